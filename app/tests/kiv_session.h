@@ -110,7 +110,9 @@ inline bool caret_like(const Area& bar, int near_x, int near_y) {
 // openbox managing its windows or with none.
 class KivSession {
  public:
-  KivSession(bool window_manager, const std::string& body) {
+  // `arguments` go to the program, e.g. a playground story to open.
+  KivSession(bool window_manager, const std::string& body,
+             std::vector<std::string> arguments = {}) {
     kiv::testkit::use_software_gpu();
     unsetenv("WAYLAND_DISPLAY");
     auto server = kiv::testkit::XvfbServer::start("1280x800x24");
@@ -132,7 +134,7 @@ class KivSession {
         m_home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
     // Kept for the whole run: a second kiv (the quick note) reads it too.
     setenv("KIV_SETTINGS", settings.c_str(), 1);
-    auto kiv = kiv::ChildProcess::spawn({kiv_program(), {}});
+    auto kiv = kiv::ChildProcess::spawn({kiv_program(), std::move(arguments)});
     if (!kiv) {
       m_error = kiv.error().message;
       return;

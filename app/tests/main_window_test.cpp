@@ -3,6 +3,8 @@
 
 #include "kiv-app/main_window_view.h"
 
+#include "built_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,7 +43,8 @@ std::string text_of(const Element& element) {
 
 Element view(const AppState& state) {
   oskel::Cx cx;
-  return kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light);
+  return kiv::testing::with_rows_built(
+      kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light));
 }
 
 void press(const Element& element, AppState& state) {

@@ -170,6 +170,15 @@ bool RuntimeFramesBase::take_hide_request() {
   return true;
 }
 
+bool RuntimeFramesBase::take_minimize_request() {
+  WindowRuntimeCore& runtime = core();
+  // A posted closure's request waits among the pending requests.
+  const bool asked = runtime.hub.minimize_request || runtime.requests.minimize;
+  runtime.hub.minimize_request = false;
+  runtime.requests.minimize = false;
+  return asked;
+}
+
 bool RuntimeFramesBase::has_close_marker() const {
   const WindowRuntimeCore& runtime = core();
   return std::max(runtime.hub.dismissal, runtime.requests.dismissal) >= WindowDismissal::close;

@@ -151,6 +151,11 @@ Element&& Element::border(Color c, float width) && {
   return std::move(*this);
 }
 
+Element&& Element::border_bottom_color(Color c) && {
+  extras_of(*this).border_override = c;
+  return std::move(*this);
+}
+
 Element&& Element::radius(float r) && {
   radii = {r, r, r, r};
   return std::move(*this);
@@ -382,6 +387,16 @@ Element&& Element::color(Color c) && {
   return std::move(*this);
 }
 
+Element&& Element::text_links(std::vector<TextSpan> links) && {
+  if (edit_binding) {
+    edit_binding->links = std::move(links);
+    element_sync_edit_text(*this);
+    return std::move(*this);
+  }
+  if (text) element_text_make_mut(text).links = std::move(links);
+  return std::move(*this);
+}
+
 Element&& Element::style_runs(std::vector<StyleRun> runs) && {
   if (edit_binding) {
     edit_binding->runs = std::move(runs);
@@ -563,6 +578,11 @@ Element&& Element::scroll_anchoring() && {
   return std::move(*this);
 }
 
+Element&& Element::scroll_margin(float points) && {
+  extras_of(*this).scroll_margin = std::isfinite(points) ? std::max(points, 0.0f) : 0.0f;
+  return std::move(*this);
+}
+
 Element&& Element::sticky(StickyEdge edge, float inset, bool to_bottom) && {
   extras_of(*this).sticky = StickySpec{std::isfinite(inset) ? inset : 0.0f, to_bottom, edge};
   return std::move(*this);
@@ -694,6 +714,12 @@ Element&& Element::image_fit(ContentBinding content, ImageFit fit) && {
   return std::move(*this);
 }
 
+Element&& Element::video(std::shared_ptr<NativeSurfaceShared> surface) && {
+  if (!surface && !extras) return std::move(*this);
+  extras_of(*this).video = std::move(surface);
+  return std::move(*this);
+}
+
 Element&& Element::shape_content(VectorShape shape) && {
   if (shape.paths.empty()) {
     if (extras) extras_make_mut(extras).shape_content.reset();
@@ -806,6 +832,11 @@ Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t 
   ElementProps& p = props_of(*this);
   p.hover_delay_in = in;
   p.hover_delay_out = out;
+  return std::move(*this);
+}
+
+Element&& Element::outline(Color c, float width, float offset) && {
+  props_of(*this).outline = ElementOutline{c, width, offset};
   return std::move(*this);
 }
 

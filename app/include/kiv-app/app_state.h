@@ -61,6 +61,10 @@ struct ImagePool;
 struct UpdateServices;
 struct ThumbnailCaches;
 struct VoicePanelLink;
+class NoteListMemo;
+
+// An empty memo of the note list (note_list_memo.h).
+std::shared_ptr<NoteListMemo> make_note_list_memo();
 
 // The main window's one transient message.
 struct Toast {
@@ -208,6 +212,10 @@ struct AppState {
   // Failed saves in a row: each retry waits longer.
   std::uint32_t save_failures = 0;
   std::vector<std::string> folded_sections;
+  // The note list's listing and rows kept between commits, each keyed by
+  // what it was made from: the view reads through it, so a commit costs
+  // what the list shows, not what the vault holds.
+  std::shared_ptr<NoteListMemo> list_memo = make_note_list_memo();
   std::vector<std::string> composer_images;
   // This run's private folder for pasted image data, once made.
   std::optional<std::filesystem::path> paste_folder;

@@ -59,8 +59,8 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
   const NodeRare& rare = node.rare_or_empty();
   if (rare.sticky_edge != 255 || rare.anchor) return true;
   const ElementExtras* extras = node.appearance.extras.get();
-  if (extras &&
-      (extras->anchor || extras->content || extras->effect_slot || extras->backdrop_blur > 0)) {
+  if (extras && (extras->anchor || extras->content || extras->video || extras->effect_slot ||
+                 extras->backdrop_blur > 0)) {
     return true;
   }
   if (node.loop && loop_running(runtime, node.node_id)) return true;

@@ -9,6 +9,7 @@
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/graphemes.h"
 #include "oskel-text/layout_hasher.h"
+#include "oskel-text/text_pieces.h"
 #include "oskel-text/unicode_scan.h"
 #include "oskel/edit_model.h"
 
@@ -342,6 +343,19 @@ bool small_edit(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+void release_replaced_long_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
+                                        const NodeIdMap& old_index) {
+  for (const RetainedNode& now : new_nodes) {
+    if (!now.text || now.text->text.size() < kPieceTextMin) continue;
+    const auto at = old_index.find(now.node_id);
+    if (!at || *at >= old_nodes.size()) continue;
+    RetainedNode& old = old_nodes[*at];
+    if (old.node_id != now.node_id || !old.text || !old.text_layout) continue;
+    if (old.text_layout.same_as(now.text_layout) || old.text->text == now.text->text) continue;
+    old.text_layout = {};
+  }
+}
 
 void release_edited_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
                                  const NodeIdMap& new_index, TextLayoutCache& cache,

@@ -86,6 +86,9 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
       runtime.word_reveals.erase(node.node_id);
       runtime.loops.erase(node.node_id);
       runtime.paint.snap.motion.erase(node.node_id);
+      // What the node's viewport and its listeners were told goes with it.
+      runtime.scroll.viewports.erase(node.node_id);
+      runtime.paint.paint_reads.erase(node.node_id);
       continue;
     }
     // A parent that went leaves its child without one.

@@ -269,6 +269,10 @@ struct EffectSlot {
   bool operator==(const EffectSlot&) const = default;
 };
 
+// The shared record of a native surface (a video plane); its player and
+// frames belong to the renderer and the platform's players.
+struct NativeSurfaceShared;
+
 struct ElementExtras {
   std::vector<BoxShadow> shadows;
   uint32_t rounded_shape = 0;  // 0 none, 1 rounded rectangle
@@ -278,6 +282,8 @@ struct ElementExtras {
   std::optional<Gradient> gradient;
   Rc<VectorShape> shape_content;
   std::optional<ContentBinding> content;
+  // A video shown in the element's box, fitted inside it and centred.
+  std::shared_ptr<NativeSurfaceShared> video;
   std::optional<Color> border_override;
   bool dash = false;
   float dash_length = 0, gap_length = 0;
@@ -304,6 +310,9 @@ struct ElementExtras {
   // A scroll viewport that keeps the element under its top in place when
   // content above it changes.
   bool scroll_anchoring = false;
+  // Room a reveal leaves between the revealed element and the viewport's
+  // edges, in points.
+  float scroll_margin = 0;
   std::optional<StickySpec> sticky;
   std::optional<GrowthSpec> growth;
   // How a change of opacity plays when it should not follow the spring.
@@ -377,6 +386,15 @@ class CursorValue {
 };
 static_assert(sizeof(CursorValue) == 32);
 
+// A ring drawn around the element's box whenever it shows: colour, width
+// and offset from the box in points. The colour can be animated.
+struct ElementOutline {
+  Color color;
+  float width = 0;
+  float offset = 0;
+  bool operator==(const ElementOutline&) const = default;
+};
+
 struct ElementProps {
   CursorValue cursor;
   bool press_scale_on = false;
@@ -404,6 +422,8 @@ struct ElementProps {
   // A disabled element and everything inside it take no pointer input, no
   // focus and no keys; what lies below it in the window can take the press.
   bool disabled = false;
+  // Present while the outline is on.
+  std::optional<ElementOutline> outline;
 
   // While a modal element is shown, input reaches only it, what follows it
   // in the tree and what is anchored to it. Stored as a choice byte whose

@@ -106,9 +106,11 @@ TEST_P(KivFrameworkControls, ASelectionAcrossVirtualRowsCopiesEveryRowItCovers) 
   ASSERT_TRUE(kiv.move(kRowTextX + 40, row_y(12)));
   ASSERT_TRUE(kiv.tool({"sleep", "0.3", "mouseup", "1"}));
   ASSERT_TRUE(kiv.tool({"sleep", "0.3", "key", "ctrl+c"}));
+  // How far the wheel took the list depends on how its steps were paced;
+  // 25 rows show at once, so twice as many never did.
   int copied = 0;
   EXPECT_TRUE(eventually([&] {
-    return consecutive_rows(kiv.selection("clipboard"), 2, &copied) && copied > 100;
+    return consecutive_rows(kiv.selection("clipboard"), 2, &copied) && copied > 50;
   })) << copied
       << " rows: " << kiv.selection("clipboard").substr(0, 200);
   // The X PRIMARY selection holds the same text.

@@ -331,14 +331,18 @@ TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {
 
 namespace {
 
-// Pixels whose channels differ widely: colour emoji, which this paper
-// palette (greys and one brown accent) otherwise hardly has.
-std::size_t vivid_pixels(const Pixels& shot) {
+// Pixels whose channels differ widely where `base` has none at the same
+// place: colour emoji, beside a picture of the same window without them.
+// The paper palette's one vivid colour, the brown accent of the chrome, is
+// in both pictures alike, whatever state (a focus ring, a pill) it shows.
+std::size_t vivid_pixels_beyond(const Pixels& shot, const Pixels& base) {
+  auto vivid = [](const Pixels& p, std::size_t i) {
+    const auto [lo, hi] = std::minmax({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]});
+    return hi - lo > 120;
+  };
   std::size_t count = 0;
-  for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
-    const auto [lo, hi] = std::minmax({shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2]});
-    if (hi - lo > 120) ++count;
-  }
+  for (std::size_t i = 0; i + 3 < shot.rgba.size() && i + 3 < base.rgba.size(); i += 4)
+    if (vivid(shot, i) && !vivid(base, i)) ++count;
   return count;
 }
 
@@ -371,7 +375,7 @@ TEST_F(KivTooling, ColourEmojiShowInTheListRowTheEditorAndATag) {
     ASSERT_EQ(emoji.width, plain.width) << scene;
     // Emoji of some 30 × 30 device pixels each, partly vivid; a blank gap
     // in their place adds none.
-    EXPECT_GT(vivid_pixels(emoji), vivid_pixels(plain) + 200) << scene;
+    EXPECT_GT(vivid_pixels_beyond(emoji, plain), 200u) << scene;
     std::filesystem::copy_file(home.path() / (scene + "-emoji.png"),
                                std::string(KIV_BUILD_DIR) + "/kiv_snap_emoji_" + scene + ".png",
                                std::filesystem::copy_options::overwrite_existing);

@@ -139,7 +139,7 @@ TEST(KivEditing, ANoteThatLeavesTheVaultKeepsItsTyping) {
   std::string taken = session.note_text("eee555");
   fs::remove(session.note_path("eee555"));
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  taken.replace(taken.find("Kept line\n"), 10, "Kept line\nSynced line\n");
+  taken.insert(taken.find("\n---\n", 4) + 5, "Synced line\n");
   std::ofstream(session.note_path("eee555"), std::ios::binary) << taken;
   EXPECT_TRUE(eventually([&] { return session.notes_containing("first") >= 1; }));
   std::this_thread::sleep_for(std::chrono::seconds(1));

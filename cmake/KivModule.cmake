@@ -24,7 +24,7 @@ endfunction()
 # With KIV_TESTS off the binary stays a target (modules add to it) but is
 # built only on request and not registered with CTest.
 function(kiv_test_binary name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;PROCESSORS" "SOURCES;DEPS" ${ARGN})
   set(outside_all)
   if(NOT KIV_TESTS)
     set(outside_all EXCLUDE_FROM_ALL)
@@ -39,12 +39,20 @@ function(kiv_test_binary name)
   if(T_TIMEOUT)
     set(timeout TIMEOUT ${T_TIMEOUT})
   endif()
+  # PROCESSORS (job slots) for each test of a binary that runs the whole
+  # program with its own X server and software GPU: such a test keeps
+  # several cores busy, and packed one per slot they starve each other
+  # until timing in the program and in the test gives way.
+  set(processors)
+  if(T_PROCESSORS)
+    set(processors PROCESSORS ${T_PROCESSORS})
+  endif()
   if(NOT KIV_TESTS)
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "KIV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-                                  ${timeout})
+                                  ${timeout} ${processors})
 endfunction()
 
 # kiv_bench(<name> SOURCES <files>... DEPS <libs>...)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/app_identity.h"
+#include "kiv-app/launch_command.h"
 #include "kiv-app/start_up.h"
 #include "kiv-cli/cli.h"
 #include "kiv-cli/cli_arguments.h"
@@ -36,9 +37,11 @@ int main(int argc, char** argv) {
   }
   if (tooling->help) {
     const std::string_view commands = kiv::cli::cli_usage();
+    const std::string_view windows = kiv::app::launch_usage();
     const std::string_view usage = oskel::tooling_usage();
-    std::fprintf(stderr, "%.*s\n%.*s\n", static_cast<int>(commands.size()), commands.data(),
-                 static_cast<int>(usage.size()), usage.data());
+    std::fprintf(stderr, "%.*s\n%.*s\n%.*s\n", static_cast<int>(commands.size()), commands.data(),
+                 static_cast<int>(windows.size()), windows.data(), static_cast<int>(usage.size()),
+                 usage.data());
     return 0;
   }
   return kiv::app::run_kiv(std::move(arguments), std::move(tooling->options), launch_tokens);

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include "built_rows.h"
 #include "kiv-app/composer_input.h"
 #include "kiv-app/incoming_content.h"
 #include "kiv-app/main_window_view.h"
@@ -272,7 +273,8 @@ const oskel::Element* find_key(const oskel::Element& element, std::string_view k
 TEST_F(AttachFilesTest, TheWindowsDropTargetsAndTheComposersPasteHookAttach) {
   const std::string id = add("row note");
   oskel::Cx cx;
-  const oskel::Element root = kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light);
+  const oskel::Element root = kiv::testing::with_rows_built(
+      kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light));
   oskel::HandlerContext context;
   context.requests = &requests;
   oskel::StateAccess access;

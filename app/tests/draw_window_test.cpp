@@ -145,6 +145,12 @@ TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {
   EXPECT_EQ(std::get<draw::CharacterKey>(chord.key).character, U'z');
   EXPECT_TRUE(chord.shift && chord.control);
 
+  // Super is not a modifier of the drawing: Super+Enter is a plain Enter.
+  oskel::KeyInput super_enter{oskel::KeyValue::of(oskel::KeyKind::enter), {}};
+  super_enter.modifiers.logo = 1;
+  const draw::DrawKeyEvent plain = draw_key_event(super_enter);
+  EXPECT_FALSE(plain.control || plain.alt || plain.command || plain.shift);
+
   const struct {
     oskel::KeyKind kind;
     draw::DrawNamedKey named;
@@ -267,14 +273,30 @@ struct BuiltDrawWindow {
   }
 };
 
-TEST(DrawWindowClose, AWindowManagerCloseStartsAFreshDrawing) {
+TEST(DrawWindowClose, ClosingWithoutSavingKeepsTheStrokesForTheNextOpening) {
   BuiltDrawWindow window;
   stroke_across_the_middle(window.state().model.doc);
-  window.state().model.target_note = "abc123";
   ASSERT_FALSE(window.state().model.doc.items.empty());
   ASSERT_TRUE(window.slot.spec.on_close);
   window.slot.spec.on_close(*window.frames);
+  EXPECT_FALSE(window.state().model.doc.items.empty());
+  // Opening the window again shows the same drawing, not an empty canvas.
+  open_draw_window(window.link());
+  window.run_posted();
+  EXPECT_FALSE(window.state().model.doc.items.empty());
+
+  // Escape closes the same way.
+  oskel::WindowRequests requests;
+  EXPECT_TRUE(run_draw_action(window.state(), draw::DrawKeyOutcome::close, requests));
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::close);
+  EXPECT_FALSE(window.state().model.doc.items.empty());
+
+  // An annotation for a note belongs to its picture: closing ends it.
+  draw::annotate_into_note(window.state().model, screenshot_png(64, 48), "abc123");
+  stroke_across_the_middle(window.state().model.doc);
+  window.slot.spec.on_close(*window.frames);
   EXPECT_TRUE(window.state().model.doc.items.empty());
+  EXPECT_FALSE(window.state().model.doc.annotate);
   EXPECT_FALSE(window.state().model.target_note);
 }
 

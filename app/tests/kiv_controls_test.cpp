@@ -57,6 +57,40 @@ TEST_P(KivControls, IconButtonsShowHelpAfterARestAndTheHand) {
   }
 }
 
+bool is_hand(const std::string& name) {
+  return name == "pointer" || name == "hand2";
+}
+bool is_ibeam(const std::string& name) {
+  return name == "text" || name == "xterm";
+}
+
+// A link in the note's text points with the hand, the rest of the text
+// shows the I-beam.
+TEST_P(KivControls, ALinkInTheEditorShowsTheHandAndTheRestTheIBeam) {
+  KivSession kiv(GetParam(), "See https://example.com/page here\nplain line\n");
+  ASSERT_EQ(kiv.error(), "");
+  ASSERT_TRUE(kiv.open_note());
+  // The I-beam first, so that the hand below is the link's, not the one
+  // the list's row showed.
+  ASSERT_TRUE(kiv.move(kTextLeft + 6, kFirstLineY));  // "See"
+  EXPECT_TRUE(eventually([&] { return is_ibeam(kiv.cursor_name()); })) << kiv.cursor_name();
+  const int link_x = kTextLeft + 90;  // inside the URL
+  ASSERT_TRUE(kiv.move(link_x, kFirstLineY));
+  EXPECT_TRUE(eventually([&] { return is_hand(kiv.cursor_name()); })) << kiv.cursor_name();
+  ASSERT_TRUE(kiv.move(kTextLeft + 30, kFirstLineY + 21));  // the plain line
+  EXPECT_TRUE(eventually([&] { return is_ibeam(kiv.cursor_name()); })) << kiv.cursor_name();
+  // A URL typed at the start of that line, under the still pointer: the
+  // cursor follows the new text once it shows.
+  ASSERT_TRUE(kiv.click(kTextLeft + 200, kFirstLineY + 21));
+  ASSERT_TRUE(kiv.move(kTextLeft + 30, kFirstLineY + 21));
+  ASSERT_TRUE(kiv.key("Home"));
+  ASSERT_TRUE(kiv.tool({"type", "https://kiv.example/x "}));
+  ASSERT_TRUE(
+      kiv.body_becomes("See https://example.com/page here\nhttps://kiv.example/x plain line\n"))
+      << kiv.body();
+  EXPECT_TRUE(eventually([&] { return is_hand(kiv.cursor_name()); })) << kiv.cursor_name();
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, KivControls, testing::Bool(), manager_name);
 
 }  // namespace

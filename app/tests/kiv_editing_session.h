@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/child_process.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -55,9 +56,7 @@ inline std::string note_file_name(const std::string& id) {
 class EditingSession {
  public:
   EditingSession() {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (fs::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XDG_DATA_HOME");
     unsetenv("KIV_ONBOARD");

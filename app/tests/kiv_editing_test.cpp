@@ -132,12 +132,15 @@ TEST(KivEditing, ANoteThatLeavesTheVaultKeepsItsTyping) {
   ASSERT_NO_FATAL_FAILURE(session.open_first_note());
   ASSERT_NO_FATAL_FAILURE(session.click_into_editor());
 
-  // A sync tool deletes the note and writes it again a moment later, with
-  // a change of its own.
+  // A sync tool deletes the note and writes it again a moment later: the
+  // version it took away, with a line of its own. The typing may have been
+  // saved in that version or still be pending in the editor.
   ASSERT_NO_FATAL_FAILURE(session.type_and_see("first"));
+  std::string taken = session.note_text("eee555");
   fs::remove(session.note_path("eee555"));
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  session.write_note("eee555", "Kept line\nSynced line\n");
+  taken.insert(taken.find("\n---\n", 4) + 5, "Synced line\n");
+  std::ofstream(session.note_path("eee555"), std::ios::binary) << taken;
   EXPECT_TRUE(eventually([&] { return session.notes_containing("first") >= 1; }));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_GE(session.notes_containing("Synced line"), 1);

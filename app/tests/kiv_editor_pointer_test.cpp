@@ -30,6 +30,17 @@ TEST_P(KivEditorPointer, DragAcrossThreeWordsCopiesExactlyThem) {
   // The selection is shown: the whole line highlighted, not a caret.
   const auto highlighted = kiv.shows_highlight(kFirstLineY, kTextLeft + 2, kTextLeft + 126);
   EXPECT_TRUE(highlighted);
+  // In the accent's warm tint, not a grey: most of a row through the
+  // highlight above the letters leans to red.
+  if (highlighted) {
+    const int y = kFirstLineY - 8;
+    int warm = 0;
+    for (int x = kTextLeft + 2; x < kTextLeft + 126; ++x) {
+      const uint8_t* p = &highlighted->rgba[(size_t(y) * highlighted->width + size_t(x)) * 4];
+      if (p[0] > p[2] + 15) ++warm;
+    }
+    EXPECT_GT(warm * 10, 124 * 8) << warm;
+  }
   if (highlighted)
     write_png(std::string("kiv_drag_select_") + manager_name({GetParam(), 0}) + ".png",
               *highlighted);

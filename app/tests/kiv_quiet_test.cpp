@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/child_process.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/damage_watch.h"
 #include "x11_testkit/window_tools.h"
@@ -56,21 +57,40 @@ void xdotool(const std::string& display, const std::vector<std::string>& argumen
   ASSERT_TRUE(run_x11_tool(display, "xdotool", arguments)) << arguments.front();
 }
 
+// Waits until only the caret blinks: two frames in a row each a blink
+// (0.6 s) after the one before. A stretch of quiet alone is not enough: a
+// software driver compiling the shaders a new pane needs slows the frames
+// of its animation to half a second apart.
+void wait_for_blinks_alone(kiv::testkit::DamageWatch& watch) {
+  using Clock = std::chrono::steady_clock;
+  const auto settle_by = Clock::now() + seconds(60);
+  std::optional<Clock::time_point> previous;
+  int blinks_in_a_row = 0;
+  while (blinks_in_a_row < 2 && Clock::now() < settle_by) {
+    const auto report = watch.wait(milliseconds(2000));
+    if (!report) {
+      previous.reset();
+      blinks_in_a_row = 0;
+      continue;
+    }
+    // The reports of one frame come together.
+    if (previous && *report - *previous < milliseconds(30)) continue;
+    const bool a_blink_apart = previous && *report - *previous >= milliseconds(540) &&
+                               *report - *previous <= milliseconds(760);
+    blinks_in_a_row = a_blink_apart ? blinks_in_a_row + 1 : 0;
+    previous = report;
+  }
+}
+
 // Frames a typed key presents, counted over 0.4 s from its first: less than
 // the caret's first blink (0.6 s after the key) and the save 0.6 s after an
-// edit. The key is sent 0.1 s after a frame of the settled window (the
-// caret's blink), so that no earlier frame lands among the key's.
+// edit. The key is sent 0.1 s after a blink of the settled window, so that
+// no earlier frame lands among the key's.
 std::optional<std::uint64_t> frames_of_a_key(const std::string& display, const std::string& id,
                                              const std::string& key) {
   auto watch = kiv::testkit::DamageWatch::start(display, window_id(id));
   if (!watch) return std::nullopt;
-  // What came before (a window widening) has ended: only the caret blinks,
-  // a frame every 0.6 s. The reports of one such frame are all in before the
-  // key is sent.
-  const auto settle_by = std::chrono::steady_clock::now() + seconds(60);
-  while (watch->wait(milliseconds(500)) && std::chrono::steady_clock::now() < settle_by) {
-  }
-  for (int blink = 0; blink < 2; ++blink) (void)watch->wait(milliseconds(2000));
+  wait_for_blinks_alone(*watch);
   std::this_thread::sleep_for(milliseconds(100));
   watch->take();
   if (!run_x11_tool(display, "xdotool", {"key", key})) return std::nullopt;
@@ -102,9 +122,7 @@ struct RunningKiv {
 
 // Kiv on its own Xvfb with a vault of `notes` notes, its main window shown.
 void start_kiv(RunningKiv& run, int notes) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;
@@ -164,9 +182,7 @@ TEST(KivQuiet, ATypedKeyPresentsOneFrameInTheComposerAndTheNoteEditor) {
 }
 
 TEST(KivQuiet, IdleWindowsPresentNoFrameAfterTypingANoteAndTheSettings) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   unsetenv("WAYLAND_DISPLAY");
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;

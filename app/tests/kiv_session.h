@@ -19,6 +19,7 @@
 #include "base/child_process.h"
 #include "base/run_child_process.h"
 #include "oskel-render/clipboard_snapshot.h"
+#include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "x11_testkit/cursor_name.h"
 #include "x11_testkit/window_tools.h"
@@ -109,10 +110,10 @@ inline bool caret_like(const Area& bar, int near_x, int near_y) {
 // openbox managing its windows or with none.
 class KivSession {
  public:
-  KivSession(bool window_manager, const std::string& body) {
-    const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    if (std::filesystem::exists(lavapipe)) setenv("VK_ICD_FILENAMES", lavapipe, 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+  // `arguments` go to the program, e.g. a playground story to open.
+  KivSession(bool window_manager, const std::string& body,
+             std::vector<std::string> arguments = {}) {
+    kiv::testkit::use_software_gpu();
     unsetenv("WAYLAND_DISPLAY");
     auto server = kiv::testkit::XvfbServer::start("1280x800x24");
     if (!server) {
@@ -133,7 +134,7 @@ class KivSession {
         m_home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
     // Kept for the whole run: a second kiv (the quick note) reads it too.
     setenv("KIV_SETTINGS", settings.c_str(), 1);
-    auto kiv = kiv::ChildProcess::spawn({kiv_program(), {}});
+    auto kiv = kiv::ChildProcess::spawn({kiv_program(), std::move(arguments)});
     if (!kiv) {
       m_error = kiv.error().message;
       return;

@@ -36,8 +36,9 @@ class OutsideWriter {
  public:
   OutsideWriter(fs::path note, unsigned seed) : m_note(std::move(note)), m_random(seed) {}
 
-  // One line added; false when the note was unreadable or a line written
-  // earlier was missing from it (both faults of the program under test).
+  // One line added (none when the note changed while it was read); false
+  // when the note was unreadable or a line written earlier was missing from
+  // it (both faults of the program under test).
   bool write_one() {
     const std::string text = read_text(m_note);
     const std::size_t end = text.find("\n---\n", 4);
@@ -54,11 +55,21 @@ class OutsideWriter {
     std::string next = text.substr(0, end + 5) + line + text.substr(end + 5);
     const bool by_rename = m_random() % 2 == 0;
     const bool two_chunks = m_random() % 2 == 0;
+    // Like a careful editor, it writes only over the version it read: a
+    // save of Kiv's since then would otherwise be lost by this program, not
+    // by Kiv. (On a loaded machine this thread can sleep between its read
+    // and its write for longer than Kiv takes to save.)
+    auto unchanged = [&] { return read_text(m_note) == text; };
     if (by_rename) {
       const fs::path temp = m_note.parent_path() / ".outside-writer.tmp";
       std::ofstream(temp, std::ios::binary) << next;
+      if (!unchanged()) {
+        fs::remove(temp);
+        return true;
+      }
       fs::rename(temp, m_note);
     } else {
+      if (!unchanged()) return true;
       std::ofstream out(m_note, std::ios::binary | std::ios::trunc);
       if (two_chunks) {
         out << next.substr(0, next.size() / 2) << std::flush;

@@ -116,8 +116,19 @@ TEST_F(KivToolingFlags, HelpListsEveryFlagAndEndsWithStatusZero) {
                                "--first-pixels",
                                "--window KEY",
                                "--list-windows",
-                               "--chrome"})
+                               "--chrome",
+                               "kiv --note",
+                               "kiv --draw",
+                               "kiv --annotate",
+                               "kiv --voice",
+                               "kiv --dictate",
+                               "kiv --capture"})
       EXPECT_THAT(run.result.stderr_bytes, ::testing::HasSubstr(listed)) << flag << " " << listed;
+    // Kiv's own part (before the framework's tooling) names no other desktop.
+    const std::string own =
+        run.result.stderr_bytes.substr(0, run.result.stderr_bytes.find("usage: <app>"));
+    for (const char* foreign : {"macOS", "Finder", "Cmd+", "⌘"})
+      EXPECT_THAT(own, ::testing::Not(::testing::HasSubstr(foreign))) << flag;
   }
 }
 

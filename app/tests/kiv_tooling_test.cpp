@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -327,3 +328,56 @@ TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels whose channels differ widely where `base` has none at the same
+// place: colour emoji, beside a picture of the same window without them.
+// The paper palette's one vivid colour, the brown accent of the chrome, is
+// in both pictures alike, whatever state (a focus ring, a pill) it shows.
+std::size_t vivid_pixels_beyond(const Pixels& shot, const Pixels& base) {
+  auto vivid = [](const Pixels& p, std::size_t i) {
+    const auto [lo, hi] = std::minmax({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]});
+    return hi - lo > 120;
+  };
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 3 < shot.rgba.size() && i + 3 < base.rgba.size(); i += 4)
+    if (vivid(shot, i) && !vivid(base, i)) ++count;
+  return count;
+}
+
+}  // namespace
+
+// A note with emoji in its title, its task lines and a tag, in the list row
+// and in the open editor: the colour glyphs reach the picture, where before
+// they left blank gaps beside the Arabic and Japanese text.
+TEST_F(KivTooling, ColourEmojiShowInTheListRowTheEditorAndATag) {
+  const auto vault = home.path() / "vault";
+  home.write(".config/Kiv/settings.json",
+             "{\"scheme\":\"light\",\"contrast\":100,\"vaultPath\":\"" + vault.string() + "\"}");
+  const auto note_with = [&](const std::string& mark) {
+    return "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\ntags: [" + mark +
+           "party]\n---\n" + mark + " Party checklist\n\n- [ ] " + mark + " balloons\n- [x] cake " +
+           mark + "\nمرحبا 日本語\n";
+  };
+  const auto snap = [&](const std::string& scene, const std::string& mark) {
+    home.write("vault/2026-12-17-abc123.md", note_with(mark));
+    const auto out = home.path() / (scene + (mark.empty() ? "-plain" : "-emoji") + ".png");
+    std::vector<std::string> arguments{"--snap", out.string()};
+    if (scene != "list") arguments.insert(arguments.begin(), {"--scene", scene});
+    const KivRun run = kiv(std::move(arguments));
+    EXPECT_EQ(run.code(), 0) << scene << run.result.stderr_bytes;
+    return read_png(out);
+  };
+  for (const std::string scene : {"list", "editor"}) {
+    const Pixels plain = snap(scene, "");
+    const Pixels emoji = snap(scene, "\U0001F389");
+    ASSERT_EQ(emoji.width, plain.width) << scene;
+    // Emoji of some 30 × 30 device pixels each, partly vivid; a blank gap
+    // in their place adds none.
+    EXPECT_GT(vivid_pixels_beyond(emoji, plain), 200u) << scene;
+    std::filesystem::copy_file(home.path() / (scene + "-emoji.png"),
+                               std::string(KIV_BUILD_DIR) + "/kiv_snap_emoji_" + scene + ".png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}

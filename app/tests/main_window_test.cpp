@@ -3,6 +3,8 @@
 
 #include "kiv-app/main_window_view.h"
 
+#include "built_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,7 +43,8 @@ std::string text_of(const Element& element) {
 
 Element view(const AppState& state) {
   oskel::Cx cx;
-  return kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light);
+  return kiv::testing::with_rows_built(
+      kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light));
 }
 
 void press(const Element& element, AppState& state) {
@@ -102,7 +105,7 @@ TEST(MainWindowView, BannersAppearInOrderAndOnlyWhenTheyApply) {
   state.settings.fn_dictate = true;
   state.conflict_apps = {{"com.a", "Alpha"}, {"com.b", "Beta"}};
   state.settings.fn_conflict_dismissed = {"com.a"};
-  state.tray_state = 3;
+  state.tray_state = kiv::app::KeySourceStatus::failed;
   const Element root = view(state);
   const Element* pane = find_key(root, "list-pane");
   EXPECT_EQ(child_keys(*pane),
@@ -114,7 +117,7 @@ TEST(MainWindowView, BannersAppearInOrderAndOnlyWhenTheyApply) {
   EXPECT_EQ(text_of(*find_key(root, "status-right")), "");
 
   state.settings.fn_dictate = false;
-  state.tray_state = 1;
+  state.tray_state = kiv::app::KeySourceStatus::live;
   const Element calm = view(state);
   EXPECT_EQ(find_key(calm, "banner-fn"), nullptr);
   EXPECT_EQ(find_key(calm, "banner-capture"), nullptr);

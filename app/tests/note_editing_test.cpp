@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,6 +192,62 @@ TEST_F(NoteEditingTest, AnOutsideChangeShowsInTheEditorUnlessTypingIsPending) {
   // waits, still pending in the editor, instead of going over it.
   EXPECT_TRUE(copies == 1 ||
               (state.dirty_since && state.note_editor.text.find("and here") != std::string::npos));
+}
+
+TEST_F(NoteEditingTest, AnOpenNoteDeletedWhileTheEditorHasTheKeyboardWaitsForLateKeys) {
+  AppState state = state_with({"Kept line"});
+  const std::string id = id_of(state, "Kept line");
+  kiv::app::select_note(state, id);
+  auto delete_open_note = [&] {
+    state.note_editor.focused = true;
+    for (const auto& note : state.notes)
+      if (note->note.id == state.selected_id) std::filesystem::remove(vault.root / note->file_name);
+    kiv::app::reload_notes(state);
+    ASSERT_TRUE(state.selected_id);
+    ASSERT_TRUE(state.open_note_missing_since);
+  };
+  // Note files are named after their day; the vault's own files are not.
+  auto note_files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(vault.root)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() == ".md" && std::isdigit(static_cast<unsigned char>(name[0])))
+        names.push_back(name);
+    }
+    return names;
+  };
+
+  // Still open after its file went: a key already on its way lands in it,
+  // and the typing becomes a note of its own once the wait is over.
+  ASSERT_NO_FATAL_FAILURE(delete_open_note());
+  EXPECT_EQ(state.selected_id, id);
+  type(state, " late");
+  EXPECT_TRUE(kiv::app::tick_edited_note(
+      state, requests, *state.open_note_missing_since + kiv::app::kMissingNoteGrace));
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0]->body, "Kept line late");
+  EXPECT_NE(state.notes[0]->note.id, id);
+
+  // Deleted with nothing typed since: leaving during the wait brings no
+  // copy back.
+  ASSERT_NO_FATAL_FAILURE(delete_open_note());
+  EXPECT_FALSE(kiv::app::tick_edited_note(state, requests, *state.open_note_missing_since));
+  kiv::app::save_before_leaving(state);
+  EXPECT_TRUE(note_files().empty());
+
+  // And after the wait the note closes.
+  kiv::core::NewNote another;
+  another.body = "Another";
+  ASSERT_TRUE(kiv::core::create_note(vault, another));
+  kiv::app::reload_notes(state);
+  kiv::app::select_note(state, id_of(state, "Another"));
+  ASSERT_NO_FATAL_FAILURE(delete_open_note());
+  EXPECT_TRUE(kiv::app::tick_edited_note(
+      state, requests, *state.open_note_missing_since + kiv::app::kMissingNoteGrace));
+  EXPECT_FALSE(state.selected_id);
+  EXPECT_FALSE(state.note_editor.focused);
+  EXPECT_TRUE(state.notes.empty());
+  EXPECT_TRUE(note_files().empty());
 }
 
 TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {

@@ -112,6 +112,9 @@ TEST(RegionWindow, AScreenshotCoversTheMonitorUnderThePointer) {
   EXPECT_TRUE(std::holds_alternative<oskel::OutputUnderPointer>(pending.placement->selector));
   EXPECT_TRUE(std::holds_alternative<oskel::CoverPlacement>(pending.placement->mode));
   EXPECT_EQ(pending.visibility, oskel::VisibilityRequest::activate);
+  // A bare overlay above everything, as the screen it stands for.
+  EXPECT_TRUE(window.slot.options.undecorated);
+  EXPECT_TRUE(window.slot.options.always_on_top);
   // The picture reaches the window first.
   ASSERT_EQ(pending.queue.size(), 1u);
   oskel::WindowRequests requests;

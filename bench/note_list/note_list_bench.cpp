@@ -1,7 +1,7 @@
 // The main window's note list: building its rows for 1,000 and 10,000 notes
-// in eight sections (goals: 1 ms and 10 ms, the list is built on every
-// commit), and archiving 100 notes at once, each written through the vault
-// (goal: 300 ms on the UI thread).
+// in eight sections (goals: 1 ms and 10 ms; the listing is worked out again
+// whenever the notes or the filters change), and archiving 100 notes at
+// once, each written through the vault (goal: 300 ms on the UI thread).
 
 #include <benchmark/benchmark.h>
 

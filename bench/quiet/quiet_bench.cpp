@@ -41,7 +41,9 @@ using kiv::testkit::run_x11_tool;
 int g_idle_seconds = 60;
 int g_notes = 12;   // --notes=N: the vault's size
 std::string g_kiv;  // --kiv=PATH; else the build's own app/kiv
-constexpr int kKeys = 20;
+// --keys=N: keys typed per typing row; gnote's figure is read from /proc in
+// 10 ms ticks, so a hundred or more keys give a steady ratio.
+int g_keys = 20;
 
 // The figures of every row, for the ratios the gnote rows report.
 std::map<std::string, double>& figures() {
@@ -155,7 +157,7 @@ Typing measure_typing(const std::string& display, const std::string& window, pid
   std::vector<double> ms;
   std::uint64_t frames = 0;
   const double cpu_before = child_cpu_seconds(pid);
-  for (int i = 0; i < kKeys; ++i) {
+  for (int i = 0; i < g_keys; ++i) {
     const auto sent = Clock::now();
     xdotool(display, {"key", i % 2 ? "b" : "a"});
     const auto shown = watch->wait(std::chrono::seconds(5));
@@ -168,8 +170,8 @@ Typing measure_typing(const std::string& display, const std::string& window, pid
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));
   Typing typing;
-  typing.cpu_ms_per_key = (child_cpu_seconds(pid) - cpu_before) * 1000 / kKeys;
-  typing.frames_per_key = static_cast<double>(frames) / kKeys;
+  typing.cpu_ms_per_key = (child_cpu_seconds(pid) - cpu_before) * 1000 / g_keys;
+  typing.frames_per_key = static_cast<double>(frames) / g_keys;
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {
     typing.median_ms = ms[ms.size() / 2];
@@ -345,7 +347,7 @@ BENCHMARK(BM_GnoteIdleAndTyping)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-// --idle_seconds=N, --notes=N (the vault's size, default 12) and --kiv=PATH
+// --idle_seconds=N, --notes=N (the vault's size, default 12), --keys=N and --kiv=PATH
 // (another build of the program, for a before-and-after comparison) are this
 // program's own flags; the rest go to the library.
 int main(int argc, char** argv) {
@@ -354,7 +356,12 @@ int main(int argc, char** argv) {
     constexpr std::string_view kFlag = "--idle_seconds=";
     constexpr std::string_view kKiv = "--kiv=";
     constexpr std::string_view kNotes = "--notes=";
+    constexpr std::string_view kKeysFlag = "--keys=";
     const std::string_view arg = argv[i];
+    if (arg.starts_with(kKeysFlag)) {
+      g_keys = std::clamp(std::atoi(argv[i] + kKeysFlag.size()), 1, 10000);
+      continue;
+    }
     if (arg.starts_with(kFlag)) {
       g_idle_seconds = std::max(1, std::atoi(argv[i] + kFlag.size()));
       continue;

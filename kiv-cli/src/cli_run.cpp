@@ -68,7 +68,7 @@ Result<std::optional<core::Instant>> when_of(std::string_view text) {
   auto at = core::parse_when(text, now);
   if (!at)
     return fail(ErrorKind::invalid_input, "can't read the time \"" + std::string(text) + "\"");
-  return std::optional<core::Instant>(*at);
+  return at;
 }
 
 int print_lines(const Run& run, const Result<std::vector<core::NoteRef>>& notes) {

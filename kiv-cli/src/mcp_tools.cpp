@@ -87,7 +87,7 @@ Result<std::optional<core::Instant>> when_member(const Json& arguments) {
                 "can't read the time \"" + text +
                     "\"; use +30m, +2h, +3d, +1w, tomorrow, 2026-11-20, "
                     "\"2026-11-20 14:30\" (local time) or an ISO 8601 time");
-  return std::optional<core::Instant>(*at);
+  return at;
 }
 
 Result<Json> list_tool(const core::Vault& vault, const Json& arguments) {

@@ -5,6 +5,7 @@
 
 #include "base/file_read.h"
 #include "kiv-core/media.h"
+#include "kiv-draw/selection.h"
 #include "kiv-draw/view.h"
 
 namespace kiv::draw {
@@ -36,6 +37,7 @@ void replace_drawing(DrawDoc& doc, bool annotate, const std::vector<std::uint8_t
 
 bool start_drawing(DrawWindowModel& model, bool start_fresh) {
   if (!start_fresh && !model.target_note) return false;
+  if (!model.doc.annotate && !model.doc.items.empty()) return false;
   replace_drawing(model.doc, false, nullptr);
   model.target_note.reset();
   return true;
@@ -61,6 +63,16 @@ void annotate_into_note(DrawWindowModel& model, const std::vector<std::uint8_t>&
 void close_drawing(DrawWindowModel& model) {
   replace_drawing(model.doc, false, nullptr);
   model.target_note.reset();
+}
+
+void set_drawing_aside(DrawWindowModel& model) {
+  if (model.doc.annotate || model.doc.items.empty()) {
+    close_drawing(model);
+    return;
+  }
+  finish_text_edit(model.doc);
+  model.doc.selection.clear();
+  model.doc.revision += 1;
 }
 
 std::optional<std::vector<std::uint8_t>> pasted_image(std::span<const std::string> paths,

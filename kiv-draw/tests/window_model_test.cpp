@@ -23,6 +23,11 @@ TEST(DrawWindowModel, ReopeningKeepsWorkUnlessFreshOrForANote) {
   add(model.doc, item(1, Box{5, 5}));
   EXPECT_FALSE(start_drawing(model, false));
   EXPECT_EQ(model.doc.items.size(), 1u);
+  // Strokes put aside by a close are taken up again by a fresh start.
+  set_drawing_aside(model);
+  EXPECT_FALSE(start_drawing(model, true));
+  EXPECT_EQ(model.doc.items.size(), 1u);
+  close_drawing(model);  // saved: nothing is kept
   EXPECT_TRUE(start_drawing(model, true));
   EXPECT_TRUE(model.doc.items.empty());
   EXPECT_EQ(model.doc.scale_factor, 1.5f);

@@ -42,7 +42,7 @@ std::string_view column_text(UiLanguage language, std::size_t row) {
 
 TEST(Tables, KeyTableIsSortedAndHasEveryKey) {
   auto keys = translation_keys();
-  ASSERT_EQ(keys.size(), 975u);
+  ASSERT_EQ(keys.size(), 977u);
   for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1], keys[i]);
   int linux_variants = 0, win_variants = 0;
   for (auto key : keys) {
@@ -53,7 +53,7 @@ TEST(Tables, KeyTableIsSortedAndHasEveryKey) {
           << key << " has no base key";
     }
   }
-  EXPECT_EQ(linux_variants, 17);
+  EXPECT_EQ(linux_variants, 18);
   EXPECT_EQ(win_variants, 39);
   EXPECT_EQ(detail::kMessageCount, 31u);
 }

@@ -57,6 +57,8 @@ void field_colors(oskel::Element& box, const Palette& palette) {
   if (!box.edit_binding) return;
   box.edit_binding->hint_color = palette.muted;
   box.edit_binding->edit_colors.selection = oskel::with_alpha(palette.accent, 0.25f);
+  // The text paints with the colours as they are now.
+  oskel::element_sync_edit_text(box);
 }
 
 }  // namespace kiv::ui

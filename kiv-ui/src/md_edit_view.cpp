@@ -201,7 +201,24 @@ class ViewBuilder {
 }  // namespace
 
 MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options) {
-  return ViewBuilder(text, palette, options).build();
+  MdView view = ViewBuilder(text, palette, options).build();
+  std::vector<MdLink> links = markdown_links(text);
+  // Bare URLs are links to the reader too.
+  std::vector<MdSpan> bare;
+  find_bare_urls(text, 0, text.size(), bare);
+  for (const MdSpan& url : bare) {
+    const bool inside = std::ranges::any_of(
+        links, [&](const MdLink& l) { return url.start < l.end && l.start < url.end; });
+    if (!inside)
+      links.push_back(
+          {url.start, url.end, std::string(text.substr(url.start, url.end - url.start))});
+  }
+  std::ranges::stable_sort(links, {}, &MdLink::start);
+  for (MdLink& link : links) {
+    view.links.push_back({std::move(link.target), std::nullopt, "link",
+                          static_cast<uint32_t>(link.start), static_cast<uint32_t>(link.end)});
+  }
+  return view;
 }
 
 }  // namespace kiv::ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <vector>
 
 #include "kiv_unicode/properties.h"
@@ -51,7 +52,8 @@ std::string next_list_marker(std::string_view marker) {
   while (digits < marker.size() && is_digit(marker[digits])) ++digits;
   if (digits == 0) return std::string(marker);
   std::uint64_t number = 0;
-  std::from_chars(marker.data(), marker.data() + digits, number);
+  const char* first = std::to_address(marker.begin());
+  std::from_chars(first, first + digits, number);
   return std::to_string(number + 1) + std::string(marker.substr(digits));
 }
 

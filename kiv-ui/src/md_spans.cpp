@@ -426,7 +426,33 @@ void find_bare_urls(std::string_view text, std::size_t from, std::size_t to,
   }
 }
 
+namespace {
+
+// Every link and image opens with "[" (inline, reference, "![") or "<"
+// (autolinks): a text with neither, such as a long plain note, needs no parse.
+bool may_hold_links(std::string_view text) {
+  // Two scans of the text, not one per byte as a set search does.
+  return text.find('[') != std::string_view::npos || text.find('<') != std::string_view::npos;
+}
+
+// A link opens with "[" or "<", a bare address with "http", and none runs
+// across a blank line: without any of them near the caret there is no link
+// there, and a long note need not be parsed on every caret move.
+bool no_link_near(std::string_view text, std::size_t position) {
+  constexpr std::size_t kMargin = 4;
+  position = std::min(position, text.size());
+  const std::size_t back = text.rfind("\n\n", position > kMargin ? position - kMargin : 0);
+  const std::size_t start = back == std::string_view::npos || back > position ? 0 : back;
+  const std::size_t ahead = text.find("\n\n", position + kMargin);
+  const std::string_view block =
+      text.substr(start, ahead == std::string_view::npos ? std::string_view::npos : ahead - start);
+  return !may_hold_links(block) && block.find("http") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<MdLink> md_link_at(std::string_view text, std::size_t position) {
+  if (no_link_near(text, position)) return std::nullopt;
   const md::Document document = md::parse(text, kLinkOptions);
   std::optional<MdLink> found;
   std::size_t code_depth = 0;
@@ -468,6 +494,7 @@ std::optional<std::string> md_parse_blocks(std::string_view text, std::size_t ca
 }
 
 std::vector<MdLink> markdown_links(std::string_view text) {
+  if (!may_hold_links(text)) return {};
   const md::Document document = md::parse(text, kLinkOptions);
   std::vector<MdLink> links;
   for (const md::Event& event : document.events)
@@ -523,6 +550,7 @@ std::vector<SpacedImage> md_spaced_images(std::string_view text) {
 }
 
 std::vector<MdLink> md_image_refs(std::string_view text) {
+  if (!may_hold_links(text)) return {};
   const md::Document document = md::parse(text, kImageOptions);
   std::vector<MdLink> refs;
   for (const md::Event& event : document.events)

@@ -20,6 +20,24 @@ std::size_t count_words(std::string_view text) {
   std::size_t words = 0;
   bool in_word = false, counted = false;
   while (!text.empty()) {
+    // ASCII, most of any note, without the decoder and the property tables.
+    if (const auto byte = static_cast<unsigned char>(text.front()); byte < 0x80) {
+      text.remove_prefix(1);
+      if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
+        in_word = false;
+        continue;
+      }
+      if (!in_word) {
+        in_word = true;
+        counted = false;
+      }
+      const bool letter = (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+      if (!counted && (letter || (byte >= '0' && byte <= '9'))) {
+        ++words;
+        counted = true;
+      }
+      continue;
+    }
     const Utf8Step step = decode_utf8_step(text);
     const std::size_t length = step.length == 0 ? 1 : step.length;
     const char32_t c = step.valid ? step.code_point : U'\ufffd';

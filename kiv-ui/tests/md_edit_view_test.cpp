@@ -5,6 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "kiv-ui/edit_strikes.h"
+#include "oskel/edit_binding.h"
+
 namespace {
 
 using kiv::ui::md_edit_view;
@@ -110,3 +113,23 @@ TEST(MdEditView, EmptyTextGivesNothing) {
 }
 
 }  // namespace
+
+// The box rebuilds its text tables from its marks on every styling call, so
+// the strike lines are added last and must survive as the text shows them.
+TEST(MdEditView, StrikeLinesReachTheTextBoxInBothModelsAndSkipSecureBoxes) {
+  oskel::EditModel model;
+  model.text = "- [x] done\n~~gone~~";
+  const auto view = md_edit_view(model.text, kLight, {});
+  ASSERT_EQ(view.strikes.size(), 2u);
+  oskel::Element box = oskel::text_box_element(model, {}).style_runs(view.runs);
+  kiv::ui::add_edit_strikes(box, view.strikes);
+  ASSERT_TRUE(box.text);
+  EXPECT_EQ(box.text->strike_spans, view.strikes);
+
+  oskel::EditModel secret = model;
+  secret.secure = true;
+  oskel::Element hidden = oskel::text_box_element(secret, {});
+  kiv::ui::add_edit_strikes(hidden, view.strikes);
+  ASSERT_TRUE(hidden.text);
+  EXPECT_TRUE(hidden.text->strike_spans.empty());
+}

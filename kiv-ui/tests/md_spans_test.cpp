@@ -120,6 +120,26 @@ TEST(MdLinkAt, FindsWebAndFileLinksUnderThePosition) {
   EXPECT_EQ(kiv::ui::md_parse_blocks(text, 47), std::nullopt);
 }
 
+// In a long note the link under the caret is found across paragraphs of
+// plain text, with its reference defined far away, and plain paragraphs
+// between blank lines hold none.
+TEST(MdLinkAt, FindsLinksInALongNoteOnlyWhereTheyAre) {
+  std::string plain;
+  while (plain.size() < 50'000) plain += "A plain paragraph with no link in it.\n\n";
+  const std::string text = "[ref]: https://far.away/\n\n" + plain + "see [ref] and " +
+                           "<https://a.b>\n  \nhttps://c.d/e\n\n" + plain;
+  const std::size_t ref = text.find("[ref] and");
+  const std::size_t angle = text.find("<https://a.b>");
+  const std::size_t bare = text.find("https://c.d/e");
+  EXPECT_EQ(kiv::ui::md_link_at(text, ref + 2), (MdLink{ref, ref + 5, "https://far.away/"}));
+  EXPECT_EQ(kiv::ui::md_link_at(text, angle + 3), (MdLink{angle, angle + 13, "https://a.b"}));
+  EXPECT_EQ(kiv::ui::md_link_at(text, bare + 13), (MdLink{bare, bare + 13, "https://c.d/e"}));
+  EXPECT_EQ(kiv::ui::md_link_at(text, 30'000), std::nullopt);
+  EXPECT_EQ(kiv::ui::md_link_at(text, text.size()), std::nullopt);
+  EXPECT_EQ(kiv::ui::markdown_links(plain), std::vector<MdLink>{});
+  EXPECT_EQ(kiv::ui::md_image_refs(plain), std::vector<MdLink>{});
+}
+
 TEST(MdLinks, ListsLinksInTextOrder) {
   const std::string_view text = "[a](<x y>) and <https://b.c> ![img](i.png) [r]\n\n[r]: /z";
   const std::vector<MdLink> expected = {{0, 10, "x y"}, {15, 28, "https://b.c"}, {43, 46, "/z"}};

@@ -27,7 +27,7 @@ void note_panel_reset(NotePanelState& state, std::optional<os::WindowIdentity> c
   state.saving = false;
   // A text left when the panel closed unsaved comes back, caret at its end.
   oskel::EditModel fresh = oskel::edit_model_from_str(state.editor.text);
-  fresh.line_mode = static_cast<std::uint8_t>(oskel::EditLineMode::multi_line);
+  fresh.set_line_mode(oskel::EditLineMode::multi_line);
   fresh.focused = true;
   oskel::edit_set_selection(fresh, fresh.text.size(), fresh.text.size());
   state.editor = std::move(fresh);

@@ -221,6 +221,20 @@ Element scheme_tiles(const SettingsWindowState& state, const SettingsView& view)
   return row;
 }
 
+// A radial fill of a `size`-point square box, centred at fractions of its
+// sides; stops go from the centre (0) out to `radius` points (1).
+oskel::Gradient radial_fill(float size, float centre_x, float centre_y, float radius,
+                            std::initializer_list<oskel::GradientStop> stops) {
+  oskel::Gradient g;
+  g.kind = oskel::kGradientRadial;
+  g.geometry[0] = size * centre_x;
+  g.geometry[1] = size * centre_y;
+  g.geometry[2] = radius;
+  g.geometry[3] = radius;
+  for (const oskel::GradientStop& stop : stops) g.stops[g.stop_count++] = stop;
+  return g;
+}
+
 Element mode_orb(const SettingsWindowState& state, const SettingsView& view, std::string name,
                  const std::string& label, bool dark) {
   const core::Settings& s = state.settings;
@@ -238,30 +252,37 @@ Element mode_orb(const SettingsWindowState& state, const SettingsView& view, std
                       .absolute(std::nullopt, std::nullopt, -4.0f, -4.0f)
                       .child(oskel::icon_element(dark ? "lucide-moon-2.2" : "lucide-sun-2.2", 10)
                                  .color(selected ? p.on_accent : p.muted));
-  Element orb = Element()
-                    .key(std::string("orb-") + (dark ? "dark-" : "light-") + name)
-                    .kind_name("button")
-                    .size(44, 44)
-                    .radius(22)
-                    .background(tile.background)
-                    .press_scale(0.96f)
-                    .cursor(oskel::CursorKind::Pointer)
-                    .label(t(state, dark ? "settings.themeForDark" : "settings.themeForLight",
-                             {{"name", label}}))
-                    .child(Element()
-                               .size(14, 14)
-                               .radius(7)
-                               .background(with_alpha(tile.accent, 0.8f))
-                               .absolute(24.0f, 24.0f, std::nullopt, std::nullopt))
-                    .child(std::move(badge))
-                    .on_press<SettingsWindowState>(
-                        [name, dark](SettingsWindowState& st, HandlerContext&, Point) {
-                          core::Settings edited = st.settings;
-                          set_theme_for_modes(edited, name, !dark, dark);
-                          commit_settings(st, std::move(edited));
-                        });
+  Element orb =
+      Element()
+          .key(std::string("orb-") + (dark ? "dark-" : "light-") + name)
+          .kind_name("button")
+          .size(44, 44)
+          .radius(22)
+          .gradient(radial_fill(44, 0.30f, 0.26f, 44.8f,
+                                {{0, tile.surface}, {0.58f, tile.background}, {1, tile.fill}}))
+          .press_scale(0.96f)
+          .cursor(oskel::CursorKind::Pointer)
+          .label(t(state, dark ? "settings.themeForDark" : "settings.themeForLight",
+                   {{"name", label}}))
+          .child(Element()
+                     .size(44, 44)
+                     .radius(22)
+                     .absolute(0.0f, 0.0f, std::nullopt, std::nullopt)
+                     .gradient(radial_fill(44, 0.74f, 0.78f, 47.3f,
+                                           {{0, with_alpha(tile.accent, 0.5f)},
+                                            {0.52f, with_alpha(tile.accent, 0)},
+                                            {1, with_alpha(tile.accent, 0)}})))
+          .child(std::move(badge))
+          .on_press<SettingsWindowState>(
+              [name, dark](SettingsWindowState& st, HandlerContext&, Point) {
+                core::Settings edited = st.settings;
+                set_theme_for_modes(edited, name, !dark, dark);
+                commit_settings(st, std::move(edited));
+              });
   orb = selected ? std::move(orb).shadow(ring(3.5f, p.accent)).shadow(ring(2, p.surface))
-                 : std::move(orb).drop_shadow(oskel::Color{0, 0, 0, 0.18f}, 1, 3);
+                 : std::move(orb)
+                       .drop_shadow(oskel::Color{0, 0, 0, 0.18f}, 1, 3)
+                       .shadow({.spread = 1, .color = oskel::Color{0, 0, 0, 0.08f}, .inset = true});
   if (dimmed) orb = std::move(orb).opacity(0.55f);
   return orb;
 }

@@ -461,12 +461,14 @@ Element large_download_dialog(const SettingsWindowState& state, const SettingsVi
           .gap(8)
           .justify_content(AlignKeyword::end)
           .background(with_alpha(p.fill, 0.5f))
+          // The panel's lower corners: the footer's fill stays inside them.
+          .radius(oskel::CornerRadii{0, 0, 12, 12})
           .child(setting_button(view, "large-no", t(state, "localModels.notNow"),
-                                ButtonLook::secondary)
+                                ButtonLook::secondary, {}, ButtonSize::dialog)
                      .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
                                                        Point) { dismiss_large_download(s); }))
           .child(setting_button(view, "large-yes", t(state, "localModels.download"),
-                                ButtonLook::primary, "lucide-download")
+                                ButtonLook::primary, "lucide-download", ButtonSize::dialog)
                      .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
                                                        Point) { confirm_large_download(s); }));
   Element panel =
@@ -481,15 +483,15 @@ Element large_download_dialog(const SettingsWindowState& state, const SettingsVi
           .child(ui::width_fraction(Element(), 1).height(1).background(p.border))
           .child(std::move(footer))
           .on_press<SettingsWindowState>([](SettingsWindowState&, HandlerContext&, Point) {});
-  return Element()
-      .key("local-scrim")
-      .fill()
-      .absolute(0.0f, 0.0f, std::nullopt, std::nullopt)
-      .centred()
-      .background(oskel::Color{0, 0, 0, 0.35f})
-      .child(std::move(panel))
-      .on_press<SettingsWindowState>(
-          [](SettingsWindowState& s, HandlerContext&, Point) { dismiss_large_download(s); });
+  Element scrim = Element()
+                      .key("local-scrim")
+                      .fill()
+                      .centred()
+                      .background(oskel::Color{0, 0, 0, 0.35f})
+                      .child(std::move(panel))
+                      .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
+                                                        Point) { dismiss_large_download(s); });
+  return Element().key("local-layer").absolute(0.0f, 0.0f, 0.0f, 0.0f).child(std::move(scrim));
 }
 
 Element language_menu_layer(const SettingsWindowState& state, const SettingsView& view,

@@ -18,6 +18,18 @@ void toggle_setting(SettingsWindowState& state, bool was_on) {
   commit_settings(state, std::move(edited));
 }
 
+// Drawn from the window's pool at 32 pixels; without a pool (a test that
+// draws no pictures) the slot keeps its size.
+Element tray_glyph(const SettingsWindowState& state, const ui::Palette& p, std::string_view style,
+                   bool selected) {
+  if (!state.image_pool) return Element().key("glyph").size(16, 16);
+  const std::string colour = tray_glyph_colour(p, selected);
+  return image_element(state.image_pool->named_svg(std::string(style) + colour,
+                                                   tray_glyph_svg(style, colour), 16),
+                       16, 16)
+      .key("glyph");
+}
+
 Element tray_tile(const SettingsWindowState& state, const SettingsView& view,
                   std::string_view style, bool selected) {
   const ui::Palette& p = view.palette;
@@ -35,8 +47,7 @@ Element tray_tile(const SettingsWindowState& state, const SettingsView& view,
                      .padding_bottom(8)
                      .press_scale(0.96f)
                      .cursor(oskel::CursorKind::Pointer)
-                     // The glyph's slot; the picture comes with the window's images.
-                     .child(Element().key("glyph").size(16, 16))
+                     .child(tray_glyph(state, p, style, selected))
                      .child(ui::text_line(label, 11, view.weight, 11, p.muted).single_line())
                      .on_press<SettingsWindowState>(
                          [style](SettingsWindowState& s, oskel::HandlerContext&, oskel::Point) {

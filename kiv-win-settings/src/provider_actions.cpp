@@ -292,6 +292,12 @@ std::vector<core::VoiceOptionRow> voice_search_rows(i18n::UiLanguage language) {
 }
 
 void open_voice_search_hit(SettingsWindowState& state, std::string_view id) {
+  // The dictionary and the snippets belong to transcription: the clean-up
+  // step does not draw them, so a hit on either shows that step.
+  if (id == "dictionary" || id == "snippets") {
+    select_voice_step(state, "transcribe");
+    return;
+  }
   for (const auto& [prefix, step] :
        {std::pair{std::string_view("speech-transcribe-"), VoiceStep::transcribe},
         std::pair{std::string_view("speech-cleanup-"), VoiceStep::cleanup}})

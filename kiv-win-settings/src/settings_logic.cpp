@@ -7,6 +7,7 @@
 #include "kiv-win-settings/capture_recording.h"
 #include "kiv-win-settings/language_menu.h"
 #include "kiv-win-settings/provider_actions.h"
+#include "kiv-win-settings/settings_jobs.h"
 
 namespace kiv::settings_window {
 
@@ -121,6 +122,21 @@ void commit_settings(SettingsWindowState& state, core::Settings edited) {
   if (state.host_sink) state.host_sink(std::make_unique<core::Settings>(edited));
   state.settings = std::move(edited);
   state.ui_language = i18n::resolve_ui_language(state.settings.locale);
+}
+
+void refresh_from_app(SettingsWindowState& state) {
+  if (state.live_settings) {
+    state.settings = state.live_settings();
+    state.ui_language = i18n::resolve_ui_language(state.settings.locale);
+  }
+  if (state.refresh_permissions) state.refresh_permissions(state);
+}
+
+void settings_focus_changed(SettingsWindowState& state, bool focused) {
+  if (!focused) return;
+  refresh_from_app(state);
+  refresh_hold_conflicts(state);
+  refresh_provider_statuses(state);
 }
 
 void settings_closed(SettingsWindowState& state) {

@@ -102,21 +102,34 @@ Element setting_row_wide(const SettingsView& view, std::optional<std::string> ti
   return std::move(section).child(setting_card(view, std::move(rows)));
 }
 
+namespace {
+
+Element light_thumb_shadow(Element thumb, const ui::Palette& p) {
+  if (p.dark) return thumb;
+  return std::move(thumb).drop_shadow(oskel::Color{0, 0, 0, 0.22f}, 1, 2);
+}
+
+}  // namespace
+
 Element setting_switch(const SettingsView& view, std::string key, bool on, bool disabled,
                        SwitchToggle toggle) {
   const ui::Palette& p = view.palette;
-  const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : p.border;
-  const oskel::Color thumb = !p.dark ? p.background : (on ? p.on_accent : p.text);
-  Element track =
-      Element()
-          .key(key)
-          .kind_name("switch")
-          .size(32, 18.4f)
-          .radius(9.2f)
-          .background(on ? p.accent : off_track)
-          .spring_transition(0.25f, 0)
-          .child(Element().key("thumb").size(16, 16).radius(8).background(thumb).absolute(
-              on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt));
+  // In light mode the border colour and the background are both cream: the
+  // off track takes the muted ink instead and the white thumb a soft shadow,
+  // so an off switch still reads as a switch.
+  const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : with_alpha(p.muted, 0.32f);
+  const oskel::Color thumb = !p.dark ? oskel::kWhite : (on ? p.on_accent : p.text);
+  Element track = Element()
+                      .key(key)
+                      .kind_name("switch")
+                      .size(32, 18.4f)
+                      .radius(9.2f)
+                      .background(on ? p.accent : off_track)
+                      .spring_transition(0.25f, 0)
+                      .child(light_thumb_shadow(
+                          Element().key("thumb").size(16, 16).radius(8).background(thumb).absolute(
+                              on ? 15.0f : 1.0f, 1.2f, std::nullopt, std::nullopt),
+                          p));
   if (disabled) return std::move(track).opacity(0.5f);
   return std::move(track)
       .focusable()
@@ -127,28 +140,50 @@ Element setting_switch(const SettingsView& view, std::string key, bool on, bool 
                                                   oskel::Point) { toggle(state, on); });
 }
 
+namespace {
+
+struct ButtonMetrics {
+  float height, radius, gap, icon, font, line;
+};
+
+ButtonMetrics button_metrics(ButtonSize size) {
+  if (size == ButtonSize::dialog) return {32, 12, 6, 16, 14, 20};
+  return {28, 9.6f, 4, 14, 12.8f, 19.2f};
+}
+
+}  // namespace
+
 Element setting_button(const SettingsView& view, std::string key, std::string_view label,
-                       ButtonLook look, std::string_view icon) {
+                       ButtonLook look, std::string_view icon, ButtonSize size) {
   const ui::Palette& p = view.palette;
   const bool primary = look == ButtonLook::primary;
+  const ButtonMetrics m = button_metrics(size);
+  // A dialog's secondary button sits on a tinted footer: in dark mode the
+  // border colour at 30 % keeps it apart from the fill.
+  const oskel::Color rest = primary                                ? p.accent
+                            : size == ButtonSize::dialog && p.dark ? with_alpha(p.border, 0.3f)
+                                                                   : p.background;
   Element button = Element()
                        .key(key)
                        .kind_name("button")
                        .row()
-                       .height(28)
-                       .radius(9.6f)
+                       .height(m.height)
+                       .radius(m.radius)
                        .padding_x(10)
-                       .gap(4)
+                       .gap(m.gap)
+                       .min_width(0)
                        .align_items(AlignKeyword::center)
                        .press_scale(0.96f)
                        .focusable()
                        .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
                        .cursor(oskel::CursorKind::Pointer)
-                       .background(primary ? p.accent : p.background)
+                       .background(rest)
                        .second_fill(primary ? ui::accent_hover(p, p.background) : p.fill);
   const oskel::Color ink = primary ? p.on_accent : p.text;
-  if (!icon.empty()) button = std::move(button).child(oskel::icon_element(icon, 14).color(ink));
-  button = std::move(button).child(ui::text_line(label, 12.8f, 500, 19.2f, ink).single_line());
+  if (!icon.empty()) button = std::move(button).child(oskel::icon_element(icon, m.icon).color(ink));
+  Element text = ui::text_line(label, m.font, 500, m.line, ink).single_line();
+  if (size == ButtonSize::dialog) text = std::move(text).truncate();
+  button = std::move(button).child(std::move(text));
   if (!primary) button = std::move(button).border(p.border, 1);
   return button;
 }

@@ -6,6 +6,7 @@
 
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/autostart.h"
+#include "kiv-ui/window_list.h"
 #include "kiv-win-settings/capture_recording.h"
 #include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/permission_probe.h"
@@ -76,6 +77,14 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
   slot.spec.options = slot.options;
   if (setup.app) slot.spec.app = setup.app;
   const std::string family = settings_font_stack(settings.font);
+  // Taken before the state factory takes the setup.
+  slot.handle = setup.handle ? setup.handle : std::make_shared<oskel::WindowHandle>();
+  // The window joins the list the always-on-top setting is sent to; the
+  // runner keeps the OS window when it is closed, so this runs once.
+  slot.on_created = [handle = slot.handle,
+                     live = setup.live_settings](const std::shared_ptr<kiv::window::Window>&) {
+    ui::register_window(handle, "settings", live ? live().always_on_top : false);
+  };
   slot.spec.make_frames = [setup = std::move(setup), app = std::weak_ptr(slot.spec.app),
                            family]() -> std::unique_ptr<oskel::WindowFrames> {
     if (!setup.live_settings) {
@@ -83,6 +92,13 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
       std::abort();
     }
     SettingsWindowState state = new_settings_state(setup.live_settings(), setup.host_sink);
+    state.live_settings = setup.live_settings;
+    // Decoded pictures ask the window for a frame; the pool lives with the
+    // state, so its workers end when the window's runtime does.
+    state.image_pool = std::make_shared<ImagePool>([app] {
+      if (const auto handle = app.lock()) handle->request_frame();
+    });
+    load_provider_logos(state.provider_logos, *state.image_pool);
     // The first probe runs here: it only lists devices, so the window opens
     // with honest rows.
     apply_permissions(state, probe_now(state.settings.screen_asked));
@@ -116,6 +132,10 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
       const bool stored = recording_tick(raw->state(), now, requests);
       return settings_tick(raw->state(), now, requests) || stored;
     };
+    frames->core().hub.focus_hook = [raw](oskel::WindowRuntimeCore&, bool focused,
+                                          oskel::WindowRequests&) {
+      settings_focus_changed(raw->state(), focused);
+    };
     frames->core().keys.window_key_handler =
         oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
           auto& state = oskel::resolve_state<SettingsWindowState>(access);
@@ -126,7 +146,6 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
   };
   for (const SettingsScene& entry : settings_scene_table())
     slot.spec.scenes.push_back(scene(entry.name, entry.page));
-  slot.handle = std::make_shared<oskel::WindowHandle>();
   return slot;
 }
 
@@ -137,7 +156,7 @@ void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> se
         // Posted work runs before the show itself: a window not drawing now was
         // closed (or never opened) since the last show.
         if (!frames.core().frame.active) settings_closed(frames.state());
-        if (frames.state().refresh_permissions) frames.state().refresh_permissions(frames.state());
+        refresh_from_app(frames.state());
         refresh_provider_statuses(frames.state());
         refresh_hold_conflicts(frames.state());
         apply_show_request(frames.state(), std::move(section), requests);

@@ -55,11 +55,32 @@ void change_vault(SettingsWindowState& state, oskel::WindowRequests& requests) {
 }
 
 void vault_folder_chosen(SettingsWindowState& state, const oskel::FileDialogResult& result) {
+  if (result.outcome == oskel::FileDialogOutcome::failed) {
+    // No portal answers on this desktop: say so and take a typed path.
+    state.folder_chooser_error = result.error.empty() ? std::string("no answer") : result.error;
+    state.field_models.insert_or_assign(std::string(kVaultPathField),
+                                        oskel::edit_model_from_str(state.settings.vault_path));
+    return;
+  }
   if (result.outcome != oskel::FileDialogOutcome::chosen) return;
+  state.folder_chooser_error.reset();
   std::string path = decode_utf8_lossy(result.path);
   if (path.empty() || path == state.settings.vault_path) return;
   core::Settings edited = state.settings;
   edited.vault_path = std::move(path);
+  commit_settings(state, std::move(edited));
+}
+
+void vault_path_typed(SettingsWindowState& state) {
+  const auto found = state.field_models.find(kVaultPathField);
+  if (found == state.field_models.end()) return;
+  std::optional<std::string> path = core::typed_vault_path(found->second.text);
+  if (!path) return;
+  state.folder_chooser_error.reset();
+  state.field_models.erase(found);
+  if (*path == state.settings.vault_path) return;
+  core::Settings edited = state.settings;
+  edited.vault_path = std::move(*path);
   commit_settings(state, std::move(edited));
 }
 

@@ -8,6 +8,7 @@
 #include "kiv-ui/element_style.h"
 #include "kiv-win-settings/settings_view.h"
 #include "kiv-win-settings/vault_actions.h"
+#include "voice_views.h"
 
 namespace kiv::settings_window {
 
@@ -129,6 +130,43 @@ Element cli_link_row(const SettingsWindowState& state, const SettingsView& view)
   return setting_row_finish(std::move(row), state, view);
 }
 
+// Where the desktop has no folder chooser: why, and a field for the path.
+Element typed_vault_path(const SettingsWindowState& state, const SettingsView& view) {
+  const ui::Palette& p = view.palette;
+  const auto submit = [](SettingsWindowState& s, HandlerContext&) { vault_path_typed(s); };
+  return Element()
+      .key("vault-path-row")
+      .column()
+      .gap(8)
+      .padding_x(14)
+      .padding_y(10)
+      .child(ui::text_line(
+                 t(state, "settings.noFolderChooser", {{"error", *state.folder_chooser_error}}),
+                 11.5f, view.weight, 17.25f, status_inks(p).red)
+                 .key("vault-chooser-missing")
+                 .wrap())
+      .child(
+          Element()
+              .row()
+              .gap(8)
+              .align_items(AlignKeyword::center)
+              .child(setting_text_field(
+                  state, view,
+                  TextFieldSpec{.key = std::string(kVaultPathField),
+                                .placeholder = t(state, "settings.vault"),
+                                .accessor = oskel::edit_accessor<SettingsWindowState>(
+                                    [](SettingsWindowState& s) -> oskel::EditModel& {
+                                      return s.field_models[std::string(kVaultPathField)];
+                                    }),
+                                .submit = oskel::edit_notify<SettingsWindowState>(submit),
+                                .initial = state.settings.vault_path,
+                                .width = 320}))
+              .child(setting_button(view, "vault-path-use", t(state, "action.use"),
+                                    ButtonLook::primary)
+                         .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&,
+                                                           Point) { vault_path_typed(s); })));
+}
+
 }  // namespace
 
 Element vault_page(const SettingsWindowState& state, const SettingsView& view) {
@@ -150,6 +188,7 @@ Element vault_page(const SettingsWindowState& state, const SettingsView& view) {
             }));
     folder.push_back(setting_row_finish(std::move(row), state, view));
   }
+  if (state.folder_chooser_error) folder.push_back(typed_vault_path(state, view));
 
   std::vector<Element> agents;
   agents.push_back(skill_row(state, view));

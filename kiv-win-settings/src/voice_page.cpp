@@ -260,7 +260,9 @@ Element vocabulary_card(const SettingsWindowState& state, const SettingsView& vi
 Element voice_page(const SettingsWindowState& state, const SettingsView& view) {
   const ui::Palette& p = view.palette;
   const std::optional<std::string> warning = language_warning(state);
+  // The page's own search hits ("speech") land on the tabs and sort row.
   Element header = Element()
+                       .key("row-speech")
                        .row()
                        .gap(8)
                        .padding_bottom(8)
@@ -268,9 +270,11 @@ Element voice_page(const SettingsWindowState& state, const SettingsView& view) {
                        .justify_content(AlignKeyword::space_between)
                        .child(step_tabs(state, view))
                        .child(sort_row(state, view));
+  if (state.highlight && *state.highlight == "speech")
+    header = std::move(header).radius(10).background(with_alpha(p.accent, 0.1f));
   Element page =
       Element()
-          .key("row-speech")
+          .key("voice-page")
           .column()
           .child(ui::text_line(t(state, "voiceAi.lede"), 12.5f, view.weight, 17.1875f, p.muted)
                      .wrap()

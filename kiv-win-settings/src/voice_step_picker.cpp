@@ -93,8 +93,13 @@ Element radio_mark(const SettingsView& view, bool selected, bool soon) {
   return mark;
 }
 
-// The provider's own colour with its letter; no published artwork.
-Element provider_mark(const SettingsView& view, const speech::ProviderInfo& provider) {
+// Kiv's own monogram of the provider (no published artwork): the window's
+// logo image once decoded, the same colour and letter drawn until then.
+Element provider_mark(const SettingsWindowState& state, const SettingsView& view,
+                      const speech::ProviderInfo& provider) {
+  const auto logo = state.provider_logos.logos.find(provider.id);
+  if (logo != state.provider_logos.logos.end() && image_ready(logo->second))
+    return image_element(logo->second, 26, 26);
   const std::optional<std::uint32_t> code = provider_color_code(provider.color);
   return Element()
       .size(26, 26)
@@ -125,7 +130,7 @@ Element header(const SettingsWindowState& state, const SettingsView& view,
                      .align_items(AlignKeyword::center)
                      .label(label)
                      .child(radio_mark(view, selected, provider.unavailable))
-                     .child(provider_mark(view, provider))
+                     .child(provider_mark(state, view, provider))
                      .child(std::move(names));
   if (provider.unavailable) return head;
   return std::move(head)

@@ -90,6 +90,37 @@ TEST(VaultFolder, OnlyAnotherChosenFolderBecomesTheVault) {
   EXPECT_EQ(call.request.directory, "/home/ada/Notes\xef\xbf\xbd");
 }
 
+// A desktop without a folder chooser says why and takes a typed absolute
+// path instead; a relative one stays in the field and changes nothing.
+TEST(VaultFolder, WithoutAFolderChooserATypedAbsolutePathBecomesTheVault) {
+  testkit::ScopedEnv env("HOME", "/home/ada");
+  auto sent = std::make_shared<Sent>();
+  SettingsWindowState state = state_with(sent);
+  vault_folder_chosen(state, {oskel::FileDialogOutcome::failed, "", "no file dialog portal"});
+  ASSERT_EQ(state.folder_chooser_error, "no file dialog portal");
+  ASSERT_TRUE(state.field_models.contains(kVaultPathField));
+  EXPECT_EQ(state.field_models.at(std::string(kVaultPathField)).text, "/home/ada/Kiv");
+  struct Case {
+    std::string typed;
+    std::optional<std::string> vault;
+  };
+  for (const Case& c : {Case{"Notes", std::nullopt}, Case{"  ", std::nullopt},
+                        Case{" ~/Notes ", "/home/ada/Notes"}}) {
+    state.field_models.insert_or_assign(std::string(kVaultPathField),
+                                        oskel::edit_model_from_str(c.typed));
+    vault_path_typed(state);
+    if (!c.vault) {
+      EXPECT_TRUE(sent->messages.empty()) << c.typed;
+      EXPECT_TRUE(state.folder_chooser_error) << c.typed;
+      continue;
+    }
+    ASSERT_EQ(sent->messages.size(), 1u);
+    EXPECT_EQ(sent->messages[0].vault_path, *c.vault);
+    EXPECT_FALSE(state.folder_chooser_error);
+    EXPECT_FALSE(state.field_models.contains(kVaultPathField));
+  }
+}
+
 TEST(VaultAgents, InstallingTheSkillAndLinkingShowWhatTheDiskSays) {
   testkit::TempFolder home;
   testkit::ScopedEnv env("HOME", home.path().c_str());

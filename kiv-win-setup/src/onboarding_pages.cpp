@@ -11,6 +11,7 @@
 #include "kiv-win-setup/setup_text.h"
 #include "kiv-win-setup/setup_widgets.h"
 #include "oskel-runtime/window_requests.h"
+#include "oskel/edit_binding.h"
 
 namespace kiv::setup {
 
@@ -68,10 +69,62 @@ Element app_icon_tile(const ui::Palette& p, float size, float radius, float shad
 }
 
 void on_vault_folder_chosen(OnboardState& state, const oskel::FileDialogResult& result) {
+  if (result.outcome == oskel::FileDialogOutcome::failed) {
+    state.folder_chooser_error = result.error.empty() ? std::string("no answer") : result.error;
+    state.vault_path_entry = oskel::edit_model_from_str(vault_path_text(state.settings));
+    return;
+  }
   if (result.outcome != oskel::FileDialogOutcome::chosen || result.path.empty()) return;
+  state.folder_chooser_error.reset();
   if (result.path == state.settings.vault_path) return;
   state.settings.vault_path = result.path;
   commit_settings(state);
+}
+
+void on_vault_path_typed(OnboardState& state) {
+  std::optional<std::string> path = core::typed_vault_path(state.vault_path_entry.text);
+  if (!path) return;
+  state.folder_chooser_error.reset();
+  if (*path == state.settings.vault_path) return;
+  state.settings.vault_path = std::move(*path);
+  commit_settings(state);
+}
+
+oskel::EditModel& vault_entry_lens(OnboardState& state) {
+  return state.vault_path_entry;
+}
+
+// Without a folder chooser: why, and a field that takes the folder's path.
+Element typed_vault_path(const OnboardState& state, const ui::Palette& p, float weight) {
+  oskel::TextStyle style;
+  style.font_size = 12;
+  style.weight = weight;
+  style.line_height = 18;
+  Element field = oskel::text_box_element(state.vault_path_entry, style)
+                      .key("vault-path")
+                      .fill_width()
+                      .single_line()
+                      .color(p.text)
+                      .edits<OnboardState>(vault_entry_lens)
+                      .on_submit<OnboardState>(
+                          [](OnboardState& s, HandlerContext&) { on_vault_path_typed(s); });
+  return Element()
+      .column()
+      .gap(6)
+      .margin_top(8)
+      .child(ui::text_line(onboard_text(state, "settings.noFolderChooser",
+                                        {{"error", *state.folder_chooser_error}}),
+                           11.5f, weight, 15.8125f, p.accent)
+                 .key("vault-chooser-missing")
+                 .wrap())
+      .child(Element()
+                 .row()
+                 .height(28)
+                 .padding_x(10)
+                 .radius(8)
+                 .align_items(AlignKeyword::center)
+                 .border(state.vault_path_entry.focused ? p.accent : p.border, 1)
+                 .child(std::move(field)));
 }
 
 Element welcome_page(const OnboardState& state, const ui::Palette& p) {
@@ -147,6 +200,8 @@ Element welcome_page(const OnboardState& state, const ui::Palette& p) {
                                             weight, 15.8125f, p.muted)
                                   .wrap()
                                   .margin_top(6));
+  if (state.folder_chooser_error)
+    folder = std::move(folder).child(typed_vault_path(state, p, weight));
   return Element()
       .column()
       .child(std::move(header))

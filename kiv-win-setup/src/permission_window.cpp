@@ -60,20 +60,29 @@ oskel::WindowScene scene(std::string name, PermissionKind kind, bool dragged) {
           }};
 }
 
-Element app_tile(const ui::Palette& p) {
-  return Element()
-      .key("grant-tile")
-      .size(48, 48)
-      .radius(11)
-      .background(p.background)
-      .shadow({.x = 0,
-               .y = 1,
-               .blur = 2,
-               .spread = 0,
-               .color = oskel::with_alpha(oskel::Color{0, 0, 0, 1}, 0.16f)})
-      .child(icon::program_icon(48, 11))
-      // Nothing to drag on this desktop: the tile stays dimmed.
-      .opacity(0.6f);
+Element app_tile(const PermissionWindowState& state, const ui::Palette& p) {
+  Element tile = Element()
+                     .key("grant-tile")
+                     .size(48, 48)
+                     .radius(11)
+                     .background(p.background)
+                     .shadow({.x = 0,
+                              .y = 1,
+                              .blur = 2,
+                              .spread = 0,
+                              .color = oskel::with_alpha(oskel::Color{0, 0, 0, 1}, 0.16f)})
+                     .child(icon::program_icon(48, 11));
+  // Nothing to drag without a bundle (every Linux install): the tile stays
+  // dimmed and takes no pointer.
+  if (!state.bundle_path) return std::move(tile).opacity(0.6f);
+  tile = std::move(tile)
+             .cursor(oskel::CursorKind::Grab)
+             .on<PermissionWindowState>(
+                 &oskel::ElementProps::on_drag_start,
+                 [](PermissionWindowState& s, HandlerContext&, Point) { s.dragged = true; });
+  oskel::props_make_mut(tile.props).drag_out = oskel::DragOutProvider(
+      [path = state.bundle_path->string()](const oskel::StateAccess&) { return path; });
+  return tile;
 }
 
 }  // namespace
@@ -107,6 +116,12 @@ Element permission_window_view(const PermissionWindowState& state, bool system_d
         ui::text_line(i18n::i18n_translate(language, "grant.restart"), 11, weight, 15.125f, p.muted)
             .wrap()
             .padding_top(4));
+  if (state.dev_build && state.bundle_path)
+    texts = std::move(texts).child(
+        ui::text_line(i18n::i18n_translate(language, "grant.devNote"), 11, weight, 15.125f, p.muted)
+            .key("grant-dev-note")
+            .wrap()
+            .padding_top(4));
   Element close =
       onboarding_button("grant-close", "", ButtonStyle::plain, ButtonSize::square, false, p)
           .kind_name("button")
@@ -122,7 +137,7 @@ Element permission_window_view(const PermissionWindowState& state, bool system_d
                     .padding_x(12)
                     .gap(10)
                     .align_items(AlignKeyword::center)
-                    .child(app_tile(p))
+                    .child(app_tile(state, p))
                     .child(std::move(texts))
                     .child(std::move(close));
   return ui::panel_backdrop(p, std::move(row)).fill();
@@ -165,6 +180,10 @@ oskel::WindowSlot permission_window_slot(ui::SharedAppModel model, std::shared_p
     PermissionWindowState state;
     state.shared_model = model;
     state.host = host;
+    if (host) {
+      state.bundle_path = host->app_bundle_path();
+      state.dev_build = host->is_dev_build();
+    }
     state.hide = [weak] {
       if (auto app = weak.lock()) app->hide();
     };
@@ -183,6 +202,11 @@ oskel::WindowSlot permission_window_slot(ui::SharedAppModel model, std::shared_p
       return false;
     };
     return frames;
+  };
+  // The desktop's close button ends a watch as the window's own one does.
+  slot.spec.on_close = [](oskel::WindowFrames& frames) {
+    if (auto* grant = oskel::frames_as<PermissionFrames>(frames))
+      grant->state().watched_kind.reset();
   };
   slot.spec.scenes = {scene("screen", PermissionKind::screen, false),
                       scene("screen-dragged", PermissionKind::screen, true),

@@ -104,19 +104,32 @@ Element onboarding_button(std::string key, std::string_view label, ButtonStyle s
   return focus_look(std::move(button).press_scale(0.96f).second_fill(hover), p);
 }
 
+namespace {
+
+Element knob_shadow(Element knob, const ui::Palette& p) {
+  if (p.dark) return knob;
+  return std::move(knob).drop_shadow(oskel::Color{0, 0, 0, 0.22f}, 1, 2);
+}
+
+}  // namespace
+
 Element onboarding_switch(std::string key, bool on, bool disabled, const ui::Palette& p) {
-  const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : p.border;
+  // Light mode's border and background are both cream: an off switch takes
+  // the muted ink as its track and a white knob with a soft shadow.
+  const oskel::Color off_track = p.dark ? with_alpha(p.border, 0.8f) : with_alpha(p.muted, 0.32f);
   const oskel::Color knob =
-      on ? (p.dark ? p.on_accent : p.background) : (p.dark ? p.text : p.background);
-  Element track = Element()
-                      .key(std::move(key))
-                      .kind_name("switch")
-                      .size(24, 14)
-                      .radius(7)
-                      .background(on ? p.accent : off_track)
-                      .spring_transition(0.25f, 0)
-                      .child(Element().key("knob").size(12, 12).radius(6).background(knob).absolute(
-                          on ? 11.0f : 1.0f, 1.0f, std::nullopt, std::nullopt));
+      on ? (p.dark ? p.on_accent : oskel::kWhite) : (p.dark ? p.text : oskel::kWhite);
+  Element track =
+      Element()
+          .key(std::move(key))
+          .kind_name("switch")
+          .size(24, 14)
+          .radius(7)
+          .background(on ? p.accent : off_track)
+          .spring_transition(0.25f, 0)
+          .child(knob_shadow(Element().key("knob").size(12, 12).radius(6).background(knob).absolute(
+                                 on ? 11.0f : 1.0f, 1.0f, std::nullopt, std::nullopt),
+                             p));
   if (disabled) return std::move(track).opacity(0.5f);
   return focus_look(std::move(track), p);
 }
@@ -241,7 +254,11 @@ Element microphone_row(const OnboardState& state, core::PermissionKind kind,
   if (row && row->granted) {
     trailing = onboarding_success_note(onboard_text(state, "common.allowed"), p);
   } else {
-    trailing = onboarding_button("allow-microphone", onboard_text(state, "common.allow"),
+    // Linux asks no one for the microphone: a row that is not granted has no
+    // device, and the button looks again rather than offering to allow.
+    const bool no_device = row && !row->granted;
+    trailing = onboarding_button("allow-microphone",
+                                 onboard_text(state, no_device ? "common.retry" : "common.allow"),
                                  compact ? ButtonStyle::outlined : ButtonStyle::accent,
                                  ButtonSize::small, false, p)
                    .kind_name("button")

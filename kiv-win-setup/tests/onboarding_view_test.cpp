@@ -131,6 +131,9 @@ TEST(OnboardingView, TheTryBoxAsksForWhatIsMissing) {
   items = shown(kiv::setup::dictate_step_view(h.state, kPalette));
   EXPECT_TRUE(has(items, "allow-microphone"));
   EXPECT_TRUE(has(items, "No microphone found. Connect one to dictate."));
+  // With no device there is nothing to allow: the button offers to look again.
+  EXPECT_TRUE(has(items, "Try again"));
+  EXPECT_FALSE(has(items, "Allow"));
   EXPECT_TRUE(has(items, "Allow both to try it here."));
   // Allow looks again: a microphone plugged in since turns the row allowed.
   h.host->status.microphone = "granted";

@@ -9,6 +9,7 @@
 #include "kiv-win-setup/permission_window.h"
 #include "kiv-win-setup/scheme_preview.h"
 #include "kiv-win-setup/setup_text.h"
+#include "testkit_elements/find_keyed.h"
 
 namespace {
 
@@ -114,6 +115,43 @@ TEST(PermissionWindow, TheHeadingSaysWhereToAllowThePermission) {
   for (const auto& c : cases) {
     state.shown_kind = c.kind;
     EXPECT_EQ(kiv::setup::permission_heading(state, kiv::i18n::kEnglish), c.heading);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using kiv::testkit::find_keyed;
+
+// Only a program inside a folder named like an app bundle has something to
+// drag; a development build inside one also says what the drag carries.
+TEST(PermissionWindow, TheTileIsDraggableOnlyFromABundleAndTheDevNoteNeedsBoth) {
+  const struct {
+    std::optional<std::filesystem::path> bundle;
+    bool dev;
+    bool draggable;
+    bool note;
+  } cases[] = {{std::nullopt, false, false, false},
+               {std::nullopt, true, false, false},
+               {"/opt/Kiv.app", false, true, false},
+               {"/opt/Kiv.app", true, true, true}};
+  for (const auto& c : cases) {
+    kiv::setup::PermissionWindowState state;
+    state.shown_kind = kiv::core::PermissionKind::screen;
+    state.bundle_path = c.bundle;
+    state.dev_build = c.dev;
+    const oskel::Element view = kiv::setup::permission_window_view(state, false);
+    const oskel::Element* tile = find_keyed(view, "grant-tile");
+    ASSERT_NE(tile, nullptr);
+    const bool draggable = tile->props && tile->props->drag_out;
+    EXPECT_EQ(draggable, c.draggable);
+    EXPECT_EQ(tile->opacity_value < 1.0f, !c.draggable);
+    if (draggable) {
+      oskel::StateAccess access;
+      EXPECT_EQ(tile->props->drag_out(access), "/opt/Kiv.app");
+    }
+    EXPECT_EQ(find_keyed(view, "grant-dev-note") != nullptr, c.note);
   }
 }
 

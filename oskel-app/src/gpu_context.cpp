@@ -38,17 +38,24 @@ kiv::Result<std::shared_ptr<kiv::gpu::Surface>> make_window_surface(
 }
 
 kiv::Result<WindowGpu> acquire_window_gpu(GpuSlot& slot, const kiv::window::Window& window,
-                                          bool transparent) {
+                                          bool transparent, kiv::gpu::Features required) {
   if (auto shared = slot.context.lock()) {
     auto surface = make_window_surface(*shared->instance, window);
-    if (surface && shared->adapter->can_present(**surface) &&
+    // The shared device serves the window when it has every feature the
+    // window needs that its adapter offers at all.
+    const kiv::gpu::Features& offered = shared->adapter->features();
+    const kiv::gpu::Features& enabled = shared->device->features();
+    const bool features_met =
+        (!required.timestamp_query || !offered.timestamp_query || enabled.timestamp_query) &&
+        (!required.shader_f64 || !offered.shader_f64 || enabled.shader_f64);
+    if (surface && features_met && shared->adapter->can_present(**surface) &&
         (!transparent || transparent_alpha_mode(*shared->adapter, **surface))) {
       return WindowGpu{std::move(shared), std::move(*surface)};
     }
   }
   auto instance = KIV_TRY(make_gpu_instance());
   auto surface = KIV_TRY(make_window_surface(*instance, window));
-  auto choice = KIV_TRY(choose_gpu(*instance, surface.get(), {}, transparent));
+  auto choice = KIV_TRY(choose_gpu(*instance, surface.get(), required, transparent));
   auto context = std::make_shared<GpuContext>(
       GpuContext{std::move(instance), std::move(choice.adapter), std::move(choice.device)});
   slot.context = context;

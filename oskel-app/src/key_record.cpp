@@ -132,7 +132,8 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
   }
   if (!key) return;
   if (event.repeat) {
-    push_input_record(runtime.pending_input, input::QueuedKey{std::move(*key), 1, 0});
+    push_input_record(runtime.pending_input,
+                      input::QueuedKey{.key = std::move(*key), .repeat = true});
     runtime.needs_frame = true;
     return;
   }

@@ -89,17 +89,17 @@ void RuntimeFramesBase::ime_event(kiv::window::Ime& event) {
   KeyEditEvent edit;
   switch (event.kind) {
     case Kind::preedit:
-      edit.sub_kind = event.cursor ? 1 : 0;
+      edit.set_kind(event.cursor ? ImeEditKind::preedit_with_cursor : ImeEditKind::preedit);
       if (event.cursor) edit.cursor = std::pair<uint64_t, uint64_t>(*event.cursor);
       break;
     case Kind::commit:
-      edit.sub_kind = 2;
+      edit.set_kind(ImeEditKind::commit);
       break;
     case Kind::enabled:
-      edit.sub_kind = 3;
+      edit.set_kind(ImeEditKind::enabled);
       break;
     case Kind::disabled:
-      edit.sub_kind = 4;
+      edit.set_kind(ImeEditKind::disabled);
       break;
   }
   edit.text = kiv::SecretString(std::move(event.text));  // wipes the event's text
@@ -168,6 +168,15 @@ bool RuntimeFramesBase::take_hide_request() {
   if (dismissal != WindowDismissal::hide) return false;
   dismissal = WindowDismissal::none;
   return true;
+}
+
+bool RuntimeFramesBase::take_minimize_request() {
+  WindowRuntimeCore& runtime = core();
+  // A posted closure's request waits among the pending requests.
+  const bool asked = runtime.hub.minimize_request || runtime.requests.minimize;
+  runtime.hub.minimize_request = false;
+  runtime.requests.minimize = false;
+  return asked;
 }
 
 bool RuntimeFramesBase::has_close_marker() const {

@@ -16,7 +16,7 @@ namespace {
 
 ClipboardContents service_contents(ClipboardContent content) {
   ClipboardContents out;
-  out.text = std::string(content.text.reveal());
+  out.text = std::move(content.text);
   out.html = std::move(content.html);
   out.files = std::move(content.files);
   if (content.image) out.image = clipboard_image_from_png(*content.image);
@@ -47,7 +47,7 @@ ReadFlavour paste_flavour(const WindowRuntimeCore& runtime,
 
 ClipboardContent runtime_content(ClipboardContents contents) {
   ClipboardContent out;
-  out.text = kiv::SecretString(std::move(contents.text));
+  out.text = std::move(contents.text);
   out.html = std::move(contents.html);
   out.files = std::move(contents.files);
   if (contents.image) out.image = std::move(contents.image->png);

@@ -14,7 +14,9 @@
 #include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/frame_profile.h"
+#include "oskel-app/hide_stamp.h"
 #include "oskel-app/posted_closure.h"
+#include "oskel-app/present_feedback.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/window_media.h"
 #include "oskel-platform/appearance.h"
@@ -23,6 +25,7 @@
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/window_focus.h"
 
 namespace oskel {
@@ -52,6 +55,20 @@ bool applies_while_hidden(const InputRecord& record) {
     default:
       return false;
   }
+}
+
+// A window that lets go of its renderer forgets what it placed on the GPU:
+// its glyph and image pages start over, to be uploaded to the next one.
+void reset_gpu_caches(WindowRuntimeCore& core) {
+  if (core.text) {
+    GlyphAtlas& atlas = core.text->glyph_atlas;
+    const std::uint64_t generation = atlas.generation;
+    atlas = GlyphAtlas{};
+    atlas.generation = generation + 1;
+  }
+  core.images = ImageAtlas{};
+  core.dirty = 1;
+  core.needs_frame = true;
 }
 
 template <class... F>
@@ -127,6 +144,8 @@ void WindowHost::start(win::EventLoop& loop) {
 void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
   m_stats.set_woken();
   if (!m_started) return;
+  const bool empty = event.kind == WakeKind::nudge || event.kind == WakeKind::app;
+  if (!empty && m_window) m_pacing_redraw = false;
   switch (event.kind) {
     case WakeKind::nudge:
     case WakeKind::app:  // the loop routes it (app_wake.h)
@@ -135,7 +154,10 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
       runner_piece(loop, true);
       break;
     case WakeKind::redraw:
-      if (m_window && m_window->shown && !m_frame_pending) request_redraw();
+      // A service's redraw only matters to a window that draws frame after
+      // frame; an idle one draws when its state changes.
+      if (m_window && m_window->shown && !m_frame_pending && m_runtime->wants_another_frame())
+        request_redraw();
       break;
     case WakeKind::always_on_top:
       if (const bool* on_top = std::get_if<bool>(&event.payload)) {
@@ -396,6 +418,10 @@ void WindowHost::close() {
   if (m_closed || !m_window) return;
   if (!m_window->shown && m_setup.spec.close_needs_shown) return;
   m_closed = true;
+  // As a close request would: a window that hides on close and is hidden
+  // already has had its close.
+  if (m_window->shown || !m_setup.spec.hide_on_close) run_close_callback();
+  release_requests();
 }
 
 void WindowHost::release_requests() {
@@ -409,7 +435,7 @@ HostState WindowHost::window_state() const {
   state.focus_stamp = m_focus_stamp;
   state.open = !m_closed;
   state.keeps_app_running = m_setup.keeps_app_running;
-  state.focus_stamp = m_focus_stamp;
+  state.hide_stamp = m_hide_stamp;
   if (m_window && m_window->shown) {
     state.minimised = m_window->window->is_minimized();
     state.visible = !state.minimised;
@@ -541,72 +567,155 @@ void WindowHost::report_first_present(bool late) {
   launch_time_warning();
 }
 
+void WindowHost::reset_pacing() {
+  m_show_pending = false;
+  m_first_frame_poll_at.reset();
+  m_frame_pending = false;
+  m_frame_deadline.reset();
+  m_next_tick.reset();
+  m_pacing_redraw = false;
+  m_retry_backoff = kRetryBackoff;
+}
+
+void WindowHost::cancel_popups_and_dialogs() {
+  if (m_popup) {
+    m_popup->cancel();
+    finish_popup_menu();
+  }
+  m_popup.reset();
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) drain_popup_requests(*core);
+  drop_file_dialog();
+}
+
+void WindowHost::release_pointer() {
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
+    pointer_cancel(*core);
+    if (m_window) {
+      (void)m_pointer.event(*core, *m_window->window, win::CursorLeft{},
+                            static_cast<float>(m_window->window->scale_factor()));
+    }
+  }
+  // Gathered drag reports and a drag out of the window end with it.
+  m_pointer = PointerBridge{};
+}
+
+void WindowHost::lose_focus_quietly() {
+  m_held = {};
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core) {
+    m_runtime->keyboard_cleared();
+    return;
+  }
+  if (core->hub.recorded_focus == false) return;
+  auto hook = std::exchange(core->hub.focus_hook, nullptr);
+  window_focus_changed(*core, false);
+  core->hub.focus_hook = std::move(hook);
+}
+
+void WindowHost::run_close_callback() {
+  if (m_setup.spec.on_close) {
+    m_setup.spec.on_close(*m_runtime);
+    m_runtime->mark_dirty();
+  }
+  clipboard_turn();
+}
+
 void WindowHost::hide() {
+  if (m_window && m_window->shown) m_hide_stamp = next_hide_stamp();
+  (void)m_runtime->take_minimize_request();
+  lose_focus_quietly();
+  if (m_window) reset_pacing();
+  if (m_window) m_window->window->set_ime_allowed(false);
+  m_input_method = {};
+  m_runtime->set_visible(false);
+  cancel_popups_and_dialogs();
+  release_pointer();
   if (!m_window) return;
   m_window->window->set_visible(false);
   m_window->shown = false;
-  m_show_pending = false;
-  m_next_tick.reset();
-  m_frame_deadline.reset();
-  m_runtime->set_visible(false);
-  drop_file_dialog();
-  // A Wayland window cannot be hidden while mapped: it is dropped and made
-  // again by the next show; the renderer stays.
-  if (m_window->window->backend() == win::Backend::wayland) {
+  sync_shown();
+  const bool wayland = m_window->window->backend() == win::Backend::wayland;
+  if (m_setup.spec.release_on_hide) {
+    // Everything the window drew with goes; the next show starts afresh.
     m_window->surface.reset();
     m_window.reset();
+    m_renderer.reset();
+    m_gpu.reset();
+    if (m_setup.handle) m_setup.handle->set_window(nullptr);
+    if (WindowRuntimeCore* core = m_runtime->runtime_core()) reset_gpu_caches(*core);
+  } else if (wayland) {
+    // A Wayland window cannot be hidden while mapped: it is dropped and made
+    // again by the next show; the renderer stays.
+    m_window->surface.reset();
+    m_window.reset();
+    if (m_setup.handle) m_setup.handle->set_window(nullptr);
   }
 }
 
 void WindowHost::close_window(win::EventLoop& loop) {
-  const CloseMarker marker = m_runtime->take_close_marker();
+  (void)m_runtime->take_minimize_request();
+  if (m_window) reset_pacing();
   if (!m_window) return;
   if (!m_window->shown && m_setup.spec.hide_on_close) return;
+  // The hook runs before a pending quit is honoured, so that a window
+  // closing as the program quits still sees its close.
+  run_close_callback();
   m_runtime->set_visible(false);
+  if (m_frame_trace) m_frame_trace->wait_present_times();
+  const CloseMarker marker = m_runtime->take_close_marker();
   if (marker == CloseMarker::quit) {
-    drop_file_dialog();
+    cancel_popups_and_dialogs();
     loop.exit();
     return;
   }
-  if (m_setup.spec.on_close) m_setup.spec.on_close(*m_runtime);
   if (m_setup.spec.hide_on_close) {
     hide();
     return;
   }
-  drop_file_dialog();
+  cancel_popups_and_dialogs();
+  release_pointer();
   m_window->window->set_visible(false);
   m_window->shown = false;
   m_closed = true;
 }
 
 void WindowHost::settle_window(win::EventLoop& loop) {
-  // Handlers may keep leaving close markers; a few passes, then the next
-  // settling goes on.
+  if (m_runtime->take_title_changed()) {
+    if (auto title = m_runtime->title(); title && m_window) m_window->window->set_title(*title);
+  }
+  // Handlers may keep leaving close or minimise requests; a few passes, then
+  // the next settling goes on.
   for (int pass = 0; pass < 8; ++pass) {
+    const bool minimize = m_runtime->take_minimize_request();
+    const CloseMarker marker = m_runtime->take_close_marker();
+    if (marker == CloseMarker::close) {
+      close_window(loop);
+    } else if (marker == CloseMarker::quit) {
+      cancel_popups_and_dialogs();
+      loop.exit();
+    } else if (minimize && m_window && m_window->shown && !m_setup.options.undecorated) {
+      m_window->window->set_minimized(true);
+    }
+    if (m_closed || loop.exiting()) {
+      cancel_popups_and_dialogs();
+      return;
+    }
+    // A handler that only hides its window (the region picker after a
+    // crop) keeps it open for the next show.
+    if (marker == CloseMarker::none && m_runtime->take_hide_request() && m_window &&
+        m_window->shown)
+      hide();
     take_size_request();
-    if (m_content_resize && !m_closed && !loop.exiting()) apply_content_resize(loop);
+    if (m_content_resize) apply_content_resize(loop);
     // A dialog opens over a window on screen; a hidden one's request fails
     // in the next step.
-    if (!m_closed && !loop.exiting() && m_window && m_window->shown) {
+    if (m_window && m_window->shown) {
       const win::Window& window = *m_window->window;
       const std::uint32_t parent =
           window.backend() == win::Backend::x11 ? window.x11_handles().window : 0;
       if (start_file_dialog(parent)) request_redraw();
     }
-    const CloseMarker marker = m_runtime->take_close_marker();
-    if (marker == CloseMarker::none) {
-      // A handler that only hides its window (the region picker after a
-      // crop) keeps it open for the next show.
-      if (m_runtime->take_hide_request() && m_window && m_window->shown) hide();
-      return;
-    }
-    if (marker == CloseMarker::quit) {
-      drop_file_dialog();
-      loop.exit();
-      return;
-    }
-    close_window(loop);
-    if (m_closed || loop.exiting()) return;
+    if (marker == CloseMarker::none && !minimize) return;
   }
 }
 
@@ -687,7 +796,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
                                bool active) {
   const WindowOptions& options = m_setup.options;
   win::WindowAttributes attributes;
-  attributes.title = m_setup.spec.title;
+  attributes.title = m_runtime->title().value_or(m_setup.spec.title);
   if (options.physical_size) {
     attributes.inner_size = *options.physical_size;
   } else {
@@ -712,6 +821,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   attributes.decorations = !options.undecorated;
   attributes.level =
       options.always_on_top ? win::WindowLevel::always_on_top : win::WindowLevel::normal;
+  attributes.type = options.type;
   // Hidden until its first frame is ready (see `step`).
   attributes.visible = false;
   attributes.app_id = application_id();
@@ -737,7 +847,10 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     if (!made) return failed(made.error().message);
     surface = std::move(*made);
   } else {
-    auto acquired = acquire_window_gpu(*m_context.gpu, *window, options.transparent);
+    const FeatureWords words =
+        m_setup.spec.desktop_hook ? m_setup.spec.desktop_hook->required_features() : FeatureWords{};
+    auto acquired =
+        acquire_window_gpu(*m_context.gpu, *window, options.transparent, features_of(words));
     if (!acquired) return failed(acquired.error().message);
     m_gpu = std::move(acquired->context);
     surface = std::move(acquired->surface);
@@ -844,6 +957,16 @@ void WindowHost::open_trace(Instant start) {
     }
     m_frame_trace = std::move(*opened);
     m_frame_trace->attach_pacing(m_stats.shared());
+    // Where the driver or the display says when presents reach the screen,
+    // the trace's lines carry those times.
+    m_present_feedback = PresentFeedback::for_window(m_window->surface, *m_window->window);
+    if (m_present_feedback) {
+      m_frame_trace->attach_presents(
+          [feedback = std::weak_ptr(m_present_feedback)](std::vector<gpu::PresentedImage>& out) {
+            if (auto known = feedback.lock()) known->collect(out);
+          },
+          m_trace_start);
+    }
     return;
   }
   auto opened =
@@ -873,6 +996,12 @@ void WindowHost::draw(win::EventLoop& loop) {
   if (m_window->window->is_minimized()) return;
   Instant t = now();
   if (m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at) return;
+  // Pixels the server lost to a window that covered this one come back with
+  // a whole present of the kept frame, though nothing in it changed.
+  if (m_window->window->take_exposed()) {
+    m_present_whole = true;
+    m_presented.forget();
+  }
   m_stats.redraw(std::exchange(m_pacing_redraw, false), t);
   // The redraw cleared the statistics' wake mark: the observer hears a turn.
   notify_frame_observer_now(m_frame_observer);
@@ -938,6 +1067,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) m_renderer->upload_images(core->images);
+  m_renderer->upload_native_surfaces(list.surfaces, width, height);
   const Instant update_ended = now();
   m_renderer->render_layers(glyph_pages, list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
@@ -981,7 +1111,9 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_interactions->finish_interaction_at_present(*m_runtime->runtime_core(), update_ended, now());
   if (m_frame_trace) {
     const double frame_ms = std::chrono::duration<double, std::milli>(t - m_trace_start).count();
-    m_frame_trace->frame_drawn(*m_runtime, frame_ms, thread_cpu_ms() - cpu_at_start_ms);
+    m_frame_trace->frame_drawn(
+        *m_runtime, frame_ms, thread_cpu_ms() - cpu_at_start_ms,
+        m_present_feedback ? std::optional(m_present_feedback->presented()) : std::nullopt);
   }
   if (frame_limit_reached()) return;
   m_first_frame_seen = true;

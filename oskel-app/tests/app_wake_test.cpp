@@ -64,9 +64,9 @@ TEST(AppWake, TheLoopOffersRunsAndActivatesInThatOrder) {
     return h;
   };
   FakeLoop loop;
-  const HostState minimised{std::nullopt, true, false, true, true};
-  const HostState hidden_recent{42, true, false, false, true};
-  const HostState hidden_old{7, true, false, false, true};
+  const HostState minimised{std::nullopt, true, false, true, true, std::nullopt};
+  const HostState hidden_recent{42, true, false, false, true, std::nullopt};
+  const HostState hidden_old{7, true, false, false, true, std::nullopt};
 
   // Every window minimised: the first minimised one comes back.
   std::vector<std::unique_ptr<FakeHost>> hosts;
@@ -90,7 +90,7 @@ TEST(AppWake, TheLoopOffersRunsAndActivatesInThatOrder) {
   // A window on screen: nothing is activated; a host that takes the wake
   // ends it before anything runs.
   log.clear();
-  hosts.push_back(host("shown", HostState{1, true, true, false, true}));
+  hosts.push_back(host("shown", HostState{1, true, true, false, true, std::nullopt}));
   route_app_wake(hosts, loop);
   EXPECT_EQ(log.size(), 6u);
   EXPECT_EQ(log[0], "old offered on screen");
@@ -110,10 +110,12 @@ TEST(AppWake, TheLoopOffersRunsAndActivatesInThatOrder) {
 }
 
 TEST(AppWake, HostStatesMapOntoTheChoice) {
-  const WakeWindowState closed = wake_window_state(HostState{3, false, true, false, true});
+  const WakeWindowState closed =
+      wake_window_state(HostState{3, false, true, false, true, std::nullopt});
   EXPECT_FALSE(closed.visible);
   EXPECT_FALSE(closed.shown);
-  const WakeWindowState shown = wake_window_state(HostState{3, true, true, false, false});
+  const WakeWindowState shown =
+      wake_window_state(HostState{3, true, true, false, false, std::nullopt});
   EXPECT_TRUE(shown.visible && shown.shown);
   EXPECT_EQ(shown.last_active, 3u);
 }

@@ -249,7 +249,7 @@ TEST_F(X11Loop, TheClipboardIsLetGoWhenTheLoopEnds) {
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(eventually([&] { return viewable(id); }));
     ClipboardContents secret;
-    secret.text = "hunter2";
+    secret.text.assign("hunter2");
     secret.clear_after = std::chrono::minutes(5);
     clipboard_send(ClipboardWrite{std::move(secret), job, std::nullopt});
     EXPECT_TRUE(eventually([&] { return pasted() == "hunter2"; }));

@@ -34,7 +34,7 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   ASSERT_EQ(sent->size(), 4u);
   EXPECT_TRUE(std::holds_alternative<ClipboardClear>((*sent)[0]));
   const auto& write = std::get<ClipboardWrite>((*sent)[1]);
-  EXPECT_EQ(write.contents.text, "pin 1234");
+  EXPECT_EQ(write.contents.text.reveal(), "pin 1234");
   EXPECT_EQ(write.contents.html, "<b>pin</b>");
   EXPECT_EQ(write.contents.clear_after, std::chrono::seconds(30));
   auto& paste = std::get<ClipboardRead>((*sent)[2]);
@@ -48,7 +48,7 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   // turns the answers into records for its next frame.
   EXPECT_FALSE(clipboard.deliver(runtime));
   ClipboardContents pasted;
-  pasted.text = "pasted";
+  pasted.text.assign("pasted");
   pasted.files = {"/tmp/shot.png"};
   const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
                                     'I',  'H', 'D', 'R', 0,    0,    0,    2,    0, 0, 0, 3};
@@ -56,7 +56,7 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   ASSERT_TRUE(pasted.image);
   ASSERT_TRUE(paste.reply.send(ClipboardReply{paste.target, pasted}));
   ClipboardContents for_callback;
-  for_callback.text = "read";
+  for_callback.text.assign("read");
   ASSERT_TRUE(read.reply.send(ClipboardReply{read.target, for_callback}));
   paste.wake();
   EXPECT_EQ(*wakes, 1);

@@ -159,6 +159,7 @@ struct ProbeWindow {
   // Frames other than the counting double's.
   std::function<std::unique_ptr<WindowFrames>()> make_frames = {};
   bool hide_on_close = false;
+  bool release_on_hide = false;
   std::function<void(WindowFrames&)> on_close = {};
   std::function<bool(WindowFrames&, WindowRequests&, bool)> reopen = {};
   std::function<void(const std::shared_ptr<kiv::window::Window>&, bool)> first_frame = {};
@@ -180,6 +181,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   };
   slot.spec.make_frames = probe.make_frames;
   slot.spec.hide_on_close = probe.hide_on_close;
+  slot.spec.release_on_hide = probe.release_on_hide;
   // A window that only hides does not keep the program running.
   slot.spec.keeps_app_running = !probe.hide_on_close;
   slot.spec.on_close = probe.on_close;

@@ -57,7 +57,7 @@ TEST(X11Scroll, WheelButtonsScrollTheListUnderThePointer) {
   unsetenv("WAYLAND_DISPLAY");
   const std::string display = server->display();
   const auto tool = [&](std::vector<std::string> arguments) {
-    auto out = run_x11_tool(display, "xdotool", std::move(arguments));
+    auto out = run_x11_tool(display, "xdotool", arguments);
     EXPECT_TRUE(out) << (out ? "" : out.error().message);
     return out ? *out : std::string();
   };

@@ -17,17 +17,22 @@ std::optional<T> value_or_none(kiv::Result<T> result) {
   return std::move(*result);
 }
 
+// A short text is copied out of the result's inline buffer rather than
+// handed over, so that buffer is wiped before the result goes.
+std::optional<std::string> text_or_none(kiv::Result<std::string> result) {
+  if (!result) return std::nullopt;
+  std::optional<std::string> text(std::move(*result));
+  kiv::wipe_string(*result);
+  return text;
+}
+
 class SystemClipboardHandle final : public ClipboardHandle {
  public:
   explicit SystemClipboardHandle(std::unique_ptr<kiv::window::SystemClipboard> clipboard)
       : m_clipboard(std::move(clipboard)) {}
 
-  std::optional<std::string> read_text() override {
-    return value_or_none(m_clipboard->read_text());
-  }
-  std::optional<std::string> read_html() override {
-    return value_or_none(m_clipboard->read_html());
-  }
+  std::optional<std::string> read_text() override { return text_or_none(m_clipboard->read_text()); }
+  std::optional<std::string> read_html() override { return text_or_none(m_clipboard->read_html()); }
   std::optional<ClipboardPixels> read_image() override {
     auto png = m_clipboard->read_png();
     if (!png) return std::nullopt;
@@ -46,7 +51,7 @@ class SystemClipboardHandle final : public ClipboardHandle {
     return m_clipboard->write(std::move(offer), kiv::window::Selection::primary);
   }
   std::optional<std::string> read_primary_text() override {
-    return value_or_none(m_clipboard->read_text(kiv::window::Selection::primary));
+    return text_or_none(m_clipboard->read_text(kiv::window::Selection::primary));
   }
 
  private:

@@ -79,13 +79,14 @@ void ClipboardKeeper::write(ClipboardPlace& place, ClipboardWrite request) {
       contents.html->find("<span data-pill=") != std::string::npos) {
     auto pills = single_line_pills(*contents.html);
     if (!pills.empty())
-      fingerprint = PillFingerprint{std::move(pills), hash(contents.text), place.generation()};
+      fingerprint =
+          PillFingerprint{std::move(pills), hash(contents.text.reveal()), place.generation()};
   }
   if (!contents.clear_after) return;
   if (job) job->store({WriteOutcome::Kind::Copied, {}});
   pending = PendingSensitiveWrite{deadline_after(*contents.clear_after), job, waker,
-                                  hash(contents.text), place.generation()};
-  kiv::wipe_string(contents.text);
+                                  hash(contents.text.reveal()), place.generation()};
+  contents.text.clear();
   if (waker) (*waker)();
   if (job && job->cancelled()) clear_if_own(place, job);
 }
@@ -119,7 +120,7 @@ std::optional<ClipboardReply> ClipboardKeeper::read(ClipboardPlace& place,
   }
   contents->own_copy = fingerprint && fingerprint->generation == place.generation() &&
                        contents->html && single_line_pills(*contents->html) == fingerprint->pills &&
-                       hash(contents->text) == fingerprint->text_hash;
+                       hash(contents->text.reveal()) == fingerprint->text_hash;
   return ClipboardReply{target, std::move(*contents)};
 }
 

@@ -24,13 +24,11 @@ constexpr auto kShutdownWait = std::chrono::milliseconds(250);
 // While a sensitive copy is pending the worker looks at the clipboard this often.
 constexpr auto kPendingPoll = std::chrono::seconds(1);
 
-// A read text handed into `into` (empty) without a copy left behind: a
-// long text's buffer changes owner; a short one is copied out of the
-// source's inline buffer, which is then wiped before it is freed.
-void take_text(std::optional<std::string>& text, std::string& into) {
+// A read text moved into the wiped buffer; the string it came in is wiped
+// before it is freed.
+void take_text(std::optional<std::string>& text, kiv::SecretString& into) {
   if (!text) return;
-  into.swap(*text);
-  kiv::wipe_string(*text);
+  into = kiv::SecretString(std::move(*text));
   text.reset();
 }
 
@@ -44,7 +42,7 @@ class SystemPlace final : public detail::ClipboardPlace {
   kiv::Result<void> put(const ClipboardContents& contents) override {
     kiv::window::ClipboardOffer offer;
     if (contents.clear_after) {
-      offer.text = contents.text;
+      offer.text = std::string(contents.text.reveal());
       offer.sensitive = true;
     } else if (!contents.files.empty()) {
       offer.files = contents.files;
@@ -52,9 +50,9 @@ class SystemPlace final : public detail::ClipboardPlace {
       offer.png = *contents.image->png;
     } else if (contents.html) {
       offer.html = contents.html;
-      offer.text = contents.text;
+      offer.text = std::string(contents.text.reveal());
     } else {
-      offer.text = contents.text;
+      offer.text = std::string(contents.text.reveal());
     }
     return m_handle->write(std::move(offer));
   }
@@ -169,7 +167,8 @@ void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
                    },
                    [&](PrimaryRead& read) {
                      ClipboardReply reply{std::move(read.target), {}};
-                     reply.contents.text = handle->read_primary_text().value_or("");
+                     std::optional<std::string> text = handle->read_primary_text();
+                     take_text(text, reply.contents.text);
                      if (read.reply.send(std::move(reply)) && read.wake) read.wake();
                    },
                },

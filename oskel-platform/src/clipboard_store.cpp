@@ -30,7 +30,7 @@ class ClipboardStore::Place final : public detail::ClipboardPlace {
     if (contents->text.empty() &&
         (!contents->files.empty() || contents->html || contents->rtf || contents->image))
       return false;
-    return kiv::crypto::siphash13(key, contents->text) == pending.text_hash;
+    return kiv::crypto::siphash13(key, contents->text.reveal()) == pending.text_hash;
   }
 
   std::optional<ClipboardContents> get(ReadFlavour flavour) override {

@@ -52,7 +52,77 @@ std::int64_t frame_index(const VideoPlayerState& state) {
   return std::clamp<std::int64_t>(i, 0, n - 1);
 }
 
+// The surface's view of a platform player.
+class PlatformSurfacePlayer final : public SurfacePlayer {
+ public:
+  explicit PlatformSurfacePlayer(std::shared_ptr<VideoPlayer> player)
+      : m_player(std::move(player)) {}
+  Step playback_step(NativeSurfaceShared& surface, double clock_time, bool live,
+                     const std::shared_ptr<const void>& viewer) override {
+    const auto step = video_start_playback(m_player, surface, clock_time, live, viewer);
+    if (!step) return {};
+    return {step->changes, step->needs_frame};
+  }
+  std::uint64_t changes() override {
+    std::lock_guard lock(m_player->state_mutex);
+    return m_player->state.changes;
+  }
+  const std::shared_ptr<VideoPlayer>& player() const { return m_player; }
+
+ private:
+  std::shared_ptr<VideoPlayer> m_player;
+};
+
+// Decodes and hands the surface the picture of frame `index`; a failure
+// fails the player.
+void show_decoded_frame(VideoPlayer& player, NativeSurfaceShared& surface, std::int64_t index) {
+  auto picture = player.decoder->picture(index);
+  if (picture) {
+    DecodedPicture& p = *picture;
+    auto shown =
+        submit_video_frame(surface, std::move(p.plane0), std::move(p.plane1), p.width, p.height,
+                           p.encoding, p.matrix, p.transfer, static_cast<std::uint64_t>(index));
+    if (!shown) picture = std::unexpected(shown.error());
+  }
+  std::lock_guard lock(player.state_mutex);
+  if (!picture) {
+    player.state.error = picture.error().message;
+    player.state.playing = false;
+  }
+  ++player.state.changes;
+}
+
 }  // namespace
+
+std::shared_ptr<NativeSurfaceShared> video_surface(std::shared_ptr<VideoPlayer> player) {
+  auto surface = std::make_shared<NativeSurfaceShared>();
+  if (player) surface->player = std::make_shared<PlatformSurfacePlayer>(std::move(player));
+  return surface;
+}
+
+std::shared_ptr<VideoPlayer> video_player_of(NativeSurfaceShared& surface) {
+  std::shared_ptr<SurfacePlayer> held;
+  {
+    std::lock_guard lock(surface.mutex);
+    held = surface.player;
+  }
+  const auto* platform = dynamic_cast<const PlatformSurfacePlayer*>(held.get());
+  return platform ? platform->player() : nullptr;
+}
+
+kiv::Result<std::shared_ptr<VideoPlayer>> video_player_open(const std::filesystem::path& path,
+                                                            bool looping) {
+  std::unique_ptr<VideoDecoder> decoder = KIV_TRY(VideoDecoder::open(path));
+  std::shared_ptr<VideoPlayer> player = video_player_make(false);
+  VideoPlayerState& s = player->state;
+  s.loading = false;
+  s.duration = decoder->duration();
+  s.frame_interval = decoder->frame_interval();
+  s.playing = true;
+  s.looping = looping;
+  player->decoder = std::move(decoder);
+  return player;
+}
 
 std::shared_ptr<VideoPlayer> video_player_make(bool is_audio) {
   auto player = std::make_shared<VideoPlayer>();
@@ -151,14 +221,23 @@ std::optional<PlaybackStep> video_start_playback(const std::shared_ptr<VideoPlay
   if (live) {
     video_start(*player);
     std::lock_guard start(player->start_mutex);
-    std::lock_guard lock(player->state_mutex);
+    std::unique_lock state_lock(player->state_mutex);
     VideoPlayerState& state = player->state;
     video_advance_clock(state, clock_time);
     const std::int64_t i = frame_index(state);
+    bool decode = false;
     if (!state.shown_frame || *state.shown_frame != i) {
       ++state.frame_requests;
       state.shown_frame = i;
-      if (!state.error) fail_without_decoder(state);
+      if (player->decoder && !state.error) {
+        decode = true;
+      } else if (!state.error) {
+        fail_without_decoder(state);
+      }
+    }
+    if (decode) {
+      state_lock.unlock();
+      show_decoded_frame(*player, surface, i);
     }
   }
   bool placeholder = false;

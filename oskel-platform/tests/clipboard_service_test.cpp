@@ -49,7 +49,7 @@ struct Follower {
 
 ClipboardContents text_contents(std::string text) {
   ClipboardContents contents;
-  contents.text = std::move(text);
+  contents.text = kiv::SecretString(std::move(text));
   return contents;
 }
 
@@ -161,7 +161,7 @@ TEST_F(ServiceOnX11, PastesCleanedHtmlAndNothingForAnEmptyClipboard) {
   auto empty = read(CallbackTarget{7});
   ASSERT_TRUE(empty);
   EXPECT_EQ(std::get<CallbackTarget>(empty->target).id, 7u);
-  EXPECT_EQ(empty->contents.text, "");
+  EXPECT_EQ(empty->contents.text.reveal(), "");
 
   std::string html = "<p onclick=x>one<script>bad()</script></p>" + std::string(1 << 20, 'a');
   xclip_in(html, "text/html");
@@ -171,6 +171,49 @@ TEST_F(ServiceOnX11, PastesCleanedHtmlAndNothingForAnEmptyClipboard) {
   ASSERT_TRUE(pasted->contents.html);
   EXPECT_TRUE(pasted->contents.html->starts_with("<p>one</p>aaa"));
   EXPECT_FALSE(pasted->contents.own_copy);
+}
+
+// What a middle-button paste reads: the PRIMARY selection as plain text,
+// whoever selected it last, short or long; nothing selected reads as empty.
+TEST_F(ServiceOnX11, PrimarySelectionIsWrittenAndReadAsPlainText) {
+  auto read_primary = [&](std::uint64_t id) -> std::optional<ClipboardReply> {
+    auto [sender, receiver] = kiv::make_channel<ClipboardReply>();
+    m_service.send(PrimaryRead{sender, CallbackTarget{id}, [] {}});
+    auto reply = receiver.recv_for(kPatience);
+    if (!reply) return std::nullopt;
+    return std::move(*reply);
+  };
+  auto nothing = read_primary(1);
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(nothing->contents.text.reveal(), "");
+
+  m_service.send(PrimaryWrite{"selected words"});
+  settle();
+  EXPECT_EQ(testkit::run_x11_tool(m_server->display(), "xclip", {"-o", "-selection", "primary"}),
+            "selected words");
+
+  for (const std::string& text : {std::string("short"), std::string(100'000, 'p') + "!"}) {
+    auto file = m_files.write("primary" + std::to_string(text.size()), text);
+    kiv::SpawnOptions options;
+    options.program = "xclip";
+    options.arguments = {"-quiet", "-selection", "primary", "-i", file.string()};
+    options.stdout_mode = kiv::StdioMode::null;
+    options.stderr_mode = kiv::StdioMode::null;
+    auto child = kiv::ChildProcess::spawn(options);
+    ASSERT_TRUE(child) << child.error().message;
+    m_xclips.push_back(std::move(*child));
+    // xclip takes the selection a moment after it starts.
+    std::optional<ClipboardReply> reply;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      reply = read_primary(2);
+      if (reply && reply->contents.text.reveal() == text) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(std::get<CallbackTarget>(reply->target).id, 2u);
+    EXPECT_TRUE(reply->contents.text.reveal() == text) << reply->contents.text.size();
+  }
 }
 
 TEST_F(ServiceOnX11, KnowsItsOwnCopyByItsPills) {
@@ -226,7 +269,7 @@ TEST_F(ServiceOnX11, ASecondSensitiveCopyReplacesTheFirst) {
   ClipboardContents secret = text_contents("one");
   secret.clear_after = 60s;
   m_service.send(first.write(secret));
-  secret.text = "two";
+  secret.text.assign("two");
   m_service.send(second.write(secret));
   EXPECT_TRUE(first.wait_for(WriteOutcome::Kind::Replaced));
   EXPECT_TRUE(second.wait_for(WriteOutcome::Kind::Copied));
@@ -317,7 +360,7 @@ TEST(ClipboardStoreRules, ServesAWindowWithoutTheSystemClipboard) {
   clipboard_apply_request(store, failing.write(text_contents("new")));
   EXPECT_EQ(failing.job->outcome(), (WriteOutcome{WriteOutcome::Kind::Failed, "disk on fire"}));
   EXPECT_EQ(store.generation(), 1u);
-  EXPECT_EQ(store.contents()->text, "hi Anna");
+  EXPECT_EQ(store.contents()->text.reveal(), "hi Anna");
   store.set_write_error(std::nullopt);
 
   // Only an image: a rich paste finds nothing, a callback read finds it.

@@ -1,7 +1,9 @@
 #include "oskel-render/native_surface.h"
 
 #include <pthread.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -59,6 +61,7 @@ kiv::Result<void> submit_video_frame(NativeSurfaceShared& surface, std::vector<s
   std::function<void()> waker;
   {
     std::lock_guard lock(surface.mutex);
+    surface.latest = frame;
     surface.pending = std::move(frame);
     waker = surface.waker;
   }
@@ -69,6 +72,29 @@ kiv::Result<void> submit_video_frame(NativeSurfaceShared& surface, std::vector<s
 std::shared_ptr<const VideoFrame> native_surface_latest(NativeSurfaceShared& surface) {
   std::lock_guard lock(surface.mutex);
   return surface.latest;
+}
+
+std::optional<SurfacePlayer::Step> surface_playback_step(
+    const std::shared_ptr<NativeSurfaceShared>& surface, double clock_time, bool live,
+    const std::shared_ptr<const void>& viewer) {
+  if (!surface) return std::nullopt;
+  std::shared_ptr<SurfacePlayer> player;
+  {
+    std::lock_guard lock(surface->mutex);
+    player = surface->player;
+  }
+  // The step runs without the surface's lock: it hands the surface frames.
+  if (!player) return std::nullopt;
+  return player->playback_step(*surface, clock_time, live, viewer);
+}
+
+std::uint64_t surface_frame_hash(std::uint64_t seed, const NativeSurfaceShared* surface,
+                                 std::uint64_t changes) {
+  if (!surface) return seed;
+  const auto s = reinterpret_cast<std::uintptr_t>(surface);
+  const std::uint64_t swapped = std::rotl(static_cast<std::uint64_t>(s), 32);
+  const std::uint64_t e = (swapped ^ changes) * 0x9E3779B97F4A7C15ull;
+  return seed + std::rotl(e, 31);
 }
 
 void video_stats_deliver(NativeSurfaceShared& surface, const FrameCompletion& record) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "oskel-text/cached_layout.h"
+#include "oskel/constructors.h"
+#include "oskel/element.h"
 
 namespace oskel {
 namespace {
@@ -79,6 +83,28 @@ TEST(CommitText, LineLimitEndsTheLastLineWithAnEllipsis) {
   EXPECT_EQ(node.text_layout->lines.size(), 2u);
   EXPECT_EQ(node.text_cut.second, node.text->text.size());
   EXPECT_EQ(node.text->text.substr(0, node.text_cut.first), "one\ntwo");
+}
+
+TEST(CommitText, AWrappedTextTakesTheAlignmentItsElementSets) {
+  struct Case {
+    bool wrap;
+    std::optional<TextAlign> align;
+    TextAlignment laid_out;
+  };
+  const Case cases[] = {
+      {true, std::nullopt, TextAlignment::Start},
+      {true, TextAlign::center, TextAlignment::Middle},
+      {true, TextAlign::end, TextAlignment::End},
+      {true, TextAlign::start, TextAlignment::Start},
+      {false, TextAlign::center, TextAlignment::Start},  // one line always starts
+  };
+  for (const Case& c : cases) {
+    Element e = text_element("one two three");
+    if (c.wrap) e = std::move(e).wrap();
+    if (c.align) e = std::move(e).text_align(*c.align);
+    ASSERT_TRUE(e.text);
+    EXPECT_EQ(text_alignment(*e.text), c.laid_out) << c.wrap << " " << int(c.align.has_value());
+  }
 }
 
 TEST(CommitText, SecureTextHasNoTruncationKey) {

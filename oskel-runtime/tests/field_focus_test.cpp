@@ -6,6 +6,7 @@
 
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/frame.h"
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/paint_build.h"
@@ -60,6 +61,38 @@ struct FieldFixture {
     return "?";
   }
 };
+
+// A field that left the tree while holding focus keeps its model's flag;
+// shown again, it does not take focus from a field that holds it now, but
+// it does take it from anything else.
+TEST(FieldFocus, AFieldShownAgainDoesNotTakeFocusFromAFieldHoldingIt) {
+  struct Case {
+    const char* focus_meanwhile;
+    const char* after;
+  } cases[] = {{"a", "a"}, {"button", "b"}, {"", "b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus_meanwhile);
+    FieldFixture f;
+    f.commit();
+    focus_element(f.core(), f.path_of("b"));
+    f.commit();  // the view shows the field holding focus
+    f.app().show_b = false;
+    f.commit();
+    // Its exit plays out: no field is left to write the model's flag.
+    for (int i = 0; i < 120; ++i) paint_phase(f.core(), 1.0 / 60);
+    EXPECT_TRUE(f.app().b.focused);
+    if (*c.focus_meanwhile) {
+      focus_element(f.core(), f.path_of(c.focus_meanwhile));
+    } else {
+      focus_element(f.core(), std::nullopt);
+    }
+    f.app().show_b = true;
+    f.commit();
+    EXPECT_EQ(f.focused_key(), c.after);
+    EXPECT_EQ(f.app().b.focused, std::string(c.after) == "b");
+    EXPECT_TRUE(f.core().dismissed_focus_claims.empty());  // shown again: ordinary
+  }
+}
 
 TEST(FieldFocus, FocusingWritesEveryBoundModelsFlag) {
   FieldFixture f;

@@ -116,6 +116,72 @@ TEST(FocusRingPaint, NoRingForOptedOutOrUnfocusableNodes) {
   }
 }
 
+TEST(OutlinePaint, ShowsWithoutFocusAndGivesWayToTheKeyboardRing) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(focusable(
+        Element().key("card").size(40, 20).radius(4).outline(Color{0, 0, 1, 0.5f}, 2, 1)));
+  });
+  // Not focused: the outline, (offset + width) out from the box.
+  build_paint(f.window);
+  auto r = rings(f.window.paint.list);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]->rect, (Vec4{-3, -3, 46, 26}));
+  EXPECT_EQ(r[0]->radii, (Vec4{7, 7, 7, 7}));
+  EXPECT_EQ(r[0]->border, (Vec4{0, 0, 0.5f, 0.5f}));
+  EXPECT_EQ(r[0]->ring_width(), 2);
+  // Focused by pointer: still the outline.
+  f.window.focused_path = "root/card";
+  build_paint(f.window);
+  r = rings(f.window.paint.list);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]->ring_width(), 2);
+  // Keyboard focus: the palette ring takes the outline's place.
+  f.window.focus_visible = true;
+  f.window.focus_ring_palette = {{0, 1, 0, 1}};
+  build_paint(f.window);
+  r = rings(f.window.paint.list);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]->border, (Vec4{0, 1, 0, 1}));
+  EXPECT_EQ(r[0]->ring_width(), 3);
+}
+
+TEST(OutlinePaint, NothingWithoutWidthOrColour) {
+  for (const ElementOutline o :
+       {ElementOutline{{0, 0, 1, 1}, 0, 2}, ElementOutline{{0, 0, 1, 0}, 2, 0}}) {
+    CommitFixture f;
+    f.commit([o](Cx&) {
+      return Element().key("root").fill().child(
+          Element().key("card").size(40, 20).outline(o.color, o.width, o.offset));
+    });
+    build_paint(f.window);
+    EXPECT_TRUE(rings(f.window.paint.list).empty()) << o.width;
+  }
+}
+
+TEST(FocusRingPaint, ADescendantWithItsOwnRingShowsItInsideTheFocusedNode) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    Element inner = Element().key("mark").size(10, 10).focus_ring(Color{1, 0, 0, 1}, 1, 0);
+    Element plain =
+        Element().key("quiet").size(10, 10).no_focus_ring().outline(Color{0, 0, 1, 1}, 1);
+    return Element().key("root").fill().child(focusable(
+        Element().key("row").size(60, 20).child(std::move(inner)).child(std::move(plain))));
+  });
+  f.window.focused_path = "root/row";
+  f.window.focus_visible = true;
+  f.window.focus_ring_palette = {{0, 1, 0, 1}};
+  build_paint(f.window);
+  // The row's palette ring and the inner element's own red ring; the
+  // element that switched its ring off shows no outline while it is inside
+  // the focus.
+  const auto r = rings(f.window.paint.list);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0]->border, (Vec4{0, 1, 0, 1}));
+  EXPECT_EQ(r[1]->border, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(r[1]->ring_width(), 1);
+}
+
 TEST(HitRect, ClipsScalesAndDropsEmptyRegions) {
   // A button half scrolled out of its viewport: only the visible half.
   auto r = hit_rect({0, 80, 100, 40}, {0, 0, 800, 100}, 1);

@@ -282,6 +282,37 @@ TEST(PaintBuild, DashedBordersAreTheirOwnRecordAfterARinglessBackground) {
   EXPECT_EQ(list[1].radii, (Vec4{8, 8, 8, 8}));
 }
 
+TEST(PaintBuild, ABorderWithABottomColourTurnsFromTopToBottom) {
+  CommitFixture f(400, 300, 1);
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(
+            Element().key("solid").size(40, 20).border(red, 1).border_bottom_color(blue).background(
+                kWhite))
+        .child(Element().key("dashed").size(40, 20).border(red, 1).border_bottom_color(blue).dash(
+            3, 2))
+        .child(
+            Element().key("same").size(40, 20).border(red, 1).border_bottom_color(red).background(
+                kWhite));
+  });
+  build_paint(f.window);
+  const std::vector<Instance>& list = f.window.paint.list.instances;
+  ASSERT_EQ(kinds(f.window.paint.list),
+            (std::vector{InstanceKind::vertical_gradient, InstanceKind::dashed_border,
+                         InstanceKind::rounded_rect}));
+  // The body stays white; the ring runs from red at the top to blue.
+  EXPECT_EQ(list[0].fill, (Vec4{1, 1, 1, 1}));
+  EXPECT_EQ(list[0].border, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(list[0].uv, (Vec4{0, 0, 1, 1}));
+  EXPECT_EQ(list[0].ring_width(), 1.0f);
+  EXPECT_EQ(list[1].fill, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(list[1].border, (Vec4{0, 0, 1, 1}));
+  EXPECT_EQ(list[2].border, (Vec4{1, 0, 0, 1}));
+}
+
 }  // namespace
 }  // namespace oskel
 

@@ -281,8 +281,10 @@ TEST(TextFlights, AFlightWhoseTargetLeavesIsDroppedWithoutAFrame) {
   f.window.frame.view = [&](Cx&) {
     Element root = Element().key("root").fill().row();
     Element label = text_element("Hi").key("label").matched_id("t");
-    if (stage == 0) root = std::move(root).child(Element().key("a").child(std::move(label)));
-    if (stage == 1) root = std::move(root).child(Element().key("b").child(std::move(label)));
+    if (stage == 0)
+      root = std::move(root).child(Element().key("a").child(std::move(label)));
+    else if (stage == 1)
+      root = std::move(root).child(Element().key("b").child(std::move(label)));
     return root;
   };
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});

@@ -218,12 +218,12 @@ TEST(GlyphQuads, PagesCullingAndColour) {
 }
 
 TEST(ImageFit, ContainUnderOnePixelDrawsNothing) {
-  EXPECT_FALSE(image_fit_rect({0, 0, 0.5f, 40}, 10, 10, 0));
-  EXPECT_FALSE(image_fit_rect({0, 0, 40, 0.9f}, 10, 10, 0));
-  const auto fit = image_fit_rect({0, 0, 40, 20}, 10, 10, 0);
+  EXPECT_FALSE(image_fit_rect({0, 0, 0.5f, 40}, 10, 10, ImageFit::contain));
+  EXPECT_FALSE(image_fit_rect({0, 0, 40, 0.9f}, 10, 10, ImageFit::contain));
+  const auto fit = image_fit_rect({0, 0, 40, 20}, 10, 10, ImageFit::contain);
   ASSERT_TRUE(fit);
   EXPECT_EQ(*fit, (Vec4{10, 0, 20, 20}));
-  const auto cover = image_fit_rect({0, 0, 40, 20}, 10, 10, 1, 0, 0);
+  const auto cover = image_fit_rect({0, 0, 40, 20}, 10, 10, ImageFit::cover, 0, 0);
   EXPECT_EQ(*cover, (Vec4{0, 0, 40, 40}));
 }
 

@@ -68,7 +68,8 @@ TEST(ParagraphPaint, NumberingAcrossNestingAndPlainParagraphs) {
   const std::vector<ParagraphMarker> m = paint_paragraph_blocks(f.list, f.text, *f.layout, f.p);
   ASSERT_EQ(m.size(), 5u);
   std::vector<uint32_t> numbers;
-  for (const ParagraphMarker& marker : m) numbers.push_back(marker.kind == 2 ? marker.number : 0);
+  for (const ParagraphMarker& marker : m)
+    numbers.push_back(marker.kind == LineKind::numbered ? marker.number : 0);
   // 1., 2., a nested bullet, 3. continues the outer list; a plain paragraph
   // restarts it.
   EXPECT_EQ(numbers, (std::vector<uint32_t>{1, 2, 0, 3, 1}));
@@ -94,7 +95,7 @@ TEST(ParagraphPaint, EmptyNumberedTextShowsOneAndCodeBoxesKeepTheirWidth) {
   f.lay_out("", {kind(2)});
   const auto m = paint_paragraph_blocks(f.list, f.text, *f.layout, f.p);
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].kind, 2);
+  EXPECT_EQ(m[0].kind, LineKind::numbered);
   EXPECT_EQ(m[0].number, 1u);
   ParagraphFixture code;
   code.lay_out("x", {kind(4)});

@@ -22,10 +22,11 @@ struct Banner {
 
 struct AnchorFixture : HubFixture {
   Banner banner;
-  AnchorFixture() {
+  bool anchoring = true;
+  explicit AnchorFixture(bool anchoring_on = true) : anchoring(anchoring_on) {
     core().frame.view = [this](Cx&) {
-      Element list =
-          Element().key("list").width(300).height(200).column().scroll().scroll_anchoring();
+      Element list = Element().key("list").width(300).height(200).column().scroll();
+      if (anchoring) list = std::move(list).scroll_anchoring();
       list = std::move(list).child(Element().key("banner").size(300, banner.height));
       for (int i = 0; i < 20; ++i) {
         list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
@@ -51,6 +52,64 @@ TEST(ScrollAnchoring, ContentGrowingAboveLeavesTheTopRowInPlace) {
   f.frame();
   EXPECT_EQ(f.scroll().y, 300);
   EXPECT_TRUE(f.core().scroll.requests.empty());  // settled and dropped
+}
+
+// A handler may name the element to keep in place, in any viewport; the
+// automatic anchors come first and only for the commit the frame marks.
+TEST(ScrollAnchoring, NamedAnchorKeysKeepTheirElementInPlace) {
+  struct Case {
+    bool anchoring;
+    std::vector<std::string> named;
+    double after;
+  } cases[] = {
+      {false, {}, 200},                    // nothing anchors: the rows move down
+      {false, {"row5"}, 300},              // the named row stays at the top
+      {false, {"row6", "row5"}, 300},      // one request per viewport: the last wins
+      {false, {"nothing-has-this"}, 200},  // dropped quietly
+      {true, {}, 300},                     // the automatic anchor
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.anchoring << " " << c.named.size());
+    AnchorFixture f(c.anchoring);
+    scroll_by_delta(f.core(), 10, 10, -200);
+    f.frame();
+    f.frame();
+    f.banner.height = 100;
+    f.core().dirty = 1;
+    f.core().requests.anchor_keys = c.named;
+    f.frame();
+    EXPECT_EQ(f.scroll().y, c.after);
+  }
+  // Outside the frame's own commit nothing is captured.
+  AnchorFixture f;
+  f.scroll().y = 200;
+  std::vector<std::string> keys;
+  queue_frame_anchors(f.core(), keys);
+  EXPECT_TRUE(f.core().scroll.requests.empty());
+  f.core().scroll.anchor_capture = true;
+  queue_frame_anchors(f.core(), keys);
+  f.core().scroll.anchor_capture = false;
+  ASSERT_EQ(f.core().scroll.requests.size(), 1u);
+  EXPECT_EQ(f.core().scroll.requests[0].target, "root/list/row5");
+}
+
+// A reveal in flight holds its viewport: no automatic anchor is taken for
+// it while its record stays, and the record stays only while motion runs.
+TEST(ScrollAnchoring, AViewportWithARevealInFlightTakesNoAnchor) {
+  AnchorFixture f;
+  f.scroll().y = 200;
+  f.core().scroll.key_requests.push_back({"root/list", "row9", std::nullopt, false, false});
+  EXPECT_TRUE(capture_scroll_anchors(f.core()).empty());
+  EXPECT_FALSE(scope_has_active_motion(f.core(), "root/list"));
+  f.scroll().spring_y_running = true;
+  f.scroll().goal_y = 260;
+  EXPECT_TRUE(scope_has_active_motion(f.core(), "root/list"));
+  EXPECT_TRUE(scope_has_active_motion(f.core(), "root"));
+  EXPECT_FALSE(scope_has_active_motion(f.core(), "root/lis"));  // not a path prefix
+  f.core().scroll.key_requests.clear();
+  f.scroll().spring_y_running = false;
+  f.scroll().goal_y.reset();
+  EXPECT_EQ(capture_scroll_anchors(f.core()).size(), 1u);
 }
 
 TEST(ScrollAnchoring, OnlyViewportsScrolledMoreThanHalfAPointAndAtRestAnchor) {

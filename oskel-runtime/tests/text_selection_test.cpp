@@ -418,8 +418,8 @@ TEST(SelectedText, ControlKeysSelectAllAndCopy) {
   f.show([](Cx&) { return root("r").child(text("a", "alpha")).child(text("b", "beta")); });
   auto press = [&](char32_t c) {
     KeyInput key{KeyValue::command_key(c), {.cmd = 1, .ctrl = 1}};
-    handle_key_event(f.core(), KeySignal::key(key.modifiers, true, false, 1), std::move(key),
-                     0xFFFFFFFF, std::nullopt);
+    const KeySignal signal = KeySignal::key(key.modifiers, true, false, 1);
+    handle_key_event(f.core(), signal, std::move(key), 0xFFFFFFFF, std::nullopt);
     return f.apply_pending();
   };
   EXPECT_EQ(press(U'c'), std::vector<bool>{false});  // nothing selected

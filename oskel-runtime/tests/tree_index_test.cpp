@@ -39,7 +39,7 @@ TEST(TreeIndex, StickyPaintsAbovePlainAndRaisedAboveSticky) {
 
 TEST(TreeIndex, LiftedSubtreesPaintAfterTheMainTree) {
   NodeList nodes = family({std::nullopt, 0, 1, 1, 0, 3});
-  nodes[1].appearance.flags[5] = 1;  // top layer
+  nodes[1].appearance.set_flag(AppearanceFlag::top_layer, true);
   std::vector<uint32_t> order;
   index_tree(nodes, {false, true, {3}}, order);
   EXPECT_EQ(order, (std::vector<uint32_t>{0, 4, 1, 2, 3, 5}));

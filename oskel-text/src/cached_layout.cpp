@@ -232,22 +232,15 @@ LayoutKeys layout_keys(const TextLayoutRequest& r, const std::vector<StyleRun>& 
 }
 
 void store_layout(TextSystem& ts, const LayoutKeys& keys, TextLayout layout, size_t text_bytes,
-                  std::shared_ptr<const std::vector<uint64_t>> pieces) {
+                  std::shared_ptr<const PieceJoin> join) {
   LayoutCacheEntry entry;
   entry.layout = std::move(layout);
   entry.shaping_key = keys.shaping;
   entry.stamp = ts.generation;
   entry.cost = layout_cost(text_bytes);
-  entry.pieces = std::move(pieces);
+  entry.join = std::move(join);
   ts.layout_cache[keys.layout] = std::move(entry);
   ts.layout_aliases[keys.shaping] = keys.layout;
-}
-
-void touch_pieces(TextSystem& ts, const LayoutCacheEntry& entry) {
-  if (!entry.pieces) return;
-  for (uint64_t key : *entry.pieces)
-    if (auto it = ts.layout_cache.find(key); it != ts.layout_cache.end())
-      it->second.stamp = ts.generation;
 }
 
 // Line kinds count paragraphs by every explicit break; the pieces count line
@@ -258,20 +251,41 @@ bool other_hard_breaks(std::string_view text) {
   return false;
 }
 
-std::vector<StyleRun> piece_runs(const std::vector<StyleRun>& runs, const TextPiece& piece) {
-  std::vector<StyleRun> out;
+// Each piece's style runs, cut to the piece and counted from its start, in
+// the order the text's runs come.
+std::vector<std::vector<StyleRun>> runs_by_piece(const std::vector<StyleRun>& runs,
+                                                 const std::vector<TextPiece>& pieces) {
+  std::vector<std::vector<StyleRun>> out(pieces.size());
   for (const StyleRun& run : runs) {
-    uint32_t a = std::max(run.start, piece.start), b = std::min(run.end, piece.end);
-    if (a >= b) continue;
-    StyleRun& moved = out.emplace_back(run);
-    moved.start = a - piece.start;
-    moved.end = b - piece.start;
+    auto it = std::upper_bound(pieces.begin(), pieces.end(), run.start,
+                               [](uint32_t at, const TextPiece& p) { return at < p.end; });
+    for (; it != pieces.end() && it->start < run.end; ++it) {
+      const uint32_t a = std::max(run.start, it->start), b = std::min(run.end, it->end);
+      if (a >= b) continue;
+      StyleRun& moved = out[size_t(it - pieces.begin())].emplace_back(run);
+      moved.start = a - it->start;
+      moved.end = b - it->start;
+    }
   }
   return out;
 }
 
+// What a layout by pieces depends on besides the text, its runs and kinds:
+// the key under which the text last joined with these inputs is found.
+uint64_t join_inputs_key(const TextLayoutRequest& r) {
+  LayoutHasher h;
+  h.write_str("joined text");
+  h.write_u64(text_layout_cache_key({}, kNoRuns, r.style, r.scale));
+  h.write_flag(r.width.has_value());
+  if (r.width) h.write_f32(*r.width);
+  h.write_u64(r.alignment);
+  h.write_u64(r.layout_mode);
+  return h.finish();
+}
+
 // The whole text's layout from its pieces, each through the cache; nothing
-// when the text is laid out whole.
+// when the text is laid out whole. An edit of a text joined before with the
+// same inputs lays out only the pieces that changed and moves the rest.
 std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutRequest& r,
                                            const LayoutKeys& keys,
                                            const std::vector<StyleRun>& runs,
@@ -279,37 +293,74 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
                                            const std::vector<PillSpan>& pills) {
   if (!r.use_cache || !pills.empty() || r.text.size() < kPieceTextMin) return std::nullopt;
   if (keys.has_line_kinds && other_hard_breaks(r.text)) return std::nullopt;
-  std::vector<TextPiece> pieces = split_text_pieces(r.text, kPieceChunkBytes);
+  auto join = std::make_shared<PieceJoin>();
+  join->pieces = split_text_pieces(r.text, kPieceChunkBytes);
+  const std::vector<TextPiece>& pieces = join->pieces;
   if (pieces.size() < 2) return std::nullopt;
   LayoutTimer timer;
-  std::vector<TextLayout> built;
-  built.reserve(pieces.size());
-  auto piece_keys = std::make_shared<std::vector<uint64_t>>();
-  piece_keys->reserve(pieces.size());
-  for (const TextPiece& piece : pieces) {
-    std::vector<StyleRun> sub_runs = piece_runs(runs, piece);
-    std::vector<uint16_t> sub_kinds;
+  const std::vector<std::vector<StyleRun>> sub_runs = runs_by_piece(runs, pieces);
+  std::vector<uint16_t> sub_kinds;
+  auto piece_request = [&](size_t i) {
+    const TextPiece& piece = pieces[i];
+    sub_kinds.clear();
     if (piece.paragraph < kinds.size()) sub_kinds.push_back(kinds[piece.paragraph]);
     TextLayoutRequest sub;
     sub.text = r.text.substr(piece.start, piece.end - piece.start);
-    sub.runs = &sub_runs;
+    sub.runs = &sub_runs[i];
     sub.line_kinds = &sub_kinds;
     sub.style = r.style;
     sub.scale = r.scale;
     sub.width = r.width;
     sub.alignment = r.alignment;
     sub.layout_mode = r.layout_mode;
-    piece_keys->push_back(layout_keys(sub, sub_runs, sub_kinds, kNoPills).layout);
-    built.push_back(cached_text_layout(ts, sub));
+    return sub;
+  };
+  join->keys.reserve(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i)
+    join->keys.push_back(layout_keys(piece_request(i), sub_runs[i], sub_kinds, kNoPills).layout);
+
+  const uint64_t inputs = join_inputs_key(r);
+  std::optional<uint64_t> before_key;
+  SharedPieces shared;
+  if (auto last = ts.last_joined.find(inputs); last != ts.last_joined.end()) {
+    auto entry = ts.layout_cache.find(last->second);
+    if (entry != ts.layout_cache.end() && entry->second.join) {
+      before_key = last->second;
+      shared = shared_pieces(entry->second.join->keys, join->keys);
+    }
+  }
+  const size_t first = before_key ? shared.front : 0;
+  const size_t end = pieces.size() - (before_key ? shared.back : 0);
+  std::vector<TextLayout> built;
+  built.reserve(end - first);
+  for (size_t i = first; i < end; ++i) {
+    built.push_back(cached_text_layout(ts, piece_request(i)));
     // A paragraph that sets its own direction needs the whole text's.
     if (built.back()->base_rtl) return std::nullopt;
   }
   std::vector<const Layout*> layouts;
   layouts.reserve(built.size());
   for (const TextLayout& l : built) layouts.push_back(&*l);
-  TextLayout joined = make_rc<Layout>(
-      join_piece_layouts(pieces, layouts, uint32_t(r.text.size()), r.width, r.alignment));
-  store_layout(ts, keys, joined, r.text.size(), std::move(piece_keys));
+
+  TextLayout joined;
+  // The pieces' own layouts may have grown the cache: look again.
+  auto before = before_key ? ts.layout_cache.find(*before_key) : ts.layout_cache.end();
+  if (before != ts.layout_cache.end() && before->second.join) {
+    joined = before->second.layout;
+    // Held here: the entry may be erased below.
+    const std::shared_ptr<const PieceJoin> before_join = before->second.join;
+    // Only a layout nobody in this commit can hold is changed in place;
+    // one still held elsewhere is copied first.
+    if (before->second.stamp != ts.generation && joined.strong_count() == 2)
+      ts.layout_cache.erase(before);
+    rejoin_piece_layouts(make_mut(joined), *before_join, *join, shared, layouts,
+                         uint32_t(r.text.size()), r.width, r.alignment);
+  } else {
+    joined = make_rc<Layout>(join_piece_layouts(pieces, layouts, uint32_t(r.text.size()), r.width,
+                                                r.alignment, &join->bounds));
+  }
+  store_layout(ts, keys, joined, r.text.size(), std::move(join));
+  ts.last_joined[inputs] = keys.layout;
   return joined;
 }
 
@@ -327,7 +378,6 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
     auto hit = ts.layout_cache.find(keys.layout);
     if (hit != ts.layout_cache.end()) {
       hit->second.stamp = ts.generation;
-      touch_pieces(ts, hit->second);
       ts.layout_aliases.try_emplace(keys.shaping, keys.layout);
       return hit->second.layout;
     }
@@ -344,7 +394,7 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
                                                   : ts.layout_cache.find(alias->second);
     // A layout joined from pieces re-lays-out its pieces instead: they are
     // cached at their own widths.
-    if (entry != ts.layout_cache.end() && !entry->second.pieces) {
+    if (entry != ts.layout_cache.end() && !entry->second.join) {
       ts.layout_rebreaks += 1;
       LayoutTimer timer;
       TextLayout layout = entry->second.layout;

@@ -1,5 +1,6 @@
 #include "oskel-text/text_layout.h"
 
+#include <hb-ot.h>
 #include <hb.h>
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
@@ -270,7 +271,12 @@ std::vector<Grapheme> Shaper::graphemes(std::vector<StyleInfo>& styles) {
     else
       out[i].script = next;
   }
-  // Fonts: white space and controls stay in the font before them.
+  // Fonts: white space and controls stay in the font before them, except
+  // after a colour (emoji) font, whose space is as wide as an emoji.
+  const auto colour_face = [](const FontFace* face) {
+    return face &&
+           (hb_ot_color_has_png(face->hb_face()) || hb_ot_color_has_layers(face->hb_face()));
+  };
   for (size_t i = 0; i < out.size(); ++i) {
     Grapheme& g = out[i];
     bool blank = true;
@@ -278,7 +284,7 @@ std::vector<Grapheme> Shaper::graphemes(std::vector<StyleInfo>& styles) {
                        [&](uint32_t cp, uint32_t, uint32_t) {
                          blank &= ignorable(cp) || whitespace_of(cp) != Whitespace::None;
                        });
-    if (blank && i > 0 && out[i - 1].style == g.style) {
+    if (blank && i > 0 && out[i - 1].style == g.style && !colour_face(out[i - 1].font.face)) {
       g.font = out[i - 1].font;
       continue;
     }

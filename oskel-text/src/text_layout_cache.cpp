@@ -77,6 +77,8 @@ void text_layout_caches_trim(TextSystem& ts, TextLayoutCache& cache) {
     // The aliases that led to layouts no longer cached lead nowhere now.
     std::erase_if(ts.layout_aliases,
                   [&](const auto& alias) { return !ts.layout_cache.contains(alias.second); });
+    std::erase_if(ts.last_joined,
+                  [&](const auto& last) { return !ts.layout_cache.contains(last.second); });
   }
   ts.generation = generation + 1;
 }

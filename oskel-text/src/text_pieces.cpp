@@ -1,6 +1,7 @@
 #include "oskel-text/text_pieces.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace oskel {
 
@@ -52,9 +53,85 @@ std::vector<TextPiece> split_text_pieces(std::string_view text, size_t chunk_byt
   return pieces;
 }
 
+namespace {
+
+PieceBounds bounds_now(const Layout& out, float top) {
+  return {uint32_t(out.runs.size()), uint32_t(out.boxes.size()), uint32_t(out.atoms.size()),
+          uint32_t(out.lines.size()), top};
+}
+
+// Appends one piece's layout at text offset `piece.start` and height `y`;
+// returns the height after it.
+float append_piece(Layout& out, const TextPiece& piece, const Layout& l, bool last, float y) {
+  const uint32_t off = piece.start;
+  const auto run_base = uint32_t(out.runs.size());
+  const auto box_base = uint32_t(out.boxes.size());
+  const auto atom_base = uint32_t(out.atoms.size());
+  for (const GlyphRun& run : l.runs) {
+    GlyphRun& moved = out.runs.emplace_back(run);
+    moved.text_start += off;
+    moved.text_end += off;
+    for (Cluster& c : moved.clusters) {
+      c.start += off;
+      c.end += off;
+    }
+  }
+  for (const InlineBox& box : l.boxes) {
+    InlineBox& moved = out.boxes.emplace_back(box);
+    moved.index += off;
+  }
+  for (const LayoutAtom& atom : l.atoms) {
+    LayoutAtom& moved = out.atoms.emplace_back(atom);
+    moved.run += atom.is_box ? box_base : run_base;
+    moved.text_start += off;
+    moved.text_end += off;
+  }
+  size_t kept = l.lines.size();
+  // A piece ending in its line feed has an empty last line after it; in
+  // the whole text that line is the next piece's first.
+  if (!last && piece.hard_end && kept > 1 && l.lines.back().text_start == l.lines.back().text_end)
+    --kept;
+  for (size_t n = 0; n < kept; ++n) {
+    Line& line = out.lines.emplace_back(l.lines[n]);
+    line.text_start += off;
+    line.text_end += off;
+    line.atom_start += atom_base;
+    line.atom_end += atom_base;
+    for (LineItem& item : line.items) item.index += item.is_box ? box_base : run_base;
+    line.metrics.top += y;
+    line.metrics.baseline += y;
+    line.metrics.bottom += y;
+    // A chunk of a longer paragraph ends where a line may wrap.
+    if (n + 1 == kept && !last && !piece.hard_end) line.reason = BreakReason::Regular;
+  }
+  return kept > 0 ? out.lines.back().metrics.bottom : y;
+}
+
+void finish_join(Layout& out, float height, std::optional<float> max_advance, uint8_t alignment) {
+  float width = 0;
+  for (const Line& l : out.lines)
+    width = std::max(width, l.metrics.offset + l.metrics.advance - l.metrics.trailing_whitespace);
+  out.width = width;
+  out.height = height;
+  out.max_advance = max_advance.value_or(kUnbounded);
+  align_layout(out, alignment);
+}
+
+// Moves the end of a vector out, from `from` on.
+template <class T>
+std::vector<T> take_tail(std::vector<T>& v, size_t from) {
+  std::vector<T> tail(std::make_move_iterator(v.begin() + std::ptrdiff_t(from)),
+                      std::make_move_iterator(v.end()));
+  v.erase(v.begin() + std::ptrdiff_t(from), v.end());
+  return tail;
+}
+
+}  // namespace
+
 Layout join_piece_layouts(const std::vector<TextPiece>& pieces,
                           const std::vector<const Layout*>& layouts, uint32_t text_length,
-                          std::optional<float> max_advance, uint8_t alignment) {
+                          std::optional<float> max_advance, uint8_t alignment,
+                          std::vector<PieceBounds>* bounds) {
   Layout out;
   const Layout& first = *layouts.front();
   out.scale = first.scale;
@@ -63,7 +140,6 @@ Layout join_piece_layouts(const std::vector<TextPiece>& pieces,
   out.empty_ascent = first.empty_ascent;
   out.empty_descent = first.empty_descent;
   out.empty_line_height = first.empty_line_height;
-  out.max_advance = max_advance.value_or(kUnbounded);
   size_t runs = 0, boxes = 0, atoms = 0, lines = 0;
   for (const Layout* l : layouts) {
     runs += l->runs.size();
@@ -75,62 +151,112 @@ Layout join_piece_layouts(const std::vector<TextPiece>& pieces,
   out.boxes.reserve(boxes);
   out.atoms.reserve(atoms);
   out.lines.reserve(lines);
+  if (bounds) {
+    bounds->clear();
+    bounds->reserve(pieces.size() + 1);
+  }
 
   float y = 0;
   for (size_t i = 0; i < pieces.size(); ++i) {
-    const TextPiece& piece = pieces[i];
-    const Layout& l = *layouts[i];
-    const bool last = i + 1 == pieces.size();
-    const uint32_t off = piece.start;
-    const auto run_base = uint32_t(out.runs.size());
-    const auto box_base = uint32_t(out.boxes.size());
-    const auto atom_base = uint32_t(out.atoms.size());
-    for (const GlyphRun& run : l.runs) {
-      GlyphRun& moved = out.runs.emplace_back(run);
-      moved.text_start += off;
-      moved.text_end += off;
-      for (Cluster& c : moved.clusters) {
-        c.start += off;
-        c.end += off;
-      }
-    }
-    for (const InlineBox& box : l.boxes) {
-      InlineBox& moved = out.boxes.emplace_back(box);
-      moved.index += off;
-    }
-    for (const LayoutAtom& atom : l.atoms) {
-      LayoutAtom& moved = out.atoms.emplace_back(atom);
-      moved.run += atom.is_box ? box_base : run_base;
-      moved.text_start += off;
-      moved.text_end += off;
-    }
-    size_t kept = l.lines.size();
-    // A piece ending in its line feed has an empty last line after it; in
-    // the whole text that line is the next piece's first.
-    if (!last && piece.hard_end && kept > 1 && l.lines.back().text_start == l.lines.back().text_end)
-      --kept;
-    for (size_t n = 0; n < kept; ++n) {
-      Line& line = out.lines.emplace_back(l.lines[n]);
-      line.text_start += off;
-      line.text_end += off;
-      line.atom_start += atom_base;
-      line.atom_end += atom_base;
-      for (LineItem& item : line.items) item.index += item.is_box ? box_base : run_base;
-      line.metrics.top += y;
-      line.metrics.baseline += y;
-      line.metrics.bottom += y;
-      // A chunk of a longer paragraph ends where a line may wrap.
-      if (n + 1 == kept && !last && !piece.hard_end) line.reason = BreakReason::Regular;
-    }
-    if (kept > 0) y = out.lines.back().metrics.bottom;
+    if (bounds) bounds->push_back(bounds_now(out, y));
+    y = append_piece(out, pieces[i], *layouts[i], i + 1 == pieces.size(), y);
   }
-  float width = 0;
-  for (const Line& l : out.lines)
-    width = std::max(width, l.metrics.offset + l.metrics.advance - l.metrics.trailing_whitespace);
-  out.width = width;
-  out.height = y;
-  align_layout(out, alignment);
+  if (bounds) bounds->push_back(bounds_now(out, y));
+  finish_join(out, y, max_advance, alignment);
   return out;
+}
+
+SharedPieces shared_pieces(const std::vector<uint64_t>& before,
+                           const std::vector<uint64_t>& after) {
+  const size_t most = std::min(before.size(), after.size());
+  if (most == 0) return {};
+  SharedPieces shared;
+  while (shared.front + 1 < most && before[shared.front] == after[shared.front]) ++shared.front;
+  while (shared.front + shared.back < most &&
+         before[before.size() - 1 - shared.back] == after[after.size() - 1 - shared.back])
+    ++shared.back;
+  return shared;
+}
+
+void rejoin_piece_layouts(Layout& joined, const PieceJoin& before, PieceJoin& after,
+                          SharedPieces shared, const std::vector<const Layout*>& middle,
+                          uint32_t text_length, std::optional<float> max_advance,
+                          uint8_t alignment) {
+  const size_t old_tail = before.pieces.size() - shared.back;
+  const size_t new_tail = after.pieces.size() - shared.back;
+  const PieceBounds cut = before.bounds[shared.front];
+  const PieceBounds tail = before.bounds[old_tail];
+
+  std::vector<GlyphRun> runs = take_tail(joined.runs, tail.run);
+  std::vector<InlineBox> boxes = take_tail(joined.boxes, tail.box);
+  std::vector<LayoutAtom> atoms = take_tail(joined.atoms, tail.atom);
+  std::vector<Line> lines = take_tail(joined.lines, tail.line);
+  joined.runs.erase(joined.runs.begin() + cut.run, joined.runs.end());
+  joined.boxes.erase(joined.boxes.begin() + cut.box, joined.boxes.end());
+  joined.atoms.erase(joined.atoms.begin() + cut.atom, joined.atoms.end());
+  joined.lines.erase(joined.lines.begin() + cut.line, joined.lines.end());
+
+  after.bounds.assign(before.bounds.begin(),
+                      before.bounds.begin() + std::ptrdiff_t(shared.front) + 1);
+  float y = cut.top;
+  for (size_t i = shared.front; i < new_tail; ++i) {
+    after.bounds.back() = bounds_now(joined, y);
+    y = append_piece(joined, after.pieces[i], *middle[i - shared.front],
+                     i + 1 == after.pieces.size(), y);
+    after.bounds.push_back(bounds_now(joined, y));
+  }
+
+  // What follows the change moves as a block. Unsigned wrap-around makes
+  // the same additions serve a text that shrank.
+  const uint32_t text_shift =
+      shared.back > 0 ? after.pieces[new_tail].start - before.pieces[old_tail].start : 0;
+  const uint32_t run_shift = uint32_t(joined.runs.size()) - tail.run;
+  const uint32_t box_shift = uint32_t(joined.boxes.size()) - tail.box;
+  const uint32_t atom_shift = uint32_t(joined.atoms.size()) - tail.atom;
+  const uint32_t line_shift = uint32_t(joined.lines.size()) - tail.line;
+  const float dy = y - tail.top;
+  for (GlyphRun& run : runs) {
+    run.text_start += text_shift;
+    run.text_end += text_shift;
+    if (text_shift != 0)
+      for (Cluster& c : run.clusters) {
+        c.start += text_shift;
+        c.end += text_shift;
+      }
+  }
+  for (InlineBox& box : boxes) box.index += text_shift;
+  for (LayoutAtom& atom : atoms) {
+    atom.run += atom.is_box ? box_shift : run_shift;
+    atom.text_start += text_shift;
+    atom.text_end += text_shift;
+  }
+  for (Line& line : lines) {
+    line.text_start += text_shift;
+    line.text_end += text_shift;
+    line.atom_start += atom_shift;
+    line.atom_end += atom_shift;
+    for (LineItem& item : line.items) item.index += item.is_box ? box_shift : run_shift;
+    line.metrics.top += dy;
+    line.metrics.baseline += dy;
+    line.metrics.bottom += dy;
+  }
+  std::move(runs.begin(), runs.end(), std::back_inserter(joined.runs));
+  std::move(boxes.begin(), boxes.end(), std::back_inserter(joined.boxes));
+  std::move(atoms.begin(), atoms.end(), std::back_inserter(joined.atoms));
+  std::move(lines.begin(), lines.end(), std::back_inserter(joined.lines));
+  // The entry that closed the middle is the first shared piece's, moved.
+  after.bounds.pop_back();
+  for (size_t i = old_tail; i < before.bounds.size(); ++i) {
+    PieceBounds b = before.bounds[i];
+    b.run += run_shift;
+    b.box += box_shift;
+    b.atom += atom_shift;
+    b.line += line_shift;
+    b.top += dy;
+    after.bounds.push_back(b);
+  }
+  joined.text_length = text_length;
+  finish_join(joined, after.bounds.back().top, max_advance, alignment);
 }
 
 }  // namespace oskel

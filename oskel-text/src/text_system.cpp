@@ -53,6 +53,7 @@ FamilyContext family_context(const TextSystem& ts) {
 void clear_shaped_caches(TextSystem& ts) {
   ts.layout_cache.clear();
   ts.layout_aliases.clear();
+  ts.last_joined.clear();
   ts.shared_source_cache.clear();
   ts.hidden_axes_cache.clear();
   ts.tracking_cache.clear();

@@ -97,6 +97,14 @@ TEST_F(TextLayoutTest, ScriptsFallBackToInstalledFamilies) {
   EXPECT_EQ(family_of(l->runs[0]), "Noto Sans Hebrew");
 }
 
+// The space after an emoji is set in the text's own font: the emoji font's
+// space is as wide as an emoji and left a gap before the next word.
+TEST_F(TextLayoutTest, ASpaceAfterAnEmojiHasTheTextFontsWidth) {
+  const float space = lay("a b")->width - lay("ab")->width;
+  const float after_emoji = lay("\U0001F389 b")->width - lay("\U0001F389b")->width;
+  EXPECT_NEAR(after_emoji, space, 0.5f);
+}
+
 TEST_F(TextLayoutTest, RightToLeftRunsAreReversedOnTheLine) {
   std::string text = "abc שלום def";
   TextLayout l = lay(text);

@@ -160,7 +160,7 @@ TEST(TextPieces, AnEditShapesOnlyThePieceItTouches) {
       EXPECT_LE(ts->layout_builds, builds + 2) << "at " << at;
       EXPECT_EQ(edited->text_length, text.size());
       EXPECT_TRUE(std::any_of(ts->layout_cache.begin(), ts->layout_cache.end(), [&](auto& entry) {
-        return &*entry.second.layout == &*edited && entry.second.pieces;
+        return &*entry.second.layout == &*edited && entry.second.join;
       })) << "not joined from pieces";
       text_caches_trim(*ts, 0);
     }
@@ -172,6 +172,77 @@ TEST(TextPieces, AnEditShapesOnlyThePieceItTouches) {
       at = line.text_end;
     }
     EXPECT_EQ(at, text.size());
+  }
+}
+
+// Edits far from the start keep the layout joined before them and move what
+// follows; after each the layout (lines, glyph positions, atoms: what carets,
+// selections and hit tests read) must be the one a fresh text system joins.
+TEST(TextPieces, AnEditedJoinMatchesAFreshBuildOfTheEditedText) {
+  std::string long_line(30'000, 'x');
+  for (size_t at = 7; at < long_line.size(); at += 8) long_line[at] = ' ';
+  struct Edit {
+    const char* name;
+    size_t at;  // from the start, or from the end when negative offsets are wanted
+    bool from_end;
+    size_t erase;
+    std::string insert;
+  };
+  const std::vector<Edit> edits = {
+      {"a word far down", 4'000, true, 0, "word "},
+      {"a paragraph split in two", 9'000, false, 0, "\n\n"},
+      {"two paragraphs joined", 9'000, false, 2, ""},
+      {"a paragraph deleted", 12'000, false, 400, ""},
+      {"typed at the very end", 0, true, 0, "aaa"},
+      {"a new last paragraph", 0, true, 0, "\n\nlast"},
+      {"the last paragraph removed", 6, true, 6, ""},
+      {"typed at the start", 0, false, 0, "Start "},
+      {"typed inside the long line", 15'000, true, 0, "zz "},
+      {"the long line cut short", 5'000, true, 3'000, ""},
+  };
+  auto ts = text_system_new({}, "Inter", "Inter");
+  std::string text = paragraphs(20'000) + long_line + "\n\n" + paragraphs(6'000);
+  std::vector<StyleRun> runs;
+  for (uint32_t at = 30; at + 200 < 20'000; at += 997) {
+    StyleRun& bold = runs.emplace_back();
+    bold.weight = 700.0f;
+    bold.start = at;
+    bold.end = at + 200;
+  }
+  std::vector<uint16_t> kinds;
+  // Headings among the first paragraphs only: the long line is cut into
+  // chunks, each of which would start a heading of its own.
+  for (int p = 0; p < 400; ++p) kinds.push_back(p % 3 == 0 ? uint16_t(1 | (1 << 8)) : 0);
+  TextLayoutRequest r;
+  r.runs = &runs;
+  r.line_kinds = &kinds;
+  r.width = 300.0f;
+  r.text = text;
+  TextLayout previous = cached_text_layout(*ts, r);
+  for (size_t n = 0; n < edits.size(); ++n) {
+    const Edit& e = edits[n];
+    SCOPED_TRACE(e.name);
+    // Every other edit finds the layout before it still held (by a node
+    // not yet laid out again): that one must stay as it was.
+    const bool held = n % 2 == 1;
+    if (!held) previous = {};
+    const size_t length_before = text.size();
+    const size_t at = e.from_end ? text.size() - e.at : e.at;
+    text.replace(at, e.erase, e.insert);
+    text_caches_trim(*ts, 0);
+    r.text = text;
+    TextLayout edited = cached_text_layout(*ts, r);
+    if (held) {
+      EXPECT_FALSE(previous.same_as(edited));
+      EXPECT_EQ(previous->text_length, length_before);
+      EXPECT_EQ(previous->lines.back().text_end, length_before);
+    }
+    previous = edited;
+    // A long line wraps chunk by chunk, so the oracle is a join made afresh.
+    auto fresh_system = text_system_new({}, "Inter", "Inter");
+    TextLayout fresh = cached_text_layout(*fresh_system, r);
+    expect_same_layout(*fresh, *edited);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -22,7 +22,12 @@ constexpr gpu::TextureFormat kMask = gpu::TextureFormat::R16Float;
 constexpr float kKeyShadow = 14, kShadow = 6;  // sigma in points
 constexpr float kKeyOffset = 14, kOffset = 5;  // points down
 constexpr float kKeyOpacity = 0.5f, kOpacity = 0.32f;
-constexpr float kDown = 4;  // window pixels per mask texel, each way
+constexpr std::uint32_t kDown = 4;  // window pixels per mask texel, each way
+
+// Mask texels across `pixels` window pixels, the last one partly covered.
+std::uint32_t mask_texels(std::uint32_t pixels) {
+  return (pixels + kDown - 1) / kDown;
+}
 
 float round_away(float v) {
   return std::round(v);
@@ -42,8 +47,9 @@ WindowUniform window_uniform(const WindowPlacement& window, std::uint32_t out_wi
   u.size = {static_cast<float>(window.width), static_cast<float>(window.height)};
   u.out_size = {static_cast<float>(out_width), static_cast<float>(out_height)};
   u.shadow_offset = {0, (window.key ? kKeyOffset : kOffset) * scale};
-  u.mask_size = {static_cast<float>((window.width + 3) / 4 + 2 * reach),
-                 static_cast<float>((window.height + 3) / 4 + 2 * reach)};
+  const std::uint32_t mask_width = mask_texels(window.width) + 2 * reach;
+  const std::uint32_t mask_height = mask_texels(window.height) + 2 * reach;
+  u.mask_size = {static_cast<float>(mask_width), static_cast<float>(mask_height)};
   u.radius = window.corner_radius * scale;
   u.pad = 4.0f * static_cast<float>(reach);
   u.sigma = (window.key ? kKeyShadow : kShadow) * scale * 0.25f;

@@ -27,6 +27,7 @@
 #include "oskel-tooling/pointer_ripples.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
+#include "oskel-tooling/run_skeleton.h"
 #include "oskel-tooling/script_placement.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
@@ -176,12 +177,10 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const auto run_start = Clock::now();
   const std::string backdrop_path = *options.desktop;
   if (options.list_scenes) exit_with_message(std::string(kListScenesWithDesktop));
-  const auto script_json = read_script_file(options);
-  std::vector<ScriptEvent> script;
-  if (script_json) script = load_script_events(*script_json);
-  auto plan = plan_frames(options, timeline(script));
-  if (!plan) exit_with_message(plan.error().message);
-  if (!options.every) options.every = 1;
+  const RunScript run_script = load_run_script(options);
+  const std::optional<nlohmann::json>& script_json = run_script.json;
+  const std::vector<ScriptEvent>& script = run_script.events;
+  const FramePlan& plan = run_script.plan;
   const float scale = options.scale.value_or(2.0f);
 
   DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
@@ -226,22 +225,15 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   if (desktop.windows.empty()) exit_with_message("the app created no windows");
   auto* described = dynamic_cast<RuntimeFramesBase*>(&windows[selected]->frames());
   if (options.tree && !described) exit_with_message("--tree: this window draws no element tree");
-  if (options.trace && !described) exit_with_message("--trace: this window draws no element tree");
-  std::optional<MotionTraceWriter> trace;
-  if (options.trace) {
-    const FrameRect frame = windows[selected]->frame();
-    auto opened =
-        open_motion_trace(*options.trace, "virtual", frame.width, frame.height, plan->fps, scale);
-    if (!opened) exit_with_message(opened.error().message);
-    trace.emplace(std::move(*opened));
-    trace->trace_all = options.trace_all;
-  }
+  const FrameRect traced_frame = windows[selected]->frame();
   desktop_initial_state(desktop);
 
   const auto gpu_start = Clock::now();
   auto instance = make_gpu_instance();
   if (!instance) exit_with_message("GPU: " + instance.error().message);
-  auto choice = choose_gpu(**instance, nullptr, {}, false);
+  FeatureWords wanted{};
+  for (const auto& window : windows) wanted = combine_features(wanted, window->gpu_features());
+  auto choice = choose_gpu(**instance, nullptr, features_of(wanted), false);
   if (!choice) exit_with_message("GPU: " + choice.error().message);
   std::shared_ptr<gpu::Device> device = choice->device;
   const std::uint32_t max = device->limits().max_texture_dimension_2d;
@@ -254,29 +246,10 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   DesktopComposite composite(device, *backdrop);
   backdrop = Rgba8{};
 
-  FrameRecorder recorder(W, H);
-  if (options.video) {
-    if (auto started = recorder.start_video(*options.video, plan->fps); !started)
-      exit_with_message(started.error().message);
-  }
   auto output =
       device->create_texture({"desktop output", W, H, 1, gpu::TextureFormat::Rgba8UnormSrgb,
                               gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
   const auto output_view = output->create_view();
-  Readback readback(device, W, H);
-  const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, scale);
-  FrameOutputs outputs{.options = options,
-                       .plan = *plan,
-                       .recorder = recorder,
-                       .crops = crops,
-                       .gap = static_cast<std::uint32_t>(std::min(4.0 * scale, 4294967295.0)),
-                       .width = W,
-                       .height = H,
-                       .video_frames = 0,
-                       .strip_cells = {},
-                       .snap_crop = std::nullopt,
-                       .marks = std::nullopt,
-                       .scale = scale};
   const double gpu_init_ms = ms_since(gpu_start);
 
   std::vector<ScriptedEvent> due;
@@ -311,24 +284,27 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       exit_with_message(routed.error().message);
     if (overlay && event.kind == Kind::down) ripples.push_back({event.time, last_press});
   };
-  const auto first_input = std::find_if(script.begin(), script.end(),
-                                        [](const ScriptEvent& e) { return e.kind != Kind::mark; });
-  if (first_input != script.end() && first_input->time <= 1e-9) {
+  std::vector<double> cpu_ms;
+  // What a desktop hook's render is told: the frame's interval and the time
+  // the frame has taken until its windows draw.
+  Clock::time_point frame_start = Clock::now();
+  double frame_interval = 0;
+  RunSteps steps;
+  steps.output = output;
+  steps.traced = described;
+  steps.lay_out_first = [&] {
     // Input at time 0 may name elements: every window lays out first.
     route_desktop_requests(desktop, displays, 0);
     for (auto& window : desktop.windows) window->tick(0);
     route_desktop_requests(desktop, displays, 0);
-  }
-
-  std::vector<double> cpu_ms;
-  const auto loop_start = Clock::now();
-  for (std::uint64_t k = 0; k <= plan->last_frame; ++k) {
-    const auto frame_start = Clock::now();
-    const double t = static_cast<double>(k) * plan->step;
+  };
+  steps.update = [&](std::uint64_t k, double t) {
+    frame_start = Clock::now();
     while (next_event < script.size() && script[next_event].time <= t + 1e-9)
       route_event(script[next_event++], t);
     route_desktop_requests(desktop, displays, t);
-    const double interval = k == 0 ? 0 : plan->step;
+    const double interval = k == 0 ? 0 : plan.step;
+    frame_interval = interval;
     for (auto& window : desktop.windows) window->tick(interval);
     route_desktop_requests(desktop, displays, t);
     for (int round = 0; round < 8; ++round) {
@@ -342,7 +318,13 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       route_desktop_requests(desktop, displays, t);
       if (!ticked) break;
     }
-
+  };
+  steps.before_draw = [&](std::uint64_t, double, FrameOutputFlags flags, FrameOutputs& outputs) {
+    if (flags.snap && options.crop_key)
+      outputs.snap_crop = desktop_snapshot_crop(desktop, selected, *options.crop_key, scale, W, H);
+  };
+  steps.draw = [&](double t, bool) -> std::unique_ptr<gpu::CommandEncoder> {
+    const double step_ms = ms_since(frame_start);
     std::vector<CompositeDraw> draws;
     for (std::size_t index : desktop.stack) {
       VirtualWindow& window = *windows[index];
@@ -352,7 +334,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       const std::uint32_t h = std::max(to_pixels(frame.height, scale), 1u);
       if (w > max || h > max) exit_with_message(window_size_message(window.key(), w, h, max));
       const DesktopWindowGpu& target = composite.window(index, w, h, scale);
-      window.render(device, target);
+      window.render(device, target, frame_interval, step_ms);
       const std::array<float, 2> at = snapped_origin(desktop, index);
       const bool key = desktop.focused && desktop.key == index;
       composite.write_uniform(index,
@@ -386,58 +368,45 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       overlay->render_layers(pages, marks, W, H);
       overlay->encode_frame_pass(*encoder, output_view, gpu::LoadOp::Load, {});
     }
-
-    const FrameOutputFlags flags = output_flags(*plan, options, k);
-    if (flags.snap && options.crop_key)
-      outputs.snap_crop = desktop_snapshot_crop(desktop, selected, *options.crop_key, scale, W, H);
-    const bool first_pixels = k == 0 && options.first_pixels;
-    const bool wanted = flags.dump || flags.snap || flags.video || first_pixels;
-    if (wanted) {
-      outputs.write(readback.make_room());
-      readback.copy_frame(*encoder, output, flags);
-    }
+    return encoder;
+  };
+  steps.submit = [&](std::unique_ptr<gpu::CommandEncoder> encoder) {
     if (overlay)
       overlay->submit_frame(std::move(encoder));
     else
       device->queue().submit(encoder->finish());
-    if (wanted) readback.submitted();
-    cpu_ms.push_back(ms_since(frame_start));
-    if (trace) write_motion_trace(*trace, *described, FrameHints{}, t * 1000, cpu_ms.back());
-
-    if (first_pixels) {
-      std::vector<ReadbackFrame> first = readback.finish();
-      DesktopFirstPixels report{ms_since(run_start), gpu_init_ms, cpu_ms.front(),
-                                first.empty() ? 0 : first.back().pixels.size()};
-      std::printf("%s\n", desktop_first_pixels_line(report).c_str());
-      std::fflush(stdout);
-      outputs.write(std::move(first));
-    } else if (wanted) {
-      device->poll(false);
-      outputs.write(readback.ready_frames());
-    }
-    if (k == plan->at_frame && options.tree) {
+  };
+  steps.after_frame = [&](std::uint64_t k, double t, double frame_ms, bool) {
+    cpu_ms.push_back(frame_ms);
+    if (k == plan.at_frame && options.tree) {
       kiv::json::Json tree = window_tree_dump(*described, t, windows[selected]->placed());
       tree["windows"] = desktop_windows_json(desktop);
       write_tree(*options.tree, tree);
     }
-  }
-  const double wall_seconds = ms_since(loop_start) / 1000;
-  if (trace) finish_motion_trace(*trace);
-  outputs.write(readback.finish());
-  auto finished = recorder.finish();
-  if (!finished) exit_with_message(finished.error().message);
-  if (*finished)
-    std::fprintf(stderr, "oskel: wrote %s (%llu frames at %s fps)\n", (*finished)->c_str(),
-                 static_cast<unsigned long long>(outputs.video_frames),
-                 shortest_decimal(plan->fps).c_str());
-  device->poll(true);
-  outputs.write_strip();
-  const double mean =
-      cpu_ms.empty() ? 0 : std::accumulate(cpu_ms.begin(), cpu_ms.end(), 0.0) / cpu_ms.size();
-  std::fprintf(stderr, "%s\n",
-               desktop_summary_line(
-                   {desktop.windows.size(), plan->last_frame + 1, wall_seconds, gpu_init_ms, mean})
-                   .c_str());
+  };
+  steps.first_pixels_line = [&](const FirstPixelTimes& times) {
+    return desktop_first_pixels_line(
+        {times.since_start_ms, gpu_init_ms, times.frame_cpu_ms, times.pixel_bytes});
+  };
+  steps.report = [&](double wall_seconds) {
+    const double mean =
+        cpu_ms.empty() ? 0 : std::accumulate(cpu_ms.begin(), cpu_ms.end(), 0.0) / cpu_ms.size();
+    std::fprintf(stderr, "%s\n",
+                 desktop_summary_line(
+                     {desktop.windows.size(), plan.last_frame + 1, wall_seconds, gpu_init_ms, mean})
+                     .c_str());
+    for (const auto& window : windows) {
+      if (auto line = window->hook_report(*device)) std::fprintf(stderr, "%s\n", line->c_str());
+    }
+  };
+  run_frames(options, run_script,
+             {.device = device,
+              .width = W,
+              .height = H,
+              .scale = scale,
+              .trace_width = traced_frame.width,
+              .trace_height = traced_frame.height},
+             steps, run_start);
 }
 
 }  // namespace oskel

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "oskel-app/posted_closure.h"
@@ -37,6 +40,7 @@
 #include "oskel-tooling/repeated_frame.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_reports.h"
+#include "oskel-tooling/run_skeleton.h"
 #include "oskel-tooling/run_statistics.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel-tooling/script_placement.h"
@@ -45,6 +49,7 @@
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/video_writer.h"
+#include "oskel-tooling/window_rect_transition.h"
 
 namespace oskel {
 
@@ -55,7 +60,26 @@ std::uint32_t pixels_from_points(double points, double scale) {
   return static_cast<std::uint32_t>(pixels);
 }
 
+std::optional<std::chrono::nanoseconds> headless_wait(const char* value) {
+  if (!value || !*value) return std::nullopt;
+  char* end = nullptr;
+  const double seconds = std::strtod(value, &end);
+  if (*end != '\0' || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9) return std::nullopt;
+  const auto wait = std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
+  if (wait.count() == 0) return std::nullopt;
+  return wait;
+}
+
 namespace {
+
+// An application's animated resize, as the windowed host moves it.
+constexpr SpringSpec kApplicationResizeSpring{.duration = 0.3f, .bounce = 0};
+
+// Sleeps the whole duration, resuming after interruptions.
+void sleep_for_whole(std::chrono::nanoseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
+}
 
 void write_tree_file(const std::string& path, const kiv::json::Json& tree) {
   const std::string text = kiv::json::dump_json(tree, 2) + "\n";
@@ -106,7 +130,8 @@ class PostedWork {
 
 }  // namespace
 
-void run_headless(WindowSpec spec, ToolingOptions options) {
+void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<WindowHandle> handle) {
+  if (const auto wait = headless_wait(std::getenv("OSKEL_HEADLESS_WAIT"))) sleep_for_whole(*wait);
   using Clock = std::chrono::steady_clock;
   auto ms_since = [](Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -118,14 +143,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     std::fflush(stdout);
     return;
   }
-  std::vector<ScriptEvent> script;
-  const auto script_json = read_script_file(options);
-  if (script_json) script = load_script_events(*script_json);
-  const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
-  const std::vector<TimedEvent> events = timeline(script);
-  auto plan = plan_frames(options, events);
-  if (!plan) exit_with_message(plan.error().message);
-  if (!options.every) options.every = 1;
+  // The window's own closing report, taken before the spec is spent.
+  const auto report_hook = std::move(spec.headless_report);
+  const RunScript script = load_run_script(options);
+  const FramePlan& plan = script.plan;
+  const DisplayList displays = script_placement(options, script.json ? &*script.json : nullptr);
 
   // The playground's entries and widths come first: without --size its
   // window is its own size, the window's stage between the two columns.
@@ -143,12 +165,6 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   const float height = options.size ? options.size->second : window_size.height;
   const std::uint32_t pixel_width = pixels_from_points(width, scale);
   const std::uint32_t pixel_height = pixels_from_points(height, scale);
-
-  FrameRecorder recorder(std::max(pixel_width, 1u), std::max(pixel_height, 1u));
-  if (options.video) {
-    if (auto started = recorder.start_video(*options.video, plan->fps); !started)
-      exit_with_message(started.error().message);
-  }
 
   auto frames = init_window_frames(spec, options.scene);
   if (!frames) exit_with_message(frames.error().message);
@@ -173,35 +189,11 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   if (!target) exit_with_message("GPU: " + target.error().message);
   timings.gpu_init_ms = ms_since(gpu_start);
 
-  Readback readback(target->device(), target->width(), target->height());
   RepeatedFrame repeated;
-  const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, scale);
-  FrameOutputs outputs{.options = options,
-                       .plan = *plan,
-                       .recorder = recorder,
-                       .crops = crops,
-                       .gap = static_cast<std::uint32_t>(std::min(4.0 * scale, 4294967295.0)),
-                       .width = target->width(),
-                       .height = target->height(),
-                       .video_frames = 0,
-                       .strip_cells = {},
-                       .snap_crop = std::nullopt,
-                       .marks = std::nullopt,
-                       .scale = scale};
   std::optional<std::array<float, 2>> marks_origin;
   if (spec.traffic_light_position || spec.traffic_lights)
     marks_origin = spec.traffic_light_position.value_or(kDefaultMarksOrigin);
-  if (options.chrome) outputs.marks = marks_origin;
 
-  std::optional<MotionTraceWriter> trace;
-  if (options.trace) {
-    auto opened = open_motion_trace(*options.trace, "virtual", width, height, plan->fps, scale);
-    if (!opened) exit_with_message(opened.error().message);
-    trace.emplace(std::move(*opened));
-    trace->trace_all = options.trace_all;
-    // Input from the first frame on reaches the trace's events.
-    if (elements) start_trace_events(elements->core());
-  }
   std::optional<kiv::json::Json> last_placement;
   // Chords the script presses reach the application's registered shortcut
   // handlers; what they post runs with the frame's other posted work.
@@ -228,7 +220,7 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
                         clipboard_apply_request(clipboard_store, std::move(request));
                       });
   }
-  ScriptReplay replay(script, {width, height}, scale);
+  ScriptReplay replay(script.events, {width, height}, scale);
   // The application's menu answers the script as a menu bar would.
   const auto menu = native_menu_attach(spec.app, true);
   replay.set_app({spec.reopen, spec.app, shortcuts.get()});
@@ -237,35 +229,68 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
   // appearance is light.
   const bool dark_run = options.theme != "light";
   std::optional<GateRun> gate =
-      GateRun::from_environment(script, {width, height}, plan->fps, scale);
+      GateRun::from_environment(script.events, {width, height}, plan.fps, scale);
   if (options.pointer) replay.keep_ripples();
-  const auto first_input = std::find_if(script.begin(), script.end(), [](const ScriptEvent& e) {
-    return e.kind != ScriptEventKind::mark;
-  });
-  if (first_input != script.end() && first_input->time <= 1e-9) {
-    // Input at time 0 may name elements: lay the window out once first.
+  // Slow interactions go to the trace collector while export is on.
+  InteractionFeed interactions(options.window.value_or(spec.title));
+  // The application's resize along a spring, while it moves.
+  std::optional<WindowRectTransition> resizing;
+  auto follow_resizes = [&](double t) {
+    // The size the script's resizes left, or the last one applied here.
+    const std::array<float, 2> size = replay.size();
+    if (handle) {
+      for (const WakeEvent& message : handle->take_messages()) {
+        const auto* resize = std::get_if<ResizeRequest>(&message.payload);
+        if (!resize || !resize->size) continue;
+        const std::optional<SpringSpec> spring =
+            resize->animate ? std::optional(kApplicationResizeSpring) : std::nullopt;
+        resizing = start_window_rect_transition(
+            resizing, spring, {origin[0], origin[1], size[0], size[1]},
+            {origin[0], origin[1], (*resize->size)[0], (*resize->size)[1]}, t);
+      }
+    }
+    if (!resizing) return;
+    const WindowRectSample at = window_rect_transition_at(*resizing, t);
+    // Whole pixels at the run's scale, as an OS window would be.
+    const std::array<float, 2> now{std::max(std::round(at.values[2] * scale), 1.0f) / scale,
+                                   std::max(std::round(at.values[3] * scale), 1.0f) / scale};
+    if (now != size) {
+      runtime.window_resized(scale, now[0], now[1]);
+      replay.set_size(now);
+    }
+    if (t >= resizing->end_time) resizing.reset();
+  };
+  bool wants_frame = true;
+  bool window_drew = true;
+  Clock::time_point update_ended;
+  constexpr std::uint32_t kFramesInFlight = 2;
+  std::uint32_t frames_queued = 0;
+
+  RunSteps steps;
+  steps.output = target->texture();
+  steps.traced = elements;
+  // Input from the first frame on reaches the trace's events.
+  steps.trace_started = [&] { start_trace_events(elements->core()); };
+  steps.outputs_ready = [&](FrameOutputs& outputs) {
+    if (options.chrome) outputs.marks = marks_origin;
+  };
+  steps.lay_out_first = [&] {
     run_closures();
     runtime.frame_tick(0, 0);
     if (elements) open_pending_popups(elements->core());
-  }
-  // Slow interactions go to the trace collector while export is on.
-  InteractionFeed interactions(options.window.value_or(spec.title));
-  const auto frames_start = Clock::now();
-  bool wants_frame = true;
-  constexpr std::uint32_t kFramesInFlight = 2;
-  std::uint32_t frames_queued = 0;
-  for (std::uint64_t i = 0; i <= plan->last_frame; ++i) {
-    const auto frame_start = Clock::now();
-    if (gate) gate->before_frame(static_cast<double>(i) * plan->step);
+  };
+  steps.update = [&](std::uint64_t i, double t) {
+    if (gate) gate->before_frame(t);
     interactions.frame_started();
-    replay.apply_due(static_cast<double>(i) * plan->step, runtime);
+    replay.apply_due(t, runtime);
     run_closures();
+    follow_resizes(t);
     // No frame instant: the window's clock stays the virtual one, so ticks,
     // wakes and stories see the run's time rather than the machine's.
     // Whether a window on screen would have drawn this frame.
-    const bool window_drew = wants_frame || runtime.has_pending_work();
-    wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan->step);
-    const auto update_ended = Clock::now();
+    window_drew = wants_frame || runtime.has_pending_work();
+    wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan.step);
+    update_ended = Clock::now();
     if (clipboard) {
       clipboard->flush(elements->core());
       if (clipboard->deliver(elements->core())) wants_frame = true;
@@ -283,14 +308,17 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
         origin = {placed.frame.x, placed.frame.y};
         if (elements) set_window_origin(elements->core(), origin[0], origin[1]);
       }
-      last_placement = placement_report(static_cast<double>(i) * plan->step, index, placed.frame);
+      last_placement = placement_report(t, index, placed.frame);
       std::printf("oskel-placed %s\n", last_placement->dump().c_str());
       std::fflush(stdout);
     }
-    if (i == plan->at_frame && options.snap) {
+  };
+  steps.before_draw = [&](std::uint64_t i, double t, FrameOutputFlags, FrameOutputs& outputs) {
+    if (i != plan.at_frame) return;
+    const std::vector<TraceElement> listed =
+        elements ? collect_trace_elements(elements->core()) : std::vector<TraceElement>{};
+    if (options.snap) {
       // Chosen now: the stage's key changes with every entry the keys open.
-      const std::vector<TraceElement> listed =
-          elements ? collect_trace_elements(elements->core()) : std::vector<TraceElement>{};
       auto crop = choose_snapshot_crop(listed,
                                        {.playground = options.playground.has_value(),
                                         .whole_window = options.whole_window,
@@ -299,24 +327,24 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
       if (!crop) exit_with_message(crop.error().message);
       outputs.snap_crop = *crop;
     }
-    if (i == plan->at_frame && options.chrome && marks_origin) {
-      const std::vector<TraceElement> listed =
-          elements ? collect_trace_elements(elements->core()) : std::vector<TraceElement>{};
+    if (options.chrome && marks_origin)
       std::fputs(chrome_check_lines(listed, *marks_origin).c_str(), stderr);
-    }
-    if (i == plan->at_frame && options.tree)
-      write_tree_file(
-          *options.tree,
-          window_tree_dump(*elements, static_cast<double>(i) * plan->step, last_placement));
+    if (options.tree)
+      write_tree_file(*options.tree, window_tree_dump(*elements, t, last_placement));
+  };
+  steps.draw = [&](double t, bool wanted) -> std::unique_ptr<kiv::gpu::CommandEncoder> {
     bool new_image_pixels = false;
     if (WindowRuntimeCore* core = runtime.runtime_core()) {
       new_image_pixels = atlas_has_new_pixels(core->images);
       target->renderer().upload_images(core->images);
     }
+    // Videos show the pictures their players handed over for this frame.
+    const std::vector<SurfacePlacement>& surfaces = runtime.paint_list().surfaces;
+    target->renderer().upload_native_surfaces(surfaces, target->width(), target->height());
     // The caps lay their glyphs out first, so this frame's pages hold them.
     std::vector<Instance> keycaps;
     if (KeyCaptionLog* log = replay.keycaps(); log && elements) {
-      const std::vector<EchoItem> items = echo_items_at(*log, static_cast<double>(i) * plan->step);
+      const std::vector<EchoItem> items = echo_items_at(*log, t);
       const bool dark = options.keys_theme == KeysTheme::automatic
                             ? keycaps_dark(runtime.clear_color(), dark_run)
                             : options.keys_theme == KeysTheme::dark;
@@ -332,92 +360,77 @@ void run_headless(WindowSpec spec, ToolingOptions options) {
     // The overlays go over the window's own records.
     std::vector<Instance> overlaid;
     std::vector<Instance> ripples;
-    if (options.pointer)
-      ripples = ripple_instances(replay.ripples(), static_cast<double>(i) * plan->step, scale);
+    if (options.pointer) ripples = ripple_instances(replay.ripples(), t, scale);
     if (!ripples.empty() || !keycaps.empty()) {
       overlaid.assign(instances.begin(), instances.end());
       overlaid.insert(overlaid.end(), ripples.begin(), ripples.end());
       overlaid.insert(overlaid.end(), keycaps.begin(), keycaps.end());
       instances = overlaid;
     }
-    // Only frames some output wants are copied back; every frame is drawn,
-    // unless drawing it would leave the target as it is.
-    const FrameOutputFlags flags = output_flags(*plan, options, i);
-    const bool report_first_pixels = i == 0 && options.first_pixels;
-    const bool wanted = flags.dump || flags.snap || flags.video || report_first_pixels;
+    // Every frame is drawn, unless drawing it would leave the target as it is.
     const std::array<float, 4> clear = runtime.clear_color();
-    if (wanted || new_image_pixels || !repeated.repeats(pages, instances, clear)) {
-      auto encoder = target->encode(pages, instances, clear);
-      if (wanted) {
-        outputs.write(readback.make_room());
-        readback.copy_frame(*encoder, target->texture(), flags);
-      }
-      target->submit(std::move(encoder));
-      // The driver may fall behind the loop (a software GPU takes the better
-      // part of a second for a large frame): the run waits rather than
-      // queue frames it would drain long after it reported its rate.
-      if (++frames_queued > kFramesInFlight) {
-        target->device()->poll(true);
-        frames_queued = 0;
-      }
-      repeated.drawn(instances, clear);
-      // Cached layers the renderer could not keep must be painted again.
-      if (WindowRuntimeCore* core = runtime.runtime_core())
-        note_held_layers(*core, target->renderer());
+    if (!wanted && !new_image_pixels && surfaces.empty() &&
+        repeated.repeats(pages, instances, clear))
+      return nullptr;
+    auto encoder = target->encode(pages, instances, clear);
+    repeated.drawn(instances, clear);
+    return encoder;
+  };
+  steps.submit = [&](std::unique_ptr<kiv::gpu::CommandEncoder> encoder) {
+    target->submit(std::move(encoder));
+    // The driver may fall behind the loop (a software GPU takes the better
+    // part of a second for a large frame): the run waits rather than
+    // queue frames it would drain long after it reported its rate.
+    if (++frames_queued > kFramesInFlight) {
+      target->device()->poll(true);
+      frames_queued = 0;
     }
+    // Cached layers the renderer could not keep must be painted again.
+    if (WindowRuntimeCore* core = runtime.runtime_core())
+      note_held_layers(*core, target->renderer());
+  };
+  steps.after_frame = [&](std::uint64_t i, double, double cpu_ms, bool) {
     if (WindowRuntimeCore* core = runtime.runtime_core())
       interactions.finish_interaction_at_present(*core, update_ended, Clock::now());
+    timings.add_frame(i, cpu_ms, window_drew);
+    if (report_hook) target->device()->poll(true);
     if (gate) gate->after_frame(runtime);
-    if (wanted) readback.submitted();
-    const double frame_ms = ms_since(frame_start);
-    timings.add_frame(i, frame_ms, window_drew);
-    if (trace)
-      write_motion_trace(*trace, *elements, FrameHints{},
-                         static_cast<double>(i) * plan->step * 1000, frame_ms);
-    if (report_first_pixels) {
-      // The first readable pixels: wait for frame 0's copy, report, then
-      // hand the frame on as usual.
-      const auto wait_start = Clock::now();
-      std::vector<ReadbackFrame> first = readback.finish();
-      first_pixels.headless_ms = ms_since(run_start);
-      first_pixels.gpu_init_ms = timings.gpu_init_ms;
-      first_pixels.frame_cpu_ms = timings.all_ms.front();
-      first_pixels.readback_ms = ms_since(wait_start);
-      first_pixels.pixel_bytes = first.empty() ? 0 : first.front().pixels.size();
-      std::printf("%s\n", first_pixels_line(first_pixels).c_str());
-      std::fflush(stdout);
-      outputs.write(std::move(first));
-      continue;
-    }
-    outputs.write(readback.ready_frames());
-  }
-  // The run ends as a closing window does: the scene on the stage is told.
-  if (leave_notice) leave_notice();
-  // The frames count once the GPU has drawn them.
-  target->device()->poll(true);
-  const double wall_seconds = ms_since(frames_start) / 1000;
-  if (trace) finish_motion_trace(*trace);
-  interactions.finish();
-  flush_interaction_export();
-  outputs.write(readback.finish());
-  auto finished = recorder.finish();
-  if (!finished) exit_with_message(finished.error().message);
-  if (*finished)
-    std::fprintf(stderr, "oskel: wrote %s (%llu frames at %s fps)\n", (*finished)->c_str(),
-                 static_cast<unsigned long long>(outputs.video_frames),
-                 shortest_decimal(plan->fps).c_str());
-
-  outputs.write_strip();
-  if (gate) gate->finish();
-
-  RunFigures figures{.fps = plan->fps,
-                     .instances = runtime.paint_list().instances.size(),
-                     .layout_nodes = runtime.layout_node_count(),
-                     .glyphs = runtime.glyph_count(),
-                     .wall_seconds = std::nullopt};
-  if (plan->frame_count != 0) figures.wall_seconds = wall_seconds;
-  const std::string lines = statistics_lines(timings, figures);
-  std::fputs(lines.c_str(), stderr);
+  };
+  steps.first_pixels_line = [&](const FirstPixelTimes& times) {
+    first_pixels.headless_ms = times.since_start_ms;
+    first_pixels.gpu_init_ms = timings.gpu_init_ms;
+    first_pixels.frame_cpu_ms = times.frame_cpu_ms;
+    first_pixels.readback_ms = times.readback_ms;
+    first_pixels.pixel_bytes = times.pixel_bytes;
+    return first_pixels_line(first_pixels);
+  };
+  steps.frames_ended = [&] {
+    // The run ends as a closing window does: the scene on the stage is told.
+    if (leave_notice) leave_notice();
+    interactions.finish();
+    flush_interaction_export();
+  };
+  steps.report = [&](double wall_seconds) {
+    if (gate) gate->finish();
+    RunFigures figures{.fps = plan.fps,
+                       .instances = runtime.paint_list().instances.size(),
+                       .layout_nodes = runtime.layout_node_count(),
+                       .glyphs = runtime.glyph_count(),
+                       .wall_seconds = std::nullopt};
+    if (plan.frame_count != 0) figures.wall_seconds = wall_seconds;
+    std::fputs(statistics_lines(timings, figures).c_str(), stderr);
+    if (!report_hook) return;
+    if (const std::optional<std::string> text = report_hook(runtime))
+      std::fprintf(stderr, "%s\n", text->c_str());
+  };
+  run_frames(options, script,
+             {.device = target->device(),
+              .width = target->width(),
+              .height = target->height(),
+              .scale = scale,
+              .trace_width = width,
+              .trace_height = height},
+             steps, run_start);
 }
 
 }  // namespace oskel

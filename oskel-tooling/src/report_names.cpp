@@ -101,7 +101,8 @@ ReportName ReportNameTable::intern(std::string_view text) {
 
 ReportName control_report_name(ReportNameTable& table, std::optional<std::string_view> path,
                                std::optional<std::string_view> modal_path) {
-  std::string name;
+  std::string& name = table.scratch();
+  name.clear();
   if (path) report_path_name(*path, 3, name);
   if (name.empty()) name = "root";
   if (modal_path) {
@@ -114,7 +115,8 @@ ReportName control_report_name(ReportNameTable& table, std::optional<std::string
 }
 
 ReportName rebuilt_report_name(ReportNameTable& table, std::string_view path) {
-  std::string name;
+  std::string& name = table.scratch();
+  name.clear();
   report_path_name(path, 4, name);
   return table.intern(name);
 }

@@ -9,6 +9,7 @@
 
 #include "base/debug_quote.h"
 #include "oskel-app/displays.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-tooling/desktop_run.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/headless_run.h"
@@ -81,6 +82,8 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
     exit_with_message("the app created no windows");
   }
   if (options.desktop) {
+    // The composite exports interactions only when OSKEL_PERF is "1".
+    perf_export_enabled(true);
     run_desktop(std::move(spawners), chosen, std::move(options));
     return std::nullopt;
   }
@@ -100,7 +103,8 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
     };
     return run_windowed(std::move(setup), std::move(*own), std::move(launch_tokens));
   }
-  run_headless(spawner->take_spec(), std::move(*own));
+  std::shared_ptr<WindowHandle> handle = spawner->take_handle();
+  run_headless(spawner->take_spec(), std::move(*own), std::move(handle));
   return std::nullopt;
 }
 

@@ -174,7 +174,8 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
     case Kind::key: {
       KeyInput key = key_input(event);
       if (event.repeat) {
-        push_input_record(runtime.pending_input, input::QueuedKey{std::move(key), 1, 0});
+        push_input_record(runtime.pending_input,
+                          input::QueuedKey{.key = std::move(key), .repeat = true});
         runtime.needs_frame = true;
       } else {
         queue_key_input(runtime, std::move(key), 0);

@@ -1,9 +1,11 @@
 #include "oskel-tooling/tree_dump.h"
 
 #include <cmath>
+#include <map>
 #include <variant>
 
 #include "oskel-platform/file_dialog.h"
+#include "oskel-platform/video_player.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel/color_hex.h"
 #include "oskel/key_chord.h"
@@ -34,6 +36,34 @@ Json finite_or_null(double value) {
 Json rect_json(const std::array<float, 4>& rect) {
   Json out = Json::array();
   for (float v : rect) out.push_back(json_decimals(v, 2));
+  return out;
+}
+
+Json media_state_json(const VideoSnapshot& media, const VideoFrame* frame) {
+  Json o = Json::object();
+  o["kind"] = media.kind;
+  o["state"] = media.state;
+  o["time"] = json_decimals(media.position, 3);
+  o["duration"] = media.duration > 0 ? json_decimals(media.duration, 3) : Json(nullptr);
+  o["size"] = frame ? Json::array({frame->width, frame->height}) : Json(nullptr);
+  o["rate"] = std::isfinite(media.rate) ? Json(static_cast<double>(media.rate)) : Json(nullptr);
+  o["looping"] = media.looping;
+  o["muted"] = false;
+  if (media.state == "failed" && media.error) o["error"] = *media.error;
+  return o;
+}
+
+// The players of the elements that show one, by element path.
+std::map<std::string, Json> media_map(const WindowRuntimeCore& runtime) {
+  std::map<std::string, Json> out;
+  for (const RetainedNode& node : runtime.nodes) {
+    const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
+    if (!extras || !extras->video || out.contains(node.path)) continue;
+    const std::shared_ptr<const VideoFrame> frame = native_surface_latest(*extras->video);
+    const std::shared_ptr<VideoPlayer> player = video_player_of(*extras->video);
+    if (!player) continue;
+    out.emplace(node.path, media_state_json(video_snapshot(*player), frame.get()));
+  }
   return out;
 }
 
@@ -116,7 +146,12 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   doc["time_scale"] = static_cast<double>(runtime.time_scale);
   doc["animating"] = window.wants_another_frame();
   Json elements = Json::array();
-  for (const TraceElement& e : collect_trace_elements(runtime)) elements.push_back(element_json(e));
+  const std::map<std::string, Json> media = media_map(runtime);
+  for (const TraceElement& e : collect_trace_elements(runtime)) {
+    Json element = element_json(e);
+    if (const auto it = media.find(e.path); it != media.end()) element["video"] = it->second;
+    elements.push_back(std::move(element));
+  }
   doc["elements"] = std::move(elements);
   Json warnings = Json::array();
   if (runtime.commit_warnings)

@@ -7,6 +7,7 @@
 
 #include "oskel-app/desktop_file_drag.h"
 #include "oskel-app/displays.h"
+#include "oskel-app/hide_stamp.h"
 #include "oskel-app/native_menu.h"
 #include "oskel-app/posted_closure.h"
 #include "oskel-motion/color.h"
@@ -28,9 +29,6 @@ namespace oskel {
 namespace gpu = kiv::gpu;
 
 namespace {
-
-// Hide stamps are unique across windows: reopen shows the latest one.
-std::atomic<std::uint64_t> g_hide_stamps{0};
 
 constexpr float kDecoratedRadius = 10;
 constexpr int kPopupPasses = 8;
@@ -313,7 +311,7 @@ bool VirtualWindow::show() {
 
 void VirtualWindow::hide() {
   if (!m_visible) return;
-  m_hide_stamp = g_hide_stamps.fetch_add(1) + 1;
+  m_hide_stamp = next_hide_stamp();
   if (WindowRuntimeCore* core = m_frames->runtime_core()) {
     drain_popup_requests(*core);
     drain_file_dialog_requests(*core);
@@ -367,8 +365,17 @@ kiv::Result<void> VirtualWindow::answer_file_dialog(std::vector<std::string> pat
   return {};
 }
 
+FeatureWords VirtualWindow::gpu_features() const {
+  return m_spec.desktop_hook ? m_spec.desktop_hook->required_features() : FeatureWords{};
+}
+
+std::optional<std::string> VirtualWindow::hook_report(gpu::Device& device) {
+  if (!m_spec.desktop_hook) return std::nullopt;
+  return m_spec.desktop_hook->report(device);
+}
+
 void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
-                           const DesktopWindowGpu& target) {
+                           const DesktopWindowGpu& target, double interval, double step_ms) {
   // A window that encodes its colours itself (OS windows then drop the sRGB
   // surface format) draws into the plain view of the same texels; its clear
   // colour comes encoded too.
@@ -380,7 +387,19 @@ void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
   } else {
     m_renderer->add_format(format);
   }
+  if (m_spec.desktop_hook) {
+    auto encoder = device->create_command_encoder("desktop window");
+    DesktopHookFrame frame{*device,    *encoder,     encoded ? target.linear_view : target.view,
+                           format,     target.width, target.height,
+                           interval,   step_ms,      *m_frames,
+                           *m_renderer};
+    m_spec.desktop_hook->render(frame);
+    // Through the renderer, which sends what the hook had it stage first.
+    m_renderer->submit_frame(std::move(encoder));
+    return;
+  }
   if (WindowRuntimeCore* core = m_frames->runtime_core()) m_renderer->upload_images(core->images);
+  m_renderer->upload_native_surfaces(m_frames->paint_list().surfaces, target.width, target.height);
   const auto pages = m_frames->glyph_pages();
   m_renderer->render_layers(pages, m_frames->paint_list().instances, target.width, target.height);
   auto encoder = device->create_command_encoder("desktop window");

@@ -10,29 +10,45 @@ namespace oskel {
 
 namespace {
 
+// The window's reports of presents that reached the screen.
+class CollectedPresents final : public PresentSource {
+ public:
+  explicit CollectedPresents(PresentCollector collect) : m_collect(std::move(collect)) {}
+  void collect(std::vector<PresentedFrame>& out) override {
+    m_seen.clear();
+    m_collect(m_seen);
+    for (const kiv::gpu::PresentedImage& image : m_seen)
+      out.push_back({image.present_id, image.at});
+  }
+
+ private:
+  PresentCollector m_collect;
+  std::vector<kiv::gpu::PresentedImage> m_seen;
+};
+
 class WindowMotionTrace final : public FrameTrace {
  public:
-  WindowMotionTrace(MotionTraceWriter writer, const PresentSourceMaker& presents)
-      : m_writer(std::move(writer)) {
-    if (!presents) return;
-    std::unique_ptr<PresentSource> source = presents();
-    if (!source) return;
-    m_writer.present.emplace();
-    m_writer.present->origin = std::chrono::steady_clock::now();
-    m_writer.present->source = std::move(source);
-  }
+  explicit WindowMotionTrace(MotionTraceWriter writer) : m_writer(std::move(writer)) {}
   ~WindowMotionTrace() override { finish_motion_trace(m_writer); }
 
-  void frame_drawn(WindowFrames& frames, double frame_ms, double cpu_ms) override {
+  void attach_presents(PresentCollector collect,
+                       std::chrono::steady_clock::time_point origin) override {
+    if (!collect) return;
+    m_writer.present.emplace();
+    m_writer.present->origin = origin;
+    m_writer.present->source = std::make_unique<CollectedPresents>(std::move(collect));
+  }
+
+  void frame_drawn(WindowFrames& frames, double frame_ms, double cpu_ms,
+                   std::optional<std::uint64_t> present_id) override {
     // A window that draws no element tree has nothing to trace.
     auto* elements = dynamic_cast<RuntimeFramesBase*>(&frames);
     if (!elements) return;
     // A frame follows the one before it without a gap while the window
     // animates; after an idle stretch its interval means nothing.
-    const FrameHints hints{
-        .target_ms = std::nullopt,
-        .present_id = m_writer.present ? std::optional(++m_presented) : std::nullopt,
-        .continuous = m_animating};
+    const FrameHints hints{.target_ms = std::nullopt,
+                           .present_id = m_writer.present ? present_id : std::nullopt,
+                           .continuous = m_animating};
     write_motion_trace(m_writer, *elements, hints, frame_ms, cpu_ms);
     m_animating = elements->wants_another_frame();
   }
@@ -53,7 +69,6 @@ class WindowMotionTrace final : public FrameTrace {
 
  private:
   MotionTraceWriter m_writer;
-  std::uint64_t m_presented = 0;
   bool m_animating = false;
 };
 
@@ -73,14 +88,13 @@ std::string pacing_summary_text(const SurfaceReport& report) {
          " skipped; pacing: " + pacing_text(report.pacing.tag);
 }
 
-FrameTraceMaker window_trace_maker(PresentSourceMaker presents) {
-  return [presents = std::move(presents)](
-             const std::string& path, float width, float height, double hz, float scale,
-             bool trace_all) -> kiv::Result<std::unique_ptr<FrameTrace>> {
+FrameTraceMaker window_trace_maker() {
+  return [](const std::string& path, float width, float height, double hz, float scale,
+            bool trace_all) -> kiv::Result<std::unique_ptr<FrameTrace>> {
     auto opened = open_motion_trace(path, "wall", width, height, hz, scale);
     if (!opened) return std::unexpected(opened.error());
     opened->trace_all = trace_all;
-    return std::make_unique<WindowMotionTrace>(std::move(*opened), presents);
+    return std::make_unique<WindowMotionTrace>(std::move(*opened));
   };
 }
 

@@ -86,6 +86,70 @@ TEST_F(HeadlessRun, DumpsNumberedFramesFromTheStartFrame) {
   EXPECT_EQ(third->at(9, 2)[0], 255);
 }
 
+// The window's own report closes the run, after the statistics, from the
+// state the window ended in.
+TEST_F(HeadlessRun, TheWindowsReportComesLastFromItsFinalState) {
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.at = 0.05;
+  options.scale = 1;
+  WindowSpec spec = square_window();
+  int instances_at_end = 0;
+  spec.headless_report = [&](WindowFrames& runtime) -> std::optional<std::string> {
+    instances_at_end = static_cast<int>(runtime.paint_list().instances.size());
+    return "square report";
+  };
+  ::testing::internal::CaptureStderr();
+  run_headless(std::move(spec), options);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(instances_at_end, 1);
+  const auto at = err.rfind("square report\n");
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(at + std::string("square report\n").size(), err.size()) << err;
+  EXPECT_LT(err.find("oskel: animating frames"), at) << err;
+}
+
+// A white bar half as wide as the window.
+PaintList half_bar(const FrameLayoutInput& input) {
+  PaintList list;
+  list.instances.push_back(Instance::rounded_rect(
+      {0, 0, input.width / 2 * input.scale, input.height * input.scale}, {}, Vec4{1, 1, 1, 1}));
+  return list;
+}
+
+// The application resizes its window through the handle its code kept: at
+// once, or along a spring that the frames in between show part way.
+TEST_F(HeadlessRun, TheApplicationsResizeMovesTheWindowAtOnceOrAlongASpring) {
+  const struct {
+    bool animate;
+    double at;
+    int white_x, black_x;  // the bar's edge lies between them
+  } cases[] = {
+      {false, 0.0, 8, 12},  // 40 → 20 points at once: the bar ends at 10
+      {true, 0.1, 10, 19},  // part way from 20 to 10
+      {true, 1.0, 8, 12},   // at rest at the new size
+  };
+  for (const auto& c : cases) {
+    WindowSpec spec;
+    spec.default_size = {40, 20};
+    spec.make_frames = [] {
+      return std::make_unique<FixedFrames>(&half_bar, std::array<float, 4>{0, 0, 0, 1}, false);
+    };
+    auto handle = std::make_shared<WindowHandle>();
+    handle->send(ResizeRequest{.size = std::array{20.0f, 20.0f}, .animate = c.animate});
+    ToolingOptions options;
+    options.snap = (folder.path() / "resize.png").string();
+    options.at = c.at;
+    options.scale = 1;
+    run_headless(std::move(spec), options, handle);
+    const auto png = read_png(*options.snap);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 40u) << "the frame keeps the run's size";
+    EXPECT_EQ(png->at(c.white_x, 10)[0], 255) << c.animate << " at " << c.at;
+    EXPECT_EQ(png->at(c.black_x, 10)[0], 0) << c.animate << " at " << c.at;
+  }
+}
+
 TEST(HeadlessRunRules, NamesAndSizes) {
   EXPECT_EQ(frame_file_name(0), "frame_0000.png");
   EXPECT_EQ(frame_file_name(10000), "frame_10000.png");
@@ -93,6 +157,27 @@ TEST(HeadlessRunRules, NamesAndSizes) {
   EXPECT_EQ(pixels_from_points(100.25, 2), 201u);  // halves away from zero
   EXPECT_EQ(pixels_from_points(-3, 2), 0u);
   EXPECT_EQ(pixels_from_points(1e12, 2), UINT32_MAX);
+}
+
+TEST(HeadlessRunRules, TheStartWaitIsAPositiveNumberOfSeconds) {
+  using std::chrono::nanoseconds;
+  const struct {
+    const char* value;
+    std::optional<nanoseconds> wait;
+  } cases[] = {
+      {nullptr, std::nullopt},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"0.25", nanoseconds(250'000'000)},
+      {"2", nanoseconds(2'000'000'000)},
+      {"soon", std::nullopt},
+      {"1s", std::nullopt},
+      {"-1", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(headless_wait(c.value), c.wait) << (c.value ? c.value : "(unset)");
 }
 
 TEST(HeadlessRunRules, UnknownSceneEndsTheRunListingTheScenes) {

@@ -5,13 +5,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 
 #include "oskel-tooling/headless_run.h"
 #include "oskel-tooling/prefs.h"
 #include "oskel/constructors.h"
+#include "testkit_png/png_pixels.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -55,14 +57,12 @@ class PlaygroundRun : public ::testing::Test {
 
 std::optional<std::array<std::uint32_t, 3>> png_size_and_first_pixel(
     const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return std::nullopt;
+  const auto png = kiv::testkit::read_png(path);
+  if (!png || png->rgba.empty()) return std::nullopt;
+  const auto [r, g, b, a] = png->at(0, 0);
   return std::array<std::uint32_t, 3>{
-      image.width, image.height, (std::uint32_t{pixels[0]} << 16) | (pixels[1] << 8) | pixels[2]};
+      png->width, png->height,
+      (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b)};
 }
 
 TEST_F(PlaygroundRun, ANamedSceneOpensOnTheStageAndTheSnapTakesTheStage) {

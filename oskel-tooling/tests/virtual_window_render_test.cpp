@@ -105,5 +105,71 @@ TEST_F(VirtualWindowRender, BothOutputEncodingsLeaveTheSameTexels) {
   }
 }
 
+// Draws the window green itself, noting the times it was given.
+class GreenHook final : public DesktopHook {
+ public:
+  FeatureWords required_features() const override {
+    return {static_cast<std::uint64_t>(DesktopFeature::timestamp_query), 0};
+  }
+  void render(DesktopHookFrame& frame) override {
+    times.push_back({frame.interval, frame.step_ms});
+    frame.renderer.render_layers({}, {}, frame.width, frame.height);
+    frame.renderer.render_frame(frame.encoder, frame.target, {0, 1, 0, 1});
+  }
+  std::optional<std::string> report(gpu::Device&) override {
+    return "green hook: " + std::to_string(times.size()) + " frames";
+  }
+  std::vector<std::array<double, 2>> times;
+};
+
+TEST_F(VirtualWindowRender, AWindowWithADesktopHookDrawsItselfWithTheFramesTimes) {
+  auto hook = std::make_shared<GreenHook>();
+  WindowSpec spec;
+  spec.default_size = {16, 16};
+  spec.desktop_hook = hook;
+  const Color violet{0.5f, 0.25f, 0.75f, 1};
+  auto frames =
+      make_runtime_frames<Plain>("Inter", Plain{}, [violet](Cx&, const Plain&, WindowAppearance) {
+        return Element().key("root").fill().background(violet);
+      });
+  VirtualWindow window("hooked", std::move(spec), std::move(frames), 1.0f);
+  window.place({{Display{{0, 0, 16, 16}, 1, 1, true}}, std::nullopt});
+  window.tick(0);
+  EXPECT_EQ(window.gpu_features(),
+            (FeatureWords{static_cast<std::uint64_t>(DesktopFeature::timestamp_query), 0}));
+  EXPECT_TRUE(features_of(window.gpu_features()).timestamp_query);
+  EXPECT_FALSE(features_of(window.gpu_features()).shader_f64);
+
+  constexpr std::uint32_t kSide = 16;
+  Rgba8 backdrop{kSide, kSide, std::vector<std::uint8_t>(kSide * kSide * 4, 255)};
+  DesktopComposite composite(device, backdrop);
+  const DesktopWindowGpu& target = composite.window(0, kSide, kSide, 1);
+  window.render(device, target, 0.25, 3.5);
+  Readback readback(device, kSide, kSide);
+  auto encoder = device->create_command_encoder("read back");
+  readback.copy_frame(*encoder, target.texture, {});
+  device->queue().submit(encoder->finish());
+  readback.submitted();
+  const std::vector<std::uint8_t> p = readback.finish().at(0).pixels;
+  const std::size_t i = (std::size_t{kSide / 2} * kSide + kSide / 2) * 4;
+  // The hook's green, not the view's violet.
+  EXPECT_EQ((std::array<int, 4>{p[i], p[i + 1], p[i + 2], p[i + 3]}),
+            (std::array<int, 4>{0, 255, 0, 255}));
+  ASSERT_EQ(hook->times.size(), 1u);
+  EXPECT_EQ(hook->times[0], (std::array<double, 2>{0.25, 3.5}));
+  EXPECT_EQ(window.hook_report(*device), "green hook: 1 frames");
+
+  // A window without a hook needs no features and has nothing to report.
+  WindowSpec plain_spec;
+  VirtualWindow plain("plain", std::move(plain_spec),
+                      make_runtime_frames<Plain>("Inter", Plain{},
+                                                 [](Cx&, const Plain&, WindowAppearance) {
+                                                   return Element().key("root").fill();
+                                                 }),
+                      1.0f);
+  EXPECT_EQ(plain.gpu_features(), (FeatureWords{0, 0}));
+  EXPECT_EQ(plain.hook_report(*device), std::nullopt);
+}
+
 }  // namespace
 }  // namespace oskel

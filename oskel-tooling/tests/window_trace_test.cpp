@@ -102,13 +102,19 @@ TEST_F(WindowTrace, ANativeWindowWritesItsFramesUnderAWallClockHeader) {
   ASSERT_TRUE(first.contains("m")) << lines[1];
   EXPECT_EQ(first["m"][0]["nm"], "root");
   EXPECT_EQ(first["m"][1]["nm"], "root/box");
+  // Lines leave in frame order; a present time, where the display gave one,
+  // is a number and never goes back.
   double last = -1;
+  double last_present = -1e9;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const Json line = Json::parse(lines[i]);
     EXPECT_TRUE(line.contains("quality")) << lines[i];
-    EXPECT_FALSE(line.contains("present_ms")) << lines[i];
     EXPECT_GT(line["t"].get<double>(), last);
     last = line["t"].get<double>();
+    if (!line.contains("present_ms") || line["present_ms"].is_null()) continue;
+    ASSERT_TRUE(line["present_ms"].is_number()) << lines[i];
+    EXPECT_GE(line["present_ms"].get<double>(), last_present) << lines[i];
+    last_present = line["present_ms"].get<double>();
   }
 }
 
@@ -128,8 +134,11 @@ TEST_F(WindowTrace, ANativeRunStopsAfterItsFramesAndSumsUpItsPacing) {
                      "0 skipped; pacing: "),
             std::string::npos)
       << err;
-  // Without present times there is no present summary.
-  EXPECT_EQ(err.find("present: "), std::string::npos) << err;
+  // The window listens for the X server's present completions, so the trace
+  // ends with its present summary. (The software driver here draws with
+  // plain image uploads, which complete no present: the frame leaves without
+  // a time once the short wait is over.)
+  EXPECT_NE(err.find("present: 1 frames, "), std::string::npos) << err;
 }
 
 struct Moving {
@@ -145,8 +154,8 @@ Element moving_view(Cx&, const Moving& state, WindowAppearance) {
 TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
   kiv::testkit::TempFolder folder;
   const std::string path = (folder.path() / "t.jsonl").string();
-  std::vector<PresentedFrame> news;
-  const auto maker = window_trace_maker([&] { return std::make_unique<ScriptedSource>(&news); });
+  std::vector<kiv::gpu::PresentedImage> news;
+  const auto maker = window_trace_maker();
   auto frames = make_runtime_frames<Moving>("Inter", Moving{}, &moving_view);
   frames->window_resized(1, 100, 60);
   ::testing::internal::CaptureStderr();
@@ -154,9 +163,16 @@ TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
     auto trace = maker(path, 100, 60, 60, 1, false);
     ASSERT_TRUE(trace);
     const auto start = std::chrono::steady_clock::now();
+    (*trace)->attach_presents(
+        [&](std::vector<kiv::gpu::PresentedImage>& out) {
+          out.insert(out.end(), news.begin(), news.end());
+          news.clear();
+        },
+        start);
+    std::uint64_t presented = 0;
     auto draw = [&](double ms) {
       frames->frame_tick(0, 1.0 / 60);
-      (*trace)->frame_drawn(*frames, ms, 1);
+      (*trace)->frame_drawn(*frames, ms, 1, ++presented);
     };
     draw(0);
     frames->state().x = 20;
@@ -179,6 +195,9 @@ TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
   std::vector<Json> parsed;
   for (std::size_t i = 1; i < lines.size(); ++i) parsed.push_back(Json::parse(lines[i]));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(parsed[i]["present_ms"].is_number()) << lines[i + 1];
+  // Times count from the trace's origin, to the microsecond.
+  EXPECT_EQ(parsed[0]["present_ms"], 100);
+  EXPECT_EQ(parsed[1]["present_ms"], 116.667);
   EXPECT_FALSE(parsed[0].contains("present_dt_ms"));
   EXPECT_FALSE(parsed[1].contains("present_dt_ms"));
   EXPECT_EQ(parsed[2]["present_dt_ms"], 16.667);

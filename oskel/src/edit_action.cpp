@@ -54,8 +54,8 @@ EditReach edit_key_reach(const EditAction& a) {
 }
 
 bool edit_can_append_paragraph(const EditModel& model) {
-  if (model.secure || model.line_mode == static_cast<uint8_t>(EditLineMode::single_line) ||
-      model.composition || model.line_kinds.empty())
+  if (model.secure || model.line_mode_kind() == EditLineMode::single_line || model.composition ||
+      model.line_kinds.empty())
     return false;
   uint64_t end = model.text.size();
   if (model.anchor != end || model.caret != end) return false;
@@ -74,9 +74,6 @@ EditOutcome submit_outcome() {
   outcome.submit = true;
   return outcome;
 }
-
-constexpr uint8_t kSingleLine = static_cast<uint8_t>(EditLineMode::single_line);
-constexpr uint8_t kMultiLine = static_cast<uint8_t>(EditLineMode::multi_line);
 
 bool no_modifiers(const EditAction& a) {
   return !a.shift && !a.command && !a.alt && !a.control && !a.super;
@@ -134,9 +131,10 @@ EditOutcome enter_in_block(EditModel& model, const EditAction& action) {
 
 EditOutcome enter(EditModel& model, const EditAction& action) {
   if (model.composition) return {};
-  if (model.line_mode == kSingleLine) return submit_outcome();
+  if (model.line_mode_kind() == EditLineMode::single_line) return submit_outcome();
   if (model.secure) {
-    if (model.line_mode != kMultiLine || action.command || action.control) return submit_outcome();
+    if (model.line_mode_kind() != EditLineMode::multi_line || action.command || action.control)
+      return submit_outcome();
     edit_replace_selection(model, "\n");
     return {};
   }
@@ -247,7 +245,7 @@ void vertical(EditModel& model, const EditAction& action, const EditLayout* layo
 
 void tab(EditModel& model, const EditAction& action) {
   if (action.command || action.alt || action.control || model.secure ||
-      model.line_mode == kSingleLine)
+      model.line_mode_kind() == EditLineMode::single_line)
     return;
   uint64_t first = edit_selected_lines(model).first;
   if (action.shift)

@@ -139,7 +139,7 @@ void element_sync_edit_text(Element& e) {
   ElementText& t = element_text_make_mut(e.text);
   t.edit_colors = b.edit_colors;
 
-  if (is_plain(s) && b.runs.empty()) {
+  if (is_plain(s) && b.runs.empty() && b.links.empty()) {
     t.runs.clear();
     t.strike_spans.clear();
     t.line_kinds.clear();
@@ -181,6 +181,17 @@ void element_sync_edit_text(Element& e) {
       mapped.end = r.end;
       runs.push_back(std::move(mapped));
     }
+
+  if (!s.secure) {
+    for (const TextSpan& link : b.links)
+      for (ByteRange r : edit_display_ranges(s, link.start, link.end)) {
+        if (r.start >= r.end) continue;
+        TextSpan mapped = link;
+        mapped.start = r.start;
+        mapped.end = r.end;
+        links.push_back(std::move(mapped));
+      }
+  }
 
   for (const PillSpan& pill : t.pills) {
     std::optional<Color> c = pill.has_color ? std::optional<Color>(pill.color) : t.pill_color;

@@ -35,16 +35,10 @@ EditModel edit_model_from_str(std::string_view text) {
 
 EditStateSnapshot edit_state_snapshot(const EditModel& model) {
   EditStateSnapshot s;
-  s.text = model.text;
-  s.anchor = model.anchor;
-  s.caret = model.caret;
-  s.composition = model.composition;
-  s.marks = model.marks;
-  s.line_kinds = model.line_kinds;
-  s.continued_lines = model.continued_lines;
+  static_cast<EditContent&>(s) = model;
   s.secure = model.secure;
   s.revealed = model.revealed;
-  s.single_line = model.line_mode == 1;
+  s.single_line = model.line_mode_kind() == EditLineMode::single_line;
   s.focused = model.focused;
   return s;
 }

@@ -151,6 +151,11 @@ Element&& Element::border(Color c, float width) && {
   return std::move(*this);
 }
 
+Element&& Element::border_bottom_color(Color c) && {
+  extras_of(*this).border_override = c;
+  return std::move(*this);
+}
+
 Element&& Element::radius(float r) && {
   radii = {r, r, r, r};
   return std::move(*this);
@@ -370,10 +375,25 @@ Element&& Element::wrap() && {
   return std::move(*this);
 }
 
+Element&& Element::text_align(TextAlign align) && {
+  if (text) element_text_make_mut(text).align = align;
+  return std::move(*this);
+}
+
 Element&& Element::color(Color c) && {
   if (text) element_text_make_mut(text).color = c;
   if (extras && extras->icon) extras_make_mut(extras).icon_tint = c;
   element_sync_edit_text(*this);
+  return std::move(*this);
+}
+
+Element&& Element::text_links(std::vector<TextSpan> links) && {
+  if (edit_binding) {
+    edit_binding->links = std::move(links);
+    element_sync_edit_text(*this);
+    return std::move(*this);
+  }
+  if (text) element_text_make_mut(text).links = std::move(links);
   return std::move(*this);
 }
 
@@ -405,7 +425,7 @@ Element&& Element::single_line() && {
   return std::move(*this);
 }
 
-Element&& Element::truncate(uint8_t mode) && {
+Element&& Element::truncate(TruncateAt at) && {
   if (edit_binding) return std::move(*this);  // editable text is never truncated
   if (text) {
     ElementText& t = element_text_make_mut(text);
@@ -414,7 +434,7 @@ Element&& Element::truncate(uint8_t mode) && {
     t.truncate = true;
     t.truncate_fade = false;
     t.max_lines = 0;
-    t.truncate_mode = mode;
+    t.truncate_mode = static_cast<uint8_t>(at);
   }
   layout_set_flex_shrink(style, 1.0f);
   layout_set_size(style, kMinWidth, 0.0f);
@@ -423,7 +443,7 @@ Element&& Element::truncate(uint8_t mode) && {
 
 Element&& Element::truncate_fade() && {
   if (edit_binding || !text) return std::move(*this);
-  std::move(*this).truncate(0);
+  std::move(*this).truncate();
   element_text_make_mut(text).truncate_fade = true;
   return std::move(*this);
 }
@@ -558,6 +578,11 @@ Element&& Element::scroll_anchoring() && {
   return std::move(*this);
 }
 
+Element&& Element::scroll_margin(float points) && {
+  extras_of(*this).scroll_margin = std::isfinite(points) ? std::max(points, 0.0f) : 0.0f;
+  return std::move(*this);
+}
+
 Element&& Element::sticky(StickyEdge edge, float inset, bool to_bottom) && {
   extras_of(*this).sticky = StickySpec{std::isfinite(inset) ? inset : 0.0f, to_bottom, edge};
   return std::move(*this);
@@ -682,10 +707,16 @@ Element&& Element::image(ContentBinding content) && {
   return std::move(*this).image_fit(std::move(content), kImageFitDefault);
 }
 
-Element&& Element::image_fit(ContentBinding content, uint8_t fit) && {
+Element&& Element::image_fit(ContentBinding content, ImageFit fit) && {
   ElementExtras& x = extras_of(*this);
   x.content = std::move(content);
   x.image_fit = fit;
+  return std::move(*this);
+}
+
+Element&& Element::video(std::shared_ptr<NativeSurfaceShared> surface) && {
+  if (!surface && !extras) return std::move(*this);
+  extras_of(*this).video = std::move(surface);
   return std::move(*this);
 }
 
@@ -801,6 +832,11 @@ Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t 
   ElementProps& p = props_of(*this);
   p.hover_delay_in = in;
   p.hover_delay_out = out;
+  return std::move(*this);
+}
+
+Element&& Element::outline(Color c, float width, float offset) && {
+  props_of(*this).outline = ElementOutline{c, width, offset};
   return std::move(*this);
 }
 

@@ -93,7 +93,7 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.rounded_radius == b.rounded_radius && a.icon == b.icon && a.icon_tint == b.icon_tint &&
          optional_record_equal(a.gradient, b.gradient, gradient_equal) &&
          same_record(a.shape_content, b.shape_content) &&
-         optional_record_equal(a.content, b.content, content_equal) &&
+         optional_record_equal(a.content, b.content, content_equal) && a.video == b.video &&
          a.border_override == b.border_override && a.dash == b.dash &&
          a.dash_length == b.dash_length && a.gap_length == b.gap_length &&
          a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
@@ -104,7 +104,7 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
-         a.sticky == b.sticky && a.growth == b.growth &&
+         a.scroll_margin == b.scroll_margin && a.sticky == b.sticky && a.growth == b.growth &&
          a.opacity_transition == b.opacity_transition && a.hover_owner == b.hover_owner &&
          a.hover_transition == b.hover_transition;
 }
@@ -122,10 +122,10 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.drop_target.same_as(b.drop_target) && a.on_dismiss.same_as(b.on_dismiss) &&
          a.modal_setting == b.modal_setting && a.selection_root == b.selection_root &&
          a.window_move_area == b.window_move_area && a.disabled == b.disabled &&
-         a.on_copy.same_as(b.on_copy) && a.on_window_focus.same_as(b.on_window_focus) &&
-         a.on_rect.same_as(b.on_rect) && a.on_offset_rect.same_as(b.on_offset_rect) &&
-         a.on_scroll_end.same_as(b.on_scroll_end) && a.on_scroll_away.same_as(b.on_scroll_away) &&
-         a.on_paint_read.same_as(b.on_paint_read) &&
+         a.outline == b.outline && a.on_copy.same_as(b.on_copy) &&
+         a.on_window_focus.same_as(b.on_window_focus) && a.on_rect.same_as(b.on_rect) &&
+         a.on_offset_rect.same_as(b.on_offset_rect) && a.on_scroll_end.same_as(b.on_scroll_end) &&
+         a.on_scroll_away.same_as(b.on_scroll_away) && a.on_paint_read.same_as(b.on_paint_read) &&
          a.on_selection_change.same_as(b.on_selection_change);
 }
 

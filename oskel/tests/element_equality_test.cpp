@@ -80,6 +80,16 @@ TEST(ElementEquality, SelectionAndModalPropsAreSeen) {
   EXPECT_FALSE(element_equal(base(), base().on_dismiss(EventHandler{})));
 }
 
+TEST(ElementEquality, OutlinesAndBorderColoursAreSeen) {
+  const Color red{1, 0, 0, 1};
+  auto outlined = [&] { return card("a").outline(red, 2, 1); };
+  EXPECT_TRUE(element_equal(outlined(), outlined()));
+  EXPECT_FALSE(element_equal(outlined(), card("a").outline(red, 2, 2)));
+  EXPECT_FALSE(element_equal(outlined(), card("a")));
+  EXPECT_FALSE(element_equal(card("a").border(red, 1),
+                             card("a").border(red, 1).border_bottom_color(Color{0, 0, 1, 1})));
+}
+
 TEST(ElementEquality, StylesCompareBytesWhenCompactAndMeaningOtherwise) {
   // Compact records compare bit for bit: a NaN width equals its own bits.
   EXPECT_TRUE(element_equal(Element().width(kNaN), Element().width(kNaN)));

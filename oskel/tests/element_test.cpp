@@ -310,7 +310,7 @@ TEST(Element, ChildrenCarryTheSubtreeFlagAndDropTheContentsCache) {
 TEST(Element, TruncateLetsPlainTextShrinkAndLeavesTextBoxesAlone) {
   Element text = text_element("long title").wrap();
   element_text_make_mut(text.text).max_lines = 3;
-  text = std::move(text).truncate_fade().truncate(0);
+  text = std::move(text).truncate_fade().truncate();
   EXPECT_TRUE(text.text->truncate);
   EXPECT_FALSE(text.text->wrap);
   // Truncation is the one way the text is cut: the line limit and fade
@@ -322,7 +322,7 @@ TEST(Element, TruncateLetsPlainTextShrinkAndLeavesTextBoxesAlone) {
   EXPECT_EQ(text.style.size_unit(kMinWidth), SizeUnit::points);
 
   Element box = text_box_element(edit_model_from_str("abc"), TextStyle{});
-  Element truncated = text_box_element(edit_model_from_str("abc"), TextStyle{}).truncate(0);
+  Element truncated = text_box_element(edit_model_from_str("abc"), TextStyle{}).truncate();
   EXPECT_FALSE(truncated.text->truncate);
   EXPECT_EQ(truncated.style.flex_shrink, box.style.flex_shrink);
   EXPECT_EQ(truncated.style.units, box.style.units);

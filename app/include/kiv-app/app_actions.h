@@ -20,7 +20,7 @@ void open_settings(AppState& state);
 // The note editor's model, for the note editor element of the note rows.
 oskel::EditModel& main_editor_model(AppState& state);
 // 0 live view, 1 source view (the "mode-live" and "mode-source" buttons).
-void set_editor_mode(AppState& state, std::uint8_t mode);
+void set_editor_mode(AppState& state, EditorMode mode);
 
 // After the list's filter changes (inbox/archive, search): the section
 // picker closes and the open note is let go.

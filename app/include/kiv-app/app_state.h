@@ -44,6 +44,11 @@ class AgentTargetCache;
 
 namespace kiv::app {
 
+// How the note editor shows the note: as it reads, or as its Markdown source.
+enum class EditorMode : std::uint8_t { live = 0, source = 1 };
+// Where the global key sources stand; the tray reads the same numbers.
+enum class KeySourceStatus : std::uint8_t { starting = 0, live = 1, denied = 2, failed = 3 };
+
 using Instant = std::chrono::steady_clock::time_point;
 
 // Defined by the parts that own them.
@@ -56,6 +61,10 @@ struct ImagePool;
 struct UpdateServices;
 struct ThumbnailCaches;
 struct VoicePanelLink;
+class NoteListMemo;
+
+// An empty memo of the note list (note_list_memo.h).
+std::shared_ptr<NoteListMemo> make_note_list_memo();
 
 // The main window's one transient message.
 struct Toast {
@@ -154,7 +163,7 @@ struct AppState {
   std::shared_ptr<PaletteState> palette;
   bool cheatsheet_open = false;
   bool show_archive = false;
-  std::uint8_t editor_mode = 0;  // 0 live view, 1 source view
+  EditorMode editor_mode = EditorMode::live;
   std::uint8_t section_picker_open = 0;
   std::uint8_t section_picker_find = 0;
   // The section picker (open while `section_picker_open`): its find field
@@ -203,6 +212,10 @@ struct AppState {
   // Failed saves in a row: each retry waits longer.
   std::uint32_t save_failures = 0;
   std::vector<std::string> folded_sections;
+  // The note list's listing and rows kept between commits, each keyed by
+  // what it was made from: the view reads through it, so a commit costs
+  // what the list shows, not what the vault holds.
+  std::shared_ptr<NoteListMemo> list_memo = make_note_list_memo();
   std::vector<std::string> composer_images;
   // This run's private folder for pasted image data, once made.
   std::optional<std::filesystem::path> paste_folder;
@@ -235,9 +248,8 @@ struct AppState {
   bool tooling = false;
   i18n::UiLanguage language = i18n::kEnglish;
   std::shared_ptr<VaultJobsHandle> vault_watcher;
-  // The key sources' status as the tray and the status row show it:
-  // 0 starting, 1 live, 2 denied, 3 failed.
-  std::uint8_t tray_state = 0;
+  // The key sources' status as the tray and the status row show it.
+  KeySourceStatus tray_state = KeySourceStatus::starting;
   bool key_flag = false;
 
   std::optional<AppServices> services;

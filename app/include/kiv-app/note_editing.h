@@ -50,7 +50,8 @@ void note_editor_changed(AppState& state, oskel::WindowRequests& requests);
 bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant now);
 
 // The open note away from the listing for longer than kMissingNoteGrace:
-// the editor's text is saved as a new note, opened, and the user told.
+// the editor's text is saved as a new note, opened, and the user told; with
+// nothing typed into it, the note closes.
 bool tick_missing_note(AppState& state, oskel::WindowRequests& requests, Instant now);
 
 // Saves the text of an open note that left the listing as a new note and

@@ -19,6 +19,10 @@ oskel::Element note_list_view(const AppState& state, const ui::Palette& palette)
 oskel::Element note_card(const AppState& state, const core::NoteRecord& note,
                          const ui::Palette& palette);
 
+// What a note's row shows besides the note itself (note_list_memo.h).
+struct NoteRowLook;
+NoteRowLook note_row_look(const AppState& state, const core::NoteRef& note,
+                          const ui::Palette& palette);
 // The composer: its card with the text box "composer", the section field
 // and the voice, attach and add buttons.
 oskel::Element composer_view(const AppState& state, const ui::Palette& palette);

@@ -2,6 +2,7 @@
 // SIGTERM, SIGINT and SIGHUP quit the way the quit action does, so the
 // pending edit is saved first. The handler only writes a byte into a pipe;
 // a thread of its own turns the byte into a quit posted to the main window.
+// SIGPIPE is ignored: a write to a closed connection fails instead.
 
 #include <memory>
 

@@ -82,8 +82,9 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
 void refresh_tray(AppState& state) {
   if (!state.services) return;
   shell::AppTray& tray = state.services->tray;
-  const core::TrayState input = shell::tray_model_input(
-      state.settings, state.notes, state.recent_dictations, state.language, state.tray_state);
+  const core::TrayState input =
+      shell::tray_model_input(state.settings, state.notes, state.recent_dictations, state.language,
+                              static_cast<std::uint8_t>(state.tray_state));
   if (tray.handle) {
     shell::tray_refresh(tray, input, state.settings.tray_icon, {}, std::cerr);
     return;

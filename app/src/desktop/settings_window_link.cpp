@@ -55,9 +55,8 @@ void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::
     setup.host = settings_host;
     // The application already holds the window's two handles.
     setup.app = slot.spec.app;
-    oskel::WindowSlot made = settings_window::settings_window_slot(settings, std::move(setup));
-    made.handle = slot.handle;
-    slot = std::move(made);
+    setup.handle = slot.handle;
+    slot = settings_window::settings_window_slot(settings, std::move(setup));
   }
 }
 

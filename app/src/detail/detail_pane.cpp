@@ -21,6 +21,7 @@
 #include "kiv-core/reminders.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-keys/chord_text.h"
+#include "kiv-ui/edit_strikes.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/md_edit_view.h"
 #include "kiv-ui/surfaces.h"
@@ -254,7 +255,7 @@ Color oklch(float l, float c, float h) {
 }
 
 Element memo_area(const AppState& state, const ui::Palette& palette) {
-  const bool source = state.editor_mode == 1;
+  const bool source = state.editor_mode == EditorMode::source;
   oskel::TextStyle style;
   style.font_size = source ? 12.5f : 14.0f;
   style.line_height = source ? 20.0f : 21.0f;
@@ -270,8 +271,9 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
     options.selection_start = start;
     options.selection_end = end;
   }
+  ui::MdView md = ui::md_edit_view(model.text, palette, options);
   std::vector<oskel::StyleRun> runs;
-  for (oskel::StyleRun& run : ui::md_edit_view(model.text, palette, options).runs)
+  for (oskel::StyleRun& run : md.runs)
     if (run.start < run.end) runs.push_back(std::move(run));
   Element box = oskel::text_box_element(model, style)
                     .key("memo")
@@ -280,6 +282,7 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
                     .color(palette.text)
                     .hint(i18n::i18n_translate(state.language, "memo.placeholder"))
                     .style_runs(std::move(runs))
+                    .text_links(std::move(md.links))
                     .edits<AppState>(memo_lens)
                     .on_change<AppState>([](AppState& s, HandlerContext& cx) {
                       oskel::WindowRequests scratch;
@@ -297,7 +300,10 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
     box.edit_binding->hint_color = palette.muted;
     box.edit_binding->caret_color = palette.accent;
     box.edit_binding->edit_colors.selection = with_alpha(palette.accent, 0.25f);
+    // The text paints with the colours as they are now.
+    oskel::element_sync_edit_text(box);
   }
+  ui::add_edit_strikes(box, md.strikes);
   // A column: in a row the text's box would stretch to the viewport's
   // height and leave nothing to scroll.
   return ui::flex_fill(Element().key("editor-scroll").column().fill_width().min_height(0).scroll())
@@ -311,7 +317,7 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
       .child(std::move(box).padding_left(16).padding_right(16).padding_top(10).padding_bottom(24));
 }
 
-Element mode_button(std::string_view key, std::string label, bool selected, std::uint8_t value,
+Element mode_button(std::string_view key, std::string label, bool selected, EditorMode value,
                     const ui::Palette& palette) {
   Element button =
       Element()
@@ -372,12 +378,12 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
                      .padding(2)
                      .radius(8)
                      .background(palette.fill)
-                     .child(mode_button("mode-live",
-                                        i18n::i18n_translate(state.language, "editor.live"),
-                                        state.editor_mode == 0, 0, palette))
-                     .child(mode_button("mode-source",
-                                        i18n::i18n_translate(state.language, "editor.source"),
-                                        state.editor_mode == 1, 1, palette)));
+                     .child(mode_button(
+                         "mode-live", i18n::i18n_translate(state.language, "editor.live"),
+                         state.editor_mode == EditorMode::live, EditorMode::live, palette))
+                     .child(mode_button(
+                         "mode-source", i18n::i18n_translate(state.language, "editor.source"),
+                         state.editor_mode == EditorMode::source, EditorMode::source, palette)));
   return Element()
       .column()
       .fill_width()

@@ -79,7 +79,7 @@ Element image_tile(const ImageRef& thumb, float width, const ui::Palette& palett
   return Element()
       .size(width, kTile)
       .radius(kTileRadius)
-      .image_fit(oskel::pixels_content(thumb->pixels()), 1)
+      .image_fit(oskel::pixels_content(thumb->pixels()), oskel::ImageFit::cover)
       .stroke(stroke_colour(palette), 1, 0)
       .cursor(CursorKind::Pointer);
 }
@@ -123,7 +123,9 @@ bool note_has_images(const core::Vault& vault, const core::NoteRecord& note) {
 
 Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                          const ui::Palette& palette) {
-  const float top = unicode::trim(note.body, unicode::is_white_space).empty() ? 8 : 0;
+  // Blank when nothing but white space opens it: no need to find its end.
+  const float top =
+      unicode::trim(note.body, unicode::is_white_space, unicode::Ends::start).empty() ? 8 : 0;
   const std::vector<StripImage> images = resolved_strip_images(state.vault, note.note);
   const std::vector<fs::path> linked = inline_image_paths(state.vault, note);
   Element outer = Element()

@@ -67,7 +67,7 @@ std::optional<Element> memo_link_bubble(oskel::Cx& cx, const AppState& state,
     if (const std::optional<std::string> host = url_host(link->target))
       if (auto image = favicon_for(state, *host); image && thumbnail_pixel_size(*image))
         icon = Element().size(14, 14).radius(3).image_fit(oskel::pixels_content((*image)->pixels()),
-                                                          1);
+                                                          oskel::ImageFit::cover);
 
   return link_bubble_frame(palette, panels::link_bubble_left((*caret)[0], *root_width),
                            (*caret)[1] + (*caret)[3] + 6, std::move(icon), label.text,

@@ -220,7 +220,7 @@ bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant 
 
 bool tick_missing_note(AppState& state, oskel::WindowRequests& requests, Instant now) {
   if (!state.open_note_missing_since) return false;
-  if (!state.selected_id || !editor_has_unsaved_text(state)) {
+  if (!state.selected_id) {
     state.open_note_missing_since.reset();
     return false;
   }
@@ -230,6 +230,16 @@ bool tick_missing_note(AppState& state, oskel::WindowRequests& requests, Instant
   if (now < due) {
     request_frame_after(requests, due - now, MainWake::edit_save);
     return false;
+  }
+  if (!editor_has_unsaved_text(state)) {
+    // Gone for good with nothing typed into it since: the note closes.
+    state.open_note_missing_since.reset();
+    state.selected_id.reset();
+    state.dirty_since.reset();
+    state.open_record.reset();
+    state.note_editor.focused = false;
+    reload_notes(state);
+    return true;
   }
   // The note did not come back: the text becomes a note of its own.
   if (!save_missing_note_as_new(state)) {
@@ -243,6 +253,11 @@ bool tick_missing_note(AppState& state, oskel::WindowRequests& requests, Instant
 
 bool save_missing_note_as_new(AppState& state) {
   if (!state.open_note_missing_since) return true;
+  // Nothing typed since it went: a deleted note stays deleted.
+  if (!editor_has_unsaved_text(state)) {
+    state.open_note_missing_since.reset();
+    return true;
+  }
   auto created = core::create_text_note(state.vault, state.note_editor.text, "");
   if (!created) {
     ++state.save_failures;

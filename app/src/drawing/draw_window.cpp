@@ -102,9 +102,11 @@ draw::DrawKeyEvent draw_key_event(const oskel::KeyInput& key) {
       break;
   }
   event.shift = key.modifiers.shift != 0;
+  // The Control key raises both of the framework's flags; Super is left to
+  // the desktop, so a Super chord types nothing and starts nothing here.
   event.control = key.modifiers.ctrl != 0 || key.modifiers.cmd != 0;
   event.alt = key.modifiers.alt != 0;
-  event.command = key.modifiers.logo != 0;
+  event.command = key.modifiers.ctrl != 0;
   return event;
 }
 
@@ -123,7 +125,7 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
       return false;
     case draw::DrawKeyOutcome::close:
       close_window(requests);
-      draw::close_drawing(state.model);
+      draw::set_drawing_aside(state.model);
       return true;
     case draw::DrawKeyOutcome::save_to_note: {
       std::optional<core::AttachmentBytes> image = drawing_attachment(doc);
@@ -240,11 +242,11 @@ oskel::WindowSlot draw_window_slot(HostSender host, DrawWindowMode mode) {
       ui::register_window(handle, "draw", on_top);
     };
   }
-  // However the window closes (its Close action or the window manager), a
-  // finished drawing is not kept.
+  // However the window closes (its Close action or the window manager),
+  // unsaved strokes wait for the next opening rather than being lost.
   slot.spec.on_close = [](oskel::WindowFrames& frames) {
     if (auto* window = oskel::frames_as<DrawFrames>(frames)) {
-      draw::close_drawing(window->state().model);
+      draw::set_drawing_aside(window->state().model);
       frames.mark_dirty();
     }
   };

@@ -10,6 +10,7 @@
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/send_to_agent.h"
 #include "kiv-app/toasts.h"
@@ -252,7 +253,7 @@ void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequ
   } else if (id == "cheatsheet") {
     state.cheatsheet_open = true;
   } else if (id == "select-all") {
-    state.marked_ids = visible_note_ids(visible_rows(state));
+    state.marked_ids = shown_note_ids(state);
   } else if (id.starts_with("send:")) {
     send_to_agent(state, id.substr(5), requests);
   } else if (id.starts_with("kiv:")) {

@@ -165,7 +165,7 @@ std::vector<Element> main_banners(const AppState& state, const ui::Palette& pale
     banner = std::move(banner).child(std::move(dismiss));
     banners.push_back(std::move(banner));
   }
-  if (state.tray_state == 3)
+  if (state.tray_state == KeySourceStatus::failed)
     banners.push_back(banner_row(palette, text("status.shortcutsFailed"),
                                  text("status.openSettings"), "capture", open_settings, weight));
   return banners;

@@ -7,6 +7,7 @@
 #include "kiv-app/detail_pane.h"
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/memo_link_bubble.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
@@ -130,6 +131,10 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
                                        : std::numeric_limits<float>::max();
   Element panes = ui::flex_fill(ui::width_fraction(Element().key("panes").row(), 1));
   oskel::layout_set_size(panes.style, oskel::kMinHeight, 0.0f);
+  // The panes are the window's width, never their content's: an automatic
+  // minimum would measure the open note's whole text at its narrowest on
+  // every layout, which for a long note costs more than the frame.
+  oskel::layout_set_size(panes.style, oskel::kMinWidth, 0.0f);
   auto [list, narrow] = list_pane(state, palette, available);
   panes = std::move(panes).child(std::move(list));
   if (window.known) last_window_size_slot() = std::pair{window.rect[2], window.rect[3]};
@@ -156,10 +161,8 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
 }
 
 std::size_t open_note_count(const AppState& state) {
-  std::size_t count = 0;
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.archived == state.show_archive && !note->note.done) ++count;
-  return count;
+  // Counted with the listing, once whenever the notes or the filters change.
+  return state.list_memo->listing(state)->open_count;
 }
 
 }  // namespace kiv::app

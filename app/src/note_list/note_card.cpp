@@ -5,6 +5,7 @@
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_card_thumbnail.h"
 #include "kiv-app/note_cost.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/selection_menu.h"
 #include "kiv-core/format.h"
@@ -61,6 +62,26 @@ std::string facts_text(const core::NoteRecord& record,
 
 }  // namespace
 
+NoteRowLook note_row_look(const AppState& state, const core::NoteRef& note,
+                          const ui::Palette& palette) {
+  const std::string& id = note->note.id;
+  NoteRowLook look;
+  look.note = note;
+  look.open = state.selected_id == id;
+  look.marked = contains(state.marked_ids, id) || state.drop_target == id;
+  look.open_alone = look.open && state.marked_ids.size() < 2;
+  look.compact = state.settings.density == "compact";
+  look.balanced = state.settings.motion == "balanced";
+  look.weight = text_weight(state.settings);
+  look.language = state.language;
+  look.palette = palette;
+  look.vault_root = state.vault.root;
+  look.minute = std::chrono::duration_cast<std::chrono::minutes>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  return look;
+}
+
 Element note_card(const AppState& state, const core::NoteRecord& record,
                   const ui::Palette& palette) {
   const std::string& id = record.note.id;
@@ -71,7 +92,9 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
   const float weight = text_weight(state.settings);
   const bool compact = state.settings.density == "compact";
 
-  const bool blank = unicode::trim(record.body, unicode::is_white_space).empty();
+  // Only the start is trimmed: a long body need not be read to its end.
+  const bool blank =
+      unicode::trim(record.body, unicode::is_white_space, unicode::Ends::start).empty();
   const std::string title = blank && !record.note.audio.empty()
                                 ? i18n::i18n_translate(state.language, "drov.voiceNote")
                                 : core::note_title(record.body);

@@ -37,7 +37,7 @@ Element content(const AppState& state, const core::NoteRecord& record, const ui:
   return Element()
       .size(kSide, kSide)
       .radius(5)
-      .image_fit(oskel::pixels_content((*image)->pixels()), 1)
+      .image_fit(oskel::pixels_content((*image)->pixels()), oskel::ImageFit::cover)
       .stroke(palette.dark ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f}, 1, 0)
       .opacity(record.note.done ? 0.5f : 1);
 }

@@ -8,6 +8,7 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/section_menu.h"
 #include "kiv-core/list_selection.h"
 #include "kiv-core/paths.h"
@@ -18,6 +19,7 @@
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 #include "oskel/constructors.h"
+#include "oskel/virtual_stack.h"
 
 namespace kiv::app {
 
@@ -212,30 +214,44 @@ Element list_frame(const AppState& state, const ui::Palette& palette, Element ro
 }
 
 Element note_list_view(const AppState& state, const ui::Palette& palette) {
-  const std::vector<VisibleRow> rows = visible_rows(state);
-  if (rows.empty())
+  NoteListMemo& memo = *state.list_memo;
+  std::shared_ptr<const NoteListing> listing = memo.listing(state);
+  if (listing->rows.empty())
     return list_frame(state, palette,
                       ui::flex_fill(Element().key("rows").column().fill_width().scroll())
                           .child(empty_state(state, palette)));
 
-  // Only the rows in view are built and laid out: a vault of thousands of
-  // notes costs what a screenful does.
-  Element stack = Element().key("rows-stack").column().fill_width().virtualize(36);
-  const bool balanced = state.settings.motion == "balanced";
-  for (const VisibleRow& row : rows) {
-    if (row.kind == RowKind::note) {
+  // Only the rows in view are built, and a note's row is built again only
+  // when its note or its look on the list changed: a vault of thousands of
+  // notes costs what a screenful does. The rows are built during the
+  // commit from the state the view was asked with, which outlives it.
+  memo.next_commit();
+  auto build_row = [listing, memo = state.list_memo, state = &state, palette](std::size_t i) {
+    const VisibleRow& row = listing->rows[i];
+    if (row.kind != RowKind::note) return section_header(*state, row, palette);
+    auto build = [&] {
       Element wrap = Element()
-                         .key("wrap-" + row.note->note.id)
+                         .key(listing->keys[i])
                          .row()
                          .padding_x(10)
                          .padding_y(3)
-                         .child(note_card(state, *row.note, palette));
-      if (balanced) wrap = std::move(wrap).presence(kBalancedRowPresence);
-      stack = std::move(stack).child(std::move(wrap));
-    } else {
-      stack = std::move(stack).child(section_header(state, row, palette));
-    }
-  }
+                         .child(note_card(*state, *row.note, palette));
+      if (state->settings.motion == "balanced")
+        wrap = std::move(wrap).presence(kBalancedRowPresence);
+      return wrap;
+    };
+    // A thumbnail is decoded off the thread and shows in a later commit:
+    // such rows are built every time they are asked for.
+    if (!row.note->note.images.empty()) return build();
+    return memo->note_row(note_row_look(*state, row.note, palette), build);
+  };
+  oskel::VirtualRowSource source;
+  source.count = listing->rows.size();
+  source.version = listing->version;
+  source.key = [listing](std::size_t i) { return listing->keys[i]; };
+  source.build = std::move(build_row);
+  Element stack =
+      Element().key("rows-stack").column().fill_width().virtual_rows(36, std::move(source));
   return list_frame(state, palette,
                     ui::flex_fill(Element().key("rows").column().fill_width().scroll())
                         .padding_y(2)

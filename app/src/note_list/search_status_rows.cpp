@@ -100,16 +100,16 @@ Element status_row(const AppState& state, const ui::Palette& palette) {
   }
   std::string right;
   switch (state.tray_state) {
-    case 0:
+    case KeySourceStatus::starting:
       right = i18n::i18n_translate(language, "capture.starting");
       break;
-    case 1:
+    case KeySourceStatus::live:
       right = i18n::i18n_translate(language, "capture.live");
       break;
-    case 2:
+    case KeySourceStatus::denied:
       right = i18n::i18n_translate(language, "capture.denied");
       break;
-    default:
+    case KeySourceStatus::failed:
       break;  // a failure shows as a banner instead
   }
   auto status_text = [&](const std::string& text) {

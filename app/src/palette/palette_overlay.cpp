@@ -4,6 +4,7 @@
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-i18n/translate.h"
@@ -30,7 +31,7 @@ constexpr Color kBlack{0, 0, 0, 1};
 
 std::size_t note_row_count(const AppState& state) {
   std::size_t count = 0;
-  for (const VisibleRow& row : visible_rows(state))
+  for (const VisibleRow& row : state.list_memo->listing(state)->rows)
     if (row.kind == RowKind::note) ++count;
   return count;
 }

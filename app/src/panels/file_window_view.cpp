@@ -14,6 +14,7 @@
 #include "kiv-core/reminders.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/desktop_open.h"
+#include "kiv-ui/edit_strikes.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/md_edit_view.h"
 #include "kiv-ui/md_input.h"
@@ -114,7 +115,8 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key) {
       }
       return false;
     case K::tab:
-      if (m.ctrl || m.alt) return false;
+      if (m.ctrl || m.alt || m.logo) return false;
+      // Tab stays in the text box even with nothing to indent.
       if (auto edit = ui::md_indent(text, start, end, m.shift != 0)) apply_md_edit(state, *edit);
       return true;
     case K::escape:
@@ -237,6 +239,14 @@ Element list_view(const FileWindowState& state, const ui::Palette& palette,
       .child(std::move(rows));
 }
 
+// Figures of equal width, so a changing count does not shift its neighbours.
+Element tabular(Element text) {
+  if (!text.text) return text;
+  oskel::TextStyle style = text.text->style;
+  style.feature_text = "\"tnum\" 1";
+  return std::move(text).font(std::move(style));
+}
+
 Element editor_card(const FileWindowState& state, const ui::Palette& palette,
                     i18n::UiLanguage language, float weight) {
   const bool is_path = state.target.kind == FileTarget::Kind::path;
@@ -252,17 +262,17 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .child(labelled_icon_button("sidebar",
                                       i18n::i18n_translate(language, "editor.kivs") + " · Ctrl+0",
                                       "lucide-panel-left", palette)
-                     .on_press<FileWindowState>(
-                         [](FileWindowState& s, HandlerContext& cx, oskel::Point) {
-                           if (auto resize = panels::file_window_toggle_sidebar(s, false);
-                               resize && cx.requests) {
-                             oskel::WindowSizeRequest size;
-                             size.width = resize->width;
-                             size.height = resize->height;
-                             size.animate = resize->animate;
-                             cx.requests->size = size;
-                           }
-                         }))
+                     .on_press<FileWindowState>([](FileWindowState& s, HandlerContext& cx,
+                                                   oskel::Point) {
+                       if (auto resize = panels::file_window_toggle_sidebar(s, snappy_motion(s));
+                           resize && cx.requests) {
+                         oskel::WindowSizeRequest size;
+                         size.width = resize->width;
+                         size.height = resize->height;
+                         size.animate = resize->animate;
+                         cx.requests->size = size;
+                       }
+                     }))
           .child(ui::flex_fill(Element().min_width(0).child(
               ui::text_line(panels::file_window_title(state), 13, 600, 19.5f, palette.text)
                   .single_line()
@@ -336,6 +346,7 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
   style.font_size = state.source_mode ? 12.5f : 14;
   style.line_height = state.source_mode ? 20 : 21;
   style.weight = weight;
+  if (state.source_mode) style.family.kind = oskel::FamilyKind::Monospace;
   const auto [sel_start, sel_end] = oskel::selection_byte_range(state.editor);
   ui::MdViewOptions options;
   options.selection_known = state.editor.focused;
@@ -351,10 +362,12 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .wrap()
           .color(palette.text)
           .style_runs(std::move(md.runs))
+          .text_links(std::move(md.links))
           .edits<FileWindowState>([](FileWindowState& s) -> oskel::EditModel& { return s.editor; })
           .on_change<FileWindowState>(text_changed)
           .on_field_key(oskel::on_key_state<FileWindowState>(editor_keys));
   ui::field_colors(memo, palette);
+  ui::add_edit_strikes(memo, md.strikes);
   Element editor = ui::flex_fill(ui::width_fraction(
       Element()
           .key("editor-scroll")
@@ -412,16 +425,16 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
                   .align_items(AlignKeyword::center)
                   .child(Element().size(6, 6).radius(3).background(
                       pending ? oklch(0.78f, 0.15f, 75) : oklch(0.72f, 0.17f, 150)))
-                  .child(ui::text_line(
+                  .child(tabular(ui::text_line(
                       i18n::i18n_translate(language, pending ? "editor.unsaved" : "settings.saved"),
-                      11, weight, 16, palette.muted)))
+                      11, weight, 16, palette.muted))))
           .child(ui::text_line(place, 11, weight, 16, palette.muted)
                      .single_line()
                      .truncate()
                      .shrink(1)
                      .min_width(0))
           .child(ui::flex_fill(Element()))
-          .child(ui::text_line(word_text, 11, weight, 16, palette.muted))
+          .child(tabular(ui::text_line(word_text, 11, weight, 16, palette.muted)))
           .child(Element()
                      .key("mode")
                      .row()

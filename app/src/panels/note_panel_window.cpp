@@ -157,6 +157,10 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
   slot.spec.close_needs_shown = true;
   slot.spec.keeps_app_running = false;
   slot.options.visible = false;
+  // A small floating panel over other programs: no title bar, above them.
+  slot.options.undecorated = true;
+  slot.options.always_on_top = true;
+  slot.options.type = kiv::window::WindowType::utility;
   slot.handle = std::make_shared<oskel::WindowHandle>();
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, self,

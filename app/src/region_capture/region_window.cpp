@@ -237,6 +237,10 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
   slot.spec.close_needs_shown = true;
   slot.spec.keeps_app_running = false;
   slot.options.visible = false;
+  // The overlay stands for the screen itself: no frame of its own, and over
+  // every other window (Kiv's included) while the user picks a region.
+  slot.options.undecorated = true;
+  slot.options.always_on_top = true;
   slot.handle = std::make_shared<oskel::WindowHandle>();
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, annotate, self]() -> std::unique_ptr<oskel::WindowFrames> {

@@ -20,6 +20,16 @@ std::optional<LaunchKind> launch_flag_kind(std::string_view argument) {
   return std::nullopt;
 }
 
+std::string_view launch_usage() {
+  return "Windows (in the running Kiv, which starts when none is running):\n"
+         "  kiv --note       open the quick-note panel\n"
+         "  kiv --draw       open the drawing window\n"
+         "  kiv --annotate   take a screenshot and annotate it\n"
+         "  kiv --voice      start or stop a voice note\n"
+         "  kiv --dictate    start or stop dictating into the focused window\n"
+         "  kiv --capture    save the text selected in another window as a note\n";
+}
+
 std::vector<LaunchCommand> launch_flag_commands(const std::vector<std::string>& arguments) {
   std::vector<LaunchCommand> commands;
   for (const std::string& argument : arguments)

@@ -62,6 +62,13 @@ void install_quit_signals(std::shared_ptr<oskel::WindowAppHandle> app) {
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
     ::sigaction(signal_number, &action, nullptr);
+  // A write to a connection that went away (the X server's above all) is
+  // an error its writer sees, not the end of the program: Kiv then quits
+  // the way a lost display quits, saving what was typed.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace kiv::app

@@ -12,6 +12,7 @@
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/pane_widening.h"
 #include "kiv-app/playground_definition.h"
@@ -77,7 +78,7 @@ void scene_palette(AppState& state) {
 // The first listed note open in the editor; with "editor-caret" the editor
 // holds the caret at the end of the text.
 void scene_editor(AppState& state) {
-  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  const std::vector<std::string> shown = shown_note_ids(state);
   if (!shown.empty()) select_note(state, shown.front());
 }
 void scene_editor_caret(AppState& state) {

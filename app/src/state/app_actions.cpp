@@ -35,7 +35,7 @@ oskel::EditModel& main_editor_model(AppState& state) {
   return state.note_editor;
 }
 
-void set_editor_mode(AppState& state, std::uint8_t mode) {
+void set_editor_mode(AppState& state, EditorMode mode) {
   state.editor_mode = mode;
 }
 
@@ -52,7 +52,7 @@ void publish_settings(AppState& state) {
   auto locked = state.services->shared_settings.model->lock();
   locked->settings = state.settings;
   locked->language = state.language;
-  locked->tray_request = state.tray_state;
+  locked->tray_request = static_cast<std::uint8_t>(state.tray_state);
 }
 
 }  // namespace kiv::app

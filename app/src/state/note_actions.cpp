@@ -4,6 +4,7 @@
 
 #include "kiv-app/attach_files.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/recordings_view.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
@@ -65,7 +66,7 @@ std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
   if (state.marked_ids.empty()) return records;
   // Marked notes act in list order; unlisted ones (a folded section, the
   // other view) follow in their own order.
-  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  const std::vector<std::string> shown = shown_note_ids(state);
   auto rank = [&](const core::NoteRecord& record) {
     return std::ranges::find(shown, record.note.id) - shown.begin();
   };
@@ -102,7 +103,7 @@ void select_note(AppState& state, const std::string& id) {
 }
 
 void move_focus(AppState& state, int delta, bool extend) {
-  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  const std::vector<std::string> shown = shown_note_ids(state);
   if (shown.empty()) return;
   std::optional<std::string> next;
   const auto at = state.selected_id ? std::ranges::find(shown, *state.selected_id) : shown.end();
@@ -128,7 +129,7 @@ void move_focus(AppState& state, int delta, bool extend) {
 }
 
 void select_with_modifiers(AppState& state, const std::string& id, bool toggle, bool range) {
-  const std::vector<std::string> shown = visible_note_ids(visible_rows(state));
+  const std::vector<std::string> shown = shown_note_ids(state);
   auto [cursor, marks] =
       core::select_click(shown, state.selected_id, state.marked_ids, id, toggle, range);
   state.marked_ids = std::move(marks);
@@ -137,7 +138,7 @@ void select_with_modifiers(AppState& state, const std::string& id, bool toggle, 
 }
 
 void refocus_after_change(AppState& state, const std::vector<std::string>& before) {
-  const std::vector<std::string> after = visible_note_ids(visible_rows(state));
+  const std::vector<std::string> after = shown_note_ids(state);
   const std::optional<std::string> next = core::repair_cursor(before, after, state.selected_id);
   std::erase_if(state.marked_ids, [&](const std::string& id) { return !contains(after, id); });
   if (next == state.selected_id) return;
@@ -154,7 +155,7 @@ void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFla
   for (const core::NoteRef& note : state.notes)
     if (note && contains(ids, note->note.id)) earlier.push_back(*note);
   if (earlier.empty()) return;
-  const std::vector<std::string> order = visible_note_ids(visible_rows(state));
+  const std::vector<std::string> order = shown_note_ids(state);
 
   // One write at a time; the first failure puts back what was written, so
   // a bulk action either changes every note or none.
@@ -194,7 +195,7 @@ void toggle_selected_flag(AppState& state, NoteFlag flag, oskel::WindowRequests&
 void delete_selected_notes(AppState& state, oskel::WindowRequests& requests) {
   std::vector<core::NoteRecord> records = selected_note_records(state);
   if (records.empty()) return;
-  const std::vector<std::string> order = visible_note_ids(visible_rows(state));
+  const std::vector<std::string> order = shown_note_ids(state);
   state.note_editor.focused = false;
   state.dirty_since.reset();
   if (state.undo && !state.undo->trashed.empty()) {
@@ -305,7 +306,7 @@ bool run_list_action(AppState& state, keys::KeyBindingAction action,
       if (state.selected_id) select_with_modifiers(state, *state.selected_id, true, false);
       return true;
     case A::select_all:
-      state.marked_ids = visible_note_ids(visible_rows(state));
+      state.marked_ids = shown_note_ids(state);
       return true;
     case A::pin:
       toggle_selected_flag(state, NoteFlag::pin, requests);

@@ -143,10 +143,11 @@ void set_note_list(AppState& state, std::vector<core::NoteRef> notes) {
 
   if (state.selected_id && !selected) {
     if (state.open_record && state.open_record->note.id == *state.selected_id &&
-        editor_has_unsaved_text(state)) {
-      // The note went away with typing not yet in it: it stays listed as it
-      // was, so the editor keeps the text, until it comes back or the wait
-      // for it ends.
+        (editor_has_unsaved_text(state) || state.note_editor.focused)) {
+      // The note went away with typing not yet in it, or while the user
+      // types into it (keys already on their way land in it): it stays
+      // listed as it was, so the editor keeps the text, until it comes back
+      // or the wait for it ends.
       state.notes.push_back(state.open_record);
       if (!state.open_note_missing_since)
         state.open_note_missing_since = std::chrono::steady_clock::now();

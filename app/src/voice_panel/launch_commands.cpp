@@ -187,7 +187,7 @@ void toggle_voice_capture(AppState& state, VoiceMode mode, std::uint8_t phase) {
 
 void run_launch_command(AppState& state, LaunchCommand command) {
   if (command.kind == LaunchKind::key_status) {
-    state.tray_state = static_cast<std::uint8_t>(command.phase + 1);
+    state.tray_state = static_cast<KeySourceStatus>(command.phase + 1);
     publish_settings(state);
     refresh_tray(state);
     return;

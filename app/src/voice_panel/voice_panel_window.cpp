@@ -377,6 +377,7 @@ VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services) {
   slot.options.transparent = false;
   slot.options.always_on_top = true;
   slot.options.resizable = false;
+  slot.options.type = kiv::window::WindowType::utility;
   slot.spec.options = slot.options;
   slot.handle = std::make_shared<oskel::WindowHandle>();
 

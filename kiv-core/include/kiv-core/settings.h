@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ Result<void> save_settings(const Settings& settings, const std::filesystem::path
                            bool keep_damaged_copy);
 
 std::filesystem::path settings_vault_path(const Settings& settings);
+// A vault folder typed by hand, trimmed: an absolute path, or one under the
+// home folder written with "~" (expanded). Nothing for anything else — a
+// relative path would depend on where Kiv was started.
+std::optional<std::string> typed_vault_path(std::string_view typed);
 // KIV_VAULT when set and not empty, else the settings' vault folder (loaded
 // from settings_path() by the form without settings).
 std::filesystem::path vault_dir(const Settings& settings);

@@ -11,6 +11,7 @@
 #include "kiv-core/paths.h"
 #include "kiv-core/settings.h"
 #include "settings/settings_keys.h"
+#include "unicode_chars.h"
 
 namespace kiv::core {
 namespace {
@@ -272,6 +273,17 @@ std::filesystem::path settings_vault_path(const Settings& settings) {
     return rest.empty() ? home_dir() : home_dir() / rest;
   }
   return text;
+}
+
+std::optional<std::string> typed_vault_path(std::string_view typed) {
+  std::string path(detail::trim(typed));
+  if (path == "~" || path.starts_with("~/")) {
+    const std::string home = home_dir().string();
+    if (home.empty()) return std::nullopt;
+    path = home + path.substr(1);
+  }
+  if (!path.starts_with('/')) return std::nullopt;
+  return path;
 }
 
 std::filesystem::path vault_dir(const Settings& settings) {

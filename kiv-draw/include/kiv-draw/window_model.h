@@ -27,8 +27,9 @@ struct DrawWindowModel {
 void replace_drawing(DrawDoc& doc, bool annotate, const std::vector<std::uint8_t>* image_bytes);
 
 // Start drawing: with `start_fresh` (the window was not open) or after an
-// annotation for a note, a blank drawing. True when the window should then
-// read the clipboard and offer its image (see `offer_clipboard_image`).
+// annotation for a note, a blank drawing, except that a drawing put aside
+// with items is taken up again. True when the window should then read the
+// clipboard and offer its image (see `offer_clipboard_image`).
 bool start_drawing(DrawWindowModel& model, bool start_fresh);
 // The clipboard's image becomes the offer unless the drawing now serves a note.
 void offer_clipboard_image(DrawWindowModel& model, const std::vector<std::uint8_t>& bytes);
@@ -37,8 +38,12 @@ void annotate_image(DrawWindowModel& model, const std::vector<std::uint8_t>& png
 // Annotate an image that saving adds to a note.
 void annotate_into_note(DrawWindowModel& model, const std::vector<std::uint8_t>& bytes,
                         std::string note_id);
-// Closing the window never keeps a finished drawing.
+// After the drawing was saved or copied: nothing is kept.
 void close_drawing(DrawWindowModel& model);
+// The window closes without saving (Escape, the window manager): a drawing
+// with items is kept for the next opening, its text edit finished; an
+// annotation, whose picture belongs to one capture, is not.
+void set_drawing_aside(DrawWindowModel& model);
 
 // The bytes a paste offers: the first pasted path named as an image, read
 // whole; failing that, image data when the pasted text is empty.

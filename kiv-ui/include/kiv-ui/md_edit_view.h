@@ -23,6 +23,9 @@ struct MdViewOptions {
 struct MdView {
   std::vector<oskel::StyleRun> runs;
   std::vector<oskel::StrikeSpan> strikes;  // no colour: the text's own
+  // Every link of the text, with its target: the pointer shows the hand
+  // over them.
+  std::vector<oskel::TextSpan> links;
 };
 
 MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options);

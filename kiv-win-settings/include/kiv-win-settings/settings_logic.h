@@ -33,6 +33,13 @@ const std::array<SettingsScene, kSettingsPageCount>& settings_scene_table();
 // then it becomes the copy and the interface language follows it.
 void commit_settings(SettingsWindowState& state, core::Settings edited);
 
+// The copy and its language taken again from the application's live
+// settings, then the permission rows probed again.
+void refresh_from_app(SettingsWindowState& state);
+// Gaining focus refreshes from the application, the programs that record
+// audio and the providers' statuses; losing it does nothing.
+void settings_focus_changed(SettingsWindowState& state, bool focused);
+
 // The window closed: the next show applies the default size again.
 void settings_closed(SettingsWindowState& state);
 // The application showed the window, maybe at a section.

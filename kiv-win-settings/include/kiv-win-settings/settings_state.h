@@ -30,6 +30,7 @@
 #include "kiv-speech/local/local_model.h"
 #include "kiv-speech/local/model_list.h"
 #include "kiv-speech/local/model_store.h"
+#include "kiv-win-settings/settings_images.h"
 #include "oskel/edit_model.h"
 
 namespace oskel {
@@ -146,6 +147,9 @@ using SettingsSink = std::function<void(std::unique_ptr<core::Settings>)>;
 
 struct SettingsWindowState {
   SettingsSink host_sink;
+  // The application's live settings, read again on every show and focus
+  // gain; none keeps the copy as it is.
+  std::function<core::Settings()> live_settings;
   core::Settings settings;
   i18n::UiLanguage ui_language = i18n::kEnglish;
   SettingsPage page = SettingsPage::general;
@@ -174,6 +178,9 @@ struct SettingsWindowState {
   bool cli_busy = false;
   std::string copied_kind;
   std::optional<Clock::time_point> copied_until;
+  // Why the desktop could not show a folder chooser for the vault; the page
+  // then offers a path field ("vault-path") instead.
+  std::optional<std::string> folder_chooser_error;
   // The size slider's value while it is dragged.
   std::optional<double> pending_size;
   // What the slider being dragged held when the drag began: a cancelled
@@ -194,6 +201,11 @@ struct SettingsWindowState {
   std::vector<core::PermissionRow> permission_rows;
   // Probes again and fills `permission_rows` when done (UI thread).
   std::function<void(SettingsWindowState&)> refresh_permissions;
+
+  // The window's pictures: decoded off the UI thread, none in tests that
+  // draw without them (the views then show their drawn fallbacks).
+  std::shared_ptr<ImagePool> image_pool;
+  ProviderLogos provider_logos;
 
   // The dialogs Escape closes before the menu and the window.
   std::optional<PendingDownload> pending_large_download;

@@ -53,9 +53,13 @@ oskel::Element setting_switch(const SettingsView& view, std::string key, bool on
                               SwitchToggle toggle);
 
 enum class ButtonLook : std::uint8_t { primary, secondary };
-// With an icon, a 14-point icon in the label's colour leads the label.
+// Rows use the compact button; a dialog's footer the larger one (32 high,
+// 16-point icon, 14-point label that truncates).
+enum class ButtonSize : std::uint8_t { row, dialog };
+// With an icon, an icon in the label's colour leads the label.
 oskel::Element setting_button(const SettingsView& view, std::string key, std::string_view label,
-                              ButtonLook look, std::string_view icon = {});
+                              ButtonLook look, std::string_view icon = {},
+                              ButtonSize size = ButtonSize::row);
 // A 24 × 24 button holding a 12-point icon in the muted colour; the label is
 // its accessible name.
 oskel::Element setting_icon_button(const SettingsView& view, std::string key, std::string_view icon,

@@ -23,6 +23,9 @@ struct SettingsWindowSetup {
   // The handle the application posts into the window with; a new one when
   // absent.
   std::shared_ptr<oskel::WindowAppHandle> app;
+  // The handle the always-on-top setting reaches the window through; a new
+  // one when absent.
+  std::shared_ptr<oskel::WindowHandle> handle;
 };
 
 // Title and size from `settings` at start-up; the state is made the first

@@ -23,6 +23,10 @@ void reveal_vault(SettingsWindowState& state);
 void change_vault(SettingsWindowState& state, oskel::WindowRequests& requests);
 // The folder dialog's answer: a different folder becomes the vault.
 void vault_folder_chosen(SettingsWindowState& state, const oskel::FileDialogResult& result);
+// The path typed into the fallback field: an absolute path ("~/" counts
+// as the home folder) becomes the vault; anything else is left in the field.
+void vault_path_typed(SettingsWindowState& state);
+inline constexpr std::string_view kVaultPathField = "vault-path";
 void install_skill(SettingsWindowState& state);
 void change_cli_link(SettingsWindowState& state, bool add);
 // "cli" copies the command, "mcp" the configuration (naming the link when it

@@ -69,6 +69,11 @@ struct OnboardState {
   LoginItemState login_state = LoginItemState::off;
   bool finished = false;
 
+  // Why the desktop showed no folder chooser for the notes folder; the
+  // welcome page then takes a typed path in `vault_path_entry`.
+  std::optional<std::string> folder_chooser_error;
+  oskel::EditModel vault_path_entry;
+
   // The dictation step and the background tasks.
   oskel::EditModel try_text;
   std::optional<std::uint8_t> fn_usage;

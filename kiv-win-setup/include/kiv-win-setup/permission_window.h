@@ -5,6 +5,7 @@
 // the desktop itself); its scenes show each permission's text.
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,11 @@ struct PermissionWindowState {
   std::function<void()> hide;
   bool dragged = false;
   std::optional<core::PermissionKind> shown_kind;
+  // Read once when the window is made: the folder named like an app bundle
+  // around the executable (Linux installs have none) and whether this is a
+  // development build.
+  std::optional<std::filesystem::path> bundle_path;
+  bool dev_build = false;
 };
 
 // `app` is the handle the application keeps for the window; a new one when

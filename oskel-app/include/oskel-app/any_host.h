@@ -20,6 +20,8 @@ struct HostState {
   bool visible = false;
   bool minimised = false;
   bool keeps_app_running = false;
+  // When the window was last hidden while shown (hide_stamp.h).
+  std::optional<std::uint64_t> hide_stamp;
 };
 
 class AnyHost {

@@ -40,6 +40,6 @@ struct WindowGpu {
   std::shared_ptr<kiv::gpu::Surface> surface;
 };
 kiv::Result<WindowGpu> acquire_window_gpu(GpuSlot& slot, const kiv::window::Window& window,
-                                          bool transparent);
+                                          bool transparent, kiv::gpu::Features required = {});
 
 }  // namespace oskel

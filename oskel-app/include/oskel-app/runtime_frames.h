@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "oskel-app/frame_profile.h"
 #include "oskel-app/window_frames.h"
@@ -53,6 +54,9 @@ class RuntimeFramesBase : public WindowFrames {
   CloseMarker take_close_marker() override;
   bool has_close_marker() const override;
   bool take_hide_request() override;
+  bool take_minimize_request() override;
+  std::optional<std::string> title() const override { return core().window_title; }
+  bool take_title_changed() override { return std::exchange(core().window_title_changed, false); }
   void pointer_moved(float x, float y) override;
   void wheel(const kiv::window::MouseWheel& wheel) override;
   WindowAppearance appearance() const { return m_appearance; }

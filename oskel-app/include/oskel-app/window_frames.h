@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "oskel-render/instance.h"
 #include "oskel-render/renderer.h"
@@ -62,6 +63,13 @@ class WindowFrames {
   // Takes a handler's wish to hide the window without closing it (a close
   // or quit, which wins over it, stays for `take_close_marker`).
   virtual bool take_hide_request() { return false; }
+  // The title the application set, replacing the specification's; none
+  // until it sets one.
+  virtual std::optional<std::string> title() const { return std::nullopt; }
+  // Clears the title's changed mark; true when it was set.
+  virtual bool take_title_changed() { return false; }
+  // Takes a handler's wish to minimise the window; clearing drops it.
+  virtual bool take_minimize_request() { return false; }
   virtual void set_visible(bool /*visible*/) {}
   // Keyboard input: a key (its text is wiped), the held modifiers changing,
   // and the keyboard state lost with the window's focus.

@@ -3,11 +3,16 @@
 // each window's interaction export, and the motion trace of a window run
 // with --native --trace. UI thread only.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
+#include "gpu/gpu.h"
 #include "oskel-app/interaction_export.h"
 
 namespace oskel {
@@ -15,12 +20,22 @@ namespace oskel {
 class WindowFrames;
 struct SharedSurfaceReport;
 
+// Appends the presents seen on the screen since the last call.
+using PresentCollector = std::function<void(std::vector<kiv::gpu::PresentedImage>&)>;
+
 class FrameTrace {
  public:
   virtual ~FrameTrace() = default;
   // After a frame was presented: `frame_ms` since the trace began, `cpu_ms`
-  // the UI thread's time for the frame.
-  virtual void frame_drawn(WindowFrames& frames, double frame_ms, double cpu_ms) = 0;
+  // the UI thread's time for the frame, `present_id` the id its present
+  // carried when the window reports its presents.
+  virtual void frame_drawn(WindowFrames& frames, double frame_ms, double cpu_ms,
+                           std::optional<std::uint64_t> present_id) = 0;
+  // Where the window learns which presents reached the screen, and when;
+  // given only when its presents are reported. Their times count from
+  // `origin`, the instant the trace's frame times count from.
+  virtual void attach_presents(PresentCollector collect,
+                               std::chrono::steady_clock::time_point origin) = 0;
   // The window's pacing counters, summed up when the trace ends.
   virtual void attach_pacing(std::shared_ptr<SharedSurfaceReport> pacing) = 0;
   // Before the window closes: the lines still waiting for their present

@@ -30,6 +30,8 @@
 
 namespace oskel {
 
+class PresentFeedback;
+
 // What the runner gives the host besides the runtime.
 struct HostSetup {
   std::string key;
@@ -83,6 +85,18 @@ class WindowHost final : public AnyHost {
   void show(kiv::window::EventLoop& loop, bool activate);
   void hide();
   void close_window(kiv::window::EventLoop& loop);
+  // The specification's close hook, then the platform requests it left.
+  void run_close_callback();
+  // Pop-up menus and file dialogs, pending or open, answered as cancelled.
+  void cancel_popups_and_dialogs();
+  // A window that stops presenting: no frame is waited for or planned.
+  void reset_pacing();
+  // The runtime hears that the pointer left and loses what it held, and
+  // file drags gathered so far are dropped.
+  void release_pointer();
+  // The runtime's focus loss as the OS reports it, without the
+  // application's focus hook (a hide, not the user, took the focus).
+  void lose_focus_quietly();
   void settle_window(kiv::window::EventLoop& loop);
   void create_window(kiv::window::EventLoop& loop, std::optional<std::string> token, bool active);
   void show_now();
@@ -183,12 +197,16 @@ class WindowHost final : public AnyHost {
   std::unique_ptr<InteractionExport> m_interactions;  // with the tooling's export
   FrameTraceMaker m_trace_maker;
   std::unique_ptr<FrameTrace> m_frame_trace;  // --native --trace with the tooling
+  // When the traced window's presents reached the screen.
+  std::shared_ptr<PresentFeedback> m_present_feedback;
   Instant m_trace_start{};
   std::uint64_t m_frames_presented = 0;  // for the tooling's --frames limit
   // When the first input of the frame being drawn arrived.
   std::optional<Instant> m_frame_input;
   // When the window last became the active one (monotonic nanoseconds).
   std::optional<std::uint64_t> m_focus_stamp;
+  // The last time a shown window was hidden (hide_stamp.h).
+  std::optional<std::uint64_t> m_hide_stamp;
   std::optional<Instant> m_frame_deadline;
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;

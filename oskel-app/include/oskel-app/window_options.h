@@ -8,6 +8,7 @@
 #include <string>
 
 #include "window/geometry.h"
+#include "window/window.h"
 
 namespace oskel {
 
@@ -29,6 +30,8 @@ struct WindowOptions {
   bool always_on_top = false;
   bool visible = true;  // shown when created before the host has started
   bool resizable = true;
+  // What the window is to the window manager (window.h).
+  kiv::window::WindowType type = kiv::window::WindowType::normal;
 };
 
 // A window that names no minimum gets this one.

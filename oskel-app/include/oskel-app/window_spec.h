@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "oskel-app/any_host.h"
 #include "oskel-app/app_handle.h"
+#include "oskel-app/desktop_hook.h"
 #include "oskel-app/window_frames.h"
 #include "oskel-app/window_handle.h"
 #include "oskel-app/window_options.h"
@@ -79,6 +80,9 @@ struct WindowSpec {
   std::string title;
   LogicalSize default_size{800, 600};
   bool hide_on_close = false;
+  // Hiding also lets go of the OS window, the renderer and the GPU device;
+  // the next show makes them again.
+  bool release_on_hide = false;
   bool activate_on_show = false;
   // Shown (with the launch's activation token) when the program starts.
   bool show_at_start = true;
@@ -107,8 +111,9 @@ struct WindowSpec {
   // headless run presses scripted chords on it.
   std::shared_ptr<ShortcutService> shortcuts;
   // Runs when a close (the window manager's or a handler's) hides or ends
-  // the window; not for a window already hidden, nor (on the desktop) when
-  // the program quits.
+  // the window, also when a quit is pending then, and for a window still
+  // open when the program ends; not for a window already hidden by a close
+  // (on the tooling's virtual desktop, a quit runs none).
   std::function<void(WindowFrames& runtime)> on_close;
   // Runs once as the window goes for good, its state still whole: after its
   // last close, at a quit, and when the loop ends because the display
@@ -117,6 +122,12 @@ struct WindowSpec {
   // Runs once, when the window's first frame is on screen, or late (the
   // flag set) when none came within a second of the window's creation.
   std::function<void(const std::shared_ptr<kiv::window::Window>& window, bool late)> first_frame;
+  // A window that draws itself on the GPU (none of Kiv's windows does).
+  std::shared_ptr<DesktopHook> desktop_hook;
+  // A headless run's closing words on the window, from the state it ended
+  // in: printed on standard error after the run's statistics. While a window
+  // has one, every frame waits for the GPU, so what it reads is drawn.
+  std::function<std::optional<std::string>(WindowFrames& runtime)> headless_report;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
   // Hosts that run beside the window on the loop (none of Kiv's windows

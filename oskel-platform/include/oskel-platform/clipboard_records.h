@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/secret_string.h"
 
 namespace oskel {
 
@@ -30,9 +31,10 @@ struct ClipboardImage {
 // header names a size of at most 64 Mi pixels, neither side 0.
 std::optional<ClipboardImage> clipboard_image_from_png(std::vector<std::uint8_t> png);
 
-// One clipboard's worth of data.
+// One clipboard's worth of data. The text may be a password copied from a
+// secure field, so it lives in a buffer that is wiped when it is let go.
 struct ClipboardContents {
-  std::string text;
+  kiv::SecretString text;
   std::vector<std::string> files;
   std::optional<std::string> html;
   std::optional<std::string> rtf;  // private stores and injected contents only

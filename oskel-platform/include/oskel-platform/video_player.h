@@ -1,13 +1,15 @@
 #pragma once
 // Video and audio players: a playback clock, a status and a change counter
-// shared with the native surface that shows them. This platform has no media
-// decoder, so the first start of a loading player fails it, and a failed
-// video shows a grey placeholder frame. The paint steps each painted player
+// shared with the native surface that shows them. A player opened from a
+// video file decodes its pictures with FFmpeg as the clock reaches them; a
+// player made without media fails at its first start, and a failed video
+// shows a grey placeholder frame. The paint steps each painted player
 // (`video_start_playback`); the frame driver moves audio players on once per
 // frame (`tick_videos`), which also sets the thread's media clock.
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
+#include "oskel-platform/video_decoder.h"
 #include "oskel-render/native_surface.h"
 
 namespace oskel {
@@ -39,7 +43,8 @@ struct VideoPlayerState {
 };
 
 struct VideoPlayer {
-  std::mutex start_mutex;  // starting and advancing, one at a time
+  std::mutex start_mutex;                 // starting and advancing, one at a time
+  std::unique_ptr<VideoDecoder> decoder;  // behind the start mutex; none without media
   std::mutex state_mutex;
   VideoPlayerState state;
   // The windows that painted the player.
@@ -54,6 +59,14 @@ struct VideoPlayer {
 
 // A loading player, listed on the calling thread.
 std::shared_ptr<VideoPlayer> video_player_make(bool is_audio);
+// A playing video player over the file at `path`, listed on the calling
+// thread; an error when the file is not a video FFmpeg can decode.
+kiv::Result<std::shared_ptr<VideoPlayer>> video_player_open(const std::filesystem::path& path,
+                                                            bool looping = false);
+// A surface that shows `player`: what an element's video setting takes.
+std::shared_ptr<NativeSurfaceShared> video_surface(std::shared_ptr<VideoPlayer> player);
+// The player a surface made by video_surface shows (none for other surfaces).
+std::shared_ptr<VideoPlayer> video_player_of(NativeSurfaceShared& surface);
 
 // Fails a loading player: there is no decoder on this platform.
 void video_start(VideoPlayer& player);

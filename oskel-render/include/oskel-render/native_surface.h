@@ -48,8 +48,28 @@ struct FrameCompletion {
   std::uint64_t value = 0;
 };
 
+struct NativeSurfaceShared;
+
+// What plays on a surface. The platform's media players implement it; the
+// paint gives the player of every surface it draws one step per frame.
+class SurfacePlayer {
+ public:
+  struct Step {
+    std::uint64_t changes = 0;  // the player's visible-change counter
+    bool needs_frame = false;   // it plays on: another frame soon
+  };
+  virtual ~SurfacePlayer() = default;
+  // Moves the player to `clock_time` (seconds on the window's frame clock)
+  // and hands the surface the picture to show then.
+  virtual Step playback_step(NativeSurfaceShared& surface, double clock_time, bool live,
+                             const std::shared_ptr<const void>& viewer) = 0;
+  virtual std::uint64_t changes() = 0;
+};
+
 struct NativeSurfaceShared {
   std::mutex mutex;
+  // The surface holds its player; the player never holds the surface.
+  std::shared_ptr<SurfacePlayer> player;
   std::shared_ptr<const VideoFrame> pending;
   bool mirror = false;
   std::optional<std::string> error;
@@ -68,6 +88,14 @@ kiv::Result<void> submit_video_frame(NativeSurfaceShared& surface, std::vector<s
                                      std::uint8_t matrix, std::uint8_t transfer,
                                      std::uint64_t value);
 std::shared_ptr<const VideoFrame> native_surface_latest(NativeSurfaceShared& surface);
+// The paint's step for a surface it draws: nothing when it has no player.
+std::optional<SurfacePlayer::Step> surface_playback_step(
+    const std::shared_ptr<NativeSurfaceShared>& surface, double clock_time, bool live,
+    const std::shared_ptr<const void>& viewer);
+// Mixes the surface's identity and its player's change counter into a paint
+// key; the seed unchanged when the surface has no player.
+std::uint64_t surface_frame_hash(std::uint64_t seed, const NativeSurfaceShared* surface,
+                                 std::uint64_t changes);
 void video_stats_deliver(NativeSurfaceShared& surface, const FrameCompletion& record);
 
 // The surface's uniform block (std140, 144 bytes).

@@ -34,15 +34,23 @@ std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
                                             bool encode_srgb, const Vec4& clip,
                                             const std::array<float, 4>& fade);
 
+// Whether the node shows a keyboard focus ring: in keyboard focus mode, the
+// focused node and its descendants reached without crossing another
+// focusable element.
+bool focus_ring_visible(const WindowRuntimeCore& runtime, uint32_t index);
+
+// The first node in paint order that shows the focus ring.
+std::optional<uint32_t> find_focus_ring_node(const WindowRuntimeCore& runtime);
+
 // The node that shows the keyboard focus ring this frame: only in keyboard
 // focus mode, the focused node, unless it opted out of rings or takes no
 // keyboard focus.
 std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime);
 
 // The ring a node draws: the palette ring of the keyboard target, else the
-// node's own focus ring while it holds focus in keyboard focus mode.
+// node's own focus ring while it shows the focus ring, else its outline.
 // Animation of the ring colour (motion property 77) applies to the node's
-// own rings, never to the palette colour.
+// own rings and outlines, never to the palette colour.
 std::optional<RingStyle> node_ring_style(const WindowRuntimeCore& runtime, uint32_t index,
                                          std::optional<uint32_t> target);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "oskel-render/instance.h"
@@ -15,6 +16,7 @@
 #include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/hit_regions.h"
+#include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/paint_zoom.h"
 #include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixel_snap.h"
@@ -137,6 +139,13 @@ struct SelectedRange {
   uint32_t start = 0, end = 0;
 };
 
+// A paint read: the painted rectangle and the rectangle the layout gives
+// the node without its motion (x, y, w, h each).
+struct PaintReadPair {
+  Vec4 painted{};
+  Vec4 stable{};
+};
+
 struct PaintFrame {
   PaintList list;
   std::vector<NodePaintState> states;
@@ -168,8 +177,12 @@ struct PaintFrame {
   CacheFrame cache_frame;
   CacheLayerStats cache_stats;
   std::vector<uint64_t> cache_keys;  // the layers this frame opened
+  // The rectangles each paint-read listener last heard (or was given
+  // silently while the layout settled), by node.
+  std::unordered_map<NodeId, PaintReadPair> paint_reads;
   uint64_t signature = 0;
   bool scale_settle = false;  // an icon was rasterised at a rounded scale
+  bool video = false;         // a painted video plays on: the next frame shows its next picture
   bool encode_srgb = false;   // the target does not encode colours itself
 };
 

@@ -71,12 +71,24 @@ struct DropFilesPhase {
   std::optional<std::array<float, 2>> position;  // window points
   std::vector<std::string> items;                // file paths
 };
-// An input method event: 0 pre-edit, 1 pre-edit with a byte cursor range,
-// 2 commit, 3 enabled, 4 disabled. Its text is wiped when dropped.
+enum class ImeEditKind : uint8_t {
+  preedit = 0,
+  preedit_with_cursor = 1,  // with a byte cursor range
+  commit = 2,
+  enabled = 3,
+  disabled = 4,
+};
+// An input method event. Its text is wiped when dropped.
 struct KeyEditEvent {
-  uint64_t sub_kind = 0;
+  uint64_t sub_kind = 0;  // an ImeEditKind
   kiv::SecretString text;
   std::optional<std::pair<uint64_t, uint64_t>> cursor;
+
+  ImeEditKind kind() const { return static_cast<ImeEditKind>(sub_kind); }
+  void set_kind(ImeEditKind kind) { sub_kind = static_cast<uint64_t>(kind); }
+  bool preedit() const {
+    return kind() == ImeEditKind::preedit || kind() == ImeEditKind::preedit_with_cursor;
+  }
 };
 // Clipboard contents: the text (wiped when dropped), optional HTML, for a
 // sensitive copy the seconds after which the clipboard is cleared, the
@@ -206,7 +218,7 @@ struct DropFiles {
 };
 struct QueuedKey {
   KeyInput key;
-  uint8_t repeat = 0;
+  bool repeat = false;
   uint8_t stage = 0;
 };
 struct KeyRelease {

@@ -41,7 +41,11 @@ std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id
 // Snaps a node's rectangle to device pixels: a node away from its layout
 // place (or that just came to rest) is tracked so that it is snapped less
 // the further it is and settles onto its pixels over a tenth of a second.
+// `offset` is the translation the node moves with (its enclosing scroll
+// viewports'): it is snapped relative to that, so a subtree scrolled by a
+// fraction of a pixel keeps its own pixel alignment.
 SnapEdges snap_paint_rect(PixelSnapState& state, NodeId id, const PaintMotion& motion,
-                          bool immediate, const SnapRecord* parent, SnapRecord* out);
+                          bool immediate, const SnapRecord* parent, SnapRecord* out,
+                          std::array<float, 2> offset = {0, 0});
 
 }  // namespace oskel

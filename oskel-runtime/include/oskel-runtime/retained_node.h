@@ -29,28 +29,37 @@ namespace oskel {
 
 struct EditBinding;
 
+// The positions of the appearance block's flag bytes.
+enum class AppearanceFlag : uint8_t { flag_a = 2, flag_b = 4, top_layer = 5, trailing = 7 };
+
 // The element's appearance values, copied whole at flatten; memo equality
 // compares the block whole.
 struct Appearance {
   Color fill;
   Color border_color;
-  Color state_color_a;
-  Color state_color_b;
+  Color state_color_a;           // the hover fill; its alpha switches it on
+  Color state_color_b;           // the press fill; its alpha switches it on
   std::array<float, 4> shape{};  // motion property 6: the corner radii
   std::array<float, 2> offset{};
   Rc<ElementExtras> extras;
   float border_width = 0;
   float opacity = 1.0f;
   float further_factor = 1.0f;
-  float prop5 = 0;
-  float prop4 = 0;
+  float blur = 0;      // motion property 5
+  float rotation = 0;  // motion property 4
   uint32_t word = 0;
   std::array<uint8_t, 8> flags{};
 
-  bool appearance_flag_a() const { return flags[2] != 0; }
-  bool appearance_flag_b() const { return flags[4] != 0; }
-  bool top_layer() const { return flags[5] != 0; }  // the subtree paints above the main tree
-  bool trailing() const { return flags[7] != 0; }
+  const Color& hover_fill() const { return state_color_a; }
+  const Color& press_fill() const { return state_color_b; }
+  bool has_state_fill() const { return state_color_a.a > 0 || state_color_b.a > 0; }
+  bool flag(AppearanceFlag f) const { return flags[static_cast<uint8_t>(f)] != 0; }
+  void set_flag(AppearanceFlag f, bool on) { flags[static_cast<uint8_t>(f)] = on ? 1 : 0; }
+  bool appearance_flag_a() const { return flag(AppearanceFlag::flag_a); }
+  bool appearance_flag_b() const { return flag(AppearanceFlag::flag_b); }
+  // The subtree paints above the main tree.
+  bool top_layer() const { return flag(AppearanceFlag::top_layer); }
+  bool trailing() const { return flag(AppearanceFlag::trailing); }
 };
 
 // The largest box of `ratio` that fits the space a first layout gave.

@@ -23,6 +23,22 @@ std::vector<std::string> capture_scroll_anchors(WindowRuntimeCore& runtime);
 // older requests of the same viewport.
 void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::string>& keys);
 
+// Before a commit: the frame's anchor keys, views' first, with the automatic
+// anchors in front when the commit captures them, become scroll requests.
+// The list is emptied.
+void queue_frame_anchors(WindowRuntimeCore& runtime, std::vector<std::string>& anchor_keys);
+
+// Whether something at or below `scope` (an element path) still moves: an
+// offset or scale track, or a viewport that springs or flings.
+bool scope_has_active_motion(const WindowRuntimeCore& runtime, std::string_view scope);
+
+// A reveal in flight stays while its viewport animates, or while motion
+// below the viewport goes on and the target still lies in that viewport.
+bool scroll_to_key_still_valid(const WindowRuntimeCore& runtime, const ScrollToKeyRequest& r);
+
+// The paint phase's retain test over the reveals in flight.
+void retain_scroll_to_key_requests(WindowRuntimeCore& runtime);
+
 // After a commit: moves viewports whose request targets an unrealised
 // virtual row to the row's place by the list's offsets, committing again (at
 // most 4 times) while lists lack rows there. Requests stay queued.
@@ -48,7 +64,7 @@ std::optional<size_t> next_matching_keyed_entry(HeldRequestScan& scan);
 void release_header_held_requests(WindowRuntimeCore& runtime,
                                   const std::vector<std::string>& header_paths);
 
-// Drops every pending scroll request: key, press and gesture input take
+// Drops every pending scroll request and reveal in flight: key, press and gesture input take
 // over scrolling.
 void clear_scroll_requests(WindowRuntimeCore& runtime);
 

@@ -64,6 +64,10 @@ struct ViewportScroll {
   float compensation() const { return compensation_follower.value; }
   bool touched = false;
   uint8_t dirty = 0;  // 2: an offset changed this frame
+  // What the viewport's edge listeners last heard: at its end, and farther
+  // from its end than its threshold. Unknown until the first paint.
+  std::optional<bool> reported_at_end;
+  std::optional<bool> reported_away;
 
   // Stops the motion of one axis: every direct change of an offset does.
   void stop_y() {
@@ -94,6 +98,18 @@ struct ScrollRequest {
   std::optional<std::string> stuck_header;
   float header_offset = 0;
   float distance = 0;
+};
+
+// A reveal in flight: it keeps its target in place while rows realise and
+// the viewport animates, and keeps scroll motion from re-pinning the
+// viewport or returning its tail meanwhile. One per viewport.
+struct ScrollToKeyRequest {
+  std::string viewport;  // element path of the viewport that moves
+  std::string target;    // key or key path of the revealed element
+  std::optional<std::string> scope;
+  bool center = false;
+  // The reveal's destination is the end of the viewport's content.
+  bool at_end = false;
 };
 
 // The wheel's decision for one wheel sequence: vertical (0), horizontal (1)
@@ -140,6 +156,9 @@ struct WindowScroll {
   std::unordered_map<NodeId, ViewportScroll> viewports;
   std::optional<CaretSeen> caret_seen;
   std::vector<ScrollRequest> requests;
+  std::vector<ScrollToKeyRequest> key_requests;
+  // Set for the commits whose viewports take automatic anchors.
+  bool anchor_capture = false;
   WheelAxisLock wheel;
   uint64_t wheel_sequence = 0;  // the newest wheel sequence
   WheelSequence sequence;

@@ -15,6 +15,7 @@
 #include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
 #include "oskel-text/text_system.h"
+#include "oskel/edit_model.h"
 #include "oskel/element_records.h"
 
 namespace oskel {
@@ -84,7 +85,7 @@ struct ParagraphPaint {
 // A list marker: x and the paragraph's baseline y, device pixels.
 struct ParagraphMarker {
   float x = 0, y = 0;
-  uint8_t kind = 0;  // 1 bullet, 2 number
+  LineKind kind = LineKind::bullet;  // bullet or numbered
   uint8_t level = 0;
   uint32_t number = 0;
   bool operator==(const ParagraphMarker&) const = default;

@@ -148,6 +148,7 @@ struct WindowHub {
   std::vector<std::string> opened_urls;
 
   WindowDismissal dismissal = WindowDismissal::none;
+  bool minimize_request = false;  // taken by the host's settling
   std::optional<WindowSizeRequest> size;
   bool no_animation = false;
   bool glyph_mode = false;

@@ -186,6 +186,8 @@ struct WindowRequests {
   std::vector<PageScrollRequest> page_scrolls;
   std::vector<ScrollToRequest> scroll_to;
   std::vector<std::string> sticky_keys;
+  // Elements (paths or key paths) the next commit keeps where they show now.
+  std::vector<std::string> anchor_keys;
   std::vector<WakeAfter> wake_after;
   std::vector<LinkRequest> links;
   std::vector<PlaygroundMessage> playground_messages;
@@ -208,6 +210,8 @@ struct WindowRequests {
   std::optional<bool> linear_surface;
   std::optional<WindowSizeRequest> size;
   WindowDismissal dismissal = WindowDismissal::none;
+  // Minimise the window (a decorated one whose title bar offers it).
+  bool minimize = false;
 
   // Flags and the rest.
   bool forget_sensitive_copy = false;

@@ -195,6 +195,11 @@ struct WindowRuntimeCore {
   std::optional<std::string> focus_at_commit_start;
   std::optional<std::string> last_focused_path;
   std::vector<std::string> fields_focused_at_commit_start;  // text fields holding focus
+  // Their models, by address: compared, never read through.
+  std::vector<const EditModel*> field_models_at_commit_start;
+  // Models whose field left the tree while holding focus: shown again, they
+  // do not take focus from a field that has it meanwhile. By address.
+  std::vector<const EditModel*> dismissed_focus_claims;
   std::vector<FocusScopeEntry> focus_scopes;
   std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
   std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap

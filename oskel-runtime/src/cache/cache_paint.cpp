@@ -59,8 +59,8 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
   const NodeRare& rare = node.rare_or_empty();
   if (rare.sticky_edge != 255 || rare.anchor) return true;
   const ElementExtras* extras = node.appearance.extras.get();
-  if (extras &&
-      (extras->anchor || extras->content || extras->effect_slot || extras->backdrop_blur > 0)) {
+  if (extras && (extras->anchor || extras->content || extras->video || extras->effect_slot ||
+                 extras->backdrop_blur > 0)) {
     return true;
   }
   if (node.loop && loop_running(runtime, node.node_id)) return true;
@@ -92,7 +92,7 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
   }
   for (const float v : a.shape) h = mix(h, bits(v));
   for (const float v : {a.offset[0], a.offset[1], a.border_width, a.opacity, a.further_factor,
-                        a.prop5, a.prop4, node.scale}) {
+                        a.blur, a.rotation, node.scale}) {
     h = mix(h, bits(v));
   }
   h = mix(h, a.word);
@@ -115,7 +115,7 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
     h = mix(mix(h, node.edit->caret), node.edit->anchor);
   }
   // Hover and press fills follow levels the pointer sets without a commit.
-  if (a.state_color_a.a > 0 || a.state_color_b.a > 0) {
+  if (a.has_state_fill()) {
     for (const PropId prop : {prop::kHoverLevel, prop::kPressLevel}) {
       if (const auto v = scene_prop_current(runtime.motion, node.node_id, prop))
         h = mix(h, bits((*v)[0]));

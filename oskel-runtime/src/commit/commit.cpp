@@ -8,6 +8,7 @@
 #include "oskel-runtime/caret.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/commit_carry.h"
+#include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/flatten.h"
 #include "oskel-runtime/layout_pass.h"
@@ -140,6 +141,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   const FlattenResult flat =
       flatten_elements(std::move(root), root_values, path, input.layout, input.nodes, fc);
   layout_store_free_unused(input.layout);
+  release_replaced_long_text_layouts(runtime.nodes, input.nodes, runtime.id_to_index);
 
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, flat.layout_index, input.nodes);
@@ -180,6 +182,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   ++accounting.count;
   runtime.focus_at_commit_start = runtime.focused_path;
   runtime.fields_focused_at_commit_start = fields_holding_focus(runtime.nodes);
+  runtime.field_models_at_commit_start = models_holding_focus(runtime);
 
   // A relayout lays the tree out again without the view, unless it must be
   // built (a reset, or nothing to relay).

@@ -9,7 +9,9 @@
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/graphemes.h"
 #include "oskel-text/layout_hasher.h"
+#include "oskel-text/text_pieces.h"
 #include "oskel-text/unicode_scan.h"
+#include "oskel/edit_model.h"
 
 namespace oskel {
 
@@ -93,13 +95,14 @@ TextAlignment text_alignment(const ElementText& t) {
   if (!t.wrap) return TextAlignment::Start;
   if (t.justify) return TextAlignment::Justified;
   switch (t.align) {
-    case 1:
+    case TextAlign::center:
       return TextAlignment::Middle;
-    case 2:
+    case TextAlign::end:
       return TextAlignment::End;
-    default:
-      return TextAlignment::Start;
+    case TextAlign::start:
+      break;
   }
+  return TextAlignment::Start;
 }
 
 std::optional<TruncationKey> truncation_key(const ElementText& t, uint8_t kind, uint64_t count,
@@ -112,15 +115,17 @@ std::optional<TruncationKey> truncation_key(const ElementText& t, uint8_t kind, 
   k.write_u64(count);
   k.write_u64(std::bit_cast<uint32_t>(width));
   k.write_u64(mode);
-  const bool kinds = std::any_of(t.line_kinds.begin(), t.line_kinds.end(),
-                                 [](uint16_t e) { return (e & 0xFF) != 0; });
+  const bool kinds = std::any_of(t.line_kinds.begin(), t.line_kinds.end(), [](uint16_t e) {
+    return line_entry_kind(e) != LineKind::paragraph;
+  });
   k.write_flag(kinds);
   if (kinds) {
     k.write_u64(t.line_kinds.size());
     for (const uint16_t e : t.line_kinds) {
-      const uint8_t line_kind = e & 0xFF;
-      k.write_u64(line_kind);
-      if (line_kind == 1 || line_kind == 2) k.write_u64(e >> 8);
+      const LineKind line_kind = line_entry_kind(e);
+      k.write_u64(static_cast<uint8_t>(line_kind));
+      if (line_kind == LineKind::bullet || line_kind == LineKind::numbered)
+        k.write_u64(line_entry_level(e));
     }
   }
   return TruncationKey{h, k.finish()};
@@ -164,10 +169,10 @@ TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& t, float s
   };
   const auto cut_for = [&](uint64_t h) {
     uint64_t head = h, tail = 0;
-    if (t.truncate_mode == 1) {
+    if (t.truncate_at() == TruncateAt::middle) {
       tail = h / 2;
       head = h - tail;
-    } else if (t.truncate_mode == 2) {
+    } else if (t.truncate_at() == TruncateAt::start) {
       head = 0;
       tail = h;
     }
@@ -338,6 +343,19 @@ bool small_edit(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+void release_replaced_long_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
+                                        const NodeIdMap& old_index) {
+  for (const RetainedNode& now : new_nodes) {
+    if (!now.text || now.text->text.size() < kPieceTextMin) continue;
+    const auto at = old_index.find(now.node_id);
+    if (!at || *at >= old_nodes.size()) continue;
+    RetainedNode& old = old_nodes[*at];
+    if (old.node_id != now.node_id || !old.text || !old.text_layout) continue;
+    if (old.text_layout.same_as(now.text_layout) || old.text->text == now.text->text) continue;
+    old.text_layout = {};
+  }
+}
 
 void release_edited_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
                                  const NodeIdMap& new_index, TextLayoutCache& cache,

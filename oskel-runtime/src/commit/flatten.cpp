@@ -141,7 +141,7 @@ std::optional<TextKey> element_text_key(Rc<ElementText>& slot, float scale) {
   h.write_flag(t.justify);
   h.write_flag(t.char_wrap);
   h.write_u64(t.layout_mode);
-  h.write_u64(t.align);
+  h.write_u64(static_cast<uint8_t>(t.align));
   h.write_u64(t.truncate_mode);
   h.write_u64(t.max_lines);
   h.write_u64(static_cast<uint64_t>(t.transform));

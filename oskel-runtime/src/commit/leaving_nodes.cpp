@@ -18,7 +18,7 @@ void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   // twelve of a multi-line secret.
   size_t characters = 0;
   for (const char c : model.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  if (characters > 0 && model.line_mode == 2) characters = 12;
+  if (characters > 0 && model.line_mode_kind() == EditLineMode::multi_line) characters = 12;
   edit_model_clear(model);
   model.revealed = false;
   for (size_t i = 0; i < characters; ++i) model.text += "\u2022";
@@ -86,6 +86,9 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
       runtime.word_reveals.erase(node.node_id);
       runtime.loops.erase(node.node_id);
       runtime.paint.snap.motion.erase(node.node_id);
+      // What the node's viewport and its listeners were told goes with it.
+      runtime.scroll.viewports.erase(node.node_id);
+      runtime.paint.paint_reads.erase(node.node_id);
       continue;
     }
     // A parent that went leaves its child without one.

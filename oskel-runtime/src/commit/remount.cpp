@@ -36,7 +36,7 @@ std::optional<uint32_t> live_index(const WindowRuntimeCore& runtime, const std::
   if (!index || *index >= count) return std::nullopt;
   const RetainedNode& node = runtime.nodes[*index];
   if (node.taken || node.node_id != id->second || node.path != path) return std::nullopt;
-  return *index;
+  return index;
 }
 
 uint32_t live_count(const WindowRuntimeCore& runtime) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "oskel-layout/layout_store.h"
+#include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
@@ -24,12 +25,14 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/paint_reads.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/point_queries.h"
 #include "oskel-runtime/primary_selection.h"
 #include "oskel-runtime/reveal_fade.h"
 #include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/scroll_anchoring.h"
+#include "oskel-runtime/scroll_edges.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/selection_changes.h"
@@ -57,6 +60,19 @@ std::optional<double> next_deadline(const FrameState& f) {
     if (!next || std::strong_order(w, *next) < 0) next = w;
   }
   return next;
+}
+
+// The commit marks a node while its group-rest marker track runs; once the
+// paint has seen it, the marker's track goes.
+void release_group_rest_markers(WindowRuntimeCore& runtime) {
+  MotionStore& store = runtime.motion.store;
+  for (RetainedNode& node : runtime.nodes) {
+    if (!std::exchange(node.prop94_returning, uint8_t{0})) continue;
+    if (const auto slot = motion_find_track(store, node.node_id, prop::kGroupRest)) {
+      motion_unlink_track(store, node.node_id, *slot);
+      motion_release_track(store, *slot);
+    }
+  }
 }
 
 void advance_motion_clock(WindowRuntimeCore& runtime, double to) {
@@ -92,8 +108,12 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   FrameState& f = runtime.frame;
   f.seen_reasons |= reasons;
   f.commit_reasons = reasons;
-  // What each anchoring viewport shows at its top stays there.
-  queue_scroll_anchors(runtime, capture_scroll_anchors(runtime));
+  // What each anchoring viewport shows at its top stays there, and so do
+  // the elements handlers named; the other commit passes of the frame
+  // (rows brought into view, reveals) move content on purpose.
+  runtime.scroll.anchor_capture = true;
+  queue_frame_anchors(runtime, requests.anchor_keys);
+  runtime.scroll.anchor_capture = false;
   // Texts asked to fly are taken where they show before the commit moves them.
   capture_text_flights(runtime, requests);
   if (f.view) run_commit(runtime, f.view, requests);
@@ -368,12 +388,14 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   // Leaving nodes whose exit has played go before anything reads the list.
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
+  release_group_rest_markers(runtime);
   rebuild_exit_cache(runtime);
   if (step_scroll_followers(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
   if (step_row_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
   runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
+  retain_scroll_to_key_requests(runtime);
   if (keep_caret_in_view(runtime)) wake.add(WakeReason::scroll);
   // Scrolling may have brought a virtual list near rows it has not realised.
   // A list that keeps needing rows asks for at most twelve frames in a row.
@@ -391,6 +413,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);
   if (runtime.paint.scale_settle) wake.add(WakeReason::scale_settle);
+  if (runtime.paint.video) wake.add(WakeReason::video);
+  // Edge listeners hear where the painted offsets left their viewports.
+  const bool edges = queue_scroll_edge_records(runtime);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   paint_hover_step(runtime, report.busy);
   if (update_hover_fills(runtime)) wake.add(WakeReason::tracks);
@@ -399,6 +424,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const bool settled = f.read_streak > 3;
   bool reads = layout_read_pass(runtime, settled, LayoutCallbackKind::window);
   reads = layout_read_pass(runtime, settled, LayoutCallbackKind::screen) || reads;
+  reads = queue_paint_reads(runtime, settled) || reads;
   // Text flights draw above everything the build painted.
   if (paint_text_flights(runtime)) wake.add(WakeReason::text_flight);
 
@@ -409,7 +435,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
   }
   runtime.wake_reasons = wake;
-  return !wake.empty() || painted || reads;
+  return !wake.empty() || painted || reads || edges;
 }
 
 }  // namespace oskel

@@ -1,5 +1,8 @@
 #include "oskel-runtime/element_loops.h"
 
+#include "oskel-motion/store.h"
+#include "oskel-runtime/motion_sampling.h"
+
 #include <algorithm>
 #include <unordered_set>
 #include <variant>
@@ -83,7 +86,14 @@ void apply_loop_offsets(WindowRuntimeCore& runtime) {
 bool element_loops_running(const WindowRuntimeCore& runtime) {
   // Under reduced motion a pulse rests at its first value: nothing moves.
   if (runtime.motion.scene.reduced_motion) return false;
-  return !runtime.loops.empty();
+  // A sequence that played out, or a loop that was switched off and has
+  // faded, needs no more frames.
+  for (const auto& [id, loop] : runtime.loops) {
+    const double t = motion_node_clock(runtime.motion.store, id);
+    // One that has yet to start keeps the frames coming until it does.
+    if (t < loop.origin || track_live_at(loop, t)) return true;
+  }
+  return false;
 }
 
 }  // namespace oskel

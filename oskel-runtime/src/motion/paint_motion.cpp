@@ -62,7 +62,8 @@ std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id
 }
 
 SnapEdges snap_paint_rect(PixelSnapState& state, NodeId id, const PaintMotion& motion,
-                          bool immediate, const SnapRecord* parent, SnapRecord* out) {
+                          bool immediate, const SnapRecord* parent, SnapRecord* out,
+                          std::array<float, 2> offset) {
   const SnapEdges current = edges_of(motion.rect);
   const SnapEdges layout = edges_of(motion.layout);
   uint32_t index = 0;
@@ -71,9 +72,9 @@ SnapEdges snap_paint_rect(PixelSnapState& state, NodeId id, const PaintMotion& m
       {std::fabs(current.left - layout.left), std::fabs(current.top - layout.top),
        std::fabs(current.right - layout.right), std::fabs(current.bottom - layout.bottom)});
   if (away > 1.0f / 64.0f || settling(state, id)) {
-    index = snap_track_motion(state, id, current, layout, {0, 0}, immediate).index;
+    index = snap_track_motion(state, id, current, layout, offset, immediate).index;
   }
-  return snap_node_rect(state, current, layout, {0, 0}, index, parent, out);
+  return snap_node_rect(state, current, layout, offset, index, parent, out);
 }
 
 }  // namespace oskel

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oskel-motion/color.h"
+#include "oskel-runtime/color_glyph_paint.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
@@ -81,6 +82,9 @@ void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
   for (const GlyphQuad& quad : paint.quads) {
     if (auto record = text_glyph_instance(quad, fill, clip))
       paint.list.instances.push_back(*record);
+    else if (auto image = color_glyph_instance(runtime.images, runtime.text->color_glyphs, quad,
+                                               flight.incoming, clip))
+      paint.list.instances.push_back(*image);
   }
 }
 

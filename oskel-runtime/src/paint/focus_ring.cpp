@@ -1,5 +1,6 @@
 #include "oskel-runtime/focus_ring.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "oskel-motion/scene.h"
@@ -39,6 +40,30 @@ std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
   return record;
 }
 
+bool focus_ring_visible(const WindowRuntimeCore& runtime, uint32_t index) {
+  if (!runtime.focus_visible || !runtime.focused_path) return false;
+  // The focused node and what lies inside it up to the next focusable one.
+  std::optional<uint32_t> at = index;
+  while (at && *at < runtime.nodes.size()) {
+    const RetainedNode& node = runtime.nodes[*at];
+    if (node.path == *runtime.focused_path) return true;
+    if (!node.parent) return false;
+    if (node.callbacks && node.callbacks->focus_flags.focusable) return false;
+    at = node.parent;
+  }
+  return false;
+}
+
+std::optional<uint32_t> find_focus_ring_node(const WindowRuntimeCore& runtime) {
+  const size_t n = runtime.nodes.size();
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t index =
+        runtime.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.paint_order[k];
+    if (index < n && focus_ring_visible(runtime, index)) return index;
+  }
+  return std::nullopt;
+}
+
 std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
   if (!runtime.focus_visible || !runtime.focused_path) return std::nullopt;
   const std::optional<uint32_t> index = node_by_key(runtime.nodes, *runtime.focused_path);
@@ -51,24 +76,34 @@ std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
   if (!flags.focusable || flags.no_focus_ring || node.callbacks->focus_fill) return std::nullopt;
   // The current link's own highlight shows the focus instead.
   if (current_link_of(runtime, *index)) return std::nullopt;
-  return index;
+  return find_focus_ring_node(runtime);
 }
 
 std::optional<RingStyle> node_ring_style(const WindowRuntimeCore& runtime, uint32_t index,
                                          std::optional<uint32_t> target) {
-  if (target != index) return std::nullopt;
   const RetainedNode& node = runtime.nodes[index];
-  if (runtime.accent_index < runtime.focus_ring_palette.size()) {
+  if (target == index && runtime.accent_index < runtime.focus_ring_palette.size()) {
     return RingStyle{runtime.focus_ring_palette[runtime.accent_index], kKeyboardRingWidth,
                      kKeyboardRingOffset};
   }
-  // Without a palette entry the node's own ring shows.
-  if (!node.callbacks || !node.callbacks->focus_ring) return std::nullopt;
-  const FocusRing& own = *node.callbacks->focus_ring;
-  const Color c = linear_color(own.color);
+  std::optional<RingStyle> chosen;
+  const bool own_option =
+      node.callbacks && (node.callbacks->focus_ring || node.callbacks->focus_flags.no_focus_ring);
+  if (own_option && (target == index || focus_ring_visible(runtime, index))) {
+    // A node that switched its ring off shows nothing while it has focus.
+    if (!node.callbacks->focus_ring) return std::nullopt;
+    const FocusRing& own = *node.callbacks->focus_ring;
+    chosen = RingStyle{own.color, own.width, own.offset};
+  } else if (node.props && node.props->outline) {
+    const ElementOutline& outline = *node.props->outline;
+    chosen = RingStyle{outline.color, outline.width, outline.offset};
+  }
+  if (!chosen) return std::nullopt;
+  const Color c = linear_color(chosen->color);
   const Rgba animated =
       animated_color_or(runtime.motion, node.node_id, kRingColorProp, {c.r, c.g, c.b, c.a});
-  return RingStyle{{animated[0], animated[1], animated[2], animated[3]}, own.width, own.offset};
+  chosen->color = {animated[0], animated[1], animated[2], animated[3]};
+  return chosen;
 }
 
 }  // namespace oskel

@@ -111,7 +111,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
     const RetainedNode& node = runtime.nodes[i];
     const Appearance& a = node.appearance;
     const ElementProps* props = node.props ? node.props.get() : nullptr;
-    const bool hover_fill = a.state_color_a.a > 0, press_fill = a.state_color_b.a > 0;
+    const bool hover_fill = a.hover_fill().a > 0, press_fill = a.press_fill().a > 0;
     const bool press_scale = props && props->press_scale_on;
     if (!hover_fill && !press_fill && !press_scale) continue;
     const auto scene_index = node.taken ? std::nullopt : scene_node_index(world, node.node_id);
@@ -185,10 +185,8 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
 Rgba hover_fills_over(const MotionWorld& world, NodeId id, const Appearance& a,
                       const Rgba& background) {
   Rgba out = background;
-  if (a.state_color_a.a > 0)
-    out = over(out, a.state_color_a, level_of(world, id, prop::kHoverLevel));
-  if (a.state_color_b.a > 0)
-    out = over(out, a.state_color_b, level_of(world, id, prop::kPressLevel));
+  if (a.hover_fill().a > 0) out = over(out, a.hover_fill(), level_of(world, id, prop::kHoverLevel));
+  if (a.press_fill().a > 0) out = over(out, a.press_fill(), level_of(world, id, prop::kPressLevel));
   return out;
 }
 

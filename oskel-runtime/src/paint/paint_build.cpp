@@ -15,6 +15,7 @@
 #include "oskel-runtime/cache_layer.h"
 #include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/caret_paint.h"
+#include "oskel-runtime/color_glyph_paint.h"
 #include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
@@ -38,6 +39,7 @@
 #include "oskel-runtime/sticky.h"
 #include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/text_paint.h"
+#include "oskel-runtime/video_paint.h"
 #include "oskel-text/prepared_runs.h"
 #include "oskel/edit_binding.h"
 
@@ -150,11 +152,22 @@ Color to_color(const Rgba& c) {
   return {c[0], c[1], c[2], c[3]};
 }
 
+// Motion properties of the border's two colours.
+constexpr PropId kBorderColorProp = 65;
+constexpr PropId kBorderBottomColorProp = 78;
+
+// An element colour (sRGB, straight) in linear light, or its animated value.
+Color animated_linear(const MotionWorld& world, NodeId id, PropId prop, const Color& c) {
+  const Color l = linear_color(c);
+  return to_color(animated_color_or(world, id, prop, {l.r, l.g, l.b, l.a}));
+}
+
 struct NodeBox {
   Vec4 rect;  // x, y, w, h
   Vec4 radii;
   Color fill;              // linear, straight
   Color border;            // linear, straight
+  Color border_bottom;     // the ring's colour at the bottom; the border colour unless set
   float border_width = 0;  // pixels
   // Dash and gap lengths in pixels; a dashed ring is its own record.
   std::optional<std::array<float, 2>> dash;
@@ -180,11 +193,22 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
       paint.list.instances.push_back(background);
     }
     if (border.w <= 0.0005f) return;
-    Instance dashes = Instance::dashed_border(box.rect, box.radii, border, border, box.border_width,
+    const Vec4 bottom = output_color(box.border_bottom, opacity, paint.encode_srgb);
+    Instance dashes = Instance::dashed_border(box.rect, box.radii, border, bottom, box.border_width,
                                               (*box.dash)[0], (*box.dash)[1], 0);
     dashes.clip = clip.clip;
     dashes.fade = clip.words();
     paint.list.instances.push_back(dashes);
+    return;
+  }
+  const Vec4 bottom = ring ? output_color(box.border_bottom, opacity, paint.encode_srgb) : border;
+  if (ring && !(bottom == border)) {
+    // A ring that turns from one colour at the top to another at the bottom.
+    Instance shaded =
+        Instance::vertical_gradient(box.rect, box.radii, fill, bottom, border, box.border_width);
+    shaded.clip = clip.clip;
+    shaded.fade = clip.words();
+    paint.list.instances.push_back(shaded);
     return;
   }
   Instance record =
@@ -308,6 +332,12 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   for (const GlyphQuad& quad : paint.quads) {
     const float alpha = reveal ? reveal_alpha(*reveal, quad.tag) : 1.0f;
     if (!(alpha > 0)) continue;
+    if (!quad.is_mask()) {
+      if (auto record =
+              color_glyph_instance(runtime.images, ts.color_glyphs, quad, opacity * alpha, clip))
+        paint.list.instances.push_back(*record);
+      continue;
+    }
     Vec4 fill = alpha == 1.0f ? plain : output_color(colour, opacity * alpha, paint.encode_srgb);
     const uint32_t run = quad.style_index;
     if (run > 0 && run <= runs.size() && runs[run - 1].color) {
@@ -399,6 +429,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.turns.clear();
   paint.scopes.clear();
   paint.scale_settle = false;
+  paint.video = false;
   paint.states.assign(n, NodePaintState{});
   prepare_cache_frame(runtime, paint.cache_frame);
   paint.cache_stats = {};
@@ -469,7 +500,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // Geometry: onto whole pixels, less so while the node moves.
     SnapRecord snap;
     const SnapEdges e = snap_paint_rect(paint.snap, node.node_id, *motion, runtime.motion_off != 0,
-                                        parent_snap.present ? &parent_snap : nullptr, &snap);
+                                        parent_snap.present ? &parent_snap : nullptr, &snap,
+                                        {-state.scroll[0], -state.scroll[1]});
     state.snap = snap;
 
     const Appearance& a = node.appearance;
@@ -486,7 +518,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
                          animated_color_or(world, node.node_id, prop::kFill,
                                            {srgb_decode(a.fill.r), srgb_decode(a.fill.g),
                                             srgb_decode(a.fill.b), a.fill.a}))));
-    box.border = linear_color(a.border_color);
+    box.border = animated_linear(world, node.node_id, kBorderColorProp, a.border_color);
+    box.border_bottom = animated_linear(
+        world, node.node_id, kBorderBottomColorProp,
+        a.extras && a.extras->border_override ? *a.extras->border_override : a.border_color);
     box.border_width = a.border_width * node.scale * scale * box.zoom;
     box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
     const ElementExtras* extras = a.extras ? &*a.extras : nullptr;
@@ -580,6 +615,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
       const BoxFillContext fills{box.rect,       box.radii,         node.scale * scale * box.zoom,
                                  record_opacity, paint.encode_srgb, clip};
       if (extras && extras->gradient) paint_gradient(paint.list, *extras->gradient, fills);
+      if (extras && extras->video) {
+        const VideoPaint at{box.rect, box.radii, clip, record_opacity, runtime.frame.frame_clock};
+        if (paint_video(paint.list, extras->video, at, signature)) paint.video = true;
+      }
       shadows(true);
       if (extras && extras->effect_slot && record_opacity > 0.001f) {
         const EffectSlot& e = *extras->effect_slot;
@@ -680,12 +719,12 @@ std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
   return {c[0], c[1], c[2], 1};
 }
 
-std::optional<Vec4> image_fit_rect(const Vec4& rect, float width, float height, uint8_t fit,
+std::optional<Vec4> image_fit_rect(const Vec4& rect, float width, float height, ImageFit fit,
                                    uint8_t align_x, uint8_t align_y) {
-  if (fit == 2 || !(width > 0) || !(height > 0)) return rect;
-  if (fit == 0 && !(rect.z >= 1 && rect.w >= 1)) return std::nullopt;
+  if (fit == ImageFit::fill || !(width > 0) || !(height > 0)) return rect;
+  if (fit == ImageFit::contain && !(rect.z >= 1 && rect.w >= 1)) return std::nullopt;
   const float sx = rect.z / width, sy = rect.w / height;
-  const float s = fit == 0 ? std::min(sx, sy) : std::max(sx, sy);
+  const float s = fit == ImageFit::contain ? std::min(sx, sy) : std::max(sx, sy);
   const float w = width * s, h = height * s;
   const auto place = [](float start, float room, float size, uint8_t align) {
     return start + (room - size) * (align == 0 ? 0.0f : align == 2 ? 1.0f : 0.5f);

@@ -252,10 +252,10 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
   std::array<uint32_t, 4> counters{};
   Accumulator quote, code;
   std::vector<ParagraphMarker> markers;
-  const auto kind_of = [&](uint32_t paragraph) -> std::pair<uint8_t, uint8_t> {
-    if (paragraph >= text.line_kinds.size()) return {0, 0};
+  const auto kind_of = [&](uint32_t paragraph) -> std::pair<LineKind, uint8_t> {
+    if (paragraph >= text.line_kinds.size()) return {LineKind::paragraph, 0};
     const uint16_t entry = text.line_kinds[paragraph];
-    return {static_cast<uint8_t>(entry & 0xff), static_cast<uint8_t>(entry >> 8)};
+    return {line_entry_kind(entry), line_entry_level(entry)};
   };
   const auto marker_x = [&](uint32_t level) {
     return round_away(static_cast<float>(level + 1) * indent * p.scale);
@@ -271,10 +271,10 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
     const float top = p.origin[1] + m.top * p.zoom;
     const float bottom = m.top < m.bottom ? p.origin[1] + m.bottom * p.zoom : top + h0;
     const float baseline = p.origin[1] + m.baseline * p.zoom;
-    if (kind == 3) {
+    if (kind == LineKind::quote) {
       paint_code_block_box(c, code, code_fill);
       start(quote, top, bottom);
-    } else if (kind == 4) {
+    } else if (kind == LineKind::code) {
       paint_quote_bar(c, quote, quote_fill);
       start(code, top, bottom);
     } else {
@@ -283,15 +283,15 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
     }
     if (first_line) {
       const uint32_t l = std::min<uint32_t>(level, 3);
-      if (kind == 2) {
+      if (kind == LineKind::numbered) {
         for (uint32_t i = l + 1; i < 4; ++i) counters[i] = 0;
         if (!continued) {
           counters[l] += 1;
-          markers.push_back({marker_x(l), baseline, 2, level, counters[l]});
+          markers.push_back({marker_x(l), baseline, kind, level, counters[l]});
         }
-      } else if (kind == 1) {
+      } else if (kind == LineKind::bullet) {
         for (uint32_t i = l; i < 4; ++i) counters[i] = 0;
-        if (!continued) markers.push_back({marker_x(l), baseline, 1, level, 0});
+        if (!continued) markers.push_back({marker_x(l), baseline, kind, level, 0});
       } else if (!continued) {
         counters = {};
       }
@@ -303,10 +303,10 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
     const auto [kind, level] = kind_of(0);
     const float y = p.origin[1] + 0.8f * fs * p.scale * p.zoom;
     const uint32_t l = std::min<uint32_t>(level, 3);
-    if (kind == 1) markers.push_back({marker_x(l), y, 1, level, 0});
-    if (kind == 2) markers.push_back({marker_x(l), y, 2, level, 1});
-    if (kind == 3) quote = {true, p.origin[1], p.origin[1] + h0};
-    if (kind == 4) code = {true, p.origin[1], p.origin[1] + h0};
+    if (kind == LineKind::bullet) markers.push_back({marker_x(l), y, kind, level, 0});
+    if (kind == LineKind::numbered) markers.push_back({marker_x(l), y, kind, level, 1});
+    if (kind == LineKind::quote) quote = {true, p.origin[1], p.origin[1] + h0};
+    if (kind == LineKind::code) code = {true, p.origin[1], p.origin[1] + h0};
   }
   paint_code_block_box(c, code, code_fill);
   paint_quote_bar(c, quote, quote_fill);
@@ -325,7 +325,7 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<Gl
       text.marker_color ? linear_color(*text.marker_color) : with_alpha(p.text_color, 0.68f);
   const Vec4 fill = c.color(marker_linear);
   for (const ParagraphMarker& marker : markers) {
-    if (marker.kind == 2) {
+    if (marker.kind == LineKind::numbered) {
       paint_number(c, ts, quads, text, marker, fill, marker_linear, marker_linear.a);
       continue;
     }

@@ -119,6 +119,8 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   // 2. Dismissal: the stronger request wins.
   hub.dismissal = std::max(hub.dismissal, requests.dismissal);
   requests.dismissal = WindowDismissal::none;
+  hub.minimize_request = hub.minimize_request || requests.minimize;
+  requests.minimize = false;
   // 3. Messages for the tooling's desktop model.
   if (!requests.messages.empty()) {
     requests.messages_sent = true;

@@ -65,6 +65,7 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   append(dst.text_flights, src.text_flights);
   append(dst.aux_requests, src.aux_requests);
   append(dst.reveals, src.reveals);
+  append(dst.anchor_keys, src.anchor_keys);
   append(dst.scroll_to_end, src.scroll_to_end);
   append(dst.page_scrolls, src.page_scrolls);
   append(dst.scroll_to, src.scroll_to);
@@ -89,6 +90,7 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   dst.frame_flag_a |= src.frame_flag_a;
   dst.frame_flag_b |= src.frame_flag_b;
   dst.frame_flag_c |= src.frame_flag_c;
+  dst.minimize |= src.minimize;
   merge_text_input_state(dst.text_input_state, src.text_input_state);
   if (src.forget_sensitive_copy) {
     dst.clipboard_write.reset();
@@ -121,7 +123,7 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
 bool window_requests_have_content(const WindowRequests& r) {
   return !r.point_queries.empty() || !r.text_flights.empty() || !r.aux_requests.empty() ||
          !r.reveals.empty() || !r.scroll_to_end.empty() || !r.page_scrolls.empty() ||
-         !r.scroll_to.empty() || !r.sticky_keys.empty();
+         !r.scroll_to.empty() || !r.sticky_keys.empty() || !r.anchor_keys.empty();
 }
 
 }  // namespace oskel

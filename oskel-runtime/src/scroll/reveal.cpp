@@ -5,6 +5,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/span_targets.h"
 #include "oskel-runtime/sticky.h"
@@ -21,6 +22,11 @@ struct Place {
   float top = 0;  // the target's top below the viewport's content top
   float height = 0;
   std::optional<uint32_t> node;  // none for an unrealised row
+  // Where the target's top sits as laid out, before growing rows are taken
+  // into account; and where the viewport's content ends.
+  float laid_out_top = 0;
+  float laid_out_height = 0;
+  float content_end = 0;
 };
 
 bool has_segment(std::string_view path, std::string_view name) {
@@ -57,6 +63,55 @@ std::optional<uint32_t> node_by_path(const WindowRuntimeCore& runtime, std::stri
   return std::nullopt;
 }
 
+float scroll_margin_of(const RetainedNode& viewport) {
+  return viewport.appearance.extras ? viewport.appearance.extras->scroll_margin : 0.0f;
+}
+
+// The largest bottom of the viewport's children, below its top.
+float content_end_of(const WindowRuntimeCore& runtime, uint32_t viewport) {
+  const float top = runtime.nodes[viewport].window_rect[1];
+  float end = 0;
+  direct_children(runtime, viewport,
+                  [&](uint32_t c) { end = std::max(end, runtime.nodes[c].window_rect[3] - top); });
+  return end;
+}
+
+// A target inside a growth element's row sits where the rows' animated
+// extents put it, not where the layout already has it.
+void place_in_growing_rows(const WindowRuntimeCore& runtime, uint32_t target, Place& place) {
+  const auto& growth = runtime.scroll.growth;
+  if (growth.states.empty()) return;
+  uint32_t row = target;
+  for (auto at = runtime.nodes[target].parent; at && *at != place.viewport;
+       row = *at, at = runtime.nodes[*at].parent) {
+    const RetainedNode& g = runtime.nodes[*at];
+    if (!g.rare_or_empty().growth) continue;
+    const auto state = growth.states.find(g.node_id);
+    if (state == growth.states.end()) continue;
+    const GrowthState& gs = state->second;
+    const NodeId row_id = runtime.nodes[row].node_id;
+    const auto extent = [&](NodeId id) {
+      const auto f = growth.followers.find(id);
+      return f == growth.followers.end() ? 0.0f : f->second.value;
+    };
+    float top = g.window_rect[1] - runtime.nodes[place.viewport].window_rect[1] + gs.lead;
+    bool found = false;
+    for (const NodeId id : gs.member_rows) {
+      if (id == row_id) {
+        found = true;
+        break;
+      }
+      top += extent(id) + gs.spacing;
+    }
+    if (!found) return;
+    if (row != target)
+      top += runtime.nodes[target].window_rect[1] - runtime.nodes[row].window_rect[1];
+    place.top = top;
+    place.height = extent(row_id);
+    return;
+  }
+}
+
 // Where the target sits: a realised node, else a row of a virtual list
 // found by the target's last key segments.
 std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest& r) {
@@ -64,13 +119,24 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
     const auto viewport = enclosing(runtime, *node, false);
     if (!viewport) return std::nullopt;
     const auto& t = runtime.nodes[*node].window_rect;
-    return Place{*viewport, t[1] - runtime.nodes[*viewport].window_rect[1], t[3] - t[1], node};
+    Place place{*viewport, t[1] - runtime.nodes[*viewport].window_rect[1], t[3] - t[1], node};
+    place.laid_out_top = place.top;
+    place.laid_out_height = place.height;
+    place.content_end = content_end_of(runtime, *viewport);
+    place_in_growing_rows(runtime, *node, place);
+    return place;
   }
   // A key naming no element may name a keyed span inside a text.
   if (const auto span = find_keyed_span(runtime, r.key)) {
     if (const auto viewport = enclosing(runtime, span->node, false)) {
-      return Place{*viewport, span->top - runtime.nodes[*viewport].window_rect[1], span->height,
-                   span->node};
+      const float top = span->top - runtime.nodes[*viewport].window_rect[1];
+      return Place{*viewport,
+                   top,
+                   span->height,
+                   span->node,
+                   top,
+                   span->height,
+                   content_end_of(runtime, *viewport)};
     }
   }
   const std::string_view key = std::string_view(r.key).substr(r.key.rfind('/') + 1);
@@ -83,8 +149,11 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
     const auto& o = virtual_list_row_offsets(list);
     const size_t i = row->second.index;
     const float top = virtual_list_edge(list, i);
-    const float bottom = o[i + 1] - list.gap;
-    return Place{*viewport, list.list_top + list.pad_top + top, bottom - top, std::nullopt};
+    const float bottom = o[i + 1];
+    const float start = list.list_top + list.pad_top;
+    const float end = start + list.pad_bottom + o.back();
+    return Place{*viewport,   start + top,  bottom - top, std::nullopt,
+                 start + top, bottom - top, end};
   }
   return std::nullopt;
 }
@@ -97,6 +166,24 @@ bool viewport_holds_list(const WindowRuntimeCore& runtime, uint32_t viewport) {
   return false;
 }
 
+// The least move that shows [top, top + span] with `margin` around it in a
+// viewport `size` long at `offset`; a target larger than the viewport that
+// already covers it stays.
+double least_move(double offset, double size, double top, double span, float margin) {
+  const double half = std::max(0.0, (size - span) / 2);
+  const double pad = std::isnan(margin) ? half : std::min(double{margin}, half);
+  const double lo = top - pad, hi = span + top + pad;
+  if (offset >= lo && offset + size <= hi) return offset;
+  if (offset <= lo) return offset + size < hi ? hi - size : offset;
+  return lo;
+}
+
+double wanted_offset(const RevealRequest& r, double offset, double size, double top, double span,
+                     float margin) {
+  if (r.center) return std::max(0.0, top - std::max(0.0, (size - span) / 2));
+  return least_move(offset, size, top, span, margin);
+}
+
 struct Attempt {
   bool again = false;
   bool found = false;
@@ -107,13 +194,23 @@ struct Attempt {
   double height = 0;
 };
 
+ScrollToKeyRequest* key_request_of(WindowRuntimeCore& runtime, const std::string& viewport) {
+  for (ScrollToKeyRequest& k : runtime.scroll.key_requests) {
+    if (k.viewport == viewport) return &k;
+  }
+  return nullptr;
+}
+
 void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Attempt& out) {
   const std::optional<Place> place = find_place(runtime, r);
   if (!place) return;
   const RetainedNode& v = runtime.nodes[place->viewport];
+  // A viewport nothing scrolled yet has no record; it gets one here, or a
+  // reveal in a fresh window would never move it.
   ViewportScroll& s = viewport_scroll_entry(runtime, place->viewport);
   const double h = double{v.window_rect[3]} - v.window_rect[1];
   s.y_max = std::max(0.0, vertical_scroll_range(runtime, place->viewport));
+  const float margin = scroll_margin_of(v);
   double top = place->top;
   double span = place->height;
   // The target lands below the headers stuck at the viewport's top, which
@@ -123,22 +220,20 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
       place->node ? sticky_top_inset(runtime, place->viewport, *place->node) : StuckInset{};
   top -= stuck.inset;
   span += stuck.inset;
-  double wanted;
-  if (!stuck.needs_scroll) {
-    wanted = s.y;
-  } else if (r.center) {
-    wanted = std::max(0.0, top - std::max(0.0, (h - span) / 2));
-  } else {
-    const double lo = top, hi = span + top;
-    if (s.y >= lo && s.y + h <= hi) {
-      wanted = s.y;
-    } else if (s.y <= lo) {
-      wanted = s.y + h < hi ? hi - h : s.y;
-    } else {
-      wanted = lo;
-    }
-  }
+  const double wanted = stuck.needs_scroll ? wanted_offset(r, s.y, h, top, span, margin) : s.y;
   const double z = std::min(s.y_max, std::max(0.0, wanted));
+  // A reveal whose destination is the end of the content keeps a pinned
+  // viewport following that end.
+  bool at_end = false;
+  if (v.rare_or_empty().scroll_mode == ScrollMode::pinned &&
+      (s.pinned_to_end || z >= s.y_max - 0.5)) {
+    const double end = std::max(0.0, double{place->content_end} - h);
+    const double laid_out =
+        std::max(0.0, wanted_offset(r, s.y, h, place->laid_out_top - stuck.inset,
+                                    place->laid_out_height + stuck.inset, margin));
+    at_end = std::min(end, laid_out) >= end - 0.5;
+  }
+  double from = s.y;
   if (first) {
     out.found = true;
     out.spring_running = s.spring_y_running;
@@ -147,20 +242,27 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
     out.offset_before = s.y;
     out.height = h;
     s.stop_y();
-  }
-  if (std::fabs(z - s.y) < 0.5) {
-    if (first) s.pinned_to_end = false;
-    out.again = false;
-    return;
+    std::erase_if(runtime.scroll.key_requests,
+                  [&](const ScrollToKeyRequest& k) { return k.viewport == v.path; });
+    runtime.scroll.key_requests.push_back({v.path, r.key, r.scope, r.center, at_end});
+    if (std::fabs(z - s.y) < 0.5) {
+      s.pinned_to_end = false;
+      return;
+    }
+  } else {
+    ScrollToKeyRequest* record = key_request_of(runtime, v.path);
+    if (record) record->at_end = record->at_end || at_end;
+    from = record ? s.y : out.offset_before;
+    if (std::fabs(z - from) < 0.5) return;
   }
   s.y = z;
   s.pinned_to_end = false;
   s.offset_changed = true;
   s.stop_y();
-  out.again = false;
   if (viewport_holds_list(runtime, place->viewport) && runtime.frame.view) {
     WindowRequests dropped;
     run_commit(runtime, runtime.frame.view, dropped);
+    s.y_max = std::max(0.0, vertical_scroll_range(runtime, place->viewport));
     out.again = true;
   }
 }
@@ -177,7 +279,10 @@ void reveal_across(WindowRuntimeCore& runtime, const RevealRequest& r) {
   const double g = double{t[0]} - v[0];
   const double f = std::max(0.0, double{t[2]} - t[0]);
   const double w = double{v[2]} - v[0];
-  const double left = g, right = f + g;
+  const float margin = scroll_margin_of(runtime.nodes[*viewport]);
+  const double half = std::max(0.0, (w - f) / 2);
+  const double pad = std::isnan(margin) ? half : std::min(double{margin}, half);
+  const double left = g - pad, right = f + g + pad;
   double next = s.x;
   if (s.x >= left && right >= s.x + w) {
     next = s.x;
@@ -203,6 +308,7 @@ void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool
   Attempt last = first;
   for (int more = 1; last.again && more < kRevealAttempts; ++more) {
     last = Attempt{};
+    last.offset_before = first.offset_before;
     attempt(runtime, request, false, last);
   }
   if (first.found && !instant) {

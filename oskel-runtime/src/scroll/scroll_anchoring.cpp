@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-motion/props.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/span_targets.h"
 #include "oskel-runtime/sticky.h"
 #include "oskel-runtime/virtual_list.h"
 
@@ -48,7 +50,24 @@ bool names_viewport(const WindowRuntimeCore& runtime, const std::string& path) {
   for (const ScrollRequest& r : runtime.scroll.requests) {
     if (r.viewport == path) return true;
   }
+  for (const ScrollToKeyRequest& r : runtime.scroll.key_requests) {
+    if (r.viewport == path) return true;
+  }
   return false;
+}
+
+bool has_segment(std::string_view path, std::string_view name) {
+  return element_path_has_segment<bool>(path, true, name).has_value();
+}
+
+bool within_scope(std::string_view path, std::string_view scope) {
+  return path == scope ||
+         (path.size() > scope.size() && path.starts_with(scope) && path[scope.size()] == '/');
+}
+
+bool track_running(const MotionStore& store, NodeId node, PropId prop) {
+  const auto slot = motion_find_track(store, node, prop);
+  return slot && motion_track_active(store, *slot);
 }
 
 bool is_virtual_list(const WindowRuntimeCore& runtime, const RetainedNode& node) {
@@ -67,6 +86,56 @@ float node_height(const RetainedNode& node) {
 
 void clear_scroll_requests(WindowRuntimeCore& runtime) {
   runtime.scroll.requests.clear();
+  runtime.scroll.key_requests.clear();
+}
+
+bool scope_has_active_motion(const WindowRuntimeCore& runtime, std::string_view scope) {
+  const MotionStore& store = runtime.motion.store;
+  for (const RetainedNode& node : runtime.nodes) {
+    if (node.taken || !within_scope(node.path, scope)) continue;
+    for (const PropId p : {prop::kOffset, prop::kScale, prop::kElementScale}) {
+      if (track_running(store, node.node_id, p)) return true;
+    }
+    // A viewport inside the scope still springing or flinging moves its
+    // content too.
+    const auto s = runtime.scroll.viewports.find(node.node_id);
+    if (s != runtime.scroll.viewports.end()) {
+      const ViewportScroll& v = s->second;
+      if (v.spring_y_running && v.goal_y && std::fabs(*v.goal_y - v.y) > 1.0 / 128) return true;
+      if (std::fabs(v.spring_y_velocity) > 0.5f || std::fabs(v.momentum_y) > 0.5f) return true;
+    }
+  }
+  return false;
+}
+
+bool scroll_to_key_still_valid(const WindowRuntimeCore& runtime, const ScrollToKeyRequest& r) {
+  const auto viewport = node_by_path(runtime, r.viewport);
+  if (viewport) {
+    const ViewportScroll* s = scroll_of(runtime, *viewport);
+    if (s && (s->spring_y_running || s->goal_y)) return true;  // still animating
+  }
+  if (!scope_has_active_motion(runtime, r.viewport)) return false;
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (node.taken || is_in_exiting_subtree(runtime, i)) continue;
+    if (node.path != r.target && !key_path_matches(r.target, node.path, node.key)) continue;
+    if (r.scope && node.parent && !has_segment(runtime.nodes[*node.parent].path, *r.scope)) {
+      continue;
+    }
+    const auto v = nearest_viewport(runtime, i);
+    if (v && runtime.nodes[*v].path == r.viewport) return true;
+  }
+  if (const auto span = find_keyed_span(runtime, r.target)) {
+    const auto v = nearest_viewport(runtime, span->node);
+    return v && runtime.nodes[*v].path == r.viewport;
+  }
+  return false;
+}
+
+void retain_scroll_to_key_requests(WindowRuntimeCore& runtime) {
+  std::erase_if(runtime.scroll.key_requests, [&](const ScrollToKeyRequest& r) {
+    return !scroll_to_key_still_valid(runtime, r);
+  });
 }
 
 float scrolled_top(const WindowRuntimeCore& runtime, uint32_t index) {
@@ -117,6 +186,16 @@ std::vector<std::string> capture_scroll_anchors(WindowRuntimeCore& runtime) {
   return anchors;
 }
 
+void queue_frame_anchors(WindowRuntimeCore& runtime, std::vector<std::string>& anchor_keys) {
+  if (runtime.scroll.anchor_capture) {
+    std::vector<std::string> captured = capture_scroll_anchors(runtime);
+    anchor_keys.insert(anchor_keys.begin(), std::make_move_iterator(captured.begin()),
+                       std::make_move_iterator(captured.end()));
+  }
+  const std::vector<std::string> keys = std::exchange(anchor_keys, {});
+  queue_scroll_anchors(runtime, keys);
+}
+
 void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::string>& keys) {
   for (const std::string& key : keys) {
     const auto t = target_of(runtime, key);
@@ -126,6 +205,8 @@ void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::str
     const std::string& viewport = runtime.nodes[*d].path;
     std::erase_if(runtime.scroll.requests,
                   [&](const ScrollRequest& r) { return r.viewport == viewport; });
+    std::erase_if(runtime.scroll.key_requests,
+                  [&](const ScrollToKeyRequest& r) { return r.viewport == viewport; });
     ScrollRequest request;
     request.target = runtime.nodes[*t].path;
     request.viewport = viewport;

@@ -44,7 +44,9 @@ std::optional<std::pair<float, float>> scene_frame(const WindowRuntimeCore& runt
 bool viewport_has_pending_request(const WindowRuntimeCore& runtime, uint32_t viewport) {
   const std::string& path = runtime.nodes[viewport].path;
   return std::ranges::any_of(runtime.scroll.requests,
-                             [&](const ScrollRequest& r) { return r.viewport == path; });
+                             [&](const ScrollRequest& r) { return r.viewport == path; }) ||
+         std::ranges::any_of(runtime.scroll.key_requests,
+                             [&](const ScrollToKeyRequest& r) { return r.viewport == path; });
 }
 
 GrowthTail growth_tail_step(WindowRuntimeCore& runtime, uint32_t index, ViewportScroll& s,

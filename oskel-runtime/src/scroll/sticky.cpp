@@ -133,7 +133,7 @@ StuckInset sticky_top_inset(const WindowRuntimeCore& runtime, uint32_t viewport,
     if (!stuck_vertically(runtime, *at)) continue;
     const auto [top, bottom] = shown_span(runtime, target);
     if (top >= a - 0.5f && bottom <= a + b + 0.5f) return {false, bottom};
-    holder = *at;
+    holder = at;
     break;
   }
   float inset = 0;

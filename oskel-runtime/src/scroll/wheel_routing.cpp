@@ -176,7 +176,7 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
       at && *at < runtime.nodes.size() && runtime.nodes[*at].node_id == *lock.viewport &&
       is_horizontal_viewport(runtime.nodes[*at]) && !is_in_exiting_subtree(runtime, *at) &&
       in_scope(runtime, *at)) {
-    view = *at;
+    view = at;
   } else {
     view = scroll_candidate_at(runtime, x, y, true);
   }

@@ -28,11 +28,45 @@ inline constexpr size_t kPieceChunkBytes = 4096;
 // The pieces of a text; one piece when the text is not worth cutting.
 std::vector<TextPiece> split_text_pieces(std::string_view text, size_t chunk_bytes);
 
+// Where a piece's content starts in the joined layout; one more closes it.
+struct PieceBounds {
+  uint32_t run = 0, box = 0, atom = 0, line = 0;
+  float top = 0;
+};
+
+// How a joined layout was put together: each piece's layout key, the
+// pieces, and where each piece's runs, boxes, atoms and lines begin.
+struct PieceJoin {
+  std::vector<uint64_t> keys;
+  std::vector<TextPiece> pieces;
+  std::vector<PieceBounds> bounds;  // pieces.size() + 1
+};
+
 // One layout of the whole text from its pieces' layouts (in text order),
 // offsets, indices and line positions shifted; alignment is redone over the
 // whole, since a line without a width aligns against the widest line.
 Layout join_piece_layouts(const std::vector<TextPiece>& pieces,
                           const std::vector<const Layout*>& layouts, uint32_t text_length,
-                          std::optional<float> max_advance, uint8_t alignment);
+                          std::optional<float> max_advance, uint8_t alignment,
+                          std::vector<PieceBounds>* bounds = nullptr);
+
+// The pieces two texts share at their start and at their end, by layout key;
+// never the last piece of either at the start, so a piece that stops being
+// the last is joined afresh.
+struct SharedPieces {
+  size_t front = 0, back = 0;
+};
+SharedPieces shared_pieces(const std::vector<uint64_t>& before, const std::vector<uint64_t>& after);
+
+// Turns `joined`, laid out from `before`, into the layout of `after` in
+// place: the shared pieces stay (those at the end moved by the change in
+// text length, indices and height) and `middle` holds the layouts of the
+// pieces between them. Work follows the layout's size only in the shift of
+// what follows the change, never in copies of what precedes it. Fills
+// `after.bounds`.
+void rejoin_piece_layouts(Layout& joined, const PieceJoin& before, PieceJoin& after,
+                          SharedPieces shared, const std::vector<const Layout*>& middle,
+                          uint32_t text_length, std::optional<float> max_advance,
+                          uint8_t alignment);
 
 }  // namespace oskel

@@ -26,15 +26,16 @@
 namespace oskel {
 
 using TextLayout = Rc<Layout>;
+struct PieceJoin;
 
 struct LayoutCacheEntry {
   TextLayout layout;
   uint64_t shaping_key = 0;
   uint32_t stamp = 0;
   uint32_t cost = 0;
-  // A layout joined from pieces: the pieces' layout keys, kept fresh while
-  // the whole is used, so the next edit finds them.
-  std::shared_ptr<const std::vector<uint64_t>> pieces;
+  // A layout joined from pieces: how it was joined, so that an edit of the
+  // text re-lays-out only the pieces it touches.
+  std::shared_ptr<const PieceJoin> join;
 };
 
 // A font asked for by (selector, italic, weight); weights compare by bits.
@@ -112,6 +113,9 @@ struct TextSystem {
 
   std::unordered_map<uint64_t, LayoutCacheEntry> layout_cache;
   std::unordered_map<uint64_t, uint64_t> layout_aliases;
+  // For each set of inputs a text is joined from pieces with (style, scale,
+  // width, alignment, mode), the layout key of the text joined last.
+  std::unordered_map<uint64_t, uint64_t> last_joined;
   std::unordered_map<uint64_t, SharedSourceEntry> shared_source_cache;
   uint32_t generation = 0;
   uint32_t layout_builds = 0;

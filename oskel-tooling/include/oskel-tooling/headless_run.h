@@ -4,12 +4,16 @@
 // history they would have on screen), and the frames the options ask for are
 // written as PNG files. Two runs with the same options draw the same frames.
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "oskel-app/spawner.h"
 #include "oskel-app/tooling_options.h"
+#include "oskel-app/window_handle.h"
 #include "oskel-app/window_spec.h"
 
 namespace oskel {
@@ -17,8 +21,16 @@ namespace oskel {
 // Points to whole pixels: rounded, halves away from zero, saturated into u32.
 std::uint32_t pixels_from_points(double points, double scale);
 
+// How long a run waits before anything else (OSKEL_HEADLESS_WAIT, decimal
+// seconds, so a tool can attach first): none when unset, zero, negative or
+// not a finite number.
+std::optional<std::chrono::nanoseconds> headless_wait(const char* value);
+
 // Runs to completion; input and output errors end the program through
-// `exit_with_message`.
-void run_headless(WindowSpec spec, ToolingOptions options);
+// `exit_with_message`. The application's resizes through `handle` (the one
+// its code kept to the window, if any) move the window's size, at once or
+// along a spring.
+void run_headless(WindowSpec spec, ToolingOptions options,
+                  std::shared_ptr<WindowHandle> handle = nullptr);
 
 }  // namespace oskel

@@ -28,9 +28,13 @@ class ReportNameTable {
  public:
   ReportName intern(std::string_view text);
   std::size_t size() const { return m_names.size(); }
+  // Where names are composed before interning, kept so that the reports of
+  // every interaction reuse one buffer.
+  std::string& scratch() { return m_scratch; }
 
  private:
   std::unordered_map<std::uint64_t, std::shared_ptr<const std::string>> m_names;
+  std::string m_scratch;
 };
 
 // "list/row/item*", "root" without a path, "+modal:NAME" while a modal is open.

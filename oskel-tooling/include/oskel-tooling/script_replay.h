@@ -60,6 +60,8 @@ class ScriptReplay {
 
   // The viewport after the scripted resizes so far.
   std::array<float, 2> size() const { return m_size; }
+  // The window was resized by other means (the application's own resize).
+  void set_size(std::array<float, 2> size) { m_size = size; }
 
  private:
   void apply(const ScriptEvent& event, WindowFrames& frames);

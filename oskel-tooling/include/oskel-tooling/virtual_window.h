@@ -67,8 +67,15 @@ class VirtualWindow final : public DesktopWindow {
   // centred on the primary display; a physical size is divided by the
   // scale of the display it lands on.
   void place(const DisplayList& displays);
-  // Draws the window's paint list into its desktop texture.
-  void render(const std::shared_ptr<kiv::gpu::Device>& device, const DesktopWindowGpu& target);
+  // Draws the window's paint list into its desktop texture; a window with
+  // a desktop hook draws itself, given the frame's tick interval and the
+  // milliseconds the frame has taken so far.
+  void render(const std::shared_ptr<kiv::gpu::Device>& device, const DesktopWindowGpu& target,
+              double interval = 0, double step_ms = 0);
+  // The device features the window's hook needs; none without a hook.
+  FeatureWords gpu_features() const;
+  // The hook's line for the end of the run.
+  std::optional<std::string> hook_report(kiv::gpu::Device& device);
 
   WindowFrames& frames() { return *m_frames; }
   const std::optional<kiv::json::Json>& placed() const { return m_placed; }

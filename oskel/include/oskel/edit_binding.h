@@ -30,6 +30,10 @@ struct EditBinding {
   EditStateSnapshot snapshot;
   std::string hint;
   std::vector<StyleRun> runs;
+  // Links the view finds in the model's text (byte ranges of the model's
+  // text), beside the links its marks make: the pointer shows the hand
+  // over them.
+  std::vector<TextSpan> links;
   EditColors edit_colors;
   Color hint_color{1, 1, 1, 0.4f};
   std::optional<Color> caret_color;  // absent: the text's own colour

@@ -68,7 +68,18 @@ struct EditHistory;
 
 enum class EditLineMode : uint8_t { automatic = 0, single_line = 1, multi_line = 2 };
 
-struct EditModel {
+// The text being edited and where its selection, composition, marks and line
+// table stand: what a model and the snapshot a text box reads of it share.
+struct EditContent {
+  std::string text;
+  uint64_t anchor = 0, caret = 0;
+  std::optional<EditComposition> composition;
+  std::vector<EditMark> marks;
+  std::vector<uint16_t> line_kinds;
+  std::vector<uint32_t> continued_lines;
+};
+
+struct EditModel : EditContent {
   EditModel() = default;
   EditModel(const EditModel&) = default;
   EditModel(EditModel&&) = default;
@@ -77,12 +88,6 @@ struct EditModel {
   // The text and composition are wiped, not just freed.
   ~EditModel();
 
-  std::string text;
-  uint64_t anchor = 0, caret = 0;
-  std::optional<EditComposition> composition;
-  std::vector<EditMark> marks;
-  std::vector<uint16_t> line_kinds;
-  std::vector<uint32_t> continued_lines;
   std::optional<TypingMarks> typing_marks;
   std::optional<uint16_t> allowed_marks;      // bit n allows MarkKind n; none: all
   std::optional<uint8_t> allowed_line_kinds;  // bit n allows LineKind n; none: all
@@ -98,9 +103,11 @@ struct EditModel {
   bool change_notified = false;
   uint8_t line_mode = 0;  // an EditLineMode
 
+  EditLineMode line_mode_kind() const { return static_cast<EditLineMode>(line_mode); }
+  void set_line_mode(EditLineMode mode) { line_mode = static_cast<uint8_t>(mode); }
   bool masked() const { return secure && !revealed; }
   // A multi-line secret: a fixed mask of 12 bullets, the caret at the end.
-  bool fixed_mask() const { return masked() && line_mode == 2; }
+  bool fixed_mask() const { return masked() && line_mode_kind() == EditLineMode::multi_line; }
 };
 
 EditModel edit_model_from_str(std::string_view text);
@@ -151,7 +158,7 @@ uint64_t edit_offset_from_display(const EditModel& model, uint64_t display_offse
 void edit_normalize_marks(EditModel& model);
 
 // What a text box owns of the model: the state as it was at the view build.
-struct EditStateSnapshot {
+struct EditStateSnapshot : EditContent {
   EditStateSnapshot() = default;
   EditStateSnapshot(const EditStateSnapshot&) = default;
   EditStateSnapshot(EditStateSnapshot&&) = default;
@@ -160,12 +167,6 @@ struct EditStateSnapshot {
   // A secure field's text and composition are wiped, not just freed.
   ~EditStateSnapshot();
 
-  std::string text;
-  uint64_t anchor = 0, caret = 0;
-  std::optional<EditComposition> composition;
-  std::vector<EditMark> marks;
-  std::vector<uint16_t> line_kinds;
-  std::vector<uint32_t> continued_lines;
   bool secure = false;
   bool revealed = false;
   bool single_line = false;

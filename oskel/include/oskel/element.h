@@ -131,6 +131,9 @@ struct Element {
   Element&& second_fill(Color c) &&;
   Element&& further_color(Color c) &&;
   Element&& border(Color c, float width) &&;
+  // The border's colour at the bottom: the ring turns from the border colour
+  // at the top to this one (dashes too). Set it after `border`, which clears it.
+  Element&& border_bottom_color(Color c) &&;
   Element&& radius(float r) &&;
   Element&& radius(CornerRadii r) &&;
   Element&& opacity(float o) &&;
@@ -179,10 +182,15 @@ struct Element {
   Element&& font_size(float size) &&;
   Element&& weight(float weight) &&;
   Element&& wrap() &&;
+  // Where the lines of a wrapped text sit; a single line always starts.
+  Element&& text_align(TextAlign align) &&;
   Element&& color(Color c) &&;
   Element&& style_runs(std::vector<StyleRun> runs) &&;
+  // Links over byte ranges of the text (of a text box: of its model's
+  // text, beside the links its marks make).
+  Element&& text_links(std::vector<TextSpan> links) &&;
   Element&& single_line() &&;
-  Element&& truncate(uint8_t mode = 0) &&;
+  Element&& truncate(TruncateAt at = TruncateAt::end) &&;
   Element&& truncate_fade() &&;
   // The text can be selected (and copied) with the pointer and select-all.
   Element&& selectable(bool on = true) &&;
@@ -258,8 +266,11 @@ struct Element {
   Element&& cache_root(bool on = true) &&;
   Element&& enter_delay(float delay) &&;
   Element&& image(ContentBinding content) &&;
-  Element&& image_fit(ContentBinding content, uint8_t fit) &&;
+  Element&& image_fit(ContentBinding content, ImageFit fit) &&;
   Element&& shape_content(VectorShape shape) &&;
+  // Shows what plays on `surface` (a video player attached to it) in the
+  // box, fitted inside and centred; none removes it.
+  Element&& video(std::shared_ptr<NativeSurfaceShared> surface) &&;
   Element&& gradient(Gradient g) &&;
 
   // --- scrolling
@@ -274,6 +285,9 @@ struct Element {
   // Keeps what the viewport shows at its top in place when content above it
   // changes size.
   Element&& scroll_anchoring() &&;
+  // A reveal in this viewport stops `points` short of its edges, so the
+  // revealed element keeps some of what surrounds it in sight.
+  Element&& scroll_margin(float points) &&;
   // Stays `inset` points from an edge of its scroll viewport while it
   // scrolls, never leaving its parent's padded box.
   Element&& sticky(StickyEdge edge, float inset, bool to_bottom = false) &&;
@@ -384,6 +398,10 @@ struct Element {
   // Turns the element and everything inside it off: no presses, hover,
   // focus or keys reach it, and Tab passes it by.
   Element&& disabled(bool on = true) &&;
+  // A ring of `width` points around its box, `offset` points out from it,
+  // shown whether or not the element has focus; the keyboard focus ring
+  // takes its place while the element shows that.
+  Element&& outline(Color c, float width, float offset = 0) &&;
   Element&& hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t out_seconds,
                         uint32_t out_nanos) &&;
 

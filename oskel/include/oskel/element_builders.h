@@ -42,8 +42,8 @@ inline Element element_absolute(Element e, std::optional<float> left, std::optio
                                 std::optional<float> right, std::optional<float> bottom) {
   return std::move(e).absolute(left, top, right, bottom);
 }
-inline Element element_truncate(Element e, uint8_t mode) {
-  return std::move(e).truncate(mode);
+inline Element element_truncate(Element e, TruncateAt at) {
+  return std::move(e).truncate(at);
 }
 inline Element element_font(Element e, TextStyle s) {
   return std::move(e).font(std::move(s));
@@ -124,7 +124,7 @@ inline Element element_enter_delay(Element e, float d) {
 inline Element element_image(Element e, ContentBinding c) {
   return std::move(e).image(std::move(c));
 }
-inline Element element_image_fit(Element e, ContentBinding c, uint8_t fit) {
+inline Element element_image_fit(Element e, ContentBinding c, ImageFit fit) {
   return std::move(e).image_fit(std::move(c), fit);
 }
 inline Element element_shape_content(Element e, VectorShape s) {

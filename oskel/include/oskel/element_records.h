@@ -45,6 +45,11 @@ struct LiveTextBinding {
 };
 
 // The fields of a text record; ElementText adds the wiping of secure text.
+// Where a wrapped text's lines sit in its box.
+enum class TextAlign : uint8_t { start = 0, center = 1, end = 2 };
+// Which part of a text too wide for its box gives way to the ellipsis.
+enum class TruncateAt : uint8_t { end = 0, middle = 1, start = 2 };
+
 struct ElementTextFields {
   // Content key the commit computes and stores; never taken for secure text.
   bool precomputed_key_valid = false;
@@ -103,8 +108,10 @@ struct ElementTextFields {
   std::optional<CopySource> copy_source;
   bool char_wrap = false;
   uint8_t layout_mode = 0;  // bit 0 set: a line may break between any two clusters
-  uint8_t align = 0;        // 0 start, 1 centre, 2 end
-  uint8_t truncate_mode = 0;
+  TextAlign align = TextAlign::start;
+  uint8_t truncate_mode = 0;  // a TruncateAt
+
+  TruncateAt truncate_at() const { return static_cast<TruncateAt>(truncate_mode); }
   TextTransform transform = TextTransform::None;
 };
 
@@ -200,7 +207,10 @@ struct Stroke {
   bool operator==(const Stroke&) const = default;
 };
 
-inline constexpr uint8_t kImageFitDefault = 2;
+// How an image fills its box: whole inside it, covering it (cut at the
+// edges), or stretched to it.
+enum class ImageFit : uint8_t { contain = 0, cover = 1, fill = 2 };
+inline constexpr ImageFit kImageFitDefault = ImageFit::fill;
 
 // Where an anchored element sits against the element its key names.
 enum class AnchorSide : uint8_t { above = 0, below = 1, left = 2, right = 3 };
@@ -259,6 +269,10 @@ struct EffectSlot {
   bool operator==(const EffectSlot&) const = default;
 };
 
+// The shared record of a native surface (a video plane); its player and
+// frames belong to the renderer and the platform's players.
+struct NativeSurfaceShared;
+
 struct ElementExtras {
   std::vector<BoxShadow> shadows;
   uint32_t rounded_shape = 0;  // 0 none, 1 rounded rectangle
@@ -268,6 +282,8 @@ struct ElementExtras {
   std::optional<Gradient> gradient;
   Rc<VectorShape> shape_content;
   std::optional<ContentBinding> content;
+  // A video shown in the element's box, fitted inside it and centred.
+  std::shared_ptr<NativeSurfaceShared> video;
   std::optional<Color> border_override;
   bool dash = false;
   float dash_length = 0, gap_length = 0;
@@ -281,7 +297,7 @@ struct ElementExtras {
   bool cache_root = false;  // painted through a cache layer
   float enter_delay = 0;    // seconds
   uint8_t layout_transition_flag = 0;
-  uint8_t image_fit = kImageFitDefault;
+  ImageFit image_fit = kImageFitDefault;
   std::optional<AnchorSpec> anchor;
   // Width over height of the largest box the element keeps inside the room
   // its first layout gives it; 0 = none.
@@ -294,6 +310,9 @@ struct ElementExtras {
   // A scroll viewport that keeps the element under its top in place when
   // content above it changes.
   bool scroll_anchoring = false;
+  // Room a reveal leaves between the revealed element and the viewport's
+  // edges, in points.
+  float scroll_margin = 0;
   std::optional<StickySpec> sticky;
   std::optional<GrowthSpec> growth;
   // How a change of opacity plays when it should not follow the spring.
@@ -367,6 +386,15 @@ class CursorValue {
 };
 static_assert(sizeof(CursorValue) == 32);
 
+// A ring drawn around the element's box whenever it shows: colour, width
+// and offset from the box in points. The colour can be animated.
+struct ElementOutline {
+  Color color;
+  float width = 0;
+  float offset = 0;
+  bool operator==(const ElementOutline&) const = default;
+};
+
 struct ElementProps {
   CursorValue cursor;
   bool press_scale_on = false;
@@ -394,6 +422,8 @@ struct ElementProps {
   // A disabled element and everything inside it take no pointer input, no
   // focus and no keys; what lies below it in the window can take the press.
   bool disabled = false;
+  // Present while the outline is on.
+  std::optional<ElementOutline> outline;
 
   // While a modal element is shown, input reaches only it, what follows it
   // in the tree and what is anchored to it. Stored as a choice byte whose

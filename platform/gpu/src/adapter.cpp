@@ -36,6 +36,13 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
   };
   std::vector<const char*> extensions;
   bool incremental_present = false;
+  // Presents carry ids and the host can ask which have reached the screen,
+  // when the driver offers both.
+  VkPhysicalDevicePresentWaitFeaturesKHR present_wait{
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_WAIT_FEATURES_KHR};
+  VkPhysicalDevicePresentIdFeaturesKHR present_id{
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_ID_FEATURES_KHR};
+  bool present_feedback = false;
   if (instance->has_surface_extension && has(VK_KHR_SWAPCHAIN_EXTENSION_NAME)) {
     extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
     // Presents then name the rectangles that changed, so the compositor (or
@@ -43,6 +50,18 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
     if (has(VK_KHR_INCREMENTAL_PRESENT_EXTENSION_NAME)) {
       extensions.push_back(VK_KHR_INCREMENTAL_PRESENT_EXTENSION_NAME);
       incremental_present = true;
+    }
+    if (has(VK_KHR_PRESENT_ID_EXTENSION_NAME) && has(VK_KHR_PRESENT_WAIT_EXTENSION_NAME) &&
+        vk.vkGetPhysicalDeviceFeatures2) {
+      present_id.pNext = &present_wait;
+      VkPhysicalDeviceFeatures2 offered{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+      offered.pNext = &present_id;
+      vk.vkGetPhysicalDeviceFeatures2(physical, &offered);
+      present_feedback = present_id.presentId && present_wait.presentWait;
+      if (present_feedback) {
+        extensions.push_back(VK_KHR_PRESENT_ID_EXTENSION_NAME);
+        extensions.push_back(VK_KHR_PRESENT_WAIT_EXTENSION_NAME);
+      }
     }
   }
   VkPhysicalDeviceProperties properties{};
@@ -60,6 +79,7 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
   f12.pNext = &dynamic;
   VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
   features.pNext = &f12;
+  if (present_feedback) dynamic.pNext = &present_id;
   Features enabled;
   if (descriptor.required_features.shader_f64 && m_features.shader_f64) {
     features.features.shaderFloat64 = VK_TRUE;
@@ -85,6 +105,7 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
   core->limits = descriptor.required_limits.value_or(m_limits);
   core->timestamp_period = timestamp_period;
   core->incremental_present = incremental_present;
+  core->present_feedback = present_feedback;
   core->debug_names = instance->validation_enabled() && vk.vkSetDebugUtilsObjectNameEXT;
   const VkResult result = vk.vkCreateDevice(physical, &info, nullptr, &core->device);
   if (result != VK_SUCCESS) {

@@ -55,6 +55,7 @@ struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
   float timestamp_period = 1;
   bool debug_names = false;
   bool incremental_present = false;  // VK_KHR_incremental_present is on
+  bool present_feedback = false;     // VK_KHR_present_id and VK_KHR_present_wait are on
 
   std::unique_ptr<MemoryAllocator> allocator;
 

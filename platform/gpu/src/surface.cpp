@@ -53,6 +53,8 @@ void Surface::release_swapchain() {
   if (!m_device) return;
   auto& core = *m_device->core();
   core.vk().vkDeviceWaitIdle(core.device);
+  m_lost.insert(m_lost.end(), m_awaiting.begin(), m_awaiting.end());
+  m_awaiting.clear();
   m_device->poll(false);
   m_images.clear();
   if (m_swapchain) core.vk().vkDestroySwapchainKHR(core.device, m_swapchain, nullptr);
@@ -124,6 +126,9 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
   info.oldSwapchain = old;
   result = vk.vkCreateSwapchainKHR(core->device, &info, nullptr, &m_swapchain);
   if (old) {
+    // What the old swapchain showed can no longer be asked about.
+    m_lost.insert(m_lost.end(), m_awaiting.begin(), m_awaiting.end());
+    m_awaiting.clear();
     vk.vkDeviceWaitIdle(core->device);
     vk.vkDestroySwapchainKHR(core->device, old, nullptr);
   }
@@ -263,11 +268,49 @@ std::expected<void, SurfaceError> Surface::present(const SurfaceTexture& texture
     regions.pRegions = &region;
     info.pNext = &regions;
   }
+  // The present carries the next id, so the host can ask when it shows.
+  const std::uint64_t id = m_last_present_id + 1;
+  VkPresentIdKHR present_id{VK_STRUCTURE_TYPE_PRESENT_ID_KHR};
+  if (reports_presents()) {
+    present_id.pNext = info.pNext;
+    present_id.swapchainCount = 1;
+    present_id.pPresentIds = &id;
+    info.pNext = &present_id;
+  }
   const VkResult result = vk.vkQueuePresentKHR(core.queue, &info);
   if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR) {
     return std::unexpected(surface_error(result, "presenting: "));
   }
+  if (reports_presents()) {
+    m_last_present_id = id;
+    m_awaiting.push_back(id);
+  }
   return {};
+}
+
+bool Surface::reports_presents() const {
+  return m_device && m_device->core()->present_feedback &&
+         m_device->core()->vk().vkWaitForPresentKHR;
+}
+
+void Surface::collect_presented(std::vector<PresentedImage>& out) {
+  for (const std::uint64_t id : m_lost) out.push_back({id, std::nullopt});
+  m_lost.clear();
+  if (!m_swapchain || !reports_presents()) return;
+  auto& core = *m_device->core();
+  // Presents reach the screen in order: the first one not there yet ends
+  // the look.
+  while (!m_awaiting.empty()) {
+    const VkResult result =
+        core.vk().vkWaitForPresentKHR(core.device, m_swapchain, m_awaiting.front(), 0);
+    if (result == VK_TIMEOUT) return;
+    const auto seen = std::chrono::steady_clock::now();
+    if (result == VK_SUCCESS || result == VK_SUBOPTIMAL_KHR)
+      out.push_back({m_awaiting.front(), seen});
+    else
+      out.push_back({m_awaiting.front(), std::nullopt});
+    m_awaiting.pop_front();
+  }
 }
 
 }  // namespace kiv::gpu

@@ -46,6 +46,8 @@ void load_instance_functions(VulkanApi& api, VkInstance instance) {
     api.vkCmdBeginRendering = reinterpret_cast<PFN_vkCmdBeginRendering>(
         api.vkGetInstanceProcAddr(instance, "vkCmdBeginRenderingKHR"));
   }
+  api.vkWaitForPresentKHR = reinterpret_cast<PFN_vkWaitForPresentKHR>(
+      api.vkGetInstanceProcAddr(instance, "vkWaitForPresentKHR"));
   api.vkCmdEndRendering = reinterpret_cast<PFN_vkCmdEndRendering>(
       api.vkGetInstanceProcAddr(instance, "vkCmdEndRendering"));
   if (!api.vkCmdEndRendering) {

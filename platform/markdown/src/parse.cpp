@@ -1,5 +1,7 @@
 #include "markdown/parse.h"
 
+#include <algorithm>
+
 #include "blocks.h"
 #include "inlines.h"
 #include "links.h"
@@ -178,8 +180,9 @@ Document parse(std::string_view text, const Options& options) {
   BlockTree tree = parse_blocks(text, options);
   Document document;
   // Roughly one event per eight bytes of typical notes; growing the vector
-  // from empty costs more than the parse itself.
-  document.events.reserve(text.size() / 8 + 4);
+  // from empty costs more than the parse itself. A huge text with few
+  // constructs (one long line) must not reserve its size in events.
+  document.events.reserve(std::min<std::size_t>(text.size() / 8 + 4, 65536));
   Emitter(text, tree, options, document).emit_children(tree.blocks[0]);
   document.definitions = std::move(tree.definitions);
   return document;

@@ -281,7 +281,7 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
       break;
     }
     case Expose:
-      if (event.xexpose.count == 0) window->request_redraw();
+      if (event.xexpose.count == 0) window->exposed();
       break;
     case ConfigureNotify:
       window->configured(event.xconfigure, out);

@@ -29,7 +29,9 @@ class X11Window;
   X(_GTK_THEME_VARIANT) X(_NET_FRAME_EXTENTS) X(RESOURCE_MANAGER) X(XdndAware) X(XdndEnter)     \
   X(XdndPosition) X(XdndStatus) X(XdndLeave) X(XdndDrop) X(XdndFinished) X(XdndSelection)      \
   X(XdndTypeList) X(XdndActionCopy) X(XdndActionPrivate) X(text_uri_list) X(KIV_XDND_DATA)      \
-  X(_NET_SUPPORTING_WM_CHECK) X(WM_CHANGE_STATE) X(_NET_WM_USER_TIME)
+  X(_NET_SUPPORTING_WM_CHECK) X(WM_CHANGE_STATE) X(_NET_WM_USER_TIME)                          \
+  X(_NET_WM_WINDOW_TYPE) X(_NET_WM_WINDOW_TYPE_NORMAL) X(_NET_WM_WINDOW_TYPE_UTILITY)          \
+  X(_NET_WM_WINDOW_TYPE_NOTIFICATION) X(_NET_WM_WINDOW_TYPE_DIALOG)
 // clang-format on
 
 struct Atoms {

@@ -166,6 +166,7 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
   }
   // With a position the hints also ask the window manager to honour it.
   window->write_size_hints();
+  if (!attributes.popup) window->write_window_type(attributes.type);
   if (!attributes.decorations) window->set_decorations(false);
   if (attributes.level == WindowLevel::always_on_top)
     window->write_net_wm_state(atoms._NET_WM_STATE_ABOVE, true);
@@ -289,6 +290,12 @@ void X11Window::request_inner_size(const Size& size) {
 }
 
 void X11Window::set_outer_position(PhysicalPosition position) {
+  // A window not mapped yet keeps the position in its hints too, so that a
+  // window manager places it there rather than by its own policy.
+  if (!m_mapped) {
+    m_position = position;
+    write_size_hints();
+  }
   m_x->libs->x.XMoveWindow(m_x->display, m_window, position.x, position.y);
   m_x->libs->x.XFlush(m_x->display);
 }
@@ -395,6 +402,30 @@ void X11Window::grab_input() {
   // outside the menu too.
   m_x->libs->xi_api.XIGrabDevice(m_x->display, pointer, m_window, CurrentTime, None, GrabModeAsync,
                                  GrabModeAsync, False, &xi_mask);
+}
+
+void X11Window::write_window_type(WindowType type) {
+  const Atoms& atoms = m_x->atoms;
+  // The specific type first, the ordinary one after it for window managers
+  // that do not know the first (EWMH lists types in order of preference).
+  std::vector<Atom> types;
+  switch (type) {
+    case WindowType::normal:
+      break;
+    case WindowType::utility:
+      types.push_back(atoms._NET_WM_WINDOW_TYPE_UTILITY);
+      break;
+    case WindowType::notification:
+      types.push_back(atoms._NET_WM_WINDOW_TYPE_NOTIFICATION);
+      break;
+    case WindowType::dialog:
+      types.push_back(atoms._NET_WM_WINDOW_TYPE_DIALOG);
+      break;
+  }
+  types.push_back(atoms._NET_WM_WINDOW_TYPE_NORMAL);
+  m_x->libs->x.XChangeProperty(m_x->display, m_window, atoms._NET_WM_WINDOW_TYPE, XA_ATOM, 32,
+                               PropModeReplace, reinterpret_cast<unsigned char*>(types.data()),
+                               static_cast<int>(types.size()));
 }
 
 void X11Window::set_decorations(bool decorations) {

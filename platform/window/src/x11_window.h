@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/window.h"
@@ -65,6 +66,13 @@ class X11Window final : public Window {
   void set_ime_cursor_area(PhysicalPosition position, PhysicalSize size) override;
   Result<void> drag_window() override;
   void request_redraw() override;
+  void write_window_type(WindowType type);
+  bool take_exposed() override { return std::exchange(m_exposed, false); }
+  // An Expose event: the server cleared part of the window.
+  void exposed() {
+    m_exposed = true;
+    request_redraw();
+  }
   void pre_present_notify() override {}
 
   // Event-loop side.
@@ -113,6 +121,7 @@ class X11Window final : public Window {
   bool m_focused = false;
   bool m_occluded = false;
   bool m_redraw_pending = false;
+  bool m_exposed = false;
   bool m_ime_allowed = false;
   bool m_popup = false;
   std::optional<Theme> m_theme;

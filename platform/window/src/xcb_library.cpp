@@ -27,6 +27,10 @@ Result<void> bind_xtest(const detail::Library& library, XcbXtest& table) {
   KIV_XCB_XTEST_SYMBOLS(KIV_XCB_BIND)
   return {};
 }
+Result<void> bind_present(const detail::Library& library, XcbPresent& table) {
+  KIV_XCB_PRESENT_SYMBOLS(KIV_XCB_BIND)
+  return {};
+}
 #undef KIV_XCB_BIND
 
 struct Kept {
@@ -54,6 +58,7 @@ Result<std::shared_ptr<const XcbLibraries>> load_xcb_libraries() {
   result->xinput = load_optional<XcbXinput>("libxcb-xinput.so.0", bind_xinput, *kept);
   result->randr = load_optional<XcbRandr>("libxcb-randr.so.0", bind_randr, *kept);
   result->xtest = load_optional<XcbXtest>("libxcb-xtest.so.0", bind_xtest, *kept);
+  result->present = load_optional<XcbPresent>("libxcb-present.so.0", bind_present, *kept);
   result->keep = std::move(kept);
   return std::shared_ptr<const XcbLibraries>(std::move(result));
 }

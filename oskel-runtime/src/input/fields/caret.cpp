@@ -27,8 +27,7 @@ EditModel edit_of(const RetainedNode& n) {
   model.composition = shown.composition;
   model.secure = shown.secure;
   model.revealed = shown.revealed;
-  model.line_mode =
-      static_cast<uint8_t>(shown.single_line ? EditLineMode::single_line : EditLineMode::automatic);
+  model.set_line_mode(shown.single_line ? EditLineMode::single_line : EditLineMode::automatic);
   return model;
 }
 
@@ -85,7 +84,7 @@ std::optional<CaretPlace> caret_place(const WindowRuntimeCore& runtime, const No
   const std::array<float, 2> shift = shown_shift(runtime, nodes, node);
   float x = rect[0] + shift[0] + n.insets[0];
   float field_scroll = 0;
-  if (static_cast<EditLineMode>(model.line_mode) == EditLineMode::single_line) {
+  if (model.line_mode_kind() == EditLineMode::single_line) {
     // Overflowing text scrolls so the caret stays inside the visible width,
     // keeping a caret's width clear at the right edge. The text shows
     // between the paddings, so they are not part of that width.

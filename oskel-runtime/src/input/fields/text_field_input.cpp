@@ -23,8 +23,7 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
-  model.line_mode = static_cast<uint8_t>(binding->single_line ? EditLineMode::single_line
-                                                              : EditLineMode::multi_line);
+  model.set_line_mode(binding->single_line ? EditLineMode::single_line : EditLineMode::multi_line);
   if (binding->snapshot.secure && !model.secure) edit_set_secure(model, true);
   std::string before;
   if (binding->on_change) before = model.text;
@@ -39,17 +38,18 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
 // The window's hook takes what the input method sends while its own
 // composition runs, every switch on or off, and everything when no text
 // field has focus.
-bool ime_goes_to_hook(const WindowRuntimeCore& runtime, uint64_t sub_kind) {
+bool ime_goes_to_hook(const WindowRuntimeCore& runtime, const KeyEditEvent& event) {
   if (runtime.keys.input_method_hook && runtime.keys.hook_composition) return true;
-  return sub_kind == 3 || sub_kind == 4 || !focused_text_field(runtime);
+  return event.kind() == ImeEditKind::enabled || event.kind() == ImeEditKind::disabled ||
+         !focused_text_field(runtime);
 }
 
 bool offer_to_hook(WindowRuntimeCore& runtime, const KeyEditEvent& event,
                    WindowRequests& requests) {
   KeyState& k = runtime.keys;
   if (!k.input_method_hook) return false;
-  if (event.sub_kind <= 1) k.hook_composition = !event.text.reveal().empty();
-  if (event.sub_kind == 2) k.hook_composition = false;
+  if (event.preedit()) k.hook_composition = !event.text.reveal().empty();
+  if (event.kind() == ImeEditKind::commit) k.hook_composition = false;
   InputMethodHook held = k.input_method_hook;  // the hook may replace itself
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, {}, {}, &cx};
@@ -60,15 +60,15 @@ bool offer_to_hook(WindowRuntimeCore& runtime, const KeyEditEvent& event,
 
 EditImeEvent ime_event_of(input::KeyEdit& record) {
   EditImeEvent event;
-  switch (record.event.sub_kind) {
-    case 0:
-    case 1:
+  switch (record.event.kind()) {
+    case ImeEditKind::preedit:
+    case ImeEditKind::preedit_with_cursor:
       event.kind = EditImeEvent::Kind::preedit;
       break;
-    case 2:
+    case ImeEditKind::commit:
       event.kind = EditImeEvent::Kind::commit;
       break;
-    case 3:
+    case ImeEditKind::enabled:
       event.kind = EditImeEvent::Kind::enabled;
       break;
     default:
@@ -76,7 +76,7 @@ EditImeEvent ime_event_of(input::KeyEdit& record) {
       break;
   }
   event.text = std::string(record.event.text.reveal());
-  if (record.event.sub_kind == 1) event.cursor = record.event.cursor;
+  if (record.event.kind() == ImeEditKind::preedit_with_cursor) event.cursor = record.event.cursor;
   return event;
 }
 
@@ -137,7 +137,7 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
   bool handled = false;
   if (auto* edit = std::get_if<input::KeyEdit>(&record.payload)) {
     const bool carries_text = composition_active(runtime) || !edit->event.text.reveal().empty();
-    if (ime_goes_to_hook(runtime, edit->event.sub_kind)) {
+    if (ime_goes_to_hook(runtime, edit->event)) {
       handled = offer_to_hook(runtime, edit->event, requests);
     } else {
       EditImeEvent event = ime_event_of(*edit);

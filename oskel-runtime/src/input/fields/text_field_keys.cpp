@@ -66,8 +66,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
-  model.line_mode = static_cast<uint8_t>(binding->single_line ? EditLineMode::single_line
-                                                              : EditLineMode::multi_line);
+  model.set_line_mode(binding->single_line ? EditLineMode::single_line : EditLineMode::multi_line);
   if (binding->snapshot.secure && !model.secure) edit_set_secure(model, true);
   if (binding->reveal_mode != EditBinding::kRevealUnchanged) model.revealed = binding->reveal_mode;
 

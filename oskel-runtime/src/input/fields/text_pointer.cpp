@@ -47,7 +47,7 @@ std::pair<uint64_t, uint64_t> snap_offset(const EditModel& model, uint64_t offse
                                           SelectionUnit unit) {
   if (unit == SelectionUnit::character) return {offset, offset};
   const bool whole = model.secure || (unit == SelectionUnit::line &&
-                                      model.line_mode == uint8_t(EditLineMode::single_line));
+                                      model.line_mode_kind() == EditLineMode::single_line);
   if (whole) return {0, model.text.size()};
   auto range = text_unit_bounds(model.text, offset, unit);
   for (const EditMark& pill : model.marks) {
@@ -94,8 +94,7 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
   HandlerContext cx{&frame};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
-  model.line_mode = static_cast<uint8_t>(binding->single_line ? EditLineMode::single_line
-                                                              : EditLineMode::multi_line);
+  model.set_line_mode(binding->single_line ? EditLineMode::single_line : EditLineMode::multi_line);
   if (model.composition) {
     end_drag_session(pointer);
     return !drag;

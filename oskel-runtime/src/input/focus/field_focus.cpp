@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/kept_rows.h"
@@ -35,7 +36,64 @@ bool keeps_focus(const WindowRuntimeCore& runtime, const std::string& path) {
   return shown && (node_is_focusable(node) || holds_focus(node));
 }
 
+// Reaches the edit models bound to the window's fields.
+struct ModelAccess {
+  WindowRequests scratch;
+  HandlerContext cx{&scratch};
+  StateAccess access;
+  explicit ModelAccess(WindowRuntimeCore& runtime)
+      : access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx} {}
+  const EditModel* operator()(const EditBinding& binding) { return &binding.accessor(access); }
+};
+
+bool contains(const std::vector<const EditModel*>& models, const EditModel* model) {
+  return std::find(models.begin(), models.end(), model) != models.end();
+}
+
+// Whether some field of the new tree, or carried for an unrealised row, is
+// bound to `model`.
+bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models, const EditModel* model) {
+  // A field on its way out shows no more.
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (is_bound_field(node) && !is_in_exiting_subtree(runtime, i) &&
+        models(*node.edit_binding) == model)
+      return true;
+  }
+  for (const auto& [list_path, list] : runtime.virtual_lists)
+    for (const auto& [field_path, binding] : list.carried_edits)
+      if (binding && binding->accessor && models(*binding) == model) return true;
+  return false;
+}
+
+// Fields that held focus as the commit began and whose field is gone.
+void dismiss_vanished_claims(WindowRuntimeCore& runtime, ModelAccess& models) {
+  for (const EditModel* model : runtime.field_models_at_commit_start) {
+    if (contains(runtime.dismissed_focus_claims, model) || model_shown(runtime, models, model))
+      continue;
+    runtime.dismissed_focus_claims.push_back(model);
+  }
+}
+
+// Focus is on a field that holds it.
+bool focus_on_holding_field(const WindowRuntimeCore& runtime) {
+  if (!runtime.focused_path) return false;
+  if (const auto index = live_node_by_path(runtime, *runtime.focused_path))
+    return holds_focus(runtime.nodes[*index]);
+  const EditBinding* carried = carried_edit(runtime, *runtime.focused_path);
+  return carried && carried->snapshot.focused;
+}
+
 }  // namespace
+
+std::vector<const EditModel*> models_holding_focus(WindowRuntimeCore& runtime) {
+  std::vector<const EditModel*> out;
+  if (!runtime.hub.app_state) return out;
+  ModelAccess models(runtime);
+  for (const RetainedNode& node : runtime.nodes)
+    if (holds_focus(node)) out.push_back(models(*node.edit_binding));
+  return out;
+}
 
 bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
   if (!runtime.hub.app_state) return false;
@@ -76,13 +134,28 @@ std::vector<std::string> fields_holding_focus(const NodeList& nodes) {
 
 void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff) {
   const std::vector<std::string>& before = runtime.fields_focused_at_commit_start;
+  std::optional<ModelAccess> models;
+  if (runtime.hub.app_state) {
+    models.emplace(runtime);
+    dismiss_vanished_claims(runtime, *models);
+  }
+  // A model that lost its field while holding focus does not take focus
+  // back from a field that holds it now.
+  const bool focus_held = focus_on_holding_field(runtime);
+  const auto new_claim = [&](const RetainedNode& node) {
+    if (node.path == runtime.focused_path ||
+        std::find(before.begin(), before.end(), node.path) != before.end())
+      return false;
+    if (!models) return true;
+    const EditModel* model = (*models)(*node.edit_binding);
+    if (contains(runtime.field_models_at_commit_start, model)) return false;
+    return !focus_held || !contains(runtime.dismissed_focus_claims, model);
+  };
   const auto visible_field = [&](bool only_new) -> std::optional<std::string> {
     for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
       const RetainedNode& node = runtime.nodes[i];
       if (!holds_focus(node) || !node_can_focus(runtime, i)) continue;
-      if (only_new && (node.path == runtime.focused_path ||
-                       std::find(before.begin(), before.end(), node.path) != before.end()))
-        continue;
+      if (only_new && !new_claim(node)) continue;
       return node.path;
     }
     return std::nullopt;
@@ -100,6 +173,11 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
     focus_element(runtime, target ? std::optional<std::string_view>(*target) : std::nullopt);
   } else {
     write_field_focus(runtime, target);
+  }
+  // A dismissed model shown again is an ordinary field once more.
+  if (models) {
+    std::erase_if(runtime.dismissed_focus_claims,
+                  [&](const EditModel* model) { return model_shown(runtime, *models, model); });
   }
 }
 

@@ -20,6 +20,9 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
 // The paths of the fields in `nodes` whose model held focus when built.
 std::vector<std::string> fields_holding_focus(const NodeList& nodes);
 
+// The models of the fields of the installed tree that hold focus.
+std::vector<const EditModel*> models_holding_focus(WindowRuntimeCore& runtime);
+
 // After a commit: a field whose model newly asks for focus takes it, else
 // focus goes to `handoff` (a gone element's successor) when there is one,
 // and focus on an element that is gone moves to a field holding focus or

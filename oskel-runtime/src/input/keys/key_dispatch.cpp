@@ -180,7 +180,7 @@ void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
 
 void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage) {
   if (escape_ends_pointer_press(runtime, key)) return;
-  push_input_record(runtime.pending_input, input::QueuedKey{std::move(key), 0, stage});
+  push_input_record(runtime.pending_input, input::QueuedKey{.key = std::move(key), .stage = stage});
   runtime.needs_frame = true;
 }
 
@@ -232,11 +232,11 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
   }
   if (auto* queued = std::get_if<input::QueuedKey>(&record.payload)) {
     if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
-    if (!queued->stage) return dispatch(queued->key, queued->repeat != 0);
+    if (!queued->stage) return dispatch(queued->key, queued->repeat);
     // What the story typed for itself goes to the stage: the playground's
     // own keys (an "r" replays) must not take it.
     auto playground_keys = std::exchange(runtime.playground_keys, {});
-    const bool taken = dispatch(queued->key, queued->repeat != 0);
+    const bool taken = dispatch(queued->key, queued->repeat);
     runtime.playground_keys = std::move(playground_keys);
     return taken;
   }

@@ -26,12 +26,16 @@ bool link_under(const WindowRuntimeCore& runtime, const RetainedNode& node, floa
 CursorValue cursor_of(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
   const RetainedNode& node = runtime.nodes[index];
   const CursorValue* own = own_cursor(node);
-  if (node_edits_text(node)) return own ? *own : CursorValue(CursorKind::Text);
-  if (node.kind == "textbox") return CursorKind::Text;
+  const bool over_link = !runtime.selection.state.dragging && link_under(runtime, node, x, y);
+  // A link in a text field opens from a click as it does in selectable
+  // text, so it shows the hand there too; the rest of the field edits.
+  if (node_edits_text(node) || node.kind == "textbox") {
+    if (over_link && (!own || *own == CursorValue(CursorKind::Text))) return CursorKind::Pointer;
+    if (node_edits_text(node) && own) return *own;
+    return CursorKind::Text;
+  }
   // A link inside selectable text is followed by a click, not selected.
-  if (node_is_selectable(node) && !runtime.selection.state.dragging &&
-      link_under(runtime, node, x, y))
-    return CursorKind::Pointer;
+  if (node_is_selectable(node) && over_link) return CursorKind::Pointer;
   for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
     if (const CursorValue* set = own_cursor(runtime.nodes[*i])) return *set;
   }
@@ -55,12 +59,21 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
     if (!index || node_excluded(runtime, *index)) return std::nullopt;
     return index;
   }
-  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.hover_target) {
-    return node_by_key(runtime.nodes, *runtime.hover_target);
-  }
   const auto hit = hit_target_at(runtime, x, y);
-  if (hit && (node_edits_text(runtime.nodes[*hit]) || node_is_selectable(runtime.nodes[*hit])))
-    return hit;
+  const bool text_hit =
+      hit && (node_edits_text(runtime.nodes[*hit]) || node_is_selectable(runtime.nodes[*hit]));
+  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.hover_target) {
+    // While typing animates the text under a still pointer the hover stays
+    // on the element it was on; a text inside that element still decides
+    // between the hand over its links and the I-beam.
+    const auto frozen = node_by_key(runtime.nodes, *runtime.hover_target);
+    if (frozen && text_hit) {
+      for (auto at = runtime.nodes[*hit].parent; at; at = runtime.nodes[*at].parent)
+        if (*at == *frozen) return hit;
+    }
+    return frozen;
+  }
+  if (text_hit) return hit;
   return press_target_at(runtime, x, y);
 }
 

@@ -13,8 +13,10 @@
 // layer, so shaders written for WebGPU's conventions draw the same picture.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -505,6 +507,13 @@ struct SurfaceError {
   std::string message;
 };
 
+// A present the surface learnt had reached the screen: its id and the moment
+// the host saw it there; no moment when its swapchain went away first.
+struct PresentedImage {
+  std::uint64_t present_id = 0;
+  std::optional<std::chrono::steady_clock::time_point> at;
+};
+
 class Surface {
  public:
   ~Surface();
@@ -517,6 +526,15 @@ class Surface {
                                             std::span<const ScissorRect> damage = {});
   // The configuration last applied (meaningful once `configure` succeeded).
   const SurfaceConfiguration& configuration() const { return m_config; }
+  // Whether presents carry ids 1, 2, 3... that `collect_presented` reports
+  // on (VK_KHR_present_id with VK_KHR_present_wait).
+  bool reports_presents() const;
+  // The id the last successful present carried; 0 before any or without
+  // present reports.
+  std::uint64_t last_present_id() const { return m_last_present_id; }
+  // Appends, in order, the presents seen on the screen since the last call;
+  // never waits.
+  void collect_presented(std::vector<PresentedImage>& out);
 
   std::shared_ptr<Instance> instance;
   VkSurfaceKHR handle = VK_NULL_HANDLE;
@@ -529,6 +547,9 @@ class Surface {
   VkSwapchainKHR m_swapchain = VK_NULL_HANDLE;
   std::vector<std::shared_ptr<Texture>> m_images;
   VkFence m_acquire_fence = VK_NULL_HANDLE;
+  std::uint64_t m_last_present_id = 0;
+  std::deque<std::uint64_t> m_awaiting;  // presented, not yet seen on the screen
+  std::vector<std::uint64_t> m_lost;     // their swapchain went away before they were seen
 };
 
 }  // namespace kiv::gpu

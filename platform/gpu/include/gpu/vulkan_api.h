@@ -136,6 +136,7 @@ struct VulkanApi {
 #undef KIV_VK_DECLARE
   PFN_vkCmdBeginRendering vkCmdBeginRendering = nullptr;
   PFN_vkCmdEndRendering vkCmdEndRendering = nullptr;
+  PFN_vkWaitForPresentKHR vkWaitForPresentKHR = nullptr;  // VK_KHR_present_wait, when offered
 
   VulkanApi() = default;
   VulkanApi(const VulkanApi&) = delete;

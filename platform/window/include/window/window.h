@@ -17,6 +17,12 @@ namespace kiv::window {
 
 enum class WindowLevel : uint8_t { normal, always_on_top };
 
+// What the window is to the desktop, for a window manager that treats
+// kinds differently (X11's `_NET_WM_WINDOW_TYPE`; Wayland has no such hint).
+// A utility window floats beside the program's main window; a notification
+// is a short-lived panel that the program places itself.
+enum class WindowType : uint8_t { normal, utility, notification, dialog };
+
 struct WindowAttributes {
   std::string title;
   std::optional<Size> inner_size;  // default 800 by 600 logical pixels
@@ -27,6 +33,7 @@ struct WindowAttributes {
   bool transparent = false;  // needs a 32-bit visual with alpha
   bool decorations = true;
   WindowLevel level = WindowLevel::normal;
+  WindowType type = WindowType::normal;
   bool visible = true;
   // The application's identifier: the X11 class (general and instance part
   // alike) and the Wayland application id. Unset leaves both to the server.
@@ -155,6 +162,12 @@ class Window {
   // Starts a window-manager move of the window that follows the pointer
   // while the primary button is held; call it from a press.
   virtual Result<void> drag_window() = 0;
+
+  // Whether the server lost some of the window's pixels since the last
+  // call (another window covered it on a desktop that keeps no copy of
+  // covered windows); the next frame must then present all of it. Clears
+  // the mark.
+  virtual bool take_exposed() { return false; }
 
   // The loop delivers one `RedrawRequested` for the window at the end of its
   // current or next iteration.

@@ -1,5 +1,5 @@
 #pragma once
-// libxcb and its XInput 2, RandR and XTEST extension libraries, looked up at
+// libxcb and its XInput 2, RandR, XTEST and Present extension libraries, looked up at
 // run time by soname like every other display library, for code outside
 // this layer that speaks the X protocol on a connection of its own (global
 // key watches and grabs, screen grabs, window properties). The program
@@ -7,6 +7,7 @@
 //
 // Include only in sources: the xcb headers come with it.
 
+#include <xcb/present.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -49,6 +50,10 @@
 
 #define KIV_XCB_XTEST_SYMBOLS(X) \
   X(xcb_test_fake_input_checked) X(xcb_test_fake_input) X(xcb_test_id)
+
+#define KIV_XCB_PRESENT_SYMBOLS(X) \
+  X(xcb_present_id) X(xcb_present_query_version) X(xcb_present_query_version_reply) \
+  X(xcb_present_select_input_checked)
 // clang-format on
 
 namespace kiv::window {
@@ -67,14 +72,18 @@ struct XcbRandr {
 struct XcbXtest {
   KIV_XCB_XTEST_SYMBOLS(KIV_XCB_SLOT)
 };
+struct XcbPresent {
+  KIV_XCB_PRESENT_SYMBOLS(KIV_XCB_SLOT)
+};
 #undef KIV_XCB_SLOT
 
 // The loaded tables; the libraries stay loaded while the value lives.
 struct XcbLibraries {
   XcbCore core;
-  std::optional<XcbXinput> xinput;  // none without libxcb-xinput
-  std::optional<XcbRandr> randr;    // none without libxcb-randr
-  std::optional<XcbXtest> xtest;    // none without libxcb-xtest
+  std::optional<XcbXinput> xinput;    // none without libxcb-xinput
+  std::optional<XcbRandr> randr;      // none without libxcb-randr
+  std::optional<XcbXtest> xtest;      // none without libxcb-xtest
+  std::optional<XcbPresent> present;  // none without libxcb-present
   std::shared_ptr<const void> keep;
 };
 

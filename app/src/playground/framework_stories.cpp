@@ -1,0 +1,97 @@
+#include "kiv-app/framework_stories.h"
+
+#include <memory>
+#include <string>
+
+#include "oskel-runtime/window_requests.h"
+#include "oskel/constructors.h"
+#include "oskel/virtual_stack.h"
+
+namespace kiv::app {
+
+namespace {
+
+using oskel::Color;
+using oskel::Element;
+
+constexpr std::size_t kLongListRows = 10'000;
+
+struct PressLog {
+  std::string text;
+};
+
+Element story_button(const char* key, const char* name, bool disabled) {
+  Element button =
+      Element()
+          .key(key)
+          .size(120, 32)
+          .corner_radius(8)
+          .background(disabled ? Color{0.85f, 0.85f, 0.85f, 1} : Color{0.2f, 0.45f, 0.9f, 1})
+          .label(name)
+          .focusable()
+          .child(oskel::text_element(name).color(disabled ? Color{0.5f, 0.5f, 0.5f, 1}
+                                                          : Color{1, 1, 1, 1}))
+          .on_press<PressLog>([name](PressLog& log, oskel::HandlerContext& cx, oskel::Point) {
+            if (!log.text.empty()) log.text += ' ';
+            log.text += name;
+            if (!cx.requests) return;
+            oskel::ClipboardContent copy;
+            copy.text = kiv::SecretString(log.text);
+            cx.requests->clipboard_write = std::move(copy);
+          });
+  return disabled ? std::move(button).disabled() : std::move(button);
+}
+
+class ButtonsStory final : public oskel::Story {
+ public:
+  oskel::StoryLiveState make_state(oskel::StateRef, std::size_t) override {
+    return std::make_shared<PressLog>();
+  }
+  oskel::StateRef handler_state(oskel::StoryLiveState& live) override {
+    return oskel::state_ref(*static_cast<PressLog*>(live.get()));
+  }
+  Element view(oskel::StoryLiveState&, oskel::Cx&) override {
+    return Element()
+        .key("buttons")
+        .row()
+        .gap(16)
+        .padding(16)
+        .child(story_button("first", "First", false))
+        .child(story_button("second", "Second", true))
+        .child(story_button("third", "Third", false));
+  }
+  std::optional<oskel::StageSize> preferred_size() const override {
+    return oskel::StageSize{440, 64};
+  }
+};
+
+Element long_list(oskel::StateRef, oskel::Cx&) {
+  oskel::VirtualRowSource rows;
+  rows.count = kLongListRows;
+  rows.key = [](std::size_t i) { return "row" + std::to_string(i); };
+  rows.build = [](std::size_t i) {
+    return Element().height(24).fill_width().padding(4).child(
+        oskel::text_element("Row " + std::to_string(i)).key("text").selectable());
+  };
+  rows.version = 1;
+  return Element()
+      .key("long-list")
+      .fill()
+      .column()
+      .scroll()
+      .child(Element()
+                 .key("rows")
+                 .column()
+                 .fill_width()
+                 .virtual_rows(24, std::move(rows))
+                 .selection_root());
+}
+
+}  // namespace
+
+std::vector<oskel::PlaygroundStory> framework_stories() {
+  return {oskel::object_story("Framework/Buttons", std::make_shared<ButtonsStory>()),
+          oskel::plain_view_story("Framework/Long list", &long_list)};
+}
+
+}  // namespace kiv::app

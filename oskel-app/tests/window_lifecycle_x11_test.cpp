@@ -1,0 +1,360 @@
+// What a window's lifecycle shows to the X server and its window manager:
+// a title handlers set at run time, a close that meets a pending quit, a
+// minimise request, the window options a window manager reads (type, no
+// decorations, above, placement), and a window redrawn after another window
+// covered part of it on a desktop that keeps no copy of covered windows.
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <regex>
+
+#include "base/child_process.h"
+#include "oskel-app/posted_closure.h"
+#include "oskel/constructors.h"
+#include "window_test_support.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_testkit/xvfb.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::capture_window;
+using kiv::testkit::run_x11_tool;
+using kiv::testkit::send_delete_window;
+using kiv::testkit::WindowPixels;
+using kiv::testkit::XvfbServer;
+using test::eventually;
+using test::ProbeWindow;
+using ::testing::HasSubstr;
+
+class WindowLifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::use_software_gpu();
+    auto server = XvfbServer::start("1280x800x24");
+    ASSERT_TRUE(server) << server.error().message;
+    m_server.emplace(std::move(*server));
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  void TearDown() override {
+    if (m_manager) (void)m_manager->kill();
+  }
+
+  const std::string& display() const { return m_server->display(); }
+
+  // Openbox manages the windows from here on; start it before the loop.
+  void start_window_manager() {
+    auto manager = kiv::ChildProcess::spawn({"/usr/bin/openbox", {"--sm-disable"}});
+    ASSERT_TRUE(manager) << manager.error().message;
+    m_manager.emplace(std::move(*manager));
+    ASSERT_TRUE(eventually([&] {
+      auto root = run_x11_tool(display(), "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+      return root && root->find("window id") != std::string::npos;
+    })) << "openbox did not start";
+  }
+
+  uint32_t window_id(const std::string& title) {
+    auto found =
+        run_x11_tool(display(), "xdotool", {"search", "--sync", "--name", "^" + title + "$"});
+    EXPECT_TRUE(found) << (found ? "" : found.error().message);
+    return found ? static_cast<uint32_t>(std::stoul(*found)) : 0;
+  }
+
+  std::string tool(const std::string& program, const std::vector<std::string>& arguments) {
+    auto output = run_x11_tool(display(), program, arguments);
+    return output ? *output : "";
+  }
+  std::string xprop(uint32_t id, const std::string& property) {
+    return tool("xprop", {"-id", std::to_string(id), property});
+  }
+  bool viewable(uint32_t id) {
+    return tool("xwininfo", {"-id", std::to_string(id)}).find("IsViewable") != std::string::npos;
+  }
+
+  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive) {
+    std::jthread driver(std::move(drive));
+    return run_event_loop(test::probe_setup(std::move(probes)), ToolingOptions{});
+  }
+
+  std::optional<XvfbServer> m_server;
+  std::optional<kiv::ChildProcess> m_manager;
+};
+
+// The closure a test posts as a handler would: it leaves requests.
+template <class F>
+void post_requests(ProbeWindow& probe, F fill) {
+  probe.app->post([fill](WindowFrames&, WindowRequests& requests) {
+    fill(requests);
+    return true;
+  });
+}
+
+TEST_F(WindowLifecycle, ATitleSetAtRunTimeReachesBothTitleProperties) {
+  ProbeWindow probe{.key = "titled", .title = "Before", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Before");
+    ASSERT_NE(id, 0u);
+    post_requests(probe, [](WindowRequests& r) { r.title = "Notes — 3 open"; });
+    EXPECT_TRUE(eventually([&] {
+      return xprop(id, "_NET_WM_NAME").find("\"Notes — 3 open\"") != std::string::npos;
+    })) << xprop(id, "_NET_WM_NAME");
+    EXPECT_THAT(xprop(id, "WM_NAME"), HasSubstr("\"Notes — 3 open\""));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+TEST_F(WindowLifecycle, ACloseWhileAQuitIsPendingRunsTheCloseHookThenQuits) {
+  auto closes = std::make_shared<std::atomic<int>>(0);
+  ProbeWindow probe{.key = "quitting", .title = "Quitting", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  probe.on_close = [closes](WindowFrames&) { ++*closes; };
+  // A second window keeps the program running: only the quit ends it.
+  ProbeWindow other{.key = "other", .title = "Other", .size = {320, 240}};
+  auto result = run({probe, other}, [&] {
+    const uint32_t id = window_id("Quitting");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    // The quit is left by one handler; the close arrives before any
+    // settling takes the quit.
+    probe.app->post([app = probe.app](WindowFrames&, WindowRequests& requests) {
+      requests.dismissal = WindowDismissal::quit;
+      app->close();
+      return true;
+    });
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(closes->load(), 1);
+}
+
+TEST_F(WindowLifecycle, AMinimiseRequestIconifiesOnlyADecoratedWindow) {
+  start_window_manager();
+  ProbeWindow plain{.key = "plain", .title = "Plain", .size = {320, 240}};
+  plain.make_frames = [] { return test::text_card_frames(); };
+  ProbeWindow bare{.key = "bare", .title = "Bare", .size = {320, 240}};
+  bare.options.undecorated = true;
+  bare.make_frames = [] { return test::text_card_frames(); };
+  auto result = run({plain, bare}, [&] {
+    const uint32_t plain_id = window_id("Plain");
+    const uint32_t bare_id = window_id("Bare");
+    ASSERT_TRUE(eventually([&] { return viewable(plain_id) && viewable(bare_id); }));
+    post_requests(plain, [](WindowRequests& r) { r.minimize = true; });
+    EXPECT_TRUE(eventually([&] {
+      return xprop(plain_id, "WM_STATE").find("Iconic") != std::string::npos;
+    })) << xprop(plain_id, "WM_STATE");
+    // The undecorated window drops the request; the title that follows it
+    // shows the request was handled.
+    post_requests(bare, [](WindowRequests& r) {
+      r.minimize = true;
+      r.title = "Bare after";
+    });
+    EXPECT_TRUE(eventually(
+        [&] { return xprop(bare_id, "_NET_WM_NAME").find("Bare after") != std::string::npos; }));
+    EXPECT_THAT(xprop(bare_id, "WM_STATE"), HasSubstr("Normal"));
+    ASSERT_TRUE(send_delete_window(display(), bare_id));
+    ASSERT_TRUE(send_delete_window(display(), plain_id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// "Absolute upper-left X:  440" and the like, from xwininfo.
+int geometry_value(const std::string& xwininfo, const std::string& name) {
+  std::smatch match;
+  if (!std::regex_search(xwininfo, match, std::regex(name + ":\\s+(-?\\d+)"))) return -1;
+  return std::stoi(match[1].str());
+}
+
+TEST_F(WindowLifecycle, AWindowManagerHonoursTypeDecorationsLevelAndPlacement) {
+  start_window_manager();
+  ProbeWindow panel{.key = "panel", .title = "Panel", .size = {400, 84}};
+  panel.options = {.min_size = LogicalSize{100, 50},
+                   .undecorated = true,
+                   .always_on_top = true,
+                   .type = kiv::window::WindowType::notification};
+  panel.app->place({OutputUnderPointer{}, std::nullopt,
+                    AnchoredPlacement{HorizontalAnchor::centre, false, 0, 0}});
+  ProbeWindow tool_window{.key = "tools", .title = "Tools", .size = {320, 240}};
+  tool_window.options.type = kiv::window::WindowType::utility;
+  auto result = run({panel, tool_window}, [&] {
+    const uint32_t id = window_id("Panel");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    EXPECT_THAT(xprop(id, "_NET_WM_WINDOW_TYPE"),
+                HasSubstr("_NET_WM_WINDOW_TYPE_NOTIFICATION, _NET_WM_WINDOW_TYPE_NORMAL"));
+    EXPECT_THAT(xprop(id, "_MOTIF_WM_HINTS"), HasSubstr("0x2, 0x0, 0x0, 0x0, 0x0"));
+    EXPECT_THAT(xprop(id, "_NET_WM_STATE"), HasSubstr("_NET_WM_STATE_ABOVE"));
+    // Openbox drew no frame around it, and put it where its placement says:
+    // centred at the top of the screen.
+    EXPECT_TRUE(eventually([&] {
+      return xprop(id, "_NET_FRAME_EXTENTS").find("= 0, 0, 0, 0") != std::string::npos;
+    })) << xprop(id, "_NET_FRAME_EXTENTS");
+    std::string geometry;
+    EXPECT_TRUE(eventually([&] {
+      geometry = tool("xwininfo", {"-id", std::to_string(id)});
+      return geometry_value(geometry, "Absolute upper-left X") == (1280 - 400) / 2 &&
+             geometry_value(geometry, "Absolute upper-left Y") == 0;
+    })) << geometry;
+    const uint32_t tools = window_id("Tools");
+    EXPECT_THAT(xprop(tools, "_NET_WM_WINDOW_TYPE"),
+                HasSubstr("_NET_WM_WINDOW_TYPE_UTILITY, _NET_WM_WINDOW_TYPE_NORMAL"));
+    ASSERT_TRUE(send_delete_window(display(), tools));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A window whose secondary press opens a one-item menu; answers are logged.
+struct MenuOwner {
+  std::shared_ptr<test::LineLog> answers;
+};
+
+Element menu_owner_view(Cx&, const MenuOwner&, WindowAppearance) {
+  const auto open = on_state<MenuOwner>([](MenuOwner& s, HandlerContext& cx, Point at) {
+    PopupMenu menu;
+    menu.items = {{PopupMenuItem::Item{"keep", "Keep", std::nullopt, true, false}}};
+    PopupMenuRequest request{std::move(menu), std::array<float, 2>{at.x, at.y},
+                             [answers = s.answers](std::optional<std::string> id, WindowRequests&) {
+                               answers->add(id.value_or("cancel"));
+                             }};
+    cx.requests->popup_menus.push_back(
+        std::make_shared<std::optional<PopupMenuRequest>>(std::move(request)));
+  });
+  return Element()
+      .key("area")
+      .fill()
+      .background(Color{0.2f, 0.25f, 0.3f, 1})
+      .on(&ElementProps::on_secondary_press, open);
+}
+
+TEST_F(WindowLifecycle, HidingAnswersTheOpenMenuAsCancelledAndShowingBringsTheWindowBack) {
+  auto answers = std::make_shared<test::LineLog>();
+  ProbeWindow probe{.key = "owner", .title = "Owner", .size = {320, 240}};
+  probe.options.position = kiv::window::PhysicalPosition{100, 100};
+  probe.make_frames = [answers] {
+    return make_runtime_frames<MenuOwner>("Inter", MenuOwner{answers}, &menu_owner_view);
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Owner");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    const auto menu_shown = [&] {
+      return !tool("xdotool", {"search", "--onlyvisible", "--name", "^menu$"}).empty();
+    };
+    tool("xdotool", {"mousemove", "--window", std::to_string(id), "60", "40", "click", "3"});
+    ASSERT_TRUE(eventually([&] { return menu_shown(); }));
+    probe.app->hide();
+    EXPECT_TRUE(eventually([&] { return !viewable(id) && !menu_shown(); }));
+    probe.app->show();
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    // The menu's answer reaches its handler with the window's next frames.
+    EXPECT_TRUE(eventually([&] { return answers->copy() == std::vector<std::string>{"cancel"}; }))
+        << ::testing::PrintToString(answers->copy());
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// The window's pixels once two captures in a row agree.
+std::optional<WindowPixels> settled_capture(const std::string& display, uint32_t id) {
+  std::optional<WindowPixels> last;
+  std::optional<WindowPixels> settled;
+  eventually([&] {
+    auto now = capture_window(display, id);
+    if (!now) return false;
+    if (last && last->rgba == now->rgba) settled = *now;
+    last = std::move(*now);
+    return settled.has_value();
+  });
+  return settled;
+}
+
+TEST_F(WindowLifecycle, AWindowThatLetsGoOfItsRendererOnHideShowsTheSameTextAgain) {
+  ProbeWindow probe{.key = "released", .title = "Released", .size = {320, 240}};
+  probe.release_on_hide = true;
+  probe.options.position = kiv::window::PhysicalPosition{0, 0};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  auto result = run({probe}, [&] {
+    const uint32_t first = window_id("Released");
+    ASSERT_TRUE(eventually([&] { return viewable(first); }));
+    const auto before = settled_capture(display(), first);
+    ASSERT_TRUE(before);
+    probe.app->hide();
+    // The OS window itself goes.
+    EXPECT_TRUE(eventually([&] { return !viewable(first); }));
+    probe.app->show();
+    uint32_t again = 0;
+    ASSERT_TRUE(eventually([&] {
+      const std::string found =
+          tool("xdotool", {"search", "--onlyvisible", "--name", "^Released$"});
+      if (found.empty()) return false;
+      again = static_cast<uint32_t>(std::stoul(found));
+      return viewable(again);
+    }));
+    EXPECT_NE(again, first) << "the hidden window was kept";
+    // Its text comes from glyph pages uploaded afresh to the new renderer.
+    std::optional<WindowPixels> after;
+    EXPECT_TRUE(eventually([&] {
+      after = settled_capture(display(), again);
+      return after && after->rgba == before->rgba;
+    }));
+    if (after) test::write_png("released_window.png", after->width, after->height, after->rgba);
+    ASSERT_TRUE(send_delete_window(display(), again));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// How many pixels of `area` (left, top, right, bottom) differ.
+std::size_t differing(const WindowPixels& a, const WindowPixels& b, std::array<int, 4> area) {
+  if (a.width != b.width || a.height != b.height) return SIZE_MAX;
+  std::size_t count = 0;
+  for (int y = area[1]; y < area[3]; ++y) {
+    for (int x = area[0]; x < area[2]; ++x) {
+      const std::size_t at = (std::size_t(y) * a.width + std::size_t(x)) * 4;
+      if (!std::equal(&a.rgba[at], &a.rgba[at + 3], &b.rgba[at])) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(WindowLifecycle, AnUncoveredWindowIsDrawnAgainWithoutAChangeOfItsOwn) {
+  ProbeWindow probe{.key = "covered", .title = "Covered", .size = {400, 300}};
+  probe.options.position = kiv::window::PhysicalPosition{0, 0};
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Covered");
+    ASSERT_TRUE(eventually([&] { return viewable(id) && probe.record->frames > 0; }));
+    std::optional<WindowPixels> before;
+    ASSERT_TRUE(eventually([&] {
+      auto now = capture_window(display(), id);
+      if (!now) return false;
+      // The probe's card is drawn: its centre is no longer the clear colour.
+      const std::size_t centre = (std::size_t(150) * now->width + 200) * 4;
+      if (now->rgba[centre] < 10 && now->rgba[centre + 2] < 10) return false;
+      before = std::move(*now);
+      return true;
+    }));
+    // Another program's window over the card, then gone.
+    auto cover =
+        kiv::ChildProcess::spawn({"/usr/bin/env",
+                                  {"DISPLAY=" + display(), "xmessage", "-geometry", "240x160+80+70",
+                                   "-bg", "magenta", "covering the card"}});
+    ASSERT_TRUE(cover) << cover.error().message;
+    const std::array<int, 4> area{80, 70, 320, 230};
+    ASSERT_TRUE(eventually([&] {
+      auto now = capture_window(display(), id);
+      return now && differing(*before, *now, area) > 1000;
+    })) << "the cover never showed";
+    (void)cover->kill();
+    std::size_t left = 0;
+    EXPECT_TRUE(eventually([&] {
+      auto now = capture_window(display(), id);
+      left = now ? differing(*before, *now, area) : SIZE_MAX;
+      return left == 0;
+    })) << left
+        << " pixels still differ";
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,14 @@
+#pragma once
+// Scroll-edge listeners: after the paint, each viewport with an end or
+// away listener is told when it reaches or leaves its end, and when it moves
+// farther from its end than its threshold or comes back. Only changes are
+// reported, as records queued for the next frame's dispatch.
+
+namespace oskel {
+
+struct WindowRuntimeCore;
+
+// True when a record was queued.
+bool queue_scroll_edge_records(WindowRuntimeCore& runtime);
+
+}  // namespace oskel

@@ -1,0 +1,30 @@
+#pragma once
+// Videos in the paint build: a node that shows a native surface gives the
+// surface's player its step for this frame and places the surface in the
+// record stream at the node's box, between its background and its content.
+
+#include <cstdint>
+#include <memory>
+
+#include "oskel-render/instance.h"
+#include "oskel-runtime/text_paint.h"
+
+namespace oskel {
+
+struct NativeSurfaceShared;
+
+struct VideoPaint {
+  Vec4 rect;   // the node's box, device pixels
+  Vec4 radii;  // its corner radii
+  ClipInput clip;
+  float opacity = 1;
+  double clock_time = 0;  // the window's frame clock, seconds
+  bool live = true;
+};
+
+// Returns whether the player plays on (the window needs another frame);
+// mixes the surface and its player's change counter into `signature`.
+bool paint_video(PaintList& list, const std::shared_ptr<NativeSurfaceShared>& surface,
+                 const VideoPaint& at, uint64_t& signature);
+
+}  // namespace oskel

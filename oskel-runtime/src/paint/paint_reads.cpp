@@ -1,0 +1,118 @@
+#include "oskel-runtime/paint_reads.h"
+
+#include <array>
+#include <cmath>
+
+#include "oskel-motion/store.h"
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/input_record.h"
+#include "oskel-runtime/window_runtime.h"
+
+namespace oskel {
+namespace {
+
+// Offset, scale, opacity and the runtime's geometry properties.
+constexpr std::array<PropId, 8> kMovingProps{1, 11, 10, 2, 3, 79, 89, 4};
+constexpr float kHalfPoint = 0.5f;
+
+bool track_running(const MotionStore& store, NodeId id) {
+  for (const PropId prop : kMovingProps) {
+    if (const auto slot = motion_find_track(store, id, prop);
+        slot && motion_track_active(store, *slot))
+      return true;
+  }
+  return false;
+}
+
+bool scroll_moving(const WindowRuntimeCore& runtime, NodeId id) {
+  const auto it = runtime.scroll.viewports.find(id);
+  if (it == runtime.scroll.viewports.end()) return false;
+  const ViewportScroll& s = it->second;
+  return s.compensation() > 0 || s.goal_y || s.spring_y_running || s.spring_x_running ||
+         s.momentum_y != 0 || s.momentum_x != 0;
+}
+
+bool in_flight(const WindowRuntimeCore& runtime, const RetainedNode& node) {
+  for (const TextFlight& flight : runtime.text_flights) {
+    if (flight.source_path == node.path || flight.target_path == node.path) return true;
+  }
+  return false;
+}
+
+// The node or an ancestor still animates what decides where it paints.
+bool still_moving(const WindowRuntimeCore& runtime, uint32_t index) {
+  std::optional<uint32_t> at = index;
+  while (at && *at < runtime.nodes.size()) {
+    const RetainedNode& node = runtime.nodes[*at];
+    if (track_running(runtime.motion.store, node.node_id) || scroll_moving(runtime, node.node_id))
+      return true;
+    at = node.parent;
+  }
+  return false;
+}
+
+// The layout's rectangle with the scales of the node and its ancestors.
+Vec4 stable_rect(const WindowRuntimeCore& runtime, uint32_t index) {
+  const RetainedNode& node = runtime.nodes[index];
+  float s = 1;
+  for (std::optional<uint32_t> at = index; at && *at < runtime.nodes.size();
+       at = runtime.nodes[*at].parent) {
+    s *= runtime.nodes[*at].scale;
+  }
+  const auto& r = node.window_rect;
+  return {r[0] * s, r[1] * s, (r[2] - r[0]) * s, (r[3] - r[1]) * s};
+}
+
+bool near(float a, float b) {
+  return std::fabs(a - b) <= kHalfPoint;
+}
+
+bool near_all(const Vec4& a, const Vec4& b) {
+  return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z) && near(a.w, b.w);
+}
+
+}  // namespace
+
+bool queue_paint_reads(WindowRuntimeCore& runtime, bool settled) {
+  auto& stored = runtime.paint.paint_reads;
+  const auto& rects = runtime.paint.rects;
+  const auto& painted = runtime.paint.painted;
+  std::unordered_map<NodeId, PaintReadPair> next;
+  next.reserve(stored.size());
+  bool queued = false;
+  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.nodes[i];
+    if (!node.props || !node.props->on_paint_read) continue;
+    if (i >= rects.size() || i >= painted.size() || painted[i] != 1) continue;
+    if (is_in_exiting_subtree(runtime, i)) continue;
+    const auto old = stored.find(node.node_id);
+    if (in_flight(runtime, node) || still_moving(runtime, i)) {
+      if (old != stored.end()) next.emplace(old->first, old->second);
+      continue;
+    }
+    const PaintReadPair now{rects[i], stable_rect(runtime, i)};
+    const bool first_seen = old == stored.end();
+    if (!first_seen && near_all(now.painted, old->second.painted)) {
+      next.emplace(old->first, old->second);
+      continue;
+    }
+    std::optional<bool> report;
+    if (first_seen || !near(now.stable.x, old->second.stable.x) ||
+        !near(now.stable.y, old->second.stable.y) || !near(now.stable.z, old->second.stable.z)) {
+      if (!settled) report = false;
+    } else {
+      const bool height_kept = near(now.stable.w, old->second.stable.w);
+      if (!settled || height_kept) report = height_kept;
+    }
+    next.emplace(node.node_id, now);
+    if (!report) continue;
+    const Vec4& p = now.painted;
+    push_input_record(runtime.pending_input,
+                      input::PaintRead{node.path, {p.x, p.y, p.z, p.w}, uint8_t{*report}});
+    queued = true;
+  }
+  stored = std::move(next);
+  return queued;
+}
+
+}  // namespace oskel

@@ -1,7 +1,7 @@
 // What an element lays over its plain box: gradients, strokes, a text box's
 // hint and strikethrough bars, as records of the paint build.
 
-#include "oskel-runtime/box_fills.h"
+#include "paint/box_fills.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The focused field's caret rectangle and the window's record of it, over
 // real laid-out text.
 
-#include "oskel-runtime/caret.h"
+#include "input/fields/caret.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "oskel-runtime/caret_blink.h"
+#include "input/fields/caret_blink.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_build.h"

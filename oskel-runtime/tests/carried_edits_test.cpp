@@ -9,12 +9,12 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
-#include "oskel-runtime/kept_rows.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "motion/color_transition.h"
+#include "motion/commit_motion.h"
 #include "oskel-motion/props.h"
-#include "oskel-runtime/color_transition.h"
-#include "oskel-runtime/commit_motion.h"
 #include "oskel-runtime/paint_build.h"
 
 namespace oskel {

@@ -1,6 +1,6 @@
 // Texts cut to a width or clamped to a line limit, with real fonts.
 
-#include "oskel-runtime/commit_text.h"
+#include "commit/commit_text.h"
 
 #include <gtest/gtest.h>
 

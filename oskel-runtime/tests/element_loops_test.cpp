@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "motion/element_loops.h"
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/element_loops.h"
 
 namespace oskel {
 namespace {

@@ -1,10 +1,10 @@
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "oskel-runtime/node_lookup.h"
+#include "commit/node_lookup.h"
 
 namespace oskel {
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
-#include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_build.h"
+#include "paint/focus_ring.h"
 
 namespace oskel {
 namespace {

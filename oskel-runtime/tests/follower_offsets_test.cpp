@@ -1,7 +1,7 @@
 // Follower offsets: spring decay in fixed steps, re-scaling when the range
 // moves against an offset, and when settled entries go.
 
-#include "oskel-runtime/follower_offsets.h"
+#include "scroll/follower_offsets.h"
 
 #include <gtest/gtest.h>
 

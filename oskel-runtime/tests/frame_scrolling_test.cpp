@@ -1,7 +1,7 @@
 // Programmatic scrolling through a frame: page scrolls, scroll to the end,
 // scroll-to requests, showing a rectangle, and the batch offset write.
 
-#include "oskel-runtime/frame_scrolling.h"
+#include "scroll/frame_scrolling.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // tail a viewport springs back to, compensation, and the painted offset of a
 // viewport pinned to its end.
 
-#include "oskel-runtime/growth_rows.h"
+#include "scroll/growth_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 
 #include "hub_fixture.h"
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/bottom_pinning.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/bottom_pinning.h"
 
 namespace oskel {
 namespace {

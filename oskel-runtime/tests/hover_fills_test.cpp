@@ -8,10 +8,10 @@
 #include "gpu_window.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/pointer_routing.h"
+#include "paint/focus_ring.h"
 #include "pointer_fixture.h"
 #include "rgba_golden.h"
 

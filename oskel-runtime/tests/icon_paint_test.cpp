@@ -2,7 +2,7 @@
 // one; fractional places, turns and scales sample them filtered with a texel
 // of margin, and far-off scales rasterise at scale 1.
 
-#include "oskel-runtime/icon_paint.h"
+#include "paint/icon_paint.h"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "input/pointer/link_activation.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
-#include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/input_method.h"
-#include "oskel-runtime/link_activation.h"
-#include "oskel-runtime/link_paint.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/pointer_routing.h"
-#include "oskel-runtime/selection_requests.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
+#include "paint/focus_ring.h"
+#include "paint/link_paint.h"
+#include "selection/selection_requests.h"
 
 namespace oskel {
 namespace {

@@ -1,7 +1,7 @@
 // Links in painted text: their regions for pointer routing and the paints
 // they take while hovered, pressed or focused.
 
-#include "oskel-runtime/link_paint.h"
+#include "paint/link_paint.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "oskel-runtime/caret.h"
+#include "input/fields/caret.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/selection_geometry.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 #include "oskel/edit_splice.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 namespace {

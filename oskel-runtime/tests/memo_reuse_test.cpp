@@ -1,6 +1,6 @@
 // Memoised regions take over their previous nodes instead of being flattened.
 
-#include "oskel-runtime/memo_reuse.h"
+#include "commit/memo_reuse.h"
 
 #include <gtest/gtest.h>
 

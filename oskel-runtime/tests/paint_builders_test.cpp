@@ -1,11 +1,11 @@
 // The record builders: bands, backdrop and effect records, scaling a built
 // record, gradient ends over a backdrop, and rectangle geometry.
 
-#include "oskel-runtime/paint_builders.h"
+#include "paint/paint_builders.h"
 
 #include <gtest/gtest.h>
 
-#include "oskel-runtime/box_shadow.h"
+#include "paint/box_shadow.h"
 
 namespace oskel {
 namespace {

@@ -3,19 +3,19 @@
 // from where it was and then leaves the node list, and a node that flies
 // to its new place is drawn above the tree.
 
-#include "oskel-runtime/paint_motion.h"
+#include "motion/paint_motion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "commit/leaving_nodes.h"
 #include "commit_fixture.h"
 #include "gpu_window.h"
+#include "motion/text_flights.h"
 #include "oskel-motion/color.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/leaving_nodes.h"
-#include "oskel-runtime/text_flights.h"
 
 namespace oskel {
 namespace {

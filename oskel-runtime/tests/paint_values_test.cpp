@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "oskel-runtime/ellipsis_remap.h"
+#include "commit/ellipsis_remap.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/pixel_snap.h"
@@ -289,7 +289,7 @@ TEST(MotionSampling, WhenALoopStillNeedsFrames) {
 }  // namespace
 }  // namespace oskel
 
-#include "oskel-runtime/box_shadow.h"
+#include "paint/box_shadow.h"
 
 namespace oskel {
 namespace {

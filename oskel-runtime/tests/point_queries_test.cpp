@@ -1,7 +1,7 @@
 // Which element lies under a point, as handlers ask it: topmost first,
 // interactive elements unless any will do, inside a scope when one is named.
 
-#include "oskel-runtime/point_queries.h"
+#include "input/pointer/point_queries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "oskel-runtime/relayout_mask.h"
+#include "commit/relayout_mask.h"
 
 #include <gtest/gtest.h>
 
-#include "oskel-runtime/flatten.h"
+#include "commit/flatten.h"
 
 namespace oskel {
 namespace {

@@ -12,18 +12,18 @@
 #include <set>
 #include <sstream>
 
+#include "commit/remount.h"
 #include "hub_fixture.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/kept_rows.h"
-#include "oskel-runtime/remount.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 #include "oskel/memo.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 namespace {

@@ -1,7 +1,7 @@
 // Word reveal as painted: the alpha of each word over time, and the glyphs a
 // revealing text paints before and after its new words have arrived.
 
-#include "oskel-runtime/reveal_fade.h"
+#include "motion/reveal_fade.h"
 
 #include <gtest/gtest.h>
 

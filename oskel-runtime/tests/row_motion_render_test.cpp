@@ -8,8 +8,8 @@
 
 #include "commit_fixture.h"
 #include "gpu_window.h"
+#include "motion/row_motion.h"
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/row_motion.h"
 #include "oskel/constructors.h"
 #include "rgba_golden.h"
 

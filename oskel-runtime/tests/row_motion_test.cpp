@@ -8,9 +8,9 @@
 #include <map>
 
 #include "hub_fixture.h"
+#include "motion/row_motion.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {

@@ -2,16 +2,16 @@
 // viewport shows leaves it in place; the capture's conditions; requests for
 // rows of a virtual list far from its window.
 
-#include "oskel-runtime/scroll_anchoring.h"
+#include "scroll/scroll_anchoring.h"
 
 #include <gtest/gtest.h>
 
+#include "commit/element_path.h"
 #include "hub_fixture.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
-#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/sticky.h"
 
 namespace oskel {
 namespace {

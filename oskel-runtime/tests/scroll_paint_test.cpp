@@ -1,7 +1,7 @@
 // Scroll viewports in paint: the content's pixel offset, the bottom pin's
 // rest test and the edge fades with their merge into the inherited clip.
 
-#include "oskel-runtime/scroll_paint.h"
+#include "scroll/scroll_paint.h"
 
 #include <gtest/gtest.h>
 

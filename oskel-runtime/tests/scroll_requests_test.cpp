@@ -1,7 +1,7 @@
 // The arithmetic of programmatic scrolling: reveal paths of keyed targets,
 // caret reveals, scroll to end, pages and the animated scroll-to velocity.
 
-#include "oskel-runtime/scroll_requests.h"
+#include "scroll/scroll_requests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Elements listening to the text selection hear when their share of it
 // changes, from the collector alone and through whole frames.
 
-#include "oskel-runtime/selection_changes.h"
+#include "selection/selection_changes.h"
 
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/selection_requests.h"
+#include "selection/selection_requests.h"
 
 namespace oskel {
 namespace {

@@ -1,11 +1,11 @@
-#include "oskel-runtime/selection_geometry.h"
+#include "selection/selection_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/select_all.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 namespace {

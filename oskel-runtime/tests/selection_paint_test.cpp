@@ -1,7 +1,7 @@
 // Selection highlights: the window selection's bytes of a text and a
 // focused edit field's own selection, as rounded rectangles under the text.
 
-#include "oskel-runtime/selection_paint.h"
+#include "selection/selection_paint.h"
 
 #include <gtest/gtest.h>
 

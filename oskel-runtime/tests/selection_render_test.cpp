@@ -7,9 +7,9 @@
 #include "gpu_window.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/select_all.h"
-#include "oskel-runtime/selection_geometry.h"
 #include "oskel/constructors.h"
 #include "rgba_golden.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 namespace {

@@ -1,6 +1,6 @@
 // Vector shapes: ear clipping with outline flags, fill and stroke records.
 
-#include "oskel-runtime/shape_paint.h"
+#include "paint/shape_paint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The vector path builder: subpaths, flattened curves and fills.
 
-#include "oskel-runtime/shape_path.h"
+#include "paint/shape_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Sticky headers through frames: a header stays at its viewport's top while
 // its section scrolls under it, and leaves with the section's end.
 
-#include "oskel-runtime/sticky.h"
+#include "scroll/sticky.h"
 
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/reveal.h"
 #include "oskel-runtime/scroll_lookup.h"
-#include "oskel-runtime/span_targets.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/reveal.h"
+#include "scroll/span_targets.h"
 
 namespace oskel {
 namespace {

@@ -1,7 +1,7 @@
 // Text flights asked for by key: the source's showing lines are taken
 // before the commit, and a landing flies them to the text it names.
 
-#include "oskel-runtime/text_flight_capture.h"
+#include "motion/text_flight_capture.h"
 
 #include <gtest/gtest.h>
 

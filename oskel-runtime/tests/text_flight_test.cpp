@@ -1,7 +1,7 @@
 // A text flight's look per frame: position, snapping, the two alphas and
 // when it ends.
 
-#include "oskel-runtime/text_flight.h"
+#include "motion/text_flight.h"
 
 #include <gtest/gtest.h>
 

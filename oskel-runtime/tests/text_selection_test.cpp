@@ -1,7 +1,7 @@
 // The window's text selection: presses, drags, select-all, the selected
 // text and its copy, over real laid-out text.
 
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/selection_pointer.h"
 #include "pointer_fixture.h"
+#include "selection/selection_pointer.h"
 
 namespace oskel {
 namespace {

@@ -1,6 +1,6 @@
 // Duplicate virtual row keys: renaming and the once-per-key warning.
 
-#include "oskel-runtime/virtual_row_keys.h"
+#include "virtual/virtual_row_keys.h"
 
 #include <gtest/gtest.h>
 

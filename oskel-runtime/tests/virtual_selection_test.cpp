@@ -2,7 +2,7 @@
 // realised window stays, copying reads rows never shown, edits inside the
 // selection end it, and the row and text limits hold.
 
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/virtual_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/selection_requests.h"
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_fragments.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "selection/selection_requests.h"
+#include "selection/text_selection.h"
+#include "virtual/virtual_fragments.h"
 
 namespace oskel {
 namespace {

@@ -3,7 +3,7 @@
 // every frame does not pile up deadlines; a wake that only the tick's timers
 // asked for runs the tick alone.
 
-#include "oskel-runtime/wake_schedule.h"
+#include "frame/wake_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/window_background.h"
+#include "window/window_background.h"
 
 #include <gtest/gtest.h>
 

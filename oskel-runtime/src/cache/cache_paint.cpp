@@ -2,11 +2,11 @@
 
 #include <bit>
 
+#include "motion/reveal_fade.h"
+#include "motion/row_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/reveal_fade.h"
-#include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {

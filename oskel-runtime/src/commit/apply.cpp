@@ -1,20 +1,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commit/leaving_nodes.h"
+#include "commit/memo_reuse.h"
+#include "commit/tree_index.h"
+#include "motion/commit_motion.h"
+#include "motion/element_loops.h"
+#include "motion/motion_rates.h"
+#include "motion/row_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_motion.h"
-#include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/growth_rows.h"
-#include "oskel-runtime/leaving_nodes.h"
-#include "oskel-runtime/memo_reuse.h"
-#include "oskel-runtime/motion_rates.h"
-#include "oskel-runtime/row_motion.h"
-#include "oskel-runtime/tree_index.h"
 #include "oskel-text/text_layout_cache.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 

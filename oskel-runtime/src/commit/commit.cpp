@@ -5,19 +5,19 @@
 #include <bit>
 #include <cstdio>
 
-#include "oskel-runtime/caret.h"
+#include "commit/commit_carry.h"
+#include "commit/commit_text.h"
+#include "commit/flatten.h"
+#include "commit/remount.h"
+#include "commit/sibling_keys.h"
+#include "input/fields/caret.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_carry.h"
-#include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/content_zoom.h"
-#include "oskel-runtime/flatten.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
-#include "oskel-runtime/remount.h"
-#include "oskel-runtime/sibling_keys.h"
-#include "oskel-runtime/virtual_selection.h"
-#include "oskel-runtime/virtual_stack_walk.h"
 #include "oskel/memo.h"
+#include "selection/virtual_selection.h"
+#include "virtual/virtual_stack_walk.h"
 
 namespace oskel {
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/commit_carry.h"
+#include "commit/commit_carry.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/commit_text.h"
+#include "commit/commit_text.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,8 +1,8 @@
-#include "oskel-runtime/leaving_nodes.h"
+#include "commit/leaving_nodes.h"
 
-#include "oskel-runtime/commit_text.h"
-#include "oskel-runtime/flatten.h"
-#include "oskel-runtime/tree_index.h"
+#include "commit/commit_text.h"
+#include "commit/flatten.h"
+#include "commit/tree_index.h"
 
 namespace oskel {
 

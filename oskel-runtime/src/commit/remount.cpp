@@ -1,4 +1,4 @@
-#include "oskel-runtime/remount.h"
+#include "commit/remount.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,17 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "commit/commit_carry.h"
+#include "commit/flatten.h"
+#include "commit/node_lookup.h"
+#include "commit/sibling_keys.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_carry.h"
-#include "oskel-runtime/flatten.h"
-#include "oskel-runtime/kept_rows.h"
 #include "oskel-runtime/layout_pass.h"
-#include "oskel-runtime/node_lookup.h"
-#include "oskel-runtime/sibling_keys.h"
-#include "oskel-runtime/virtual_row_reuse.h"
-#include "oskel-runtime/virtual_stack_walk.h"
+#include "virtual/kept_rows.h"
+#include "virtual/virtual_row_reuse.h"
+#include "virtual/virtual_stack_walk.h"
 
 namespace oskel {
 

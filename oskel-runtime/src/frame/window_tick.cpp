@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <compare>
 
+#include "frame/wake_schedule.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/wake_schedule.h"
 
 namespace oskel {
 

@@ -5,6 +5,7 @@
 
 #include "input/fields/text_pointer.h"
 #include "input/focus/modal_dismiss.h"
+#include "input/pointer/link_activation.h"
 #include "oskel-runtime/drop_targets.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
@@ -12,7 +13,6 @@
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
-#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_sequence.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commit/commit_text.h"
+#include "commit/flatten.h"
 #include "layout/layout_adapter.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_text.h"
-#include "oskel-runtime/flatten.h"
 
 namespace oskel {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "commit/commit_text.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/key_index.h"
-#include "oskel-runtime/selection_geometry.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 

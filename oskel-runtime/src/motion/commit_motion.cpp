@@ -1,15 +1,15 @@
-#include "oskel-runtime/commit_motion.h"
+#include "motion/commit_motion.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
 
+#include "motion/color_transition.h"
+#include "motion/text_flights.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/stop.h"
-#include "oskel-runtime/color_transition.h"
-#include "oskel-runtime/growth_rows.h"
-#include "oskel-runtime/text_flights.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/element_loops.h"
+#include "motion/element_loops.h"
 
 #include "oskel-motion/store.h"
 #include "oskel-runtime/motion_sampling.h"
@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <variant>
 
+#include "motion/motion_rates.h"
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/motion_rates.h"
 
 namespace oskel {
 namespace {

@@ -1,4 +1,4 @@
-#include "oskel-runtime/motion_rates.h"
+#include "motion/motion_rates.h"
 
 #include <algorithm>
 

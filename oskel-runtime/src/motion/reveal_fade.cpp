@@ -1,8 +1,8 @@
-#include "oskel-runtime/reveal_fade.h"
+#include "motion/reveal_fade.h"
 
 #include <algorithm>
 
-#include "oskel-runtime/motion_rates.h"
+#include "motion/motion_rates.h"
 
 namespace oskel {
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/row_motion.h"
+#include "motion/row_motion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "oskel-motion/stop.h"
-#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/virtual_list.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 namespace {

@@ -1,12 +1,12 @@
-#include "oskel-runtime/text_flight_capture.h"
+#include "motion/text_flight_capture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
+#include "motion/text_flights.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/turn.h"
 
 namespace oskel {

@@ -1,17 +1,17 @@
-#include "oskel-runtime/text_flights.h"
+#include "motion/text_flights.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "motion/text_flight.h"
 #include "oskel-motion/color.h"
-#include "oskel-runtime/color_glyph_paint.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
-#include "oskel-runtime/text_flight.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-runtime/turn.h"
 #include "oskel-text/prepared_runs.h"
+#include "paint/color_glyph_paint.h"
+#include "paint/paint_builders.h"
 
 namespace oskel {
 

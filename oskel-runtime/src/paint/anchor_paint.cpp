@@ -1,4 +1,4 @@
-#include "oskel-runtime/anchor_paint.h"
+#include "paint/anchor_paint.h"
 
 #include <algorithm>
 #include <cmath>

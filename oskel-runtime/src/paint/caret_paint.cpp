@@ -1,13 +1,13 @@
-#include "oskel-runtime/caret_paint.h"
+#include "paint/caret_paint.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "input/fields/caret.h"
 #include "input/fields/field_layout.h"
-#include "oskel-runtime/caret.h"
 #include "oskel-runtime/paint_color.h"
-#include "oskel-runtime/selection_geometry.h"
 #include "oskel/edit_binding.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 

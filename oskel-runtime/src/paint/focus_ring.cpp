@@ -1,11 +1,11 @@
-#include "oskel-runtime/focus_ring.h"
+#include "paint/focus_ring.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "input/pointer/link_activation.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
 

@@ -1,9 +1,9 @@
-#include "oskel-runtime/link_paint.h"
+#include "paint/link_paint.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "oskel-runtime/ellipsis_remap.h"
+#include "commit/ellipsis_remap.h"
 
 namespace oskel {
 namespace {

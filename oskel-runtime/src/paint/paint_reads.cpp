@@ -1,4 +1,4 @@
-#include "oskel-runtime/paint_reads.h"
+#include "paint/paint_reads.h"
 
 #include <array>
 #include <cmath>

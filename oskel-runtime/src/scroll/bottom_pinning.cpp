@@ -1,13 +1,13 @@
-#include "oskel-runtime/bottom_pinning.h"
+#include "scroll/bottom_pinning.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 

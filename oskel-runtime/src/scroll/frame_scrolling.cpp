@@ -1,14 +1,14 @@
-#include "oskel-runtime/frame_scrolling.h"
+#include "scroll/frame_scrolling.h"
 
 #include <cmath>
 
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/reveal.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/scroll_requests.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/reveal.h"
+#include "scroll/scroll_requests.h"
 
 namespace oskel {
 namespace {

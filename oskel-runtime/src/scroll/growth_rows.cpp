@@ -1,12 +1,12 @@
-#include "oskel-runtime/growth_rows.h"
+#include "scroll/growth_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
 
+#include "commit/element_path.h"
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"

@@ -1,16 +1,16 @@
-#include "oskel-runtime/reveal.h"
+#include "scroll/reveal.h"
 
 #include <cmath>
 
+#include "commit/element_path.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/span_targets.h"
-#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/growth_rows.h"
+#include "scroll/span_targets.h"
+#include "scroll/sticky.h"
 
 namespace oskel {
 namespace {

@@ -1,16 +1,16 @@
-#include "oskel-runtime/scroll_anchoring.h"
+#include "scroll/scroll_anchoring.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "commit/element_path.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/span_targets.h"
-#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/virtual_list.h"
+#include "scroll/span_targets.h"
+#include "scroll/sticky.h"
 
 namespace oskel {
 namespace {

@@ -1,4 +1,4 @@
-#include "oskel-runtime/scroll_edges.h"
+#include "scroll/scroll_edges.h"
 
 #include <algorithm>
 #include <cmath>

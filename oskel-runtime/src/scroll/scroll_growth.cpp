@@ -1,10 +1,10 @@
-#include "oskel-runtime/scroll_growth.h"
+#include "scroll/scroll_growth.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/growth_rows.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 namespace {

@@ -6,8 +6,8 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/spring.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/growth_rows.h"
-#include "oskel-runtime/scroll_growth.h"
+#include "scroll/growth_rows.h"
+#include "scroll/scroll_growth.h"
 
 namespace oskel {
 namespace {

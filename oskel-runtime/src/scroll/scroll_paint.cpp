@@ -1,11 +1,11 @@
-#include "oskel-runtime/scroll_paint.h"
+#include "scroll/scroll_paint.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "oskel-runtime/bottom_pinning.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/window_runtime.h"
+#include "scroll/bottom_pinning.h"
 
 namespace oskel {
 

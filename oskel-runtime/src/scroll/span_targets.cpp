@@ -1,4 +1,4 @@
-#include "oskel-runtime/span_targets.h"
+#include "scroll/span_targets.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "oskel-runtime/sticky.h"
+#include "scroll/sticky.h"
 
 #include <algorithm>
 #include <cmath>

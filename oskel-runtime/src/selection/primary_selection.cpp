@@ -1,6 +1,6 @@
 #include "oskel-runtime/primary_selection.h"
 
-#include "oskel-runtime/caret.h"
+#include "input/fields/caret.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_dispatch.h"

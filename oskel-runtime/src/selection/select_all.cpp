@@ -2,9 +2,9 @@
 
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_trace.h"
-#include "oskel-runtime/select_through_rows.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/select_through_rows.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 namespace {

@@ -1,9 +1,9 @@
-#include "oskel-runtime/select_through_rows.h"
+#include "selection/select_through_rows.h"
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
-#include "oskel-runtime/kept_rows.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 namespace {

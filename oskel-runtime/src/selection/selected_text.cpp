@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_fragments.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
+#include "virtual/virtual_fragments.h"
 
 namespace oskel {
 namespace {

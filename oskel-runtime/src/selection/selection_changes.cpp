@@ -1,4 +1,4 @@
-#include "oskel-runtime/selection_changes.h"
+#include "selection/selection_changes.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 namespace {

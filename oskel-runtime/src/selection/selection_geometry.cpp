@@ -1,4 +1,4 @@
-#include "oskel-runtime/selection_geometry.h"
+#include "selection/selection_geometry.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "oskel-runtime/selection_paint.h"
+#include "selection/selection_paint.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "oskel-runtime/caret.h"
-#include "oskel-runtime/ellipsis_remap.h"
-#include "oskel-runtime/highlight_quads.h"
+#include "commit/ellipsis_remap.h"
+#include "input/fields/caret.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-text/decorations.h"
+#include "paint/highlight_quads.h"
 
 namespace oskel {
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/selection_pointer.h"
+#include "selection/selection_pointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
 
 namespace oskel {
 namespace {

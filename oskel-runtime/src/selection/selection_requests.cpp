@@ -1,14 +1,14 @@
-#include "oskel-runtime/selection_requests.h"
+#include "selection/selection_requests.h"
 
 #include <algorithm>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
-#include "oskel-runtime/kept_rows.h"
-#include "oskel-runtime/select_through_rows.h"
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_fragments.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/select_through_rows.h"
+#include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
+#include "virtual/kept_rows.h"
+#include "virtual/virtual_fragments.h"
 
 namespace oskel {
 namespace {

@@ -1,4 +1,4 @@
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/virtual_selection.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 namespace {

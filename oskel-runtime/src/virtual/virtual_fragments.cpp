@@ -1,12 +1,12 @@
-#include "oskel-runtime/virtual_fragments.h"
+#include "virtual/virtual_fragments.h"
 
 #include <algorithm>
 
-#include "oskel-runtime/element_path.h"
-#include "oskel-runtime/kept_rows.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 namespace {

@@ -1,4 +1,4 @@
-#include "oskel-runtime/virtual_stack_walk.h"
+#include "virtual/virtual_stack_walk.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,14 +6,14 @@
 #include <span>
 #include <unordered_set>
 
+#include "commit/element_path.h"
+#include "commit/node_lookup.h"
 #include "oskel-motion/stop.h"
-#include "oskel-runtime/element_path.h"
-#include "oskel-runtime/kept_rows.h"
-#include "oskel-runtime/node_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
-#include "oskel-runtime/virtual_row_keys.h"
-#include "oskel-runtime/virtual_row_reuse.h"
+#include "virtual/kept_rows.h"
+#include "virtual/virtual_row_keys.h"
+#include "virtual/virtual_row_reuse.h"
 
 namespace oskel {
 namespace {

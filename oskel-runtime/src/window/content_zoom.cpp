@@ -1,6 +1,6 @@
 #include "oskel-runtime/content_zoom.h"
 
-#include "oskel-runtime/window_resize.h"
+#include "window/window_resize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "oskel-runtime/window_resize.h"
+#include "window/window_resize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
-#include "oskel-runtime/caret.h"
+#include "input/fields/caret.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "input/fields/field_layout.h"
+#include "motion/row_motion.h"
 #include "oskel-runtime/key_dispatch.h"
-#include "oskel-runtime/row_motion.h"
-#include "oskel-runtime/selection_geometry.h"
-#include "oskel-runtime/sticky.h"
 #include "oskel/edit_binding.h"
+#include "scroll/sticky.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 

@@ -1,11 +1,11 @@
-#include "oskel-runtime/caret_reveal.h"
+#include "input/fields/caret_reveal.h"
 
 #include "input/fields/field_layout.h"
-#include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/selection_geometry.h"
 #include "oskel/edit_binding.h"
+#include "scroll/frame_scrolling.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 

@@ -6,9 +6,9 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
-#include "oskel-runtime/kept_rows.h"
 #include "oskel/edit_binding.h"
 #include "oskel/state_access.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "commit/element_path.h"
 #include "input/focus/field_focus.h"
 #include "input/focus/focus_handoff.h"
 #include "input/focus/modal_dismiss.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/apply_requests.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/selection_state.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/virtual_selection.h"
 
 namespace oskel {
 

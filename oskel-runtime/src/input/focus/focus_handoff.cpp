@@ -1,6 +1,6 @@
 #include "input/focus/focus_handoff.h"
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel/edit_binding.h"

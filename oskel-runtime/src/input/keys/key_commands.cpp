@@ -7,12 +7,12 @@
 
 #include "input/focus/modal_dismiss.h"
 #include "input/keys/key_steps.h"
+#include "input/pointer/link_activation.h"
 #include "kiv_unicode/case_mapping.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
-#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel/edit_binding.h"

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "input/keys/key_steps.h"
+#include "input/pointer/link_activation.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_entry.h"
-#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel/edit_binding.h"
 

@@ -8,9 +8,9 @@
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "scroll/frame_scrolling.h"
 
 namespace oskel {
 namespace {

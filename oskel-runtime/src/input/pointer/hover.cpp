@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "commit/element_path.h"
+#include "frame/wake_schedule.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
-#include "oskel-runtime/wake_schedule.h"
 
 namespace oskel {
 

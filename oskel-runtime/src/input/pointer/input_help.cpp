@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/wake_schedule.h"
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
-#include "oskel-runtime/wake_schedule.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"

@@ -1,4 +1,4 @@
-#include "oskel-runtime/link_activation.h"
+#include "input/pointer/link_activation.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "oskel-runtime/point_queries.h"
+#include "input/pointer/point_queries.h"
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/hit_test.h"

@@ -6,7 +6,7 @@
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 

@@ -5,8 +5,8 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover.h"
-#include "oskel-runtime/selection_pointer.h"
 #include "oskel-runtime/wheel_sequence.h"
+#include "selection/selection_pointer.h"
 
 namespace oskel {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "oskel-runtime/flatten.h"
+#include "commit/flatten.h"
 
 namespace oskel {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/virtual_selection.h"
 
 namespace oskel {
 

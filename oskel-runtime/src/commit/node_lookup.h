@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/window_runtime.h"

@@ -71,7 +71,7 @@ class WatchedPad final : public RuntimeFramesBase {
     m_runtime.core.dirty = 1;
     // The field has focus from the first frame on.
     m_runtime.core.frame.tick = [](WindowRuntimeCore& runtime, WindowRequests&, double) {
-      if (!runtime.focused_path)
+      if (!runtime.focus.focused_path)
         for (const RetainedNode& node : runtime.nodes)
           if (node.key && *node.key == "field") focus_element(runtime, node.path);
       return false;

@@ -49,7 +49,7 @@ bool is_stage_key(std::string_view key) {
 }
 
 void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& runtime) {
-  const std::optional<std::string>& focused = runtime.focused_path;
+  const std::optional<std::string>& focused = runtime.focus.focused_path;
   if (focused == state.last_focused) return;
   state.last_focused = focused;
   const auto index = focused ? node_by_key(runtime.nodes, *focused) : std::nullopt;
@@ -103,7 +103,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
     if (clear_focus) focus_element(runtime, std::nullopt);
     if (state.focus != region) runtime.dirty = 1;
     state.focus = region;
-    state.last_focused = runtime.focused_path;
+    state.last_focused = runtime.focus.focused_path;
     return true;
   };
   const auto focus = [&](const std::string& path) {
@@ -136,14 +136,14 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
       const std::vector<std::string> side = playground_side_focus_keys(runtime);
       if (side.empty()) return true;
       const auto n = static_cast<std::ptrdiff_t>(side.size());
-      const auto at = runtime.focused_path
-                          ? std::find(side.begin(), side.end(), *runtime.focused_path)
+      const auto at = runtime.focus.focused_path
+                          ? std::find(side.begin(), side.end(), *runtime.focus.focused_path)
                           : side.end();
       const std::ptrdiff_t next = at == side.end()
                                       ? (result.step < 0 ? n - 1 : 0)
                                       : ((at - side.begin() + result.step) % n + n) % n;
       focus(side[static_cast<std::size_t>(next)]);
-      state.last_focused = runtime.focused_path;
+      state.last_focused = runtime.focus.focused_path;
       return true;
     }
     case Kind::focus_filter:

@@ -128,7 +128,7 @@ TEST(ApplyRequests, ForgettingASensitiveCopyClearsBeforeTheNewWrite) {
 TEST(ApplyRequests, PasteAndReadsFollowTheWriteWithRisingIds) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
-  w.focused_path = "field";
+  w.focus.focused_path = "field";
   WindowRequests r = window_requests_new(w);
   r.paste = true;
   for (int i = 0; i < 3; ++i) {

@@ -113,7 +113,7 @@ TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
   const Case cases[] = {
       {"text", [](CachedCard& f) { f.commit([](Cx&) { return card_view("Another title"); }); }},
       {"hover", [](CachedCard& f) { f.core().hover_target = "root/card/btn"; }},
-      {"focus", [](CachedCard& f) { f.core().focused_path = "root/card/btn"; }},
+      {"focus", [](CachedCard& f) { f.core().focus.focused_path = "root/card/btn"; }},
       {"selection",
        [](CachedCard& f) {
          f.core().paint.selected.push_back({f.index("root/card/title"), 0, 6});
@@ -183,10 +183,10 @@ TEST(CachePaint, EnvironmentHashFollowsWindowState) {
   CachedCard f;
   const uint64_t base = paint_environment_hash(f.core());
   EXPECT_EQ(paint_environment_hash(f.core()), base);
-  f.core().focused_path = "root/card/btn";
+  f.core().focus.focused_path = "root/card/btn";
   const uint64_t focused = paint_environment_hash(f.core());
   EXPECT_NE(focused, base);
-  f.core().focused_path.reset();
+  f.core().focus.focused_path.reset();
   f.core().device_scale = 1.5f;
   EXPECT_NE(paint_environment_hash(f.core()), base);
   EXPECT_NE(paint_environment_hash(f.core()), focused);

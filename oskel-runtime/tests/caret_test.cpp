@@ -101,7 +101,7 @@ TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
   EXPECT_FLOAT_EQ((*end)[1], (*start)[1]);
   EXPECT_EQ(f.core().caret->rect, *end);
 
-  f.core().focused_path.reset();
+  f.core().focus.focused_path.reset();
   EXPECT_TRUE(find_caret(f.core()));  // gone: cleared once
   EXPECT_FALSE(f.core().caret);
   EXPECT_FALSE(find_caret(f.core()));
@@ -191,7 +191,7 @@ TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {
   ASSERT_TRUE(back);
   EXPECT_LT((*back)[0], (*at_end)[0] - 5);
   // Focus gone: the field starts again from its text's start.
-  f.core().focused_path.reset();
+  f.core().focus.focused_path.reset();
   find_caret(f.core());
   EXPECT_TRUE(f.core().selection.field_scrolls.empty());
 }
@@ -339,7 +339,7 @@ TEST(CaretPaint, ABoundFieldHighlightsItsSelectionUnderTheText) {
         i.radii.x == 2.0f)
       ++highlights;
   EXPECT_EQ(highlights, 1u);
-  f.core().focused_path.reset();
+  f.core().focus.focused_path.reset();
   paint_at(f, 0);
   highlights = 0;
   for (const Instance& i : f.core().paint.list.instances)

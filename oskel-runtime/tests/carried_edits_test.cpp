@@ -85,7 +85,7 @@ TEST(CarriedEdits, AFocusedFieldOutlivesItsRowLeavingTheWindow) {
     // Far below: row 2 is not realised, yet focus and composition stay.
     f.scroll_to(6000);
     EXPECT_FALSE(f.realised(path));
-    EXPECT_EQ(f.core().focused_path, path);
+    EXPECT_EQ(f.core().focus.focused_path, path);
     EXPECT_TRUE(f.window.app.fields[2].focused);
     EXPECT_TRUE(f.window.app.fields[2].composition.has_value());
     ASSERT_NE(carried_edit(f.core(), path), nullptr);
@@ -93,7 +93,7 @@ TEST(CarriedEdits, AFocusedFieldOutlivesItsRowLeavingTheWindow) {
     // Back at the top the row's own node holds focus again.
     f.scroll_to(0);
     EXPECT_TRUE(f.realised(path));
-    EXPECT_EQ(f.core().focused_path, path);
+    EXPECT_EQ(f.core().focus.focused_path, path);
     EXPECT_EQ(carried_edit(f.core(), path), nullptr);
   }
 }

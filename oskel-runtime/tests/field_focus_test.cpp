@@ -55,9 +55,9 @@ struct FieldFixture {
     return {};
   }
   std::string focused_key() {
-    if (!core().focused_path) return "";
+    if (!core().focus.focused_path) return "";
     for (const RetainedNode& n : core().nodes)
-      if (n.path == *core().focused_path && n.key) return *n.key;
+      if (n.path == *core().focus.focused_path && n.key) return *n.key;
     return "?";
   }
 };
@@ -90,7 +90,7 @@ TEST(FieldFocus, AFieldShownAgainDoesNotTakeFocusFromAFieldHoldingIt) {
     f.commit();
     EXPECT_EQ(f.focused_key(), c.after);
     EXPECT_EQ(f.app().b.focused, std::string(c.after) == "b");
-    EXPECT_TRUE(f.core().dismissed_focus_claims.empty());  // shown again: ordinary
+    EXPECT_TRUE(f.core().focus.dismissed_focus_claims.empty());  // shown again: ordinary
   }
 }
 
@@ -159,7 +159,7 @@ TEST(FieldFocus, FocusOnAVanishedFieldClearsWhenNoFieldHoldsIt) {
   f.app().show_b = false;
   f.commit();
   EXPECT_EQ(f.focused_key(), "");
-  EXPECT_FALSE(f.core().focused_path);
+  EXPECT_FALSE(f.core().focus.focused_path);
 }
 
 // The pointer passing over an element that takes hover focus leaves a

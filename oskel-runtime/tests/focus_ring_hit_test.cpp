@@ -71,7 +71,7 @@ struct RingFixture : CommitFixture {
       return Element().key("root").fill().child(focusable(
           Element().key("button").size(40, 20).radius(4).focus_ring(Color{1, 0, 0, 1}, 2, 1)));
     });
-    window.focused_path = "root/button";
+    window.focus.focused_path = "root/button";
   }
 };
 
@@ -81,7 +81,7 @@ TEST(FocusRingPaint, KeyboardModeDecidesAndThePaletteRingWins) {
   build_paint(f.window);
   EXPECT_TRUE(rings(f.window.paint.list).empty());
   // Keyboard focus mode without a palette: the node's own ring.
-  f.window.focus_visible = true;
+  f.window.focus.focus_visible = true;
   build_paint(f.window);
   auto r = rings(f.window.paint.list);
   ASSERT_EQ(r.size(), 1u);
@@ -108,8 +108,8 @@ TEST(FocusRingPaint, NoRingForOptedOutOrUnfocusableNodes) {
       b = opt_out ? focusable(std::move(b).no_focus_ring()) : std::move(b);
       return Element().key("root").fill().child(std::move(b));
     });
-    f.window.focused_path = "root/b";
-    f.window.focus_visible = true;
+    f.window.focus.focused_path = "root/b";
+    f.window.focus.focus_visible = true;
     f.window.focus_ring_palette = {{0, 1, 0, 1}};
     build_paint(f.window);
     EXPECT_TRUE(rings(f.window.paint.list).empty()) << opt_out;
@@ -131,13 +131,13 @@ TEST(OutlinePaint, ShowsWithoutFocusAndGivesWayToTheKeyboardRing) {
   EXPECT_EQ(r[0]->border, (Vec4{0, 0, 0.5f, 0.5f}));
   EXPECT_EQ(r[0]->ring_width(), 2);
   // Focused by pointer: still the outline.
-  f.window.focused_path = "root/card";
+  f.window.focus.focused_path = "root/card";
   build_paint(f.window);
   r = rings(f.window.paint.list);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0]->ring_width(), 2);
   // Keyboard focus: the palette ring takes the outline's place.
-  f.window.focus_visible = true;
+  f.window.focus.focus_visible = true;
   f.window.focus_ring_palette = {{0, 1, 0, 1}};
   build_paint(f.window);
   r = rings(f.window.paint.list);
@@ -168,8 +168,8 @@ TEST(FocusRingPaint, ADescendantWithItsOwnRingShowsItInsideTheFocusedNode) {
     return Element().key("root").fill().child(focusable(
         Element().key("row").size(60, 20).child(std::move(inner)).child(std::move(plain))));
   });
-  f.window.focused_path = "root/row";
-  f.window.focus_visible = true;
+  f.window.focus.focused_path = "root/row";
+  f.window.focus.focus_visible = true;
   f.window.focus_ring_palette = {{0, 1, 0, 1}};
   build_paint(f.window);
   // The row's palette ring and the inner element's own red ring; the

@@ -29,32 +29,32 @@ TEST(FocusRepair, AClosedScopeGivesFocusBackWhenFocusWasInside) {
   CommitFixture f;
   Dialog view;
   f.commit([&](Cx& cx) { return view(cx); });
-  f.window.focus_scopes.push_back({"root/dialog", "root/field"});
-  f.window.focused_path = "root/dialog/ok";
+  f.window.focus.focus_scopes.push_back({"root/dialog", "root/field"});
+  f.window.focus.focused_path = "root/dialog/ok";
   view.shown = false;
   f.commit();
-  EXPECT_EQ(f.window.focused_path, "root/field");
-  EXPECT_TRUE(f.window.focus_scopes.empty());
+  EXPECT_EQ(f.window.focus.focused_path, "root/field");
+  EXPECT_TRUE(f.window.focus.focus_scopes.empty());
 }
 
 TEST(FocusRepair, AClosedScopeLeavesFocusThatLivesElsewhere) {
   CommitFixture f;
   Dialog view;
   f.commit([&](Cx& cx) { return view(cx); });
-  f.window.focus_scopes.push_back({"root/dialog", std::string("root/gone")});
-  f.window.focused_path = "root/field";
+  f.window.focus.focus_scopes.push_back({"root/dialog", std::string("root/gone")});
+  f.window.focus.focused_path = "root/field";
   view.shown = false;
   f.commit();
-  EXPECT_EQ(f.window.focused_path, "root/field");
-  EXPECT_TRUE(f.window.focus_scopes.empty());
+  EXPECT_EQ(f.window.focus.focused_path, "root/field");
+  EXPECT_TRUE(f.window.focus.focus_scopes.empty());
   // A restore key that is gone clears the focus.
   view.shown = true;
   f.commit();
-  f.window.focus_scopes.push_back({"root/dialog", std::string("root/gone")});
-  f.window.focused_path = "root/dialog/ok";
+  f.window.focus.focus_scopes.push_back({"root/dialog", std::string("root/gone")});
+  f.window.focus.focused_path = "root/dialog/ok";
   view.shown = false;
   f.commit();
-  EXPECT_FALSE(f.window.focused_path);
+  EXPECT_FALSE(f.window.focus.focused_path);
 }
 
 TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
@@ -62,21 +62,21 @@ TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
   Dialog view;
   view.shown = false;
   f.commit([&](Cx& cx) { return view(cx); });
-  f.window.focused_path = "root/field";
+  f.window.focus.focused_path = "root/field";
   view.shown = view.traps = true;
   f.commit();
-  EXPECT_EQ(f.window.focus_trap, 2u);  // root/dialog
-  ASSERT_EQ(f.window.focus_scopes.size(), 1u);
-  EXPECT_EQ(f.window.focus_scopes[0].scope_path, "root/dialog");
-  EXPECT_EQ(f.window.focus_scopes[0].restore_key, "root/field");
-  EXPECT_EQ(f.window.focused_path, "root/dialog/ok");  // its first Tab stop
+  EXPECT_EQ(f.window.focus.focus_trap, 2u);  // root/dialog
+  ASSERT_EQ(f.window.focus.focus_scopes.size(), 1u);
+  EXPECT_EQ(f.window.focus.focus_scopes[0].scope_path, "root/dialog");
+  EXPECT_EQ(f.window.focus.focus_scopes[0].restore_key, "root/field");
+  EXPECT_EQ(f.window.focus.focused_path, "root/dialog/ok");  // its first Tab stop
   f.commit();
-  EXPECT_EQ(f.window.focus_scopes.size(), 1u);
-  EXPECT_EQ(f.window.focused_path, "root/dialog/ok");
+  EXPECT_EQ(f.window.focus.focus_scopes.size(), 1u);
+  EXPECT_EQ(f.window.focus.focused_path, "root/dialog/ok");
   // The dialog closes: focus goes back.
   view.shown = false;
   f.commit();
-  EXPECT_EQ(f.window.focused_path, "root/field");
+  EXPECT_EQ(f.window.focus.focused_path, "root/field");
 }
 
 // Candidates are each focusable node on its own: a focus group is not
@@ -128,10 +128,10 @@ TEST(FocusRepair, FocusLeavesAnElementThatIsHiddenOrNoLongerTakesIt) {
             Element().key("button").size(c.width, 20).opacity(c.opacity).focusable(c.focusable);
       return Element().key("root").child(std::move(button));
     });
-    f.window.focused_path = "root/button";
+    f.window.focus.focused_path = "root/button";
     changed = true;
     f.commit();
-    EXPECT_EQ(f.window.focused_path.has_value(), c.kept);
+    EXPECT_EQ(f.window.focus.focused_path.has_value(), c.kept);
   }
 }
 
@@ -180,7 +180,7 @@ TEST(FocusHandoff, AGoneElementHandsFocusIntoItsSuccessor) {
     if (c.focus_cleared) focus_element(f.window, std::nullopt);
     editing = true;
     f.commit();
-    EXPECT_EQ(f.window.focused_path.value_or(""), c.expected);
+    EXPECT_EQ(f.window.focus.focused_path.value_or(""), c.expected);
   }
 }
 
@@ -201,14 +201,14 @@ TEST(FocusHandoff, FocusElsewhereStaysAndASizelessMarkerSpeaksForItsParent) {
   focus_element(f.window, "root/c");
   marker = false;
   f.commit();
-  EXPECT_EQ(f.window.focused_path, "root/c");
+  EXPECT_EQ(f.window.focus.focused_path, "root/c");
   // Inside the panel, the marker's leaving moves it to the successor.
   marker = true;
   f.commit();
   focus_element(f.window, "root/panel/a");
   marker = false;
   f.commit();
-  EXPECT_EQ(f.window.focused_path, "root/b");
+  EXPECT_EQ(f.window.focus.focused_path, "root/b");
 }
 
 TEST(FocusHandoff, AGroupsFocusFollowsItsSelectedMember) {
@@ -228,12 +228,12 @@ TEST(FocusHandoff, AGroupsFocusFollowsItsSelectedMember) {
   focus_element(f.window, "root/tabs/tab0");
   selected = 2;
   f.commit();
-  EXPECT_EQ(f.window.focused_path, "root/tabs/tab2");
+  EXPECT_EQ(f.window.focus.focused_path, "root/tabs/tab2");
   // Without the option focus stays on the member it is on.
   follows = false;
   selected = 1;
   f.commit();
-  EXPECT_EQ(f.window.focused_path, "root/tabs/tab2");
+  EXPECT_EQ(f.window.focus.focused_path, "root/tabs/tab2");
 }
 
 }  // namespace

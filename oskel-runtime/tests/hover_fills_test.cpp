@@ -308,7 +308,7 @@ TEST(FocusFill, RenderShowsTheFocusedRowsFillAndNoRing) {
   pointer_moved(f.core(), 100, 80);  // over row b (20..280 × 70..110)
   update_pointer_hover(f.core(), 100, 80, false);
   f.apply_pending();
-  f.core().focus_visible = true;  // a ring would show now, were there one
+  f.core().focus.focus_visible = true;  // a ring would show now, were there one
   f.core().needs_frame = true;
   f.ticks(2);
   const test::RgbaImage image = gpu.draw(f.core());

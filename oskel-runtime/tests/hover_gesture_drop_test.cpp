@@ -320,24 +320,24 @@ TEST(HoverFocus, RowsWithAFocusFillFollowThePointer) {
     return seen;
   };
   EXPECT_EQ(move_and_apply(10, 10), Strings{"pointer-focus #0/a"});
-  EXPECT_EQ(f.core().focused_path, "#0/a");
-  EXPECT_FALSE(f.core().focus_visible);
+  EXPECT_EQ(f.core().focus.focused_path, "#0/a");
+  EXPECT_FALSE(f.core().focus.focus_visible);
   EXPECT_EQ(move_and_apply(10, 50), Strings{"pointer-focus #0/b"});
-  EXPECT_EQ(f.core().focused_path, "#0/b");
+  EXPECT_EQ(f.core().focus.focused_path, "#0/b");
   // Staying on the row asks nothing more.
   EXPECT_EQ(move_and_apply(20, 50), Strings{});
   // A row without a fill does not take focus, and gives back the pointer's.
   EXPECT_EQ(move_and_apply(10, 90), Strings{"pointer-focus -"});
-  EXPECT_FALSE(f.core().focused_path);
+  EXPECT_FALSE(f.core().focus.focused_path);
   EXPECT_EQ(move_and_apply(10, 10), Strings{"pointer-focus #0/a"});
   EXPECT_EQ(move_and_apply(10, 300), Strings{"pointer-focus -"});
-  EXPECT_FALSE(f.core().focused_path);
+  EXPECT_FALSE(f.core().focus.focused_path);
 
   // Focus the user gave some other way stays when the pointer moves off.
   focus_element(f.core(), "#0/plain", true);
   EXPECT_EQ(move_and_apply(10, 90), Strings{});
   EXPECT_EQ(move_and_apply(10, 300), Strings{});
-  EXPECT_EQ(f.core().focused_path, "#0/plain");
+  EXPECT_EQ(f.core().focus.focused_path, "#0/plain");
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(InputDispatch, PointerFocusWithoutKeyReportsTrueOnceAfterAKeyedOne) {
   push_input_record(f.core().pending_input, input::PointerFocus{});
   push_input_record(f.core().pending_input, input::PointerFocus{});
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true, true, false}));
-  EXPECT_EQ(f.core().focused_path, "field");
+  EXPECT_EQ(f.core().focus.focused_path, "field");
 }
 
 TEST(InputDispatch, AnOrphanHoverHandlerStillHearsThatThePointerLeft) {

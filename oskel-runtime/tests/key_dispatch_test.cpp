@@ -92,7 +92,7 @@ TEST(KeyDispatch, APressInAFieldFocusesItAndPutsTheCaretThere) {
     pointer_press(f.core(), c.x, 20);
     pointer_release_entry(f.core(), c.x, 20);
     f.apply();
-    EXPECT_EQ(f.core().focused_path, f.path_of("field")) << c.x;
+    EXPECT_EQ(f.core().focus.focused_path, f.path_of("field")) << c.x;
     EXPECT_EQ(f.app().field.caret, c.caret) << c.x;
     EXPECT_EQ(f.app().field.anchor, c.caret) << c.x;
   }
@@ -145,15 +145,15 @@ TEST(KeyDispatch, TabOrderFollowsTabIndex) {
   for (int i = 0; i < 5; ++i) {
     f.press(named(KeyKind::tab));
     f.apply();
-    visited.push_back(f.core().focused_path.value_or("-"));
+    visited.push_back(f.core().focus.focused_path.value_or("-"));
   }
   const std::vector<std::string> expect = {f.path_of("B"), f.path_of("D"), f.path_of("A"),
                                            f.path_of("C"), f.path_of("B")};
   EXPECT_EQ(visited, expect);
-  EXPECT_TRUE(f.core().focus_visible);
+  EXPECT_TRUE(f.core().focus.focus_visible);
   f.press(named(KeyKind::tab, {.shift = 1}));
   f.apply();
-  EXPECT_EQ(f.core().focused_path, f.path_of("C"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("C"));
 }
 
 TEST(KeyDispatch, ShiftF10OpensTheContextMenuAtTheBottomLeft) {
@@ -198,17 +198,17 @@ TEST(KeyDispatch, TypeaheadCyclesAndRestartsAfterAPause) {
   f.core().fallback_frame_time = 10.0;
   f.press(typed("b"));
   f.apply();
-  EXPECT_EQ(f.core().focused_path, f.path_of("b1"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("b1"));
   f.press(typed("b"));
   f.apply();
-  EXPECT_EQ(f.core().focused_path, f.path_of("b2"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("b2"));
   f.core().fallback_frame_time = 11.5;  // more than a second later: a new search
   f.press(typed("c"));
   f.apply();
-  EXPECT_EQ(f.core().focused_path, f.path_of("c"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("c"));
   f.press(typed("h"));  // "ch" without a pause
   f.apply();
-  EXPECT_EQ(f.core().focused_path, f.path_of("c"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("c"));
 }
 
 TEST(KeyDispatch, EachReleaseReachesOneHandlerOnce) {
@@ -422,7 +422,7 @@ TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
   // Arrows move inside the group, wrapping in a plain group.
   f.press(named(KeyKind::right));
   f.apply();
-  EXPECT_EQ(f.core().focused_path, f.path_of("m1"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("m1"));
 }
 
 TEST(KeyDispatch, TabInAMultiLineFieldIndentsListsAndLeavesParagraphs) {
@@ -439,14 +439,14 @@ TEST(KeyDispatch, TabInAMultiLineFieldIndentsListsAndLeavesParagraphs) {
   f.focus("field");
   f.press(named(KeyKind::tab));
   f.apply();
-  EXPECT_EQ(f.core().focused_path, f.path_of("field"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("field"));
   EXPECT_EQ(f.app().field.line_kinds, (std::vector<uint16_t>{line_entry(LineKind::bullet, 1)}));
 
   f.app().field = edit_model_from_str("plain");
   f.commit(view);
   f.press(named(KeyKind::tab));
   f.apply();
-  EXPECT_EQ(f.core().focused_path, f.path_of("next"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("next"));
 }
 
 InputPayload ime(uint64_t sub_kind, std::string_view text) {
@@ -523,8 +523,8 @@ TEST(LinkFocus, TabStepsThroughTheLinksOfFocusedText) {
   for (const Step& step : steps) {
     f.press(named(KeyKind::tab, {.shift = step.back}));
     EXPECT_EQ(f.apply(), std::vector<bool>{true});
-    EXPECT_EQ(f.core().focused_path, f.path_of(step.focused));
-    const auto index = node_by_key(f.core().nodes, *f.core().focused_path);
+    EXPECT_EQ(f.core().focus.focused_path, f.path_of(step.focused));
+    const auto index = node_by_key(f.core().nodes, *f.core().focus.focused_path);
     EXPECT_EQ(current_link_of(f.core(), *index), step.link) << step.focused;
   }
 }
@@ -560,14 +560,14 @@ TEST(LinkFocus, TheCurrentLinkIsPaintedFocusedInsteadOfTheRing) {
   f.press(named(KeyKind::tab));
   f.apply();
   build_paint(f.core());
-  const auto index = node_by_key(f.core().nodes, *f.core().focused_path);
+  const auto index = node_by_key(f.core().nodes, *f.core().focus.focused_path);
   ASSERT_TRUE(index);
   EXPECT_FALSE(focus_ring_target(f.core()));
   std::vector<LinkPiece> pieces;
   link_pieces(f.core().nodes[*index], {0, 0}, pieces);
   EXPECT_EQ(node_link_states(f.core(), f.core().nodes[*index], pieces).focused, 0u);
   // Without visible focus the link shows nothing.
-  f.core().focus_visible = false;
+  f.core().focus.focus_visible = false;
   EXPECT_FALSE(node_link_states(f.core(), f.core().nodes[*index], pieces).focused);
 }
 
@@ -649,9 +649,9 @@ TEST(FocusMove, KeyboardMovesDropTheSelectionAndPointerMovesOnlyIntoFields) {
     f.core().keys.input_method_resend = false;
     focus_element(f.core(), f.path_of(c.to), c.visible);
     EXPECT_EQ(f.core().selection.state.anchor_path.has_value(), c.keeps_selection);
-    EXPECT_EQ(f.core().focus_visible, c.visible);
+    EXPECT_EQ(f.core().focus.focus_visible, c.visible);
     EXPECT_TRUE(f.core().keys.input_method_resend);
-    EXPECT_EQ(f.core().last_focused_path, f.path_of(c.to));
+    EXPECT_EQ(f.core().focus.last_focused_path, f.path_of(c.to));
   }
 }
 

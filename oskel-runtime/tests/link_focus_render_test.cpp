@@ -44,7 +44,7 @@ TEST(LinkFocusRender, TheCurrentLinkIsOutlined) {
   test::GpuWindow gpu(240, 80);
   const test::RgbaImage focused = gpu.draw(f.window);
   test::write_rgba_png("link_focus_render.png", focused);
-  f.window.focus_visible = false;  // the same frame without the focus showing
+  f.window.focus.focus_visible = false;  // the same frame without the focus showing
   f.window.needs_frame = true;
   frame_tick(f.window, 0, 1.0 / 60);
   const test::RgbaImage plain = gpu.draw(f.window);

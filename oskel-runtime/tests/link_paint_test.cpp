@@ -112,7 +112,7 @@ TEST(LinkPaint, PressedLinkFallsBackToItsHoverPaints) {
 
 TEST(LinkPaint, TheCurrentLinkOfKeyboardFocusTakesItsFocusLookWhileTheRingShows) {
   LinkFixture f(LinkStyle{.color = kRed});
-  f.window.focused_path = "root/t";
+  f.window.focus.focused_path = "root/t";
   f.window.keys.link_focus = true;
   f.window.keys.current_link = 0;
   const Vec4 red = output_color(kRed, 1, false);
@@ -120,7 +120,7 @@ TEST(LinkPaint, TheCurrentLinkOfKeyboardFocusTakesItsFocusLookWhileTheRingShows)
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 0);
   // With it: no focus paints of its own, so the hover ones.
-  f.window.focus_visible = true;
+  f.window.focus.focus_visible = true;
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 9);
   // A current link past the text's links, or focus elsewhere, shows nothing.
@@ -128,16 +128,16 @@ TEST(LinkPaint, TheCurrentLinkOfKeyboardFocusTakesItsFocusLookWhileTheRingShows)
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 0);
   f.window.keys.current_link = 0;
-  f.window.focused_path = "root";
+  f.window.focus.focused_path = "root";
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 0);
 }
 
 TEST(LinkPaint, AFocusedLinkWithoutPaintsIsOutlinedInItsTextColour) {
   LinkFixture f(LinkStyle{});
-  f.window.focused_path = "root/t";
+  f.window.focus.focused_path = "root/t";
   f.window.keys.link_focus = true;
-  f.window.focus_visible = true;
+  f.window.focus.focus_visible = true;
   build_paint(f.window);
   const Vec4 white = output_color(kWhite, 1, false);
   const auto& list = f.window.paint.list.instances;

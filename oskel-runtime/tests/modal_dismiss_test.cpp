@@ -66,16 +66,16 @@ TEST(ModalDismiss, EscapeCallsTheScopesHandlerOnceAndFocusReturns) {
   f.app().open = true;
   f.commit();
   // Opening the scope moves focus to its first stop.
-  EXPECT_EQ(f.core().focused_path, f.path_of("ok"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("ok"));
 
   // A held key repeats: taken, but the dialog is dismissed only once.
   EXPECT_TRUE(f.escape());
   EXPECT_TRUE(f.escape(true));
   EXPECT_EQ(f.app().dismissed, 1);
-  EXPECT_FALSE(f.core().focused_path);
+  EXPECT_FALSE(f.core().focus.focused_path);
   f.commit();
   // The scope closed; focus is back on what held it before the dialog.
-  EXPECT_EQ(f.core().focused_path, f.path_of("behind"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("behind"));
   // With no scope open, Escape is not taken here.
   EXPECT_FALSE(f.escape());
   EXPECT_EQ(f.app().dismissed, 1);
@@ -87,7 +87,7 @@ TEST(ModalDismiss, AModalElementWithoutAHandlerLeavesEscapeAlone) {
   f.commit();
   focus_element(f.core(), f.path_of("ok"));
   EXPECT_FALSE(f.escape());
-  EXPECT_EQ(f.core().focused_path, f.path_of("ok"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("ok"));
 }
 
 // A press outside the open scope asks its element to close; one inside it
@@ -96,7 +96,7 @@ TEST(ModalDismiss, APressOutsideTheScopeDismissesIt) {
   DialogFixture f;
   f.commit();
   build_paint(f.core());
-  ASSERT_EQ(f.core().focused_path, f.path_of("ok"));
+  ASSERT_EQ(f.core().focus.focused_path, f.path_of("ok"));
   const auto dismissals = [&] {
     int n = 0;
     for (const InputRecord& r : f.core().pending_input) n += r.kind() == InputKind::dismiss;
@@ -113,14 +113,14 @@ TEST(ModalDismiss, APressOutsideTheScopeDismissesIt) {
   WindowRequests frame;
   for (InputRecord& r : take_pending_input(f.core())) apply_input_record(f.core(), r, frame);
   EXPECT_EQ(f.app().dismissed, 1);
-  EXPECT_FALSE(f.core().focused_path);
+  EXPECT_FALSE(f.core().focus.focused_path);
 
   // The dialog gone, a Dismiss for it does nothing, focus stays.
   f.commit();
   focus_element(f.core(), f.path_of("behind"));
   InputRecord late{input::Dismiss{"root/dialog"}, {}};
   EXPECT_FALSE(apply_input_record(f.core(), late, frame));
-  EXPECT_EQ(f.core().focused_path, f.path_of("behind"));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("behind"));
   EXPECT_EQ(f.app().dismissed, 1);
 }
 

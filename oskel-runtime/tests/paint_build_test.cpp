@@ -428,7 +428,7 @@ TEST(ExitMask, AModalRootLimitsInputToItsReach) {
     return out;
   };
   // root, page, button, tip, dialog, ok
-  ASSERT_EQ(f.window.modal_root, 4u);
+  ASSERT_EQ(f.window.focus.modal_root, 4u);
   EXPECT_EQ(mask(), "000011");
   // A tooltip anchored to the dialog's button belongs to it.
   NodeRare rare;
@@ -440,7 +440,7 @@ TEST(ExitMask, AModalRootLimitsInputToItsReach) {
   // A leaving dialog is no modal root: everything takes input again.
   dialog = false;
   f.commit();
-  EXPECT_FALSE(f.window.modal_root);
+  EXPECT_FALSE(f.window.focus.modal_root);
   EXPECT_EQ(mask().substr(0, 4), "1111");
 }
 

@@ -186,11 +186,11 @@ TEST(PointerClicks, ThirdQuickClickIsAPressOnly) {
 TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
   PointerFixture f;
   f.show(two_buttons);
-  f.core().focused_path = "#0/d";
+  f.core().focus.focused_path = "#0/d";
   const uint32_t d = *node_by_key(f.core().nodes, "#0/d");
-  f.core().focus_trap = d;
-  f.core().trap_mask.assign(f.core().nodes.size(), 0);
-  f.core().trap_mask[d] = 1;
+  f.core().focus.focus_trap = d;
+  f.core().focus.trap_mask.assign(f.core().nodes.size(), 0);
+  f.core().focus.trap_mask[d] = 1;
   f.click(50, 20);   // on "a", outside the scope
   f.click(500, 20);  // on nothing
   EXPECT_EQ(f.take(), Strings{});

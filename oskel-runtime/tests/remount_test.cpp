@@ -321,7 +321,7 @@ TEST(Remount, AFocusedFieldScrolledOutOfTheWindowIsCarried) {
   commit(true);
   EXPECT_EQ(views, 0);
   EXPECT_FALSE(live_node_by_path(core, path));
-  EXPECT_EQ(core.focused_path, path);
+  EXPECT_EQ(core.focus.focused_path, path);
   EXPECT_TRUE(window.app.fields[2].composition.has_value());
   ASSERT_NE(carried_edit(core, path), nullptr);
 
@@ -329,7 +329,7 @@ TEST(Remount, AFocusedFieldScrolledOutOfTheWindowIsCarried) {
   commit(true);
   EXPECT_EQ(views, 0);
   EXPECT_TRUE(live_node_by_path(core, path));
-  EXPECT_EQ(core.focused_path, path);
+  EXPECT_EQ(core.focus.focused_path, path);
   EXPECT_EQ(carried_edit(core, path), nullptr);
   EXPECT_EQ(search_text(), "find");
 }

@@ -109,7 +109,7 @@ TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {
   // row 25; a focused row 25 is pulled in.
   for (const bool focused : {false, true}) {
     StackFixture f;
-    if (focused) f.core().focused_path = "root/view/list/n25";
+    if (focused) f.core().focus.focused_path = "root/view/list/n25";
     route_wheel(f.core(), 10, 10, 0, -2000);
     for (int i = 0; i < 600; ++i) f.frame();
     ASSERT_NEAR(f.scroll().y, 2000, 1e-3);
@@ -117,7 +117,7 @@ TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {
   }
   // Farther than two viewports above the window it is let go.
   StackFixture f;
-  f.core().focused_path = "root/view/list/n3";
+  f.core().focus.focused_path = "root/view/list/n3";
   route_wheel(f.core(), 10, 10, 0, -2400);
   for (int i = 0; i < 600; ++i) f.frame();
   EXPECT_GT(f.state().first, 3u);

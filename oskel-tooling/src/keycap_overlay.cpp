@@ -160,8 +160,8 @@ std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_fo
 }
 
 bool focus_is_secure(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return false;
-  const auto index = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return false;
+  const auto index = node_by_key(runtime.nodes, *runtime.focus.focused_path);
   if (!index) return false;
   const RetainedNode& node = runtime.nodes[*index];
   return (node.text && node.text->secure) || (node.edit && node.edit->secure);

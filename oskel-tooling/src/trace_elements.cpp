@@ -74,8 +74,8 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
       e.color = x->icon_tint;
     }
     e.fill = node.appearance.fill;
-    e.focused = runtime.focused_path == node.path;
-    e.focus_visible = e.focused && runtime.focus_visible;
+    e.focused = runtime.focus.focused_path == node.path;
+    e.focus_visible = e.focused && runtime.focus.focus_visible;
     e.inert = node.inert != 0;
     e.exiting = is_in_exiting_subtree(runtime, static_cast<std::uint32_t>(i));
     entry_of[i] = static_cast<std::uint32_t>(list.size());

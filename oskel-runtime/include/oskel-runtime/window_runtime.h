@@ -19,6 +19,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-render/image_atlas.h"
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/focus_state.h"
 #include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/input_echo.h"
 #include "oskel-runtime/input_help.h"
@@ -84,12 +85,6 @@ struct WindowResize {
   bool animated = false;
   SpringSpec spring;
   uint8_t carried = 0;
-};
-
-// A focus scope the window has entered, and where focus goes when it closes.
-struct FocusScopeEntry {
-  std::string scope_path;
-  std::optional<std::string> restore_key;
 };
 
 // One edit caret the window shows.
@@ -191,23 +186,8 @@ struct WindowRuntimeCore {
   WindowRequests requests;
   std::optional<std::array<float, 2>> pointer_position;
   std::optional<std::string> hover_target;
-  std::optional<std::string> focused_path;
-  std::optional<std::string> focus_at_commit_start;
-  std::optional<std::string> last_focused_path;
-  std::vector<std::string> fields_focused_at_commit_start;  // text fields holding focus
-  // Their models, by address: compared, never read through.
-  std::vector<const EditModel*> field_models_at_commit_start;
-  // Models whose field left the tree while holding focus: shown again, they
-  // do not take focus from a field that has it meanwhile. By address.
-  std::vector<const EditModel*> dismissed_focus_claims;
-  std::vector<FocusScopeEntry> focus_scopes;
-  std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
-  std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap
-  std::optional<uint32_t> modal_root;     // the node of the modal element shown last
-  std::vector<uint8_t> interactive_mask;  // one byte per node: 1 may take input
+  FocusState focus;
   std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
-  bool focus_visible = false;
-  bool pointer_focus = false;
   std::optional<CaretRecord> caret;
   CaretBlink caret_blink;
   std::optional<double> last_input_at;

@@ -73,9 +73,9 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
   if (!runtime.text_flights.empty() && in_text_flight(runtime, node.path)) return true;
   if (is_in_exiting_subtree(runtime, index)) return true;
   // A focused field blinks its caret; a link shows the pointer's state.
-  if (node.edit && runtime.focused_path == node.path) return true;
+  if (node.edit && runtime.focus.focused_path == node.path) return true;
   if (node.text && !node.text->links.empty() &&
-      (runtime.hover_target == node.path || runtime.focused_path == node.path)) {
+      (runtime.hover_target == node.path || runtime.focus.focused_path == node.path)) {
     return true;
   }
   return false;
@@ -121,7 +121,8 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
         h = mix(h, bits((*v)[0]));
     }
   }
-  if (node.callbacks && node.callbacks->focus_fill) h = mix(h, runtime.focused_path == node.path);
+  if (node.callbacks && node.callbacks->focus_fill)
+    h = mix(h, runtime.focus.focused_path == node.path);
   return h;
 }
 
@@ -131,8 +132,8 @@ uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
   EnvHash h;
   optional_key(h, runtime.hover_target);
   for (const auto& key : runtime.interaction_keys) optional_key(h, key);
-  optional_key(h, runtime.focused_path);
-  h.byte(runtime.focus_visible).byte(runtime.pointer_focus);
+  optional_key(h, runtime.focus.focused_path);
+  h.byte(runtime.focus.focus_visible).byte(runtime.focus.pointer_focus);
   h.byte(runtime.paint.encode_srgb).byte(runtime.accent_index).byte(runtime.motion_off);
   h.byte(runtime.keys.link_focus).word(runtime.keys.current_link);
   h.real(runtime.device_scale);

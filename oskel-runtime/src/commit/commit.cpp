@@ -180,9 +180,9 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     t_budget = Clock::now();
   }
   ++accounting.count;
-  runtime.focus_at_commit_start = runtime.focused_path;
-  runtime.fields_focused_at_commit_start = fields_holding_focus(runtime.nodes);
-  runtime.field_models_at_commit_start = models_holding_focus(runtime);
+  runtime.focus.focus_at_commit_start = runtime.focus.focused_path;
+  runtime.focus.fields_focused_at_commit_start = fields_holding_focus(runtime.nodes);
+  runtime.focus.field_models_at_commit_start = models_holding_focus(runtime);
 
   // A relayout lays the tree out again without the view, unless it must be
   // built (a reset, or nothing to relay).

@@ -59,18 +59,18 @@ void build_exit_mask(WindowRuntimeCore& runtime) {
     }
     return true;
   };
-  runtime.modal_root.reset();
+  runtime.focus.modal_root.reset();
   for (uint32_t i = n; i-- > 0;) {
     const RetainedNode& node = nodes[i];
     if (!node.props || !node.props->modal() || is_in_exiting_subtree(runtime, i)) continue;
     if (!in_scene_to_root(i)) continue;
-    runtime.modal_root = i;
+    runtime.focus.modal_root = i;
     break;
   }
-  std::vector<uint8_t>& mask = runtime.interactive_mask;
+  std::vector<uint8_t>& mask = runtime.focus.interactive_mask;
   mask.assign(n, 1);
-  if (!runtime.modal_root) return;
-  std::fill(mask.begin(), mask.begin() + *runtime.modal_root, 0);
+  if (!runtime.focus.modal_root) return;
+  std::fill(mask.begin(), mask.begin() + *runtime.focus.modal_root, 0);
   for (bool changed = true; changed;) {
     changed = false;
     for (uint32_t k = 0; k < n; ++k) {
@@ -94,7 +94,7 @@ void build_exit_mask(WindowRuntimeCore& runtime) {
 }
 
 bool node_accepts_input(const WindowRuntimeCore& runtime, uint32_t index) {
-  const std::vector<uint8_t>& mask = runtime.interactive_mask;
+  const std::vector<uint8_t>& mask = runtime.focus.interactive_mask;
   return mask.size() != runtime.nodes.size() || index >= mask.size() || mask[index] != 0;
 }
 

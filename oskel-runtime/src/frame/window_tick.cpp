@@ -25,7 +25,7 @@ bool changes_settings(const WindowRuntimeCore& runtime, const WindowRequests& r)
   if (r.glyph_mode) return *r.glyph_mode != hub.glyph_mode;
   if (r.linear_surface) return *r.linear_surface != hub.linear_surface;
   if (r.font_config) return r.font_config != hub.font_config;
-  return r.blur && runtime.focused_path.has_value();
+  return r.blur && runtime.focus.focused_path.has_value();
 }
 
 bool has_pending_work(const WindowRequests& r) {

@@ -375,7 +375,7 @@ std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& ru
   std::optional<std::string> target;
   using T = ExportName::Target;
   if (exported->target == T::focused) {
-    target = runtime.focused_path;
+    target = runtime.focus.focused_path;
   } else if (exported->target != T::window) {
     if (const std::string* key = record_key(record)) target = *key;
   }
@@ -396,7 +396,7 @@ std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& ru
     }
   }
   std::string scope;
-  if (!runtime.focus_scopes.empty()) scope = runtime.focus_scopes.back().scope_path;
+  if (!runtime.focus.focus_scopes.empty()) scope = runtime.focus.focus_scopes.back().scope_path;
   sample.description = "surface=" + surface + " scope=" + scope +
                        " target=" + (target ? *target : std::string("window"));
   sample.target = std::move(target);
@@ -493,16 +493,16 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
         } else if constexpr (std::is_same_v<T, input::PointerFocus>) {
           if (r.key) {
             focus_element(runtime, *r.key, false);
-            runtime.pointer_focus = true;
+            runtime.focus.pointer_focus = true;
             return true;
           }
-          return std::exchange(runtime.pointer_focus, false);
+          return std::exchange(runtime.focus.pointer_focus, false);
         } else if constexpr (std::is_same_v<T, input::ClipboardReply>) {
           return apply_clipboard_reply(runtime, r);
         } else if constexpr (std::is_same_v<T, input::Dismiss>) {
           return apply_dismiss_record(runtime, r.key, frame);
         } else if constexpr (std::is_same_v<T, input::ClearFocus>) {
-          if (runtime.focused_path) focus_element(runtime, std::nullopt);
+          if (runtime.focus.focused_path) focus_element(runtime, std::nullopt);
           return false;
         } else if constexpr (std::is_same_v<T, input::VisibleRange>) {
           return apply_visible_range(runtime, r.key, r.first, r.second, frame);

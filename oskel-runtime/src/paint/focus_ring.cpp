@@ -41,12 +41,12 @@ std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
 }
 
 bool focus_ring_visible(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (!runtime.focus_visible || !runtime.focused_path) return false;
+  if (!runtime.focus.focus_visible || !runtime.focus.focused_path) return false;
   // The focused node and what lies inside it up to the next focusable one.
   std::optional<uint32_t> at = index;
   while (at && *at < runtime.nodes.size()) {
     const RetainedNode& node = runtime.nodes[*at];
-    if (node.path == *runtime.focused_path) return true;
+    if (node.path == *runtime.focus.focused_path) return true;
     if (!node.parent) return false;
     if (node.callbacks && node.callbacks->focus_flags.focusable) return false;
     at = node.parent;
@@ -65,8 +65,8 @@ std::optional<uint32_t> find_focus_ring_node(const WindowRuntimeCore& runtime) {
 }
 
 std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
-  if (!runtime.focus_visible || !runtime.focused_path) return std::nullopt;
-  const std::optional<uint32_t> index = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!runtime.focus.focus_visible || !runtime.focus.focused_path) return std::nullopt;
+  const std::optional<uint32_t> index = node_by_key(runtime.nodes, *runtime.focus.focused_path);
   if (!index) return std::nullopt;
   const RetainedNode& node = runtime.nodes[*index];
   // A node that takes no keyboard focus through navigation shows no ring.

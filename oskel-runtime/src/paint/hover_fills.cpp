@@ -193,7 +193,7 @@ Rgba hover_fills_over(const MotionWorld& world, NodeId id, const Appearance& a,
 Rgba focus_fill_over(const WindowRuntimeCore& runtime, const RetainedNode& node,
                      const Rgba& background) {
   if (!node.callbacks || !node.callbacks->focus_fill) return background;
-  if (runtime.focused_path != node.path) return background;
+  if (runtime.focus.focused_path != node.path) return background;
   return over(background, *node.callbacks->focus_fill, 1);
 }
 

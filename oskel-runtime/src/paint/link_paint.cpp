@@ -84,8 +84,8 @@ LinkStates node_link_states(const WindowRuntimeCore& runtime, const RetainedNode
   LinkStates states;
   // The keyboard's current link shows while focus rings do.
   const KeyState& k = runtime.keys;
-  if (k.link_focus && runtime.focus_visible && runtime.focused_path == node.path && node.text &&
-      k.current_link < node.text->links.size())
+  if (k.link_focus && runtime.focus.focus_visible && runtime.focus.focused_path == node.path &&
+      node.text && k.current_link < node.text->links.size())
     states.focused = k.current_link;
   if (pieces.empty() || !runtime.pointer_position || runtime.hover_target != node.path)
     return states;

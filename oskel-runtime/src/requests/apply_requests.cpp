@@ -158,7 +158,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   // 7. Paste into what has focus now.
   if (requests.paste) {
     requests.paste = false;
-    hub.paste_target.emplace(runtime.focused_path);
+    hub.paste_target.emplace(runtime.focus.focused_path);
   }
   // 8. Read callbacks.
   for (auto& cell : requests.clipboard_reads) {
@@ -217,11 +217,11 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   // 14. Blur.
   if (requests.blur) {
     requests.blur = false;
-    if (runtime.focused_path) {
+    if (runtime.focus.focused_path) {
       focus_element(runtime, std::nullopt);
       runtime.dirty = 1;
     }
-    runtime.last_focused_path.reset();
+    runtime.focus.last_focused_path.reset();
   }
   // 15. Title.
   if (requests.title) {

@@ -20,8 +20,8 @@ void trace_delta(WindowRuntimeCore& runtime, const char* name, float value) {
 }
 
 bool in_scope(const WindowRuntimeCore& runtime, uint32_t index) {
-  return runtime.trap_mask.empty() ||
-         (index < runtime.trap_mask.size() && runtime.trap_mask[index] != 0);
+  return runtime.focus.trap_mask.empty() ||
+         (index < runtime.focus.trap_mask.size() && runtime.focus.trap_mask[index] != 0);
 }
 
 bool painted_hit(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {

@@ -75,8 +75,8 @@ float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport
 
 std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
                                            const std::string& path) {
-  if (!runtime.focused_path) return std::nullopt;
-  const std::string& focused = *runtime.focused_path;
+  if (!runtime.focus.focused_path) return std::nullopt;
+  const std::string& focused = *runtime.focus.focused_path;
   if (focused.size() <= path.size() + 1 || !focused.starts_with(path) ||
       focused[path.size()] != '/') {
     return std::nullopt;

@@ -14,7 +14,8 @@ namespace oskel {
 
 bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n) {
   if (n.edit && n.edit->focused) return true;
-  return (n.edit || n.edit_binding) && runtime.focused_path && *runtime.focused_path == n.path;
+  return (n.edit || n.edit_binding) && runtime.focus.focused_path &&
+         *runtime.focus.focused_path == n.path;
 }
 
 EditModel edit_of(const RetainedNode& n) {

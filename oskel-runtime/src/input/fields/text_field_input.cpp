@@ -83,14 +83,14 @@ EditImeEvent ime_event_of(input::KeyEdit& record) {
 // The element whose paste handler takes pastes while no text box has focus:
 // the open modal scope's root, else the window's root.
 std::optional<uint32_t> paste_root(const WindowRuntimeCore& runtime) {
-  const uint32_t root = runtime.focus_trap.value_or(0);
+  const uint32_t root = runtime.focus.focus_trap.value_or(0);
   if (root >= runtime.nodes.size() || runtime.nodes[root].taken) return std::nullopt;
   return root;
 }
 
 bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests& requests) {
   // Pasted where the user no longer is: dropped.
-  if (paste.captured_focus && *paste.captured_focus != runtime.focused_path) return false;
+  if (paste.captured_focus && *paste.captured_focus != runtime.focus.focused_path) return false;
   const ClipboardContent& content = paste.content;
   const PastedContent offered{content.text.reveal(), content.html ? &*content.html : nullptr,
                               content.files, content.image};

@@ -62,7 +62,7 @@ void request_copy_text(WindowRequests& requests, std::string_view text) {
 void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
                WindowRequests& requests) {
   std::shared_ptr<const EditBinding> binding = runtime.nodes[field].edit_binding;
-  const std::string focused = runtime.focused_path.value_or(std::string());
+  const std::string focused = runtime.focus.focused_path.value_or(std::string());
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);

@@ -81,12 +81,12 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
   const std::shared_ptr<const EditBinding> binding = runtime.nodes[*index].edit_binding;
   if (!binding) return false;
   const bool drag = entry.kind == TextPressKind::drag_step;
-  if (drag && runtime.focused_path != press.key) {
+  if (drag && runtime.focus.focused_path != press.key) {
     pointer.text_press_key.reset();
     cancel_text_drag_steps(pointer);
     return false;
   }
-  if (!drag && runtime.focused_path != press.key) focus_element(runtime, press.key, false);
+  if (!drag && runtime.focus.focused_path != press.key) focus_element(runtime, press.key, false);
   // Focusing may rebuild nothing, but look the node up again in case it did.
   const auto now_index = live_node_by_path(runtime, press.key);
   if (!now_index) return false;

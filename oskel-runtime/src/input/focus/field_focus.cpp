@@ -68,19 +68,20 @@ bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models, const EditMode
 
 // Fields that held focus as the commit began and whose field is gone.
 void dismiss_vanished_claims(WindowRuntimeCore& runtime, ModelAccess& models) {
-  for (const EditModel* model : runtime.field_models_at_commit_start) {
-    if (contains(runtime.dismissed_focus_claims, model) || model_shown(runtime, models, model))
+  for (const EditModel* model : runtime.focus.field_models_at_commit_start) {
+    if (contains(runtime.focus.dismissed_focus_claims, model) ||
+        model_shown(runtime, models, model))
       continue;
-    runtime.dismissed_focus_claims.push_back(model);
+    runtime.focus.dismissed_focus_claims.push_back(model);
   }
 }
 
 // Focus is on a field that holds it.
 bool focus_on_holding_field(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return false;
-  if (const auto index = live_node_by_path(runtime, *runtime.focused_path))
+  if (!runtime.focus.focused_path) return false;
+  if (const auto index = live_node_by_path(runtime, *runtime.focus.focused_path))
     return holds_focus(runtime.nodes[*index]);
-  const EditBinding* carried = carried_edit(runtime, *runtime.focused_path);
+  const EditBinding* carried = carried_edit(runtime, *runtime.focus.focused_path);
   return carried && carried->snapshot.focused;
 }
 
@@ -133,7 +134,7 @@ std::vector<std::string> fields_holding_focus(const NodeList& nodes) {
 }
 
 void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff) {
-  const std::vector<std::string>& before = runtime.fields_focused_at_commit_start;
+  const std::vector<std::string>& before = runtime.focus.fields_focused_at_commit_start;
   std::optional<ModelAccess> models;
   if (runtime.hub.app_state) {
     models.emplace(runtime);
@@ -143,13 +144,13 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
   // back from a field that holds it now.
   const bool focus_held = focus_on_holding_field(runtime);
   const auto new_claim = [&](const RetainedNode& node) {
-    if (node.path == runtime.focused_path ||
+    if (node.path == runtime.focus.focused_path ||
         std::find(before.begin(), before.end(), node.path) != before.end())
       return false;
     if (!models) return true;
     const EditModel* model = (*models)(*node.edit_binding);
-    if (contains(runtime.field_models_at_commit_start, model)) return false;
-    return !focus_held || !contains(runtime.dismissed_focus_claims, model);
+    if (contains(runtime.focus.field_models_at_commit_start, model)) return false;
+    return !focus_held || !contains(runtime.focus.dismissed_focus_claims, model);
   };
   const auto visible_field = [&](bool only_new) -> std::optional<std::string> {
     for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
@@ -160,7 +161,7 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
     }
     return std::nullopt;
   };
-  std::optional<std::string> target = runtime.focused_path;
+  std::optional<std::string> target = runtime.focus.focused_path;
   if (auto claim = visible_field(true)) {
     // Only a new request counts: a flag kept set does not take focus back.
     target = std::move(claim);
@@ -169,14 +170,14 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
   } else if (target && !keeps_focus(runtime, *target)) {
     target = visible_field(false);
   }
-  if (target != runtime.focused_path) {
+  if (target != runtime.focus.focused_path) {
     focus_element(runtime, target ? std::optional<std::string_view>(*target) : std::nullopt);
   } else {
     write_field_focus(runtime, target);
   }
   // A dismissed model shown again is an ordinary field once more.
   if (models) {
-    std::erase_if(runtime.dismissed_focus_claims,
+    std::erase_if(runtime.focus.dismissed_focus_claims,
                   [&](const EditModel* model) { return model_shown(runtime, *models, model); });
   }
 }

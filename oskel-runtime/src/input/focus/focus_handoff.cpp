@@ -62,7 +62,7 @@ std::optional<std::string> successor_target(const NodeList& nodes, std::string_v
 std::optional<std::string> focus_handoff_target(const WindowRuntimeCore& runtime,
                                                 const NodeList& old, uint32_t old_live) {
   const std::optional<std::string>& reference =
-      runtime.focused_path ? runtime.focused_path : runtime.last_focused_path;
+      runtime.focus.focused_path ? runtime.focus.focused_path : runtime.focus.last_focused_path;
   if (!reference) return std::nullopt;
   const uint32_t live = std::min<uint32_t>(old_live, static_cast<uint32_t>(old.size()));
   for (uint32_t p = live; p-- > 0;) {
@@ -84,8 +84,8 @@ std::optional<std::string> focus_handoff_target(const WindowRuntimeCore& runtime
 }
 
 void follow_group_default(WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return;
-  const auto focused = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return;
+  const auto focused = node_by_key(runtime.nodes, *runtime.focus.focused_path);
   if (!focused) return;
   const RetainedNode& node = runtime.nodes[*focused];
   if (node.edit_binding || flags_of(node).group_default) return;

@@ -40,7 +40,8 @@ bool node_can_focus(const WindowRuntimeCore& runtime, uint32_t index) {
   if (node.taken || node.inert) return false;
   for (auto up = node.parent; up; up = runtime.nodes[*up].parent)
     if (!(runtime.nodes[*up].appearance.opacity > 0)) return false;
-  if (runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]))
+  if (runtime.focus.focus_trap &&
+      (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]))
     return false;
   if (is_in_exiting_subtree(runtime, index)) return false;
   return node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
@@ -78,7 +79,7 @@ std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime) {
     for (size_t k = 0; k < collected.size(); ++k) {
       if (groups[k] != group) continue;
       const RetainedNode& n = nodes[collected[k]];
-      if (runtime.focused_path && n.path == *runtime.focused_path) return collected[k];
+      if (runtime.focus.focused_path && n.path == *runtime.focus.focused_path) return collected[k];
       if (!first && flags_of(n).group_default) first = collected[k];
       if (!fallback) fallback = collected[k];
     }

@@ -9,8 +9,8 @@
 namespace oskel {
 
 bool dismiss_modal_scope(WindowRuntimeCore& runtime, bool repeat, WindowRequests& requests) {
-  if (!runtime.modal_root || *runtime.modal_root >= runtime.nodes.size()) return false;
-  const RetainedNode& scope = runtime.nodes[*runtime.modal_root];
+  if (!runtime.focus.modal_root || *runtime.focus.modal_root >= runtime.nodes.size()) return false;
+  const RetainedNode& scope = runtime.nodes[*runtime.focus.modal_root];
   if (!scope.props || !scope.props->on_dismiss) return false;
   if (repeat) return true;
   // The handler may change the tree; it runs on its own reference.
@@ -35,15 +35,15 @@ bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
 }
 
 void track_modal_scope(WindowRuntimeCore& runtime) {
-  runtime.focus_trap.reset();
-  runtime.trap_mask.clear();
+  runtime.focus.focus_trap.reset();
+  runtime.focus.trap_mask.clear();
   const auto count = static_cast<uint32_t>(runtime.nodes.size());
   for (uint32_t i = count; i-- > 0;) {
     const RetainedNode& node = runtime.nodes[i];
     if (node.taken || !node.props || !node.props->on_dismiss) continue;
-    runtime.focus_trap = i;
-    runtime.trap_mask.assign(count, 0);
-    std::fill(runtime.trap_mask.begin() + i, runtime.trap_mask.end(), 1);
+    runtime.focus.focus_trap = i;
+    runtime.focus.trap_mask.assign(count, 0);
+    std::fill(runtime.focus.trap_mask.begin() + i, runtime.focus.trap_mask.end(), 1);
     return;
   }
 }

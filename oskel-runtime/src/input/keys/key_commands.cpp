@@ -44,8 +44,8 @@ void focus_and_reveal(WindowRuntimeCore& runtime, uint32_t index, WindowRequests
 
 // Tab first steps through the links of focused text in link focus.
 bool step_links(WindowRuntimeCore& runtime, bool back) {
-  if (!runtime.focused_path || !runtime.keys.link_focus) return false;
-  const auto index = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!runtime.focus.focused_path || !runtime.keys.link_focus) return false;
+  const auto index = node_by_key(runtime.nodes, *runtime.focus.focused_path);
   if (!index) return false;
   const uint32_t count = link_count(runtime.nodes[*index]);
   KeyState& k = runtime.keys;
@@ -64,11 +64,11 @@ bool tab_traversal(WindowRuntimeCore& runtime, const KeyInput& key, WindowReques
   const bool back = key.modifiers.shift;
   if (step_links(runtime, back)) return true;
   const std::vector<uint32_t> order = focus_order(runtime);
-  if (order.empty()) return runtime.focus_trap.has_value();
+  if (order.empty()) return runtime.focus.focus_trap.has_value();
   size_t next = back ? order.size() - 1 : 0;
-  if (runtime.focused_path) {
+  if (runtime.focus.focused_path) {
     auto at = std::find_if(order.begin(), order.end(), [&](uint32_t i) {
-      return runtime.nodes[i].path == *runtime.focused_path;
+      return runtime.nodes[i].path == *runtime.focus.focused_path;
     });
     if (at != order.end()) {
       const size_t p = static_cast<size_t>(at - order.begin());
@@ -145,7 +145,7 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
       chosen = n - 1;
     else if (const RetainedNode& at_p = runtime.nodes[focused];
              at_p.callbacks && at_p.callbacks->focus_value && !focus_was_visible &&
-             !runtime.pointer_focus)
+             !runtime.focus.pointer_focus)
       // Focus that arrived unseen on a value member: the first arrow only
       // settles on the group's chosen member.
       chosen = direction > 0 || at_p.callbacks->focus_flags.group_default ? p : n - 1;
@@ -196,7 +196,8 @@ bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowReques
   }
   const Point anchor{node.window_rect[0], node.window_rect[3]};
   for (std::optional<uint32_t> i = focused; i; i = runtime.nodes[*i].parent) {
-    if (runtime.focus_trap && (*i >= runtime.trap_mask.size() || !runtime.trap_mask[*i]))
+    if (runtime.focus.focus_trap &&
+        (*i >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[*i]))
       return false;
     const RetainedNode& target = runtime.nodes[*i];
     if (!target.props || !target.props->on_secondary_press) continue;
@@ -270,8 +271,8 @@ bool call_press_handler(WindowRuntimeCore& runtime, const EventHandler& handler,
 }
 
 std::optional<uint32_t> focused_focusable(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return std::nullopt;
-  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return std::nullopt;
+  const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   if (!index || !node_is_focusable(runtime.nodes[*index]) || !node_can_focus(runtime, *index))
     return std::nullopt;
   return index;
@@ -318,8 +319,8 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
   // The first key on a value control that focus reached unseen only shows
   // the focus.
   if (node.callbacks && node.callbacks->focus_value && !focus_was_visible &&
-      !runtime.pointer_focus) {
-    runtime.focus_visible = false;
+      !runtime.focus.pointer_focus) {
+    runtime.focus.focus_visible = false;
     return true;
   }
   if (repeat) return true;

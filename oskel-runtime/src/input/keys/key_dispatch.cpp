@@ -54,7 +54,8 @@ const KeyHandler* release_handler(const RetainedNode& node) {
 // handlers towards the root.
 bool outside_trap(const WindowRuntimeCore& runtime, uint32_t index) {
   if (runtime.nodes[index].inert) return true;
-  return runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]);
+  return runtime.focus.focus_trap &&
+         (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]);
 }
 
 // Whether the swallowing after a composition eats this release.
@@ -81,7 +82,7 @@ void note_key_press(WindowRuntimeCore& runtime, bool repeat) {
   if (repeat) return;
   k.swallow_count = 0;
   k.swallow_next = false;
-  k.key_down_target = runtime.focused_path;
+  k.key_down_target = runtime.focus.focused_path;
   k.held_keys += 1;
 }
 
@@ -114,16 +115,16 @@ bool window_handler(WindowRuntimeCore& runtime, const KeyInput& key, WindowReque
 }
 
 bool focused_owns_arrows(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return false;
-  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return false;
+  const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   return index && owns_arrow_keys(runtime, *index);
 }
 
 }  // namespace
 
 std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return std::nullopt;
-  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return std::nullopt;
+  const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   if (!index) return std::nullopt;
   const RetainedNode& node = runtime.nodes[*index];
   if (!node.edit_binding || !node.edit_binding->accessor) return std::nullopt;
@@ -132,7 +133,8 @@ std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime) {
 
 bool composition_active(WindowRuntimeCore& runtime) {
   // Without focus the window's own input-method hook may be composing.
-  if (!runtime.focused_path) return runtime.keys.input_method_hook && runtime.keys.hook_composition;
+  if (!runtime.focus.focused_path)
+    return runtime.keys.input_method_hook && runtime.keys.hook_composition;
   const auto field = focused_text_field(runtime);
   if (!field) return false;
   WindowRequests scratch;
@@ -143,8 +145,8 @@ bool composition_active(WindowRuntimeCore& runtime) {
 }
 
 std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return std::nullopt;
-  const std::string& path = *runtime.focused_path;
+  if (!runtime.focus.focused_path) return std::nullopt;
+  const std::string& path = *runtime.focus.focused_path;
   if (const auto index = node_by_key(runtime.nodes, path)) {
     const RetainedNode& node = runtime.nodes[*index];
     if (const auto link = current_link_of(runtime, *index)) return node.text->links[*link].text;
@@ -251,8 +253,8 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
 }
 
 bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequests& requests) {
-  if (!runtime.focused_path) return false;
-  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return false;
+  const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   if (!index) return false;
   const RetainedNode& node = runtime.nodes[*index];
   if (!node.callbacks || !node.callbacks->on_key_signal) return false;
@@ -275,14 +277,14 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   }
   requests.key_repeat = repeat;
   if (runtime.playground_keys && runtime.playground_keys(key, repeat, requests)) return true;
-  const bool focus_was_visible = runtime.focus_visible;
+  const bool focus_was_visible = runtime.focus.focus_visible;
   const bool command_held = key.modifiers.any_command();
-  if (!command_held && is_navigation(key.value.kind)) runtime.focus_visible = true;
+  if (!command_held && is_navigation(key.value.kind)) runtime.focus.focus_visible = true;
   const bool enter_or_escape =
       key.value.kind == KeyKind::enter || key.value.kind == KeyKind::escape;
   if (enter_or_escape && composition_active(runtime)) return true;
 
-  const bool focused_at_start = runtime.focused_path.has_value();
+  const bool focused_at_start = runtime.focus.focused_path.has_value();
   if (offer_to_focused_chain(runtime, key, requests)) return true;
 
   const auto field = focused_text_field(runtime);
@@ -324,8 +326,9 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
   KeyState& k = runtime.keys;
   const auto target =
       k.key_down_target ? live_node_by_path(runtime, *k.key_down_target) : std::nullopt;
-  const auto focus =
-      runtime.focused_path ? live_node_by_path(runtime, *runtime.focused_path) : std::nullopt;
+  const auto focus = runtime.focus.focused_path
+                         ? live_node_by_path(runtime, *runtime.focus.focused_path)
+                         : std::nullopt;
   auto secure_field = [&](std::optional<uint32_t> i) {
     return i && runtime.nodes[*i].edit_binding && runtime.nodes[*i].edit_binding->snapshot.secure;
   };

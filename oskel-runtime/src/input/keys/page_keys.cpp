@@ -27,7 +27,8 @@ bool contains(const std::array<float, 4>& rect, const std::array<float, 2>& poin
 bool can_scroll_by_keys(const WindowRuntimeCore& runtime, uint32_t index) {
   if (!is_vertical_viewport(runtime.nodes[index]) || is_in_exiting_subtree(runtime, index))
     return false;
-  if (runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]))
+  if (runtime.focus.focus_trap &&
+      (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]))
     return false;
   return vertical_scroll_range(runtime, index) > 0.5;
 }
@@ -41,10 +42,10 @@ std::optional<uint32_t> first_scrollable_up(const WindowRuntimeCore& runtime,
 
 std::optional<uint32_t> page_viewport(const WindowRuntimeCore& runtime) {
   const uint32_t live = std::min<uint32_t>(runtime.live_node_count, runtime.nodes.size());
-  if (runtime.focused_path) {
+  if (runtime.focus.focused_path) {
     // The focused element, or the nearest of its ancestors that is still
     // there when it has gone.
-    std::string_view path = *runtime.focused_path;
+    std::string_view path = *runtime.focus.focused_path;
     std::optional<uint32_t> node;
     while (!(node = node_by_key(runtime.nodes, path))) {
       const size_t slash = path.rfind('/');

@@ -181,11 +181,11 @@ std::optional<DropTargetHit> drop_target_search(const WindowRuntimeCore& runtime
     }
     if (hit) {
       if (auto found = chain(runtime, hit, items)) return found;
-    } else if (runtime.focus_trap) {
+    } else if (runtime.focus.focus_trap) {
       return std::nullopt;
     }
   }
-  const uint32_t root = runtime.focus_trap.value_or(0);
+  const uint32_t root = runtime.focus.focus_trap.value_or(0);
   return chain(runtime, root, items);
 }
 

@@ -105,7 +105,8 @@ bool node_editable(const RetainedNode& node) {
 
 bool node_excluded(const WindowRuntimeCore& runtime, uint32_t index) {
   if (runtime.nodes[index].inert) return true;
-  if (runtime.focus_trap && !(index < runtime.trap_mask.size() && runtime.trap_mask[index] == 1))
+  if (runtime.focus.focus_trap &&
+      !(index < runtime.focus.trap_mask.size() && runtime.focus.trap_mask[index] == 1))
     return true;
   return is_in_exiting_subtree(runtime, index);
 }

@@ -119,7 +119,7 @@ bool focus_move_pending(const WindowRuntimeCore& runtime) {
 // click is about to give.
 void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
   const auto give_back = [&] {
-    if (!runtime.pointer_focus || focus_move_pending(runtime)) return;
+    if (!runtime.focus.pointer_focus || focus_move_pending(runtime)) return;
     push_input_record(runtime.pending_input, input::PointerFocus{});
     push_input_record(runtime.pending_input, input::ClearFocus{});
   };
@@ -131,12 +131,12 @@ void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
   }
   if (!at || !runtime.nodes[*at].callbacks->focus_fill || !node_can_focus(runtime, *at))
     return give_back();
-  if (runtime.focused_path) {
-    const auto focused = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (runtime.focus.focused_path) {
+    const auto focused = node_by_key(runtime.nodes, *runtime.focus.focused_path);
     if (focused && runtime.nodes[*focused].edit_binding) return give_back();
   }
   const std::string& path = runtime.nodes[*at].path;
-  if (runtime.pointer_focus && runtime.focused_path == path) return;
+  if (runtime.focus.pointer_focus && runtime.focus.focused_path == path) return;
   push_input_record(runtime.pending_input, input::PointerFocus{path});
 }
 

@@ -77,7 +77,7 @@ bool takes_window_move(const RetainedNode& node) {
 }
 
 void clear_focus_if_any(WindowRuntimeCore& runtime) {
-  if (runtime.focused_path) queue(runtime, input::ClearFocus{});
+  if (runtime.focus.focused_path) queue(runtime, input::ClearFocus{});
 }
 
 // A press that nothing takes: presses on the move band move the window or,
@@ -184,7 +184,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   runtime.pointer_position = {x, y};
   p.input_motion = true;
   p.hover_frozen = false;
-  runtime.focus_visible = false;
+  runtime.focus.focus_visible = false;
   // A press drops pending hover enters, and none start until the pointer
   // moves on.
   std::erase_if(p.pending_hover_changes, [](const PendingHoverChange& c) { return c.hovered; });
@@ -202,8 +202,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // Inside a modal scope a press elsewhere reaches nothing (hit testing
   // already skips what lies outside the scope); a root that can be
   // dismissed is asked to close.
-  if (!target && runtime.focus_trap) {
-    const uint32_t root = *runtime.focus_trap;
+  if (!target && runtime.focus.focus_trap) {
+    const uint32_t root = *runtime.focus.focus_trap;
     if (root < runtime.nodes.size() && runtime.nodes[root].props &&
         runtime.nodes[root].props->on_dismiss)
       queue(runtime, input::Dismiss{runtime.nodes[root].path});

@@ -31,9 +31,9 @@ struct StageFixture : CommitFixture {
                        });
     window.pending_input.push_back({input::WindowFocus{true}, {}});
     frame_tick(window, 0, 0.01);  // the first commit
-    window.playground_stage = std::make_unique<PlaygroundStage>();
+    window.tooling.playground_stage = std::make_unique<PlaygroundStage>();
   }
-  PlaygroundStage& stage() { return *window.playground_stage; }
+  PlaygroundStage& stage() { return *window.tooling.playground_stage; }
 };
 
 TEST(PlaygroundStage, DueTimersRunEarliestFirstAtMostSixtyFourAFrame) {
@@ -121,14 +121,14 @@ TEST(PlaygroundStage, StageKeysPassThePlaygroundsOwnKeys) {
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 0.01);
   int offered = 0;
-  f.window.playground_keys = [&](const KeyInput&, bool, WindowRequests&) {
+  f.window.tooling.playground_keys = [&](const KeyInput&, bool, WindowRequests&) {
     ++offered;
     return true;
   };
   queue_key_input(f.window, {KeyValue::typed("r"), {}}, 1);
   frame_tick(f.window, 0, 0.01);
   EXPECT_EQ(offered, 0);
-  EXPECT_TRUE(f.window.playground_keys);  // the hook is back for the others
+  EXPECT_TRUE(f.window.tooling.playground_keys);  // the hook is back for the others
   queue_key_input(f.window, {KeyValue::typed("r"), {}}, 0);
   frame_tick(f.window, 0, 0.01);
   EXPECT_EQ(offered, 1);

@@ -22,16 +22,16 @@ TEST(ToolingRuntime, ScaleIsStoredButTextNeverLaysOutBelowOne) {
 
 TEST(ToolingRuntime, CornerAndPointerDecideWhichLogsExist) {
   const WindowRuntimeCore keys = window_runtime_core_new(3, 1, false, 10, 10, 1);
-  EXPECT_TRUE(keys.key_captions && keys.key_captions->captions.empty());
-  EXPECT_EQ(keys.key_captions->next_sequence, 0u);
-  EXPECT_FALSE(keys.pointer_ripples);
-  EXPECT_EQ(keys.keys_corner, 3);
-  EXPECT_EQ(keys.keys_theme, 1);
+  EXPECT_TRUE(keys.tooling.key_captions && keys.tooling.key_captions->captions.empty());
+  EXPECT_EQ(keys.tooling.key_captions->next_sequence, 0u);
+  EXPECT_FALSE(keys.tooling.pointer_ripples);
+  EXPECT_EQ(keys.tooling.keys_corner, 3);
+  EXPECT_EQ(keys.tooling.keys_theme, 1);
 
   const WindowRuntimeCore pointer = window_runtime_core_new(kNoKeyCorner, 2, true, 10, 10, 1);
-  EXPECT_FALSE(pointer.key_captions);
-  EXPECT_EQ(pointer.keys_corner, 0);
-  EXPECT_TRUE(pointer.pointer_ripples && pointer.pointer_ripples->empty());
+  EXPECT_FALSE(pointer.tooling.key_captions);
+  EXPECT_EQ(pointer.tooling.keys_corner, 0);
+  EXPECT_TRUE(pointer.tooling.pointer_ripples && pointer.tooling.pointer_ripples->empty());
 }
 
 TEST(ToolingRuntime, FamiliesIgnoreTheThreadDefaults) {
@@ -94,10 +94,10 @@ TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
   EXPECT_EQ(frame_entry_env(core, 0, 0.0), 0);
   EXPECT_EQ(core.dirty, 0) << "nothing to show and the same appearance";
 
-  push_key_caption(*core.key_captions, "a", CaptionKind::text, 0.0);
+  push_key_caption(*core.tooling.key_captions, "a", CaptionKind::text, 0.0);
   frame_entry_env(core, 0, 0.1);
   EXPECT_EQ(core.dirty, 1);
-  ASSERT_EQ(core.echo_items.size(), 1u);
+  ASSERT_EQ(core.tooling.echo_items.size(), 1u);
 
   core.dirty = 0;
   frame_entry_env(core, 0, 0.2);
@@ -107,13 +107,13 @@ TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
   EXPECT_EQ(core.dirty, 1) << "the appearance changed";
 
   core.dirty = 0;
-  core.pointer_ripples->push_back({7, {10, 20}, 0.3});
+  core.tooling.pointer_ripples->push_back({7, {10, 20}, 0.3});
   frame_entry_env(core, 1, 0.35);
   EXPECT_EQ(core.dirty, 1);
   core.dirty = 0;
   frame_entry_env(core, 1, 0.5);
   EXPECT_EQ(core.dirty, 1) << "the mark is over 0.12 s old and leaves";
-  EXPECT_TRUE(core.mark_items.empty());
+  EXPECT_TRUE(core.tooling.mark_items.empty());
 }
 
 TEST(InputEcho, AFixedKeysThemeOverridesTheFramesAppearance) {

@@ -300,7 +300,7 @@ void open_at(PlaygroundRunState& run, RuntimeFramesBase& frames, const OpenPlayg
 // What the keys and presses asked of the playground, in order.
 void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   PlaygroundState& state = run.state;
-  if (auto& outbox = frames.core().playground_outbox; outbox)
+  if (auto& outbox = frames.core().tooling.playground_outbox; outbox)
     for (const PlaygroundMessage& message : std::exchange(*outbox, {}))
       if (auto open = playground_open_request(message))
         state.pending_commands.emplace_back(std::move(*open));
@@ -392,8 +392,8 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
 
 // The frame ticks a story on the stage and queues the keys it types.
 void install_stage_record(const std::shared_ptr<PlaygroundRunState>& run, WindowRuntimeCore& core) {
-  core.playground_stage = std::make_unique<PlaygroundStage>();
-  PlaygroundStage& stage = *core.playground_stage;
+  core.tooling.playground_stage = std::make_unique<PlaygroundStage>();
+  PlaygroundStage& stage = *core.tooling.playground_stage;
   stage.slot.wants_ticks = [run] { return run->stories.live(run->state.current) != nullptr; };
   stage.slot.tick = [run, &stage](WindowRequests& requests, double time) {
     const std::size_t entry = run->state.current;
@@ -421,7 +421,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   // The stage's pointer handlers find the playground beside the window's state.
   core.hub.secondary_state = state_ref(run->state);
   install_stage_record(run, core);
-  core.playground_outbox.emplace();
+  core.tooling.playground_outbox.emplace();
   core.frame.view = [own, run, &core, &frames](Cx& cx) {
     // What a press asked for takes effect before the tree is built anew.
     run_playground_commands(*run, frames);
@@ -430,7 +430,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     const std::size_t entry = playground.current;
     const StateRef story_state = playground.open ? run->stories.handler_state(entry) : StateRef{};
     core.hub.app_state = story_state ? story_state : run->window_state;
-    core.playground_stage->live = playground.open && run->stories.live(entry);
+    core.tooling.playground_stage->live = playground.open && run->stories.live(entry);
     const bool window_dark = frames.appearance() == WindowAppearance::dark;
     const float width = core.viewport_size[0];
     const float height = core.viewport_size[1];
@@ -474,7 +474,8 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     return fired || ticked;
   };
   // Keys reach the playground first: the list, the zones, the triggers.
-  core.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat, WindowRequests&) {
+  core.tooling.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat,
+                                                       WindowRequests&) {
     const bool taken = offer_playground_key(run->state, core, key, repeat);
     run_playground_commands(*run, frames);
     return taken;

@@ -21,19 +21,18 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/focus_state.h"
 #include "oskel-runtime/frame_state.h"
-#include "oskel-runtime/input_echo.h"
 #include "oskel-runtime/input_help.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/key_state.h"
 #include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
-#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scale_offsets.h"
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/selection_state.h"
+#include "oskel-runtime/tooling_state.h"
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_hub.h"
 #include "oskel-runtime/window_requests.h"
@@ -233,25 +232,8 @@ struct WindowRuntimeCore {
   FrameState frame;
   PaintFrame paint;
 
-  // The tooling's overlay runtime.
-  uint8_t keys_corner = 0;
-  uint8_t keys_theme = 2;                     // 0 light, 1 dark, 2 the frame's own appearance
-  std::optional<KeyCaptionLog> key_captions;  // absent: no key echo
-  std::optional<std::vector<PressMark>> pointer_ripples;  // absent: no press marks
-  // What the overlay showed last frame.
-  std::vector<EchoItem> echo_items;
-  std::vector<PressMark> mark_items;
-  uint8_t echo_appearance = 0;
-
-  // The playground shown around the window's view sees every key first;
-  // true when it took the key.
-  std::function<bool(const KeyInput& key, bool repeat, WindowRequests& requests)> playground_keys;
-  // The playground's live stage, while the window shows one; the frame
-  // runs it after the application's tick.
-  std::unique_ptr<PlaygroundStage> playground_stage;
-  // What handlers asked of the playground, for its next commit; absent
-  // while the window has no playground (their messages are dropped then).
-  std::optional<std::vector<PlaygroundMessage>> playground_outbox;
+  // What the developer tools keep: the overlay's echo, the playground.
+  ToolingState tooling;
 };
 
 // Members go in reverse order, so declaring the framework part first

@@ -245,8 +245,9 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
 
 bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& requests) {
   if (!runtime.scroll.reuse_rows || runtime.dirty || runtime.relayout || requests.reset ||
-      runtime.commit_serial == 0 || runtime.playground_stage || runtime.virtual_lists.empty() ||
-      !runtime.read_requests.empty() || !runtime.read_answers.empty() ||
+      runtime.commit_serial == 0 || runtime.tooling.playground_stage ||
+      runtime.virtual_lists.empty() || !runtime.read_requests.empty() ||
+      !runtime.read_answers.empty() ||
       std::bit_cast<uint32_t>(runtime.device_scale) !=
           std::bit_cast<uint32_t>(runtime.built_scale)) {
     return false;

@@ -172,9 +172,9 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   requests.clipboard_reads.clear();
   // Playground messages wait for the playground's next commit.
   if (!requests.playground_messages.empty()) {
-    if (runtime.playground_outbox) {
+    if (runtime.tooling.playground_outbox) {
       for (PlaygroundMessage& m : requests.playground_messages)
-        runtime.playground_outbox->push_back(std::move(m));
+        runtime.tooling.playground_outbox->push_back(std::move(m));
       runtime.dirty = 1;
     }
     requests.playground_messages.clear();

@@ -237,9 +237,9 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     if (!queued->stage) return dispatch(queued->key, queued->repeat);
     // What the story typed for itself goes to the stage: the playground's
     // own keys (an "r" replays) must not take it.
-    auto playground_keys = std::exchange(runtime.playground_keys, {});
+    auto playground_keys = std::exchange(runtime.tooling.playground_keys, {});
     const bool taken = dispatch(queued->key, queued->repeat);
-    runtime.playground_keys = std::move(playground_keys);
+    runtime.tooling.playground_keys = std::move(playground_keys);
     return taken;
   }
   if (auto* release = std::get_if<input::KeyRelease>(&record.payload)) {
@@ -276,7 +276,8 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return window_handler(runtime, key, requests);
   }
   requests.key_repeat = repeat;
-  if (runtime.playground_keys && runtime.playground_keys(key, repeat, requests)) return true;
+  if (runtime.tooling.playground_keys && runtime.tooling.playground_keys(key, repeat, requests))
+    return true;
   const bool focus_was_visible = runtime.focus.focus_visible;
   const bool command_held = key.modifiers.any_command();
   if (!command_held && is_navigation(key.value.kind)) runtime.focus.focus_visible = true;

@@ -44,7 +44,7 @@ bool RuntimeFramesBase::has_pending_work() const {
   return runtime.dirty != 0 || runtime.relayout != 0 || runtime.frame.input_commit_pending ||
          !runtime.pending_input.empty() || window_requests_have_content(runtime.requests) ||
          !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
-         runtime.resize.kind == 1;
+         runtime.window.resize.kind == 1;
 }
 
 bool RuntimeFramesBase::linear_output() const {

@@ -10,8 +10,8 @@ namespace oskel {
 void WindowHost::take_size_request() {
   WindowRuntimeCore* core = m_runtime->runtime_core();
   if (!core) return;
-  if (core->resize.kind == 1) {
-    WindowResize& fit = core->resize;
+  if (core->window.resize.kind == 1) {
+    WindowResize& fit = core->window.resize;
     fit.kind = 2;
     PendingResize merged = m_content_resize.value_or(PendingResize{});
     merged.size = LogicalSize{fit.width, fit.height};

@@ -147,12 +147,12 @@ TEST(ApplyRequests, PasteAndReadsFollowTheWriteWithRisingIds) {
 TEST(ApplyRequests, TitleAndSizeChangeOnlyWhatDiffers) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
-  w.window_title = "Notes";
+  w.window.window_title = "Notes";
   WindowRequests same = window_requests_new(w);
   same.title = "Notes";
   same.size = WindowSizeRequest{1, 400, 300, std::nullopt, true, false};
   apply_handler_requests(w, same);
-  EXPECT_FALSE(w.window_title_changed);
+  EXPECT_FALSE(w.window.window_title_changed);
   ASSERT_TRUE(w.hub.size && w.hub.size->animation);
   EXPECT_EQ(*w.hub.size->animation, (SpringRequest{0.3f, 0.0f}));
 
@@ -161,7 +161,7 @@ TEST(ApplyRequests, TitleAndSizeChangeOnlyWhatDiffers) {
   with_messages.messages.push_back("desktop");
   with_messages.size = WindowSizeRequest{1, 500, 300, std::nullopt, true, true};
   apply_handler_requests(w, with_messages);
-  EXPECT_TRUE(w.window_title_changed);
+  EXPECT_TRUE(w.window.window_title_changed);
   EXPECT_FALSE(w.hub.size->animation);
   EXPECT_EQ(w.hub.size->width, 500);
 

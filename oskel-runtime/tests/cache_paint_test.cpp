@@ -118,7 +118,7 @@ TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
        [](CachedCard& f) {
          f.core().paint.selected.push_back({f.index("root/card/title"), 0, 6});
        }},
-      {"scale", [](CachedCard& f) { f.core().device_scale = 2; }},
+      {"scale", [](CachedCard& f) { f.core().window.device_scale = 2; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +187,7 @@ TEST(CachePaint, EnvironmentHashFollowsWindowState) {
   const uint64_t focused = paint_environment_hash(f.core());
   EXPECT_NE(focused, base);
   f.core().focus.focused_path.reset();
-  f.core().device_scale = 1.5f;
+  f.core().window.device_scale = 1.5f;
   EXPECT_NE(paint_environment_hash(f.core()), base);
   EXPECT_NE(paint_environment_hash(f.core()), focused);
 }

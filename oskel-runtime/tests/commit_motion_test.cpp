@@ -402,7 +402,7 @@ TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
 TEST(CommitMotion, ReducedMotionStartsNoFlightButKeepsTheMatchedList) {
   CommitFixture f;
   bool moved = false;
-  f.window.reduce_motion = true;
+  f.window.window.reduce_motion = true;
   f.commit([&](Cx&) {
     return Element().key("root").fill().child(sized(moved ? "b" : "a", 5, 5).matched_id("m"));
   });

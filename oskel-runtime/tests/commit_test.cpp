@@ -117,11 +117,11 @@ TEST(Commit, FitToContentRoundsUpToDevicePixels) {
   };
   for (const Case c : {Case{300.2f, 2, 300.5f}, Case{0.3f, 2, 1.0f}, Case{40, 1, 40}}) {
     CommitFixture f(800, 600, c.scale);
-    f.window.fit_to_content = 1;
+    f.window.window.fit_to_content = 1;
     f.commit([&](Cx&) { return Element().key("root").child(sized("a", 100, c.height)); });
-    ASSERT_TRUE(f.window.fit_height) << c.height;
-    EXPECT_FLOAT_EQ(*f.window.fit_height, c.window_height);
-    EXPECT_EQ(f.window.resize.kind, 1);
+    ASSERT_TRUE(f.window.window.fit_height) << c.height;
+    EXPECT_FLOAT_EQ(*f.window.window.fit_height, c.window_height);
+    EXPECT_EQ(f.window.window.resize.kind, 1);
   }
 }
 
@@ -225,13 +225,13 @@ TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
   });
   const std::vector<NodeId> ids = f.ids();
   f.builds = 0;
-  f.window.viewport_size = {400, 300};
+  f.window.window.viewport_size = {400, 300};
   f.window.relayout = 1;
   f.window.dirty = 1;  // the state changed too: the view is built
   f.commit();
   EXPECT_EQ(f.builds, 1);
   f.builds = 0;
-  f.window.viewport_size = {300, 300};
+  f.window.window.viewport_size = {300, 300};
   f.window.relayout = 1;
   f.window.may_skip_view = 1;
   f.commit();
@@ -240,7 +240,7 @@ TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
   EXPECT_EQ(f.node("root/half").rect[2], 300);
   for (const RetainedNode& n : f.window.nodes) EXPECT_FALSE(n.taken);
   // A scale change builds the view even when only a relayout was asked for.
-  f.window.device_scale = 2;
+  f.window.window.device_scale = 2;
   f.window.relayout = 1;
   f.window.may_skip_view = 1;
   f.commit();

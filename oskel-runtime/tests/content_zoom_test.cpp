@@ -29,16 +29,16 @@ TEST(ContentZoom, TheHostSizeIsDividedAndTheScaleMultiplied) {
   EXPECT_FALSE(apply_host_window_size(w, 1000, 500, 2));
   EXPECT_TRUE(set_content_zoom(w, 1.25f));
   EXPECT_FALSE(set_content_zoom(w, 1.25f));
-  EXPECT_EQ(w.viewport_size, (std::array<float, 2>{800, 400}));
-  EXPECT_EQ(w.device_scale, 2.5f);
+  EXPECT_EQ(w.window.viewport_size, (std::array<float, 2>{800, 400}));
+  EXPECT_EQ(w.window.device_scale, 2.5f);
   // A resize while zoomed keeps the zoom; the physical size is the host's.
   apply_host_window_size(w, 500, 250, 0.5f);  // scales below 1 count as 1
-  EXPECT_EQ(w.viewport_size, (std::array<float, 2>{400, 200}));
-  EXPECT_EQ(w.device_scale, 1.25f);
-  EXPECT_EQ(w.viewport_size[0] * w.device_scale, 500.0f);
+  EXPECT_EQ(w.window.viewport_size, (std::array<float, 2>{400, 200}));
+  EXPECT_EQ(w.window.device_scale, 1.25f);
+  EXPECT_EQ(w.window.viewport_size[0] * w.window.device_scale, 500.0f);
   set_content_zoom(w, 1);
-  EXPECT_EQ(w.viewport_size, (std::array<float, 2>{500, 250}));
-  EXPECT_EQ(w.device_scale, 1.0f);
+  EXPECT_EQ(w.window.viewport_size, (std::array<float, 2>{500, 250}));
+  EXPECT_EQ(w.window.device_scale, 1.0f);
 }
 
 // A root that fills the window, a line of text and a button at the right
@@ -63,9 +63,9 @@ TEST(ContentZoom, AViewZoomLaysOutInContentPointsAndShapesTextAtTheZoomedSize) {
     PointerFixture f;  // 800 × 600 at scale 1
     f.show([z](Cx& cx) { return zoomed_view(cx, z); });
     WindowRuntimeCore& w = f.core();
-    EXPECT_EQ(w.content_zoom, z);
-    EXPECT_FLOAT_EQ(w.viewport_size[0], 800 / z);
-    EXPECT_EQ(w.device_scale, z);
+    EXPECT_EQ(w.window.content_zoom, z);
+    EXPECT_FLOAT_EQ(w.window.viewport_size[0], 800 / z);
+    EXPECT_EQ(w.window.device_scale, z);
     const auto root = node_by_key(w.nodes, "root");
     ASSERT_TRUE(root);
     // Edges lie on the 1/64 device pixel grid.
@@ -124,8 +124,8 @@ TEST(ContentZoom, TheViewSeesTheZoomItsReadsWereLaidOutAt) {
   f.show(view);
   f.show(view);
   EXPECT_EQ(seen, 1.0f);
-  EXPECT_EQ(f.core().viewport_size, (std::array<float, 2>{800, 600}));
-  EXPECT_EQ(f.core().device_scale, 1.0f);
+  EXPECT_EQ(f.core().window.viewport_size, (std::array<float, 2>{800, 600}));
+  EXPECT_EQ(f.core().window.device_scale, 1.0f);
 }
 
 TEST(ContentZoom, APopUpMenuOpensBelowItsAnchorInWindowPoints) {

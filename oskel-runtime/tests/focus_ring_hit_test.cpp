@@ -89,8 +89,8 @@ TEST(FocusRingPaint, KeyboardModeDecidesAndThePaletteRingWins) {
   EXPECT_EQ(r[0]->border, (Vec4{1, 0, 0, 1}));
   EXPECT_EQ(r[0]->ring_width(), 2);
   // The palette entry of the accent: 3 points wide at offset 0.
-  f.window.focus_ring_palette = {{0, 0, 0.25f, 1}, {0, 1, 0, 1}};
-  f.window.accent_index = 1;
+  f.window.window.focus_ring_palette = {{0, 0, 0.25f, 1}, {0, 1, 0, 1}};
+  f.window.window.accent_index = 1;
   build_paint(f.window);
   r = rings(f.window.paint.list);
   ASSERT_EQ(r.size(), 1u);
@@ -110,7 +110,7 @@ TEST(FocusRingPaint, NoRingForOptedOutOrUnfocusableNodes) {
     });
     f.window.focus.focused_path = "root/b";
     f.window.focus.focus_visible = true;
-    f.window.focus_ring_palette = {{0, 1, 0, 1}};
+    f.window.window.focus_ring_palette = {{0, 1, 0, 1}};
     build_paint(f.window);
     EXPECT_TRUE(rings(f.window.paint.list).empty()) << opt_out;
   }
@@ -138,7 +138,7 @@ TEST(OutlinePaint, ShowsWithoutFocusAndGivesWayToTheKeyboardRing) {
   EXPECT_EQ(r[0]->ring_width(), 2);
   // Keyboard focus: the palette ring takes the outline's place.
   f.window.focus.focus_visible = true;
-  f.window.focus_ring_palette = {{0, 1, 0, 1}};
+  f.window.window.focus_ring_palette = {{0, 1, 0, 1}};
   build_paint(f.window);
   r = rings(f.window.paint.list);
   ASSERT_EQ(r.size(), 1u);
@@ -170,7 +170,7 @@ TEST(FocusRingPaint, ADescendantWithItsOwnRingShowsItInsideTheFocusedNode) {
   });
   f.window.focus.focused_path = "root/row";
   f.window.focus.focus_visible = true;
-  f.window.focus_ring_palette = {{0, 1, 0, 1}};
+  f.window.window.focus_ring_palette = {{0, 1, 0, 1}};
   build_paint(f.window);
   // The row's palette ring and the inner element's own red ring; the
   // element that switched its ring off shows no outline while it is inside

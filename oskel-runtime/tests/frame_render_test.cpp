@@ -129,7 +129,7 @@ TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
     }
   }
   f.window.nodes.clear();
-  f.window.transparent_background = false;
+  f.window.window.transparent_background = false;
 
   GpuWindow gpu(220, 120);
   const test::RgbaImage image = gpu.draw(f.window);

@@ -287,7 +287,7 @@ TEST(Frame, HandlerRequestsReachTheClipboardAndTheOpener) {
   EXPECT_EQ(f.window.hub.clipboard_outbox[0].content->text.reveal(), "copied");
   EXPECT_FALSE(f.window.hub.pending_write);
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
-  EXPECT_EQ(f.window.window_title, "Renamed");
+  EXPECT_EQ(f.window.window.window_title, "Renamed");
 
   f.window.hub.clipboard_outbox.clear();
   // As posted work leaves it between frames.

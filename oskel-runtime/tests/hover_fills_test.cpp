@@ -236,7 +236,7 @@ TEST(PressScale, APressNearTheEdgeStaysPressedAndClicks) {
 
 TEST(PressScale, ReducedMotionKeepsTheSize) {
   FillFixture f(scaling_button);
-  f.core().reduce_motion = true;
+  f.core().window.reduce_motion = true;
   pointer_moved(f.core(), 40, 20);
   pointer_press(f.core(), 40, 20);
   f.ticks(20);

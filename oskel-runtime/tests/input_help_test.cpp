@@ -52,7 +52,7 @@ TEST(InputHelp, ShowsOnlyOnceTheDelayHasPassedAndAsksForThatFrame) {
   EXPECT_EQ(box.rect.w, std::ceil(box.rect.w));
   for (size_t i = 1; i < bubble.size(); ++i) EXPECT_EQ(bubble[i].kind(), InstanceKind::glyph);
   // The tooling reads what was drawn, in points.
-  const float scale = f.window.device_scale;
+  const float scale = f.window.window.device_scale;
   ASSERT_TRUE(f.window.input_help.drawn);
   EXPECT_EQ(f.window.input_help.drawn->text, "Copy the note");
   EXPECT_EQ(f.window.input_help.drawn->rect,

@@ -554,7 +554,7 @@ TEST(LinkFocus, EnterAndSpaceOpenTheCurrentLinkAndTheMenuKeyItsMenu) {
 
 TEST(LinkFocus, TheCurrentLinkIsPaintedFocusedInsteadOfTheRing) {
   KeyFixture f;
-  f.core().focus_ring_palette = {Color{0, 0, 1, 1}};
+  f.core().window.focus_ring_palette = {Color{0, 0, 1, 1}};
   f.commit([](Cx&) { return links_view(); });
   f.focus("before");
   f.press(named(KeyKind::tab));

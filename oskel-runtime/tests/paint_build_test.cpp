@@ -33,7 +33,7 @@ TEST(PaintBuild, EmptyWindowPaintsNothing) {
   EXPECT_FALSE(build_paint(f.window));
   EXPECT_TRUE(f.window.paint.list.instances.empty());
   EXPECT_EQ(window_clear_color(f.window), (std::array<float, 4>{0, 0, 0, 1}));
-  f.window.transparent_background = true;
+  f.window.window.transparent_background = true;
   EXPECT_EQ(window_clear_color(f.window), (std::array<float, 4>{0, 0, 0, 0}));
 }
 

@@ -342,9 +342,9 @@ TEST(Remount, AChangedViewOrScaleIsNotRemounted) {
   f.core().dirty = 1;
   EXPECT_FALSE(remount_possible(f.core(), requests));
   f.core().dirty = 0;
-  f.core().device_scale = 2;
+  f.core().window.device_scale = 2;
   EXPECT_FALSE(remount_possible(f.core(), requests));
-  f.core().device_scale = 1;
+  f.core().window.device_scale = 1;
   requests.reset = true;
   EXPECT_FALSE(remount_possible(f.core(), requests));
   f.core().scroll.reuse_rows = false;

@@ -139,7 +139,7 @@ TEST(ScrollWheel, PaintMovesTheContentAndClipsItToTheViewport) {
 
 TEST(ScrollWheel, FractionalOffsetsPaintInSixtyFourthsOfAPixel) {
   ScrollFixture f;
-  f.core().device_scale = 1.5f;
+  f.core().window.device_scale = 1.5f;
   ViewportScroll& s = viewport_scroll_entry(f.core(), f.viewport());
   s.y = 10.3;
   f.frame();
@@ -225,7 +225,7 @@ TEST(ScrollHost, WheelLinesArePointsAndShiftGoesAcross) {
   ASSERT_NE(f.scroll(), nullptr);
   EXPECT_FLOAT_EQ(f.scroll()->momentum_x, fling_for_distance(40));
   ScrollFixture g;
-  g.core().device_scale = 2;
+  g.core().window.device_scale = 2;
   host_wheel(g.core(), 10, 10, HostWheel{0, -30, false, false});
   EXPECT_FLOAT_EQ(g.scroll()->momentum_y, fling_for_distance(15));
 }

@@ -50,7 +50,7 @@ struct SelectionFixture : PointerFixture {
       }
       x += layout.atoms[a].advance;
     }
-    const float d = core().device_scale;
+    const float d = core().window.device_scale;
     return {n.window_rect[0] + n.insets[0] + (x + advance / 4) / d,
             n.window_rect[1] + n.insets[1] + (line->metrics.top + line->metrics.bottom) / 2 / d};
   }

@@ -14,9 +14,9 @@ TEST(ToolingRuntime, ScaleIsStoredButTextNeverLaysOutBelowOne) {
   for (const Case c : {Case{0.5f, 1.0f}, Case{2.0f, 2.0f}}) {
     const WindowRuntimeCore core =
         window_runtime_core_new(kNoKeyCorner, 2, true, 300, 200, c.scale);
-    EXPECT_EQ(core.device_scale, c.scale);
+    EXPECT_EQ(core.window.device_scale, c.scale);
     EXPECT_EQ(core.text_scale, c.text_scale);
-    EXPECT_EQ(core.viewport_size, (std::array<float, 2>{300, 200}));
+    EXPECT_EQ(core.window.viewport_size, (std::array<float, 2>{300, 200}));
   }
 }
 

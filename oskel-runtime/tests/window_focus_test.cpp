@@ -24,7 +24,7 @@ TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
   window_focus_changed(w, true);
   window_focus_changed(w, true);  // the same again: nothing
   EXPECT_EQ(hook_calls, (std::vector<bool>{true}));
-  EXPECT_EQ(w.window_title, "in");
+  EXPECT_EQ(w.window.window_title, "in");
   w.pending_input.clear();
 
   w.modifiers = {1, 0, 0, 1, 0};

@@ -13,7 +13,7 @@ TEST(WindowResize, OnlyChangesLayOutAgainAndTheTextScaleStaysAtLeastOne) {
   WindowRuntimeCore& w = f.core();
   EXPECT_FALSE(window_resized(w, 800, 600, 1));
   EXPECT_TRUE(window_resized(w, 800, 600, 0.75f));
-  EXPECT_EQ(w.device_scale, 0.75f);
+  EXPECT_EQ(w.window.device_scale, 0.75f);
   EXPECT_EQ(w.text_scale, 1.0f);
   EXPECT_TRUE(w.relayout);
   EXPECT_TRUE(window_resized(w, 800, 600, 2));
@@ -23,35 +23,35 @@ TEST(WindowResize, OnlyChangesLayOutAgainAndTheTextScaleStaysAtLeastOne) {
 TEST(WindowResize, AContentSizedWindowKeepsItsHeightWithinHalfAPoint) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
-  w.fit_to_content = 1;
-  w.fit_height = 300;
+  w.window.fit_to_content = 1;
+  w.window.fit_height = 300;
   w.relayout = 0;
   host_window_resized(w, 800, 300.4f, 1);
-  EXPECT_EQ(w.fit_height, 300);
+  EXPECT_EQ(w.window.fit_height, 300);
   EXPECT_FALSE(w.relayout);
-  EXPECT_EQ(w.viewport_size[1], 300.4f);
+  EXPECT_EQ(w.window.viewport_size[1], 300.4f);
   host_window_resized(w, 800, 420, 1);
-  EXPECT_FALSE(w.fit_height);
+  EXPECT_FALSE(w.window.fit_height);
   EXPECT_TRUE(w.relayout);
 }
 
 TEST(WindowResize, AContentSizedWindowFollowsItsContentAndSpringsAfterTheFirstCommit) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
-  w.fit_to_content = 1;
+  w.window.fit_to_content = 1;
   float height = 200;
   auto view = [&](Cx&) { return Element().child(Element().size(300, height)); };
   WindowRequests requests;
   run_commit(w, view, requests);
   // The first commit sizes the window at once.
-  EXPECT_EQ(w.resize.kind, 1);
-  EXPECT_EQ(w.resize.width, 800);
-  EXPECT_EQ(w.resize.height, 200);
-  EXPECT_FALSE(w.resize.animated);
+  EXPECT_EQ(w.window.resize.kind, 1);
+  EXPECT_EQ(w.window.resize.width, 800);
+  EXPECT_EQ(w.window.resize.height, 200);
+  EXPECT_FALSE(w.window.resize.animated);
 
   // Later growth springs, with the default spring or the one asked for;
   // an instant commit and motion off do not.
-  w.resize.kind = 2;
+  w.window.resize.kind = 2;
   struct Case {
     float height;
     std::optional<std::pair<float, float>> transition;
@@ -63,21 +63,21 @@ TEST(WindowResize, AContentSizedWindowFollowsItsContentAndSpringsAfterTheFirstCo
                         Case{340, std::nullopt, true, false, false, {}},
                         Case{360, std::nullopt, false, true, false, {}}}) {
     height = c.height;
-    w.reduce_motion = c.motion_off;
+    w.window.reduce_motion = c.motion_off;
     WindowRequests r;
     r.transition_override = c.transition;
     r.instant = c.instant;
     w.dirty = 1;
     run_commit(w, view, r);
-    EXPECT_EQ(w.resize.kind, 1) << c.height;
-    EXPECT_EQ(w.resize.height, c.height);
-    EXPECT_EQ(w.resize.animated, c.animated) << c.height;
-    EXPECT_EQ(w.resize.spring, c.spring) << c.height;
+    EXPECT_EQ(w.window.resize.kind, 1) << c.height;
+    EXPECT_EQ(w.window.resize.height, c.height);
+    EXPECT_EQ(w.window.resize.animated, c.animated) << c.height;
+    EXPECT_EQ(w.window.resize.spring, c.spring) << c.height;
   }
   // The same height again asks for nothing.
-  w.resize.kind = 2;
+  w.window.resize.kind = 2;
   run_commit(w, view, requests);
-  EXPECT_EQ(w.resize.kind, 2);
+  EXPECT_EQ(w.window.resize.kind, 2);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ void motion_states(const WindowRuntimeCore& runtime, const RetainedNode& node, N
   }
   s.motion_b = track_active(world, id, prop::kFrame) ? 1 : 0;
   if (runtime.pointer.active_drag_out == node.path) s.motion_mask |= 2;
-  s.motion_d = runtime.reduce_motion || runtime.motion_off ? 1 : 0;
+  s.motion_d = runtime.window.reduce_motion || runtime.motion_off ? 1 : 0;
 }
 
 // The fill as painted: the animated background under the hover, press and
@@ -130,7 +130,7 @@ GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
   GateFrameInput input;
   const std::vector<TraceElement> elements = collect_trace_elements(runtime);
   const PaintFrame& paint = runtime.paint;
-  const float scale = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const std::size_t nodes = runtime.nodes.size();
   // The paint build ran over this tree: its per-node records are the truth
   // about where and whether each node was drawn.

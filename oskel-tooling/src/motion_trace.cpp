@@ -57,7 +57,7 @@ std::uint32_t flags_word(const TraceElement& e, bool moved, bool inert_leaf, boo
   if (inert_leaf) flags |= 64u;
   std::uint32_t high = e.motion_bits;
   if (full_frame) high |= 0x33u;
-  if (runtime.reduce_motion) high |= 3u;
+  if (runtime.window.reduce_motion) high |= 3u;
   high |= e.status_b ? 0x22u : 0x20u * e.status_a;
   return flags + high * 256u;
 }

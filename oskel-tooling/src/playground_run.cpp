@@ -432,8 +432,8 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     core.hub.app_state = story_state ? story_state : run->window_state;
     core.tooling.playground_stage->live = playground.open && run->stories.live(entry);
     const bool window_dark = frames.appearance() == WindowAppearance::dark;
-    const float width = core.viewport_size[0];
-    const float height = core.viewport_size[1];
+    const float width = core.window.viewport_size[0];
+    const float height = core.window.viewport_size[1];
     if (!playground.open)
       return playground_closed(playground, (*own)(cx), window_dark, width, height);
     // The stage runs the window's own view under its own scope, so what it

@@ -104,7 +104,8 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
 
   // Script positions are window points; the tree's are content points.
   const auto to_window = [&](std::array<float, 2> p) {
-    return std::array<float, 2>{p[0] * runtime.content_zoom, p[1] * runtime.content_zoom};
+    return std::array<float, 2>{p[0] * runtime.window.content_zoom,
+                                p[1] * runtime.window.content_zoom};
   };
   std::array<float, 2> at{0, 0};
   if (const auto* key = std::get_if<TargetKey>(&event.target)) {

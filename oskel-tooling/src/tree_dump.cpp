@@ -138,11 +138,11 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   Json doc = Json::object();
   doc["t"] = finite_or_null(seconds);
   doc["anim_t"] = finite_or_null(frame_clock_now(runtime));
-  doc["viewport"] = Json::array({static_cast<double>(runtime.viewport_size[0]),
-                                 static_cast<double>(runtime.viewport_size[1])});
-  doc["scale"] = static_cast<double>(runtime.device_scale);
+  doc["viewport"] = Json::array({static_cast<double>(runtime.window.viewport_size[0]),
+                                 static_cast<double>(runtime.window.viewport_size[1])});
+  doc["scale"] = static_cast<double>(runtime.window.device_scale);
   doc["dark_system"] = window.appearance() == WindowAppearance::dark;
-  doc["reduced_motion"] = runtime.reduce_motion;
+  doc["reduced_motion"] = runtime.window.reduce_motion;
   doc["time_scale"] = static_cast<double>(runtime.time_scale);
   doc["animating"] = window.wants_another_frame();
   Json elements = Json::array();
@@ -172,7 +172,7 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   }
   if (runtime.hub.pending_dialog)
     doc["fileDialog"] = file_dialog_request_json(*runtime.hub.pending_dialog);
-  if (runtime.window_title) doc["title"] = *runtime.window_title;
+  if (runtime.window.window_title) doc["title"] = *runtime.window.window_title;
   if (const auto& bubble = runtime.input_help.drawn) {
     Json tooltip = Json::object();
     tooltip["text"] = bubble->text;

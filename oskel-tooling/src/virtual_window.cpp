@@ -80,7 +80,7 @@ bool VirtualWindow::reopen(bool some_visible) {
 
 Tone VirtualWindow::background_tone() const {
   const WindowRuntimeCore* core = m_frames->runtime_core();
-  if (!core || core->transparent_background || core->nodes.empty()) return Tone::none;
+  if (!core || core->window.transparent_background || core->nodes.empty()) return Tone::none;
   const RetainedNode& root = core->nodes[0];
   const Color& fill = root.appearance.fill;
   const Rgba c =

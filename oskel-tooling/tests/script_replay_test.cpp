@@ -345,7 +345,7 @@ TEST(ScriptReplay, PositionsAreWindowPointsInAZoomedWindow) {
   frames->frame_tick(0, 0);
   frames->frame_tick(0, 0);
   WindowRuntimeCore& core = frames->core();
-  ASSERT_EQ(core.viewport_size, (std::array<float, 2>{160, 120}));
+  ASSERT_EQ(core.window.viewport_size, (std::array<float, 2>{160, 120}));
   // A move to a key ends at the element's centre in content points.
   const auto move = events(R"([{"type": "move", "key": "add"}])");
   ScriptReplay moving(move, {320, 240}, 1);

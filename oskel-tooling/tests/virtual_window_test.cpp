@@ -270,7 +270,7 @@ TEST(VirtualWindow, PlaceSizesAndPositionsTheWindowOnItsDisplay) {
     });
     f.window->place(DisplayList{{c.display}, std::nullopt});
     EXPECT_EQ(f.window->frame(), c.frame) << c.name;
-    EXPECT_EQ(f.core().viewport_size, (std::array<float, 2>{c.frame.width, c.frame.height}))
+    EXPECT_EQ(f.core().window.viewport_size, (std::array<float, 2>{c.frame.width, c.frame.height}))
         << c.name;
     EXPECT_EQ(f.core().screen_origin, (std::array<float, 2>{c.frame.x, c.frame.y})) << c.name;
   }
@@ -286,11 +286,11 @@ TEST(VirtualWindow, PlacingAContentSizedWindowAtAnotherHeightLaysItOutAgain) {
   };
   for (const Case& c : {Case{120, true}, Case{80.4f, false}}) {
     Fixture f(true);
-    f.core().fit_to_content = 1;
-    f.core().fit_height = c.asked;
+    f.core().window.fit_to_content = 1;
+    f.core().window.fit_height = c.asked;
     ASSERT_FALSE(f.window->needs_frame());
     f.window->place(f.displays);
-    EXPECT_EQ(f.core().fit_height.has_value(), !c.forgotten) << c.asked;
+    EXPECT_EQ(f.core().window.fit_height.has_value(), !c.forgotten) << c.asked;
     EXPECT_EQ(f.window->needs_frame(), c.forgotten) << c.asked;
   }
 }
@@ -463,7 +463,7 @@ TEST(VirtualWindow, TheBackgroundToneFollowsTheRootsLuminance) {
     Fixture f(true, [background = c.background](Cx&, const Counter&, WindowAppearance) {
       return Element().key("root").fill().background(background);
     });
-    f.core().transparent_background = c.transparent;
+    f.core().window.transparent_background = c.transparent;
     EXPECT_EQ(f.window->background_tone(), c.tone) << c.background.r << " " << c.background.a;
   }
 }

@@ -55,8 +55,10 @@ class RuntimeFramesBase : public WindowFrames {
   bool has_close_marker() const override;
   bool take_hide_request() override;
   bool take_minimize_request() override;
-  std::optional<std::string> title() const override { return core().window_title; }
-  bool take_title_changed() override { return std::exchange(core().window_title_changed, false); }
+  std::optional<std::string> title() const override { return core().window.window_title; }
+  bool take_title_changed() override {
+    return std::exchange(core().window.window_title_changed, false);
+  }
   void pointer_moved(float x, float y) override;
   void wheel(const kiv::window::MouseWheel& wheel) override;
   WindowAppearance appearance() const { return m_appearance; }

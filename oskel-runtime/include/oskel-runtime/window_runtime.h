@@ -36,6 +36,7 @@
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_hub.h"
 #include "oskel-runtime/window_requests.h"
+#include "oskel-runtime/window_values.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
 #include "oskel/memo.h"
@@ -77,15 +78,6 @@ struct MemoState {
   std::string path_buffer;
 };
 
-// The pending window-size change of a window that fits its content.
-struct WindowResize {
-  int32_t kind = 2;  // 1 pending, 2 none
-  float width = 0, height = 0;
-  bool animated = false;
-  SpringSpec spring;
-  uint8_t carried = 0;
-};
-
 // One edit caret the window shows.
 struct CaretRecord {
   std::string path;
@@ -99,13 +91,6 @@ struct CaretBlink {
   double since = 0;
   bool restart = false;  // an edit happened: the phase starts again
   bool shown = true;
-};
-
-// The window size (points) and scale factor the host last reported.
-struct HostWindowValues {
-  float scale = 0;  // 0 until the host reports
-  std::array<float, 2> size{};
-  bool known() const { return scale > 0; }
 };
 
 struct WindowRuntimeCore {
@@ -195,32 +180,13 @@ struct WindowRuntimeCore {
   WindowSelection selection;  // the text selection across elements
 
   // Window values.
-  float device_scale = 1.0f;
-  std::array<float, 2> viewport_size{};  // points
-  // The content zoom and the host's own size and scale it is applied to
-  // (content_zoom.h); device_scale and viewport_size hold the zoomed values.
-  float content_zoom = 1.0f;
-  HostWindowValues host_window;
-  uint8_t fit_to_content = 0;
-  std::optional<float> fit_height;
-  WindowResize resize;
-  std::optional<std::string> window_title;
-  bool window_title_changed = false;
-  double double_press_interval = 0.5;
-  double paint_interval = 0.5;
-  float drag_threshold = 8.0f;
+  WindowValues window;
   std::optional<std::chrono::steady_clock::time_point> clock_origin;
   double fallback_frame_time = 0.0;
   std::vector<double> wake_deadlines;
   bool needs_frame = true;
   bool commit_repair = false;
-  bool transparent_background = false;
-  bool reduce_motion = false;
   WakeReasons wake_reasons;
-  // The keyboard focus ring's colours (linear), one per accent; the window's
-  // accent picks the entry. Empty: the focused node's own ring shows.
-  std::vector<Color> focus_ring_palette;
-  uint8_t accent_index = 0;
 
   // The modifier state (shift, cmd, alt, ctrl, logo) and the window's
   // requests and input side.

@@ -134,9 +134,9 @@ uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
   for (const auto& key : runtime.interaction_keys) optional_key(h, key);
   optional_key(h, runtime.focus.focused_path);
   h.byte(runtime.focus.focus_visible).byte(runtime.focus.pointer_focus);
-  h.byte(runtime.paint.encode_srgb).byte(runtime.accent_index).byte(runtime.motion_off);
+  h.byte(runtime.paint.encode_srgb).byte(runtime.window.accent_index).byte(runtime.motion_off);
   h.byte(runtime.keys.link_focus).word(runtime.keys.current_link);
-  h.real(runtime.device_scale);
+  h.real(runtime.window.device_scale);
   for (const SelectedRange& s : runtime.paint.selected) {
     h.word(s.node).word(s.start).word(s.end);
   }

@@ -40,24 +40,24 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
 // pending resize, springing to it unless motion is off or this commit is
 // not to move anything.
 void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, bool first) {
-  if (!runtime.fit_to_content || runtime.nodes.empty()) return;
-  const float scale = runtime.device_scale;
+  if (!runtime.window.fit_to_content || runtime.nodes.empty()) return;
+  const float scale = runtime.window.device_scale;
   const float h = std::max(std::ceil(runtime.nodes[0].rect[3] * scale - 0.001f) / scale, 1.0f);
-  const float current = runtime.fit_height.value_or(runtime.viewport_size[1]);
+  const float current = runtime.window.fit_height.value_or(runtime.window.viewport_size[1]);
   if (h == current) return;
-  runtime.fit_height = h;
-  const bool was_none = runtime.resize.kind == 2;
-  runtime.resize.kind = 1;
-  runtime.resize.width = runtime.viewport_size[0];
-  runtime.resize.height = h;
-  runtime.resize.animated =
+  runtime.window.fit_height = h;
+  const bool was_none = runtime.window.resize.kind == 2;
+  runtime.window.resize.kind = 1;
+  runtime.window.resize.width = runtime.window.viewport_size[0];
+  runtime.window.resize.height = h;
+  runtime.window.resize.animated =
       !(first || requests.instant || requests.skip_motion || runtime.motion_off);
-  runtime.resize.spring = {};
-  if (runtime.resize.animated) {
+  runtime.window.resize.spring = {};
+  if (runtime.window.resize.animated) {
     const auto [duration, bounce] = requests.transition_override.value_or(std::pair(0.3f, 0.0f));
-    runtime.resize.spring = {duration, bounce};
+    runtime.window.resize.spring = {duration, bounce};
   }
-  if (was_none) runtime.resize.carried = 0;
+  if (was_none) runtime.window.resize.carried = 0;
 }
 
 void trim_path_ids(WindowRuntimeCore& runtime) {
@@ -106,7 +106,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.caret_check = input.caret_check;
   runtime.motion_off = input.reduce_motion;
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
-  runtime.motion.scene.scale_factor = runtime.device_scale;
+  runtime.motion.scene.scale_factor = runtime.window.device_scale;
   runtime.time_scale = input.time_scale;
   const bool first = runtime.commit_serial == 0;
   runtime.commit_serial_copy = ++runtime.commit_serial;
@@ -159,7 +159,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   layout_store_drain_changed(input.layout);
   layout_store_compact(input.layout, runtime.nodes);
   runtime.layout = std::move(input.layout);
-  runtime.built_scale = runtime.device_scale;
+  runtime.built_scale = runtime.window.device_scale;
   text_layout_caches_trim(*runtime.text, runtime.text_layouts);
   runtime.dirty = 0;
   runtime.relayout = 0;

@@ -23,10 +23,10 @@ namespace oskel {
 
 LayoutCx commit_layout_cx(WindowRuntimeCore& runtime) {
   LayoutCx lcx;
-  lcx.window_width = runtime.viewport_size[0];
-  lcx.window_height = runtime.viewport_size[1];
-  lcx.unbounded_height = runtime.fit_to_content != 0;
-  lcx.scale = runtime.device_scale;
+  lcx.window_width = runtime.window.viewport_size[0];
+  lcx.window_height = runtime.window.viewport_size[1];
+  lcx.unbounded_height = runtime.window.fit_to_content != 0;
+  lcx.scale = runtime.window.device_scale;
   lcx.text = runtime.text.get();
   lcx.text_layouts = &runtime.text_layouts;
   lcx.path_ids = &runtime.path_ids;
@@ -42,7 +42,7 @@ bool node_layout_bound(const RetainedNode& node) {
 
 std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   if (runtime.commit_serial == 0 || runtime.nodes.empty() ||
-      std::bit_cast<uint32_t>(runtime.device_scale) !=
+      std::bit_cast<uint32_t>(runtime.window.device_scale) !=
           std::bit_cast<uint32_t>(runtime.built_scale)) {
     return std::nullopt;
   }
@@ -86,16 +86,17 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   Cx cx;
   cx.caret = runtime.caret;
-  cx.scale = runtime.device_scale;
-  cx.content_zoom = runtime.content_zoom;
+  cx.scale = runtime.window.device_scale;
+  cx.content_zoom = runtime.window.content_zoom;
   if (!runtime.read_answers.empty()) cx.read_answers = runtime.read_answers;
   cx.time_scale = runtime.time_scale;
-  cx.reduce_motion_default = cx.reduce_motion = runtime.reduce_motion ? 1 : 0;
+  cx.reduce_motion_default = cx.reduce_motion = runtime.window.reduce_motion ? 1 : 0;
   Element root = [&] {
     PhaseTimer timer(CommitPhase::view);
-    const bool opened = memo_scope_begin(
-        std::move(runtime.commit_record),
-        {runtime.viewport_size[0], runtime.viewport_size[1], runtime.device_scale});
+    const bool opened =
+        memo_scope_begin(std::move(runtime.commit_record),
+                         {runtime.window.viewport_size[0], runtime.window.viewport_size[1],
+                          runtime.window.device_scale});
     struct Abandon {
       bool opened;
       bool armed = true;
@@ -137,7 +138,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   path.clear();
   path.reserve(128);
   FlattenInherited root_values;
-  root_values.scale = runtime.device_scale;
+  root_values.scale = runtime.window.device_scale;
   const FlattenResult flat =
       flatten_elements(std::move(root), root_values, path, input.layout, input.nodes, fc);
   layout_store_free_unused(input.layout);
@@ -165,7 +166,7 @@ void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
   return runtime.needs_frame || window_requests_have_content(runtime.requests) ||
          !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
-         runtime.resize.kind == 1 || !runtime.pending_input.empty();
+         runtime.window.resize.kind == 1 || !runtime.pending_input.empty();
 }
 
 void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& requests) {

@@ -32,7 +32,7 @@ void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   node.text_fit.reset();
   TextCx cx{runtime.text.get(), &runtime.text_layouts};
   const float width = std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
-  layout_element_text(cx, node, width, runtime.device_scale);
+  layout_element_text(cx, node, width, runtime.window.device_scale);
   node.text_layout_width = width;
 }
 

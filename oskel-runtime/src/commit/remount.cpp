@@ -103,7 +103,7 @@ bool build_rows(WindowRuntimeCore& runtime, Plan& plan) {
   carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path));
   std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
   state.mounted_rows.clear();
-  state.mounted_scale = runtime.device_scale;
+  state.mounted_scale = runtime.window.device_scale;
   plan.rows.reserve(state.last - state.first);
   for (size_t i = state.first; i < state.last; ++i) {
     const std::string& key = state.keys[i];
@@ -192,7 +192,7 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
   row_place.mode = list.mode;
   row_place.stack_parent = true;
   row_place.spring = list.transition;
-  row_place.scale = runtime.device_scale;
+  row_place.scale = runtime.window.device_scale;
   row_place.horizontal = direction == kiv::flex::FlexDirection::row ||
                          direction == kiv::flex::FlexDirection::row_reverse;
 
@@ -248,7 +248,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
       runtime.commit_serial == 0 || runtime.tooling.playground_stage ||
       runtime.virtual_lists.empty() || !runtime.read_requests.empty() ||
       !runtime.read_answers.empty() ||
-      std::bit_cast<uint32_t>(runtime.device_scale) !=
+      std::bit_cast<uint32_t>(runtime.window.device_scale) !=
           std::bit_cast<uint32_t>(runtime.built_scale)) {
     return false;
   }
@@ -257,7 +257,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
   for (const auto& [path, state] : runtime.virtual_lists) {
     if (!state.row_source || !state.live_source || state.row_source->count != state.keys.size() ||
         std::bit_cast<uint32_t>(state.mounted_scale) !=
-            std::bit_cast<uint32_t>(runtime.device_scale)) {
+            std::bit_cast<uint32_t>(runtime.window.device_scale)) {
       return false;
     }
     if (!live_index(runtime, path, n) || !live_index(runtime, state.viewport_path, n)) {

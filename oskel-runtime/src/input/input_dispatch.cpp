@@ -387,7 +387,8 @@ std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& ru
   // The surface: the first keyed element from the target up that covers at
   // least half the window.
   std::string surface;
-  const float least = std::max(0.5f * runtime.viewport_size[0] * runtime.viewport_size[1], 1.0f);
+  const float least =
+      std::max(0.5f * runtime.window.viewport_size[0] * runtime.window.viewport_size[1], 1.0f);
   for (std::optional<uint32_t> at = node; at; at = runtime.nodes[*at].parent) {
     const RetainedNode& n = runtime.nodes[*at];
     if (n.key && n.rect[2] * n.rect[3] >= least) {

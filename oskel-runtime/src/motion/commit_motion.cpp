@@ -93,7 +93,8 @@ std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeLis
       marked[*p] = 1;
     }
   }
-  const std::array<float, 4> window{0, 0, runtime.viewport_size[0], runtime.viewport_size[1]};
+  const std::array<float, 4> window{0, 0, runtime.window.viewport_size[0],
+                                    runtime.window.viewport_size[1]};
   std::vector<uint8_t> visible(next.size(), 0);
   std::vector<std::optional<uint32_t>> counterpart(next.size());
   PreviousIndex index(previous);
@@ -129,7 +130,7 @@ std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeLis
 // Flights whose destination has come to rest on its place.
 std::vector<NodeId> landed_flights(const WindowRuntimeCore& runtime) {
   std::vector<NodeId> landed;
-  const float t = flight_landing_tolerance(runtime.device_scale);
+  const float t = flight_landing_tolerance(runtime.window.device_scale);
   for (const PendingFlight& f : runtime.flights) {
     const auto travel = scene_travel_of(runtime.motion, f.node);
     if (!travel) continue;
@@ -494,7 +495,7 @@ std::array<float, 2> flight_scroll_offset(const Pass& pass, const RetainedNode& 
                                           const std::unordered_map<NodeId, uint32_t>& previous) {
   const std::vector<NodePaintState>& states = pass.runtime.paint.states;
   if (states.size() != pass.in.previous.size()) return {0, 0};
-  const float scale = pass.runtime.device_scale;
+  const float scale = pass.runtime.window.device_scale;
   const auto shift = [&](std::optional<uint32_t> index) {
     if (!index || *index >= states.size()) return std::array<float, 2>{0, 0};
     return std::array<float, 2>{-states[*index].scroll[0] / scale,
@@ -678,8 +679,8 @@ void start_requested_flights(Pass& pass) {
     if (const auto text = first_text_node(pass.in.next, index)) {
       const RetainedNode& shown = pass.in.next[*text];
       const std::array<float, 4> frame{request.point[0], request.point[1],
-                                       shown.text_layout->width / runtime.device_scale,
-                                       shown.text_layout->height / runtime.device_scale};
+                                       shown.text_layout->width / runtime.window.device_scale,
+                                       shown.text_layout->height / runtime.window.device_scale};
       begin_text_flight(runtime, {id, shown.path, {}, std::nullopt, frame, spring});
     }
   }

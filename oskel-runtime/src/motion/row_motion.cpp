@@ -168,7 +168,8 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       }
     }
   }
-  const std::array<float, 2> window{runtime.viewport_size[0], runtime.viewport_size[1]};
+  const std::array<float, 2> window{runtime.window.viewport_size[0],
+                                    runtime.window.viewport_size[1]};
   const bool steady = !((animate && window != state.window_size) || no_anim);
   state.window_size = window;
   const float width = stack.rect[2];
@@ -208,7 +209,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     const bool jumps_now = anchor_mode && !busy;
 
     if (animate && node.grow_only && !motion_off && !turn.first && !reset && !jumps_now) {
-      extent = std::max(extent - row_text_trim(next, r, runtime.device_scale), 0.0f);
+      extent = std::max(extent - row_text_trim(next, r, runtime.window.device_scale), 0.0f);
     }
 
     RowMotion& row = found != motion.rows.end() ? found->second : motion.rows[id];

@@ -36,14 +36,16 @@ std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t i
   if (index >= paint.text_ranges.size() || index >= paint.states.size()) return std::nullopt;
   const auto frame = text_content_frame(runtime, index);
   if (!frame) return std::nullopt;
-  const float scale = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const Vec4 clip = node_turn_clip(index, paint.states, paint.turns);
   if (!(clip.z - clip.x > 0)) return std::nullopt;
   // What shows: the frame inside the clip and the window.
   const float x0 = std::max({(*frame)[0], clip.x / scale, 0.0f});
   const float y0 = std::max({(*frame)[1], clip.y / scale, 0.0f});
-  const float x1 = std::min({(*frame)[0] + (*frame)[2], clip.z / scale, runtime.viewport_size[0]});
-  const float y1 = std::min({(*frame)[1] + (*frame)[3], clip.w / scale, runtime.viewport_size[1]});
+  const float x1 =
+      std::min({(*frame)[0] + (*frame)[2], clip.z / scale, runtime.window.viewport_size[0]});
+  const float y1 =
+      std::min({(*frame)[1] + (*frame)[3], clip.w / scale, runtime.window.viewport_size[1]});
   if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
   CapturedText out;
   out.frame = {x0, y0, x1 - x0, y1 - y0};
@@ -70,7 +72,7 @@ std::optional<std::array<float, 4>> text_content_frame(const WindowRuntimeCore& 
     return std::nullopt;
   }
   const Layout& layout = *node.text_layout;
-  const float s = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float s = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const Vec4& r = paint.rects[index];  // device pixels
   float first = std::numeric_limits<float>::max(), last = 0;
   for (const Line& line : layout.lines) {

@@ -28,7 +28,7 @@ std::optional<std::array<float, 4>> text_frame(const WindowRuntimeCore& runtime,
   if (!has_text(node) || index >= paint.painted.size() || !paint.painted[index]) {
     return std::nullopt;
   }
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   const Vec4& r = paint.rects[index];
   return std::array<float, 4>{r.x / scale + node.insets[0], r.y / scale + node.insets[1],
                               node.text_layout->width / scale, node.text_layout->height / scale};
@@ -70,7 +70,7 @@ void append_outgoing(PaintList& list, const TextFlight& flight, float scale) {
 void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
                      const TextFlight& flight) {
   PaintFrame& paint = runtime.paint;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   const Color colour = linear_color(node.text->color);
   text_run_luminance_levels(runtime.text->luminance_levels, colour, node.text->runs);
   paint.quads.clear();
@@ -153,7 +153,7 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
   });
   const bool reduced = runtime.motion_off != 0;
   const double now = runtime.frame.frame_clock;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   std::vector<NodeId> finished;
   for (TextFlight& flight : runtime.text_flights) {
     const uint32_t index = *node_by_path(runtime, flight.target_path);
@@ -169,8 +169,8 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
     const RetainedNode& node = runtime.nodes[index];
     const Vec4 c = node_turn_clip(node.parent, runtime.paint.states, runtime.paint.turns);
     flight.clip = {std::max(c.x / scale, 0.0f), std::max(c.y / scale, 0.0f),
-                   std::min(c.z / scale, runtime.viewport_size[0]),
-                   std::min(c.w / scale, runtime.viewport_size[1])};
+                   std::min(c.z / scale, runtime.window.viewport_size[0]),
+                   std::min(c.w / scale, runtime.window.viewport_size[1])};
     flight.outgoing = look.outgoing;
     flight.incoming = look.incoming;
     flight.travels_far = std::fabs((*frame)[3] - flight.source[3]) > 2.0f;

@@ -82,9 +82,9 @@ std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
 std::optional<RingStyle> node_ring_style(const WindowRuntimeCore& runtime, uint32_t index,
                                          std::optional<uint32_t> target) {
   const RetainedNode& node = runtime.nodes[index];
-  if (target == index && runtime.accent_index < runtime.focus_ring_palette.size()) {
-    return RingStyle{runtime.focus_ring_palette[runtime.accent_index], kKeyboardRingWidth,
-                     kKeyboardRingOffset};
+  if (target == index && runtime.window.accent_index < runtime.window.focus_ring_palette.size()) {
+    return RingStyle{runtime.window.focus_ring_palette[runtime.window.accent_index],
+                     kKeyboardRingWidth, kKeyboardRingOffset};
   }
   std::optional<RingStyle> chosen;
   const bool own_option =

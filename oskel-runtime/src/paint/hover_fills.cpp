@@ -163,7 +163,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
       }
     }
     if (press_scale) {
-      const float target = pressed && !runtime.reduce_motion ? props->press_scale : 1.0f;
+      const float target = pressed && !runtime.window.reduce_motion ? props->press_scale : 1.0f;
       const auto [now, tracked] = level_at(world, *scene_index, prop::kPressScale, 1);
       if (now != target && (tracked || target != 1.0f)) {
         if (!tracked)

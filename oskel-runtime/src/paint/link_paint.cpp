@@ -89,7 +89,7 @@ LinkStates node_link_states(const WindowRuntimeCore& runtime, const RetainedNode
     states.focused = k.current_link;
   if (pieces.empty() || !runtime.pointer_position || runtime.hover_target != node.path)
     return states;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   states.hovered = link_at(pieces, *runtime.pointer_position, scale);
   const PointerState& p = runtime.pointer;
   const bool held = (p.capture && p.capture_pressed && p.capture->key == node.path &&

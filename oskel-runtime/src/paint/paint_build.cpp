@@ -228,7 +228,7 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
 // so the caret stays inside it.
 std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const RetainedNode& node,
                                  const NodeBox& box) {
-  const float scale = runtime.device_scale * box.zoom;
+  const float scale = runtime.window.device_scale * box.zoom;
   std::array<float, 2> origin{box.rect.x + node.insets[0] * scale,
                               box.rect.y + node.insets[1] * scale};
   const auto& scrolls = runtime.selection.field_scrolls;
@@ -246,7 +246,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   TextSystem& ts = *runtime.text;
   const ElementText& text = *node.text;
   const Layout& layout = *node.text_layout;
-  const float scale = runtime.device_scale * box.zoom;
+  const float scale = runtime.window.device_scale * box.zoom;
   const std::array<float, 2> origin = text_origin(runtime, node, box);
   const Color colour = linear_color(text.color);
   // Run colours refer to the full text; a cut text shows fewer bytes.
@@ -274,7 +274,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     if (node.text_truncated) cut = node.text_cut;
     link_paint_overrides(text, node_link_states(runtime, node, paint.link_pieces), cut, overrides);
   }
-  const SelectionPaint selection{origin, runtime.device_scale, opacity, paint.encode_srgb, clip};
+  const SelectionPaint selection{origin, runtime.window.device_scale, opacity, paint.encode_srgb,
+                                 clip};
   paint_edit_selection(paint.list, runtime, index, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
   // strikethrough bars.
@@ -363,7 +364,7 @@ void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const Node
                           float opacity, const ClipInput& clip) {
   const RetainedNode& node = runtime.nodes[index];
   if (!shows_placeholder(node)) return;
-  const float scale = runtime.device_scale * box.zoom;
+  const float scale = runtime.window.device_scale * box.zoom;
   PlaceholderPaint p;
   p.origin = {box.rect.x + node.insets[0] * scale, box.rect.y + node.insets[1] * scale};
   p.scale = scale;
@@ -383,7 +384,7 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
   const RetainedNode& node = runtime.nodes[index];
   const ElementExtras& extras = *node.appearance.extras;
   const MotionWorld& world = runtime.motion;
-  const float scale = runtime.device_scale * box.zoom;
+  const float scale = runtime.window.device_scale * box.zoom;
   IconPaint p;
   p.box = {box.rect.x, box.rect.y, box.rect.x + box.rect.z, box.rect.y + box.rect.w};
   p.content = {p.box.x + node.insets[0] * scale, p.box.y + node.insets[1] * scale,
@@ -419,7 +420,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   const NodeList& nodes = runtime.nodes;
   scene_compose_pending(runtime.motion);
   const MotionWorld& world = runtime.motion;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   const size_t n = nodes.size();
   paint.list.clear();
   paint.painted_ids.clear();
@@ -439,8 +440,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.painted.assign(n, 0);
   paint.rects.assign(n, Vec4{});
   paint.text_ranges.assign(n, {0, 0});
-  snap_frame_begin(paint.snap, {runtime.viewport_size[0] * scale, runtime.viewport_size[1] * scale},
-                   runtime.frame.frame_clock);
+  snap_frame_begin(
+      paint.snap,
+      {runtime.window.viewport_size[0] * scale, runtime.window.viewport_size[1] * scale},
+      runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
   const std::optional<uint32_t> ring_target = focus_ring_target(runtime);
   int backdrops = 0;
@@ -708,7 +711,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
 }
 
 std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
-  if (runtime.transparent_background) return {0, 0, 0, 0};
+  if (runtime.window.transparent_background) return {0, 0, 0, 0};
   if (runtime.nodes.empty()) return {0, 0, 0, 1};
   const RetainedNode& root = runtime.nodes[0];
   const Color& f = root.appearance.fill;

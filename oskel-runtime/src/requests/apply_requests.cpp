@@ -225,9 +225,9 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   }
   // 15. Title.
   if (requests.title) {
-    if (requests.title != runtime.window_title) {
-      runtime.window_title = std::move(requests.title);
-      runtime.window_title_changed = true;
+    if (requests.title != runtime.window.window_title) {
+      runtime.window.window_title = std::move(requests.title);
+      runtime.window.window_title_changed = true;
     }
     requests.title.reset();
   }

@@ -129,9 +129,9 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
     placement.highlight_id = request.menu.selected;
   }
   // The host places the menu in window points; the tree is in content points.
-  placement.x *= runtime.content_zoom;
-  placement.y *= runtime.content_zoom;
-  placement.min_width *= runtime.content_zoom;
+  placement.x *= runtime.window.content_zoom;
+  placement.y *= runtime.window.content_zoom;
+  placement.min_width *= runtime.window.content_zoom;
   trace_input_line(runtime.hub.trace, "popup-menu:open");
   return placement;
 }

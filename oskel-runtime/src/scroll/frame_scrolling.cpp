@@ -55,7 +55,7 @@ void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>&
     ViewportScroll& s = viewport_scroll_entry(runtime, t.index);
     const std::optional<double> start =
         scroll_to_end_start(t.offset, s.y_max, viewport_height(node), t.animate,
-                            runtime.reduce_motion, runtime.frame.settling);
+                            runtime.window.reduce_motion, runtime.frame.settling);
     if (start) {
       s.y = *start;
       s.goal_y.reset();
@@ -90,7 +90,7 @@ struct InstantTarget {
 void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) {
   std::vector<InstantTarget> instant;
   std::vector<const ScrollToRequest*> aligned;
-  const bool animations = !runtime.reduce_motion && !runtime.frame.settling;
+  const bool animations = !runtime.window.reduce_motion && !runtime.frame.settling;
   for (const ScrollToRequest& request : list) {
     if (request.align_top) {
       const auto place = scroll_offset_for_key(runtime, request.key, request.y.value_or(0));

@@ -302,7 +302,7 @@ void reveal_across(WindowRuntimeCore& runtime, const RevealRequest& r) {
 }  // namespace
 
 void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool instant) {
-  instant = instant || !request.animate || runtime.reduce_motion;
+  instant = instant || !request.animate || runtime.window.reduce_motion;
   Attempt first;
   attempt(runtime, request, true, first);
   Attempt last = first;

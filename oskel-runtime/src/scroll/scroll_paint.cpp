@@ -64,7 +64,7 @@ void scroll_viewport_paint_state(const WindowRuntimeCore& runtime, uint32_t inde
   const RetainedNode& node = runtime.nodes[index];
   const NodeRare& rare = node.rare_or_empty();
   if (rare.scroll_mode == ScrollMode::none) return;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   const Vec4 own{rect.x, rect.y, rect.x + rect.z, rect.y + rect.w};
   state.clip = {std::max(state.clip.x, own.x), std::max(state.clip.y, own.y),
                 std::min(state.clip.z, own.z), std::min(state.clip.w, own.w)};

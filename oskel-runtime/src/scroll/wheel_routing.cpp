@@ -27,7 +27,7 @@ bool in_scope(const WindowRuntimeCore& runtime, uint32_t index) {
 bool painted_hit(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
   const PaintFrame& paint = runtime.paint;
   if (index >= paint.painted.size() || !paint.painted[index]) return false;
-  const float s = runtime.device_scale;
+  const float s = runtime.window.device_scale;
   const float px = x * s, py = y * s;
   const Vec4& r = paint.rects[index];
   if (!(px >= r.x && px < r.x + r.z && py >= r.y && py < r.y + r.w)) return false;
@@ -75,7 +75,8 @@ std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, fl
 }
 
 void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& wheel) {
-  const double unit = wheel.lines ? kWheelLinePoints : 1.0 / std::max(runtime.device_scale, 1.0f);
+  const double unit =
+      wheel.lines ? kWheelLinePoints : 1.0 / std::max(runtime.window.device_scale, 1.0f);
   double dx = wheel.dx * unit;
   double dy = wheel.dy * unit;
   if (wheel.shift && dy != 0 && dx == 0) std::swap(dx, dy);

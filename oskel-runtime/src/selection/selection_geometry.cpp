@@ -19,7 +19,7 @@ void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start
     if (start > a) start = start < b ? a : start - (b - a) + 3;
     if (end > a) end = end < b ? a + 3 : end - (b - a) + 3;
   }
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const float left = n.window_rect[0] + n.insets[0];
   const float top = n.window_rect[1] + n.insets[1];
   std::vector<RangeRect> pieces;

@@ -169,7 +169,7 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
     return false;
   }
   const uint8_t clicks =
-      count_clicks(s, runtime.nodes[*text].path, now, x, y, runtime.double_press_interval);
+      count_clicks(s, runtime.nodes[*text].path, now, x, y, runtime.window.double_press_interval);
   s.shift_held = runtime.modifiers[0] != 0;
   if (s.shift_held && clicks == 1) {
     const SelectionPoint anchor = resolve_anchor_point(runtime);

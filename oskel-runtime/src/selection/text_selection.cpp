@@ -107,7 +107,7 @@ std::array<float, 4> node_shown_rect(const WindowRuntimeCore& runtime, uint32_t 
   if (node < paint.painted.size() && paint.painted[node] && node < paint.rects.size()) {
     const Vec4& r = paint.rects[node];
     if (r.z > 0 || r.w > 0) {
-      const float s = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+      const float s = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
       return {r.x / s, r.y / s, (r.x + r.z) / s, (r.y + r.w) / s};
     }
   }
@@ -121,7 +121,7 @@ std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, u
   const Layout& layout = *n.text_layout;
   const uint64_t length = n.text->text.size();
   if (layout.lines.empty()) return 0;
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const std::array<float, 4> rect = node_shown_rect(runtime, node);
   const float left = rect[0] + n.insets[0];
   const float top = rect[1] + n.insets[1];

@@ -68,7 +68,7 @@ float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport
     const auto& r = runtime.nodes[*index].window_rect;
     return r[3] - r[1];
   }
-  return std::isfinite(given) ? given : runtime.viewport_size[1];
+  return std::isfinite(given) ? given : runtime.window.viewport_size[1];
 }
 
 }  // namespace
@@ -243,11 +243,11 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   if (source) {
     // Rows built for the same view state can be taken again: after a
     // commit that changed nothing but scrolling, or in a later pass.
-    const bool reuse = unchanged && state.mounted_scale == runtime.device_scale &&
+    const bool reuse = unchanged && state.mounted_scale == runtime.window.device_scale &&
                        (runtime.scroll.reuse_rows || walk.later_pass);
     std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
     state.mounted_rows.clear();
-    state.mounted_scale = runtime.device_scale;
+    state.mounted_scale = runtime.window.device_scale;
     for (size_t i = state.first; i < state.last; ++i) {
       rows.push_back(realise_source_row(*source, state, previous, i, reuse));
     }
@@ -308,7 +308,7 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
   if (!any_flagged(root)) return;
   Walk walk{runtime, runtime.scroll.layout_pass >= 2, runtime.scroll.layout_pass >= kLastLayoutPass,
             runtime.scroll.row_stamp};
-  visit(walk, root, std::string(), 0, nullptr, ScrollMode::none, runtime.viewport_size[1],
+  visit(walk, root, std::string(), 0, nullptr, ScrollMode::none, runtime.window.viewport_size[1],
         std::nullopt);
 }
 

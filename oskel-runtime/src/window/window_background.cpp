@@ -9,7 +9,7 @@ std::optional<BackgroundDarkness> color_darkness(Color color) {
 }
 
 std::optional<BackgroundDarkness> desktop_background_darkness(const WindowRuntimeCore& runtime) {
-  if (runtime.transparent_background || runtime.nodes.empty()) return std::nullopt;
+  if (runtime.window.transparent_background || runtime.nodes.empty()) return std::nullopt;
   return color_darkness(runtime.nodes.front().appearance.fill);
 }
 

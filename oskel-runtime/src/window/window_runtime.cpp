@@ -12,8 +12,8 @@ WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
   core.text = text_system_new(fonts, default_list, monospace_list);
   core.text_scale = std::max(device_scale, 1.0f);
   core.layout = layout_store_new(32);
-  core.device_scale = device_scale;
-  core.viewport_size = {width, height};
+  core.window.device_scale = device_scale;
+  core.window.viewport_size = {width, height};
   return core;
 }
 

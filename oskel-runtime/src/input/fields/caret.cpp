@@ -78,7 +78,7 @@ std::optional<CaretPlace> caret_place(const WindowRuntimeCore& runtime, const No
   const EditModel model = edit_of(n);
   const ElementText& text = *n.text;
   const Layout& layout = *n.text_layout;
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const std::array<float, 4>& rect = n.window_rect;  // left, top, right, bottom
   const FieldLayout field(layout, text.text);
   const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.text.size()));

@@ -27,7 +27,7 @@ std::optional<std::array<float, 4>> caret_layout_rect(const WindowRuntimeCore& r
   const std::string& text = node.text->text;
   const FieldLayout field(*node.text_layout, text);
   const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.size()));
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   float height = (spot.bottom - spot.top) / d;
   if (!(height > 0))
     height = node.text->style.line_height > 0 ? node.text->style.line_height

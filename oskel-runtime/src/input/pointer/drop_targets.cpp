@@ -163,7 +163,8 @@ std::optional<DropTargetHit> drop_target_search(const WindowRuntimeCore& runtime
   std::optional<uint32_t> hit;
   if (position) {
     const float x = (*position)[0], y = (*position)[1];
-    if (!(x >= 0 && x < runtime.viewport_size[0] && y >= 0 && y < runtime.viewport_size[1]))
+    if (!(x >= 0 && x < runtime.window.viewport_size[0] && y >= 0 &&
+          y < runtime.window.viewport_size[1]))
       return std::nullopt;
     const auto& regions = runtime.paint.hit_regions;
     for (auto it = regions.rbegin(); it != regions.rend() && !hit; ++it) {

@@ -11,7 +11,7 @@ namespace oskel {
 namespace {
 
 float scale_of(const WindowRuntimeCore& runtime) {
-  return runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  return runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
 }
 
 // Max and min that ignore a NaN operand, as the clip arithmetic wants.

@@ -49,7 +49,7 @@ std::optional<Color> root_fill(const WindowRuntimeCore& runtime) {
 // The anchor in window points: where the target was painted this frame,
 // else where layout put it.
 std::array<float, 4> anchor_rect(const WindowRuntimeCore& runtime, uint32_t index) {
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   if (index < runtime.paint.rects.size()) {
     const Vec4& r = runtime.paint.rects[index];
     if (r.z > 0 || r.w > 0)
@@ -61,11 +61,12 @@ std::array<float, 4> anchor_rect(const WindowRuntimeCore& runtime, uint32_t inde
 bool pointer_inside(const WindowRuntimeCore& runtime) {
   if (!runtime.pointer_position) return false;
   const auto [x, y] = *runtime.pointer_position;
-  return x >= 0 && x < runtime.viewport_size[0] && y >= 0 && y < runtime.viewport_size[1];
+  return x >= 0 && x < runtime.window.viewport_size[0] && y >= 0 &&
+         y < runtime.window.viewport_size[1];
 }
 
 void draw_bubble(WindowRuntimeCore& runtime, uint32_t index, const std::string& help) {
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   PaintFrame& paint = runtime.paint;
   TextLayoutRequest request;
   request.text = help;
@@ -78,7 +79,8 @@ void draw_bubble(WindowRuntimeCore& runtime, uint32_t index, const std::string& 
   if (!layout) return;
   const std::array<float, 2> size{std::ceil(layout->width / scale) + 2 * kPadX,
                                   std::ceil(layout->height / scale) + 2 * kPadY};
-  const auto [x, y] = input_help_position(anchor_rect(runtime, index), size, runtime.viewport_size);
+  const auto [x, y] =
+      input_help_position(anchor_rect(runtime, index), size, runtime.window.viewport_size);
   const bool dark = input_help_dark(runtime.input_help, root_fill(runtime));
   const InputHelpColors colors = input_help_colors(dark, paint.encode_srgb);
 

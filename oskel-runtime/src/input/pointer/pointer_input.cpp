@@ -82,13 +82,13 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
 bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window_event) {
   using Kind = PointerInput::Kind;
   PointerInput zoomed;
-  if (runtime.content_zoom != 1.0f) {
+  if (runtime.window.content_zoom != 1.0f) {
     zoomed = window_event;
     const auto at = content_point(runtime, window_event.x, window_event.y);
     zoomed.x = at[0];
     zoomed.y = at[1];
   }
-  const PointerInput& event = runtime.content_zoom != 1.0f ? zoomed : window_event;
+  const PointerInput& event = runtime.window.content_zoom != 1.0f ? zoomed : window_event;
   switch (event.kind) {
     case Kind::moved:
       pointer_moved(runtime, event.x, event.y);
@@ -117,8 +117,8 @@ bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window
 
 CursorChoice update_pointer_cursor(const WindowRuntimeCore& runtime, bool window_focused) {
   const auto& at = runtime.pointer_position;
-  if (!at || (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.viewport_size[0] ||
-      (*at)[1] >= runtime.viewport_size[1]) {
+  if (!at || (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.window.viewport_size[0] ||
+      (*at)[1] >= runtime.window.viewport_size[1]) {
     return {CursorKind::Default, at.has_value(), {}};
   }
   const auto target = cursor_target(runtime, (*at)[0], (*at)[1]);

@@ -23,8 +23,8 @@ void queue(WindowRuntimeCore& runtime, InputPayload payload) {
 bool outside_window(const WindowRuntimeCore& runtime) {
   const auto& at = runtime.pointer_position;
   if (!at) return false;
-  return (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.viewport_size[0] ||
-         (*at)[1] >= runtime.viewport_size[1];
+  return (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.window.viewport_size[0] ||
+         (*at)[1] >= runtime.window.viewport_size[1];
 }
 
 const ElementProps* props_of(const RetainedNode& node) {
@@ -85,7 +85,8 @@ void clear_focus_if_any(WindowRuntimeCore& runtime) {
 void background_press(WindowRuntimeCore& runtime, double now, float x, float y) {
   BackgroundPressMemory& m = runtime.pointer.background;
   if (y < m.move_band_height) {
-    if (m.present && now - m.time <= runtime.double_press_interval && near(m.position, x, y)) {
+    if (m.present && now - m.time <= runtime.window.double_press_interval &&
+        near(m.position, x, y)) {
       m.request = WindowMoveRequest::toggle_maximized;
       m.present = false;
     } else {
@@ -216,17 +217,17 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   const RetainedNode& node = runtime.nodes[*target];
   std::optional<PendingClick> pending = std::exchange(p.pending_click, std::nullopt);
   if (takes_window_move(node) && !edit) {
-    register_background_press(p.background, now, x, y, runtime.double_press_interval);
+    register_background_press(p.background, now, x, y, runtime.window.double_press_interval);
     clear_focus_if_any(runtime);
     return;
   }
   p.press_position = {x, y};
   const uint32_t count =
-      press_count(p.click_counter, node.path, now, x, y, runtime.double_press_interval);
+      press_count(p.click_counter, node.path, now, x, y, runtime.window.double_press_interval);
   const ElementProps* props = props_of(node);
   p.double_press_pending =
       props && props->on_double_press && pending && pending->key == node.path &&
-      now - pending->time <= runtime.double_press_interval && near(pending->position, x, y);
+      now - pending->time <= runtime.window.double_press_interval && near(pending->position, x, y);
   p.press_time = now;
   p.moved_past_slop = false;
   p.press_scrolled = false;
@@ -239,7 +240,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
       p.text_press_memory.reset();
     } else {
       const auto& m = p.text_press_memory;
-      if (m && m->key == field.path && now - m->time <= runtime.double_press_interval &&
+      if (m && m->key == field.path && now - m->time <= runtime.window.double_press_interval &&
           near(m->position, x, y)) {
         c = static_cast<uint8_t>(std::min(m->count + 1, 3));
       }
@@ -275,7 +276,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   const auto local = pointer_local_position(runtime, *target, x, y);
   p.drag_out_armed = p.drag_out_enabled && offers_drag_out(node);
   p.capture = make_capture(runtime, *target, local, count);
-  runtime.drag_threshold = props && props->drag_threshold ? *props->drag_threshold : 8.0f;
+  runtime.window.drag_threshold = props && props->drag_threshold ? *props->drag_threshold : 8.0f;
   if (!p.drag_out_armed && has_drag(node)) {
     queue(runtime, input::Drag{node.path,
                                {},
@@ -302,7 +303,7 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
       const RetainedNode& node = runtime.nodes[*index];
       if (!p.press_scrolled) p.click_armed = hit_test_node(runtime, *index, x, y);
       const float dx = x - p.press_position[0], dy = y - p.press_position[1];
-      if (p.drag_out_armed && std::hypot(dx, dy) > runtime.drag_threshold) {
+      if (p.drag_out_armed && std::hypot(dx, dy) > runtime.window.drag_threshold) {
         start_drag_out(runtime, *index);
       } else if (changed && has_drag(node) && !p.drag_out_armed && !p.text_press_active) {
         const auto local = pointer_local_position(runtime, *index, x, y);
@@ -362,7 +363,8 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
       const double now = runtime_now(runtime);
       const bool clicks = !p.moved_past_slop && props && props->on_double_press &&
                           button.kind == PointerButtonKind::left &&
-                          now - p.press_time <= runtime.double_press_interval && p.click_armed;
+                          now - p.press_time <= runtime.window.double_press_interval &&
+                          p.click_armed;
       if (clicks) {
         if (double_pending) {
           queue(runtime, input::DoublePress{capture->key});

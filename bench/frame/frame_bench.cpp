@@ -111,7 +111,7 @@ void render(Gpu& g, WindowRuntimeCore& runtime) {
 void BM_PaintBuild1000(benchmark::State& state) {
   WindowRuntimeCore& runtime = window().runtime;
   for (auto _ : state) benchmark::DoNotOptimize(build_paint(runtime));
-  state.counters["nodes"] = static_cast<double>(runtime.nodes.size());
+  state.counters["nodes"] = static_cast<double>(runtime.tree.nodes.size());
   state.counters["records"] = static_cast<double>(runtime.paint.list.instances.size());
 }
 BENCHMARK(BM_PaintBuild1000)->Unit(benchmark::kMicrosecond);
@@ -229,7 +229,7 @@ void BM_FrameWhileEverythingMoves(benchmark::State& state) {
       // Everything starts moving again, in a frame of its own (the commit).
       state.PauseTiming();
       shift = shift == 0 ? 60 : 0;
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
       frame_tick(runtime, 0, 1.0 / 120);
       state.ResumeTiming();
     }

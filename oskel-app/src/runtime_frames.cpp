@@ -41,10 +41,10 @@ bool RuntimeFramesBase::has_pending_work() const {
   // Work is a state change, input or requests; a window that only wants
   // frames to animate has none (it is shown at once and paced by ticks).
   const WindowRuntimeCore& runtime = core();
-  return runtime.dirty != 0 || runtime.relayout != 0 || runtime.frame.input_commit_pending ||
-         !runtime.pending_input.empty() || window_requests_have_content(runtime.requests) ||
-         !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
-         runtime.window.resize.kind == 1;
+  return runtime.tree.dirty != 0 || runtime.tree.relayout != 0 ||
+         runtime.frame.input_commit_pending || !runtime.pending_input.empty() ||
+         window_requests_have_content(runtime.requests) || !runtime.requests.wake_after.empty() ||
+         !runtime.requests.links.empty() || runtime.window.resize.kind == 1;
 }
 
 bool RuntimeFramesBase::linear_output() const {
@@ -139,7 +139,7 @@ std::uint64_t RuntimeFramesBase::glyph_count() const {
 }
 
 void RuntimeFramesBase::mark_dirty() {
-  core().dirty = 1;
+  core().tree.dirty = 1;
 }
 
 CloseMarker RuntimeFramesBase::take_close_marker() {
@@ -187,7 +187,7 @@ bool RuntimeFramesBase::has_close_marker() const {
 bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
   if (appearance == m_appearance) return false;
   m_appearance = appearance;
-  core().dirty = 1;
+  core().tree.dirty = 1;
   core().needs_frame = true;
   return true;
 }

@@ -67,7 +67,7 @@ void reset_gpu_caches(WindowRuntimeCore& core) {
     atlas.generation = generation + 1;
   }
   core.images = ImageAtlas{};
-  core.dirty = 1;
+  core.tree.dirty = 1;
   core.needs_frame = true;
 }
 

@@ -47,7 +47,7 @@ std::unique_ptr<WindowFrames> notepad_frames(std::shared_ptr<Typed> typed) {
   // The field has focus from the first frame on.
   frames->core().frame.tick = [](WindowRuntimeCore& runtime, WindowRequests&, double) {
     if (!runtime.focus.focused_path)
-      for (const RetainedNode& node : runtime.nodes)
+      for (const RetainedNode& node : runtime.tree.nodes)
         if (node.key && *node.key == "field") focus_element(runtime, node.path);
     return false;
   };

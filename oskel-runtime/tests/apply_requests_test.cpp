@@ -203,15 +203,15 @@ TEST(ApplyRequests, AFontConfigurationReachesEveryWindowOfTheThread) {
     HubFixture other;
     asking.commit([](Cx&) { return Element().child(text_element("Hello")); });
     WindowRuntimeCore& w = asking.core();
-    w.dirty = 0;
-    w.relayout = 0;
+    w.tree.dirty = 0;
+    w.tree.relayout = 0;
     WindowRequests requests = window_requests_new(w);
     requests.font_config = std::pair<std::string, std::string>("DejaVu Sans", "DejaVu Sans Mono");
     apply_handler_requests(w, requests);
     EXPECT_FALSE(requests.font_config);
     EXPECT_EQ(w.text->default_family_list, "DejaVu Sans");
     EXPECT_EQ(w.text->monospace_family_list, "DejaVu Sans Mono");
-    EXPECT_TRUE(w.dirty && w.relayout);
+    EXPECT_TRUE(w.tree.dirty && w.tree.relayout);
     EXPECT_TRUE(w.text_layouts.entries.empty());
     EXPECT_FALSE(sync_text_settings(w));
 
@@ -221,10 +221,10 @@ TEST(ApplyRequests, AFontConfigurationReachesEveryWindowOfTheThread) {
     EXPECT_FALSE(sync_text_settings(other.core()));
 
     // The same pair again changes nothing anywhere.
-    w.dirty = 0;
+    w.tree.dirty = 0;
     requests.font_config = std::pair<std::string, std::string>("DejaVu Sans", "DejaVu Sans Mono");
     apply_handler_requests(w, requests);
-    EXPECT_FALSE(w.dirty);
+    EXPECT_FALSE(w.tree.dirty);
     EXPECT_FALSE(sync_text_settings(other.core()));
   }).join();
 }

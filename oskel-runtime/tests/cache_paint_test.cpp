@@ -56,7 +56,7 @@ struct CachedCard : PointerFixture {
   explicit CachedCard(std::string title = "Cached card") {
     show([title](Cx&) { return card_view(title); });
   }
-  uint32_t index(std::string_view path) { return *node_by_key(core().nodes, path); }
+  uint32_t index(std::string_view path) { return *node_by_key(core().tree.nodes, path); }
   const PaintFrame& paint() { return core().paint; }
 };
 
@@ -91,7 +91,7 @@ TEST(CachePaint, UnchangedCardIsLeftOutButStillTakesClicks) {
   EXPECT_EQ(list.instances[open + 1].kind(), InstanceKind::scope_end);
   EXPECT_EQ(list.instances.size(), open + 2);
   EXPECT_EQ(list.instances[open].cache_key(),
-            cache_layer_key(f.core().nodes[f.index("root/card")].node_id));
+            cache_layer_key(f.core().tree.nodes[f.index("root/card")].node_id));
   // Everything the walk makes besides paint is as before.
   EXPECT_EQ(regions(f.paint()), hits);
   EXPECT_EQ(f.paint().rects, rects);
@@ -137,7 +137,7 @@ TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
 
 TEST(CachePaint, AMovingChildPaintsTheCardDirectlyUntilItSettles) {
   CachedCard f;
-  const NodeId btn = f.core().nodes[f.index("root/card/btn")].node_id;
+  const NodeId btn = f.core().tree.nodes[f.index("root/card/btn")].node_id;
   scene_animate_color(f.core().motion, btn, prop::kFill, {1, 0, 0, 1}, 0.3f, 0);
   build_paint(f.core());
   EXPECT_EQ(f.paint().cache_stats.layers, 0u);

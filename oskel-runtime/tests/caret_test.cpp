@@ -62,14 +62,14 @@ struct CaretFixture {
     run_commit(window.core, view, requests);
   }
   uint32_t field_node() {
-    for (uint32_t i = 0; i < core().nodes.size(); ++i)
-      if (core().nodes[i].key && *core().nodes[i].key == "field") return i;
+    for (uint32_t i = 0; i < core().tree.nodes.size(); ++i)
+      if (core().tree.nodes[i].key && *core().tree.nodes[i].key == "field") return i;
     ADD_FAILURE() << "no field";
     return 0;
   }
-  void focus() { focus_element(core(), core().nodes[field_node()].path); }
+  void focus() { focus_element(core(), core().tree.nodes[field_node()].path); }
   std::optional<std::array<float, 4>> caret() {
-    return caret_rect(core(), core().nodes, field_node());
+    return caret_rect(core(), core().tree.nodes, field_node());
   }
 };
 
@@ -81,7 +81,7 @@ TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
   f.focus();
   f.field().caret = f.field().anchor = 0;
   f.commit();
-  const RetainedNode& box = f.core().nodes[f.field_node()];
+  const RetainedNode& box = f.core().tree.nodes[f.field_node()];
   const auto start = f.caret();
   ASSERT_TRUE(start);
   EXPECT_FLOAT_EQ((*start)[0], box.window_rect[0] + box.insets[0]);
@@ -116,7 +116,7 @@ TEST(Caret, AFieldInARowStillMovingWithItsListShowsItsCaretWhereTheRowPaints) {
   const auto resting = f.caret();
   ASSERT_TRUE(resting);
   NodeId list = 0, row = 0;
-  for (const RetainedNode& n : f.core().nodes) {
+  for (const RetainedNode& n : f.core().tree.nodes) {
     if (n.key == std::optional<std::string>("list")) list = n.node_id;
     if (n.key == std::optional<std::string>("row")) row = n.node_id;
   }
@@ -136,7 +136,7 @@ TEST(Caret, ASingleLineFieldScrollsItsCaretIntoView) {
   f.field() = edit_model_from_str(std::string(60, 'w'));
   f.commit();
   f.focus();
-  const RetainedNode& box = f.core().nodes[f.field_node()];
+  const RetainedNode& box = f.core().tree.nodes[f.field_node()];
   const float left = box.window_rect[0];
   const float right = box.window_rect[2];
   for (uint64_t at : {uint64_t{0}, uint64_t{30}, uint64_t{60}}) {
@@ -332,7 +332,7 @@ TEST(CaretPaint, ABoundFieldHighlightsItsSelectionUnderTheText) {
   f.field().caret = 4;
   f.commit();
   paint_at(f, 0);
-  const Color c = f.core().nodes[f.field_node()].text->edit_colors.selection;
+  const Color c = f.core().tree.nodes[f.field_node()].text->edit_colors.selection;
   size_t highlights = 0;
   for (const Instance& i : f.core().paint.list.instances)
     if (i.kind() == InstanceKind::rounded_rect && std::abs(i.fill.w - c.a) < 1e-4f &&

@@ -29,7 +29,7 @@ void advance(CommitFixture& f, double t) {
 }
 
 int32_t phase(const CommitFixture& f, std::string_view key) {
-  for (const RetainedNode& n : f.window.nodes) {
+  for (const RetainedNode& n : f.window.tree.nodes) {
     if (n.key == key) return scene_presence_state(f.window.motion, n.node_id).phase;
   }
   return -1;
@@ -264,7 +264,7 @@ TEST(CommitMotion, NewChildrenOfAnUnpaintedBoxOutOfSightAppearAtOnce) {
 
 TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
   CommitFixture f;
-  f.window.commit_warnings.emplace();
+  f.window.tree.commit_warnings.emplace();
   bool moved = false;
   f.commit([&](Cx&) {
     Element root = Element().key("root").fill();
@@ -295,7 +295,7 @@ TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
   advance(f, 2.0);
   f.commit();
   EXPECT_TRUE(f.window.flights.empty());  // landed
-  EXPECT_TRUE(f.window.commit_warnings->empty());
+  EXPECT_TRUE(f.window.tree.commit_warnings->empty());
 }
 
 TEST(CommitMotion, ARequestedFlightBringsANewNodeInFromAPointAndLeavesStayingOnesAlone) {
@@ -382,7 +382,7 @@ TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted)
 TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
   for (const int copies : {2, 3}) {
     CommitFixture f;
-    f.window.commit_warnings.emplace();
+    f.window.tree.commit_warnings.emplace();
     f.commit([&](Cx&) {
       Element root = Element().key("root").fill();
       for (int k = 0; k < copies; ++k) {
@@ -390,8 +390,8 @@ TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
       }
       return root;
     });
-    ASSERT_EQ(f.window.commit_warnings->size(), static_cast<size_t>(copies - 1));
-    EXPECT_EQ(f.window.commit_warnings->front(),
+    ASSERT_EQ(f.window.tree.commit_warnings->size(), static_cast<size_t>(copies - 1));
+    EXPECT_EQ(f.window.tree.commit_warnings->front(),
               "duplicate matched id \"x\": the last element in tree order is matched; give each "
               "element its own id");
     ASSERT_EQ(f.window.matched_ids.size(), 1u);

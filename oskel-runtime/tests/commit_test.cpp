@@ -30,8 +30,8 @@ TEST(Commit, PathsNameKeysOrSiblingPositions) {
   f.commit([](Cx&) { return tree(); });
   EXPECT_EQ(f.paths(), (std::vector<std::string>{"main", "main/#0", "main/#1", "main/#2",
                                                  "main/#2/#0", "main/#2/row-7"}));
-  EXPECT_FALSE(f.window.nodes[0].parent);
-  EXPECT_EQ(f.window.nodes[5].parent, 3u);
+  EXPECT_FALSE(f.window.tree.nodes[0].parent);
+  EXPECT_EQ(f.window.tree.nodes[5].parent, 3u);
   CommitFixture unkeyed;
   unkeyed.commit([](Cx&) { return Element(); });
   EXPECT_EQ(unkeyed.paths(), (std::vector<std::string>{"#0"}));
@@ -44,12 +44,12 @@ TEST(Commit, SameTreeTwiceKeepsEveryNodeIdAndMovesThePaths) {
   EXPECT_EQ(first, (std::vector<NodeId>{1, 2, 3, 4, 5, 6}));
   f.commit();
   EXPECT_EQ(f.ids(), first);
-  EXPECT_EQ(f.window.nodes[5].path, "main/#2/row-7");
+  EXPECT_EQ(f.window.tree.nodes[5].path, "main/#2/row-7");
   // Path texts move from commit to commit instead of being copied.
   f.commit([](Cx&) { return Element().key("a-key-long-enough-for-the-heap"); });
-  const char* const text = f.window.nodes[0].path.data();
+  const char* const text = f.window.tree.nodes[0].path.data();
   f.commit();
-  EXPECT_EQ(f.window.nodes[0].path.data(), text);
+  EXPECT_EQ(f.window.tree.nodes[0].path.data(), text);
 }
 
 TEST(Commit, KeyedSiblingsKeepTheirIdsWhenANewOneComesFirst) {
@@ -108,7 +108,7 @@ TEST(Commit, LayoutResultsReachTheNodesInWindowCoordinates) {
   EXPECT_EQ(b.window_rect, (std::array<float, 4>{115, 10, 165, 30}));
   EXPECT_EQ(b.insets[0], 3);
   EXPECT_EQ(f.node("root").rect, (std::array<float, 4>{0, 0, 800, 600}));
-  EXPECT_EQ(f.window.id_to_index.find(b.node_id), 2u);
+  EXPECT_EQ(f.window.tree.id_to_index.find(b.node_id), 2u);
 }
 
 TEST(Commit, FitToContentRoundsUpToDevicePixels) {
@@ -226,23 +226,23 @@ TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
   const std::vector<NodeId> ids = f.ids();
   f.builds = 0;
   f.window.window.viewport_size = {400, 300};
-  f.window.relayout = 1;
-  f.window.dirty = 1;  // the state changed too: the view is built
+  f.window.tree.relayout = 1;
+  f.window.tree.dirty = 1;  // the state changed too: the view is built
   f.commit();
   EXPECT_EQ(f.builds, 1);
   f.builds = 0;
   f.window.window.viewport_size = {300, 300};
-  f.window.relayout = 1;
-  f.window.may_skip_view = 1;
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
   f.commit();
   EXPECT_EQ(f.builds, 0);
   EXPECT_EQ(f.ids(), ids);
   EXPECT_EQ(f.node("root/half").rect[2], 300);
-  for (const RetainedNode& n : f.window.nodes) EXPECT_FALSE(n.taken);
+  for (const RetainedNode& n : f.window.tree.nodes) EXPECT_FALSE(n.taken);
   // A scale change builds the view even when only a relayout was asked for.
   f.window.window.device_scale = 2;
-  f.window.relayout = 1;
-  f.window.may_skip_view = 1;
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
   f.commit();
   EXPECT_EQ(f.builds, 1);
 }
@@ -260,7 +260,7 @@ TEST(CommitBudgetDeathTest, SlowCommitsWriteOneLineASecond) {
       {
         setenv("OSKEL_COMMIT_BUDGET_MS", " 0.001 ", 1);
         CommitFixture f;
-        f.window.pass_why = CommitWhy{0x21};
+        f.window.tree.pass_why = CommitWhy{0x21};
         testing::internal::CaptureStderr();
         for (int i = 0; i < 3; ++i) f.commit([](Cx&) { return tree(); });
         const std::string err = testing::internal::GetCapturedStderr();
@@ -337,10 +337,10 @@ TEST(Commit, NewFontsLayTheTextsOutAgain) {
   const Layout* before = &*f.node("root/t").text_layout;
   f.commit();
   EXPECT_EQ(&*f.node("root/t").text_layout, before);
-  forget_text_layouts(f.window.nodes, f.window.layout);
-  EXPECT_FALSE(f.window.nodes[1].text_layout);
-  f.window.relayout = 1;
-  f.window.may_skip_view = 1;
+  forget_text_layouts(f.window.tree.nodes, f.window.layout);
+  EXPECT_FALSE(f.window.tree.nodes[1].text_layout);
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
   f.commit();
   EXPECT_TRUE(f.node("root/t").text_layout);
 }

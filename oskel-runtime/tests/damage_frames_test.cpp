@@ -200,7 +200,7 @@ TEST_F(DamageFrames, SmallChangesRedrawLittleAndMatchFullFrames) {
   };
   for (const Step& step : steps) {
     step.change(m_look, m_window);
-    m_window.dirty = 1;
+    m_window.tree.dirty = 1;
     const Redrawn redrawn = settle(step.name);
     EXPECT_FALSE(redrawn.any_full) << step.name;
     EXPECT_GT(redrawn.total, 0) << step.name;

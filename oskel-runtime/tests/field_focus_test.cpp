@@ -50,13 +50,13 @@ struct FieldFixture {
     run_commit(core(), view, requests);
   }
   std::string path_of(std::string_view key) {
-    for (const RetainedNode& n : core().nodes)
+    for (const RetainedNode& n : core().tree.nodes)
       if (n.key && *n.key == key) return n.path;
     return {};
   }
   std::string focused_key() {
     if (!core().focus.focused_path) return "";
-    for (const RetainedNode& n : core().nodes)
+    for (const RetainedNode& n : core().tree.nodes)
       if (n.path == *core().focus.focused_path && n.key) return *n.key;
     return "?";
   }
@@ -111,7 +111,7 @@ TEST(FieldFocus, FocusingWritesEveryBoundModelsFlag) {
     EXPECT_EQ(f.app().b.focused, c.b);
     // A model that changed has the view built again.
     if (changed) {
-      EXPECT_EQ(f.core().dirty, 1);
+      EXPECT_EQ(f.core().tree.dirty, 1);
     }
     f.commit();
     EXPECT_EQ(f.focused_key(), *c.target ? c.target : "");

@@ -98,7 +98,7 @@ TEST(FocusCandidates, ListEveryStopInTabOrderWithGroupsUnfolded) {
         .child(stop("first").tab_index(1));
   });
   std::vector<std::string> keys;
-  for (uint32_t i : focus_candidates(f.window)) keys.push_back(*f.window.nodes[i].key);
+  for (uint32_t i : focus_candidates(f.window)) keys.push_back(*f.window.tree.nodes[i].key);
   EXPECT_EQ(keys, (std::vector<std::string>{"first", "one", "two"}));
 }
 

@@ -128,7 +128,7 @@ TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
       list.instances.push_back(*r);
     }
   }
-  f.window.nodes.clear();
+  f.window.tree.nodes.clear();
   f.window.window.transparent_background = false;
 
   GpuWindow gpu(220, 120);

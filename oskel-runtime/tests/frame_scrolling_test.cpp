@@ -28,7 +28,7 @@ struct PagesFixture : HubFixture {
       }
       return Element().key("root").fill().child(std::move(list));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
@@ -83,9 +83,9 @@ TEST(FrameScrolling, PageKeysPassOverAViewportWithNowhereToGo) {
       list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
     return Element().key("root").fill().child(std::move(list));
   };
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frame();
-  ASSERT_TRUE(node_by_key(f.core().nodes, "root/list/inner/button"));
+  ASSERT_TRUE(node_by_key(f.core().tree.nodes, "root/list/inner/button"));
   focus_element(f.core(), "root/list/inner/button");
   handle_key_event(f.core(), KeySignal::key({}, true, false, 1),
                    KeyInput{KeyValue::of(KeyKind::page_down), {}}, 0xFFFFFFFF, std::nullopt);

@@ -89,11 +89,11 @@ TEST(Frame, FirstCommitWaitsForTheFocusRecord) {
   FrameFixture f;
   frame_tick(f.window, 0, 1.0 / 120);
   EXPECT_EQ(f.window.frame.commit_count, 0u);
-  EXPECT_TRUE(f.window.nodes.empty());
+  EXPECT_TRUE(f.window.tree.nodes.empty());
   f.queue_focus();
   frame_tick(f.window, 0, 1.0 / 120);
   EXPECT_EQ(f.window.frame.commit_count, 1u);
-  EXPECT_FALSE(f.window.nodes.empty());
+  EXPECT_FALSE(f.window.tree.nodes.empty());
   // Nothing changed since: no further commit.
   frame_tick(f.window, 0, 1.0 / 120);
   EXPECT_EQ(f.window.frame.commit_count, 1u);

@@ -39,7 +39,7 @@ TEST(GrowthRender, APinnedListPaintsTheAnimatedEndOfAGrowingRow) {
         .child(Element().key("list").size(160, 120).column().scroll_pinned_to_end().child(
             std::move(stack)));
   };
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
   const uint32_t list = *find_live_node_by_key(f.window, "list");
   viewport_scroll_entry(f.window, list).pinned_to_end = true;
@@ -48,7 +48,7 @@ TEST(GrowthRender, APinnedListPaintsTheAnimatedEndOfAGrowingRow) {
   EXPECT_DOUBLE_EQ(viewport_scroll_entry(f.window, list).y, 80);
 
   last_height = 90;
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   for (int i = 0; i < 4; ++i) frame_tick(f.window, 0, 1.0 / 60);
   const ViewportScroll& s = viewport_scroll_entry(f.window, list);
   // Half way: past the old end, short of the new one (140).

@@ -35,13 +35,15 @@ struct GrowthFixture : HubFixture {
       list = pinned ? std::move(list).scroll_pinned_to_end() : std::move(list).scroll();
       return Element().key("root").fill().child(std::move(list).child(std::move(stack)));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame(double dt = 1.0 / 60) { frame_tick(core(), 0, dt); }
   uint32_t index(const std::string& key) { return *find_live_node_by_key(core(), key); }
-  NodeId row_id(int i) { return core().nodes[index("row" + std::to_string(i))].node_id; }
-  GrowthState& state() { return core().scroll.growth.states[core().nodes[index("stack")].node_id]; }
+  NodeId row_id(int i) { return core().tree.nodes[index("row" + std::to_string(i))].node_id; }
+  GrowthState& state() {
+    return core().scroll.growth.states[core().tree.nodes[index("stack")].node_id];
+  }
   ScrollFollower& follower(int i) { return core().scroll.growth.followers[row_id(i)]; }
   ViewportScroll& scroll() { return viewport_scroll_entry(core(), index("list")); }
   // Runs frames until the rows rest (at most ten seconds).
@@ -114,8 +116,8 @@ TEST(GrowthRows, ARowGrowsTowardsItsNewSizeAndCountsOnlyGrowth) {
 
 TEST(GrowthRows, ARowWithoutAUsableSizeCountsAsEmpty) {
   GrowthFixture f;
-  f.core().nodes[f.index("row3")].window_rect[3] = std::numeric_limits<float>::quiet_NaN();
-  f.core().nodes[f.index("row4")].window_rect[3] = -1000;
+  f.core().tree.nodes[f.index("row3")].window_rect[3] = std::numeric_limits<float>::quiet_NaN();
+  f.core().tree.nodes[f.index("row4")].window_rect[3] = -1000;
   sync_growth_rows(f.core(), false);
   EXPECT_EQ(f.follower(3).goal, 0);
   EXPECT_EQ(f.follower(4).goal, 0);
@@ -162,11 +164,11 @@ TEST(GrowthRows, ADueCollapseShrinksTheRowAwayAndDropsItsFollower) {
 // the request the room the row gave up, so the header keeps its place.
 TEST(GrowthRows, ACollapsingRowMovesTheRequestsHoldingItsHeader) {
   GrowthFixture f;
-  const std::string header = f.core().nodes[f.index("row5")].path;
+  const std::string header = f.core().tree.nodes[f.index("row5")].path;
   const auto request = [&](std::string stuck) {
     ScrollRequest r;
     r.target = "row5";
-    r.viewport = f.core().nodes[f.index("list")].path;
+    r.viewport = f.core().tree.nodes[f.index("list")].path;
     r.stuck_header = std::move(stuck);
     r.distance = 50;
     return r;
@@ -216,7 +218,7 @@ TEST(GrowthRows, ALandingMovesAnUnpinnedViewportButNotAPinnedOne) {
     }
     ScrollRequest request;
     request.target = "row10";
-    request.viewport = f.core().nodes[f.index("list")].path;
+    request.viewport = f.core().tree.nodes[f.index("list")].path;
     request.distance = 50;
     f.core().scroll.requests.push_back(request);
     f.follower(2).carry_total = 30;
@@ -241,7 +243,7 @@ TEST(GrowthRows, ALandingMovesAnUnpinnedViewportButNotAPinnedOne) {
 
 TEST(GrowthRows, ReorderOffsetsAreReadOnlyForRowsOfAGrowthElement) {
   GrowthFixture f;
-  const NodeList& nodes = f.core().nodes;
+  const NodeList& nodes = f.core().tree.nodes;
   f.state().reorder_offsets[f.row_id(4)] = -48;
   EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("row4")), -48);
   EXPECT_EQ(row_reorder_offset(f.core(), nodes, f.index("row5")), 0);
@@ -268,7 +270,7 @@ TEST(GrowthRows, EndChildIsTheGrowthChildElseTheLowestChildLaterOnTies) {
                                                   .child(Element().key("b").size(100, 300))
                                                   .child(Element().key("c").size(100, 200)));
   };
-  h.core().dirty = 1;
+  h.core().tree.dirty = 1;
   frame_tick(h.core(), 0, 1.0 / 60);
   const uint32_t list = *find_live_node_by_key(h.core(), "list");
   EXPECT_EQ(end_child(h.core(), list), find_live_node_by_key(h.core(), "b"));
@@ -291,14 +293,14 @@ struct LiveRows : HubFixture {
           Element().key("list").width(300).height(400).column().scroll_pinned_to_end().child(
               std::move(stack)));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
     viewport_scroll_entry(core(), list()).pinned_to_end = true;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
   void recommit() {
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   uint32_t list() { return *find_live_node_by_key(core(), "list"); }
@@ -366,7 +368,7 @@ TEST(GrowthScroll, RowsAVirtualListRealisesWhileScrollingShowAtTheirSize) {
         Element().key("view").width(300).height(400).column().scroll().child(
             Element().key("list").column().fill_width().growth({}).virtual_rows(40, source)));
   };
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
   route_wheel(f.core(), 10, 10, 0, -4000);
   const uint32_t view = *find_live_node_by_key(f.core(), "view");
@@ -446,7 +448,7 @@ TEST(GrowthScroll, ARequestOnItsWayKeepsAGrowingViewportUnpinned) {
   s.y = 400;
   ScrollRequest request;
   request.target = "row3";
-  request.viewport = f.core().nodes[f.index("list")].path;
+  request.viewport = f.core().tree.nodes[f.index("list")].path;
   f.core().scroll.requests.push_back(request);
   step_scroll_motion(f.core(), 0);
   EXPECT_FALSE(s.pinned_to_end);
@@ -504,7 +506,8 @@ TEST(GrowthScroll, CompensationKeepsContentStillWhileTheViewportFrameMoves) {
     s.pinned_to_end = true;
     s.compensation_enabled = c.enabled;
     f.state().growing = true;  // holds the compensation where the frames put it
-    const auto scene = scene_node_index(f.core().motion, f.core().nodes[f.index("list")].node_id);
+    const auto scene =
+        scene_node_index(f.core().motion, f.core().tree.nodes[f.index("list")].node_id);
     ASSERT_TRUE(scene);
     auto& rect = f.core().motion.scene.nodes[*scene].composed->rect;
     const auto step = [&] {
@@ -551,7 +554,7 @@ TEST(BottomPinning, APinnedViewportPaintsAtTheDrawnEndOfItsContent) {
     s.tail = c.tail;
     if (c.tail) s.y = *c.tail;
     const uint32_t list = f.index("list");
-    const double bottom = f.core().nodes[list].window_rect[3] + c.bottom_shift;
+    const double bottom = f.core().tree.nodes[list].window_rect[3] + c.bottom_shift;
     ASSERT_TRUE(child_scene_shift(f.core(), list, f.index("stack"), bottom));
     EXPECT_EQ(apply_bottom_pinning(f.core(), list, bottom), c.painted)
         << c.rows << " " << c.pinned << " " << c.bottom_shift;

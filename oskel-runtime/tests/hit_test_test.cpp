@@ -17,7 +17,7 @@ EventHandler noop() {
 
 std::string target_at(PointerFixture& f, float x, float y) {
   const auto i = hit_target_at(f.core(), x, y);
-  return i ? f.core().nodes[*i].path : "none";
+  return i ? f.core().tree.nodes[*i].path : "none";
 }
 
 TEST(HitTest, EdgesOverlapAndClips) {
@@ -41,7 +41,7 @@ TEST(HitTest, EdgesOverlapAndClips) {
   for (const Case& c : cases) EXPECT_EQ(target_at(f, c.x, c.y), c.want) << c.x << "," << c.y;
 
   // Clipped by its parent: inside its own rectangle but outside the clip.
-  const auto over = node_by_key(f.core().nodes, "#0/over");
+  const auto over = node_by_key(f.core().tree.nodes, "#0/over");
   ASSERT_TRUE(over);
   f.core().paint.states[0].clip = {0, 0, 60, 60};
   EXPECT_FALSE(hit_test_node(f.core(), *over, 70, 45));
@@ -56,7 +56,7 @@ TEST(HitTest, ExcludedNodesLetTheOneBelowWin) {
         .child(Element().key("over").size(100, 100).absolute(0, 0, {}, {}).on_press(noop()));
   });
   EXPECT_EQ(target_at(f, 10, 10), "#0/over");
-  f.core().nodes[*node_by_key(f.core().nodes, "#0/over")].inert = 1;
+  f.core().tree.nodes[*node_by_key(f.core().tree.nodes, "#0/over")].inert = 1;
   EXPECT_EQ(target_at(f, 10, 10), "#0/under");
 }
 
@@ -65,9 +65,9 @@ TEST(HitTest, LocalPositionOfAShrunkNodeStaysFinite) {
   f.show([](Cx&) {
     return Element().child(Element().key("b").size(100, 100).absolute(20, 20, {}, {}));
   });
-  const uint32_t b = *node_by_key(f.core().nodes, "#0/b");
+  const uint32_t b = *node_by_key(f.core().tree.nodes, "#0/b");
   EXPECT_EQ(pointer_local_position(f.core(), b, 30, 25), (std::array<float, 2>{10, 5}));
-  f.core().nodes[b].scale = 0;
+  f.core().tree.nodes[b].scale = 0;
   const auto local = pointer_local_position(f.core(), b, 20.5f, 20);
   EXPECT_FLOAT_EQ(local[0], 0.5f / 0.0001f);
 }
@@ -78,7 +78,7 @@ TEST(HitTest, TurnedNodesHitByTheirShape) {
     return Element().child(
         Element().key("bar").size(100, 20).absolute(0, 0, {}, {}).on_press(noop()));
   });
-  const uint32_t bar = *node_by_key(f.core().nodes, "#0/bar");
+  const uint32_t bar = *node_by_key(f.core().tree.nodes, "#0/bar");
   // A quarter turn about (50, 10): the bar stands upright, x 40..60, y -40..60.
   Turn turn;
   turn.matrix = {0, -1, 1, 0};

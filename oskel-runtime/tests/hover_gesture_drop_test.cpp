@@ -109,16 +109,16 @@ TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
   pointer_moved(f.core(), 50, 10);
   f.take();
   // The pointer rests; "b" slides under it (its frame is animating).
-  const uint32_t b = *node_by_key(f.core().nodes, "#0/b");
+  const uint32_t b = *node_by_key(f.core().tree.nodes, "#0/b");
   MotionStore& store = f.core().motion.store;
-  ensure_scalar_track(store, f.core().nodes[b].node_id, prop::kFrame, 0, 0.0f);
+  ensure_scalar_track(store, f.core().tree.nodes[b].node_id, prop::kFrame, 0, 0.0f);
   StartSpec spec;
   spec.transition = transition_spring(0.3f, 0.0f);
   const float target[] = {10.0f};
-  motion_start_track(store, *motion_find_track(store, f.core().nodes[b].node_id, prop::kFrame),
+  motion_start_track(store, *motion_find_track(store, f.core().tree.nodes[b].node_id, prop::kFrame),
                      target, spec);
   f.core().pointer.input_motion = false;
-  f.core().nodes[b].window_rect = {0, 0, 200, 40};
+  f.core().tree.nodes[b].window_rect = {0, 0, 200, 40};
   f.core().paint.rects[b] = {0, 0, 200, 40};
   update_pointer_hover(f.core(), 50, 10, true);
   EXPECT_TRUE(f.core().pointer.hover_frozen);

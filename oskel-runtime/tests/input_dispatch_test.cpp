@@ -159,7 +159,7 @@ TEST(FrameInput, TheFrameDispatchesRecordsAndCommitsWhatTheyChanged) {
     return Element().child(
         Element().key("b").size(100, 40).on_press(HubFixture::logger("press " + label)));
   };
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
   const int first = builds;
   push_input_record(f.core().pending_input, input::Press{"b", {}});

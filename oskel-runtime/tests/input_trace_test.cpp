@@ -89,12 +89,12 @@ TEST(InteractionExport, SamplesNameTheSurfaceAroundTheirTarget) {
         Element().key("tiny").size(10, 10).on_press(HubFixture::logger("press"))));
   });
   WindowRuntimeCore& w = f.core();
-  const std::string tiny = w.nodes.back().path;
+  const std::string tiny = w.tree.nodes.back().path;
   const auto hover = input_export_sample(w, InputRecord{input::Hover{tiny}, {}});
   ASSERT_TRUE(hover);
   EXPECT_EQ(hover->name, "on_hover");
   EXPECT_EQ(hover->klass, 1);
-  EXPECT_EQ(hover->description, "surface=" + w.nodes[1].path + " scope= target=" + tiny);
+  EXPECT_EQ(hover->description, "surface=" + w.tree.nodes[1].path + " scope= target=" + tiny);
 
   const auto drag = input_export_sample(w, InputRecord{input::DragStart{tiny}, {}});
   EXPECT_EQ(drag->klass, 2);

@@ -42,7 +42,7 @@ struct KeyFixture {
     return handled;
   }
   std::string path_of(std::string_view key) {
-    for (const RetainedNode& n : core().nodes)
+    for (const RetainedNode& n : core().tree.nodes)
       if (n.key && *n.key == key) return n.path;
     return {};
   }
@@ -248,7 +248,7 @@ TEST(KeyDispatch, ASecureFieldsReleaseIsRedactedInTheTrace) {
 TEST(KeyDispatch, ReleasesOfAnIdleWindowWithoutListenersAreDropped) {
   KeyFixture f;
   f.commit([](Cx&) { return Element().child(Element().key("x").size(10, 10)); });
-  f.core().dirty = 0;
+  f.core().tree.dirty = 0;
   EXPECT_FALSE(queue_key_release(f.core(), typed("q")));
   EXPECT_TRUE(f.core().pending_input.empty());
 }
@@ -413,7 +413,7 @@ TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
   });
   auto stops = [&] {
     std::vector<std::string> keys;
-    for (uint32_t i : focus_order(f.core())) keys.push_back(*f.core().nodes[i].key);
+    for (uint32_t i : focus_order(f.core())) keys.push_back(*f.core().tree.nodes[i].key);
     return keys;
   };
   EXPECT_EQ(stops(), (std::vector<std::string>{"before", "m2"}));
@@ -524,7 +524,7 @@ TEST(LinkFocus, TabStepsThroughTheLinksOfFocusedText) {
     f.press(named(KeyKind::tab, {.shift = step.back}));
     EXPECT_EQ(f.apply(), std::vector<bool>{true});
     EXPECT_EQ(f.core().focus.focused_path, f.path_of(step.focused));
-    const auto index = node_by_key(f.core().nodes, *f.core().focus.focused_path);
+    const auto index = node_by_key(f.core().tree.nodes, *f.core().focus.focused_path);
     EXPECT_EQ(current_link_of(f.core(), *index), step.link) << step.focused;
   }
 }
@@ -560,15 +560,15 @@ TEST(LinkFocus, TheCurrentLinkIsPaintedFocusedInsteadOfTheRing) {
   f.press(named(KeyKind::tab));
   f.apply();
   build_paint(f.core());
-  const auto index = node_by_key(f.core().nodes, *f.core().focus.focused_path);
+  const auto index = node_by_key(f.core().tree.nodes, *f.core().focus.focused_path);
   ASSERT_TRUE(index);
   EXPECT_FALSE(focus_ring_target(f.core()));
   std::vector<LinkPiece> pieces;
-  link_pieces(f.core().nodes[*index], {0, 0}, pieces);
-  EXPECT_EQ(node_link_states(f.core(), f.core().nodes[*index], pieces).focused, 0u);
+  link_pieces(f.core().tree.nodes[*index], {0, 0}, pieces);
+  EXPECT_EQ(node_link_states(f.core(), f.core().tree.nodes[*index], pieces).focused, 0u);
   // Without visible focus the link shows nothing.
   f.core().focus.focus_visible = false;
-  EXPECT_FALSE(node_link_states(f.core(), f.core().nodes[*index], pieces).focused);
+  EXPECT_FALSE(node_link_states(f.core(), f.core().tree.nodes[*index], pieces).focused);
 }
 
 TEST(LinkFocus, ClickedLinksReachTheLinkHandlers) {

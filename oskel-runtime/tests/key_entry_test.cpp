@@ -44,7 +44,7 @@ struct EntryFixture {
                                                     : key_value_name(k.value)));
       return true;
     });
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   WindowRuntimeCore& core() { return window.core; }
@@ -52,7 +52,7 @@ struct EntryFixture {
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
   // Focus on the field, and the frame that shows it.
   void focus_field() {
-    for (const RetainedNode& n : core().nodes)
+    for (const RetainedNode& n : core().tree.nodes)
       if (n.key && *n.key == "field") focus_element(core(), n.path);
     frame();
   }
@@ -97,8 +97,8 @@ TEST(KeyEntry, BusyWindowsQueueKeys) {
     void (*make_busy)(WindowRuntimeCore&);
   };
   const Case cases[] = {
-      {"state changed", [](WindowRuntimeCore& w) { w.dirty = 1; }},
-      {"layout only", [](WindowRuntimeCore& w) { w.relayout = 1; }},
+      {"state changed", [](WindowRuntimeCore& w) { w.tree.dirty = 1; }},
+      {"layout only", [](WindowRuntimeCore& w) { w.tree.relayout = 1; }},
       {"records waiting",
        [](WindowRuntimeCore& w) { push_input_record(w.pending_input, input::ClearFocus{}); }},
   };

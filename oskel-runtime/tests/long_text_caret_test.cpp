@@ -37,7 +37,7 @@ struct NoteWindow {
     window.app.field = edit_model_from_str(text);
     bind_app_state(window);
     commit();
-    focus_element(window.core, window.core.nodes[field_node()].path);
+    focus_element(window.core, window.core.tree.nodes[field_node()].path);
     commit();
   }
   EditModel& field() { return window.app.field; }
@@ -51,8 +51,8 @@ struct NoteWindow {
     run_commit(window.core, view, requests);
   }
   uint32_t field_node() const {
-    for (uint32_t i = 0; i < window.core.nodes.size(); ++i)
-      if (window.core.nodes[i].key && *window.core.nodes[i].key == "field") return i;
+    for (uint32_t i = 0; i < window.core.tree.nodes.size(); ++i)
+      if (window.core.tree.nodes[i].key && *window.core.tree.nodes[i].key == "field") return i;
     ADD_FAILURE() << "no field";
     return 0;
   }
@@ -92,10 +92,10 @@ TEST(LongTextCaret, EditsKeepCaretAndSelectionWhereAFreshLayoutPutsThem) {
     edit_set_selection(fresh.field(), caret, caret);
     fresh.commit();
     const auto typed_caret =
-        caret_rect(typed.window.core, typed.window.core.nodes, typed.field_node());
+        caret_rect(typed.window.core, typed.window.core.tree.nodes, typed.field_node());
     ASSERT_TRUE(typed_caret);
     EXPECT_EQ(typed_caret,
-              caret_rect(fresh.window.core, fresh.window.core.nodes, fresh.field_node()));
+              caret_rect(fresh.window.core, fresh.window.core.tree.nodes, fresh.field_node()));
     const uint64_t length = typed.field().text.size();
     for (const auto& [start, end] : std::vector<std::pair<uint64_t, uint64_t>>{
              {0, 200},

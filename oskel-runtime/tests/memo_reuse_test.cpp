@@ -46,12 +46,12 @@ TEST(MemoReuse, UnchangedRegionsMoveTheirNodesOver) {
     EXPECT_TRUE(r.same_path && r.moved);
     EXPECT_EQ(r.count, 2u);
   }
-  EXPECT_TRUE(f.window.nodes[2].taken);  // the old slot is a tombstone now
+  EXPECT_TRUE(f.window.tree.nodes[2].taken);  // the old slot is a tombstone now
   apply_commit(f.window, std::move(again), f.requests);
   EXPECT_EQ(f.ids(), ids);
   EXPECT_EQ(&*f.node("root/list/row-1/title").text, first_text);
   EXPECT_EQ(f.node("root/list/row-1").rect[1], 20);
-  EXPECT_EQ(f.window.memo.table.size(), 3u);
+  EXPECT_EQ(f.window.tree.memo.table.size(), 3u);
 }
 
 TEST(MemoReuse, AChangedRegionIsBuiltAndTheOthersStillReused) {
@@ -64,7 +64,7 @@ TEST(MemoReuse, AChangedRegionIsBuiltAndTheOthersStillReused) {
   EXPECT_EQ(next.reuse_runs.size(), 2u);
   apply_commit(f.window, std::move(next), f.requests);
   EXPECT_EQ(f.node("root/list/row-1/title").text->text, "BETA");
-  EXPECT_EQ(f.window.memo.table.size(), 3u);
+  EXPECT_EQ(f.window.tree.memo.table.size(), 3u);
 }
 
 TEST(MemoReuse, ACommitInsideAnOpenInteractionRecordsTheRunsItReused) {
@@ -83,7 +83,7 @@ TEST(MemoReuse, ACommitInsideAnOpenInteractionRecordsTheRunsItReused) {
   f.commit([&](Cx& cx) { return rows(cx); });
   // Root, list, then three rows of two nodes; the last row was rebuilt.
   EXPECT_EQ(spans, (ReuseSpans{{2, 2}, {4, 2}}));
-  EXPECT_EQ(f.window.nodes[2].path, "root/list/row-0");
+  EXPECT_EQ(f.window.tree.nodes[2].path, "root/list/row-0");
 }
 
 TEST(MemoReuse, ARegionUnderANewParentTakesTheIdsOfItsNewPaths) {
@@ -100,7 +100,7 @@ TEST(MemoReuse, ARegionUnderANewParentTakesTheIdsOfItsNewPaths) {
   EXPECT_EQ(rows.builds, 3);
   const RetainedNode& row = f.node("root/other/row-0");
   EXPECT_NE(row.node_id, old_row);
-  EXPECT_EQ(f.window.path_ids.at("root/other/row-0/title"),
+  EXPECT_EQ(f.window.tree.path_ids.at("root/other/row-0/title"),
             f.node("root/other/row-0/title").node_id);
   EXPECT_EQ(f.node("root/other/row-2").rect[1], 40);
 }
@@ -114,7 +114,7 @@ TEST(MemoReuse, ADiscardedBuildGivesBackWhatItMoved) {
   commit_swap_nodes(f.window, build(f, rows));
   EXPECT_EQ(f.paths(), paths);
   EXPECT_EQ(f.ids(), ids);
-  for (const RetainedNode& n : f.window.nodes) EXPECT_FALSE(n.taken);
+  for (const RetainedNode& n : f.window.tree.nodes) EXPECT_FALSE(n.taken);
   CommitInput rebuilt = build(f, rows);
   EXPECT_EQ(rebuilt.reuse_runs.size(), 3u);
   apply_commit(f.window, std::move(rebuilt), f.requests);

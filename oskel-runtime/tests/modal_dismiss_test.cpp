@@ -48,7 +48,7 @@ struct DialogFixture {
     run_commit(core(), view, requests);
   }
   std::string path_of(std::string_view key) {
-    for (const RetainedNode& n : core().nodes)
+    for (const RetainedNode& n : core().tree.nodes)
       if (n.key && *n.key == key) return n.path;
     return {};
   }

@@ -89,20 +89,20 @@ TEST(MotionRates, WindowsWhoseRatesAreAllOneHandNothingOver) {
   f.commit([&](Cx&) {
     return Element().key("root").fill().child(sized("a", 10, 10).motion_rate(rate));
   });
-  EXPECT_TRUE(f.window.commit_scratch.rates.empty());
+  EXPECT_TRUE(f.window.tree.commit_scratch.rates.empty());
   EXPECT_TRUE(f.window.motion.store.groups.empty());
 
   rate = 0.5f;
   f.commit();
   EXPECT_EQ(f.window.rates_in_use, 1);
-  EXPECT_EQ(f.window.commit_scratch.rates.size(), f.window.nodes.size());
+  EXPECT_EQ(f.window.tree.commit_scratch.rates.size(), f.window.tree.nodes.size());
   // Back to 1: this commit still hands the rates over, the next does not.
   rate = 1;
   f.commit();
   EXPECT_EQ(f.window.rates_in_use, 0);
   EXPECT_EQ(motion_group_rate(f.window.motion.store, f.node("root/a").node_id), 1.0f);
   f.commit();
-  EXPECT_TRUE(f.window.commit_scratch.rates.empty());
+  EXPECT_TRUE(f.window.tree.commit_scratch.rates.empty());
 }
 
 // A node that leaves keeps exiting on its own clock.

@@ -188,8 +188,8 @@ TEST(PaintBuild, TurnedSubtreeIsDrawnIntoATurnedLayer) {
   EXPECT_EQ(layer.pivot_y(), 50.0f);
   // One turn, in effect for the card and its child.
   ASSERT_EQ(f.window.paint.turns.size(), 1u);
-  const auto card = *f.window.id_to_index.find(f.node("root/card").node_id);
-  const auto dot = *f.window.id_to_index.find(f.node("root/card/dot").node_id);
+  const auto card = *f.window.tree.id_to_index.find(f.node("root/card").node_id);
+  const auto dot = *f.window.tree.id_to_index.find(f.node("root/card/dot").node_id);
   EXPECT_EQ(f.window.paint.states[card].turn_index, 1u);
   EXPECT_EQ(f.window.paint.states[dot].turn_index, 1u);
   // An angle too small to see turns nothing.
@@ -358,7 +358,7 @@ TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
     return Element().key("root").fill().child(Element().key("a").size(10, 10).child(
         Element().key("b").size(5, 5).child(Element().key("c").size(2, 2))));
   });
-  ASSERT_EQ(f.window.nodes.size(), 4u);
+  ASSERT_EQ(f.window.tree.nodes.size(), 4u);
   MotionWorld& world = f.window.motion;
   world.scene.nodes[*scene_node_index(world, f.node("root/a").node_id)].phase = kExiting;
   const std::vector<bool> expected{false, true, true, true};
@@ -367,7 +367,7 @@ TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(is_in_exiting_subtree(f.window, i), expected[i]);
   // A stale cache is not trusted.
   f.window.paint.exit_cache.exiting.assign(4, 0);
-  f.window.tree_generation += 1;
+  f.window.tree.tree_generation += 1;
   EXPECT_TRUE(is_in_exiting_subtree(f.window, 3));
 }
 
@@ -390,7 +390,7 @@ TEST(ExitMask, UnseenExitsFinishAtOnce) {
   const NodeId seen = f.node("root/seen").node_id;
   EXPECT_EQ(invisible_node_mask(f.window), (std::vector<uint8_t>{0, 1, 1, 0}));
   // As a commit leaves them: after the live nodes, their exits running.
-  f.window.live_node_count = 1;
+  f.window.tree.live_node_count = 1;
   for (const NodeId id : {ghost, inner, seen})
     world.scene.nodes[*scene_node_index(world, id)].phase = kExiting;
   // The seen node still shows: it plays its exit out.
@@ -400,7 +400,7 @@ TEST(ExitMask, UnseenExitsFinishAtOnce) {
   EXPECT_TRUE(scene_node_index(world, seen));
   // The frame prunes what left the scene.
   paint_phase(f.window, 0);
-  EXPECT_EQ(f.window.nodes.size(), 2u);
+  EXPECT_EQ(f.window.tree.nodes.size(), 2u);
   EXPECT_FALSE(finish_unseen_exits(f.window));
 }
 
@@ -422,7 +422,7 @@ TEST(ExitMask, AModalRootLimitsInputToItsReach) {
   });
   const auto mask = [&] {
     std::string out;
-    for (uint32_t i = 0; i < f.window.nodes.size(); ++i) {
+    for (uint32_t i = 0; i < f.window.tree.nodes.size(); ++i) {
       out += node_accepts_input(f.window, i) ? '1' : '0';
     }
     return out;
@@ -434,7 +434,7 @@ TEST(ExitMask, AModalRootLimitsInputToItsReach) {
   NodeRare rare;
   rare.anchor = AnchorSpec{};
   rare.anchor->anchor_key = "ok";
-  f.window.nodes[3].rare = Rc<NodeRare>::make(rare);
+  f.window.tree.nodes[3].rare = Rc<NodeRare>::make(rare);
   build_exit_mask(f.window);
   EXPECT_EQ(mask(), "000111");
   // A leaving dialog is no modal root: everything takes input again.

@@ -55,7 +55,7 @@ struct MotionWindow : CommitFixture {
   }
   // Commits the changed scene in a frame of its own, then runs `seconds`.
   void change(double seconds) {
-    window.dirty = 1;
+    window.tree.dirty = 1;
     frame_tick(window, 0, 1.0 / 60);
     if (seconds > 0) frame_tick(window, 0, seconds);
   }
@@ -97,18 +97,18 @@ TEST(PaintMotion, AMovedNodeIsDrawnOnItsWayAndComesToRestOnWholePixels) {
 
 TEST(PaintMotion, ALeavingNodeFadesOutWhereItWasThenLeavesTheList) {
   MotionWindow w;
-  const size_t live = w.window.nodes.size();
+  const size_t live = w.window.tree.nodes.size();
   const NodeId leaver = w.node("root/row/leaver").node_id;
 
   w.scene.leaver = false;
   w.change(0.05);
-  ASSERT_EQ(w.window.nodes.size(), live);  // one left, still listed
-  EXPECT_EQ(w.window.live_node_count, live - 1);
-  const uint32_t index = *w.window.id_to_index.find(leaver);
+  ASSERT_EQ(w.window.tree.nodes.size(), live);  // one left, still listed
+  EXPECT_EQ(w.window.tree.live_node_count, live - 1);
+  const uint32_t index = *w.window.tree.id_to_index.find(leaver);
   EXPECT_EQ(index, live - 1);
   EXPECT_TRUE(is_in_exiting_subtree(w.window, index));
   // Its parent link follows the row into the new list.
-  EXPECT_EQ(w.window.nodes[*w.window.nodes[index].parent].path, "root/row");
+  EXPECT_EQ(w.window.tree.nodes[*w.window.tree.nodes[index].parent].path, "root/row");
   const auto fading = w.box(kBlue);
   ASSERT_TRUE(fading);
   EXPECT_GT(fading->fill.w, 0.0f);
@@ -118,25 +118,25 @@ TEST(PaintMotion, ALeavingNodeFadesOutWhereItWasThenLeavesTheList) {
   for (const HitRegion& r : w.window.paint.hit_regions) EXPECT_NE(r.node_id, leaver);
 
   w.run(1.0);
-  EXPECT_EQ(w.window.nodes.size(), live - 1);
-  EXPECT_FALSE(w.window.id_to_index.contains(leaver));
+  EXPECT_EQ(w.window.tree.nodes.size(), live - 1);
+  EXPECT_FALSE(w.window.tree.id_to_index.contains(leaver));
   EXPECT_FALSE(w.box(kBlue));
   // The next commit finds nothing left to carry.
   w.change(0);
-  EXPECT_EQ(w.window.nodes.size(), live - 1);
-  EXPECT_EQ(w.window.live_node_count, live - 1);
+  EXPECT_EQ(w.window.tree.nodes.size(), live - 1);
+  EXPECT_EQ(w.window.tree.live_node_count, live - 1);
 }
 
 TEST(PaintMotion, ANodeThatComesBackWhileLeavingIsLiveAgain) {
   MotionWindow w;
-  const size_t live = w.window.nodes.size();
+  const size_t live = w.window.tree.nodes.size();
   const NodeId leaver = w.node("root/row/leaver").node_id;
   w.scene.leaver = false;
   w.change(0.05);
   w.scene.leaver = true;
   w.change(1.0);
-  EXPECT_EQ(w.window.nodes.size(), live);
-  EXPECT_EQ(w.window.live_node_count, live);
+  EXPECT_EQ(w.window.tree.nodes.size(), live);
+  EXPECT_EQ(w.window.tree.live_node_count, live);
   EXPECT_EQ(w.node("root/row/leaver").node_id, leaver);
   EXPECT_EQ(w.box(kBlue)->fill.w, 1.0f);
 }
@@ -179,7 +179,7 @@ TEST(PaintMotion, AFlyingNodeIsDrawnAboveTheTreeFromItsOldPlace) {
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 60);
   right = true;
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
   frame_tick(f.window, 0, 0.05);
   const PaintList& list = f.window.paint.list;
@@ -249,7 +249,7 @@ TEST(TextFlights, AMatchedLabelCarriesItsTextAcrossAndLands) {
   ASSERT_EQ(still, 5u);
 
   moved = true;
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
   ASSERT_EQ(f.window.text_flights.size(), 1u);
   const TextFlight& flight = f.window.text_flights[0];
@@ -290,11 +290,11 @@ TEST(TextFlights, AFlightWhoseTargetLeavesIsDroppedWithoutAFrame) {
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 60);
   stage = 1;
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
   ASSERT_EQ(f.window.text_flights.size(), 1u);
   stage = 2;
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
   EXPECT_TRUE(f.window.text_flights.empty());
 }
@@ -339,7 +339,7 @@ TEST(AnchorPaint, AnAnchoredNodeFollowsItsTargetWhereItIsDrawn) {
   EXPECT_EQ(drawn(kGreen).y, 24.0f);
 
   push = 120;
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
   frame_tick(f.window, 0, 0.05);
   const Vec4 button = drawn(kRed);
@@ -384,7 +384,7 @@ TEST(TextFlights, AFlightHalfWayMatchesTheGolden) {
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 60);
   moved = true;
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
   frame_tick(f.window, 0, 0.08);
   test::GpuWindow gpu(480, 120);
@@ -409,16 +409,16 @@ TEST(LeavingNodes, ARevealedSecretLeavesShowingItsMask) {
     return root;
   });
   {
-    RetainedNode& field = f.window.nodes[1];
+    RetainedNode& field = f.window.tree.nodes[1];
     field.edit = RetainedEdit(new EditModel(edit_model_from_str("hunter2")));
     field.edit->secure = true;
     field.edit->revealed = true;
   }
   shown = false;
   f.commit();
-  ASSERT_EQ(f.window.nodes.size(), 2u);
-  EXPECT_EQ(f.window.live_node_count, 1u);
-  const RetainedNode& leaving = f.window.nodes[1];
+  ASSERT_EQ(f.window.tree.nodes.size(), 2u);
+  EXPECT_EQ(f.window.tree.live_node_count, 1u);
+  const RetainedNode& leaving = f.window.tree.nodes[1];
   EXPECT_EQ(leaving.edit->text, "\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
   EXPECT_FALSE(leaving.edit->revealed);
   EXPECT_EQ(leaving.text->text.find("hunter2"), std::string::npos);

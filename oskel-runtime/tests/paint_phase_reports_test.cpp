@@ -37,7 +37,7 @@ Element edge_list() {
 struct EdgeFixture : HubFixture {
   EdgeFixture() {
     core().frame.view = [](Cx&) { return edge_list(); };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frames(4);
   }
   void frames(int n) {
@@ -97,7 +97,7 @@ struct ReadFixture : HubFixture {
                 log->push_back({v[0], v[1], v[2], v[3], 0});
               }));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frames(3);
   }
   void frames(int n) {
@@ -113,7 +113,7 @@ TEST(PaintReads, FirstPaintAndEachSettledMoveAreHeardOnce) {
   f.frames(10);
   EXPECT_EQ(f.reads.size(), 1u);  // nothing moved
   *f.top = 70;
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frames(240);
   ASSERT_EQ(f.reads.size(), 2u);
   EXPECT_NEAR(f.reads[1][1], 70, 0.01);

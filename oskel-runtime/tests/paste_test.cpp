@@ -52,11 +52,11 @@ struct PasteFixture {
   }
   WindowRuntimeCore& core() { return window.core; }
   void focus(std::string_view key) {
-    for (const RetainedNode& n : core().nodes)
+    for (const RetainedNode& n : core().tree.nodes)
       if (n.key && *n.key == key) focus_element(core(), n.path);
   }
   std::optional<std::string> path_of(std::string_view key) {
-    for (const RetainedNode& n : core().nodes)
+    for (const RetainedNode& n : core().tree.nodes)
       if (n.key && *n.key == key) return n.path;
     return std::nullopt;
   }

@@ -46,7 +46,7 @@ TEST(PointQueries, TheTopmostElementUnderThePointAnswers) {
       EXPECT_FALSE(found);
     } else {
       ASSERT_TRUE(found);
-      EXPECT_EQ(f.core().nodes[*found].key, c.key);
+      EXPECT_EQ(f.core().tree.nodes[*found].key, c.key);
     }
   }
 }
@@ -54,7 +54,7 @@ TEST(PointQueries, TheTopmostElementUnderThePointAnswers) {
 TEST(PointQueries, EachQueryIsAnsweredOnceAndAWithdrawnOneIsSkipped) {
   PointerFixture f;
   f.show(board);
-  f.core().dirty = 0;
+  f.core().tree.dirty = 0;
   std::vector<std::string> answers;
   using Answer =
       std::optional<std::function<void(std::optional<std::string>, std::optional<std::string>)>>;
@@ -73,7 +73,7 @@ TEST(PointQueries, EachQueryIsAnsweredOnceAndAWithdrawnOneIsSkipped) {
   answer_point_queries(f.core(), requests);
   EXPECT_EQ(answers, (std::vector<std::string>{"root/left/button button", "none"}));
   EXPECT_TRUE(requests.point_queries.empty());
-  EXPECT_EQ(f.core().dirty, 1);
+  EXPECT_EQ(f.core().tree.dirty, 1);
 }
 
 }  // namespace

@@ -187,9 +187,9 @@ TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
   PointerFixture f;
   f.show(two_buttons);
   f.core().focus.focused_path = "#0/d";
-  const uint32_t d = *node_by_key(f.core().nodes, "#0/d");
+  const uint32_t d = *node_by_key(f.core().tree.nodes, "#0/d");
   f.core().focus.focus_trap = d;
-  f.core().focus.trap_mask.assign(f.core().nodes.size(), 0);
+  f.core().focus.trap_mask.assign(f.core().tree.nodes.size(), 0);
   f.core().focus.trap_mask[d] = 1;
   f.click(50, 20);   // on "a", outside the scope
   f.click(500, 20);  // on nothing

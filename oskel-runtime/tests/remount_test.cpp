@@ -45,7 +45,7 @@ struct RemountFixture : HubFixture {
 
   explicit RemountFixture(std::vector<ListSpec> specs) : lists(std::move(specs)) {
     core().frame.view = [this](Cx&) { return view(); };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   Element row(const ListSpec& spec, size_t i) {
@@ -121,8 +121,8 @@ struct RemountFixture : HubFixture {
   // The live tree as text: one line per node with what a commit decides.
   std::string tree(bool layout = true) {
     std::ostringstream out;
-    for (uint32_t i = 0; i < core().live_node_count; ++i) {
-      const RetainedNode& n = core().nodes[i];
+    for (uint32_t i = 0; i < core().tree.live_node_count; ++i) {
+      const RetainedNode& n = core().tree.nodes[i];
       out << i << ' ' << n.path << " id=" << n.node_id << " parent=" << n.parent.value_or(9999)
           << " key=" << n.key.value_or("-") << ' ' << n.kind
           << " layout=" << (layout ? n.layout_index : 0) << " rect=" << n.window_rect[0] << ','
@@ -134,7 +134,7 @@ struct RemountFixture : HubFixture {
   // The same offsets committed by a full view build.
   std::string full_tree() {
     views = 0;
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
     EXPECT_EQ(views, 1);
     return tree();
@@ -213,7 +213,7 @@ TEST(Remount, RowsShorterThanTheEstimateRefillThroughTheView) {
 TEST(Remount, ARefillGivesTheNodeListBack) {
   RemountFixture f({ListSpec{.key = "view", .height = 10, .estimate = 200}});
   const std::string before = f.tree();
-  const NodeId last_id = f.core().id_counter;
+  const NodeId last_id = f.core().tree.id_counter;
   f.scroll("view").y = 30000;
   f.core().scroll.reuse_rows = true;
   WindowRequests requests;
@@ -224,7 +224,7 @@ TEST(Remount, ARefillGivesTheNodeListBack) {
   EXPECT_FALSE(r.input);
   // Rects and layout indices back in place; the ids the rows took stay taken.
   EXPECT_EQ(f.tree(), before);
-  EXPECT_GT(f.core().id_counter, last_id);
+  EXPECT_GT(f.core().tree.id_counter, last_id);
 }
 
 TEST(Remount, AnEnteringRowWithAListOfItsOwnAsksForAFullCommit) {
@@ -300,7 +300,7 @@ TEST(Remount, AFocusedFieldScrolledOutOfTheWindowIsCarried) {
   };
   auto search_text = [&] {
     const auto at = live_node_by_path(core, "root/search");
-    const RetainedNode* node = at ? &core.nodes[*at] : nullptr;
+    const RetainedNode* node = at ? &core.tree.nodes[*at] : nullptr;
     return node && node->edit_binding ? node->edit_binding->snapshot.text : std::string("<none>");
   };
   auto commit = [&](bool scroll_only) {
@@ -339,9 +339,9 @@ TEST(Remount, AChangedViewOrScaleIsNotRemounted) {
   WindowRequests requests;
   f.core().scroll.reuse_rows = true;
   EXPECT_TRUE(remount_possible(f.core(), requests));
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   EXPECT_FALSE(remount_possible(f.core(), requests));
-  f.core().dirty = 0;
+  f.core().tree.dirty = 0;
   f.core().window.device_scale = 2;
   EXPECT_FALSE(remount_possible(f.core(), requests));
   f.core().window.device_scale = 1;

@@ -30,7 +30,7 @@ struct RevealFixture : HubFixture {
       }
       return Element().key("root").fill().child(std::move(list));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }

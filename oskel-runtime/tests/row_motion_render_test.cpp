@@ -35,10 +35,10 @@ TEST(RowMotionRender, AnUnfoldingRowShowsItsUnfoldedPartAndTheNextRowFollowsIt) 
         .child(Element().key("view").size(160, 200).column().scroll_pinned_to_end().child(
             std::move(list)));
   };
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
   inserted = true;
-  f.window.dirty = 1;
+  f.window.tree.dirty = 1;
   for (int i = 0; i < 4; ++i) frame_tick(f.window, 0, 1.0 / 60);
 
   float shown = 0;

@@ -55,7 +55,7 @@ struct RowsFixture : HubFixture {
   }
 
   void refresh() {
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame(double dt = 1.0 / 60) { frame_tick(core(), 0, dt); }
@@ -65,7 +65,7 @@ struct RowsFixture : HubFixture {
 
   RowMotionState& motion() { return core().scroll.row_motion; }
   NodeId id(std::string_view path) {
-    for (const RetainedNode& n : core().nodes) {
+    for (const RetainedNode& n : core().tree.nodes) {
       if (n.path == path) return n.node_id;
     }
     ADD_FAILURE() << "no node " << path;
@@ -77,8 +77,8 @@ struct RowsFixture : HubFixture {
   }
   std::optional<uint32_t> index(std::string_view key) {
     const std::string path = std::string("root/view/list/") + std::string(key);
-    for (uint32_t i = 0; i < core().nodes.size(); ++i) {
-      if (core().nodes[i].path == path) return i;
+    for (uint32_t i = 0; i < core().tree.nodes.size(); ++i) {
+      if (core().tree.nodes[i].path == path) return i;
     }
     return std::nullopt;
   }
@@ -191,8 +191,8 @@ TEST(RowMotion, RowsOfAScrolledUnpinnedListJumpButStillSlideWhenReordered) {
   f.refresh();
   // A viewport the user scrolled keeps a scroll state; its anchor holds
   // the rows in view, so extents jump.
-  for (uint32_t i = 0; i < f.core().nodes.size(); ++i) {
-    if (f.core().nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
+  for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+    if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
   }
   f.keys = {"a", "n", "b", "c"};
   f.refresh();
@@ -258,7 +258,7 @@ TEST(ContentSlide, RowContentSlidesFromWhereItShowedUnlessTheRowMovesAgainstIt) 
     f.frames(30);
     const NodeId x = f.id("root/view/list/a/x");
     const auto mode = [&] {
-      for (const RetainedNode& n : f.core().nodes)
+      for (const RetainedNode& n : f.core().tree.nodes)
         if (n.node_id == x) return n.mode;
       return uint8_t{255};
     };

@@ -33,7 +33,7 @@ struct AnchorFixture : HubFixture {
       }
       return Element().key("root").fill().child(std::move(list));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
@@ -48,7 +48,7 @@ TEST(ScrollAnchoring, ContentGrowingAboveLeavesTheTopRowInPlace) {
   f.frame();
   f.frame();  // a viewport that just moved is not anchored until it rests
   f.banner.height = 100;
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frame();
   EXPECT_EQ(f.scroll().y, 300);
   EXPECT_TRUE(f.core().scroll.requests.empty());  // settled and dropped
@@ -75,7 +75,7 @@ TEST(ScrollAnchoring, NamedAnchorKeysKeepTheirElementInPlace) {
     f.frame();
     f.frame();
     f.banner.height = 100;
-    f.core().dirty = 1;
+    f.core().tree.dirty = 1;
     f.core().requests.anchor_keys = c.named;
     f.frame();
     EXPECT_EQ(f.scroll().y, c.after);
@@ -159,7 +159,7 @@ TEST(ScrollAnchoring, ARequestForARowFarFromTheWindowRealisesItWithinFourCommits
         Element().key("view").width(300).height(400).column().scroll().child(
             Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
   };
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
   viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "view"));
   const uint64_t commits = f.core().scroll.row_stamp;
@@ -195,7 +195,7 @@ TEST(ScrollAnchoring, AnAnchorInAStuckHeaderHoldsTheHeader) {
     list = std::move(list).child(Element().key("after").size(300, 600));
     return Element().key("root").fill().child(std::move(list));
   };
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
   viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list")).y = 100;
   frame_tick(f.core(), 0, 1.0 / 60);
@@ -215,8 +215,8 @@ TEST(ScrollAnchoring, AnAnchorInAStuckHeaderHoldsTheHeader) {
 TEST(ScrollAnchoring, PinnedViewportsReleaseTheHeadersTheirRequestsHold) {
   HubFixture f;
   WindowRuntimeCore& core = f.core();
-  core.path_ids["pinned"] = 7;
-  core.path_ids["loose"] = 8;
+  core.tree.path_ids["pinned"] = 7;
+  core.tree.path_ids["loose"] = 8;
   core.scroll.viewports[7].pinned_to_end = true;
   core.scroll.viewports[8].pinned_to_end = false;
   const auto request = [](const char* viewport, std::optional<std::string> header,

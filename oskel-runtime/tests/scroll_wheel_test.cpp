@@ -38,7 +38,7 @@ struct ScrollFixture : HubFixture {
   explicit ScrollFixture(int rows = 20, bool pinned = false,
                          ScrollAxes axes = ScrollAxes::vertical) {
     core().frame.view = [rows, pinned, axes](Cx&) { return list_view(rows, pinned, axes); };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
@@ -48,13 +48,13 @@ struct ScrollFixture : HubFixture {
   uint32_t viewport() const { return *key_index_find(window.core, "list"); }
   const ViewportScroll* scroll() const {
     const auto& map = window.core.scroll.viewports;
-    const auto at = map.find(window.core.nodes[viewport()].node_id);
+    const auto at = map.find(window.core.tree.nodes[viewport()].node_id);
     return at == map.end() ? nullptr : &at->second;
   }
   static std::optional<uint32_t> key_index_find(const WindowRuntimeCore& core,
                                                 const std::string& key) {
-    for (uint32_t i = 0; i < core.nodes.size(); ++i) {
-      if (core.nodes[i].key == key) return i;
+    for (uint32_t i = 0; i < core.tree.nodes.size(); ++i) {
+      if (core.tree.nodes[i].key == key) return i;
     }
     return std::nullopt;
   }
@@ -124,7 +124,7 @@ TEST(ScrollWheel, PaintMovesTheContentAndClipsItToTheViewport) {
   // A row scrolled out of view can no longer be hit; a half-scrolled one
   // only where it shows.
   const auto id = [&](const char* key) {
-    return f.core().nodes[*ScrollFixture::key_index_find(f.core(), key)].node_id;
+    return f.core().tree.nodes[*ScrollFixture::key_index_find(f.core(), key)].node_id;
   };
   bool row0 = false;
   for (const auto& region : f.core().paint.hit_regions) {
@@ -262,11 +262,11 @@ TEST(ScrollPaint, EdgesFadeOnlyWhereThereIsMoreToScroll) {
     }
     return Element().key("root").fill().child(std::move(list));
   };
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
   const auto row = [&] {
-    for (uint32_t i = 0; i < f.core().nodes.size(); ++i) {
-      if (f.core().nodes[i].key == std::optional<std::string>("row1")) return i;
+    for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+      if (f.core().tree.nodes[i].key == std::optional<std::string>("row1")) return i;
     }
     return 0u;
   };

@@ -52,7 +52,7 @@ struct ChangesFixture : HubFixture {
   }
 
   std::string key_of(const std::string& path) {
-    for (const RetainedNode& n : core().nodes)
+    for (const RetainedNode& n : core().tree.nodes)
       if (n.path == path && n.key) return *n.key;
     return "?" + path;
   }

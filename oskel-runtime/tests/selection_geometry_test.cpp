@@ -62,14 +62,14 @@ TEST(SelectionGeometry, RectanglesAndKeyedRangesOfTheSelection) {
   EXPECT_GT(rects[0][2], 0);
   EXPECT_GT(rects[1][1], rects[0][1]);  // stacked
   // A read of the selection answers the box around its rectangles.
-  const LayoutAnswer read = read_node_rect(f.core(), f.core().nodes, false, "\x01selection");
+  const LayoutAnswer read = read_node_rect(f.core(), f.core().tree.nodes, false, "\x01selection");
   ASSERT_TRUE(read.known);
   EXPECT_FLOAT_EQ(read.rect[0], std::min(rects[0][0], rects[1][0]));
   EXPECT_FLOAT_EQ(read.rect[1], rects[0][1]);
   EXPECT_FLOAT_EQ(read.rect[1] + read.rect[3], rects[1][1] + rects[1][3]);
   EXPECT_GE(read.rect[2], std::max(rects[0][2], rects[1][2]));
   clear_selection_state(f.core().selection.state);
-  EXPECT_FALSE(read_node_rect(f.core(), f.core().nodes, false, "\x01selection").known);
+  EXPECT_FALSE(read_node_rect(f.core(), f.core().tree.nodes, false, "\x01selection").known);
   std::vector<std::array<float, 4>> none;
   range_rects(f.core(), 1, 3, 3, none);
   EXPECT_TRUE(none.empty());

@@ -53,8 +53,8 @@ TEST(SelectionPaint, AFocusedFieldShowsItsOwnSelectionUnlessComposing) {
   SelectionFixture f("hello world");
   WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
   f.node.edit = RetainedEdit(new EditModel(edit_model_from_str("hello world")));
-  runtime.nodes.push_back(std::move(f.node));
-  EditModel& model = *runtime.nodes[0].edit;
+  runtime.tree.nodes.push_back(std::move(f.node));
+  EditModel& model = *runtime.tree.nodes[0].edit;
   struct Case {
     bool focused;
     uint64_t anchor, caret;

@@ -32,13 +32,13 @@ struct StickyFixture : HubFixture {
           std::move(list).child(Element().key("foot").size(300, 20).sticky(StickyEdge::bottom, 0));
       return Element().key("root").fill().child(std::move(list));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
   float painted_top(const char* path) {
-    for (uint32_t i = 0; i < core().nodes.size(); ++i) {
-      if (core().nodes[i].path == path) return core().paint.rects[i].y;
+    for (uint32_t i = 0; i < core().tree.nodes.size(); ++i) {
+      if (core().tree.nodes[i].path == path) return core().paint.rects[i].y;
     }
     return NAN;
   }
@@ -101,7 +101,7 @@ TEST(Sticky, RevealLandsBelowStuckHeaders) {
       }
       return Element().key("root").fill().child(std::move(list));
     };
-    f.core().dirty = 1;
+    f.core().tree.dirty = 1;
     frame_tick(f.core(), 0, 1.0 / 60);
     ViewportScroll& s = viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list"));
     s.y = c.from;
@@ -128,14 +128,14 @@ TEST(Reveal, AKeyedSpanInATextIsShownWhenNoElementHasTheKey) {
                                                   .child(Element().key("spacer").size(300, 500))
                                                   .child(std::move(text)));
   };
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
   const uint32_t list = *find_live_node_by_key(f.core(), "list");
   ViewportScroll& s = viewport_scroll_entry(f.core(), list);
   const auto span = find_keyed_span(f.core(), "doc/anchor");
   ASSERT_TRUE(span);
-  EXPECT_EQ(f.core().nodes[span->node].key, std::optional<std::string>("text"));
-  const float top = span->top - f.core().nodes[list].window_rect[1];
+  EXPECT_EQ(f.core().tree.nodes[span->node].key, std::optional<std::string>("text"));
+  const float top = span->top - f.core().tree.nodes[list].window_rect[1];
   ASSERT_GT(top, 500);
   EXPECT_GT(span->height, 0);
   apply_reveal(f.core(), RevealRequest{"nothing-has-this", std::nullopt, false, false}, true);

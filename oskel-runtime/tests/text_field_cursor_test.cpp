@@ -29,7 +29,7 @@ struct CursorFixture {
               .text_links({TextSpan{"https://x.io", std::nullopt, "link", link_start, 16}})
               .edits<Note>([](Note& n) -> EditModel& { return n.model; }));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   WindowRuntimeCore& core() { return window.core; }
@@ -59,7 +59,7 @@ TEST(TextFieldCursor, ALinkShowsTheHandAndTheRestTheIBeamFocusedOrNot) {
   EXPECT_EQ(f.at(2, link_y), CursorKind::Text);
   // Text typed under the still pointer that makes a link there.
   f.link_start = 0;
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frame();
   EXPECT_EQ(update_pointer_cursor(f.core(), true).kind, CursorKind::Pointer);
 }

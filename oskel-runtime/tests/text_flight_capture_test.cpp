@@ -41,7 +41,7 @@ struct FlightFixture : HubFixture {
                                                     .child(std::move(label))
                                                     .child(Element().key("spare").size(200, 100)));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
@@ -65,10 +65,10 @@ TEST(TextFlightCapture, OnlyLinesThatShowAreTaken) {
   FlightFixture f;
   // The band shows the middle of the second line only.
   const Line& second =
-      (*f.core().nodes[*find_live_node_by_key(f.core(), "label")].text_layout).lines.at(1);
+      (*f.core().tree.nodes[*find_live_node_by_key(f.core(), "label")].text_layout).lines.at(1);
   const float top = second.metrics.top + 2;
   f.band = second.metrics.bottom - second.metrics.top - 4;
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frame();
   struct Case {
     double offset;
@@ -92,7 +92,7 @@ TEST(TextFlightCapture, OnlyLinesThatShowAreTaken) {
 TEST(TextFlightCapture, AMaskedTextNeverFlies) {
   FlightFixture f;
   f.secure = true;
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frame();
   EXPECT_EQ(f.capture("label"), 0u);
 }

@@ -191,11 +191,11 @@ TEST(DisabledElements, TakeNoPressNoFocusAndNoKeys) {
   EXPECT_EQ(window.app.calls, (std::vector<std::string>{"a", "d"}));
   // Tab passes both by.
   std::vector<std::string> order;
-  for (uint32_t i : focus_order(window.core)) order.push_back(*window.core.nodes[i].key);
+  for (uint32_t i : focus_order(window.core)) order.push_back(*window.core.tree.nodes[i].key);
   EXPECT_EQ(order, (std::vector<std::string>{"a", "d"}));
   // A disabled element's key handler never hears keys, even focused by code.
   window.app.calls.clear();
-  for (const RetainedNode& n : window.core.nodes)
+  for (const RetainedNode& n : window.core.tree.nodes)
     if (n.key == "b") focus_element(window.core, n.path);
   handle_key_event(window.core, KeySignal::key({}, true, false, 1),
                    KeyInput{KeyValue::typed("x"), {}}, 0xFFFFFFFF, std::nullopt);

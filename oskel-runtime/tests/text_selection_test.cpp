@@ -26,14 +26,14 @@ Element root(std::string_view key) {
 
 struct SelectionFixture : PointerFixture {
   std::optional<uint32_t> index_of(std::string_view key) {
-    for (uint32_t i = 0; i < core().nodes.size(); ++i)
-      if (core().nodes[i].key && *core().nodes[i].key == key) return i;
+    for (uint32_t i = 0; i < core().tree.nodes.size(); ++i)
+      if (core().tree.nodes[i].key && *core().tree.nodes[i].key == key) return i;
     return std::nullopt;
   }
 
   // A window point on the character at `offset` of the text keyed `key`.
   std::array<float, 2> point_at(std::string_view key, uint64_t offset) {
-    const RetainedNode& n = core().nodes[*index_of(key)];
+    const RetainedNode& n = core().tree.nodes[*index_of(key)];
     const Layout& layout = *n.text_layout;
     const Line* line = &layout.lines.back();
     for (const Line& l : layout.lines)
@@ -158,7 +158,7 @@ TEST(TextSelection, ShiftPressExtendsFromTheAnchor) {
 TEST(TextSelection, DragIntoTheGapBetweenLinesTakesTheNearerEdge) {
   SelectionFixture f;
   f.show([](Cx&) { return root("r").gap(30).child(text("a", "upper")).child(text("b", "lower")); });
-  const RetainedNode& a = f.core().nodes[*f.index_of("a")];
+  const RetainedNode& a = f.core().tree.nodes[*f.index_of("a")];
   const float gap_y = a.window_rect[3] + 15;
   // The anchor above the gap: the focus goes to the end of the upper line.
   f.press_at(1.0, f.point_at("a", 2));
@@ -380,7 +380,7 @@ TEST(SelectAll, TracesTheRootAndTrimsTheLog) {
   trace.trace_log.assign(512, "old");
   ASSERT_TRUE(select_all(f.core()));
   EXPECT_EQ(trace.trace_log.size(), 257u);
-  EXPECT_EQ(trace.trace_log.back(), "select all " + f.core().nodes[*f.index_of("root")].path);
+  EXPECT_EQ(trace.trace_log.back(), "select all " + f.core().tree.nodes[*f.index_of("root")].path);
 }
 
 TEST(SelectAll, LoneTextIsSelectedWhole) {
@@ -397,8 +397,8 @@ TEST(SelectedText, CopyIsCutBeforeAPartialCharacterAndSaysSo) {
   // "start", a line feed, then a three-byte character across the cap.
   std::string big(kSelectionTextCap - 7, 'a');
   big += "\xE2\x82\xAC";
-  element_text_make_mut(f.core().nodes[*f.index_of("a")].text).text = "start";
-  element_text_make_mut(f.core().nodes[*f.index_of("b")].text).text = big;
+  element_text_make_mut(f.core().tree.nodes[*f.index_of("a")].text).text = "start";
+  element_text_make_mut(f.core().tree.nodes[*f.index_of("b")].text).text = big;
   ASSERT_TRUE(select_all(f.core()));
   testing::internal::CaptureStderr();
   const auto copied = copy_selection_text(f.core());
@@ -487,10 +487,10 @@ TEST(CopiedText, TheElementHoldingBothEndsDecides) {
   f.show(view);
   // From "ha" of alpha to "be" of beta.
   SelectionState& s = f.core().selection.state;
-  s.anchor_path = f.core().nodes[*f.index_of("a")].path;
+  s.anchor_path = f.core().tree.nodes[*f.index_of("a")].path;
   s.anchor_text = "alpha";
   s.anchor_offset = 3;
-  s.focus = std::pair{f.core().nodes[*f.index_of("b")].path, std::string("beta")};
+  s.focus = std::pair{f.core().tree.nodes[*f.index_of("b")].path, std::string("beta")};
   s.focus_offset = 2;
   s.unit_range = {3, 3};
 
@@ -517,7 +517,7 @@ TEST(CopiedText, TheElementHoldingBothEndsDecides) {
   answer.reset();
   EXPECT_EQ(copy_selection_text(f.core())->text, "ha\ngamma\nbe");
   // Inside the inner element only, the inner handler is the nearer one.
-  s.focus = std::pair{f.core().nodes[*f.index_of("c")].path, std::string("gamma")};
+  s.focus = std::pair{f.core().tree.nodes[*f.index_of("c")].path, std::string("gamma")};
   EXPECT_EQ(copy_selection_text(f.core())->text, "inner");
 }
 
@@ -593,7 +593,7 @@ TEST(SelectionMenu, ElementsWithTheirOwnSecondaryActionKeepIt) {
   const auto p = f.point_at("a", 1);
   EXPECT_EQ(secondary_click(f, p), std::nullopt);
   EXPECT_EQ(f.take(),
-            std::vector<std::string>{"secondary " + f.core().nodes[*f.index_of("a")].path});
+            std::vector<std::string>{"secondary " + f.core().tree.nodes[*f.index_of("a")].path});
 }
 
 TEST(PointerSlop, MovesBeyondFourUnitsCount) {

@@ -90,29 +90,29 @@ TEST(InputEcho, OnlyTheLastThreeYoungerThanOneAndAHalfSecondsShow) {
 
 TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
   WindowRuntimeCore core = window_runtime_core_new(0, 2, true, 100, 100, 1);
-  core.dirty = 0;
+  core.tree.dirty = 0;
   EXPECT_EQ(frame_entry_env(core, 0, 0.0), 0);
-  EXPECT_EQ(core.dirty, 0) << "nothing to show and the same appearance";
+  EXPECT_EQ(core.tree.dirty, 0) << "nothing to show and the same appearance";
 
   push_key_caption(*core.tooling.key_captions, "a", CaptionKind::text, 0.0);
   frame_entry_env(core, 0, 0.1);
-  EXPECT_EQ(core.dirty, 1);
+  EXPECT_EQ(core.tree.dirty, 1);
   ASSERT_EQ(core.tooling.echo_items.size(), 1u);
 
-  core.dirty = 0;
+  core.tree.dirty = 0;
   frame_entry_env(core, 0, 0.2);
-  EXPECT_EQ(core.dirty, 0) << "same label, same appearance";
+  EXPECT_EQ(core.tree.dirty, 0) << "same label, same appearance";
 
   frame_entry_env(core, 1, 0.3);
-  EXPECT_EQ(core.dirty, 1) << "the appearance changed";
+  EXPECT_EQ(core.tree.dirty, 1) << "the appearance changed";
 
-  core.dirty = 0;
+  core.tree.dirty = 0;
   core.tooling.pointer_ripples->push_back({7, {10, 20}, 0.3});
   frame_entry_env(core, 1, 0.35);
-  EXPECT_EQ(core.dirty, 1);
-  core.dirty = 0;
+  EXPECT_EQ(core.tree.dirty, 1);
+  core.tree.dirty = 0;
   frame_entry_env(core, 1, 0.5);
-  EXPECT_EQ(core.dirty, 1) << "the mark is over 0.12 s old and leaves";
+  EXPECT_EQ(core.tree.dirty, 1) << "the mark is over 0.12 s old and leaves";
   EXPECT_TRUE(core.tooling.mark_items.empty());
 }
 

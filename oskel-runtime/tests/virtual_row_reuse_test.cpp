@@ -27,7 +27,7 @@ struct ReuseFixture : HubFixture {
 
   ReuseFixture() {
     core().frame.view = [this](Cx&) { return view(); };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   Element row(size_t i) {
@@ -69,8 +69,8 @@ struct ReuseFixture : HubFixture {
   // The label shown for row `i`, from the live tree.
   std::string label(size_t i) {
     const auto node = live_node_by_path(core(), "root/view/list/n" + std::to_string(i) + "/label");
-    if (!node || !core().nodes[*node].text) return "<none>";
-    return core().nodes[*node].text->text;
+    if (!node || !core().tree.nodes[*node].text) return "<none>";
+    return core().tree.nodes[*node].text->text;
   }
 };
 
@@ -96,7 +96,7 @@ TEST(VirtualRowReuse, AChangedViewBuildsEveryRowAgain) {
   f.scroll_to(800);
   f.revision = 1;
   f.built.clear();
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frame();
   const std::set<size_t> shown = f.window();
   EXPECT_EQ(std::set<size_t>(f.built.begin(), f.built.end()), shown);
@@ -108,7 +108,7 @@ TEST(VirtualRowReuse, AChangedViewBuildsEveryRowAgain) {
 TEST(VirtualRowReuse, ARowWithATextFieldIsBuiltEveryTime) {
   ReuseFixture f;
   f.fields = true;
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frame();
   ASSERT_TRUE(f.window().contains(3));
   f.scroll_to(800);  // row 3 stays in the window

@@ -70,7 +70,7 @@ struct RowsFixture : HubFixture {
     }
     rows.edges = edges;
     core().frame.view = [this](Cx&) { return rows_view(rows); };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() {
@@ -80,7 +80,7 @@ struct RowsFixture : HubFixture {
   }
   void rebuild() {
     rows.version += 1;
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   VirtualListState& list() { return core().virtual_lists.at("root/view/list"); }

@@ -35,14 +35,14 @@ struct StackFixture : HubFixture {
   RowsState rows;
   explicit StackFixture(RowsState r = {}) : rows(r) {
     core().frame.view = [this](Cx&) { return builder_view(rows); };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
   VirtualListState& state() { return core().virtual_lists.at("root/view/list"); }
   size_t realised() {
     size_t n = 0;
-    for (const RetainedNode& node : core().nodes) n += node.key && node.key->starts_with("n");
+    for (const RetainedNode& node : core().tree.nodes) n += node.key && node.key->starts_with("n");
     return n;
   }
   ViewportScroll& scroll() {
@@ -75,8 +75,8 @@ TEST(VirtualStack, ScrollingRealisesTheRowsItReaches) {
   EXPECT_EQ(f.realised(), f.state().last - f.state().first);
   EXPECT_LE(f.realised(), 52u);  // two viewports above, three below
   // Row 100 is painted at the viewport's top.
-  for (uint32_t i = 0; i < f.core().nodes.size(); ++i) {
-    if (f.core().nodes[i].key == std::optional<std::string>("n100")) {
+  for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+    if (f.core().tree.nodes[i].key == std::optional<std::string>("n100")) {
       EXPECT_EQ(f.core().paint.rects[i].y, 0);
     }
   }
@@ -134,7 +134,7 @@ TEST(VirtualStack, RowsTallerThanTheirEstimateSettleWithoutMovingTheAnchor) {
 
 TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
   HubFixture f;
-  f.core().commit_warnings.emplace();
+  f.core().tree.commit_warnings.emplace();
   const auto view = [](Cx&) {
     Element list = Element().key("list").column().virtualize(20);
     for (const char* k : {"a", "b", "a", "a"}) {
@@ -146,8 +146,8 @@ TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
   f.commit(view);
   EXPECT_EQ(f.core().virtual_lists.at("root/view/list").keys,
             (std::vector<std::string>{"a", "b", "a#dup1", "a#dup2"}));
-  ASSERT_EQ(f.core().commit_warnings->size(), 2u);
-  EXPECT_EQ((*f.core().commit_warnings)[0],
+  ASSERT_EQ(f.core().tree.commit_warnings->size(), 2u);
+  EXPECT_EQ((*f.core().tree.commit_warnings)[0],
             "duplicate virtual row key a under root/view/list; give rows unique keys; the later "
             "one is renamed a#dup1");
   EXPECT_TRUE(find_live_node_by_key(f.core(), "a#dup2").has_value());
@@ -197,8 +197,8 @@ TEST(VirtualStackReveal, ARowFarOutsideTheWindowIsRealisedAndShown) {
   f.frame();
   const auto row = find_live_node_by_key(f.core(), "n400");
   ASSERT_TRUE(row.has_value());
-  const auto& r = f.core().nodes[*row].window_rect;
-  const auto& v = f.core().nodes[*find_live_node_by_key(f.core(), "view")].window_rect;
+  const auto& r = f.core().tree.nodes[*row].window_rect;
+  const auto& v = f.core().tree.nodes[*find_live_node_by_key(f.core(), "view")].window_rect;
   // Least distance from above: the row's bottom at the viewport's bottom.
   EXPECT_NEAR(r[3] - v[1] - f.scroll().y, 400, 0.5);
   EXPECT_EQ(f.scroll().goal_y, std::nullopt);
@@ -245,7 +245,7 @@ TEST(VirtualStackVisibleRows, TheListHearsItsVisibleRowsOncePerChange) {
     return Element().key("root").fill().child(
         Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
   };
-  window.core.dirty = 1;
+  window.core.tree.dirty = 1;
   const auto frame = [&] { frame_tick(window.core, 0, 1.0 / 60); };
   frame();
   frame();

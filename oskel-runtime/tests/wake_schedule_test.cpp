@@ -123,7 +123,7 @@ TEST(WakeSchedule, ATimerWakeRunsTheTickAloneUnlessSomethingElseIsDue) {
     schedule_wakes(w.frame, requests, 0.0);
     if (c.blink) schedule_runtime_wake(w.frame, RuntimeWake::caret_blink, 0.5);
     w.needs_frame = false;
-    w.dirty = 0;
+    w.tree.dirty = 0;
     w.frame.wall_time = 1.0;
     EXPECT_EQ(window_timer_tick(w), c.expected) << c.name;
     EXPECT_EQ(ticks, c.expected && c.one_off ? 0 : 1) << c.name;

@@ -61,7 +61,7 @@ TEST(WindowFocus, TheRecordIsQueuedOnlyForARootThatListens) {
   w.pending_input.clear();
 
   f.commit([](Cx&) { return Element().child(Element()); });
-  w.dirty = 0;
+  w.tree.dirty = 0;
   window_focus_changed(w, false);
   EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::key_event}));
   w.pending_input.clear();
@@ -70,7 +70,7 @@ TEST(WindowFocus, TheRecordIsQueuedOnlyForARootThatListens) {
     return Element().on_window_focus<TestState>(
         [](TestState& s, HandlerContext&, bool in) { s.calls.push_back(in ? "in" : "out"); });
   });
-  w.dirty = 0;
+  w.tree.dirty = 0;
   window_focus_changed(w, true);
   EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus}));
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));

@@ -15,7 +15,7 @@ TEST(WindowResize, OnlyChangesLayOutAgainAndTheTextScaleStaysAtLeastOne) {
   EXPECT_TRUE(window_resized(w, 800, 600, 0.75f));
   EXPECT_EQ(w.window.device_scale, 0.75f);
   EXPECT_EQ(w.text_scale, 1.0f);
-  EXPECT_TRUE(w.relayout);
+  EXPECT_TRUE(w.tree.relayout);
   EXPECT_TRUE(window_resized(w, 800, 600, 2));
   EXPECT_EQ(w.text_scale, 2.0f);
 }
@@ -25,14 +25,14 @@ TEST(WindowResize, AContentSizedWindowKeepsItsHeightWithinHalfAPoint) {
   WindowRuntimeCore& w = f.core();
   w.window.fit_to_content = 1;
   w.window.fit_height = 300;
-  w.relayout = 0;
+  w.tree.relayout = 0;
   host_window_resized(w, 800, 300.4f, 1);
   EXPECT_EQ(w.window.fit_height, 300);
-  EXPECT_FALSE(w.relayout);
+  EXPECT_FALSE(w.tree.relayout);
   EXPECT_EQ(w.window.viewport_size[1], 300.4f);
   host_window_resized(w, 800, 420, 1);
   EXPECT_FALSE(w.window.fit_height);
-  EXPECT_TRUE(w.relayout);
+  EXPECT_TRUE(w.tree.relayout);
 }
 
 TEST(WindowResize, AContentSizedWindowFollowsItsContentAndSpringsAfterTheFirstCommit) {
@@ -67,7 +67,7 @@ TEST(WindowResize, AContentSizedWindowFollowsItsContentAndSpringsAfterTheFirstCo
     WindowRequests r;
     r.transition_override = c.transition;
     r.instant = c.instant;
-    w.dirty = 1;
+    w.tree.dirty = 1;
     run_commit(w, view, r);
     EXPECT_EQ(w.window.resize.kind, 1) << c.height;
     EXPECT_EQ(w.window.resize.height, c.height);

@@ -442,7 +442,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     if (playground.reduce_motion) child.reduce_motion = 1;
     const bool stage_dark = playground_stage_dark(playground, window_dark);
     const bool swap = stage_dark != window_dark;
-    const std::uint8_t dirty = core.dirty;
+    const std::uint8_t dirty = core.tree.dirty;
     const bool needs_frame = core.needs_frame;
     if (swap) frames.set_appearance(stage_dark ? WindowAppearance::dark : WindowAppearance::light);
     // The side column's controls get a scope of their own too.
@@ -458,7 +458,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
             : StageContent{};
     if (swap) {
       frames.set_appearance(window_dark ? WindowAppearance::dark : WindowAppearance::light);
-      core.dirty = dirty;
+      core.tree.dirty = dirty;
       core.needs_frame = needs_frame;
     }
     cx_merge(cx, std::move(child));
@@ -480,7 +480,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     run_playground_commands(*run, frames);
     return taken;
   };
-  core.dirty = 1;
+  core.tree.dirty = 1;
   // A window that is closing draws no further frame: the notice runs at once.
   return [weak = std::weak_ptr<PlaygroundRunState>(run), &frames] {
     if (const auto live = weak.lock()) {

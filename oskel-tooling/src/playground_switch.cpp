@@ -10,7 +10,7 @@ namespace {
 
 void cut_exits(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
-  for (const RetainedNode& node : runtime.nodes) {
+  for (const RetainedNode& node : runtime.tree.nodes) {
     if (scene_presence_state(world, node.node_id).phase != kExiting) continue;
     if (const auto index = scene_node_index(world, node.node_id))
       scene_remove_subtree(world, *index);

@@ -56,7 +56,7 @@ Json media_state_json(const VideoSnapshot& media, const VideoFrame* frame) {
 // The players of the elements that show one, by element path.
 std::map<std::string, Json> media_map(const WindowRuntimeCore& runtime) {
   std::map<std::string, Json> out;
-  for (const RetainedNode& node : runtime.nodes) {
+  for (const RetainedNode& node : runtime.tree.nodes) {
     const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
     if (!extras || !extras->video || out.contains(node.path)) continue;
     const std::shared_ptr<const VideoFrame> frame = native_surface_latest(*extras->video);
@@ -154,8 +154,8 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   }
   doc["elements"] = std::move(elements);
   Json warnings = Json::array();
-  if (runtime.commit_warnings)
-    for (const std::string& w : *runtime.commit_warnings) warnings.push_back(w);
+  if (runtime.tree.commit_warnings)
+    for (const std::string& w : *runtime.tree.commit_warnings) warnings.push_back(w);
   doc["warnings"] = std::move(warnings);
   const auto& popups = runtime.hub.popups;
   if (!popups.requests.empty()) {

@@ -80,8 +80,8 @@ bool VirtualWindow::reopen(bool some_visible) {
 
 Tone VirtualWindow::background_tone() const {
   const WindowRuntimeCore* core = m_frames->runtime_core();
-  if (!core || core->window.transparent_background || core->nodes.empty()) return Tone::none;
-  const RetainedNode& root = core->nodes[0];
+  if (!core || core->window.transparent_background || core->tree.nodes.empty()) return Tone::none;
+  const RetainedNode& root = core->tree.nodes[0];
   const Color& fill = root.appearance.fill;
   const Rgba c =
       animated_color_or(core->motion, root.node_id, prop::kFill,

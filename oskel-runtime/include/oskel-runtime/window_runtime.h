@@ -33,6 +33,7 @@
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/selection_state.h"
 #include "oskel-runtime/tooling_state.h"
+#include "oskel-runtime/tree_state.h"
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_hub.h"
 #include "oskel-runtime/window_requests.h"
@@ -42,41 +43,6 @@
 #include "oskel/memo.h"
 
 namespace oskel {
-
-struct PathHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using PathIdMap = std::unordered_map<std::string, NodeId, PathHash, std::equal_to<>>;
-
-// The commit's temporary buffers, kept between commits so that a steady-state
-// commit allocates nothing for them.
-struct CommitScratch {
-  std::vector<uint8_t> mask_a;
-  std::vector<uint8_t> mask_b;
-  std::vector<uint32_t> indices;
-  std::vector<NodeId> ids;
-  std::vector<float> rates;  // the motion rate of every node, as handed to the store
-};
-
-// Where the last commit left a memoised subtree in its node list.
-struct MemoTableEntry {
-  uint32_t start = 0;
-  uint32_t count = 0;
-  NodeId first_id = 0;
-  NodeId last_id = 0;
-  Rc<TransitionCurves> curves;
-  MemoContext context;
-};
-
-struct MemoState {
-  std::unordered_map<uint64_t, MemoTableEntry> table;  // by memo id
-  uint32_t live_count = 0;  // the live node count of the commit that made the table
-  std::vector<MemoEntry> entries_buffer;
-  std::vector<ReusedRange> ranges_buffer;
-  std::vector<std::pair<uint32_t, uint32_t>> moved_buffer;
-  std::string path_buffer;
-};
 
 // One edit caret the window shows.
 struct CaretRecord {
@@ -105,18 +71,8 @@ struct WindowRuntimeCore {
   // Pixels of image elements, packed by the paint build, uploaded by the host.
   ImageAtlas images;
 
-  // The retained tree and its identities.
-  NodeList nodes;
-  // The live nodes come first; the ones after them left the tree and stay
-  // until their exit animation has played (leaving_nodes.h).
-  uint32_t live_node_count = UINT32_MAX;
-  NodeList spare_nodes;
-  PathIdMap path_ids;
-  NodeId id_counter = 1;
-  NodeIdMap id_to_index;
-  MemoState memo;
-  CommitRecord commit_record;
-  CommitScratch commit_scratch;
+  // The retained tree and its identities, and what the next commit does.
+  TreeState tree;
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
   std::vector<KeyedEntry> read_requests;  // the reads of the last build
   // Layout callbacks: per kind (window, screen) the rectangle last reported
@@ -125,29 +81,8 @@ struct WindowRuntimeCore {
   std::array<float, 2> screen_origin{};
   uint32_t quiet_frames = 0;
 
-  // Commit state.
-  KeyIndex key_index;
-  uint64_t tree_generation = 0;
-  std::vector<uint32_t> paint_order;  // empty: list order
-  // What the tree holds, summed up at every commit for the paint phase.
-  bool sticky_layers = false;
-  bool top_layer_any = false;
-  bool summary_a = false;
-  bool summary_b = false;
-  bool image_ratio_any = false;
-  float built_scale = 0;
-  uint64_t commit_serial = 0;
-  uint64_t commit_serial_copy = 0;
-  CommitWhy commit_why;
-  CommitWhy pass_why;
   uint8_t motion_off = 0;
   float time_scale = 1.0f;
-  uint8_t caret_check = 0;
-  uint8_t dirty = 0;     // the state changed: the next commit builds the view
-  uint8_t relayout = 0;  // only the layout may have changed
-  // Set by the frame before a commit that may reuse the last view; never
-  // before the first commit.
-  uint8_t may_skip_view = 0;
 
   // Scrolling and virtual lists.
   WindowScroll scroll;
@@ -162,8 +97,6 @@ struct WindowRuntimeCore {
   std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
   // Some node ran at a motion rate other than 1 after the last commit.
   uint8_t rates_in_use = 0;
-  // Present when the window collects commit warnings (tooling, tests).
-  std::optional<std::vector<std::string>> commit_warnings;
 
   // Input and focus.
   std::vector<InputRecord> pending_input;

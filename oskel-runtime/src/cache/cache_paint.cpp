@@ -53,8 +53,8 @@ bool in_text_flight(const WindowRuntimeCore& runtime, const std::string& path) {
 
 // Whether the node's picture may change this frame without a commit.
 bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
-  if (index >= runtime.live_node_count || node.taken) return true;
+  const RetainedNode& node = runtime.tree.nodes[index];
+  if (index >= runtime.tree.live_node_count || node.taken) return true;
   if (node_has_live_tracks(runtime.motion.store, node.node_id)) return true;
   const NodeRare& rare = node.rare_or_empty();
   if (rare.sticky_edge != 255 || rare.anchor) return true;
@@ -84,7 +84,7 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
 // What the node itself paints, as far as a commit can change it. A cache
 // root's place is left out: the layer moves with its origin.
 uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, bool root) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const Appearance& a = node.appearance;
   uint64_t h = mix(0x84222325cbf29ce4ull, node.node_id);
   for (const Color& c : {a.fill, a.border_color, a.state_color_a, a.state_color_b}) {
@@ -105,7 +105,7 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
   const std::array<float, 4>& r = node.window_rect;
   std::array<float, 2> at{};
   if (!root && node.parent) {
-    const std::array<float, 4>& p = runtime.nodes[*node.parent].window_rect;
+    const std::array<float, 4>& p = runtime.tree.nodes[*node.parent].window_rect;
     at = {r[0] - p[0], r[1] - p[1]};
   }
   for (const float v : {at[0], at[1], r[2] - r[0], r[3] - r[1]}) h = mix(h, bits(v));
@@ -160,7 +160,7 @@ uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
 }
 
 void prepare_cache_frame(const WindowRuntimeCore& runtime, CacheFrame& frame) {
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   frame.any = false;
   for (const RetainedNode& node : nodes) {
     if (node.appearance.extras && node.appearance.extras->cache_root) {

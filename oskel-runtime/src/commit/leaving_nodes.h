@@ -10,7 +10,7 @@
 namespace oskel {
 
 // Appends the nodes of `previous` that left the tree but still have a scene
-// node to runtime.nodes, frozen as they were: a leaving child keeps its
+// node to runtime.tree.nodes, frozen as they were: a leaving child keeps its
 // parent when that parent is still in the list (live or leaving), a secure
 // field shows its mask only. Sets live_node_count to the live count first.
 // Other previous nodes are left in `previous`, to be dropped with it.

@@ -66,7 +66,7 @@ std::optional<double> next_deadline(const FrameState& f) {
 // paint has seen it, the marker's track goes.
 void release_group_rest_markers(WindowRuntimeCore& runtime) {
   MotionStore& store = runtime.motion.store;
-  for (RetainedNode& node : runtime.nodes) {
+  for (RetainedNode& node : runtime.tree.nodes) {
     if (!std::exchange(node.prop94_returning, uint8_t{0})) continue;
     if (const auto slot = motion_find_track(store, node.node_id, prop::kGroupRest)) {
       motion_unlink_track(store, node.node_id, *slot);
@@ -84,7 +84,7 @@ void advance_motion_clock(WindowRuntimeCore& runtime, double to) {
 bool layout_reads_changed(WindowRuntimeCore& runtime) {
   bool changed = false;
   for (const KeyedEntry& entry : runtime.read_requests) {
-    const LayoutAnswer fresh = read_node_rect(runtime, runtime.nodes, false, entry.key);
+    const LayoutAnswer fresh = read_node_rect(runtime, runtime.tree.nodes, false, entry.key);
     const auto it = runtime.read_answers.find(entry.key);
     if (it == runtime.read_answers.end()) {
       changed = true;
@@ -138,9 +138,9 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     set_current_input_time(record.stamp);
     // Keys, text input and drops act on a tree that already shows what the
     // earlier records changed.
-    if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.dirty)) {
+    if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.tree.dirty)) {
       CommitWhy reasons = reason_bits;
-      if (runtime.dirty) reasons.add(CommitReason::dirty);
+      if (runtime.tree.dirty) reasons.add(CommitReason::dirty);
       reasons.add(CommitReason::route);
       run_main_commit(runtime, requests, reasons);
       dirty = false;
@@ -178,8 +178,8 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     read = layout_reads_changed(runtime);
   }
   f.read_flag = read;
-  const bool commit_requested = runtime.dirty != 0;
-  const bool relayout_requested = runtime.relayout != 0;
+  const bool commit_requested = runtime.tree.dirty != 0;
+  const bool relayout_requested = runtime.tree.relayout != 0;
   const bool strong = commit_requested || dirty || relayout_requested || f.settle_requested;
   if (strong) {
     f.read_streak = 0;
@@ -266,8 +266,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   // New default font families: every text is measured and shaped again.
   if (runtime.text && sync_text_defaults(*runtime.text)) {
     layout_store_clear_dirty(runtime.layout);
-    runtime.dirty = 1;
-    runtime.relayout = 1;
+    runtime.tree.dirty = 1;
+    runtime.tree.relayout = 1;
   }
 
   WindowRequests requests = std::move(runtime.requests);
@@ -375,7 +375,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   WakeReasons wake;
   std::optional<double> deadline;
   if (!runtime.loops.empty()) apply_loop_offsets(runtime);
-  if (!runtime.nodes.empty()) finish_unseen_exits(runtime);
+  if (!runtime.tree.nodes.empty()) finish_unseen_exits(runtime);
   motion_store_step(runtime.motion.store);
   const SceneFrameReport report = scene_step(runtime.motion);
   if (report.busy) {

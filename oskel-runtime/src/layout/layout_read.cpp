@@ -37,7 +37,7 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
   // The selection is read from the tree the window shows.
   if (key == kSelectionKey) return selection_read_answer(runtime);
   if (key.starts_with(kWindowPrefix)) key.remove_prefix(kWindowPrefix.size());
-  const auto found = use_index ? key_index_lookup(runtime.key_index, nodes, key)
+  const auto found = use_index ? key_index_lookup(runtime.tree.key_index, nodes, key)
                                : find_node_by_key_path(nodes, key);
   if (!found) return {};
   return LayoutAnswer{true, node_view_rect(nodes, *found)};
@@ -45,16 +45,17 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
 
 void refresh_layout_reads(WindowRuntimeCore& runtime) {
   if (runtime.read_answers.empty()) return;
-  const bool use_index = key_index_prepare(runtime.key_index, runtime.nodes,
-                                           runtime.tree_generation, runtime.read_answers.size());
+  const bool use_index =
+      key_index_prepare(runtime.tree.key_index, runtime.tree.nodes, runtime.tree.tree_generation,
+                        runtime.read_answers.size());
   for (auto& [key, answer] : runtime.read_answers) {
-    answer = read_node_rect(runtime, runtime.nodes, use_index, key);
+    answer = read_node_rect(runtime, runtime.tree.nodes, use_index, key);
   }
 }
 
 bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) {
   const bool use_index = input.keyed_entries.size() > 8;
-  if (use_index) rebuild_key_index(runtime.key_index, input.nodes);
+  if (use_index) rebuild_key_index(runtime.tree.key_index, input.nodes);
   bool changed = false;
   for (const KeyedEntry& entry : input.keyed_entries) {
     const LayoutAnswer fresh = read_node_rect(runtime, input.nodes, use_index, entry.key);
@@ -68,7 +69,7 @@ bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) 
     it->second = fresh;
   }
   // The index was built for a list that is not yet the window's.
-  if (use_index) runtime.key_index.built_for = {};
+  if (use_index) runtime.tree.key_index.built_for = {};
   return changed;
 }
 
@@ -80,7 +81,7 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
     runtime.scroll.reuse_rows = false;
     for (auto& [path, list] : runtime.virtual_lists) list.mounted_rows.clear();
     input = build_commit_input(runtime, view);
-    release_edited_text_layouts(runtime.nodes, input.nodes, runtime.id_to_index,
+    release_edited_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index,
                                 runtime.text_layouts, input.reuse_runs);
   }
   std::erase_if(runtime.read_answers, [&](const auto& answer) {
@@ -108,10 +109,10 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
   thread_local std::unordered_map<NodeId, std::array<float, 4>> fresh;
   fresh.clear();
   bool queued = false;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !has_callback(node, kind)) continue;
-    std::array<float, 4> r = node_view_rect(runtime.nodes, i);
+    std::array<float, 4> r = node_view_rect(runtime.tree.nodes, i);
     if (kind == LayoutCallbackKind::screen) {
       r[0] += runtime.screen_origin[0];
       r[1] += runtime.screen_origin[1];

@@ -524,10 +524,10 @@ void start_flights(Pass& pass) {
   std::unordered_map<std::string_view, MatchCandidate> map;
   for (const MatchCandidate& c : pass.matched) {
     const auto [it, inserted] = map.insert_or_assign(*c.id, c);
-    if (!inserted && runtime.commit_warnings) {
-      runtime.commit_warnings->push_back("duplicate matched id \"" + *c.id +
-                                         "\": the last element in tree order is matched; give "
-                                         "each element its own id");
+    if (!inserted && runtime.tree.commit_warnings) {
+      runtime.tree.commit_warnings->push_back("duplicate matched id \"" + *c.id +
+                                              "\": the last element in tree order is matched; give "
+                                              "each element its own id");
     }
   }
   std::vector<const MatchCandidate*> order;
@@ -548,7 +548,7 @@ void start_flights(Pass& pass) {
     const RetainedNode& destination = pass.in.next[found->second.index];
     const NodeId source = it->node;
     const NodeId target = destination.node_id;
-    if (target == source || runtime.id_to_index.contains(source)) continue;
+    if (target == source || runtime.tree.id_to_index.contains(source)) continue;
     const auto source_scene = scene_node_index(world, source);
     if (!source_scene || world.scene.nodes[*source_scene].phase == kExiting) continue;
     if (previous_index.empty()) {
@@ -694,7 +694,7 @@ void begin_exits(Pass& pass) {
   const NodeList& previous = pass.in.previous;
   const bool reset = pass.in.requests.reset;
   for (const RetainedNode& old : previous) {
-    if (old.taken || old.node_id == 0 || runtime.id_to_index.contains(old.node_id)) continue;
+    if (old.taken || old.node_id == 0 || runtime.tree.id_to_index.contains(old.node_id)) continue;
     const auto index = scene_node_index(world, old.node_id);
     if (!index) continue;
     const bool was_exiting = world.scene.nodes[*index].phase == kExiting;
@@ -703,7 +703,7 @@ void begin_exits(Pass& pass) {
             ? std::optional<NodeId>(previous[*old.parent].node_id)
             : std::nullopt;
     const std::optional<uint32_t> alive =
-        parent_id ? runtime.id_to_index.find(*parent_id) : std::nullopt;
+        parent_id ? runtime.tree.id_to_index.find(*parent_id) : std::nullopt;
     const bool parent_alive = alive.has_value();
     if (reset) {
       scene_remove_subtree(world, *index);
@@ -815,7 +815,7 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             std::vector<uint8_t>(input.next.size(), 0),
             {}};
   // Carried records (memo reuse) show what the scene shows already.
-  std::vector<uint8_t>& carried = runtime.commit_scratch.mask_a;
+  std::vector<uint8_t>& carried = runtime.tree.commit_scratch.mask_a;
   carried.assign(input.next.size(), 0);
   for (const ReusedRange& r : input.reuse_runs) {
     if (r.same_path) std::fill_n(carried.begin() + r.new_start, r.count, 1);
@@ -843,12 +843,12 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
   // A flight is over once its node left the tree or the scene ended its travel.
   std::erase_if(runtime.flights, [&](const PendingFlight& f) {
     const auto index = scene_node_index(runtime.motion, f.node);
-    return !runtime.id_to_index.contains(f.node) || !index ||
+    return !runtime.tree.id_to_index.contains(f.node) || !index ||
            !runtime.motion.scene.nodes[*index].travelling;
   });
   // Reveal states of nodes that left go with them.
   std::erase_if(runtime.word_reveals,
-                [&](const auto& entry) { return !runtime.id_to_index.contains(entry.first); });
+                [&](const auto& entry) { return !runtime.tree.id_to_index.contains(entry.first); });
 }
 
 }  // namespace oskel

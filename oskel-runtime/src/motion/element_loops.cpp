@@ -20,9 +20,9 @@ bool drifts(const LoopTrack& track) {
 
 // A node whose drift stopped goes back to its own offset.
 void end_drift(WindowRuntimeCore& runtime, NodeId id) {
-  const auto index = runtime.id_to_index.find(id);
-  if (!index || *index >= runtime.nodes.size()) return;
-  const auto [x, y] = runtime.nodes[*index].appearance.offset;
+  const auto index = runtime.tree.id_to_index.find(id);
+  if (!index || *index >= runtime.tree.nodes.size()) return;
+  const auto [x, y] = runtime.tree.nodes[*index].appearance.offset;
   if (scene_offset_value(runtime.motion, id)) scene_set_offset_now(runtime.motion, id, x, y);
 }
 
@@ -30,8 +30,8 @@ void end_drift(WindowRuntimeCore& runtime, NodeId id) {
 
 void sync_element_loops(WindowRuntimeCore& runtime) {
   std::unordered_set<NodeId> asking;
-  for (uint32_t i = 0; i < runtime.live_node_count && i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.live_node_count && i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (!node.loop) continue;
     asking.insert(node.node_id);
     auto [track, inserted] = runtime.loops.try_emplace(node.node_id, loop_track_new());
@@ -40,8 +40,8 @@ void sync_element_loops(WindowRuntimeCore& runtime) {
     if (drifted && !drifts(track->second)) end_drift(runtime, node.node_id);
   }
   // Leaving nodes keep their loop while they fade out.
-  for (uint32_t i = runtime.live_node_count; i < runtime.nodes.size(); ++i)
-    asking.insert(runtime.nodes[i].node_id);
+  for (uint32_t i = runtime.tree.live_node_count; i < runtime.tree.nodes.size(); ++i)
+    asking.insert(runtime.tree.nodes[i].node_id);
   std::erase_if(runtime.loops, [&](const auto& entry) {
     if (asking.contains(entry.first)) return false;
     if (drifts(entry.second)) end_drift(runtime, entry.first);
@@ -71,9 +71,9 @@ void apply_loop_offsets(WindowRuntimeCore& runtime) {
     if (!std::holds_alternative<Drift>(track.spec.variant) &&
         !std::holds_alternative<EasedDrift>(track.spec.variant))
       continue;
-    const auto index = runtime.id_to_index.find(id);
-    if (!index || *index >= runtime.nodes.size()) continue;
-    const RetainedNode& node = runtime.nodes[*index];
+    const auto index = runtime.tree.id_to_index.find(id);
+    if (!index || *index >= runtime.tree.nodes.size()) continue;
+    const RetainedNode& node = runtime.tree.nodes[*index];
     const EasePoint f = loop_drift_offset(track, runtime.motion.scene.reduced_motion,
                                           node_motion_clock(runtime, id));
     const std::array<float, 2> target{f[0] * node.rect[2], f[1] * node.rect[3]};

@@ -15,10 +15,10 @@ namespace {
 // The first live node the key names: by its path, or by a key path that
 // its keyed segments match.
 std::optional<uint32_t> named_node(const WindowRuntimeCore& runtime, const std::string& key) {
-  const uint32_t live =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t live = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                           runtime.tree.live_node_count);
   for (uint32_t i = 0; i < live; ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken) continue;
     if (node.path != key && !key_path_matches(key, node.path, node.key)) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;
@@ -28,7 +28,7 @@ std::optional<uint32_t> named_node(const WindowRuntimeCore& runtime, const std::
 }
 
 std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (!node.text || !node.text_layout || node.text->secure || node.text->text.empty()) {
     return std::nullopt;
   }
@@ -66,7 +66,7 @@ std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t i
 
 std::optional<std::array<float, 4>> text_content_frame(const WindowRuntimeCore& runtime,
                                                        uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const PaintFrame& paint = runtime.paint;
   if (!node.text || !node.text_layout || index >= paint.painted.size() || !paint.painted[index]) {
     return std::nullopt;
@@ -115,11 +115,11 @@ void land_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
     if (runtime.scroll.captured_texts.empty()) break;
     const auto index = named_node(runtime, request.key);
     if (!index) continue;
-    const auto target = first_text_node(runtime.nodes, *index);
+    const auto target = first_text_node(runtime.tree.nodes, *index);
     if (!target) continue;
     CapturedText source = std::move(runtime.scroll.captured_texts.front());
     runtime.scroll.captured_texts.erase(runtime.scroll.captured_texts.begin());
-    const RetainedNode& node = runtime.nodes[*target];
+    const RetainedNode& node = runtime.tree.nodes[*target];
     begin_text_flight(runtime, {node.node_id, node.path, {}, std::nullopt, source.frame});
     runtime.text_flights.back().source_glyphs = std::move(source.glyphs);
     runtime.needs_frame = true;

@@ -24,7 +24,7 @@ bool has_text(const RetainedNode& node) {
 // The node's text frame in points, from where the last build painted it.
 std::optional<std::array<float, 4>> text_frame(const WindowRuntimeCore& runtime, uint32_t index) {
   const PaintFrame& paint = runtime.paint;
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (!has_text(node) || index >= paint.painted.size() || !paint.painted[index]) {
     return std::nullopt;
   }
@@ -89,8 +89,8 @@ void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
 }
 
 std::optional<uint32_t> node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    if (runtime.nodes[i].path == path) return i;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    if (runtime.tree.nodes[i].path == path) return i;
   }
   return std::nullopt;
 }
@@ -166,7 +166,7 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
         text_flight_look(flight.progress, flight.source, *frame, reduced, now, scale);
     flight.rect = look.rect;
     // Clipped as the target's parent is, within the window.
-    const RetainedNode& node = runtime.nodes[index];
+    const RetainedNode& node = runtime.tree.nodes[index];
     const Vec4 c = node_turn_clip(node.parent, runtime.paint.states, runtime.paint.turns);
     flight.clip = {std::max(c.x / scale, 0.0f), std::max(c.y / scale, 0.0f),
                    std::min(c.z / scale, runtime.window.viewport_size[0]),
@@ -175,7 +175,7 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
     flight.incoming = look.incoming;
     flight.travels_far = std::fabs((*frame)[3] - flight.source[3]) > 2.0f;
     if (flight.outgoing > 0) append_outgoing(runtime.paint.list, flight, scale);
-    if (flight.incoming > 0) append_incoming(runtime, runtime.nodes[index], flight);
+    if (flight.incoming > 0) append_incoming(runtime, runtime.tree.nodes[index], flight);
     if (look.finished) finished.push_back(flight.node);
   }
   std::erase_if(runtime.text_flights, [&](const TextFlight& f) {

@@ -16,7 +16,7 @@ constexpr float kMoved = 0.5f;  // device pixels
 
 std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32_t index,
                                         std::array<float, 2> at) {
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   const RetainedNode& node = nodes[index];
   const NodeRare& rare = node.rare_or_empty();
   if (!rare.anchor || !rare.anchor->anchor_key) return {0, 0};

@@ -13,7 +13,7 @@ namespace oskel {
 
 std::optional<Vec4> caret_bar(const WindowRuntimeCore& runtime, uint32_t index,
                               std::array<float, 2> origin, float scale) {
-  const RetainedNode& node = runtime.nodes.at(index);
+  const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !shows_caret(runtime, node)) return std::nullopt;
   const EditModel model = edit_of(node);
   const ElementText& text = *node.text;
@@ -42,7 +42,7 @@ std::optional<Vec4> caret_bar(const WindowRuntimeCore& runtime, uint32_t index,
 
 void paint_caret(WindowRuntimeCore& runtime, uint32_t index, const CaretPaint& p) {
   if (!runtime.caret_blink.shown) return;
-  const RetainedNode& node = runtime.nodes.at(index);
+  const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!runtime.caret || runtime.caret->path != node.path) return;
   const auto bar = caret_bar(runtime, index, p.origin, p.scale);
   if (!bar) return;

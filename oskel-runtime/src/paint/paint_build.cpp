@@ -241,7 +241,7 @@ std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const Retaine
 
 void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
                 const ClipInput& clip) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   PaintFrame& paint = runtime.paint;
   TextSystem& ts = *runtime.text;
   const ElementText& text = *node.text;
@@ -362,7 +362,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
 
 void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box,
                           float opacity, const ClipInput& clip) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (!shows_placeholder(node)) return;
   const float scale = runtime.window.device_scale * box.zoom;
   PlaceholderPaint p;
@@ -381,7 +381,7 @@ bool track_active(const MotionWorld& world, NodeId id, PropId prop) {
 
 void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
                    const ClipInput& clip, const NodePaintState& state) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const ElementExtras& extras = *node.appearance.extras;
   const MotionWorld& world = runtime.motion;
   const float scale = runtime.window.device_scale * box.zoom;
@@ -417,7 +417,7 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
 
 bool build_paint(WindowRuntimeCore& runtime) {
   PaintFrame& paint = runtime.paint;
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   scene_compose_pending(runtime.motion);
   const MotionWorld& world = runtime.motion;
   const float scale = runtime.window.device_scale;
@@ -450,7 +450,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
   for (size_t k = 0; k < n; ++k) {
     const uint32_t index =
-        runtime.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.paint_order[k];
+        runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.tree.paint_order[k];
     if (index >= n) render_stop("paint order names a node outside the list");
     const RetainedNode& node = nodes[index];
     while (!paint.scopes.empty() && !is_ancestor(nodes, paint.scopes.back().node, index)) {
@@ -544,8 +544,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
                  int{extras && extras->icon.has_value()};
     // Children follow at once in paint order (leaving ones too).
     if (k + 1 < n) {
-      const uint32_t next =
-          runtime.paint_order.empty() ? static_cast<uint32_t>(k + 1) : runtime.paint_order[k + 1];
+      const uint32_t next = runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k + 1)
+                                                             : runtime.tree.paint_order[k + 1];
       if (next < n && nodes[next].parent == index) things += 2;
     }
     const float blur = std::max(motion->blur, 0.0f);  // points
@@ -712,8 +712,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
 std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
   if (runtime.window.transparent_background) return {0, 0, 0, 0};
-  if (runtime.nodes.empty()) return {0, 0, 0, 1};
-  const RetainedNode& root = runtime.nodes[0];
+  if (runtime.tree.nodes.empty()) return {0, 0, 0, 1};
+  const RetainedNode& root = runtime.tree.nodes[0];
   const Color& f = root.appearance.fill;
   const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFill,
                                    {srgb_decode(f.r), srgb_decode(f.g), srgb_decode(f.b), f.a});

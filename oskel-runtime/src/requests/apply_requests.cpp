@@ -109,8 +109,8 @@ bool sync_text_settings(WindowRuntimeCore& runtime) {
   runtime.text_layouts.entries.clear();
   runtime.text_layouts.evicted.clear();
   layout_store_clear_dirty(runtime.layout);
-  runtime.dirty = 1;
-  runtime.relayout = 1;
+  runtime.tree.dirty = 1;
+  runtime.tree.relayout = 1;
   return true;
 }
 
@@ -126,7 +126,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     requests.messages_sent = true;
     if (hub.in_desktop) {
       for (std::string& m : requests.messages) hub.desktop_outbox.push_back(std::move(m));
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     requests.messages.clear();
   }
@@ -175,7 +175,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     if (runtime.tooling.playground_outbox) {
       for (PlaygroundMessage& m : requests.playground_messages)
         runtime.tooling.playground_outbox->push_back(std::move(m));
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     requests.playground_messages.clear();
   }
@@ -192,7 +192,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   if (requests.glyph_mode) {
     if (*requests.glyph_mode != hub.glyph_mode) {
       hub.glyph_mode = *requests.glyph_mode;
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     requests.glyph_mode.reset();
   }
@@ -210,7 +210,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
       hub.linear_surface = *requests.linear_surface;
       // A target without sRGB encoding gets colours the paint encodes.
       runtime.paint.encode_srgb = hub.linear_surface;
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     requests.linear_surface.reset();
   }
@@ -219,7 +219,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     requests.blur = false;
     if (runtime.focus.focused_path) {
       focus_element(runtime, std::nullopt);
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     runtime.focus.last_focused_path.reset();
   }

@@ -50,8 +50,8 @@ void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>&
     }
   }
   for (const EndTarget& t : targets) {
-    if (t.index >= runtime.nodes.size()) continue;
-    const RetainedNode& node = runtime.nodes[t.index];
+    if (t.index >= runtime.tree.nodes.size()) continue;
+    const RetainedNode& node = runtime.tree.nodes[t.index];
     ViewportScroll& s = viewport_scroll_entry(runtime, t.index);
     const std::optional<double> start =
         scroll_to_end_start(t.offset, s.y_max, viewport_height(node), t.animate,
@@ -106,7 +106,7 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
                                                        : ScrollAxisNeed::vertical;
     const auto index = find_node_matching_key(runtime, request.key, need);
     if (!index) continue;
-    const RetainedNode& node = runtime.nodes[*index];
+    const RetainedNode& node = runtime.tree.nodes[*index];
     ViewportScroll& s = viewport_scroll_entry(runtime, *index);
     const bool animate = request.animate && animations;
     if (animate) {
@@ -164,7 +164,7 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
     std::erase_if(instant, [](const InstantTarget& t) { return t.vertical; });
     for (const ScrollToRequest* request : aligned) {
       const auto place = scroll_offset_for_key(runtime, request->key, request->y.value_or(0));
-      if (place) instant.push_back({runtime.nodes[place->first].node_id, true, place->second});
+      if (place) instant.push_back({runtime.tree.nodes[place->first].node_id, true, place->second});
     }
     apply();
   }
@@ -175,7 +175,7 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
 bool scroll_settle_pass(WindowRuntimeCore& runtime) {
   if (!virtual_lists_need_rows(runtime) || !runtime.frame.view) return false;
   WindowRequests dropped;
-  runtime.scroll.reuse_rows = !runtime.dirty;
+  runtime.scroll.reuse_rows = !runtime.tree.dirty;
   run_commit(runtime, runtime.frame.view, dropped);
   runtime.scroll.reuse_rows = false;
   step_scroll_motion(runtime, 0);
@@ -183,7 +183,7 @@ bool scroll_settle_pass(WindowRuntimeCore& runtime) {
 }
 
 void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int count) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   ViewportScroll& s = viewport_scroll_entry(runtime, index);
   s.y = page_offset(s.y, viewport_height(node), count, s.y_max);
   s.stop_y();
@@ -194,7 +194,7 @@ void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int co
 
 bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
                            const std::array<float, 4>& rect, float margin) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   ViewportScroll& s = viewport_scroll_entry(runtime, index);
   bool changed = false;
   const auto axis = [&](bool vertical, double& offset, double max) {

@@ -55,7 +55,7 @@ bool live_scene_child(const WindowRuntimeCore& runtime, uint32_t child);
 // in node order.
 template <class F>
 void direct_children(const WindowRuntimeCore& runtime, uint32_t index, F&& f) {
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   for (size_t c = size_t{index} + 1; c < nodes.size(); ++c) {
     const auto parent = nodes[c].parent;
     if (!parent || *parent < index) break;

@@ -61,7 +61,7 @@ void merge_edge_fade(ClipInput& clip, FadeEdge edge, const EdgeFade& fade, float
 
 void scroll_viewport_paint_state(const WindowRuntimeCore& runtime, uint32_t index, const Vec4& rect,
                                  NodePaintState& state) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const NodeRare& rare = node.rare_or_empty();
   if (rare.scroll_mode == ScrollMode::none) return;
   const float scale = runtime.window.device_scale;

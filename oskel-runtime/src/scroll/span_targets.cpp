@@ -10,8 +10,8 @@ namespace oskel {
 std::optional<SpanTarget> find_keyed_span(const WindowRuntimeCore& runtime, std::string_view key) {
   const std::string_view last = key.substr(key.rfind('/') + 1);
   const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !node.text || node.text->secure || !node.text_layout) continue;
     const TextSpan* span = nullptr;
     for (const TextSpan& s : node.text->links) {

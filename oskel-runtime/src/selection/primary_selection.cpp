@@ -11,7 +11,7 @@ namespace oskel {
 
 std::optional<std::string> primary_selection_text(WindowRuntimeCore& runtime) {
   if (const auto field = focused_text_field(runtime)) {
-    const RetainedNode& node = runtime.nodes[*field];
+    const RetainedNode& node = runtime.tree.nodes[*field];
     const EditModel model = edit_of(node);
     const auto [start, end] = selection_byte_range(model);
     if (start < end) {
@@ -48,7 +48,7 @@ bool paste_primary_at(WindowRuntimeCore& runtime, float x, float y) {
   if (!target) return false;
   const auto field = edit_target_of(runtime, *target);
   if (!field) return false;
-  const RetainedNode& node = runtime.nodes[*field];
+  const RetainedNode& node = runtime.tree.nodes[*field];
   if (!node.edit_binding || !node.edit_binding->accessor) return false;
   const auto local = pointer_local_position(runtime, *field, x, y);
   push_input_record(runtime.pending_input, input::TextPointer{node.path, local[0], local[1]});

@@ -66,7 +66,7 @@ std::vector<InputRecord> collect_selection_changes(WindowRuntimeCore& runtime) {
   const bool dragging = now.dragging;
   log.snapshot = std::move(now);
 
-  const std::vector<RetainedNode>& nodes = runtime.nodes;
+  const std::vector<RetainedNode>& nodes = runtime.tree.nodes;
   std::vector<uint32_t> candidates;
   for (uint32_t i = 0; i < nodes.size(); ++i) {
     const RetainedNode& n = nodes[i];

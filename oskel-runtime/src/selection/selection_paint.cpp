@@ -31,7 +31,7 @@ void paint_range_rects(PaintList& list, const Layout& layout, uint32_t start, ui
 
 void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uint32_t index,
                           const SelectionPaint& p) {
-  const RetainedNode& node = runtime.nodes.at(index);
+  const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !node.text_layout || !shows_caret(runtime, node)) return;
   const EditModel model = edit_of(node);
   if (model.composition) return;

@@ -28,7 +28,7 @@ uint8_t frame_entry_env(WindowRuntimeCore& runtime, uint8_t appearance, double n
   runtime.tooling.echo_items = std::move(items);
   runtime.tooling.mark_items = std::move(marks);
   runtime.tooling.echo_appearance = used;
-  runtime.dirty = 1;
+  runtime.tree.dirty = 1;
   return used;
 }
 

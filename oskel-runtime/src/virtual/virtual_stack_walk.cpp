@@ -48,9 +48,9 @@ struct Walk {
 std::pair<ViewportScroll*, bool> virtual_list_viewport(WindowRuntimeCore& runtime,
                                                        const std::string& viewport_path,
                                                        ScrollMode kind) {
-  const auto id = runtime.path_ids.find(viewport_path);
+  const auto id = runtime.tree.path_ids.find(viewport_path);
   ViewportScroll* scroll = nullptr;
-  if (id != runtime.path_ids.end()) {
+  if (id != runtime.tree.path_ids.end()) {
     if (auto at = runtime.scroll.viewports.find(id->second); at != runtime.scroll.viewports.end()) {
       scroll = &at->second;
     }
@@ -63,9 +63,9 @@ namespace {
 
 float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport_path,
                          float given) {
-  if (const auto index =
-          node_index_by_path(runtime.nodes, runtime.path_ids, runtime.id_to_index, viewport_path)) {
-    const auto& r = runtime.nodes[*index].window_rect;
+  if (const auto index = node_index_by_path(runtime.tree.nodes, runtime.tree.path_ids,
+                                            runtime.tree.id_to_index, viewport_path)) {
+    const auto& r = runtime.tree.nodes[*index].window_rect;
     return r[3] - r[1];
   }
   return std::isfinite(given) ? given : runtime.window.viewport_size[1];
@@ -216,12 +216,12 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     const std::vector<DuplicateKey> duplicates = find_duplicate_keys(keys);
     for (const DuplicateKey& d : duplicates) {
       if (!source) stack.children[d.index].key_text = d.renamed;
-      if (runtime.commit_warnings) {
-        runtime.commit_warnings->push_back(duplicate_key_warning(d.key, path) +
-                                           "; the later one is renamed " + d.renamed);
+      if (runtime.tree.commit_warnings) {
+        runtime.tree.commit_warnings->push_back(duplicate_key_warning(d.key, path) +
+                                                "; the later one is renamed " + d.renamed);
       }
     }
-    if (!duplicates.empty() && !runtime.commit_warnings) {
+    if (!duplicates.empty() && !runtime.tree.commit_warnings) {
       print_duplicate_key_warnings(duplicates, path);
     }
     bool known = keys.size() == state.keys.size();

@@ -20,7 +20,7 @@ bool apply(WindowRuntimeCore& runtime) {
   runtime.text_scale = std::max(scale, 1.0f);
   runtime.window.viewport_size = size;
   // The view may read the window's size, so it is built again.
-  runtime.dirty = 1;
+  runtime.tree.dirty = 1;
   // Content follows the window's edges as they move, without springs.
   runtime.requests.skip_motion = true;
   runtime.needs_frame = true;

@@ -19,13 +19,13 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
       hub.focus_hook(runtime, focused, requests);
       apply_handler_requests(runtime, requests);
       merge_window_requests(runtime.requests, std::move(requests));
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     // Only a root that listens hears the change; before the first commit,
     // or with a commit pending, the root of the next tree may listen.
-    const bool root_listens =
-        !runtime.nodes.empty() && runtime.nodes[0].props && runtime.nodes[0].props->on_window_focus;
-    if (root_listens || runtime.commit_serial == 0 || runtime.dirty) {
+    const bool root_listens = !runtime.tree.nodes.empty() && runtime.tree.nodes[0].props &&
+                              runtime.tree.nodes[0].props->on_window_focus;
+    if (root_listens || runtime.tree.commit_serial == 0 || runtime.tree.dirty) {
       push_input_record(runtime.pending_input, input::WindowFocus{focused});
     }
     if (focused) return;

@@ -16,7 +16,7 @@ bool window_resized(WindowRuntimeCore& runtime, float width, float height, float
   runtime.window.viewport_size = {width, height};
   runtime.window.device_scale = scale;
   runtime.text_scale = std::max(scale, 1.0f);
-  runtime.relayout = 1;
+  runtime.tree.relayout = 1;
   // Content follows the window's edges as they move, without springs.
   runtime.requests.skip_motion = true;
   return true;
@@ -27,7 +27,7 @@ void forget_fit_height_unless_asked(WindowRuntimeCore& runtime, float height) {
   const float asked = runtime.window.fit_height.value_or(runtime.window.viewport_size[1]);
   if (std::fabs(asked - height) > 0.5f) {
     runtime.window.fit_height.reset();
-    runtime.relayout = 1;
+    runtime.tree.relayout = 1;
   }
 }
 

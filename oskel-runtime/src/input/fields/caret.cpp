@@ -37,7 +37,7 @@ namespace {
 // How far the virtual stacks around a node move it from its layout place
 // while their rows unfold, fold or change places.
 float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, uint32_t node) {
-  if (&nodes != &runtime.nodes || runtime.scroll.row_motion.stacks.empty()) return 0;
+  if (&nodes != &runtime.tree.nodes || runtime.scroll.row_motion.stacks.empty()) return 0;
   float shift = 0;
   for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
     if (const auto place = row_paint_place(runtime, *at)) shift += place->shift;
@@ -50,7 +50,7 @@ float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, 
 // it and its ancestors.
 std::array<float, 2> shown_shift(const WindowRuntimeCore& runtime, const NodeList& nodes,
                                  uint32_t node) {
-  if (&nodes != &runtime.nodes) return {0, 0};
+  if (&nodes != &runtime.tree.nodes) return {0, 0};
   double x = 0, y = 0;
   for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
     const std::array<float, 2> stuck = sticky_shift(runtime, *at);
@@ -120,10 +120,10 @@ std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
 }
 
 bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
-  const NodeList& list = nodes ? *nodes : runtime.nodes;
+  const NodeList& list = nodes ? *nodes : runtime.tree.nodes;
   const uint32_t count =
       nodes ? static_cast<uint32_t>(list.size())
-            : std::min<uint32_t>(static_cast<uint32_t>(list.size()), runtime.live_node_count);
+            : std::min<uint32_t>(static_cast<uint32_t>(list.size()), runtime.tree.live_node_count);
   for (uint32_t i = 0; i < count; ++i) {
     const RetainedNode& n = list[i];
     if (n.taken || !shows_caret(runtime, n)) continue;
@@ -154,8 +154,8 @@ bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
 
 void track_caret(WindowRuntimeCore& runtime) {
   if (!focused_text_field(runtime) && !runtime.caret) return;
-  if (find_caret(runtime) && runtime.caret_check) {
-    runtime.dirty = 1;
+  if (find_caret(runtime) && runtime.tree.caret_check) {
+    runtime.tree.dirty = 1;
     runtime.needs_frame = true;
   }
 }

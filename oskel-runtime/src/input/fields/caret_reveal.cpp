@@ -44,7 +44,7 @@ bool keep_caret_in_view(WindowRuntimeCore& runtime) {
     runtime.scroll.caret_seen.reset();
     return false;
   }
-  const RetainedNode& node = runtime.nodes[*field];
+  const RetainedNode& node = runtime.tree.nodes[*field];
   if (!node.edit_binding || node.edit_binding->single_line) return false;
   const EditStateSnapshot& shown = node.edit_binding->snapshot;
   CaretSeen seen{node.path, shown.caret, shown.anchor, shown.text.size()};
@@ -53,8 +53,8 @@ bool keep_caret_in_view(WindowRuntimeCore& runtime) {
   // Until the field is laid out there is nothing to show; try again then.
   if (!rect) return false;
   runtime.scroll.caret_seen = std::move(seen);
-  for (std::optional<uint32_t> at = node.parent; at; at = runtime.nodes[*at].parent) {
-    if (!is_vertical_viewport(runtime.nodes[*at])) continue;
+  for (std::optional<uint32_t> at = node.parent; at; at = runtime.tree.nodes[*at].parent) {
+    if (!is_vertical_viewport(runtime.tree.nodes[*at])) continue;
     return scroll_rect_into_view(runtime, *at, *rect, kCaretRevealMargin);
   }
   return false;

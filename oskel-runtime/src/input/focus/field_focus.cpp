@@ -29,9 +29,9 @@ bool keeps_focus(const WindowRuntimeCore& runtime, const std::string& path) {
   const auto index = live_node_by_path(runtime, path);
   // A field whose row a virtual list left unrealised keeps focus.
   if (!index) return carried_edit(runtime, path) != nullptr;
-  const RetainedNode& node = runtime.nodes[*index];
-  for (auto up = node.parent; up; up = runtime.nodes[*up].parent)
-    if (!(runtime.nodes[*up].appearance.opacity > 0)) return false;
+  const RetainedNode& node = runtime.tree.nodes[*index];
+  for (auto up = node.parent; up; up = runtime.tree.nodes[*up].parent)
+    if (!(runtime.tree.nodes[*up].appearance.opacity > 0)) return false;
   const bool shown = node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
   return shown && (node_is_focusable(node) || holds_focus(node));
 }
@@ -54,8 +54,8 @@ bool contains(const std::vector<const EditModel*>& models, const EditModel* mode
 // bound to `model`.
 bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models, const EditModel* model) {
   // A field on its way out shows no more.
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (is_bound_field(node) && !is_in_exiting_subtree(runtime, i) &&
         models(*node.edit_binding) == model)
       return true;
@@ -80,7 +80,7 @@ void dismiss_vanished_claims(WindowRuntimeCore& runtime, ModelAccess& models) {
 bool focus_on_holding_field(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return false;
   if (const auto index = live_node_by_path(runtime, *runtime.focus.focused_path))
-    return holds_focus(runtime.nodes[*index]);
+    return holds_focus(runtime.tree.nodes[*index]);
   const EditBinding* carried = carried_edit(runtime, *runtime.focus.focused_path);
   return carried && carried->snapshot.focused;
 }
@@ -91,7 +91,7 @@ std::vector<const EditModel*> models_holding_focus(WindowRuntimeCore& runtime) {
   std::vector<const EditModel*> out;
   if (!runtime.hub.app_state) return out;
   ModelAccess models(runtime);
-  for (const RetainedNode& node : runtime.nodes)
+  for (const RetainedNode& node : runtime.tree.nodes)
     if (holds_focus(node)) out.push_back(models(*node.edit_binding));
   return out;
 }
@@ -103,7 +103,7 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   // One model shown by two fields holds focus when either does.
   std::unordered_map<EditModel*, bool> models;
-  for (const RetainedNode& node : runtime.nodes) {
+  for (const RetainedNode& node : runtime.tree.nodes) {
     if (!is_bound_field(node)) continue;
     EditModel& model = node.edit_binding->accessor(access);
     models[&model] |= path && *path == node.path;
@@ -122,7 +122,7 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
     if (!focused) edit_discard_composition(*model);
     changed = true;
   }
-  if (changed) runtime.dirty = 1;
+  if (changed) runtime.tree.dirty = 1;
   return changed;
 }
 
@@ -153,8 +153,8 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
     return !focus_held || !contains(runtime.focus.dismissed_focus_claims, model);
   };
   const auto visible_field = [&](bool only_new) -> std::optional<std::string> {
-    for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-      const RetainedNode& node = runtime.nodes[i];
+    for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+      const RetainedNode& node = runtime.tree.nodes[i];
       if (!holds_focus(node) || !node_can_focus(runtime, i)) continue;
       if (only_new && !new_claim(node)) continue;
       return node.path;

@@ -20,7 +20,7 @@ namespace {
 
 bool names_text_field(const WindowRuntimeCore& runtime, std::string_view path) {
   const auto index = live_node_by_path(runtime, path);
-  return index && runtime.nodes[*index].edit_binding;
+  return index && runtime.tree.nodes[*index].edit_binding;
 }
 
 // Moving focus elsewhere drops a text selection outside the new focus when
@@ -28,7 +28,7 @@ bool names_text_field(const WindowRuntimeCore& runtime, std::string_view path) {
 // button keeps it.
 void drop_selection_for(WindowRuntimeCore& runtime, std::string_view path, bool visible) {
   const auto anchor = resolve_selection_anchor(runtime);
-  if (!anchor || runtime.nodes[*anchor].path == path) return;
+  if (!anchor || runtime.tree.nodes[*anchor].path == path) return;
   if (!visible && !names_text_field(runtime, path)) return;
   clear_selection_state(runtime.selection.state);
   update_virtual_selection(runtime);
@@ -91,14 +91,14 @@ namespace {
 void unwind_scopes(WindowRuntimeCore& runtime) {
   auto& scopes = runtime.focus.focus_scopes;
   while (!scopes.empty()) {
-    if (node_by_key(runtime.nodes, scopes.back().scope_path)) return;
+    if (node_by_key(runtime.tree.nodes, scopes.back().scope_path)) return;
     FocusScopeEntry entry = std::move(scopes.back());
     scopes.pop_back();
     const auto& focused = runtime.focus.focused_path;
     const bool restore = !focused || path_is_inside(*focused, entry.scope_path) ||
-                         !node_by_key(runtime.nodes, *focused);
+                         !node_by_key(runtime.tree.nodes, *focused);
     if (!restore) continue;
-    if (!entry.restore_key || !node_by_key(runtime.nodes, *entry.restore_key)) {
+    if (!entry.restore_key || !node_by_key(runtime.tree.nodes, *entry.restore_key)) {
       focus_element(runtime, std::nullopt);
     } else {
       focus_element(runtime, *entry.restore_key);
@@ -108,8 +108,8 @@ void unwind_scopes(WindowRuntimeCore& runtime) {
 
 bool inside_trap(const WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
   if (!path) return false;
-  const auto node = node_by_key(runtime.nodes, *path);
-  return node && !runtime.nodes[*node].inert && *node < runtime.focus.trap_mask.size() &&
+  const auto node = node_by_key(runtime.tree.nodes, *path);
+  return node && !runtime.tree.nodes[*node].inert && *node < runtime.focus.trap_mask.size() &&
          runtime.focus.trap_mask[*node];
 }
 
@@ -117,10 +117,10 @@ bool inside_trap(const WindowRuntimeCore& runtime, const std::optional<std::stri
 // keeps focus inside.
 void keep_focus_in_trap(WindowRuntimeCore& runtime) {
   if (!runtime.focus.focus_trap) return;
-  if (*runtime.focus.focus_trap >= runtime.nodes.size()) {
+  if (*runtime.focus.focus_trap >= runtime.tree.nodes.size()) {
     misuse_stop("focus repair: the focus trap is outside the node list");
   }
-  const std::string scope = runtime.nodes[*runtime.focus.focus_trap].path;
+  const std::string scope = runtime.tree.nodes[*runtime.focus.focus_trap].path;
   const bool open =
       std::any_of(runtime.focus.focus_scopes.begin(), runtime.focus.focus_scopes.end(),
                   [&](const FocusScopeEntry& e) { return e.scope_path == scope; });
@@ -137,7 +137,7 @@ void keep_focus_in_trap(WindowRuntimeCore& runtime) {
   if (runtime.focus.focused_path && inside_trap(runtime, runtime.focus.focused_path)) return;
   const std::vector<uint32_t> candidates = focus_candidates(runtime);
   if (!candidates.empty()) {
-    focus_element(runtime, runtime.nodes[candidates.front()].path);
+    focus_element(runtime, runtime.tree.nodes[candidates.front()].path);
   } else {
     focus_element(runtime, scope);
   }

@@ -68,16 +68,16 @@ std::optional<std::string> focus_handoff_target(const WindowRuntimeCore& runtime
   for (uint32_t p = live; p-- > 0;) {
     const RetainedNode& node = old[p];
     if (node.taken || !node.callbacks || !node.callbacks->focus_successor) continue;
-    if (node_by_key(runtime.nodes, node.path)) continue;
+    if (node_by_key(runtime.tree.nodes, node.path)) continue;
     std::string_view holder = node.path;
     if (is_bare_leaf(old, p)) {
       if (!node.parent) continue;
       // A parent the new tree took over gave its path away with it.
       const RetainedNode& parent = old[*node.parent];
-      holder = parent.path.empty() ? path_of_id(runtime.nodes, parent.node_id) : parent.path;
+      holder = parent.path.empty() ? path_of_id(runtime.tree.nodes, parent.node_id) : parent.path;
     }
     if (holder.empty() || !path_is_inside(*reference, holder)) continue;
-    if (auto target = successor_target(runtime.nodes, *node.callbacks->focus_successor))
+    if (auto target = successor_target(runtime.tree.nodes, *node.callbacks->focus_successor))
       return target;
   }
   return std::nullopt;
@@ -85,16 +85,16 @@ std::optional<std::string> focus_handoff_target(const WindowRuntimeCore& runtime
 
 void follow_group_default(WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return;
-  const auto focused = node_by_key(runtime.nodes, *runtime.focus.focused_path);
+  const auto focused = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
   if (!focused) return;
-  const RetainedNode& node = runtime.nodes[*focused];
+  const RetainedNode& node = runtime.tree.nodes[*focused];
   if (node.edit_binding || flags_of(node).group_default) return;
-  const auto group = focus_group_of(runtime.nodes, *focused);
-  if (!group || !flags_of(runtime.nodes[*group]).group_follows_default) return;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    if (!flags_of(runtime.nodes[i]).group_default) continue;
-    if (focus_group_of(runtime.nodes, i) != group || !is_focus_candidate(runtime, i)) continue;
-    focus_element(runtime, runtime.nodes[i].path);
+  const auto group = focus_group_of(runtime.tree.nodes, *focused);
+  if (!group || !flags_of(runtime.tree.nodes[*group]).group_follows_default) return;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    if (!flags_of(runtime.tree.nodes[i]).group_default) continue;
+    if (focus_group_of(runtime.tree.nodes, i) != group || !is_focus_candidate(runtime, i)) continue;
+    focus_element(runtime, runtime.tree.nodes[i].path);
     return;
   }
 }

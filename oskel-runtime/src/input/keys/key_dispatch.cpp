@@ -39,9 +39,10 @@ bool is_navigation(KeyKind kind) {
 }
 
 bool key_release_handlers_present(const WindowRuntimeCore& runtime) {
-  return std::any_of(runtime.nodes.begin(), runtime.nodes.end(), [](const RetainedNode& n) {
-    return n.callbacks && n.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
-  });
+  return std::any_of(
+      runtime.tree.nodes.begin(), runtime.tree.nodes.end(), [](const RetainedNode& n) {
+        return n.callbacks && n.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
+      });
 }
 
 const KeyHandler* release_handler(const RetainedNode& node) {
@@ -53,7 +54,7 @@ const KeyHandler* release_handler(const RetainedNode& node) {
 // A disabled node, or one outside the active modal scope, ends a walk of key
 // handlers towards the root.
 bool outside_trap(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (runtime.nodes[index].inert) return true;
+  if (runtime.tree.nodes[index].inert) return true;
   return runtime.focus.focus_trap &&
          (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]);
 }
@@ -93,9 +94,9 @@ bool offer_to_focused_chain(WindowRuntimeCore& runtime, const KeyInput& key,
   const auto focused = focused_focusable(runtime);
   if (!focused || focused_text_field(runtime)) return false;
   std::vector<KeyHandler> chain;
-  for (std::optional<uint32_t> i = focused; i; i = runtime.nodes[*i].parent) {
+  for (std::optional<uint32_t> i = focused; i; i = runtime.tree.nodes[*i].parent) {
     if (outside_trap(runtime, *i) || is_in_exiting_subtree(runtime, *i)) break;
-    const RetainedNode& node = runtime.nodes[*i];
+    const RetainedNode& node = runtime.tree.nodes[*i];
     if (node.callbacks && node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key)])
       chain.push_back(node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key)]);
   }
@@ -126,7 +127,7 @@ std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return std::nullopt;
   const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   if (!index) return std::nullopt;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   if (!node.edit_binding || !node.edit_binding->accessor) return std::nullopt;
   return index;
 }
@@ -140,15 +141,15 @@ bool composition_active(WindowRuntimeCore& runtime) {
   WindowRequests scratch;
   HandlerContext cx{&scratch};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-  EditAccessor accessor = runtime.nodes[*field].edit_binding->accessor;
+  EditAccessor accessor = runtime.tree.nodes[*field].edit_binding->accessor;
   return accessor(access).composition.has_value();
 }
 
 std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return std::nullopt;
   const std::string& path = *runtime.focus.focused_path;
-  if (const auto index = node_by_key(runtime.nodes, path)) {
-    const RetainedNode& node = runtime.nodes[*index];
+  if (const auto index = node_by_key(runtime.tree.nodes, path)) {
+    const RetainedNode& node = runtime.tree.nodes[*index];
     if (const auto link = current_link_of(runtime, *index)) return node.text->links[*link].text;
     if (node.key) return node.key;
   }
@@ -188,7 +189,7 @@ void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage) {
 
 bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
   const bool busy =
-      !runtime.pending_input.empty() || runtime.dirty || runtime.frame.input_commit_pending;
+      !runtime.pending_input.empty() || runtime.tree.dirty || runtime.frame.input_commit_pending;
   if (!busy && !key_release_handlers_present(runtime)) return false;
   // An idle window decides at once; a busy one in order with the presses
   // queued before it.
@@ -256,7 +257,7 @@ bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequest
   if (!runtime.focus.focused_path) return false;
   const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   if (!index) return false;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   if (!node.callbacks || !node.callbacks->on_key_signal) return false;
   KeySignalHandler held = node.callbacks->on_key_signal;
   HandlerContext cx{&requests};
@@ -270,7 +271,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   if (key.value.kind == KeyKind::modifier) {
     if (repeat) return false;
     if (const auto field = focused_text_field(runtime)) {
-      KeyHandler on_key = runtime.nodes[*field].edit_binding->on_key;
+      KeyHandler on_key = runtime.tree.nodes[*field].edit_binding->on_key;
       return on_key && call_key_handler(runtime, on_key, key, requests);
     }
     return window_handler(runtime, key, requests);
@@ -294,7 +295,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return true;
   if (!focused_at_start && window_handler(runtime, key, requests)) return true;
   if (field) {
-    KeyHandler on_key = runtime.nodes[*field].edit_binding->on_key;
+    KeyHandler on_key = runtime.tree.nodes[*field].edit_binding->on_key;
     if (on_key) {
       if (call_key_handler(runtime, on_key, key, requests)) return true;
       requests.dispatch_flag = false;
@@ -331,14 +332,15 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
                          ? live_node_by_path(runtime, *runtime.focus.focused_path)
                          : std::nullopt;
   auto secure_field = [&](std::optional<uint32_t> i) {
-    return i && runtime.nodes[*i].edit_binding && runtime.nodes[*i].edit_binding->snapshot.secure;
+    return i && runtime.tree.nodes[*i].edit_binding &&
+           runtime.tree.nodes[*i].edit_binding->snapshot.secure;
   };
   const bool secure = target ? secure_field(target) : secure_field(focus);
   if (k.held_keys == 0 || --k.held_keys == 0) k.key_down_target.reset();
 
   std::vector<uint32_t> listed;
   auto walk = [&](std::optional<uint32_t> from) {
-    for (auto i = from; i; i = runtime.nodes[*i].parent) {
+    for (auto i = from; i; i = runtime.tree.nodes[*i].parent) {
       if (outside_trap(runtime, *i)) break;
       if (std::find(listed.begin(), listed.end(), *i) == listed.end()) listed.push_back(*i);
     }
@@ -346,12 +348,13 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
   walk(target);
   walk(focus);
   if (listed.empty()) {
-    for (uint32_t i = static_cast<uint32_t>(runtime.nodes.size()); i-- > 0;)
-      if (!runtime.nodes[i].taken && !outside_trap(runtime, i) && release_handler(runtime.nodes[i]))
+    for (uint32_t i = static_cast<uint32_t>(runtime.tree.nodes.size()); i-- > 0;)
+      if (!runtime.tree.nodes[i].taken && !outside_trap(runtime, i) &&
+          release_handler(runtime.tree.nodes[i]))
         listed.push_back(i);
   } else if (target && focus && *target != *focus) {
     std::vector<uint32_t> chain;
-    for (auto i = focus; i; i = runtime.nodes[*i].parent) chain.push_back(*i);
+    for (auto i = focus; i; i = runtime.tree.nodes[*i].parent) chain.push_back(*i);
     auto rank = [&](uint32_t i) {
       auto at = std::find(chain.begin(), chain.end(), i);
       return at == chain.end() ? chain.size() : static_cast<size_t>(at - chain.begin());
@@ -360,7 +363,7 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
                      [&](uint32_t a, uint32_t b) { return rank(a) < rank(b); });
   }
   for (uint32_t i : listed) {
-    const KeyHandler* handler = release_handler(runtime.nodes[i]);
+    const KeyHandler* handler = release_handler(runtime.tree.nodes[i]);
     if (!handler) continue;
     KeyHandler held = *handler;
     if (call_key_handler(runtime, held, key, requests)) {

@@ -42,7 +42,7 @@ bool escape_ends_pointer_press(WindowRuntimeCore& runtime, const KeyInput& key) 
 
 bool keys_dispatch_at_once(const WindowRuntimeCore& runtime) {
   const FrameState& f = runtime.frame;
-  return runtime.pending_input.empty() && runtime.dirty == 0 && runtime.relayout == 0 &&
+  return runtime.pending_input.empty() && runtime.tree.dirty == 0 && runtime.tree.relayout == 0 &&
          !f.input_commit_pending && f.commit_count > 0 && f.view && !f.dispatch;
 }
 

@@ -30,16 +30,16 @@ float encoded(float grey, bool encode_srgb) {
 // The nearest node at or above the hovered one that carries a help text.
 std::optional<uint32_t> help_target(const WindowRuntimeCore& runtime) {
   if (!runtime.hover_target) return std::nullopt;
-  std::optional<uint32_t> at = node_by_key(runtime.nodes, *runtime.hover_target);
-  for (; at; at = runtime.nodes[*at].parent) {
-    if (runtime.nodes[*at].rare_or_empty().tooltip) return at;
+  std::optional<uint32_t> at = node_by_key(runtime.tree.nodes, *runtime.hover_target);
+  for (; at; at = runtime.tree.nodes[*at].parent) {
+    if (runtime.tree.nodes[*at].rare_or_empty().tooltip) return at;
   }
   return std::nullopt;
 }
 
 std::optional<Color> root_fill(const WindowRuntimeCore& runtime) {
-  if (runtime.nodes.empty()) return std::nullopt;
-  const RetainedNode& root = runtime.nodes[0];
+  if (runtime.tree.nodes.empty()) return std::nullopt;
+  const RetainedNode& root = runtime.tree.nodes[0];
   const Color& f = root.appearance.fill;
   const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFill,
                                    {srgb_decode(f.r), srgb_decode(f.g), srgb_decode(f.b), f.a});
@@ -55,7 +55,7 @@ std::array<float, 4> anchor_rect(const WindowRuntimeCore& runtime, uint32_t inde
     if (r.z > 0 || r.w > 0)
       return {r.x / scale, r.y / scale, (r.x + r.z) / scale, (r.y + r.w) / scale};
   }
-  return runtime.nodes[index].window_rect;
+  return runtime.tree.nodes[index].window_rect;
 }
 
 bool pointer_inside(const WindowRuntimeCore& runtime) {
@@ -162,7 +162,7 @@ void paint_input_help(WindowRuntimeCore& runtime) {
     return;
   }
   const double now = f.wall_time;
-  const std::string& key = runtime.nodes[*target].path;
+  const std::string& key = runtime.tree.nodes[*target].path;
   if (help.target != key) {
     help.target = key;
     help.since = now;
@@ -180,7 +180,7 @@ void paint_input_help(WindowRuntimeCore& runtime) {
   }
   end_runtime_wake(f, RuntimeWake::input_help);
   help.shown = true;
-  draw_bubble(runtime, *target, *runtime.nodes[*target].rare_or_empty().tooltip);
+  draw_bubble(runtime, *target, *runtime.tree.nodes[*target].rare_or_empty().tooltip);
 }
 
 }  // namespace oskel

@@ -42,14 +42,15 @@ bool offers_drag_out(const RetainedNode& node) {
 }
 
 std::array<float, 2> node_size(const WindowRuntimeCore& runtime, uint32_t index) {
-  const auto& r = runtime.nodes[index].window_rect;
+  const auto& r = runtime.tree.nodes[index].window_rect;
   return {r[2] - r[0], r[3] - r[1]};
 }
 
 PointerCapture make_capture(const WindowRuntimeCore& runtime, uint32_t index,
                             std::array<float, 2> local, uint32_t word) {
   const auto size = node_size(runtime, index);
-  return {runtime.nodes[index].path, local, {size[0], size[1], local[0], local[1]}, 0, word, {}};
+  return {
+      runtime.tree.nodes[index].path, local, {size[0], size[1], local[0], local[1]}, 0, word, {}};
 }
 
 // The final Drag step of the held press, at window point (x, y).
@@ -102,7 +103,7 @@ void background_press(WindowRuntimeCore& runtime, double now, float x, float y) 
 // host finds the request at the next move.
 void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   PointerState& p = runtime.pointer;
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, nullptr};
   std::string payload = node.props->drag_out(access);
   const auto& r = node.window_rect;
@@ -129,8 +130,8 @@ void text_drag_step(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   if (!p.text_press_key) return;
   if (!near(p.press_position, x, y)) p.text_press_memory.reset();
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.path != *p.text_press_key || !node.edit_binding || node_excluded(runtime, i)) continue;
     const auto local = pointer_local_position(runtime, i, x, y);
     p.text_press_queue.push_back({node.path, TextPressKind::drag_step, 0});
@@ -205,16 +206,16 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // dismissed is asked to close.
   if (!target && runtime.focus.focus_trap) {
     const uint32_t root = *runtime.focus.focus_trap;
-    if (root < runtime.nodes.size() && runtime.nodes[root].props &&
-        runtime.nodes[root].props->on_dismiss)
-      queue(runtime, input::Dismiss{runtime.nodes[root].path});
+    if (root < runtime.tree.nodes.size() && runtime.tree.nodes[root].props &&
+        runtime.tree.nodes[root].props->on_dismiss)
+      queue(runtime, input::Dismiss{runtime.tree.nodes[root].path});
     return;
   }
   if (!target) {
     background_press(runtime, now, x, y);
     return;
   }
-  const RetainedNode& node = runtime.nodes[*target];
+  const RetainedNode& node = runtime.tree.nodes[*target];
   std::optional<PendingClick> pending = std::exchange(p.pending_click, std::nullopt);
   if (takes_window_move(node) && !edit) {
     register_background_press(p.background, now, x, y, runtime.window.double_press_interval);
@@ -233,7 +234,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   p.press_scrolled = false;
 
   if (edit) {
-    const RetainedNode& field = runtime.nodes[*edit];
+    const RetainedNode& field = runtime.tree.nodes[*edit];
     const bool shift = runtime.modifiers[0] != 0;
     uint8_t c = 1;
     if (shift) {
@@ -263,8 +264,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // asked to keep it.
   const bool focusable = node.callbacks && node.callbacks->focus_flags.focusable;
   bool keeps = false;
-  for (std::optional<uint32_t> i = target; i && !keeps; i = runtime.nodes[*i].parent) {
-    const auto& cb = runtime.nodes[*i].callbacks;
+  for (std::optional<uint32_t> i = target; i && !keeps; i = runtime.tree.nodes[*i].parent) {
+    const auto& cb = runtime.tree.nodes[*i].callbacks;
     keeps = cb && (cb->focus_flags.press_keeps_focus || cb->focus_flags.press_keeps_selection);
   }
   if (focusable) {
@@ -297,10 +298,10 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
   if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
   if (p.capture && p.text_press_active && changed) text_drag_step(runtime, x, y);
   if (p.capture) {
-    const auto index = node_by_key(runtime.nodes, p.capture->key);
+    const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
     if (!near(p.press_position, x, y)) p.moved_past_slop = true;
     if (index) {
-      const RetainedNode& node = runtime.nodes[*index];
+      const RetainedNode& node = runtime.tree.nodes[*index];
       if (!p.press_scrolled) p.click_armed = hit_test_node(runtime, *index, x, y);
       const float dx = x - p.press_position[0], dy = y - p.press_position[1];
       if (p.drag_out_armed && std::hypot(dx, dy) > runtime.window.drag_threshold) {
@@ -316,9 +317,9 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
       p.click_armed = false;
     }
   }
-  if (const auto target =
-          p.capture ? node_by_key(runtime.nodes, p.capture->key) : hit_target_at(runtime, x, y)) {
-    const RetainedNode& node = runtime.nodes[*target];
+  if (const auto target = p.capture ? node_by_key(runtime.tree.nodes, p.capture->key)
+                                    : hit_target_at(runtime, x, y)) {
+    const RetainedNode& node = runtime.tree.nodes[*target];
     if (node.props && node.props->on_pointer_move) {
       const auto local = pointer_local_position(runtime, *target, x, y);
       queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
@@ -350,9 +351,9 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
     const bool double_pending = std::exchange(p.double_press_pending, false);
     if (p.moved_past_slop) p.click_counter.key.reset();
     refresh_hover(runtime);
-    const auto index = text_press ? std::nullopt : node_by_key(runtime.nodes, capture->key);
+    const auto index = text_press ? std::nullopt : node_by_key(runtime.tree.nodes, capture->key);
     if (index) {
-      const RetainedNode& node = runtime.nodes[*index];
+      const RetainedNode& node = runtime.tree.nodes[*index];
       const ElementProps* props = props_of(node);
       if (has_drag(node) && !(offers_drag_out(node) && p.drag_out_enabled)) {
         queue(runtime, drag_up(runtime, *index, *capture, x, y, capture->flags[1]));
@@ -384,9 +385,9 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
 bool finish_pending_press(WindowRuntimeCore& runtime) {
   PointerState& p = runtime.pointer;
   if (p.text_press_active || !p.capture) return false;
-  const auto index = node_by_key(runtime.nodes, p.capture->key);
+  const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
   if (!index) return false;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   if (!has_drag(node) || (p.drag_out_enabled && offers_drag_out(node))) return false;
   const auto at = runtime.pointer_position.value_or(p.press_position);
   queue(runtime, drag_up(runtime, *index, *p.capture, at[0], at[1], 1));
@@ -444,7 +445,7 @@ void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
   const auto key = std::exchange(p.secondary_press_key, std::nullopt);
   if (selection_secondary_release(runtime, x, y)) return;
   if (!key) return;
-  const auto index = node_by_key(runtime.nodes, *key);
+  const auto index = node_by_key(runtime.tree.nodes, *key);
   if (index && hit_test_node(runtime, *index, x, y)) {
     const auto local = pointer_local_position(runtime, *index, x, y);
     queue(runtime, input::SecondaryPress{*key, local[0], local[1], x, y});
@@ -465,12 +466,12 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   const auto& regions = runtime.paint.hit_regions;
   std::optional<uint32_t> hit;
   for (auto it = regions.rbegin(); it != regions.rend() && !hit; ++it) {
-    if (point_in_rect(x, y, it->rect)) hit = runtime.id_to_index.find(it->node_id);
+    if (point_in_rect(x, y, it->rect)) hit = runtime.tree.id_to_index.find(it->node_id);
   }
-  if (!hit || *hit >= runtime.nodes.size()) return;
-  for (std::optional<uint32_t> i = hit; i; i = runtime.nodes[*i].parent) {
+  if (!hit || *hit >= runtime.tree.nodes.size()) return;
+  for (std::optional<uint32_t> i = hit; i; i = runtime.tree.nodes[*i].parent) {
     if (node_excluded(runtime, *i)) return;
-    const RetainedNode& node = runtime.nodes[*i];
+    const RetainedNode& node = runtime.tree.nodes[*i];
     const ElementProps* props = props_of(node);
     if (!props || !props->canvas || !props->canvas->takes(bit)) continue;
     if (!props->on_press && !props->on_drag) continue;

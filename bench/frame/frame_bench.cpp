@@ -225,7 +225,7 @@ void BM_FrameWhileEverythingMoves(benchmark::State& state) {
   frame_tick(runtime, 0, 1.0 / 120);
   uint64_t moving = 0;
   for (auto _ : state) {
-    if (!runtime.needs_frame) {
+    if (!runtime.frame.needs_frame) {
       // Everything starts moving again, in a frame of its own (the commit).
       state.PauseTiming();
       shift = shift == 0 ? 60 : 0;
@@ -234,7 +234,7 @@ void BM_FrameWhileEverythingMoves(benchmark::State& state) {
       state.ResumeTiming();
     }
     run_frame(runtime, 1.0 / 120, 0, 1.0 / 120);
-    moving += runtime.needs_frame ? 1 : 0;
+    moving += runtime.frame.needs_frame ? 1 : 0;
   }
   state.counters["moving"] = static_cast<double>(moving);
   state.counters["records"] = static_cast<double>(runtime.paint.list.instances.size());

@@ -130,7 +130,7 @@ bool WindowClipboard::deliver(WindowRuntimeCore& runtime) {
     }
     queued = true;
   }
-  if (queued) runtime.needs_frame = true;
+  if (queued) runtime.frame.needs_frame = true;
   return queued;
 }
 

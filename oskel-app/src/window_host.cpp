@@ -68,7 +68,7 @@ void reset_gpu_caches(WindowRuntimeCore& core) {
   }
   core.images = ImageAtlas{};
   core.tree.dirty = 1;
-  core.needs_frame = true;
+  core.frame.needs_frame = true;
 }
 
 template <class... F>

@@ -97,7 +97,7 @@ TEST(RuntimeFrames, AContentZoomDrawsGlyphsRasterisedAtTheZoomedSize) {
   EXPECT_NEAR(large.x + large.z / 2, normal.x + normal.z / 2, 12.0f);
   // The host's pointer positions are window points.
   zoomed->pointer_moved(100, 60);
-  EXPECT_EQ(zoomed->core().pointer_position, (std::array<float, 2>{50, 30}));
+  EXPECT_EQ(zoomed->core().pointer.pointer_position, (std::array<float, 2>{50, 30}));
   // A resize keeps the zoom.
   EXPECT_TRUE(zoomed->window_resized(2, 600, 300));
   EXPECT_EQ(zoomed->core().window.viewport_size, (std::array<float, 2>{300, 150}));

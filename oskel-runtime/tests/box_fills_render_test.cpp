@@ -54,7 +54,7 @@ TEST(BoxFillsRender, GradientsStrokesHintAndStrike) {
   };
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 120);
-  f.window.needs_frame = true;
+  f.window.frame.needs_frame = true;
   frame_tick(f.window, 1.0 / 60, 1.0 / 120);
 
   test::GpuWindow gpu(300, 200);

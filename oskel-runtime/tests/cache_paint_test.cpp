@@ -112,7 +112,7 @@ TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
   };
   const Case cases[] = {
       {"text", [](CachedCard& f) { f.commit([](Cx&) { return card_view("Another title"); }); }},
-      {"hover", [](CachedCard& f) { f.core().hover_target = "root/card/btn"; }},
+      {"hover", [](CachedCard& f) { f.core().pointer.hover_target = "root/card/btn"; }},
       {"focus", [](CachedCard& f) { f.core().focus.focused_path = "root/card/btn"; }},
       {"selection",
        [](CachedCard& f) {

@@ -282,10 +282,10 @@ TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
   const auto travel = scene_travel_of(f.window.motion, b);
   ASSERT_TRUE(travel);
   EXPECT_EQ(travel->dx, -100.0f);  // from where a was drawn
-  ASSERT_EQ(f.window.flights.size(), 1u);
-  EXPECT_EQ(f.window.flights[0].node, b);
-  ASSERT_EQ(f.window.matched_ids.size(), 1u);
-  EXPECT_EQ(f.window.matched_ids[0].node, b);
+  ASSERT_EQ(f.window.moves.flights.size(), 1u);
+  EXPECT_EQ(f.window.moves.flights[0].node, b);
+  ASSERT_EQ(f.window.moves.matched_ids.size(), 1u);
+  EXPECT_EQ(f.window.moves.matched_ids[0].node, b);
   const auto start = sample_color_track(f.window.motion, b, prop::kFill);
   ASSERT_TRUE(start);
   EXPECT_NEAR((*start)[0], 1.0f, 1e-4f);  // starts red
@@ -294,7 +294,7 @@ TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
   EXPECT_TRUE(scene_travel_of(f.window.motion, b));
   advance(f, 2.0);
   f.commit();
-  EXPECT_TRUE(f.window.flights.empty());  // landed
+  EXPECT_TRUE(f.window.moves.flights.empty());  // landed
   EXPECT_TRUE(f.window.tree.commit_warnings->empty());
 }
 
@@ -307,13 +307,13 @@ TEST(CommitMotion, ARequestedFlightBringsANewNodeInFromAPointAndLeavesStayingOne
     return root;
   });
   shown = true;
-  f.window.flight_requests = {
+  f.window.moves.flight_requests = {
       {"root/card", {400, 300}}, {"root/stay", {0, 0}}, {"root/none", {0, 0}}};
   f.commit();
-  EXPECT_TRUE(f.window.flight_requests.empty());
+  EXPECT_TRUE(f.window.moves.flight_requests.empty());
   const NodeId card = f.node("root/card").node_id;
-  ASSERT_EQ(f.window.flights.size(), 1u);
-  EXPECT_EQ(f.window.flights[0].node, card);
+  ASSERT_EQ(f.window.moves.flights.size(), 1u);
+  EXPECT_EQ(f.window.moves.flights[0].node, card);
   EXPECT_EQ(phase(f, "card"), kShown);  // shown at once, travelling in
   const auto travel = scene_travel_of(f.window.motion, card);
   ASSERT_TRUE(travel);
@@ -343,7 +343,7 @@ TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledVi
   f.window.scroll.viewports[outer].node = outer;
   f.window.scroll.viewports[outer].y = 100;
   shown = true;
-  f.window.flight_requests = {{"root/outer/card", {40, 50}}};
+  f.window.moves.flight_requests = {{"root/outer/card", {40, 50}}};
   f.commit();
   const NodeId card = f.node("root/outer/card").node_id;
   ASSERT_EQ(f.window.scroll.viewports.at(outer).y, 100);
@@ -394,8 +394,9 @@ TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
     EXPECT_EQ(f.window.tree.commit_warnings->front(),
               "duplicate matched id \"x\": the last element in tree order is matched; give each "
               "element its own id");
-    ASSERT_EQ(f.window.matched_ids.size(), 1u);
-    EXPECT_EQ(f.window.matched_ids[0].node, f.node("root/n" + std::to_string(copies - 1)).node_id);
+    ASSERT_EQ(f.window.moves.matched_ids.size(), 1u);
+    EXPECT_EQ(f.window.moves.matched_ids[0].node,
+              f.node("root/n" + std::to_string(copies - 1)).node_id);
   }
 }
 
@@ -408,9 +409,9 @@ TEST(CommitMotion, ReducedMotionStartsNoFlightButKeepsTheMatchedList) {
   });
   moved = true;
   f.commit();
-  EXPECT_TRUE(f.window.flights.empty());
-  ASSERT_EQ(f.window.matched_ids.size(), 1u);
-  EXPECT_EQ(f.window.matched_ids[0].node, f.node("root/b").node_id);
+  EXPECT_TRUE(f.window.moves.flights.empty());
+  ASSERT_EQ(f.window.moves.matched_ids.size(), 1u);
+  EXPECT_EQ(f.window.moves.matched_ids[0].node, f.node("root/b").node_id);
 }
 
 TEST(CommitMotion, SettlingMovesOnlyTheFramesThatAreMoving) {

@@ -141,7 +141,7 @@ TEST(Commit, ALayoutReadThatKeepsChangingRebuildsExactlyTwice) {
     return Element().key("root").child(sized("box", box.known ? box.rect[2] : 30, 10));
   });
   EXPECT_EQ(g.builds, 2);
-  EXPECT_EQ(g.window.read_answers.at("box").rect, (std::array<float, 4>{0, 0, 30, 10}));
+  EXPECT_EQ(g.window.reads.read_answers.at("box").rect, (std::array<float, 4>{0, 0, 30, 10}));
   g.builds = 0;
   g.commit();
   EXPECT_EQ(g.builds, 1);
@@ -153,9 +153,9 @@ TEST(Commit, ReadsOfAbsentElementsAnswerUnknownAndLeaveWhenNoLongerAsked) {
     EXPECT_FALSE(read_layout(cx, "ghost").known);
     return Element().key("root");
   });
-  EXPECT_TRUE(f.window.read_answers.contains("ghost"));
+  EXPECT_TRUE(f.window.reads.read_answers.contains("ghost"));
   f.commit([](Cx&) { return Element().key("root"); });
-  EXPECT_FALSE(f.window.read_answers.contains("ghost"));
+  EXPECT_FALSE(f.window.reads.read_answers.contains("ghost"));
 }
 
 TEST(Commit, SecureTextShowsTwelveBulletsOrNothing) {
@@ -318,7 +318,7 @@ namespace {
 
 TEST(RuntimeClock, OnlyInputCallersRecordTheInputTime) {
   CommitFixture f;
-  f.window.fallback_frame_time = 2.5;
+  f.window.frame.fallback_frame_time = 2.5;
   EXPECT_EQ(frame_clock_now(f.window), 2.5);
   EXPECT_FALSE(f.window.last_input_at);
   EXPECT_EQ(runtime_now(f.window), 2.5);

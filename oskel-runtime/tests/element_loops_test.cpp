@@ -25,7 +25,7 @@ TEST(ElementLoops, APulseRisesOverHalfItsPeriodAndFallsBackOverTheOther) {
   f.commit([](Cx&) {
     return Element().key("root").fill().child(Element().key("dot").size(6, 6).loop(pulse()));
   });
-  ASSERT_EQ(f.window.loops.size(), 1u);
+  ASSERT_EQ(f.window.moves.loops.size(), 1u);
   EXPECT_TRUE(element_loops_running(f.window));
   struct Case {
     double t;
@@ -53,7 +53,7 @@ TEST(ElementLoops, AnEqualLoopKeepsRunningAndADroppedOneStops) {
   EXPECT_NEAR(factor_at(f, 1.0), 1.0f, 1e-3);
   looping = false;
   f.commit();
-  EXPECT_TRUE(f.window.loops.empty());
+  EXPECT_TRUE(f.window.moves.loops.empty());
   EXPECT_FALSE(element_loops_running(f.window));
   EXPECT_EQ(factor_at(f, 1.5), 1.0f);
 }

@@ -157,11 +157,11 @@ TEST(Frame, LayoutReadsAloneCommitAtMostFourFramesInARow) {
   f.queue_focus();
   frame_tick(f.window, 0, 1.0 / 120);
   ASSERT_EQ(f.window.frame.commit_count, 1u);
-  ASSERT_FALSE(f.window.read_requests.empty());
+  ASSERT_FALSE(f.window.reads.read_requests.empty());
   std::vector<uint64_t> counts;
   for (int frame = 0; frame < 5; ++frame) {
     // The published answer goes stale, as when the box moved between frames.
-    for (auto& [key, answer] : f.window.read_answers) answer.rect[0] += 5;
+    for (auto& [key, answer] : f.window.reads.read_answers) answer.rect[0] += 5;
     frame_tick(f.window, 0, 1.0 / 120);
     counts.push_back(f.window.frame.commit_count);
   }
@@ -240,16 +240,16 @@ TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {
   pulse.spec = {Oscillate{}, 1.0, 0};
   once.spec = {Sequence{}, 1.0, 0};
   pulse.origin = once.origin = 2.0;
-  f.window.loops.emplace(1, pulse);
-  f.window.loops.emplace(2, once);
+  f.window.moves.loops.emplace(1, pulse);
+  f.window.moves.loops.emplace(2, once);
   frame(0, 0);
   EXPECT_NEAR(frame(1.0 / 60 + 0.02, 1.0 / 60), 0.02, 1e-9);  // kept for later frames
   EXPECT_NEAR(s.stall.drift, 0.02, 1e-9);
-  EXPECT_EQ(f.window.loops.at(1).origin, 2.0);
+  EXPECT_EQ(f.window.moves.loops.at(1).origin, 2.0);
   EXPECT_NEAR(frame(1.0 / 60 + 0.05, 1.0 / 60), 0.07, 1e-9);  // above 1/30: reset
   EXPECT_EQ(s.stall.drift, 0.0);
-  EXPECT_NEAR(f.window.loops.at(1).origin, 2.0 - 0.07, 1e-9);
-  EXPECT_EQ(f.window.loops.at(2).origin, 2.0);
+  EXPECT_NEAR(f.window.moves.loops.at(1).origin, 2.0 - 0.07, 1e-9);
+  EXPECT_EQ(f.window.moves.loops.at(2).origin, 2.0);
   frame(0, 0.1);
   EXPECT_DOUBLE_EQ(s.stall.drift, -1.0 / 30);
 }
@@ -258,11 +258,11 @@ TEST(Frame, WakeWordClearsWithoutTimeScale) {
   FrameFixture f;
   f.window.frame.live_flag = std::make_shared<std::atomic<uint8_t>>(1);
   EXPECT_TRUE(frame_tick(f.window, 0, 1.0 / 120));
-  EXPECT_TRUE(f.window.wake_reasons.has(WakeReason::live));
+  EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::live));
   f.window.frame.live_flag->store(1);
-  f.window.time_scale = 0;
+  f.window.moves.time_scale = 0;
   EXPECT_FALSE(frame_tick(f.window, 0, 1.0 / 120));
-  EXPECT_TRUE(f.window.wake_reasons.empty());
+  EXPECT_TRUE(f.window.frame.wake_reasons.empty());
 }
 
 // What handlers ask during a frame reaches the window's services in that

@@ -47,8 +47,8 @@ struct FillFixture : PointerFixture {
   }
   void tick(double dt) {
     clock += dt;
-    core().fallback_frame_time = clock;
-    core().needs_frame = true;
+    core().frame.fallback_frame_time = clock;
+    core().frame.needs_frame = true;
     frame_tick(core(), dt, 1.0 / 120);
   }
   // The fill of the button's background record, or none.
@@ -309,7 +309,7 @@ TEST(FocusFill, RenderShowsTheFocusedRowsFillAndNoRing) {
   update_pointer_hover(f.core(), 100, 80, false);
   f.apply_pending();
   f.core().focus.focus_visible = true;  // a ring would show now, were there one
-  f.core().needs_frame = true;
+  f.core().frame.needs_frame = true;
   f.ticks(2);
   const test::RgbaImage image = gpu.draw(f.core());
   test::write_rgba_png(testing::TempDir() + "focus_fill_render.png", image);

@@ -33,7 +33,7 @@ TEST(IconRender, StrokesLandInTheTintWhereTheDrawingPutsThem) {
     };
     f.window.pending_input.push_back({input::WindowFocus{true}, {}});
     frame_tick(f.window, 0, 1.0 / 120);
-    f.window.needs_frame = true;
+    f.window.frame.needs_frame = true;
     frame_tick(f.window, 1.0 / 60, 1.0 / 120);
     const auto is_icon = [](const Instance& r) { return r.kind() == InstanceKind::glyph; };
     ASSERT_EQ(std::ranges::count_if(f.window.paint.list.instances, is_icon), 1);

@@ -38,8 +38,8 @@ TEST(InputHelpRender, BubbleUnderItsButtonAndAHoveredLink) {
   };
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 120);
-  f.window.pointer_position = std::array<float, 2>{20, 15};
-  f.window.hover_target = "root/copy";
+  f.window.pointer.pointer_position = std::array<float, 2>{20, 15};
+  f.window.pointer.hover_target = "root/copy";
   frame_tick(f.window, 0, 1.0 / 60);  // the help target is taken
   frame_tick(f.window, 0, 0.6);       // and due
   ASSERT_TRUE(f.window.input_help.shown);
@@ -59,9 +59,9 @@ TEST(InputHelpRender, BubbleUnderItsButtonAndAHoveredLink) {
   // The link: the pointer over its pieces turns its glyphs red.
   ASSERT_FALSE(f.window.paint.link_regions.empty());
   const auto r = f.window.paint.link_regions.front().rect;
-  f.window.pointer_position = std::array<float, 2>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
-  f.window.hover_target = "root/t";
-  f.window.needs_frame = true;
+  f.window.pointer.pointer_position = std::array<float, 2>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+  f.window.pointer.hover_target = "root/t";
+  f.window.frame.needs_frame = true;
   frame_tick(f.window, 0, 1.0 / 60);
   const test::RgbaImage link = gpu.draw(f.window);
   test::write_rgba_png("link_hover_render.png", link);

@@ -17,8 +17,8 @@ struct HelpFixture : CommitFixture {
       return Element().key("root").fill().background(root).child(
           Element().key("copy").size(40, 20).tooltip("Copy the note"));
     });
-    window.pointer_position = std::array<float, 2>{10, 10};
-    window.hover_target = "root/copy";
+    window.pointer.pointer_position = std::array<float, 2>{10, 10};
+    window.pointer.hover_target = "root/copy";
   }
 
   // Builds the paint at wall time `t`; the records after the walk's.
@@ -64,10 +64,10 @@ TEST(InputHelp, GoesAwayWithThePointerOrAPressAndStartsOver) {
   HelpFixture f;
   f.bubble_at(0);
   ASSERT_FALSE(f.bubble_at(1).empty());
-  f.window.pointer_position = std::array<float, 2>{900, 10};  // outside the window
+  f.window.pointer.pointer_position = std::array<float, 2>{900, 10};  // outside the window
   EXPECT_TRUE(f.bubble_at(1.1).empty());
   EXPECT_FALSE(f.window.input_help.drawn);
-  f.window.pointer_position = std::array<float, 2>{10, 10};
+  f.window.pointer.pointer_position = std::array<float, 2>{10, 10};
   EXPECT_TRUE(f.bubble_at(1.2).empty());  // the delay runs again
   EXPECT_FALSE(f.bubble_at(1.7).empty());
   f.window.pointer.capture = PointerCapture{"root/copy"};
@@ -83,8 +83,8 @@ TEST(InputHelp, AnAncestorsHelpCoversItsChildren) {
                                                   .tooltip("Row help")
                                                   .child(Element().key("inner").size(10, 10)));
   });
-  f.window.pointer_position = std::array<float, 2>{5, 5};
-  f.window.hover_target = "root/row/inner";
+  f.window.pointer.pointer_position = std::array<float, 2>{5, 5};
+  f.window.pointer.hover_target = "root/row/inner";
   f.window.frame.wall_time = 0;
   build_paint(f.window);
   EXPECT_EQ(f.window.input_help.target, "root/row");

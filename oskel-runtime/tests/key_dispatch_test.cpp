@@ -195,14 +195,14 @@ TEST(KeyDispatch, TypeaheadCyclesAndRestartsAfterAPause) {
     return Element().child(std::move(list));
   });
   f.focus("a");
-  f.core().fallback_frame_time = 10.0;
+  f.core().frame.fallback_frame_time = 10.0;
   f.press(typed("b"));
   f.apply();
   EXPECT_EQ(f.core().focus.focused_path, f.path_of("b1"));
   f.press(typed("b"));
   f.apply();
   EXPECT_EQ(f.core().focus.focused_path, f.path_of("b2"));
-  f.core().fallback_frame_time = 11.5;  // more than a second later: a new search
+  f.core().frame.fallback_frame_time = 11.5;  // more than a second later: a new search
   f.press(typed("c"));
   f.apply();
   EXPECT_EQ(f.core().focus.focused_path, f.path_of("c"));
@@ -323,7 +323,7 @@ TEST(KeyDispatch, AModifierKeyAloneReachesTheWindowsKeyHandler) {
   handle_key_signal(f.core(), KeySignal::cleared());
   f.apply();
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"Modifier 0 down", "Modifier 0 up"}));
-  EXPECT_EQ(f.core().modifiers, (std::array<uint8_t, 5>{}));
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{}));
 }
 
 TEST(KeyDispatch, ValueControlsStepWithArrowsPagesAndEnds) {

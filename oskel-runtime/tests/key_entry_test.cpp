@@ -77,7 +77,7 @@ TEST(KeyEntry, AnIdleWindowEditsAtOnceAndLaterKeysQueueBehindTheCommit) {
   EXPECT_TRUE(f.type("a"));
   EXPECT_EQ(f.app().field.text, "a");  // before any frame
   EXPECT_TRUE(f.core().pending_input.empty());
-  EXPECT_TRUE(f.core().needs_frame);
+  EXPECT_TRUE(f.core().frame.needs_frame);
   // The tree does not show "a" yet: the next key waits for the commit.
   EXPECT_FALSE(keys_dispatch_at_once(f.core()));
   EXPECT_TRUE(f.type("b"));
@@ -121,9 +121,9 @@ TEST(KeyEntry, BusyWindowsQueueKeys) {
 TEST(KeyEntry, ReleasesAndModifierChangesOfAnIdleWindowQueueNothing) {
   EntryFixture f;
   key_signal_entry(f.core(), KeySignal::modifiers_changed({.shift = 1}));
-  EXPECT_EQ(f.core().modifiers, (std::array<uint8_t, 5>{1, 0, 0, 0, 0}));
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{1, 0, 0, 0, 0}));
   key_signal_entry(f.core(), KeySignal::key({}, false, false, 30));
-  EXPECT_EQ(f.core().modifiers, (std::array<uint8_t, 5>{}));
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{}));
   EXPECT_TRUE(f.core().pending_input.empty());
   // So a key right after them is still dispatched at once.
   EXPECT_TRUE(f.type("q"));
@@ -181,7 +181,7 @@ TEST(KeyEntry, LosingWindowFocusLetsGoOfHeldKeysAndModifiers) {
   EXPECT_TRUE(f.core().keys.key_down_target.has_value());
   window_focus_changed(f.core(), false);
   f.frame();
-  EXPECT_EQ(f.core().modifiers, (std::array<uint8_t, 5>{}));
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{}));
   EXPECT_FALSE(f.core().keys.key_down_target);
   EXPECT_EQ(f.core().keys.held_keys, 0u);
 }

@@ -45,7 +45,7 @@ TEST(LinkFocusRender, TheCurrentLinkIsOutlined) {
   const test::RgbaImage focused = gpu.draw(f.window);
   test::write_rgba_png("link_focus_render.png", focused);
   f.window.focus.focus_visible = false;  // the same frame without the focus showing
-  f.window.needs_frame = true;
+  f.window.frame.needs_frame = true;
   frame_tick(f.window, 0, 1.0 / 60);
   const test::RgbaImage plain = gpu.draw(f.window);
 

@@ -40,8 +40,8 @@ struct LinkFixture : CommitFixture {
   void hover_link() {
     ASSERT_FALSE(window.paint.link_regions.empty());
     const auto& r = window.paint.link_regions.front().rect;
-    window.pointer_position = std::array<float, 2>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
-    window.hover_target = "root/t";
+    window.pointer.pointer_position = std::array<float, 2>{(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+    window.pointer.hover_target = "root/t";
   }
 
   std::vector<Vec4> glyph_fills() const {
@@ -82,7 +82,7 @@ TEST(LinkPaint, HoveredLinkTakesItsHoverColourOnlyOverItsOwnGlyphs) {
   EXPECT_EQ(count(fills, red), 9);  // "the manual" less its space
   EXPECT_EQ(count(fills, white), static_cast<int>(fills.size()) - 9);
   // The pointer beside the link: no state.
-  f.window.pointer_position = std::array<float, 2>{1, 1};
+  f.window.pointer.pointer_position = std::array<float, 2>{1, 1};
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 0);
 }
@@ -92,7 +92,7 @@ TEST(LinkPaint, PressedLinkFallsBackToItsHoverPaints) {
   f.hover_link();
   f.window.pointer.capture = PointerCapture{"root/t"};
   f.window.pointer.capture_pressed = true;
-  f.window.pointer.press_position = *f.window.pointer_position;
+  f.window.pointer.press_position = *f.window.pointer.pointer_position;
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), output_color(kRed, 1, false)), 9);
   const Vec4 blue = output_color(kBlue, 1, false);

@@ -78,7 +78,7 @@ TEST(MotionRates, APausedNodeStandsStillUntilItsRateReturns) {
   EXPECT_EQ(width_now(f, "root/a"), 100.0f);
   rate = 1;
   f.commit();
-  EXPECT_EQ(f.window.rates_in_use, 0);
+  EXPECT_EQ(f.window.moves.rates_in_use, 0);
   advance(f, 3.0);
   EXPECT_EQ(width_now(f, "root/a"), 200.0f);
 }
@@ -94,12 +94,12 @@ TEST(MotionRates, WindowsWhoseRatesAreAllOneHandNothingOver) {
 
   rate = 0.5f;
   f.commit();
-  EXPECT_EQ(f.window.rates_in_use, 1);
+  EXPECT_EQ(f.window.moves.rates_in_use, 1);
   EXPECT_EQ(f.window.tree.commit_scratch.rates.size(), f.window.tree.nodes.size());
   // Back to 1: this commit still hands the rates over, the next does not.
   rate = 1;
   f.commit();
-  EXPECT_EQ(f.window.rates_in_use, 0);
+  EXPECT_EQ(f.window.moves.rates_in_use, 0);
   EXPECT_EQ(motion_group_rate(f.window.motion.store, f.node("root/a").node_id), 1.0f);
   f.commit();
   EXPECT_TRUE(f.window.tree.commit_scratch.rates.empty());
@@ -117,7 +117,7 @@ TEST(MotionRates, ALeavingNodeExitsAtItsRate) {
   const NodeId go = f.node("root/go").node_id;
   shown = false;
   f.commit();
-  EXPECT_EQ(f.window.rates_in_use, 1);  // the leaving node still runs at 0.25
+  EXPECT_EQ(f.window.moves.rates_in_use, 1);  // the leaving node still runs at 0.25
   advance(f, 0.5);
   ASSERT_TRUE(scene_node_index(f.window.motion, go));
   EXPECT_EQ(scene_presence_state(f.window.motion, go).phase, kExiting);

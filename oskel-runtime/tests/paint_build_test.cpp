@@ -325,7 +325,7 @@ TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
     return Element().key("root").fill().child(Element().key("box").size(20, 10).background(kWhite));
   });
   build_paint(f.window);
-  f.window.needs_frame = false;
+  f.window.frame.needs_frame = false;
   const FrameSurface surface{800, 600, 1, 1, true, false};
   FrameSnapshot snapshot;
   ASSERT_TRUE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
@@ -337,7 +337,7 @@ TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
   f.window.paint.list.instances[0].fill.x = 0.99f;
   EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
   build_paint(f.window);
-  f.window.needs_frame = true;  // pending work never matches, nor saves
+  f.window.frame.needs_frame = true;  // pending work never matches, nor saves
   EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
   EXPECT_FALSE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
   EXPECT_FALSE(snapshot.saved);

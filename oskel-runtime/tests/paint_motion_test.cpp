@@ -86,13 +86,13 @@ TEST(PaintMotion, AMovedNodeIsDrawnOnItsWayAndComesToRestOnWholePixels) {
   const float x = w.box(kRed)->rect.x;
   EXPECT_GT(x, 20.0f);
   EXPECT_LT(x, 80.0f);
-  EXPECT_TRUE(w.window.needs_frame);
+  EXPECT_TRUE(w.window.frame.needs_frame);
 
   w.run(1.0);
   EXPECT_EQ(w.box(kRed)->rect, (Vec4{80, 10, 40, 40}));
   w.run(0.2);  // the settle ramp has ended: the window goes to sleep
-  EXPECT_FALSE(w.window.needs_frame);
-  EXPECT_TRUE(w.window.wake_reasons.empty());
+  EXPECT_FALSE(w.window.frame.needs_frame);
+  EXPECT_TRUE(w.window.frame.wake_reasons.empty());
 }
 
 TEST(PaintMotion, ALeavingNodeFadesOutWhereItWasThenLeavesTheList) {
@@ -251,12 +251,12 @@ TEST(TextFlights, AMatchedLabelCarriesItsTextAcrossAndLands) {
   moved = true;
   f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
-  ASSERT_EQ(f.window.text_flights.size(), 1u);
-  const TextFlight& flight = f.window.text_flights[0];
+  ASSERT_EQ(f.window.moves.text_flights.size(), 1u);
+  const TextFlight& flight = f.window.moves.text_flights[0];
   EXPECT_EQ(flight.source_glyphs.size(), 5u);
   EXPECT_EQ(flight.target_path, "root/b/label");
   frame_tick(f.window, 0, 0.05);
-  EXPECT_TRUE(f.window.wake_reasons.has(WakeReason::text_flight));
+  EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::text_flight));
   // The old glyphs and the incoming ones travel above the label, whose own
   // text fades out as they go.
   EXPECT_EQ(glyphs_of(f.window.paint.list), 15u);
@@ -264,14 +264,14 @@ TEST(TextFlights, AMatchedLabelCarriesItsTextAcrossAndLands) {
   EXPECT_GT(own, 0.0f);
   EXPECT_LT(own, 1.0f);
   // Nothing clips the label's box but the window.
-  EXPECT_EQ(f.window.text_flights[0].clip, (std::array<float, 4>{0, 0, 300, 80}));
-  const float outgoing = f.window.text_flights[0].outgoing;
+  EXPECT_EQ(f.window.moves.text_flights[0].clip, (std::array<float, 4>{0, 0, 300, 80}));
+  const float outgoing = f.window.moves.text_flights[0].outgoing;
   EXPECT_GT(outgoing, 0.0f);
   EXPECT_LT(outgoing, 1.0f);
 
   frame_tick(f.window, 0, 1.0);
-  EXPECT_TRUE(f.window.text_flights.empty());
-  EXPECT_FALSE(f.window.wake_reasons.has(WakeReason::text_flight));
+  EXPECT_TRUE(f.window.moves.text_flights.empty());
+  EXPECT_FALSE(f.window.frame.wake_reasons.has(WakeReason::text_flight));
   EXPECT_EQ(glyphs_of(f.window.paint.list), still);
 }
 
@@ -292,11 +292,11 @@ TEST(TextFlights, AFlightWhoseTargetLeavesIsDroppedWithoutAFrame) {
   stage = 1;
   f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
-  ASSERT_EQ(f.window.text_flights.size(), 1u);
+  ASSERT_EQ(f.window.moves.text_flights.size(), 1u);
   stage = 2;
   f.window.tree.dirty = 1;
   frame_tick(f.window, 0, 1.0 / 60);
-  EXPECT_TRUE(f.window.text_flights.empty());
+  EXPECT_TRUE(f.window.moves.text_flights.empty());
 }
 
 }  // namespace

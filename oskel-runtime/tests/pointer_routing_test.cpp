@@ -258,10 +258,10 @@ TEST(PointerDrags, LeavingDuringADragWaitsForTheRelease) {
   f.show(two_buttons);
   pointer_press(f.core(), 110, 10);
   pointer_left(f.core());
-  EXPECT_TRUE(f.core().pointer_position.has_value());
+  EXPECT_TRUE(f.core().pointer.pointer_position.has_value());
   EXPECT_TRUE(f.core().pointer.leave_pending);
   pointer_release_entry(f.core(), 110, 10);
-  EXPECT_FALSE(f.core().pointer_position.has_value());
+  EXPECT_FALSE(f.core().pointer.pointer_position.has_value());
 }
 
 TEST(PointerDrags, AuxiliaryButtonCapturesOnlyForItsOwnRelease) {
@@ -308,7 +308,7 @@ TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
   pointer_moved(f.core(), 40, 10);
   EXPECT_EQ(f.take(), (Strings{"drag-end #0/older 3", "drag-start #0/src"}));
   EXPECT_EQ(f.core().pointer.active_drag_out, "#0/src");
-  EXPECT_FALSE(f.core().pointer_position);
+  EXPECT_FALSE(f.core().pointer.pointer_position);
 }
 
 }  // namespace

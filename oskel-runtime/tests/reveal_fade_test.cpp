@@ -68,7 +68,7 @@ TEST(RevealFade, NewWordsFadeInAfterTheTextThatWasThere) {
   f.window.frame.frame_clock = 1.0;
   EXPECT_EQ(glyph_alphas(f), std::vector<float>(11, 1.0f));
   EXPECT_FALSE(reveal_upkeep(f.window));
-  EXPECT_TRUE(f.window.word_reveals.at(f.node("root/t").node_id).pending.empty());
+  EXPECT_TRUE(f.window.moves.word_reveals.at(f.node("root/t").node_id).pending.empty());
 }
 
 // Boxes drawn under a span fade with the word the span starts at; a text

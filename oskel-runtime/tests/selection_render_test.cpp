@@ -33,7 +33,7 @@ TEST(SelectionRender, HighlightCoversTheSelectedTexts) {
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 120);
   ASSERT_TRUE(select_all(f.window));
-  f.window.needs_frame = true;
+  f.window.frame.needs_frame = true;
   frame_tick(f.window, 1.0 / 60, 1.0 / 120);
   ASSERT_EQ(f.window.paint.selected.size(), 2u);
 

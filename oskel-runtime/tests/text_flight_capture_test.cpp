@@ -106,9 +106,9 @@ TEST(TextFlightCapture, ALandingFliesTheSnapshotToTheTextItNames) {
   requests.aux_requests.push_back({"root/view/label"});
   land_text_flights(f.core(), requests);
   EXPECT_TRUE(f.core().scroll.captured_texts.empty());
-  ASSERT_EQ(f.core().text_flights.size(), 1u);
-  EXPECT_EQ(f.core().text_flights[0].target_path, "root/view/label");
-  EXPECT_EQ(glyph_count(f.core().text_flights[0].source_glyphs), 3u);  // the first line
+  ASSERT_EQ(f.core().moves.text_flights.size(), 1u);
+  EXPECT_EQ(f.core().moves.text_flights[0].target_path, "root/view/label");
+  EXPECT_EQ(glyph_count(f.core().moves.text_flights[0].source_glyphs), 3u);  // the first line
   // A snapshot no landing takes is dropped a frame later.
   requests.text_flights.push_back({"label"});
   capture_text_flights(f.core(), requests);

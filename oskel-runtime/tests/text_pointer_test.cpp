@@ -49,7 +49,7 @@ struct FieldFixture {
     // What the view shows follows the model, as a frame's commit does.
     show_field();
   }
-  void at(double t) { core().fallback_frame_time = t; }
+  void at(double t) { core().frame.fallback_frame_time = t; }
   std::string selected() const {
     const auto [start, end] = selection_byte_range(window.app.field);
     return window.app.field.text.substr(start, end - start);
@@ -202,9 +202,9 @@ TEST(DisabledElements, TakeNoPressNoFocusAndNoKeys) {
   apply();
   EXPECT_EQ(window.app.calls, std::vector<std::string>{});
   // No hand over it either: it takes no press.
-  window.core.pointer_position = std::array<float, 2>{50, 20};
+  window.core.pointer.pointer_position = std::array<float, 2>{50, 20};
   EXPECT_EQ(update_pointer_cursor(window.core, true).kind, CursorKind::Pointer);
-  window.core.pointer_position = std::array<float, 2>{150, 20};
+  window.core.pointer.pointer_position = std::array<float, 2>{150, 20};
   EXPECT_EQ(update_pointer_cursor(window.core, true).kind, CursorKind::Default);
 }
 

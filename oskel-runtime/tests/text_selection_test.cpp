@@ -147,10 +147,10 @@ TEST(TextSelection, ShiftPressExtendsFromTheAnchor) {
   f.click_at(1.0, f.point_at("a", 1));
   f.click_at(1.1, f.point_at("a", 1));
   ASSERT_EQ(f.selected(), "hello");
-  f.core().modifiers[0] = 1;
+  f.core().keys.modifiers[0] = 1;
   f.click_at(3.0, f.point_at("b", 2));
   EXPECT_EQ(f.selected(), "hello world\non");
-  f.core().modifiers[0] = 0;
+  f.core().keys.modifiers[0] = 0;
   f.click_at(5.0, f.point_at("b", 2));  // without Shift: a new, empty selection
   EXPECT_EQ(f.selected(), "<none>");
 }

@@ -75,7 +75,7 @@ struct RowsFixture : HubFixture {
   }
   void frame() {
     now += 1.0 / 60;
-    core().fallback_frame_time = now;
+    core().frame.fallback_frame_time = now;
     frame_tick(core(), 0, 1.0 / 60);
   }
   void rebuild() {

@@ -93,7 +93,7 @@ TEST(VirtualStack, AListThatKeepsNeedingRowsAsksForTwelveFramesInARow) {
   std::vector<bool> asked;
   for (int i = 0; i < 16; ++i) {
     frame_tick(f.core(), 0, 1.0 / 60);
-    asked.push_back(f.core().wake_reasons.has(WakeReason::virtual_fill));
+    asked.push_back(f.core().frame.wake_reasons.has(WakeReason::virtual_fill));
   }
   std::vector<bool> want(16, false);
   std::fill(want.begin(), want.begin() + 12, true);

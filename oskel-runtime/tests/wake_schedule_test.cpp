@@ -122,7 +122,7 @@ TEST(WakeSchedule, ATimerWakeRunsTheTickAloneUnlessSomethingElseIsDue) {
     if (c.one_off && !c.blink) requests.push_back({0, 500'000'000});
     schedule_wakes(w.frame, requests, 0.0);
     if (c.blink) schedule_runtime_wake(w.frame, RuntimeWake::caret_blink, 0.5);
-    w.needs_frame = false;
+    w.frame.needs_frame = false;
     w.tree.dirty = 0;
     w.frame.wall_time = 1.0;
     EXPECT_EQ(window_timer_tick(w), c.expected) << c.name;

@@ -27,26 +27,26 @@ TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
   EXPECT_EQ(w.window.window_title, "in");
   w.pending_input.clear();
 
-  w.modifiers = {1, 0, 0, 1, 0};
+  w.keys.modifiers = {1, 0, 0, 1, 0};
   w.hub.hovered_keys = {"outer", "inner"};
-  w.interaction_keys[0] = "pressed";
+  w.pointer.interaction_keys[0] = "pressed";
   window_focus_changed(w, false);
   EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus, InputKind::key_event,
                                               InputKind::hover_change, InputKind::hover_change}));
   EXPECT_EQ(std::get<input::HoverChange>(w.pending_input[2].payload).key, "outer");
-  EXPECT_EQ(w.modifiers, (std::array<uint8_t, 5>{}));
+  EXPECT_EQ(w.keys.modifiers, (std::array<uint8_t, 5>{}));
   EXPECT_TRUE(w.hub.hover_suspended);
-  EXPECT_FALSE(w.interaction_keys[0]);
+  EXPECT_FALSE(w.pointer.interaction_keys[0]);
 
   // A second loss: no hook, no records, but held elements go again.
   w.pending_input.clear();
-  w.interaction_keys[1] = "again";
+  w.pointer.interaction_keys[1] = "again";
   w.hub.hovered_keys = {"kept"};
   window_focus_changed(w, false);
   EXPECT_EQ(hook_calls, (std::vector<bool>{true, false}));
   EXPECT_TRUE(w.pending_input.empty());
   EXPECT_EQ(w.hub.hovered_keys, (std::vector<std::string>{"kept"}));
-  EXPECT_FALSE(w.interaction_keys[1]);
+  EXPECT_FALSE(w.pointer.interaction_keys[1]);
 
   window_focus_changed(w, true);
   EXPECT_FALSE(w.hub.hover_suspended);

@@ -63,7 +63,7 @@ void motion_states(const WindowRuntimeCore& runtime, const RetainedNode& node, N
   }
   s.motion_b = track_active(world, id, prop::kFrame) ? 1 : 0;
   if (runtime.pointer.active_drag_out == node.path) s.motion_mask |= 2;
-  s.motion_d = runtime.window.reduce_motion || runtime.motion_off ? 1 : 0;
+  s.motion_d = runtime.window.reduce_motion || runtime.moves.motion_off ? 1 : 0;
 }
 
 // The fill as painted: the animated background under the hover, press and

@@ -166,7 +166,8 @@ Json quality_json(RuntimeFramesBase& window, double cpu_ms) {
   quality["animating"] = animating;
   Json why = Json::array();
   if (animating)
-    for (const std::string& name : wake_reason_list(runtime.wake_reasons)) why.push_back(name);
+    for (const std::string& name : wake_reason_list(runtime.frame.wake_reasons))
+      why.push_back(name);
   quality["why"] = std::move(why);
   return quality;
 }

@@ -378,9 +378,9 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
   if (std::any_of(commands.begin(), commands.end(), switches)) {
     playground_entry_switched(core);
     if (was_open)
-      core.time_scale = run.kept_rate;
+      core.moves.time_scale = run.kept_rate;
     else
-      run.kept_rate = core.time_scale;
+      run.kept_rate = core.moves.time_scale;
   }
   // What moves on its own gets its first frame now.
   const std::size_t entry = state.current;
@@ -413,7 +413,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   auto run = std::make_shared<PlaygroundRunState>(
       make_run_state(std::move(state), std::move(scenes), frames.scene_states()));
   run->window_state = core.hub.app_state;
-  run->kept_rate = core.time_scale;
+  run->kept_rate = core.moves.time_scale;
   run->window_ticks = static_cast<bool>(core.frame.tick);
   // The stored groups are in place before the first entry is revealed.
   playground_load_groups(run->state);
@@ -425,7 +425,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   core.frame.view = [own, run, &core, &frames](Cx& cx) {
     // What a press asked for takes effect before the tree is built anew.
     run_playground_commands(*run, frames);
-    cx.time_scale = core.time_scale;  // the rate an entry change put back
+    cx.time_scale = core.moves.time_scale;  // the rate an entry change put back
     const PlaygroundState& playground = run->state;
     const std::size_t entry = playground.current;
     const StateRef story_state = playground.open ? run->stories.handler_state(entry) : StateRef{};
@@ -443,7 +443,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     const bool stage_dark = playground_stage_dark(playground, window_dark);
     const bool swap = stage_dark != window_dark;
     const std::uint8_t dirty = core.tree.dirty;
-    const bool needs_frame = core.needs_frame;
+    const bool needs_frame = core.frame.needs_frame;
     if (swap) frames.set_appearance(stage_dark ? WindowAppearance::dark : WindowAppearance::light);
     // The side column's controls get a scope of their own too.
     Cx controls = cx_snapshot(cx);
@@ -459,7 +459,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     if (swap) {
       frames.set_appearance(window_dark ? WindowAppearance::dark : WindowAppearance::light);
       core.tree.dirty = dirty;
-      core.needs_frame = needs_frame;
+      core.frame.needs_frame = needs_frame;
     }
     cx_merge(cx, std::move(child));
     cx_merge(cx, std::move(controls));

@@ -23,7 +23,7 @@ void playground_entry_switched(WindowRuntimeCore& runtime) {
   cut_exits(runtime);
   pointer_cancel(runtime);
   end_wheel_sequence(runtime);
-  runtime.interaction_keys = {};
+  runtime.pointer.interaction_keys = {};
 }
 
 }  // namespace oskel

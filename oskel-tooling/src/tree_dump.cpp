@@ -143,7 +143,7 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   doc["scale"] = static_cast<double>(runtime.window.device_scale);
   doc["dark_system"] = window.appearance() == WindowAppearance::dark;
   doc["reduced_motion"] = runtime.window.reduce_motion;
-  doc["time_scale"] = static_cast<double>(runtime.time_scale);
+  doc["time_scale"] = static_cast<double>(runtime.moves.time_scale);
   doc["animating"] = window.wants_another_frame();
   Json elements = Json::array();
   const std::map<std::string, Json> media = media_map(runtime);

@@ -5,7 +5,6 @@
 // is WindowRuntime<State>. The runtime belongs to the UI thread.
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "oskel-layout/layout_store.h"
-#include "oskel-motion/loop.h"
 #include "oskel-motion/scene.h"
 #include "oskel-render/image_atlas.h"
 #include "oskel-runtime/commit_input.h"
@@ -25,16 +23,15 @@
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/key_state.h"
+#include "oskel-runtime/layout_reads.h"
 #include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/scale_offsets.h"
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/selection_state.h"
 #include "oskel-runtime/tooling_state.h"
 #include "oskel-runtime/tree_state.h"
-#include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_hub.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel-runtime/window_values.h"
@@ -65,46 +62,25 @@ struct WindowRuntimeCore {
   float text_scale = 1.0f;
   LayoutStore layout;
   MotionWorld motion;
-  // Nodes whose offset follows their scale (scale_offsets.h).
-  std::vector<ScaleOffsetRecord> scale_offsets;
   TextLayoutCache text_layouts;
   // Pixels of image elements, packed by the paint build, uploaded by the host.
   ImageAtlas images;
+  // What moves between commits, and the window's motion settings.
+  MotionState moves;
 
   // The retained tree and its identities, and what the next commit does.
   TreeState tree;
-  std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
-  std::vector<KeyedEntry> read_requests;  // the reads of the last build
-  // Layout callbacks: per kind (window, screen) the rectangle last reported
-  // for each element, the window's screen origin, and the quiet-frame count.
-  std::array<std::unordered_map<NodeId, std::array<float, 4>>, 2> layout_reports;
-  std::array<float, 2> screen_origin{};
-  uint32_t quiet_frames = 0;
-
-  uint8_t motion_off = 0;
-  float time_scale = 1.0f;
+  // Layout read-back and layout callbacks.
+  LayoutReads reads;
 
   // Scrolling and virtual lists.
   WindowScroll scroll;
   std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
 
-  // Commit motion.
-  std::vector<MatchedEntry> matched_ids;  // tree order of the last commit
-  std::vector<PendingFlight> flights;
-  std::vector<FlightRequest> flight_requests;  // taken by the next commit
-  std::vector<TextFlight> text_flights;
-  std::unordered_map<NodeId, WordReveal> word_reveals;
-  std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
-  // Some node ran at a motion rate other than 1 after the last commit.
-  uint8_t rates_in_use = 0;
-
   // Input and focus.
   std::vector<InputRecord> pending_input;
   WindowRequests requests;
-  std::optional<std::array<float, 2>> pointer_position;
-  std::optional<std::string> hover_target;
   FocusState focus;
-  std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
   std::optional<CaretRecord> caret;
   CaretBlink caret_blink;
   std::optional<double> last_input_at;
@@ -114,16 +90,8 @@ struct WindowRuntimeCore {
 
   // Window values.
   WindowValues window;
-  std::optional<std::chrono::steady_clock::time_point> clock_origin;
-  double fallback_frame_time = 0.0;
-  std::vector<double> wake_deadlines;
-  bool needs_frame = true;
-  bool commit_repair = false;
-  WakeReasons wake_reasons;
 
-  // The modifier state (shift, cmd, alt, ctrl, logo) and the window's
-  // requests and input side.
-  std::array<uint8_t, 5> modifiers{};
+  // The window's keys and its requests and input side.
   KeyState keys;
   WindowHub hub;
 

@@ -40,12 +40,12 @@ bool scroll_moving(const ViewportScroll& s) {
 }
 
 bool loop_running(const WindowRuntimeCore& runtime, NodeId id) {
-  const auto it = runtime.loops.find(id);
-  return it != runtime.loops.end() && !it->second.finished;
+  const auto it = runtime.moves.loops.find(id);
+  return it != runtime.moves.loops.end() && !it->second.finished;
 }
 
 bool in_text_flight(const WindowRuntimeCore& runtime, const std::string& path) {
-  for (const TextFlight& f : runtime.text_flights) {
+  for (const TextFlight& f : runtime.moves.text_flights) {
     if (f.source_path == path || f.target_path == path) return true;
   }
   return false;
@@ -70,12 +70,12 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
   }
   if (const auto place = row_paint_place(runtime, index); place && place->shift != 0) return true;
   if (node.text && node_reveal_fade(runtime, node)) return true;
-  if (!runtime.text_flights.empty() && in_text_flight(runtime, node.path)) return true;
+  if (!runtime.moves.text_flights.empty() && in_text_flight(runtime, node.path)) return true;
   if (is_in_exiting_subtree(runtime, index)) return true;
   // A focused field blinks its caret; a link shows the pointer's state.
   if (node.edit && runtime.focus.focused_path == node.path) return true;
   if (node.text && !node.text->links.empty() &&
-      (runtime.hover_target == node.path || runtime.focus.focused_path == node.path)) {
+      (runtime.pointer.hover_target == node.path || runtime.focus.focused_path == node.path)) {
     return true;
   }
   return false;
@@ -130,11 +130,13 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
 
 uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
   EnvHash h;
-  optional_key(h, runtime.hover_target);
-  for (const auto& key : runtime.interaction_keys) optional_key(h, key);
+  optional_key(h, runtime.pointer.hover_target);
+  for (const auto& key : runtime.pointer.interaction_keys) optional_key(h, key);
   optional_key(h, runtime.focus.focused_path);
   h.byte(runtime.focus.focus_visible).byte(runtime.focus.pointer_focus);
-  h.byte(runtime.paint.encode_srgb).byte(runtime.window.accent_index).byte(runtime.motion_off);
+  h.byte(runtime.paint.encode_srgb)
+      .byte(runtime.window.accent_index)
+      .byte(runtime.moves.motion_off);
   h.byte(runtime.keys.link_focus).word(runtime.keys.current_link);
   h.real(runtime.window.device_scale);
   for (const SelectedRange& s : runtime.paint.selected) {

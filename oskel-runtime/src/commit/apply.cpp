@@ -52,7 +52,7 @@ void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, 
   runtime.window.resize.width = runtime.window.viewport_size[0];
   runtime.window.resize.height = h;
   runtime.window.resize.animated =
-      !(first || requests.instant || requests.skip_motion || runtime.motion_off);
+      !(first || requests.instant || requests.skip_motion || runtime.moves.motion_off);
   runtime.window.resize.spring = {};
   if (runtime.window.resize.animated) {
     const auto [duration, bounce] = requests.transition_override.value_or(std::pair(0.3f, 0.0f));
@@ -105,10 +105,10 @@ void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
 void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowRequests& requests) {
   PhaseTimer timer(CommitPhase::apply);
   runtime.tree.caret_check = input.caret_check;
-  runtime.motion_off = input.reduce_motion;
+  runtime.moves.motion_off = input.reduce_motion;
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
   runtime.motion.scene.scale_factor = runtime.window.device_scale;
-  runtime.time_scale = input.time_scale;
+  runtime.moves.time_scale = input.time_scale;
   const bool first = runtime.tree.commit_serial == 0;
   runtime.tree.commit_serial_copy = ++runtime.tree.commit_serial;
   if (requests.instant && !first) runtime.tree.commit_why.add(CommitReason::instant);
@@ -137,7 +137,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.tree.memo.ranges_buffer = std::move(input.reuse_runs);
   input.memo_entries.clear();
   runtime.tree.memo.entries_buffer = std::move(input.memo_entries);
-  runtime.read_requests = std::move(input.keyed_entries);
+  runtime.reads.read_requests = std::move(input.keyed_entries);
 
   fit_to_content(runtime, requests, first);
   ++runtime.tree.tree_generation;

@@ -75,9 +75,9 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
     make_tombstone(node);
   }
   input.reuse_runs.push_back(ReusedRange{0, 0, n, 1, 1});
-  input.keyed_entries = runtime.read_requests;
-  input.time_scale = runtime.time_scale;
-  input.reduce_motion = runtime.motion_off;
+  input.keyed_entries = runtime.reads.read_requests;
+  input.time_scale = runtime.moves.time_scale;
+  input.reduce_motion = runtime.moves.motion_off;
   input.caret_check = runtime.tree.caret_check;
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
@@ -89,8 +89,8 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   cx.caret = runtime.caret;
   cx.scale = runtime.window.device_scale;
   cx.content_zoom = runtime.window.content_zoom;
-  if (!runtime.read_answers.empty()) cx.read_answers = runtime.read_answers;
-  cx.time_scale = runtime.time_scale;
+  if (!runtime.reads.read_answers.empty()) cx.read_answers = runtime.reads.read_answers;
+  cx.time_scale = runtime.moves.time_scale;
   cx.reduce_motion_default = cx.reduce_motion = runtime.window.reduce_motion ? 1 : 0;
   Element root = [&] {
     PhaseTimer timer(CommitPhase::view);
@@ -165,7 +165,7 @@ void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {
 }
 
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
-  return runtime.needs_frame || window_requests_have_content(runtime.requests) ||
+  return runtime.frame.needs_frame || window_requests_have_content(runtime.requests) ||
          !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
          runtime.window.resize.kind == 1 || !runtime.pending_input.empty();
 }
@@ -229,7 +229,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   // A view that reads the caret back is built again where the caret now is.
   if (find_caret(runtime) && runtime.tree.caret_check) {
     runtime.tree.dirty = 1;
-    runtime.needs_frame = true;
+    runtime.frame.needs_frame = true;
   }
 
   if (!t_budget) return;

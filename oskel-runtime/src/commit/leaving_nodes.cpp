@@ -62,12 +62,12 @@ void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous) {
 void refresh_paint_order(WindowRuntimeCore& runtime) {
   const bool leaving = runtime.tree.live_node_count < runtime.tree.nodes.size();
   if (!(runtime.tree.top_layer_any || runtime.tree.sticky_layers || leaving ||
-        !runtime.flights.empty())) {
+        !runtime.moves.flights.empty())) {
     runtime.tree.paint_order.clear();
     return;
   }
   TreeIndexInput input{runtime.tree.sticky_layers, runtime.tree.top_layer_any, {}};
-  for (const PendingFlight& flight : runtime.flights) {
+  for (const PendingFlight& flight : runtime.moves.flights) {
     if (const auto index = runtime.tree.id_to_index.find(flight.node))
       input.flights.push_back(*index);
   }
@@ -86,8 +86,8 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
     RetainedNode& node = nodes[i];
     if (!scene_node_index(runtime.motion, node.node_id)) {
       runtime.tree.id_to_index.erase(node.node_id);
-      runtime.word_reveals.erase(node.node_id);
-      runtime.loops.erase(node.node_id);
+      runtime.moves.word_reveals.erase(node.node_id);
+      runtime.moves.loops.erase(node.node_id);
       runtime.paint.snap.motion.erase(node.node_id);
       // What the node's viewport and its listeners were told goes with it.
       runtime.scroll.viewports.erase(node.node_id);

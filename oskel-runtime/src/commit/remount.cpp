@@ -247,8 +247,8 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
 bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& requests) {
   if (!runtime.scroll.reuse_rows || runtime.tree.dirty || runtime.tree.relayout || requests.reset ||
       runtime.tree.commit_serial == 0 || runtime.tooling.playground_stage ||
-      runtime.virtual_lists.empty() || !runtime.read_requests.empty() ||
-      !runtime.read_answers.empty() ||
+      runtime.virtual_lists.empty() || !runtime.reads.read_requests.empty() ||
+      !runtime.reads.read_answers.empty() ||
       std::bit_cast<uint32_t>(runtime.window.device_scale) !=
           std::bit_cast<uint32_t>(runtime.tree.built_scale)) {
     return false;
@@ -333,9 +333,9 @@ RemountResult remount(WindowRuntimeCore& runtime) {
 
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
-  input.keyed_entries = runtime.read_requests;
-  input.time_scale = runtime.time_scale;
-  input.reduce_motion = runtime.motion_off;
+  input.keyed_entries = runtime.reads.read_requests;
+  input.time_scale = runtime.moves.time_scale;
+  input.reduce_motion = runtime.moves.motion_off;
   input.caret_check = runtime.tree.caret_check;
   if (virtual_rows_measure(runtime, input.nodes)) {
     commit_swap_nodes(runtime, std::move(input));

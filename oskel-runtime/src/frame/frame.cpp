@@ -83,10 +83,10 @@ void advance_motion_clock(WindowRuntimeCore& runtime, double to) {
 // Whether a layout read of the last build now answers differently.
 bool layout_reads_changed(WindowRuntimeCore& runtime) {
   bool changed = false;
-  for (const KeyedEntry& entry : runtime.read_requests) {
+  for (const KeyedEntry& entry : runtime.reads.read_requests) {
     const LayoutAnswer fresh = read_node_rect(runtime, runtime.tree.nodes, false, entry.key);
-    const auto it = runtime.read_answers.find(entry.key);
-    if (it == runtime.read_answers.end()) {
+    const auto it = runtime.reads.read_answers.find(entry.key);
+    if (it == runtime.reads.read_answers.end()) {
       changed = true;
       continue;
     }
@@ -174,7 +174,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
 
   // Layout reads: at most four frames in a row commit for reads alone.
   bool read = false;
-  if (!runtime.read_requests.empty() && f.read_streak <= kMaxReadStreak) {
+  if (!runtime.reads.read_requests.empty() && f.read_streak <= kMaxReadStreak) {
     read = layout_reads_changed(runtime);
   }
   f.read_flag = read;
@@ -207,7 +207,7 @@ void set_input_dispatch(WindowRuntimeCore& runtime, InputDispatch dispatch) {
 
 bool frame_tick(WindowRuntimeCore& runtime, double catch_up, double step) {
   FrameState& f = runtime.frame;
-  if (runtime.clock_origin) return run_frame(runtime, catch_up + step, catch_up, step);
+  if (runtime.frame.clock_origin) return run_frame(runtime, catch_up + step, catch_up, step);
   const double target = f.wall_time + catch_up + step;
   std::optional<double> next = next_deadline(f);
   if (!next || target <= std::max(*next, f.wall_time + kDeadlineSpacing)) {
@@ -233,9 +233,9 @@ bool frame_tick(WindowRuntimeCore& runtime, double catch_up, double step) {
 double absorb_frame_stall(WindowRuntimeCore& runtime) {
   FrameState& f = runtime.frame;
   StallState& s = f.stall;
-  const double presented = f.frame_clock + double{runtime.time_scale} * f.lead;
+  const double presented = f.frame_clock + double{runtime.moves.time_scale} * f.lead;
   if (s.started) {
-    s.drift = (f.wall_time - s.previous_wall) * runtime.time_scale + s.drift -
+    s.drift = (f.wall_time - s.previous_wall) * runtime.moves.time_scale + s.drift -
               (presented - s.previous_presented);
     s.drift = std::max(s.drift, -kStallLimit);
   }
@@ -247,7 +247,7 @@ double absorb_frame_stall(WindowRuntimeCore& runtime) {
   // what was absorbed. A sequence plays once and keeps its place.
   const double drift = s.drift;
   s.drift = 0;
-  for (auto& [id, loop] : runtime.loops) {
+  for (auto& [id, loop] : runtime.moves.loops) {
     if (!std::holds_alternative<Sequence>(loop.spec.variant)) loop.origin -= drift;
   }
   return drift;
@@ -275,9 +275,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   f.settling = false;
 
   // Clock.
-  if (!runtime.clock_origin) {
+  if (!runtime.frame.clock_origin) {
     f.wall_time += dt;
-    runtime.fallback_frame_time = f.wall_time;
+    runtime.frame.fallback_frame_time = f.wall_time;
     if (f.media) f.media(f.wall_time);
     if (f.live_flag) live_changed = (f.live_flag->exchange(0) != 0) || live_changed;
   } else {
@@ -286,7 +286,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
 
   // Motion catch-up: a window that slept until a motion deadline takes up the
   // motion time it needs at once.
-  const float scale = runtime.time_scale;
+  const float scale = runtime.moves.time_scale;
   if (f.earliest_wake && !f.wants_frames) {
     const auto [deadline, needed] = *f.earliest_wake;
     const double m = f.frame_clock;
@@ -354,10 +354,10 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   f.hold_motion = false;
   const bool painting = paint_phase(runtime, f.held_motion ? 0.0 : step);
 
-  if (live_changed) runtime.wake_reasons.add(WakeReason::live);
-  if (!(scale > 0)) runtime.wake_reasons = {};
+  if (live_changed) runtime.frame.wake_reasons.add(WakeReason::live);
+  if (!(scale > 0)) runtime.frame.wake_reasons = {};
   f.wants_frames = (live_changed || painting) && scale > 0;
-  runtime.needs_frame = f.wants_frames;
+  runtime.frame.needs_frame = f.wants_frames;
 
   // The frame's request record ends with the frame; requests made by code
   // that runs between frames are already in the next frame's record.
@@ -368,13 +368,13 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
 bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   FrameState& f = runtime.frame;
   f.pending_scaled_step = 0;
-  const double scaled = double{runtime.time_scale} * elapsed;
+  const double scaled = double{runtime.moves.time_scale} * elapsed;
   f.carried_time = 0;
   advance_motion_clock(runtime, f.frame_clock + scaled);
 
   WakeReasons wake;
   std::optional<double> deadline;
-  if (!runtime.loops.empty()) apply_loop_offsets(runtime);
+  if (!runtime.moves.loops.empty()) apply_loop_offsets(runtime);
   if (!runtime.tree.nodes.empty()) finish_unseen_exits(runtime);
   motion_store_step(runtime.motion.store);
   const SceneFrameReport report = scene_step(runtime.motion);
@@ -430,11 +430,12 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   // A window that only waits for a later motion start sleeps until then: the
   // wake is kept for every shown window, whether or not it has live values.
-  if (deadline && f.active == 1 && runtime.time_scale > 0) {
-    const double wall = std::max(*deadline - f.frame_clock, 0.0) / runtime.time_scale + f.wall_time;
+  if (deadline && f.active == 1 && runtime.moves.time_scale > 0) {
+    const double wall =
+        std::max(*deadline - f.frame_clock, 0.0) / runtime.moves.time_scale + f.wall_time;
     if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
   }
-  runtime.wake_reasons = wake;
+  runtime.frame.wake_reasons = wake;
   return !wake.empty() || painted || reads || edges;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // The window's current time: the monotonic clock since its origin, or the
 // stored frame time under the virtual clock.
 double current_time(const WindowRuntimeCore& runtime) {
-  if (runtime.clock_origin) return frame_clock_now(runtime);
+  if (runtime.frame.clock_origin) return frame_clock_now(runtime);
   return runtime.frame.wall_time;
 }
 

@@ -44,11 +44,11 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
 }
 
 void refresh_layout_reads(WindowRuntimeCore& runtime) {
-  if (runtime.read_answers.empty()) return;
+  if (runtime.reads.read_answers.empty()) return;
   const bool use_index =
       key_index_prepare(runtime.tree.key_index, runtime.tree.nodes, runtime.tree.tree_generation,
-                        runtime.read_answers.size());
-  for (auto& [key, answer] : runtime.read_answers) {
+                        runtime.reads.read_answers.size());
+  for (auto& [key, answer] : runtime.reads.read_answers) {
     answer = read_node_rect(runtime, runtime.tree.nodes, use_index, key);
   }
 }
@@ -59,9 +59,9 @@ bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) 
   bool changed = false;
   for (const KeyedEntry& entry : input.keyed_entries) {
     const LayoutAnswer fresh = read_node_rect(runtime, input.nodes, use_index, entry.key);
-    const auto it = runtime.read_answers.find(entry.key);
-    if (it == runtime.read_answers.end()) {
-      runtime.read_answers.emplace(entry.key, fresh);
+    const auto it = runtime.reads.read_answers.find(entry.key);
+    if (it == runtime.reads.read_answers.end()) {
+      runtime.reads.read_answers.emplace(entry.key, fresh);
       changed = true;
       continue;
     }
@@ -84,7 +84,7 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
     release_edited_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index,
                                 runtime.text_layouts, input.reuse_runs);
   }
-  std::erase_if(runtime.read_answers, [&](const auto& answer) {
+  std::erase_if(runtime.reads.read_answers, [&](const auto& answer) {
     for (const KeyedEntry& entry : input.keyed_entries) {
       if (entry.key == answer.first) return false;
     }
@@ -105,7 +105,7 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
 
 bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind,
                       bool (*has_callback)(const RetainedNode&, LayoutCallbackKind)) {
-  auto& reports = runtime.layout_reports[static_cast<size_t>(kind)];
+  auto& reports = runtime.reads.layout_reports[static_cast<size_t>(kind)];
   thread_local std::unordered_map<NodeId, std::array<float, 4>> fresh;
   fresh.clear();
   bool queued = false;
@@ -114,8 +114,8 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
     if (node.taken || !has_callback(node, kind)) continue;
     std::array<float, 4> r = node_view_rect(runtime.tree.nodes, i);
     if (kind == LayoutCallbackKind::screen) {
-      r[0] += runtime.screen_origin[0];
-      r[1] += runtime.screen_origin[1];
+      r[0] += runtime.reads.screen_origin[0];
+      r[1] += runtime.reads.screen_origin[1];
     }
     const auto old = reports.find(node.node_id);
     const bool moved = old == reports.end() || std::fabs(old->second[0] - r[0]) > 0.5f ||
@@ -141,9 +141,9 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
 }
 
 bool set_window_origin(WindowRuntimeCore& runtime, float x, float y) {
-  if (runtime.screen_origin[0] == x && runtime.screen_origin[1] == y) return false;
-  runtime.screen_origin = {x, y};
-  runtime.quiet_frames = 0;
+  if (runtime.reads.screen_origin[0] == x && runtime.reads.screen_origin[1] == y) return false;
+  runtime.reads.screen_origin = {x, y};
+  runtime.reads.quiet_frames = 0;
   return layout_read_pass(runtime, false, LayoutCallbackKind::screen);
 }
 

@@ -89,7 +89,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   const NodeList& next = turn.next;
   const RetainedNode& stack = next[v];
   const bool reset = turn.requests.reset;
-  const bool motion_off = runtime.motion_off != 0;
+  const bool motion_off = runtime.moves.motion_off != 0;
   const bool no_anim = turn.instant || stack.no_animation;
 
   const bool request_hit =

@@ -121,8 +121,8 @@ void land_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
     runtime.scroll.captured_texts.erase(runtime.scroll.captured_texts.begin());
     const RetainedNode& node = runtime.tree.nodes[*target];
     begin_text_flight(runtime, {node.node_id, node.path, {}, std::nullopt, source.frame});
-    runtime.text_flights.back().source_glyphs = std::move(source.glyphs);
-    runtime.needs_frame = true;
+    runtime.moves.text_flights.back().source_glyphs = std::move(source.glyphs);
+    runtime.frame.needs_frame = true;
   }
   requests.aux_requests.clear();
 }

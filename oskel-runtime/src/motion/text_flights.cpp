@@ -112,7 +112,8 @@ std::optional<uint32_t> first_text_node(const NodeList& nodes, uint32_t root) {
 }
 
 void begin_text_flight(WindowRuntimeCore& runtime, const TextFlightStart& start) {
-  std::erase_if(runtime.text_flights, [&](const TextFlight& f) { return f.node == start.node; });
+  std::erase_if(runtime.moves.text_flights,
+                [&](const TextFlight& f) { return f.node == start.node; });
   TextFlight flight;
   flight.node = start.node;
   flight.target_path = start.target_path;
@@ -132,12 +133,12 @@ void begin_text_flight(WindowRuntimeCore& runtime, const TextFlightStart& start)
   flight.progress.fade_start = now;
   flight.progress.curve = curve_start(transition_spring(start.spring.duration, start.spring.bounce),
                                       now, -1, 0, 1e-3f, 1e-2f);
-  runtime.text_flights.push_back(std::move(flight));
+  runtime.moves.text_flights.push_back(std::move(flight));
 }
 
 float text_flight_fade(const WindowRuntimeCore& runtime, std::string_view path) {
-  const bool reduced = runtime.motion_off != 0;
-  for (const TextFlight& flight : runtime.text_flights) {
+  const bool reduced = runtime.moves.motion_off != 0;
+  for (const TextFlight& flight : runtime.moves.text_flights) {
     if (flight.target_path != path && flight.source_path != path) continue;
     const float p = motion_curve_value_at(flight.progress, reduced, runtime.frame.frame_clock);
     return own_text_fade(flight, reduced, p);
@@ -146,16 +147,16 @@ float text_flight_fade(const WindowRuntimeCore& runtime, std::string_view path) 
 }
 
 bool paint_text_flights(WindowRuntimeCore& runtime) {
-  if (runtime.text_flights.empty()) return false;
-  std::erase_if(runtime.text_flights, [&](const TextFlight& f) {
+  if (runtime.moves.text_flights.empty()) return false;
+  std::erase_if(runtime.moves.text_flights, [&](const TextFlight& f) {
     const auto index = node_by_path(runtime, f.target_path);
     return !index || is_in_exiting_subtree(runtime, *index);
   });
-  const bool reduced = runtime.motion_off != 0;
+  const bool reduced = runtime.moves.motion_off != 0;
   const double now = runtime.frame.frame_clock;
   const float scale = runtime.window.device_scale;
   std::vector<NodeId> finished;
-  for (TextFlight& flight : runtime.text_flights) {
+  for (TextFlight& flight : runtime.moves.text_flights) {
     const uint32_t index = *node_by_path(runtime, flight.target_path);
     const std::optional<std::array<float, 4>> frame = text_frame(runtime, index);
     if (!frame) {
@@ -178,10 +179,10 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
     if (flight.incoming > 0) append_incoming(runtime, runtime.tree.nodes[index], flight);
     if (look.finished) finished.push_back(flight.node);
   }
-  std::erase_if(runtime.text_flights, [&](const TextFlight& f) {
+  std::erase_if(runtime.moves.text_flights, [&](const TextFlight& f) {
     return std::find(finished.begin(), finished.end(), f.node) != finished.end();
   });
-  return !runtime.text_flights.empty();
+  return !runtime.moves.text_flights.empty();
 }
 
 }  // namespace oskel

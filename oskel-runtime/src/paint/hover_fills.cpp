@@ -56,14 +56,14 @@ bool enabled_for_input(const WindowRuntimeCore& runtime, uint32_t index) {
 }
 
 bool hit_at_pointer(const WindowRuntimeCore& runtime, uint32_t index) {
-  const auto& at = runtime.pointer_position;
+  const auto& at = runtime.pointer.pointer_position;
   return at && hit_test_node(runtime, index, (*at)[0], (*at)[1]);
 }
 
 // The innermost hover owner under the pointer: the longest key wins, the
 // later node on a tie.
 std::optional<uint32_t> hover_owner_at_pointer(const WindowRuntimeCore& runtime) {
-  if (!runtime.pointer_position) return std::nullopt;
+  if (!runtime.pointer.pointer_position) return std::nullopt;
   std::optional<uint32_t> found;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];

@@ -401,7 +401,7 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
     p.turn = world.store.current[world.store.first_lane[*slot]];
   }
   // A spinning icon turns on top of its own angle.
-  if (!runtime.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
+  if (!runtime.moves.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
   p.clip = clip;
   if (box.zoom != 1) {
     p.scale_mode = state.scaling ? 1 : 0;
@@ -485,7 +485,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // the extent it shows.
     const std::optional<RowPlace> row_place = row_paint_place(runtime, index);
     if (row_place) state.scroll[1] -= row_place->shift * scale;
-    const float own = runtime.loops.empty()
+    const float own = runtime.moves.loops.empty()
                           ? motion->opacity
                           : motion->opacity * loop_opacity_factor(runtime, node.node_id);
     state.zoom = motion->zoom;
@@ -502,9 +502,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
     // Geometry: onto whole pixels, less so while the node moves.
     SnapRecord snap;
-    const SnapEdges e = snap_paint_rect(paint.snap, node.node_id, *motion, runtime.motion_off != 0,
-                                        parent_snap.present ? &parent_snap : nullptr, &snap,
-                                        {-state.scroll[0], -state.scroll[1]});
+    const SnapEdges e = snap_paint_rect(
+        paint.snap, node.node_id, *motion, runtime.moves.motion_off != 0,
+        parent_snap.present ? &parent_snap : nullptr, &snap, {-state.scroll[0], -state.scroll[1]});
     state.snap = snap;
 
     const Appearance& a = node.appearance;
@@ -665,7 +665,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
           paint.link_pieces);
     }
     if (box.has_text || shows_placeholder(node)) {
-      const float fade = runtime.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
+      const float fade =
+          runtime.moves.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
       // The hint is no part of the text a flight carries away.
       if (emit && fade >= 1) paint_placeholder_of(runtime, index, box, record_opacity, clip);
       paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());

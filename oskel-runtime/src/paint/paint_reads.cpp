@@ -33,7 +33,7 @@ bool scroll_moving(const WindowRuntimeCore& runtime, NodeId id) {
 }
 
 bool in_flight(const WindowRuntimeCore& runtime, const RetainedNode& node) {
-  for (const TextFlight& flight : runtime.text_flights) {
+  for (const TextFlight& flight : runtime.moves.text_flights) {
     if (flight.source_path == node.path || flight.target_path == node.path) return true;
   }
   return false;

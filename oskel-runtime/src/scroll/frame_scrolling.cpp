@@ -189,7 +189,7 @@ void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int co
   s.stop_y();
   s.offset_changed = true;
   s.pinned_to_end = pinned_after_scroll(pins(node), s.y, s.y_max);
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
@@ -219,7 +219,7 @@ bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
   };
   if (is_vertical_viewport(node)) axis(true, s.y, s.y_max);
   if (is_horizontal_viewport(node)) axis(false, s.x, s.x_max);
-  if (changed) runtime.needs_frame = true;
+  if (changed) runtime.frame.needs_frame = true;
   return changed;
 }
 
@@ -245,7 +245,7 @@ void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests)
   scroll_to_ends(runtime, ends);
   page_scrolls(runtime, pages);
   scroll_tos(runtime, tos);
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 }  // namespace oskel

@@ -344,7 +344,7 @@ void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool
     }
   }
   reveal_across(runtime, request);
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 }  // namespace oskel

@@ -81,7 +81,7 @@ void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& w
   double dy = wheel.dy * unit;
   if (wheel.shift && dy != 0 && dx == 0) std::swap(dx, dy);
   if (wheel.ctrl && magnify_from_wheel(runtime, x, y, static_cast<float>(dy))) {
-    runtime.needs_frame = true;
+    runtime.frame.needs_frame = true;
     return;
   }
   ScrollEvent event;
@@ -90,7 +90,7 @@ void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& w
   event.x = x;
   event.y = y;
   event.phase = wheel.phase;
-  event.modifiers = runtime.modifiers;
+  event.modifiers = runtime.keys.modifiers;
   event.modifiers[0] = wheel.shift ? 1 : 0;
   event.modifiers[1] = wheel.ctrl ? 1 : 0;
   event.pixel_delta = wheel.lines ? 0 : 1;
@@ -107,7 +107,7 @@ void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float d
     route_vertical_fling(runtime, x, y, dy);
     return;
   }
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   ViewportScroll& s = viewport_scroll_entry(runtime, *across);
   add_fling(s.momentum_x, s.exact_x, -dx);
   s.spring_x_running = false;
@@ -115,7 +115,7 @@ void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float d
 }
 
 void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy) {
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
   if (!view) return;
   ViewportScroll& s = viewport_scroll_entry(runtime, *view);
@@ -137,7 +137,7 @@ void route_gesture_input(WindowRuntimeCore& runtime, float x, float y, float dx,
 }
 
 void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy) {
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
   if (!view) return;
   const bool pin_mode = runtime.tree.nodes[*view].rare_or_empty().scroll_mode == ScrollMode::pinned;
@@ -171,7 +171,7 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
     return;
   }
   if (dx == 0) return;
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   std::optional<uint32_t> view;
   if (const auto at = runtime.tree.id_to_index.find(*lock.viewport);
       at && *at < runtime.tree.nodes.size() && runtime.tree.nodes[*at].node_id == *lock.viewport &&

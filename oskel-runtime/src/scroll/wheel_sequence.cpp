@@ -52,7 +52,7 @@ void queue_wheel(WindowRuntimeCore& runtime, std::vector<std::string> candidates
   payload.continued = runtime.scroll.sequence.continued ? 1 : 0;
   payload.pixel_delta = e.pixel_delta;
   push_input_record(runtime.pending_input, input::Wheel{std::move(candidates), payload, sequence});
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 std::optional<uint32_t> usable_node(const WindowRuntimeCore& runtime, const std::string& key) {

@@ -56,7 +56,7 @@ bool paste_primary_at(WindowRuntimeCore& runtime, float x, float y) {
   request.kind = QueuedClipboardRequest::Kind::read_primary;
   request.target = node.path;
   runtime.hub.clipboard_outbox.push_back(std::move(request));
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   return true;
 }
 

@@ -23,7 +23,7 @@ bool apply(WindowRuntimeCore& runtime) {
   runtime.tree.dirty = 1;
   // Content follows the window's edges as they move, without springs.
   runtime.requests.skip_motion = true;
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   return true;
 }
 

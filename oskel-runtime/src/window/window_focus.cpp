@@ -31,7 +31,7 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     if (focused) return;
     if (!hub.focus_loss_handled) {
       hub.focus_loss_handled = true;
-      runtime.modifiers = {};
+      runtime.keys.modifiers = {};
       input::KeyEvent reset;  // every key up: releases and the key pair forgotten
       reset.signal = KeySignal::cleared();
       push_input_record(runtime.pending_input, std::move(reset));
@@ -49,7 +49,7 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     end_wheel_sequence(runtime);
   }
   // Every loss: the pointer's held elements go.
-  runtime.interaction_keys = {};
+  runtime.pointer.interaction_keys = {};
 }
 
 }  // namespace oskel

@@ -18,10 +18,10 @@ WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
 }
 
 double frame_clock_now(const WindowRuntimeCore& runtime) {
-  if (!runtime.clock_origin) return runtime.fallback_frame_time;
+  if (!runtime.frame.clock_origin) return runtime.frame.fallback_frame_time;
   const auto now = std::chrono::steady_clock::now();
-  if (now < *runtime.clock_origin) return 0.0;
-  return std::chrono::duration<double>(now - *runtime.clock_origin).count();
+  if (now < *runtime.frame.clock_origin) return 0.0;
+  return std::chrono::duration<double>(now - *runtime.frame.clock_origin).count();
 }
 
 double runtime_now(WindowRuntimeCore& runtime) {

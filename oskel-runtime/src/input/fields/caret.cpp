@@ -156,7 +156,7 @@ void track_caret(WindowRuntimeCore& runtime) {
   if (!focused_text_field(runtime) && !runtime.caret) return;
   if (find_caret(runtime) && runtime.tree.caret_check) {
     runtime.tree.dirty = 1;
-    runtime.needs_frame = true;
+    runtime.frame.needs_frame = true;
   }
 }
 

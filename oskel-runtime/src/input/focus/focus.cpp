@@ -132,7 +132,7 @@ void keep_focus_in_trap(WindowRuntimeCore& runtime) {
                     : runtime.focus.focused_path;
     }
     runtime.focus.focus_scopes.push_back({scope, std::move(restore)});
-    runtime.interaction_keys = {};
+    runtime.pointer.interaction_keys = {};
   }
   if (runtime.focus.focused_path && inside_trap(runtime, runtime.focus.focused_path)) return;
   const std::vector<uint32_t> candidates = focus_candidates(runtime);

@@ -18,7 +18,7 @@ namespace oskel {
 namespace {
 
 void store_modifiers(WindowRuntimeCore& runtime, KeyModifiers m) {
-  runtime.modifiers = {m.shift, m.cmd, m.alt, m.ctrl, m.logo};
+  runtime.keys.modifiers = {m.shift, m.cmd, m.alt, m.ctrl, m.logo};
 }
 
 bool is_navigation(KeyKind kind) {
@@ -170,7 +170,7 @@ void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optiona
 void handle_key_event(WindowRuntimeCore& runtime, input::KeyEvent event) {
   if (escape_ends_pointer_press(runtime, event.signal)) return;
   push_input_record(runtime.pending_input, std::move(event));
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
@@ -178,13 +178,13 @@ void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
   input::KeyEvent record;
   record.signal = signal;
   push_input_record(runtime.pending_input, std::move(record));
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage) {
   if (escape_ends_pointer_press(runtime, key)) return;
   push_input_record(runtime.pending_input, input::QueuedKey{.key = std::move(key), .stage = stage});
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
@@ -195,7 +195,7 @@ bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
   // queued before it.
   if (!busy && swallow_release(runtime)) return false;
   push_input_record(runtime.pending_input, input::KeyRelease{std::move(key)});
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   return true;
 }
 

@@ -18,14 +18,14 @@ bool dispatch_now(WindowRuntimeCore& runtime, input::KeyEvent event) {
   merge_window_requests(runtime.requests, std::move(requests));
   if (handled) {
     runtime.frame.input_commit_pending = true;
-    runtime.needs_frame = true;
+    runtime.frame.needs_frame = true;
   }
   return handled;
 }
 
 bool end_press_on_escape(WindowRuntimeCore& runtime, bool escape) {
   if (!escape || !finish_pending_press(runtime)) return false;
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   return true;
 }
 

@@ -54,11 +54,11 @@ std::optional<uint32_t> page_viewport(const WindowRuntimeCore& runtime) {
     }
     if (const auto found = first_scrollable_up(runtime, node)) return found;
   }
-  if (runtime.pointer_position) {
+  if (runtime.pointer.pointer_position) {
     for (uint32_t i = live; i-- > 0;) {
       const RetainedNode& node = runtime.tree.nodes[i];
       if (is_vertical_viewport(node) && !is_in_exiting_subtree(runtime, i) &&
-          contains(node.window_rect, *runtime.pointer_position)) {
+          contains(node.window_rect, *runtime.pointer.pointer_position)) {
         if (const auto found = first_scrollable_up(runtime, i)) return found;
         break;
       }

@@ -157,12 +157,13 @@ bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {
 bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint32_t> target,
                             const std::vector<std::string>& candidates) {
   const PointerState& p = runtime.pointer;
-  if (!runtime.pointer_position || p.capture || p.input_motion) return false;
-  const bool same_target =
-      target && runtime.hover_target && runtime.tree.nodes[*target].path == *runtime.hover_target;
+  if (!runtime.pointer.pointer_position || p.capture || p.input_motion) return false;
+  const bool same_target = target && runtime.pointer.hover_target &&
+                           runtime.tree.nodes[*target].path == *runtime.pointer.hover_target;
   if (!same_target) {
     if (target && node_in_motion(runtime, *target)) return true;
-    if (runtime.hover_target && contains_index(runtime, *runtime.hover_target)) return true;
+    if (runtime.pointer.hover_target && contains_index(runtime, *runtime.pointer.hover_target))
+      return true;
   }
   const auto& hovered = runtime.hub.hovered_keys;
   for (const std::string& key : candidates) {
@@ -184,7 +185,7 @@ bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>
       std::none_of(regions.begin(), regions.end(), with_handler)) {
     return false;
   }
-  if (const auto& at = runtime.pointer_position) {
+  if (const auto& at = runtime.pointer.pointer_position) {
     for (const HitRegion& region : regions) {
       if (!with_handler(region)) continue;
       const auto index = runtime.tree.id_to_index.find(region.node_id);
@@ -265,17 +266,17 @@ void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool mot
   if (any) update_hover_targets(runtime, std::move(keys), p.hover_frozen);
   if (p.hover_frozen) {
     // The hover target stays while things slide under a still pointer.
-    if (!runtime.hover_target) return;
-    target = node_by_key(runtime.tree.nodes, *runtime.hover_target);
+    if (!runtime.pointer.hover_target) return;
+    target = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
   }
   if (target) {
     const std::string& key = runtime.tree.nodes[*target].path;
-    if (runtime.hover_target == key) return;
-    runtime.hover_target = key;
+    if (runtime.pointer.hover_target == key) return;
+    runtime.pointer.hover_target = key;
     push_input_record(runtime.pending_input, input::Hover{key});
   } else {
-    if (!runtime.hover_target) return;
-    runtime.hover_target.reset();
+    if (!runtime.pointer.hover_target) return;
+    runtime.pointer.hover_target.reset();
   }
   hover_focus(runtime, target);
 }
@@ -288,15 +289,15 @@ void refresh_hover(WindowRuntimeCore& runtime) {
 bool hover_target_stale(const WindowRuntimeCore& runtime) {
   const PointerState& p = runtime.pointer;
   if (p.capture) return false;
-  const auto& at = runtime.pointer_position;
+  const auto& at = runtime.pointer.pointer_position;
   const auto target = at ? press_target_at(runtime, (*at)[0], (*at)[1]) : std::nullopt;
-  if (!target) return runtime.hover_target.has_value();
-  return runtime.hover_target != runtime.tree.nodes[*target].path;
+  if (!target) return runtime.pointer.hover_target.has_value();
+  return runtime.pointer.hover_target != runtime.tree.nodes[*target].path;
 }
 
 void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy) {
   apply_due_hover_changes(runtime, frame_clock_now(runtime));
-  if (const auto& at = runtime.pointer_position) {
+  if (const auto& at = runtime.pointer.pointer_position) {
     update_pointer_hover(runtime, (*at)[0], (*at)[1], motion_busy);
   }
 }

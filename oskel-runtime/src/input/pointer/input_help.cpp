@@ -29,8 +29,8 @@ float encoded(float grey, bool encode_srgb) {
 
 // The nearest node at or above the hovered one that carries a help text.
 std::optional<uint32_t> help_target(const WindowRuntimeCore& runtime) {
-  if (!runtime.hover_target) return std::nullopt;
-  std::optional<uint32_t> at = node_by_key(runtime.tree.nodes, *runtime.hover_target);
+  if (!runtime.pointer.hover_target) return std::nullopt;
+  std::optional<uint32_t> at = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
   for (; at; at = runtime.tree.nodes[*at].parent) {
     if (runtime.tree.nodes[*at].rare_or_empty().tooltip) return at;
   }
@@ -59,8 +59,8 @@ std::array<float, 4> anchor_rect(const WindowRuntimeCore& runtime, uint32_t inde
 }
 
 bool pointer_inside(const WindowRuntimeCore& runtime) {
-  if (!runtime.pointer_position) return false;
-  const auto [x, y] = *runtime.pointer_position;
+  if (!runtime.pointer.pointer_position) return false;
+  const auto [x, y] = *runtime.pointer.pointer_position;
   return x >= 0 && x < runtime.window.viewport_size[0] && y >= 0 &&
          y < runtime.window.viewport_size[1];
 }

@@ -62,11 +62,11 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
   const auto hit = hit_target_at(runtime, x, y);
   const bool text_hit = hit && (node_edits_text(runtime.tree.nodes[*hit]) ||
                                 node_is_selectable(runtime.tree.nodes[*hit]));
-  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.hover_target) {
+  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.pointer.hover_target) {
     // While typing animates the text under a still pointer the hover stays
     // on the element it was on; a text inside that element still decides
     // between the hand over its links and the I-beam.
-    const auto frozen = node_by_key(runtime.tree.nodes, *runtime.hover_target);
+    const auto frozen = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
     if (frozen && text_hit) {
       for (auto at = runtime.tree.nodes[*hit].parent; at; at = runtime.tree.nodes[*at].parent)
         if (*at == *frozen) return hit;
@@ -116,7 +116,7 @@ bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window
 }
 
 CursorChoice update_pointer_cursor(const WindowRuntimeCore& runtime, bool window_focused) {
-  const auto& at = runtime.pointer_position;
+  const auto& at = runtime.pointer.pointer_position;
   if (!at || (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.window.viewport_size[0] ||
       (*at)[1] >= runtime.window.viewport_size[1]) {
     return {CursorKind::Default, at.has_value(), {}};

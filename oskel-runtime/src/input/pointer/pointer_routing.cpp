@@ -21,7 +21,7 @@ void queue(WindowRuntimeCore& runtime, InputPayload payload) {
 }
 
 bool outside_window(const WindowRuntimeCore& runtime) {
-  const auto& at = runtime.pointer_position;
+  const auto& at = runtime.pointer.pointer_position;
   if (!at) return false;
   return (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.window.viewport_size[0] ||
          (*at)[1] >= runtime.window.viewport_size[1];
@@ -175,15 +175,16 @@ void register_background_press(BackgroundPressMemory& memory, double now, float 
 void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   if (p.capture && p.capture_button.kind != PointerButtonKind::left) {
-    runtime.pointer_position = {x, y};
+    runtime.pointer.pointer_position = {x, y};
     return;
   }
   if (p.active_drag_out) {
     queue(runtime,
           input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
   }
-  if (runtime.pointer_position != std::array<float, 2>{x, y}) runtime.hub.hover_suspended = false;
-  runtime.pointer_position = {x, y};
+  if (runtime.pointer.pointer_position != std::array<float, 2>{x, y})
+    runtime.hub.hover_suspended = false;
+  runtime.pointer.pointer_position = {x, y};
   p.input_motion = true;
   p.hover_frozen = false;
   runtime.focus.focus_visible = false;
@@ -235,7 +236,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
 
   if (edit) {
     const RetainedNode& field = runtime.tree.nodes[*edit];
-    const bool shift = runtime.modifiers[0] != 0;
+    const bool shift = runtime.keys.modifiers[0] != 0;
     uint8_t c = 1;
     if (shift) {
       p.text_press_memory.reset();
@@ -290,9 +291,9 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
 
 void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
-  const bool changed = runtime.pointer_position != std::array<float, 2>{x, y};
+  const bool changed = runtime.pointer.pointer_position != std::array<float, 2>{x, y};
   if (changed) runtime.hub.hover_suspended = false;
-  runtime.pointer_position = {x, y};
+  runtime.pointer.pointer_position = {x, y};
   p.input_motion = true;
   p.hover_frozen = false;
   if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
@@ -331,7 +332,7 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
 void pointer_release_entry(WindowRuntimeCore& runtime, float x, float y) {
   const PointerState& p = runtime.pointer;
   if (p.capture && p.capture_button.kind != PointerButtonKind::left) {
-    runtime.pointer_position = {x, y};
+    runtime.pointer.pointer_position = {x, y};
     return;
   }
   pointer_release(runtime, x, y);
@@ -341,7 +342,7 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   const bool leave_was_pending = p.leave_pending;
   p.drag_out_armed = false;
-  if (runtime.pointer_position != std::array<float, 2>{x, y}) pointer_moved(runtime, x, y);
+  if (runtime.pointer.pointer_position != std::array<float, 2>{x, y}) pointer_moved(runtime, x, y);
   selection_release(runtime);
   p.text_press_key.reset();
   const bool text_press = std::exchange(p.text_press_active, false);
@@ -389,7 +390,7 @@ bool finish_pending_press(WindowRuntimeCore& runtime) {
   if (!index) return false;
   const RetainedNode& node = runtime.tree.nodes[*index];
   if (!has_drag(node) || (p.drag_out_enabled && offers_drag_out(node))) return false;
-  const auto at = runtime.pointer_position.value_or(p.press_position);
+  const auto at = runtime.pointer.pointer_position.value_or(p.press_position);
   queue(runtime, drag_up(runtime, *index, *p.capture, at[0], at[1], 1));
   p.capture_button = {};
   p.capture.reset();
@@ -427,21 +428,21 @@ void pointer_left(WindowRuntimeCore& runtime) {
     p.leave_pending = true;
     return;
   }
-  runtime.pointer_position.reset();
-  runtime.hover_target.reset();
+  runtime.pointer.pointer_position.reset();
+  runtime.pointer.hover_target.reset();
   p.leave_pending = false;
   refresh_hover(runtime);
 }
 
 void secondary_press(WindowRuntimeCore& runtime, float x, float y) {
-  runtime.pointer_position = {x, y};
+  runtime.pointer.pointer_position = {x, y};
   runtime.pointer.secondary_press_key = secondary_press_target(runtime, x, y);
   selection_secondary_press(runtime, x, y, runtime.pointer.secondary_press_key.has_value());
 }
 
 void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
-  runtime.pointer_position = {x, y};
+  runtime.pointer.pointer_position = {x, y};
   const auto key = std::exchange(p.secondary_press_key, std::nullopt);
   if (selection_secondary_release(runtime, x, y)) return;
   if (!key) return;
@@ -458,7 +459,7 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   if (button.kind == PointerButtonKind::right) return secondary_press(runtime, x, y);
   PointerState& p = runtime.pointer;
   if (p.capture) return;
-  runtime.pointer_position = {x, y};
+  runtime.pointer.pointer_position = {x, y};
   const AuxButton bit = button.kind == PointerButtonKind::middle    ? AuxButton::middle
                         : button.kind == PointerButtonKind::back    ? AuxButton::back
                         : button.kind == PointerButtonKind::forward ? AuxButton::forward

@@ -150,7 +150,7 @@ TEST(ApplyRequests, TitleAndSizeChangeOnlyWhatDiffers) {
   w.window.window_title = "Notes";
   WindowRequests same = window_requests_new(w);
   same.title = "Notes";
-  same.size = WindowSizeRequest{1, 400, 300, std::nullopt, true, false};
+  same.size = WindowSizeRequest{SizeRequestKind::size, 400, 300, std::nullopt, true, false};
   apply_handler_requests(w, same);
   EXPECT_FALSE(w.window.window_title_changed);
   ASSERT_TRUE(w.hub.size && w.hub.size->animation);
@@ -159,14 +159,15 @@ TEST(ApplyRequests, TitleAndSizeChangeOnlyWhatDiffers) {
   WindowRequests with_messages = window_requests_new(w);
   with_messages.title = "Other";
   with_messages.messages.push_back("desktop");
-  with_messages.size = WindowSizeRequest{1, 500, 300, std::nullopt, true, true};
+  with_messages.size = WindowSizeRequest{SizeRequestKind::size, 500, 300, std::nullopt, true, true};
   apply_handler_requests(w, with_messages);
   EXPECT_TRUE(w.window.window_title_changed);
   EXPECT_FALSE(w.hub.size->animation);
   EXPECT_EQ(w.hub.size->width, 500);
 
   WindowRequests flags_only = window_requests_new(w);
-  flags_only.size = WindowSizeRequest{0, 1, 1, std::nullopt, false, false};
+  flags_only.size =
+      WindowSizeRequest{SizeRequestKind::flags_only, 1, 1, std::nullopt, false, false};
   apply_handler_requests(w, flags_only);
   EXPECT_EQ(w.hub.size->width, 500);
   EXPECT_TRUE(w.hub.size->keep);

@@ -121,7 +121,7 @@ TEST(Commit, FitToContentRoundsUpToDevicePixels) {
     f.commit([&](Cx&) { return Element().key("root").child(sized("a", 100, c.height)); });
     ASSERT_TRUE(f.window.window.fit_height) << c.height;
     EXPECT_FLOAT_EQ(*f.window.window.fit_height, c.window_height);
-    EXPECT_EQ(f.window.window.resize.kind, 1);
+    EXPECT_EQ(f.window.window.resize.kind, ResizeKind::pending);
   }
 }
 

@@ -38,9 +38,9 @@ TEST(ScaleOffsets, ARebaseKeepsTheOffsetOfThatMoment) {
        .base = {1, 2},
        .offset = {10, 10},
        .span = {0.5f, 0.5f},
-       .mode = 1,
+       .active = true,
        .next_base = {5, 6}},
-      {.node = 4, .base = {1, 2}, .offset = {10, 0}, .span = {0.4f, 0}, .mode = 0}};
+      {.node = 4, .base = {1, 2}, .offset = {10, 0}, .span = {0.4f, 0}, .active = false}};
   // Active: base (1, 2) plus half the offset.
   EXPECT_EQ(scale_compensated_offset(records, store, 3), (std::array<float, 2>{6, 7}));
   EXPECT_EQ(rebase_scale_offset(records, store, 3), (std::array<float, 2>{1, 2}));

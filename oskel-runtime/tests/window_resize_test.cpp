@@ -44,14 +44,14 @@ TEST(WindowResize, AContentSizedWindowFollowsItsContentAndSpringsAfterTheFirstCo
   WindowRequests requests;
   run_commit(w, view, requests);
   // The first commit sizes the window at once.
-  EXPECT_EQ(w.window.resize.kind, 1);
+  EXPECT_EQ(w.window.resize.kind, ResizeKind::pending);
   EXPECT_EQ(w.window.resize.width, 800);
   EXPECT_EQ(w.window.resize.height, 200);
   EXPECT_FALSE(w.window.resize.animated);
 
   // Later growth springs, with the default spring or the one asked for;
   // an instant commit and motion off do not.
-  w.window.resize.kind = 2;
+  w.window.resize.kind = ResizeKind::none;
   struct Case {
     float height;
     std::optional<std::pair<float, float>> transition;
@@ -69,15 +69,15 @@ TEST(WindowResize, AContentSizedWindowFollowsItsContentAndSpringsAfterTheFirstCo
     r.instant = c.instant;
     w.tree.dirty = 1;
     run_commit(w, view, r);
-    EXPECT_EQ(w.window.resize.kind, 1) << c.height;
+    EXPECT_EQ(w.window.resize.kind, ResizeKind::pending) << c.height;
     EXPECT_EQ(w.window.resize.height, c.height);
     EXPECT_EQ(w.window.resize.animated, c.animated) << c.height;
     EXPECT_EQ(w.window.resize.spring, c.spring) << c.height;
   }
   // The same height again asks for nothing.
-  w.window.resize.kind = 2;
+  w.window.resize.kind = ResizeKind::none;
   run_commit(w, view, requests);
-  EXPECT_EQ(w.window.resize.kind, 2);
+  EXPECT_EQ(w.window.resize.kind, ResizeKind::none);
 }
 
 }  // namespace

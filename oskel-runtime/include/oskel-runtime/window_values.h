@@ -14,9 +14,13 @@
 
 namespace oskel {
 
+// Whether a window that fits its content has a size change waiting for its
+// host.
+enum class ResizeKind : int32_t { pending = 1, none = 2 };
+
 // The pending window-size change of a window that fits its content.
 struct WindowResize {
-  int32_t kind = 2;  // 1 pending, 2 none
+  ResizeKind kind = ResizeKind::none;
   float width = 0, height = 0;
   bool animated = false;
   SpringSpec spring;

@@ -47,8 +47,8 @@ void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, 
   const float current = runtime.window.fit_height.value_or(runtime.window.viewport_size[1]);
   if (h == current) return;
   runtime.window.fit_height = h;
-  const bool was_none = runtime.window.resize.kind == 2;
-  runtime.window.resize.kind = 1;
+  const bool was_none = runtime.window.resize.kind == ResizeKind::none;
+  runtime.window.resize.kind = ResizeKind::pending;
   runtime.window.resize.width = runtime.window.viewport_size[0];
   runtime.window.resize.height = h;
   runtime.window.resize.animated =

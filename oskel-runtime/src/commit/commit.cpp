@@ -167,7 +167,7 @@ void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
   return runtime.frame.needs_frame || window_requests_have_content(runtime.requests) ||
          !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
-         runtime.window.resize.kind == 1 || !runtime.pending_input.empty();
+         runtime.window.resize.kind == ResizeKind::pending || !runtime.pending_input.empty();
 }
 
 void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& requests) {

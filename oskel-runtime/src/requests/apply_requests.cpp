@@ -56,10 +56,10 @@ void apply_size(WindowRuntimeCore& runtime, WindowRequests& requests) {
     request.animation = requests.spring.value_or(kDefaultSizeSpring);
   }
   const bool keep = request.keep || (hub.size && hub.size->keep);
-  if (request.kind == 1) {
+  if (request.kind == SizeRequestKind::size) {
     hub.size = request;
   } else if (!hub.size) {
-    hub.size = WindowSizeRequest{0, 0, 0, std::nullopt, false, false};
+    hub.size = WindowSizeRequest{SizeRequestKind::flags_only, 0, 0, std::nullopt, false, false};
   }
   hub.size->keep = keep;
 }

@@ -10,6 +10,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/gate_run.h"
 #include "oskel-tooling/trace_elements.h"
 

@@ -4,6 +4,7 @@
 
 #include "oskel-app/frame_profile.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 

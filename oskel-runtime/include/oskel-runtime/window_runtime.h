@@ -16,6 +16,7 @@
 #include "oskel-layout/layout_store.h"
 #include "oskel-motion/scene.h"
 #include "oskel-render/image_atlas.h"
+#include "oskel-runtime/caret_state.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/focus_state.h"
 #include "oskel-runtime/frame_state.h"
@@ -40,21 +41,6 @@
 #include "oskel/memo.h"
 
 namespace oskel {
-
-// One edit caret the window shows.
-struct CaretRecord {
-  std::string path;
-  std::array<float, 4> rect{};
-};
-
-// The caret's blink: when its phase started (frame time), for which caret,
-// and whether this frame shows it.
-struct CaretBlink {
-  std::optional<CaretRecord> of;
-  double since = 0;
-  bool restart = false;  // an edit happened: the phase starts again
-  bool shown = true;
-};
 
 struct WindowRuntimeCore {
   // Text, layout and motion.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "oskel-runtime/layout_pass.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 

@@ -4,9 +4,10 @@
 
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 // A commit's input before anything is built into it: the window's layout
 // store (begun for a new pass), its spare node list and memo buffers, all

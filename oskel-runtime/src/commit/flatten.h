@@ -14,7 +14,7 @@
 #include "oskel-layout/layout_store.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/window_runtime.h"
+#include "oskel-runtime/tree_state.h"
 #include "oskel/element.h"
 
 namespace oskel {

@@ -9,7 +9,7 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/window_runtime.h"
+#include "oskel-runtime/tree_state.h"
 
 namespace oskel {
 

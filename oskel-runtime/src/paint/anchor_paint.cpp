@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oskel-runtime/layout_pass.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "oskel-runtime/window_runtime.h"
-
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 // How far (points) node `index`, about to be drawn with its top left at
 // `at` (points), moves to sit beside its anchor target as painted earlier in

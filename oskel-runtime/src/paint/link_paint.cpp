@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "commit/ellipsis_remap.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 namespace {

@@ -9,10 +9,13 @@
 #include <optional>
 #include <vector>
 
-#include "oskel-runtime/window_runtime.h"
+#include "oskel-runtime/hit_regions.h"
+#include "oskel-runtime/retained_node.h"
 #include "oskel-text/decorations.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 // The pieces of every link of the node's text laid out from `origin`
 // (device pixels), links in order, pieces in line order. A cut text maps

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "oskel-runtime/window_runtime.h"
 #include "oskel/selection_value.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 // One call builds at most this many rows that have no kept texts.
 inline constexpr size_t kSelectionRowCap = 10000;

@@ -1,4 +1,5 @@
 #include "window/window_background.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 

@@ -2,11 +2,13 @@
 // Whether a window's own background reads as dark or light, for the
 // tooling's desktop, which draws around windows to match.
 
+#include <cstdint>
 #include <optional>
-
-#include "oskel-runtime/window_runtime.h"
+#include "oskel/geometry.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 enum class BackgroundDarkness : uint8_t { dark, light };
 

@@ -65,6 +65,12 @@ void edit_normalize(EditStateSnapshot& s) {
   s.line_kinds.resize(count_lines(s.text), line_entry(LineKind::paragraph));
 }
 
+std::string_view edit_display_view(const EditStateSnapshot& s, std::string& storage) {
+  if (!is_masked(s) && !s.composition) return s.text;
+  storage = edit_display_text(s);
+  return storage;
+}
+
 std::string edit_display_text(const EditStateSnapshot& s) {
   if (is_masked(s)) {
     std::string masked;

@@ -32,6 +32,7 @@ LayoutCx commit_layout_cx(WindowRuntimeCore& runtime) {
   lcx.path_ids = &runtime.path_ids;
   lcx.id_counter = &runtime.id_counter;
   lcx.id_to_index = &runtime.id_to_index;
+  lcx.viewports = &runtime.scroll.viewports;
   return lcx;
 }
 

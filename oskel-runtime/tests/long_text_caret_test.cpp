@@ -14,6 +14,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/selection_geometry.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-text/cached_layout.h"
@@ -41,6 +42,8 @@ struct NoteWindow {
   bool scrolled = false;
   explicit NoteWindow(const std::string& text, bool in_viewport = false) : scrolled(in_viewport) {
     window.app.field = edit_model_from_str(text);
+    // A note opened in its viewport shows its start, the caret there.
+    if (scrolled) edit_set_selection(window.app.field, 0, 0);
     bind_app_state(window);
     commit();
     focus_element(window.core, window.core.nodes[field_node()].path);
@@ -137,8 +140,12 @@ TEST(LongTextCaret, ALongLineIsShapedWhereItShowsAndWhereTheCaretGoes) {
   NoteWindow note(line, true);
   WindowRuntimeCore& core = note.window.core;
   ASSERT_TRUE(any_estimated(note.layout())) << "shaped whole at opening";
+  ASSERT_TRUE(note.layout().lines.back().estimated);
 
-  edit_set_selection(note.field(), line.size(), line.size());
+  WindowRequests requests;
+  ASSERT_TRUE(
+      handle_key_input(core, KeyInput{KeyValue::of(KeyKind::end), {.cmd = 1}}, false, requests));
+  ASSERT_EQ(note.field().caret, line.size());
   note.commit();
   const Line& last = note.layout().lines.back();
   ASSERT_FALSE(last.estimated);

@@ -9,8 +9,9 @@ namespace oskel {
 
 namespace {
 
+// By memchr, as a text box's snapshot counts a long note's lines per view.
 size_t count_lines(std::string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  return static_cast<size_t>(count_line_feeds(text)) + 1;
 }
 
 bool is_masked(const EditStateSnapshot& s) {

@@ -187,6 +187,9 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
         s.focus.reset();
       else
         s.focus = std::pair{runtime.nodes[*text].path, runtime.nodes[*text].text->text};
+      // The pressed text is realised: a row point kept from an earlier
+      // focus would name the wrong end.
+      s.focus_row.reset();
       s.dragging = true;
       rebuild_selected_keys(runtime);
       runtime.needs_frame = true;

@@ -10,7 +10,6 @@
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/popup_menu.h"
-#include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/selection_pointer.h"

@@ -1142,7 +1142,9 @@ void WindowHost::draw(win::EventLoop& loop) {
 void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance, Instant t) {
   // An animating window draws again one 60 Hz frame after this one began:
   // every tick presents a new frame, and never more often than that.
-  m_idle = !advance.wants_another_frame && !m_runtime->has_pending_work();
+  // A tooling run with a frame limit draws until it has its frames, idle or not.
+  const bool counts_presents = m_setup.tooling.native && m_setup.tooling.frames.has_value();
+  m_idle = !advance.wants_another_frame && !m_runtime->has_pending_work() && !counts_presents;
   if (m_idle) {
     m_next_tick.reset();
     m_stats.set_pacing({PacingTag::idle});

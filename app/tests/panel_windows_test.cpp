@@ -120,8 +120,8 @@ TEST_F(PanelWindowsTest, AFileOutsideTheVaultOpensInTheFileWindowByItsRealPath) 
 // live ones are leaving).
 bool shows(oskel::WindowFrames& frames, std::string_view key) {
   const oskel::WindowRuntimeCore& core = *frames.runtime_core();
-  for (std::size_t i = 0; i < core.nodes.size() && i < core.live_node_count; ++i)
-    if (!core.nodes[i].taken && core.nodes[i].key == key) return true;
+  for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+    if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == key) return true;
   return false;
 }
 

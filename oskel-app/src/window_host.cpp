@@ -67,8 +67,8 @@ void reset_gpu_caches(WindowRuntimeCore& core) {
     atlas.generation = generation + 1;
   }
   core.images = ImageAtlas{};
-  core.dirty = 1;
-  core.needs_frame = true;
+  core.tree.dirty = 1;
+  core.frame.needs_frame = true;
 }
 
 template <class... F>

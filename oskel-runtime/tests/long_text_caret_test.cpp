@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "oskel-runtime/caret.h"
-#include "oskel-runtime/caret_reveal.h"
+#include "input/fields/caret.h"
+#include "input/fields/caret_reveal.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/commit_text.h"
+#include "commit/commit_text.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/key_dispatch.h"
-#include "oskel-runtime/selection_geometry.h"
+#include "selection/selection_geometry.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel/constructors.h"
@@ -46,7 +46,7 @@ struct NoteWindow {
     if (scrolled) edit_set_selection(window.app.field, 0, 0);
     bind_app_state(window);
     commit();
-    focus_element(window.core, window.core.nodes[field_node()].path);
+    focus_element(window.core, window.core.tree.nodes[field_node()].path);
     commit();
   }
   EditModel& field() { return window.app.field; }
@@ -64,13 +64,13 @@ struct NoteWindow {
     run_commit(window.core, view, requests);
   }
   uint32_t node_keyed(std::string_view key) const {
-    for (uint32_t i = 0; i < window.core.nodes.size(); ++i)
-      if (window.core.nodes[i].key && *window.core.nodes[i].key == key) return i;
+    for (uint32_t i = 0; i < window.core.tree.nodes.size(); ++i)
+      if (window.core.tree.nodes[i].key && *window.core.tree.nodes[i].key == key) return i;
     ADD_FAILURE() << "no " << key;
     return 0;
   }
   uint32_t field_node() const { return node_keyed("field"); }
-  const Layout& layout() const { return *window.core.nodes[field_node()].text_layout; }
+  const Layout& layout() const { return *window.core.tree.nodes[field_node()].text_layout; }
   std::vector<std::array<float, 4>> rects(uint64_t start, uint64_t end) const {
     std::vector<std::array<float, 4>> out;
     range_rects(window.core, field_node(), start, end, out);
@@ -107,10 +107,10 @@ TEST(LongTextCaret, EditsKeepCaretAndSelectionWhereAFreshLayoutPutsThem) {
     edit_set_selection(fresh.field(), caret, caret);
     fresh.commit();
     const auto typed_caret =
-        caret_rect(typed.window.core, typed.window.core.nodes, typed.field_node());
+        caret_rect(typed.window.core, typed.window.core.tree.nodes, typed.field_node());
     ASSERT_TRUE(typed_caret);
     EXPECT_EQ(typed_caret,
-              caret_rect(fresh.window.core, fresh.window.core.nodes, fresh.field_node()));
+              caret_rect(fresh.window.core, fresh.window.core.tree.nodes, fresh.field_node()));
     const uint64_t length = typed.field().text.size();
     for (const auto& [start, end] : std::vector<std::pair<uint64_t, uint64_t>>{
              {0, 200},
@@ -160,8 +160,8 @@ TEST(LongTextCaret, ALongLineIsShapedWhereItShowsAndWhereTheCaretGoes) {
   float end_x = whole_last.metrics.offset + whole_last.metrics.align_offset;
   for (uint32_t a = whole_last.atom_start; a < whole_last.atom_end; ++a)
     end_x += whole->atoms[a].advance;
-  const RetainedNode& field = core.nodes[note.field_node()];
-  const auto caret = caret_rect(core, core.nodes, note.field_node());
+  const RetainedNode& field = core.tree.nodes[note.field_node()];
+  const auto caret = caret_rect(core, core.tree.nodes, note.field_node());
   ASSERT_TRUE(caret);
   EXPECT_NEAR((*caret)[0] - field.window_rect[0] - field.insets[0], end_x, 0.01f);
 
@@ -170,7 +170,7 @@ TEST(LongTextCaret, ALongLineIsShapedWhereItShowsAndWhereTheCaretGoes) {
   const uint32_t scroll = note.node_keyed("scroll");
   const auto shown_band = [&] {
     const std::optional<ShownBand> band =
-        text_shown_band(core.nodes, note.field_node(), core.scroll.viewports, 1.0f);
+        text_shown_band(core.tree.nodes, note.field_node(), core.scroll.viewports, 1.0f);
     EXPECT_TRUE(band);
     PieceFocus focus;
     if (band) {
@@ -179,16 +179,16 @@ TEST(LongTextCaret, ALongLineIsShapedWhereItShowsAndWhereTheCaretGoes) {
     }
     return focus;
   };
-  EXPECT_GT(core.scroll.viewports.at(core.nodes[scroll].node_id).y, 0.0);
+  EXPECT_GT(core.scroll.viewports.at(core.tree.nodes[scroll].node_id).y, 0.0);
   EXPECT_TRUE(layout_shapes_focus(note.layout(), shown_band()));
 
   viewport_scroll_entry(core, scroll).y = note.layout().height / 2;
   EXPECT_TRUE(
-      long_texts_need_pieces(core.nodes, uint32_t(core.nodes.size()), core.scroll.viewports, 1.0f));
+      long_texts_need_pieces(core.tree.nodes, uint32_t(core.tree.nodes.size()), core.scroll.viewports, 1.0f));
   note.commit();
   EXPECT_TRUE(layout_shapes_focus(note.layout(), shown_band()));
   EXPECT_FALSE(
-      long_texts_need_pieces(core.nodes, uint32_t(core.nodes.size()), core.scroll.viewports, 1.0f));
+      long_texts_need_pieces(core.tree.nodes, uint32_t(core.tree.nodes.size()), core.scroll.viewports, 1.0f));
   EXPECT_TRUE(any_estimated(note.layout()));
 }
 

@@ -188,11 +188,11 @@ TEST(PointerClicks, ThirdQuickClickIsAPressOnly) {
 TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
   PointerFixture f;
   f.show(two_buttons);
-  f.core().focused_path = "#0/d";
-  const uint32_t d = *node_by_key(f.core().nodes, "#0/d");
-  f.core().focus_trap = d;
-  f.core().trap_mask.assign(f.core().nodes.size(), 0);
-  f.core().trap_mask[d] = 1;
+  f.core().focus.focused_path = "#0/d";
+  const uint32_t d = *node_by_key(f.core().tree.nodes, "#0/d");
+  f.core().focus.focus_trap = d;
+  f.core().focus.trap_mask.assign(f.core().tree.nodes.size(), 0);
+  f.core().focus.trap_mask[d] = 1;
   f.click(50, 20);   // on "a", outside the scope
   f.click(500, 20);  // on nothing
   EXPECT_EQ(f.take(), Strings{});
@@ -260,10 +260,10 @@ TEST(PointerDrags, LeavingDuringADragWaitsForTheRelease) {
   f.show(two_buttons);
   pointer_press(f.core(), 110, 10);
   pointer_left(f.core());
-  EXPECT_TRUE(f.core().pointer_position.has_value());
+  EXPECT_TRUE(f.core().pointer.pointer_position.has_value());
   EXPECT_TRUE(f.core().pointer.leave_pending);
   pointer_release_entry(f.core(), 110, 10);
-  EXPECT_FALSE(f.core().pointer_position.has_value());
+  EXPECT_FALSE(f.core().pointer.pointer_position.has_value());
 }
 
 TEST(PointerDrags, AuxiliaryButtonCapturesOnlyForItsOwnRelease) {
@@ -310,7 +310,7 @@ TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
   pointer_moved(f.core(), 40, 10);
   EXPECT_EQ(f.take(), (Strings{"drag-end #0/older 3", "drag-start #0/src"}));
   EXPECT_EQ(f.core().pointer.active_drag_out, "#0/src");
-  EXPECT_FALSE(f.core().pointer_position);
+  EXPECT_FALSE(f.core().pointer.pointer_position);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/reveal.h"
-#include "oskel-runtime/scroll_anchoring.h"
+#include "scroll/reveal.h"
+#include "scroll/scroll_anchoring.h"
 #include "oskel-runtime/scroll_lookup.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 #include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
@@ -33,7 +33,7 @@ struct RevealFixture : HubFixture {
       }
       return Element().key("root").fill().child(std::move(list));
     };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
@@ -140,7 +140,7 @@ TEST(RevealRecord, ASpringingRevealFollowsItsTargetWhenContentAboveGrows) {
   f.frame();
   // Row 0 grows by 200 (the way a picture that loads does); nothing else moves.
   f.first_row = 240;
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   for (int i = 0; i < 240 && (f.scroll().spring_y_running || f.scroll().goal_y); ++i) f.frame();
   // Row 12 now spans 680..720: its bottom at the viewport's bottom.
   EXPECT_NEAR(f.scroll().y, 520, 0.5);

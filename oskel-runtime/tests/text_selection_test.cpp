@@ -1,7 +1,7 @@
 // The window's text selection: presses, drags, select-all, the selected
 // text and its copy, over real laid-out text.
 
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/selection_pointer.h"
+#include "selection/selection_pointer.h"
 #include "pointer_fixture.h"
 
 namespace oskel {
@@ -28,14 +28,14 @@ Element root(std::string_view key) {
 
 struct SelectionFixture : PointerFixture {
   std::optional<uint32_t> index_of(std::string_view key) {
-    for (uint32_t i = 0; i < core().nodes.size(); ++i)
-      if (core().nodes[i].key && *core().nodes[i].key == key) return i;
+    for (uint32_t i = 0; i < core().tree.nodes.size(); ++i)
+      if (core().tree.nodes[i].key && *core().tree.nodes[i].key == key) return i;
     return std::nullopt;
   }
 
   // A window point on the character at `offset` of the text keyed `key`.
   std::array<float, 2> point_at(std::string_view key, uint64_t offset) {
-    const RetainedNode& n = core().nodes[*index_of(key)];
+    const RetainedNode& n = core().tree.nodes[*index_of(key)];
     const Layout& layout = *n.text_layout;
     const Line* line = &layout.lines.back();
     for (const Line& l : layout.lines)
@@ -52,7 +52,7 @@ struct SelectionFixture : PointerFixture {
       }
       x += layout.atoms[a].advance;
     }
-    const float d = core().device_scale;
+    const float d = core().window.device_scale;
     return {n.window_rect[0] + n.insets[0] + (x + advance / 4) / d,
             n.window_rect[1] + n.insets[1] + (line->metrics.top + line->metrics.bottom) / 2 / d};
   }
@@ -68,7 +68,7 @@ struct SelectionFixture : PointerFixture {
 
   void frame() {
     now += 1.0 / 60;
-    core().fallback_frame_time = now;
+    core().frame.fallback_frame_time = now;
     frame_tick(core(), 0, 1.0 / 60);
   }
   double now = 1.0;
@@ -82,7 +82,7 @@ struct SelectionFixture : PointerFixture {
 // Shows a view through the window's own frames (commits, repairs, paint).
 void core_view(SelectionFixture& f, std::function<Element(Cx&)> view) {
   f.core().frame.view = std::move(view);
-  f.core().dirty = 1;
+  f.core().tree.dirty = 1;
   f.frame();
 }
 
@@ -163,10 +163,10 @@ TEST(TextSelection, ShiftPressExtendsFromTheAnchor) {
   f.click_at(1.0, f.point_at("a", 1));
   f.click_at(1.1, f.point_at("a", 1));
   ASSERT_EQ(f.selected(), "hello");
-  f.core().modifiers[0] = 1;
+  f.core().keys.modifiers[0] = 1;
   f.click_at(3.0, f.point_at("b", 2));
   EXPECT_EQ(f.selected(), "hello world\non");
-  f.core().modifiers[0] = 0;
+  f.core().keys.modifiers[0] = 0;
   f.click_at(5.0, f.point_at("b", 2));  // without Shift: a new, empty selection
   EXPECT_EQ(f.selected(), "<none>");
 }
@@ -174,7 +174,7 @@ TEST(TextSelection, ShiftPressExtendsFromTheAnchor) {
 TEST(TextSelection, DragIntoTheGapBetweenLinesTakesTheNearerEdge) {
   SelectionFixture f;
   f.show([](Cx&) { return root("r").gap(30).child(text("a", "upper")).child(text("b", "lower")); });
-  const RetainedNode& a = f.core().nodes[*f.index_of("a")];
+  const RetainedNode& a = f.core().tree.nodes[*f.index_of("a")];
   const float gap_y = a.window_rect[3] + 15;
   // The anchor above the gap: the focus goes to the end of the upper line.
   f.press_at(1.0, f.point_at("a", 2));
@@ -214,7 +214,7 @@ TEST(TextSelection, ADragOverTextOfItsOwnSelectsWhatItCrossesWhileFramesRun) {
   f.frame();
   for (uint64_t at : {6u, 12u, 20u, 33u}) {
     const auto p = f.point_at("sample", at);
-    ASSERT_FALSE(f.core().needs_frame) << at;
+    ASSERT_FALSE(f.core().frame.needs_frame) << at;
     // Nothing is queued for plain text, yet the grown highlight must be drawn.
     PointerInput move;
     move.x = p[0];
@@ -430,7 +430,7 @@ TEST(SelectAll, TracesTheRootAndTrimsTheLog) {
   trace.trace_log.assign(512, "old");
   ASSERT_TRUE(select_all(f.core()));
   EXPECT_EQ(trace.trace_log.size(), 257u);
-  EXPECT_EQ(trace.trace_log.back(), "select all " + f.core().nodes[*f.index_of("root")].path);
+  EXPECT_EQ(trace.trace_log.back(), "select all " + f.core().tree.nodes[*f.index_of("root")].path);
 }
 
 TEST(SelectAll, LoneTextIsSelectedWhole) {
@@ -447,8 +447,8 @@ TEST(SelectedText, CopyIsCutBeforeAPartialCharacterAndSaysSo) {
   // "start", a line feed, then a three-byte character across the cap.
   std::string big(kSelectionTextCap - 7, 'a');
   big += "\xE2\x82\xAC";
-  element_text_make_mut(f.core().nodes[*f.index_of("a")].text).text = "start";
-  element_text_make_mut(f.core().nodes[*f.index_of("b")].text).text = big;
+  element_text_make_mut(f.core().tree.nodes[*f.index_of("a")].text).text = "start";
+  element_text_make_mut(f.core().tree.nodes[*f.index_of("b")].text).text = big;
   ASSERT_TRUE(select_all(f.core()));
   testing::internal::CaptureStderr();
   const auto copied = copy_selection_text(f.core());
@@ -537,10 +537,10 @@ TEST(CopiedText, TheElementHoldingBothEndsDecides) {
   f.show(view);
   // From "ha" of alpha to "be" of beta.
   SelectionState& s = f.core().selection.state;
-  s.anchor_path = f.core().nodes[*f.index_of("a")].path;
+  s.anchor_path = f.core().tree.nodes[*f.index_of("a")].path;
   s.anchor_text = "alpha";
   s.anchor_offset = 3;
-  s.focus = std::pair{f.core().nodes[*f.index_of("b")].path, std::string("beta")};
+  s.focus = std::pair{f.core().tree.nodes[*f.index_of("b")].path, std::string("beta")};
   s.focus_offset = 2;
   s.unit_range = {3, 3};
 
@@ -567,7 +567,7 @@ TEST(CopiedText, TheElementHoldingBothEndsDecides) {
   answer.reset();
   EXPECT_EQ(copy_selection_text(f.core())->text, "ha\ngamma\nbe");
   // Inside the inner element only, the inner handler is the nearer one.
-  s.focus = std::pair{f.core().nodes[*f.index_of("c")].path, std::string("gamma")};
+  s.focus = std::pair{f.core().tree.nodes[*f.index_of("c")].path, std::string("gamma")};
   EXPECT_EQ(copy_selection_text(f.core())->text, "inner");
 }
 
@@ -643,7 +643,7 @@ TEST(SelectionMenu, ElementsWithTheirOwnSecondaryActionKeepIt) {
   const auto p = f.point_at("a", 1);
   EXPECT_EQ(secondary_click(f, p), std::nullopt);
   EXPECT_EQ(f.take(),
-            std::vector<std::string>{"secondary " + f.core().nodes[*f.index_of("a")].path});
+            std::vector<std::string>{"secondary " + f.core().tree.nodes[*f.index_of("a")].path});
 }
 
 TEST(PointerSlop, MovesBeyondFourUnitsCount) {

@@ -2,7 +2,7 @@
 // realised window stays, copying reads rows never shown, edits inside the
 // selection end it, and the row and text limits hold.
 
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/virtual_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/selection_requests.h"
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_fragments.h"
+#include "selection/selection_requests.h"
+#include "selection/text_selection.h"
+#include "virtual/virtual_fragments.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 
@@ -71,17 +71,17 @@ struct RowsFixture : HubFixture {
     }
     rows.edges = edges;
     core().frame.view = [this](Cx&) { return rows_view(rows); };
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   void frame() {
     now += 1.0 / 60;
-    core().fallback_frame_time = now;
+    core().frame.fallback_frame_time = now;
     frame_tick(core(), 0, 1.0 / 60);
   }
   void rebuild() {
     rows.version += 1;
-    core().dirty = 1;
+    core().tree.dirty = 1;
     frame();
   }
   VirtualListState& list() { return core().virtual_lists.at("root/view/list"); }

@@ -286,10 +286,10 @@ void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequ
 
 bool apply_focus_request(oskel::WindowRuntimeCore& runtime, AppState& state) {
   if (!state.focus_request) return false;
-  for (const oskel::RetainedNode& node : runtime.nodes) {
+  for (const oskel::RetainedNode& node : runtime.tree.nodes) {
     if (node.taken || node.key != state.focus_request) continue;
     oskel::focus_element(runtime, node.path);
-    runtime.dirty = 1;
+    runtime.tree.dirty = 1;
     state.focus_request.reset();
     state.focus_request_misses = 0;
     return true;

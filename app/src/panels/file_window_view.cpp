@@ -567,7 +567,7 @@ oskel::WindowSlot file_window_slot(HostSender host) {
                      FileWake::tick);
       if (state.focus_requested) {
         state.focus_requested = false;
-        for (const auto& node : core.nodes)
+        for (const auto& node : core.tree.nodes)
           if (!node.taken && (node.path == "memo" || node.path.ends_with("/memo"))) {
             oskel::push_input_record(core.pending_input, oskel::input::FocusKey{node.path});
             return true;

@@ -1,4 +1,4 @@
-#include "oskel-runtime/commit_text.h"
+#include "commit/commit_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/secret_string.h"
-#include "oskel-runtime/caret.h"
+#include "input/fields/caret.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/graphemes.h"
 #include "oskel-text/layout_hasher.h"

@@ -1,6 +1,6 @@
 #include "layout/layout_adapter.h"
 
-#include "oskel-runtime/commit_text.h"
+#include "commit/commit_text.h"
 #include "oskel-text/text_measure.h"
 
 namespace oskel {

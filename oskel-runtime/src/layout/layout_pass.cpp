@@ -5,8 +5,8 @@
 
 #include "layout/layout_adapter.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_text.h"
-#include "oskel-runtime/flatten.h"
+#include "commit/commit_text.h"
+#include "commit/flatten.h"
 
 namespace oskel {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/span_targets.h"
-#include "oskel-runtime/sticky.h"
+#include "scroll/span_targets.h"
+#include "scroll/sticky.h"
 
 namespace oskel {
 namespace {
@@ -30,12 +30,12 @@ bool has_segment(std::string_view path, std::string_view name) {
 
 std::optional<HeldTarget> painted_target(const WindowRuntimeCore& runtime,
                                          const ScrollToKeyRequest& r) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken) continue;
     if (node.path != r.target && !key_path_matches(r.target, node.path, node.key)) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;
-    if (r.scope && node.parent && !has_segment(runtime.nodes[*node.parent].path, *r.scope))
+    if (r.scope && node.parent && !has_segment(runtime.tree.nodes[*node.parent].path, *r.scope))
       continue;
     const auto& rect = node.window_rect;
     return HeldTarget{i, rect[1], rect[3] - rect[1]};
@@ -48,8 +48,8 @@ std::optional<HeldTarget> painted_target(const WindowRuntimeCore& runtime,
 }
 
 std::optional<uint32_t> vertical_viewport_of(const WindowRuntimeCore& runtime, uint32_t index) {
-  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent)
-    if (is_vertical_viewport(runtime.nodes[*at])) return at;
+  for (auto at = runtime.tree.nodes[index].parent; at; at = runtime.tree.nodes[*at].parent)
+    if (is_vertical_viewport(runtime.tree.nodes[*at])) return at;
   return std::nullopt;
 }
 
@@ -75,8 +75,8 @@ bool hold_reveal_targets(WindowRuntimeCore& runtime) {
     const auto target = painted_target(runtime, r);
     if (!target) continue;
     const auto viewport = vertical_viewport_of(runtime, target->node);
-    if (!viewport || runtime.nodes[*viewport].path != r.viewport) continue;
-    const RetainedNode& v = runtime.nodes[*viewport];
+    if (!viewport || runtime.tree.nodes[*viewport].path != r.viewport) continue;
+    const RetainedNode& v = runtime.tree.nodes[*viewport];
     const auto found = runtime.scroll.viewports.find(v.node_id);
     if (found == runtime.scroll.viewports.end()) continue;
     ViewportScroll& s = found->second;

@@ -1,11 +1,11 @@
-#include "oskel-runtime/selection_paint.h"
+#include "selection/selection_paint.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "oskel-runtime/caret.h"
-#include "oskel-runtime/ellipsis_remap.h"
-#include "oskel-runtime/highlight_quads.h"
+#include "input/fields/caret.h"
+#include "commit/ellipsis_remap.h"
+#include "paint/highlight_quads.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-text/decorations.h"
 
@@ -31,7 +31,7 @@ void paint_range_rects(PaintList& list, const Layout& layout, uint32_t start, ui
 
 void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uint32_t index,
                           const SelectionPaint& p) {
-  const RetainedNode& node = runtime.nodes.at(index);
+  const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !node.text_layout || !shows_caret(runtime, node)) return;
   const ShownSelection shown = shown_selection(node);
   if (shown.composing || shown.start >= shown.end) return;

@@ -7,7 +7,9 @@ namespace oskel {
 void notify_frame_observer(FrameObserver& observer, std::uint8_t kind, Instant time,
                            std::optional<double> allowance_ms, std::optional<double> late_ms) {
   if (!observer.callable) return;
-  const FrameNotice notice{allowance_ms, late_ms, time, observer.calls++, kind};
+  // The notice holds its own reference to the context for the call.
+  const FrameNotice notice{allowance_ms,  late_ms,          time, std::nullopt, observer.context,
+                           observer.word, observer.calls++, kind};
   observer.callable(notice);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace oskel {
@@ -9,7 +10,7 @@ namespace {
 
 TEST(FrameObserver, PresentedFramesReportHowLateTheyWere) {
   std::vector<FrameNotice> notices;
-  FrameObserver observer{[&](const FrameNotice& n) { notices.push_back(n); }};
+  FrameObserver observer{[&](const FrameNotice& n) { notices.push_back(n); }, nullptr, 0};
   const Instant start{std::chrono::milliseconds(1000)};
   // Without an input time there is nothing to report.
   notify_frame_presented(observer, std::nullopt, start, 16);
@@ -30,6 +31,18 @@ TEST(FrameObserver, PresentedFramesReportHowLateTheyWere) {
   EXPECT_FALSE(notices[3].allowance_ms);
   EXPECT_EQ(notices[3].count, 3u);
   EXPECT_EQ(observer.calls, 4u);
+
+  // The installer's context and word come back with every notice.
+  auto context = std::make_shared<int>(7);
+  FrameObserver carried{[&](const FrameNotice& n) { notices.push_back(n); }, context, 42};
+  notices.clear();
+  notify_frame_observer(carried, 2, start);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, 2);
+  EXPECT_EQ(notices[0].context, context);
+  EXPECT_EQ(notices[0].word, 42u);
+  EXPECT_FALSE(notices[0].extra);
+  EXPECT_FALSE(notices[0].late_ms);
 
   // No callable: nothing is counted.
   FrameObserver none;

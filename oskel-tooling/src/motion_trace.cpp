@@ -380,6 +380,7 @@ void finish_motion_trace(MotionTraceWriter& writer) {
   if (writer.pacing) {
     std::fprintf(stderr, "oskel: frames %s\n", writer.pacing().c_str());
     if (writer.app_summary) std::fprintf(stderr, "oskel: app %s\n", writer.app_summary().c_str());
+    if (writer.observed) std::fprintf(stderr, "oskel: observed %s\n", writer.observed().c_str());
   }
   if (!writer.present) {
     writer.sink.flush();

@@ -473,6 +473,16 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     const bool ticked = tick && tick(runtime, requests, now);
     return fired || ticked;
   };
+  // A story of its own on the stage is not the window: the window's key
+  // handler stays out of its keys (Control+A, say, selects the story's text).
+  if (KeyHandler window_keys = core.keys.window_key_handler) {
+    core.keys.window_key_handler =
+        KeyHandler([run, window_keys](const StateAccess& access, const KeyInput& key) {
+          const PlaygroundState& playground = run->state;
+          if (playground.open && run->stories.at(playground.current)) return false;
+          return window_keys(access, key);
+        });
+  }
   // Keys reach the playground first: the list, the zones, the triggers.
   core.tooling.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat,
                                                        WindowRequests&) {

@@ -1,12 +1,14 @@
 #pragma once
-// A window's frame observer: a callable the tooling may install on a window
+// A window's frame observer: a callable the tooling installs on a window
 // host to hear about its frames. Kinds: 0 a frame was presented (with how
-// late it was against its allowance), 1 the host's event handling started
-// a new count of its surface figures, 2 a frame driven while a drag out of
-// the window runs. UI thread only.
+// late it was against its allowance, counted from the input that began
+// it), 1 the host's event handling started a new count of its surface
+// figures, 2 a frame turn of the host ended (after a drawn frame, or a
+// frame run without drawing). UI thread only.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "oskel-app/window_frames.h"
@@ -18,12 +20,18 @@ struct FrameNotice {
   std::optional<double> allowance_ms;
   std::optional<double> late_ms;
   Instant time;
+  std::optional<std::uint32_t> extra;  // never set by the hosts
+  // What the installer handed the observer, passed back with every notice.
+  std::shared_ptr<void> context;
+  std::uint64_t word = 0;
   std::uint64_t count = 0;  // notices before this one
   std::uint8_t kind = 0;
 };
 
 struct FrameObserver {
   std::function<void(const FrameNotice&)> callable;
+  std::shared_ptr<void> context;
+  std::uint64_t word = 0;
   std::uint64_t calls = 0;
 };
 

@@ -28,6 +28,9 @@ struct LayoutCx {
   PathIdMap* path_ids = nullptr;
   NodeId* id_counter = nullptr;
   NodeIdMap* id_to_index = nullptr;
+  // Where the window's viewports are scrolled: a long text is shaped where
+  // its viewport shows it.
+  const std::unordered_map<NodeId, ViewportScroll>* viewports = nullptr;
 };
 
 // Lays the tree out from the root's layout node; `nodes` must have their

@@ -32,6 +32,7 @@ LayoutCx commit_layout_cx(WindowRuntimeCore& runtime) {
   lcx.path_ids = &runtime.tree.path_ids;
   lcx.id_counter = &runtime.tree.id_counter;
   lcx.id_to_index = &runtime.tree.id_to_index;
+  lcx.viewports = &runtime.scroll.viewports;
   return lcx;
 }
 

@@ -15,7 +15,9 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/scroll_state.h"
 #include "oskel-text/text_layout_cache.h"
+#include "oskel-text/text_pieces.h"
 #include "oskel-text/text_system.h"
 
 namespace oskel {
@@ -24,6 +26,33 @@ struct TextCx {
   TextSystem* text = nullptr;
   TextLayoutCache* cache = nullptr;
 };
+
+// The band of a text node's layout (layout pixels from its top) that its
+// scroll viewport shows, with a viewport's height more on either side; none
+// outside a viewport.
+struct ShownBand {
+  float top = 0, bottom = 0;
+};
+std::optional<ShownBand> text_shown_band(
+    const NodeList& nodes, uint32_t node,
+    const std::unordered_map<NodeId, ViewportScroll>& viewports, float scale);
+
+// What a long text box's layout must shape now: the pieces at its selection
+// and in the band its viewport shows; the rest of its text is estimated
+// until it is needed. None for other texts, which are shaped whole.
+std::optional<PieceFocus> text_piece_focus(const RetainedNode& node,
+                                           std::optional<ShownBand> band = std::nullopt);
+
+// Whether a long text box scrolled into text its layout has not shaped:
+// the next commit shapes it.
+bool long_texts_need_pieces(const NodeList& nodes, uint32_t count,
+                            const std::unordered_map<NodeId, ViewportScroll>& viewports,
+                            float scale);
+
+// Gives `node` its text_layout at a content width in points, shaping the
+// pieces of a long text that `band` shows.
+void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale,
+                         std::optional<ShownBand> band);
 
 // Gives `node` its text_layout, text_truncated and text_cut for a content
 // width in points; nothing for a node without text.

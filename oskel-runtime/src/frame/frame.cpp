@@ -1,4 +1,5 @@
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/reveal_hold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,7 +410,11 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   caret_blink_step(runtime);
   publish_selected_ranges(runtime);
   offer_primary_selection(runtime);
-  const bool painted = build_paint(runtime);
+  bool painted = build_paint(runtime);
+  // A reveal still in flight holds its target where it meant to put it:
+  // the build may have shown rows or heights the reveal could not know.
+  for (int pass = 0; pass < kRevealHoldPasses && hold_reveal_targets(runtime); ++pass)
+    painted = build_paint(runtime) || painted;
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);
   if (runtime.paint.scale_settle) wake.add(WakeReason::scale_settle);

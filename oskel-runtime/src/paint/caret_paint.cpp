@@ -15,13 +15,11 @@ std::optional<Vec4> caret_bar(const WindowRuntimeCore& runtime, uint32_t index,
                               std::array<float, 2> origin, float scale) {
   const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !shows_caret(runtime, node)) return std::nullopt;
-  const EditModel model = edit_of(node);
   const ElementText& text = *node.text;
   float x = 0, top = 0, h = 0;
   if (node.text_layout && !node.text_layout->lines.empty()) {
     const FieldLayout field(*node.text_layout, text.text);
-    const FieldLayout::CaretSpot spot =
-        field.caret_at(caret_display_offset(model, text.text.size()));
+    const FieldLayout::CaretSpot spot = field.caret_at(shown_selection(node).caret);
     x = spot.x;
     top = spot.top;
     h = spot.bottom - spot.top;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commit/commit_text.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
@@ -173,7 +174,11 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
 }  // namespace
 
 bool scroll_settle_pass(WindowRuntimeCore& runtime) {
-  if (!virtual_lists_need_rows(runtime) || !runtime.frame.view) return false;
+  // A long text scrolled into text it has not shaped is laid out again too.
+  const bool needed = virtual_lists_need_rows(runtime) ||
+                      long_texts_need_pieces(runtime.tree.nodes, runtime.tree.live_node_count,
+                                             runtime.scroll.viewports, runtime.window.device_scale);
+  if (!needed || !runtime.frame.view) return false;
   WindowRequests dropped;
   runtime.scroll.reuse_rows = !runtime.tree.dirty;
   run_commit(runtime, runtime.frame.view, dropped);

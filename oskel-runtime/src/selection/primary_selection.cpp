@@ -12,11 +12,19 @@ namespace oskel {
 std::optional<std::string> primary_selection_text(WindowRuntimeCore& runtime) {
   if (const auto field = focused_text_field(runtime)) {
     const RetainedNode& node = runtime.tree.nodes[*field];
-    const EditModel model = edit_of(node);
-    const auto [start, end] = selection_byte_range(model);
-    if (start < end) {
-      if (model.secure) return std::nullopt;
-      return std::string(edit_selected_text(model));
+    const EditStateSnapshot* shown = node.edit ? nullptr : &node.edit_binding->snapshot;
+    if (shown && !shown->secure && !shown->composition) {
+      // The text box's own copy, read in place: a long note is not copied
+      // each frame.
+      const auto [start, end] = selection_byte_range(*shown);
+      if (start < end) return shown->text.substr(start, end - start);
+    } else {
+      const EditModel model = edit_of(node);
+      const auto [start, end] = selection_byte_range(model);
+      if (start < end) {
+        if (model.secure) return std::nullopt;
+        return std::string(edit_selected_text(model));
+      }
     }
   }
   if (!runtime.selection.state.anchor_path || runtime.selection.state.dragging) return std::nullopt;

@@ -33,12 +33,10 @@ void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uin
                           const SelectionPaint& p) {
   const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !node.text_layout || !shows_caret(runtime, node)) return;
-  const EditModel model = edit_of(node);
-  if (model.composition) return;
-  const auto [start, end] = selection_byte_range(model);
-  if (start >= end) return;
-  const auto from = static_cast<uint32_t>(edit_offset_to_display(model, start));
-  const auto to = static_cast<uint32_t>(edit_offset_to_display(model, end));
+  const ShownSelection shown = shown_selection(node);
+  if (shown.composing || shown.start >= shown.end) return;
+  const auto from = static_cast<uint32_t>(shown.start);
+  const auto to = static_cast<uint32_t>(shown.end);
   // Edit colours are kept linear.
   const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
   paint_highlight_range(list, *node.text_layout, from, to, p.origin, fill, p.scale, p.clip);

@@ -132,9 +132,12 @@ void start_selection(WindowRuntimeCore& runtime, uint32_t node, uint64_t offset,
   const auto root = selection_root_of(runtime, node);
   s.scope_path = runtime.tree.nodes[root.value_or(node)].path;
   rebuild_selected_keys(runtime);
+  runtime.frame.needs_frame = true;
 }
 
 void clear_selection(WindowRuntimeCore& runtime) {
+  // An old highlight goes from the screen too.
+  if (runtime.selection.state.anchor_path) runtime.frame.needs_frame = true;
   clear_selection_state(runtime.selection.state);
   update_virtual_selection(runtime);
 }
@@ -184,8 +187,12 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
         s.focus.reset();
       else
         s.focus = std::pair{runtime.tree.nodes[*text].path, runtime.tree.nodes[*text].text->text};
+      // The pressed text is realised: a row point kept from an earlier
+      // focus would name the wrong end.
+      s.focus_row.reset();
       s.dragging = true;
       rebuild_selected_keys(runtime);
+      runtime.frame.needs_frame = true;
       return true;
     }
   }
@@ -238,6 +245,9 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
     s.focus = std::pair{node.path, node.text->text};
   }
   rebuild_selected_keys(runtime);
+  // Nothing is queued for a drag over plain text; the highlight still has to
+  // follow the pointer, so the window draws again.
+  runtime.frame.needs_frame = true;
 }
 
 void selection_release(WindowRuntimeCore& runtime) {

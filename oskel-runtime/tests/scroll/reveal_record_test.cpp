@@ -11,6 +11,7 @@
 #include "oskel-runtime/wheel_routing.h"
 #include "scroll/reveal.h"
 #include "scroll/scroll_anchoring.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 struct RevealFixture : HubFixture {
   float margin = 0;
   bool pinned = false;
+  float first_row = 40;  // row 0's height; the rest are 40
   RevealFixture(float margin_points, bool pinned_to_end)
       : margin(margin_points), pinned(pinned_to_end) {
     core().frame.view = [this](Cx&) {
@@ -26,7 +28,8 @@ struct RevealFixture : HubFixture {
       list = pinned ? std::move(list).scroll_pinned_to_end() : std::move(list).scroll();
       list = std::move(list).scroll_margin(margin);
       for (int i = 0; i < 20; ++i) {
-        list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
+        list = std::move(list).child(
+            Element().key("row" + std::to_string(i)).size(300, i == 0 ? first_row : 40));
       }
       return Element().key("root").fill().child(std::move(list));
     };
@@ -124,6 +127,26 @@ TEST(RevealRecord, InputTakingOverScrollingDropsItWithTheAnchorRequests) {
   clear_scroll_requests(f.core());
   EXPECT_TRUE(f.core().scroll.requests.empty());
   EXPECT_TRUE(f.core().scroll.key_requests.empty());
+}
+
+// Content above the target that grows while the reveal's spring runs does
+// not leave the target short of its place: the spring is aimed again at
+// where the target is painted now.
+TEST(RevealRecord, ASpringingRevealFollowsItsTargetWhenContentAboveGrows) {
+  RevealFixture f(0, false);
+  f.reveal("row12", true);
+  ASSERT_TRUE(f.scroll().spring_y_running);
+  f.frame();
+  f.frame();
+  // Row 0 grows by 200 (the way a picture that loads does); nothing else moves.
+  f.first_row = 240;
+  f.core().tree.dirty = 1;
+  for (int i = 0; i < 240 && (f.scroll().spring_y_running || f.scroll().goal_y); ++i) f.frame();
+  // Row 12 now spans 680..720: its bottom at the viewport's bottom.
+  EXPECT_NEAR(f.scroll().y, 520, 0.5);
+  const auto target = node_shown_rect(f.core(), *find_live_node_by_key(f.core(), "row12"));
+  const auto view = node_shown_rect(f.core(), *find_live_node_by_key(f.core(), "list"));
+  EXPECT_NEAR(target[3], view[3], 0.5);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-runtime/frame.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
@@ -64,11 +66,25 @@ struct SelectionFixture : PointerFixture {
     pointer_release_entry(core(), p[0], p[1]);
   }
 
+  void frame() {
+    now += 1.0 / 60;
+    core().frame.fallback_frame_time = now;
+    frame_tick(core(), 0, 1.0 / 60);
+  }
+  double now = 1.0;
+
   std::string selected() {
     const auto s = current_selection(core());
     return s ? s->text : "<none>";
   }
 };
+
+// Shows a view through the window's own frames (commits, repairs, paint).
+void core_view(SelectionFixture& f, std::function<Element(Cx&)> view) {
+  f.core().frame.view = std::move(view);
+  f.core().tree.dirty = 1;
+  f.frame();
+}
 
 Element two_texts(Cx&) {
   return root("root").child(text("a", "hello world")).child(text("b", "one\ntwo\nthree"));
@@ -179,6 +195,40 @@ TEST(TextSelection, TextWithoutRootSelectsOnlyWithinItself) {
   pointer_moved(f.core(), p[0], p[1]);
   const std::string got = f.selected();
   EXPECT_TRUE(got.find("beta") == std::string::npos && got.find("be") == std::string::npos) << got;
+}
+
+// A text with no selection root around it, wrapped in a padded card, with
+// frames running between the pointer's events as they do on screen.
+TEST(TextSelection, ADragOverTextOfItsOwnSelectsWhatItCrossesWhileFramesRun) {
+  SelectionFixture f;
+  core_view(f, [](Cx&) {
+    return Element().key("page").column().padding(20).child(
+        Element().key("card").padding(12).child(text_element("Select these words, then copy them")
+                                                    .key("sample")
+                                                    .wrap()
+                                                    .selectable()
+                                                    .cursor(CursorKind::Text)));
+  });
+  const auto from = f.point_at("sample", 0);
+  f.press_at(1.0, {from[0] - 2, from[1]});
+  f.frame();
+  for (uint64_t at : {6u, 12u, 20u, 33u}) {
+    const auto p = f.point_at("sample", at);
+    ASSERT_FALSE(f.core().frame.needs_frame) << at;
+    // Nothing is queued for plain text, yet the grown highlight must be drawn.
+    PointerInput move;
+    move.x = p[0];
+    move.y = p[1];
+    EXPECT_TRUE(handle_pointer_input(f.core(), move)) << at;
+    f.frame();
+  }
+  const auto end = f.point_at("sample", 33);
+  pointer_moved(f.core(), end[0] + 40, end[1]);
+  f.frame();
+  EXPECT_EQ(f.selected(), "Select these words, then copy them");
+  pointer_release_entry(f.core(), end[0] + 40, end[1]);
+  f.frame();
+  EXPECT_EQ(f.selected(), "Select these words, then copy them");
 }
 
 TEST(TextSelection, PressOutsideSelectableTextClears) {

@@ -8,6 +8,7 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/select_all.h"
@@ -244,6 +245,64 @@ TEST(VirtualSelection, SelectAllStartsAndEndsInUnrealisedRowsAndKeepsThem) {
   ASSERT_TRUE(copied);
   EXPECT_FALSE(copied->truncated);
   EXPECT_EQ(copied->text, rows_text(0, 9999, f.rows));
+}
+
+// What a person does in a long list: a click in one row, the wheel far
+// away, then Shift and a click, or Ctrl+A.
+struct ListPerson : RowsFixture {
+  using RowsFixture::RowsFixture;
+  void click(std::array<float, 2> p, bool shift = false) {
+    core().modifiers[0] = shift ? 1 : 0;
+    pointer_press(core(), p[0], p[1]);
+    pointer_release_entry(core(), p[0], p[1]);
+    core().modifiers[0] = 0;
+    frame();
+  }
+  void control(char32_t c) {
+    KeyInput key{KeyValue::command_key(c), {.cmd = 1, .ctrl = 1}};
+    const KeySignal signal = KeySignal::key(key.modifiers, true, false, 1);
+    handle_key_event(core(), signal, std::move(key), 0xFFFFFFFF, std::nullopt);
+    frame();
+  }
+};
+
+TEST(VirtualSelection, ShiftClickExtendsFromAnAnchorWhoseRowScrolledAway) {
+  struct Case {
+    const char* name;
+    bool edges;  // a root around the list, or the list its own root
+    float scroll;
+    size_t anchor, focus;
+  };
+  const Case cases[] = {
+      {"forward, root around the list", true, 35900, 3, 900},
+      {"forward, the list its own root", false, 35900, 3, 900},
+      {"backward, the list its own root", false, -35900, 905, 8},
+  };
+  for (const Case& c : cases) {
+    ListPerson f(1000, c.edges);
+    if (c.scroll < 0) f.scroll_by(-c.scroll);
+    const bool forward = c.anchor < c.focus;
+    f.click(forward ? f.name_start(c.anchor) : f.line_end(c.anchor));
+    f.scroll_by(c.scroll);
+    ASSERT_FALSE(f.node(c.anchor, "name")) << c.name << ": the anchor's row should be unrealised";
+    ASSERT_TRUE(f.node(c.focus, "tag")) << c.name;
+    f.click(forward ? f.line_end(c.focus) : f.name_start(c.focus), true);
+    const size_t lo = std::min(c.anchor, c.focus), hi = std::max(c.anchor, c.focus);
+    EXPECT_TRUE(f.copied() == rows_text(lo, hi, f.rows)) << c.name << ": " << f.copied().size();
+  }
+}
+
+TEST(VirtualSelection, ControlAInAListOfItsOwnSelectsEveryRow) {
+  ListPerson f(10000, false);
+  f.click(f.name_start(2));
+  f.control(U'a');
+  EXPECT_EQ(f.copied(), rows_text(0, 9999, f.rows));
+  // After the wheel took the clicked row away too.
+  f.click(f.name_start(4));
+  f.scroll_by(200000);
+  ASSERT_FALSE(f.node(4, "name"));
+  f.control(U'a');
+  EXPECT_EQ(f.copied(), rows_text(0, 9999, f.rows));
 }
 
 TEST(VirtualSelection, ACopyOverFiftyThousandRowsStopsAfterTenThousandBuiltRows) {

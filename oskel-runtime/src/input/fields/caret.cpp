@@ -32,6 +32,37 @@ EditModel edit_of(const RetainedNode& n) {
   return model;
 }
 
+ShownSelection shown_selection(const RetainedNode& n) {
+  const uint64_t shown_length = n.text ? n.text->text.size() : 0;
+  ShownSelection out;
+  auto from_model = [&](const EditModel& model) {
+    const auto [start, end] = selection_byte_range(model);
+    out.start = edit_offset_to_display(model, start);
+    out.end = edit_offset_to_display(model, end);
+    out.caret = caret_display_offset(model, shown_length);
+    out.composing = model.composition.has_value();
+    out.secure = model.secure;
+    out.single_line = model.line_mode_kind() == EditLineMode::single_line;
+  };
+  if (n.edit) {
+    from_model(*n.edit);
+    return out;
+  }
+  const EditStateSnapshot& s = n.edit_binding->snapshot;
+  // A secret or a composition shows other bytes than the text: those go
+  // through a model (short texts, typed by hand).
+  if (s.secure || s.composition) {
+    from_model(edit_of(n));
+    return out;
+  }
+  const auto [start, end] = selection_byte_range(s);
+  out.start = start;
+  out.end = end;
+  out.caret = std::min<uint64_t>(std::min<uint64_t>(s.caret, s.text.size()), shown_length);
+  out.single_line = s.single_line;
+  return out;
+}
+
 namespace {
 
 // How far the virtual stacks around a node move it from its layout place
@@ -75,17 +106,17 @@ std::optional<CaretPlace> caret_place(const WindowRuntimeCore& runtime, const No
                                       uint32_t node) {
   const RetainedNode& n = nodes.at(node);
   if (!shows_caret(runtime, n) || !n.text || !n.text_layout) return std::nullopt;
-  const EditModel model = edit_of(n);
+  const ShownSelection shown = shown_selection(n);
   const ElementText& text = *n.text;
   const Layout& layout = *n.text_layout;
   const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const std::array<float, 4>& rect = n.window_rect;  // left, top, right, bottom
   const FieldLayout field(layout, text.text);
-  const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.text.size()));
+  const FieldLayout::CaretSpot spot = field.caret_at(shown.caret);
   const std::array<float, 2> shift = shown_shift(runtime, nodes, node);
   float x = rect[0] + shift[0] + n.insets[0];
   float field_scroll = 0;
-  if (model.line_mode_kind() == EditLineMode::single_line) {
+  if (shown.single_line) {
     // Overflowing text scrolls so the caret stays inside the visible width,
     // keeping a caret's width clear at the right edge. The text shows
     // between the paddings, so they are not part of that width.

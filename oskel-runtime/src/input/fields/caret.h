@@ -17,6 +17,17 @@ bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n);
 // last showed. Only for a node with either.
 EditModel edit_of(const RetainedNode& n);
 
+// A node's selection as its shown text has it: the ordered ends and the
+// caret in display offsets. Read without copying the text, which a long
+// note would pay on every frame.
+struct ShownSelection {
+  uint64_t start = 0, end = 0, caret = 0;
+  bool composing = false;
+  bool secure = false;
+  bool single_line = false;
+};
+ShownSelection shown_selection(const RetainedNode& n);
+
 // The caret of a focused edit node (x, y, width 1.5, height; window points),
 // a single-line field's overflow scrolled so the caret stays visible; none
 // for a node that is not a focused edit with text and layout.

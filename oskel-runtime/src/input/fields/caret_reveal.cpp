@@ -1,5 +1,6 @@
 #include "input/fields/caret_reveal.h"
 
+#include "input/fields/caret.h"
 #include "input/fields/field_layout.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/scroll_motion.h"
@@ -16,17 +17,8 @@ namespace {
 std::optional<std::array<float, 4>> caret_layout_rect(const WindowRuntimeCore& runtime,
                                                       const RetainedNode& node) {
   if (!node.text || !node.text_layout || !node.edit_binding) return std::nullopt;
-  const EditStateSnapshot& shown = node.edit_binding->snapshot;
-  EditModel model;
-  model.text = shown.text;
-  model.anchor = shown.anchor;
-  model.caret = shown.caret;
-  model.composition = shown.composition;
-  model.secure = shown.secure;
-  model.revealed = shown.revealed;
-  const std::string& text = node.text->text;
-  const FieldLayout field(*node.text_layout, text);
-  const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.size()));
+  const FieldLayout field(*node.text_layout, node.text->text);
+  const FieldLayout::CaretSpot spot = field.caret_at(shown_selection(node).caret);
   const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   float height = (spot.bottom - spot.top) / d;
   if (!(height > 0))

@@ -79,14 +79,16 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
 
   // Lines up and down and line ends follow the field's laid-out lines.
   std::optional<FieldLayout> layout;
+  std::string shown_storage;
   if (const TextLayout& laid = runtime.tree.nodes[field].text_layout)
-    layout.emplace(*laid, edit_display_text(binding->snapshot));
+    layout.emplace(*laid, edit_display_view(binding->snapshot, shown_storage));
   EditAction action = edit_action_from_key(key);
   EditOutcome outcome = edit_apply_action(model, action, layout ? &*layout : nullptr);
   // Typing shows the caret at once, as a field's caret never blinks away
   // under the keys.
   runtime.caret_blink.restart = true;
   kiv::wipe_string(action.text);
+  kiv::wipe_string(shown_storage);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;
   const bool changed = binding->on_change && model.text != before;

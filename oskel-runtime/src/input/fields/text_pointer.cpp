@@ -36,7 +36,8 @@ uint64_t offset_under(const RetainedNode& node, const EditModel& model,
                       const input::TextPointer& at) {
   const TextLayout& laid = node.text_layout;
   if (!laid) return model.caret;
-  const FieldLayout layout(*laid, edit_display_text(node.edit_binding->snapshot));
+  std::string storage;
+  const FieldLayout layout(*laid, edit_display_view(node.edit_binding->snapshot, storage));
   const uint64_t display = layout.offset_at_point(at.x - node.insets[0], at.y - node.insets[1]);
   return edit_offset_from_display(model, display);
 }

@@ -112,7 +112,7 @@ bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window
       file_drag_left(runtime);
       break;
   }
-  return !runtime.pending_input.empty();
+  return !runtime.pending_input.empty() || runtime.frame.needs_frame;
 }
 
 CursorChoice update_pointer_cursor(const WindowRuntimeCore& runtime, bool window_focused) {

@@ -5,8 +5,10 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/wheel_sequence.h"
 #include "selection/selection_pointer.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 
@@ -106,10 +108,18 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.tree.nodes[index];
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, nullptr};
   std::string payload = node.props->drag_out(access);
-  const auto& r = node.window_rect;
+  p.drag_out_armed = false;
+  // Nothing to carry: no drag out, and the press goes on as it was.
+  if (payload.empty()) return;
+  // Where the element shows: its painted place, else its layout place.
+  const std::array<float, 4> seen = node_shown_rect(runtime, index);
   const std::string key = node.path;
-  p.drag_out_request =
-      DragOutRequest{key, std::move(payload), {r[0], r[1], r[2] - r[0], r[3] - r[1]}, false};
+  if (runtime.hub.trace.trace_on) trace_input_line(runtime.hub.trace, "drag-out " + key);
+  p.drag_out_request = DragOutRequest{
+      key,
+      std::move(payload),
+      {seen[0], seen[1], std::max(seen[2] - seen[0], 0.0f), std::max(seen[3] - seen[1], 0.0f)},
+      false};
   // One drag out at a time: a new one ends the one still running.
   if (p.active_drag_out)
     queue(runtime,

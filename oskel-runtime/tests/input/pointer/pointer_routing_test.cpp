@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/pointer_input.h"
@@ -333,6 +335,38 @@ TEST(PointerDragOut, TheEndOfADragOutReachesItsElement) {
   f.core().hub.finished_drag_outs->push_back({"#0/src", DragOutcome::cancelled});
   f.apply_pending();
   EXPECT_EQ(f.app().calls, std::vector<std::string>{"end"});
+}
+
+TEST(PointerDragOut, NothingToCarryStartsNoDragOutAndThePressGoesOn) {
+  PointerFixture f;
+  f.core().hub.trace.trace_on = true;
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 200);
+    ElementProps props = clone_element_props(default_props());
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string(); });
+    e.props = make_rc<ElementProps>(std::move(props));
+    return Element().child(std::move(e));
+  });
+  pointer_press(f.core(), 10, 10);
+  pointer_moved(f.core(), 40, 10);
+  EXPECT_FALSE(f.core().pointer.drag_out_request);
+  EXPECT_FALSE(f.core().pointer.active_drag_out);
+  EXPECT_TRUE(f.core().pointer.capture) << "the press should still be held";
+  EXPECT_EQ(f.take(), Strings{});
+  // With something to carry the trace names the element.
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 200);
+    ElementProps props = clone_element_props(default_props());
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("a.md"); });
+    e.props = make_rc<ElementProps>(std::move(props));
+    return Element().child(std::move(e));
+  });
+  pointer_release_entry(f.core(), 40, 10);
+  pointer_press(f.core(), 10, 10);
+  pointer_moved(f.core(), 40, 10);
+  ASSERT_TRUE(f.core().pointer.drag_out_request);
+  const auto& log = f.core().hub.trace.trace_log;
+  EXPECT_NE(std::find(log.begin(), log.end(), "drag-out #0/src"), log.end());
 }
 
 }  // namespace

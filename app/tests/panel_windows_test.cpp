@@ -134,7 +134,7 @@ TEST_F(PanelWindowsTest, TheLinkBubbleShowsOnlyForACaretInALink) {
   file.frames->window_resized(1.0f, 900.0f, 600.0f);
   // The state changes here, not through a handler: each frame builds anew.
   const auto frame = [&] {
-    file.frames->runtime_core()->dirty = 1;
+    file.frames->runtime_core()->tree.dirty = 1;
     file.frames->set_frame_instant(std::chrono::steady_clock::now());
     file.frames->frame_tick(0, 1.0 / 60.0);
   };

@@ -12,6 +12,7 @@
 
 #include "oskel-layout/layout_store.h"
 #include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/tree_state.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"

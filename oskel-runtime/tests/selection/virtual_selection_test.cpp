@@ -252,10 +252,10 @@ TEST(VirtualSelection, SelectAllStartsAndEndsInUnrealisedRowsAndKeepsThem) {
 struct ListPerson : RowsFixture {
   using RowsFixture::RowsFixture;
   void click(std::array<float, 2> p, bool shift = false) {
-    core().modifiers[0] = shift ? 1 : 0;
+    core().keys.modifiers[0] = shift ? 1 : 0;
     pointer_press(core(), p[0], p[1]);
     pointer_release_entry(core(), p[0], p[1]);
-    core().modifiers[0] = 0;
+    core().keys.modifiers[0] = 0;
     frame();
   }
   void control(char32_t c) {

@@ -227,35 +227,14 @@ Element voice_edit_row(const SettingsWindowState& state, const SettingsView& vie
                             row_hint(state, keys::kEditSlot, "settings.voiceEditHint"));
   const std::string_view current =
       voice_edit_value(core::capture_slots(state.settings)[keys::kEditSlot]);
-  Element choice = Element()
-                       .key("voice-edit-keys")
-                       .row()
-                       .gap(2)
-                       .padding(2)
-                       .radius(8)
-                       .background(view.palette.fill);
-  for (const std::string value : {"off", "Option", "Control", "Command"}) {
-    const bool on = value == current;
-    const std::string label =
-        value == "off" ? t(state, "capture.off") : modifier_text(value, false);
-    Element option =
-        Element()
-            .key("voice-edit-" + value)
-            .kind_name("radio")
-            .row()
-            .height(24)
-            .padding_x(8)
-            .radius(6)
-            .align_items(AlignKeyword::center)
-            .cursor(oskel::CursorKind::Pointer)
-            .child(ui::text_line(label, 12, on ? 500.0f : view.weight, 18,
-                                 on ? view.palette.text : view.palette.muted))
-            .on_press<SettingsWindowState>([value](SettingsWindowState& s, HandlerContext&, Point) {
-              set_voice_edit_modifier(s, value, Clock::now());
-            });
-    if (on) option = std::move(option).background(view.palette.background);
-    choice = std::move(choice).child(std::move(option));
-  }
+  std::vector<SegmentOption> options;
+  for (const std::string value : {"off", "Option", "Control", "Command"})
+    options.push_back(
+        {value, value == "off" ? t(state, "capture.off") : modifier_text(value, false)});
+  Element choice = setting_segmented(view, "voice-edit-keys", options, current,
+                                     [](SettingsWindowState& s, std::string_view value) {
+                                       set_voice_edit_modifier(s, value, Clock::now());
+                                     });
   row.controls.push_back(std::move(choice));
   return setting_row_finish(std::move(row), state, view);
 }

@@ -80,18 +80,28 @@ Element setting_card(const SettingsView& view, std::vector<Element> rows) {
       .child(std::move(list));
 }
 
+namespace {
+
+Element section_title(std::string_view title, const SettingsView& view) {
+  Element text = ui::text_line(title, 12, 600, 18, with_alpha(view.palette.text, 0.85f));
+  oskel::TextStyle style = text.text ? text.text->style : oskel::TextStyle{};
+  style.letter_spacing = 0.12f;
+  return std::move(text).font(std::move(style));
+}
+
+}  // namespace
+
 Element setting_row_wide(const SettingsView& view, std::optional<std::string> title,
                          std::optional<Element> trailing, bool flat, std::vector<Element> rows) {
   Element section = ui::margins(Element().column(), std::nullopt, std::nullopt, std::nullopt, 24);
   if (title) {
-    Element heading =
-        ui::margins(Element().row(), std::nullopt, std::nullopt, std::nullopt, 8)
-            .min_height(24)
-            .padding_x(4)
-            .gap(12)
-            .justify_content(AlignKeyword::space_between)
-            .align_items(AlignKeyword::end)
-            .child(ui::text_line(*title, 12, 600, 18, with_alpha(view.palette.text, 0.85f)));
+    Element heading = ui::margins(Element().row(), std::nullopt, std::nullopt, std::nullopt, 8)
+                          .min_height(24)
+                          .padding_x(4)
+                          .gap(12)
+                          .justify_content(AlignKeyword::space_between)
+                          .align_items(AlignKeyword::end)
+                          .child(section_title(*title, view));
     if (trailing) heading = std::move(heading).child(std::move(*trailing));
     section = std::move(section).child(std::move(heading));
   }
@@ -234,6 +244,48 @@ Element setting_combobox(const SettingsView& view, std::string key, std::string_
                  .color(p.muted)
                  .absolute(std::nullopt, 7.0f, 8.0f, std::nullopt));
 }
+Element setting_segmented(const SettingsView& view, std::string key,
+                          const std::vector<SegmentOption>& options, std::string_view selected,
+                          SegmentSelect select) {
+  const ui::Palette& p = view.palette;
+  Element track = Element()
+                      .key(key)
+                      .row()
+                      .padding(2)
+                      .radius(12)
+                      .align_items(AlignKeyword::center)
+                      .background(p.fill)
+                      .border(p.border, 1);
+  for (const SegmentOption& option : options) {
+    const bool on = option.id == selected;
+    Element segment =
+        Element()
+            .key(key + "-" + option.id)
+            .kind_name("button")
+            .row()
+            .padding_x(10)
+            .padding_y(4)
+            .radius(9.6f)
+            .align_items(AlignKeyword::center)
+            .press_scale(0.96f)
+            .cursor(oskel::CursorKind::Pointer)
+            .label(option.label)
+            .child(ui::text_line(option.label, 12, view.weight, 18, on ? p.text : p.muted))
+            .on_press<SettingsWindowState>([select, id = option.id](SettingsWindowState& s,
+                                                                    oskel::HandlerContext&,
+                                                                    oskel::Point) {
+              if (select) select(s, id);
+            });
+    if (on)
+      segment = std::move(segment)
+                    .background(p.surface)
+                    .shadow({.y = 1, .blur = 3, .color = with_alpha(kBlack, 0.1f)})
+                    .shadow({.y = 1, .blur = 2, .spread = -1, .color = with_alpha(kBlack, 0.1f)});
+    track = std::move(track).child(std::move(segment));
+  }
+  return track;
+}
+
 Element setting_pill(const SettingsView& view, std::string_view text, oskel::Color ink,
                      oskel::Color fill, oskel::Color border) {
   return Element()

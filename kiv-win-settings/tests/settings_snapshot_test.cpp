@@ -63,7 +63,9 @@ class SettingsSnapshot : public ::testing::Test {
            std::function<void(SettingsWindowState&)> prepare = {}) {
     SettingsWindowSetup setup;
     setup.live_settings = [settings] { return settings; };
-    setup.host_sink = [](std::unique_ptr<core::Settings>) {};
+    setup.host_sink = [this](std::unique_ptr<core::Settings> sent) {
+      if (sent) committed.push_back(*sent);
+    };
     oskel::WindowSlot slot = settings_window_slot(settings, std::move(setup));
     if (prepare)
       slot.spec.scenes.push_back({scene, [prepare](oskel::WindowFrames& frames) {
@@ -94,6 +96,8 @@ class SettingsSnapshot : public ::testing::Test {
   }
 
   kiv::testkit::TempFolder folder;
+  // Every settings copy the window committed.
+  std::vector<core::Settings> committed;
   // A taller window shows what lies below the fold.
   std::optional<std::pair<float, float>> size;
   // Input played into the run (the tooling's script text); the snap is then
@@ -222,6 +226,16 @@ TEST_F(SettingsSnapshot, CapturePageSaysWhatTheDesktopCanBindOnWayland) {
   EXPECT_TRUE(differs(hold, tap, 250, 100, 760, 200));
   EXPECT_TRUE(differs(tap, none, 250, 100, 760, 200));
   EXPECT_FALSE(differs(wayland, none, 250, 100, 760, 200));
+}
+
+// The voice-edit choice is one track of segments: a click on "Ctrl" stores
+// the double Control and moves the raised surface under it.
+TEST_F(SettingsSnapshot, TheVoiceEditChoiceIsASegmentedTrack) {
+  script = R"({"events": [{"type": "click", "key": "voice-edit-keys-Control", "t": 0.2}]})";
+  const Png png = snap("capture");
+  ASSERT_GT(png.width, 0u);
+  ASSERT_FALSE(committed.empty());
+  EXPECT_EQ(committed.back().edit_capture, (keys::ChordList{"Control", "Control"}));
 }
 
 TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {

@@ -65,6 +65,19 @@ oskel::Element setting_button(const SettingsView& view, std::string key, std::st
 oskel::Element setting_icon_button(const SettingsView& view, std::string key, std::string_view icon,
                                    std::string_view label);
 
+// One choice of a segmented control.
+struct SegmentOption {
+  std::string id;
+  std::string label;
+};
+using SegmentSelect = void (*)(SettingsWindowState&, std::string_view);
+
+// Mutually exclusive choices in one track; each segment is keyed `key` +
+// "-" + its id and calls `select` with its id, chosen already or not.
+oskel::Element setting_segmented(const SettingsView& view, std::string key,
+                                 const std::vector<SegmentOption>& options,
+                                 std::string_view selected, SegmentSelect select);
+
 // A capsule holding a short text.
 oskel::Element setting_pill(const SettingsView& view, std::string_view text, oskel::Color ink,
                             oskel::Color fill, oskel::Color border);

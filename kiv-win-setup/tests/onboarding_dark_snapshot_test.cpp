@@ -135,11 +135,16 @@ TEST_F(OnboardingDark, EveryStepsTextStandsOutFromItsSurface) {
     expect_readable(snap(scene, scene), scene);
 }
 
-// The states a first run meets on the way: a download under way, a failed
-// one with its button back, a microphone still to allow.
+// The states a first run meets on the way: a download under way, another
+// dictation program, a microphone still to find.
 TEST_F(OnboardingDark, DownloadsAndMissingPermissionsStayReadable) {
   host->download_steps = {{"", 40, 100, DownloadPhase::downloading}};
   expect_readable(snap("dictate", "dictate-engine", "download"), "dictate-engine");
+
+  // Another program that dictates on a held key: the conflict card.
+  host->recording = {{"org.example.talk", "Talk Typer"}};
+  expect_readable(snap("dictate", "dictate-conflict"), "dictate-conflict");
+  host->recording.clear();
 
   host->status.microphone = "denied";
   host->status.input_monitoring = false;

@@ -234,7 +234,7 @@ Element setting_combobox(const SettingsView& view, std::string key, std::string_
       .background(p.background)
       .second_fill(p.fill)
       .border(p.border, 1)
-      .drop_shadow(with_alpha(kBlack, 0.03f), 1, 2)
+      .drop_shadow(with_alpha(kBlack, 0.03f), 1, 0)
       .focusable()
       .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
       .cursor(oskel::CursorKind::Pointer)

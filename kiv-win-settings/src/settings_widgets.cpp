@@ -1,6 +1,7 @@
 #include "kiv-win-settings/settings_widgets.h"
 
 #include "kiv-ui/element_style.h"
+#include "kiv-ui/keycaps.h"
 #include "oskel/constructors.h"
 
 namespace kiv::settings_window {
@@ -244,6 +245,46 @@ Element setting_combobox(const SettingsView& view, std::string key, std::string_
                  .color(p.muted)
                  .absolute(std::nullopt, 7.0f, 8.0f, std::nullopt));
 }
+std::vector<std::string> split_key_labels(std::string_view text) {
+  std::vector<std::string> keys;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+    while (!word.empty()) {
+      if (word.front() == '+') {
+        // A plus with nothing before it is the key; the one after it, if
+        // any, separates it from the next key.
+        keys.emplace_back("+");
+        word.remove_prefix(word.size() > 1 && word[1] == '+' ? 2 : 1);
+        continue;
+      }
+      const std::size_t plus = word.find('+');
+      keys.emplace_back(word.substr(0, plus));
+      word = plus == std::string_view::npos ? std::string_view{} : word.substr(plus + 1);
+    }
+  }
+  return keys;
+}
+
+Element keycap_row(const SettingsView& view, const std::vector<std::string>& labels) {
+  const ui::Palette& p = view.palette;
+  Element row = Element().row().gap(3).align_items(AlignKeyword::center);
+  for (const std::string& label : labels)
+    row = std::move(row).child(Element()
+                                   .row()
+                                   .height(22)
+                                   .min_width(22)
+                                   .padding_x(6)
+                                   .radius(5)
+                                   .centred()
+                                   .background(p.background)
+                                   .shadow({.spread = 1, .color = p.border})
+                                   .shadow({.y = 1, .spread = 1, .color = p.border})
+                                   .child(ui::shortcut_keycap_glyph(11.5f, label, p.text)));
+  return row;
+}
+
 Element setting_segmented(const SettingsView& view, std::string key,
                           const std::vector<SegmentOption>& options, std::string_view selected,
                           SegmentSelect select) {

@@ -44,5 +44,31 @@ TEST(SettingSegmented, OnlyTheSelectedSegmentIsRaisedAndEveryOneIsAButton) {
   }
 }
 
+// A chord's display text becomes one cap per key, whether its keys are
+// words apart or joined by plus signs; the plus key survives its separator.
+TEST(KeycapRow, DisplayTextsSplitIntoOneCapPerKey) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"Ctrl Alt V", {"Ctrl", "Alt", "V"}},
+      {"Ctrl+Shift+K", {"Ctrl", "Shift", "K"}},
+      {"Ctrl++", {"Ctrl", "+"}},
+      {"+", {"+"}},
+      {"  Ctrl  ", {"Ctrl"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split_key_labels(c.text), c.keys) << c.text;
+
+  SettingsView view;
+  view.palette = ui::palette_by_theme_name("paper", "amber", false, 50);
+  EXPECT_TRUE(keycap_row(view, {}).children.empty());
+  const oskel::Element row = keycap_row(view, {"Ctrl", "+"});
+  ASSERT_EQ(row.children.size(), 2u);
+  for (const oskel::Element& cap : row.children)
+    EXPECT_EQ(cap.background_color, view.palette.background);
+}
+
 }  // namespace
 }  // namespace kiv::settings_window

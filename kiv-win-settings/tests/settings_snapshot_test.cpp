@@ -238,6 +238,26 @@ TEST_F(SettingsSnapshot, TheVoiceEditChoiceIsASegmentedTrack) {
   EXPECT_EQ(committed.back().edit_capture, (keys::ChordList{"Control", "Control"}));
 }
 
+// With the presets beside it, the selection well names any double tap
+// "Custom…" (the preset list marks which): Shift twice reads as Option twice.
+TEST_F(SettingsSnapshot, TheSelectionWellNamesEveryDoubleTapPresetAlike) {
+  const auto chord = [](std::string modifier) {
+    return [modifier](SettingsWindowState& state) {
+      state.page = SettingsPage::capture;
+      state.settings.capture = {modifier, modifier};
+    };
+  };
+  const Png shift = snap("capture-shift", {}, chord("Shift"));
+  const Png option = snap("capture-option", {}, chord("Option"));
+  const Png keys = snap("capture-keys", {}, [](SettingsWindowState& state) {
+    state.page = SettingsPage::capture;
+    state.settings.capture = {"Control", "Shift", "S"};
+  });
+  // The well, right of the preset list and left of the clear button.
+  EXPECT_FALSE(differs(shift, option, 648, 145, 715, 180));
+  EXPECT_TRUE(differs(shift, keys, 648, 145, 715, 180));
+}
+
 TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
   static const std::vector<speech::LocalModel> catalogue = [] {
     std::vector<speech::LocalModel> models(3);

@@ -78,6 +78,12 @@ oskel::Element setting_segmented(const SettingsView& view, std::string key,
                                  const std::vector<SegmentOption>& options,
                                  std::string_view selected, SegmentSelect select);
 
+// The keys of a chord's display text: its words split at "+", where a "+"
+// with nothing before it is the plus key itself ("Ctrl++" is Ctrl and +).
+std::vector<std::string> split_key_labels(std::string_view text);
+// One key cap per label, 3 apart; no labels give an empty row.
+oskel::Element keycap_row(const SettingsView& view, const std::vector<std::string>& labels);
+
 // A capsule holding a short text.
 oskel::Element setting_pill(const SettingsView& view, std::string_view text, oskel::Color ink,
                             oskel::Color fill, oskel::Color border);

@@ -350,7 +350,7 @@ bool WindowHost::step(win::EventLoop& loop) {
     if (!m_show_pending && std::ranges::any_of(core->pending_input, applies_while_hidden)) {
       m_runtime->frame_tick(0, 0);
       clipboard_turn();
-      notify_frame_observer(m_frame_observer, 2, now());
+      notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
       settle_window(loop);
     }
   }
@@ -402,7 +402,7 @@ void WindowHost::run_runtime_wake(Instant t) {
     request_redraw();
   } else {
     advance_frame_clock(m_previous_frame, *m_runtime, t, false);
-    notify_frame_observer(m_frame_observer, 2, now());
+    notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
   }
 }
 
@@ -1032,7 +1032,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   // audio players advance on the same clock.
   step_media_at(t);
   clipboard_turn();
-  notify_frame_observer(m_frame_observer, 2, now());
+  notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
 
   // The frame is built before a surface image is taken: one that would show
   // just what the window shows already takes none and presents nothing.

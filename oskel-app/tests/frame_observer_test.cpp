@@ -21,13 +21,13 @@ TEST(FrameObserver, PresentedFramesReportHowLateTheyWere) {
   notify_frame_presented(observer, start, start - std::chrono::milliseconds(5), 16);
   notify_frame_observer_now(observer);
   ASSERT_EQ(notices.size(), 4u);
-  EXPECT_EQ(notices[0].kind, 0);
+  EXPECT_EQ(notices[0].kind, FrameNoticeKind::presented);
   EXPECT_EQ(notices[0].time, start);
   EXPECT_DOUBLE_EQ(*notices[0].late_ms, 4);
   EXPECT_DOUBLE_EQ(*notices[0].allowance_ms, 16);
   EXPECT_DOUBLE_EQ(*notices[1].late_ms, 0);
   EXPECT_DOUBLE_EQ(*notices[2].late_ms, 0);
-  EXPECT_EQ(notices[3].kind, 1);
+  EXPECT_EQ(notices[3].kind, FrameNoticeKind::counting);
   EXPECT_FALSE(notices[3].allowance_ms);
   EXPECT_EQ(notices[3].count, 3u);
   EXPECT_EQ(observer.calls, 4u);
@@ -36,9 +36,9 @@ TEST(FrameObserver, PresentedFramesReportHowLateTheyWere) {
   auto context = std::make_shared<int>(7);
   FrameObserver carried{[&](const FrameNotice& n) { notices.push_back(n); }, context, 42};
   notices.clear();
-  notify_frame_observer(carried, 2, start);
+  notify_frame_observer(carried, FrameNoticeKind::turn_ended, start);
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].kind, 2);
+  EXPECT_EQ(notices[0].kind, FrameNoticeKind::turn_ended);
   EXPECT_EQ(notices[0].context, context);
   EXPECT_EQ(notices[0].word, 42u);
   EXPECT_FALSE(notices[0].extra);
@@ -46,7 +46,7 @@ TEST(FrameObserver, PresentedFramesReportHowLateTheyWere) {
 
   // No callable: nothing is counted.
   FrameObserver none;
-  notify_frame_observer(none, 2, start);
+  notify_frame_observer(none, FrameNoticeKind::turn_ended, start);
   notify_frame_observer_now(none);
   EXPECT_EQ(none.calls, 0u);
 }

@@ -83,8 +83,8 @@ class WindowMotionTrace final : public FrameTrace {
       m_writer.observed = [heard = m_heard] { return heard_text(*heard); };
     }
     HeardFrames& heard = *m_heard;
-    if (notice.kind == 2) ++heard.turns;
-    if (notice.kind != 0 || !notice.late_ms) return;
+    if (notice.kind == FrameNoticeKind::turn_ended) ++heard.turns;
+    if (notice.kind != FrameNoticeKind::presented || !notice.late_ms) return;
     ++heard.presents;
     if (*notice.late_ms > 0) ++heard.late;
     heard.worst_ms = std::max(heard.worst_ms, *notice.late_ms);

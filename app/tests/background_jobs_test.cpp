@@ -573,9 +573,9 @@ TEST_F(FileTranscriptions, SpokenAudioBecomesAVoiceNoteWithTranscriptAndCost) {
 }
 
 TEST(RecordingFiles, AreKnownByTheirExtension) {
-  for (const char* name : {"a.mp3", "b.M4A", "c.wav", "d.webm", "e.mov"})
+  for (const char* name : {"a.mp3", "b.M4A", "c.wav", "d.m4v", "e.mov", "f.AIF", "g.flac"})
     EXPECT_TRUE(is_recording_file(name)) << name;
-  for (const char* name : {"a.png", "b.txt", "mp3", "c.", "noext"})
+  for (const char* name : {"a.png", "b.txt", "mp3", "c.", "noext", "d.webm", "e.mkv"})
     EXPECT_FALSE(is_recording_file(name)) << name;
 }
 

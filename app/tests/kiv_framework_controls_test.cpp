@@ -117,6 +117,69 @@ TEST_P(KivFrameworkControls, ASelectionAcrossVirtualRowsCopiesEveryRowItCovers) 
   EXPECT_EQ(kiv.selection("primary"), kiv.selection("clipboard"));
 }
 
+TEST_P(KivFrameworkControls, ControlAAndShiftClickReachRowsThatNeverShowed) {
+  KivSession kiv(GetParam(), "Alpha\n", {"--playground", "Framework/Long list"});
+  ASSERT_EQ(kiv.error(), "");
+  ASSERT_TRUE(eventually([&] {
+    const auto pixels = kiv.shown();
+    return pixels && pixels->width >= 300;
+  }));
+  ASSERT_TRUE(kiv.tool({"windowfocus", "--sync", kiv.window()}));
+  // A click in a row, then Control+A: every one of the 10,000 rows.
+  ASSERT_TRUE(kiv.click(kRowTextX, row_y(2)));
+  ASSERT_TRUE(kiv.tool({"sleep", "0.3", "key", "ctrl+a", "sleep", "0.3", "key", "ctrl+c"}));
+  int copied = 0;
+  EXPECT_TRUE(eventually([&] {
+    return consecutive_rows(kiv.selection("clipboard"), 0, &copied) && copied == 10'000;
+  })) << copied
+      << " rows: " << kiv.selection("clipboard").substr(0, 200);
+  // A click in row 3, the wheel far down, then Shift and a click: the rows
+  // from the click to the Shift-click, though row 3 is long out of view.
+  ASSERT_TRUE(kiv.click(kRowTextX, row_y(3)));
+  ASSERT_TRUE(kiv.tool({"click", "--repeat", "60", "--delay", "15", "5"}));
+  ASSERT_TRUE(kiv.tool({"sleep", "1.0"}));
+  // The wheel leaves the rows at any offset: the Shift-click goes where a
+  // row's text shows, not into the gap between two rows.
+  int text_y = -1;
+  std::optional<WindowPixels> still;
+  ASSERT_TRUE(eventually([&] {
+    auto before = kiv.shown();
+    (void)kiv.tool({"sleep", "0.2"});
+    still = kiv.shown();
+    return before && still && before->rgba == still->rgba;
+  })) << "the list kept moving";
+  if (const auto& pixels = still) {
+    int first = -1, last = -1;
+    for (int y = row_y(10) - 12; y < row_y(10) + 12 && (last < 0 || y == last + 1); ++y)
+      for (int x = kRowTextX; x < kRowTextX + 30; ++x) {
+        const uint8_t* p = &pixels->rgba[(size_t(y) * pixels->width + size_t(x)) * 4];
+        if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+      }
+    if (first >= 0) text_y = (first + last) / 2;
+  }
+  ASSERT_GE(text_y, 0) << "no row text near row 10";
+  ASSERT_TRUE(kiv.tool({"keydown", "shift"}));
+  ASSERT_TRUE(kiv.click(kRowTextX + 20, text_y));
+  ASSERT_TRUE(kiv.tool({"keyup", "shift", "sleep", "0.3", "key", "ctrl+c"}));
+  // The first line is row 3 from where the click fell in it, the last the
+  // Shift-clicked row up to where that click fell.
+  EXPECT_TRUE(eventually([&] {
+    const std::string text = kiv.selection("clipboard");
+    const size_t first_end = text.find('\n');
+    const size_t last_start = text.rfind('\n');
+    if (first_end == std::string::npos || first_end == 0 || text[first_end - 1] != '3' ||
+        last_start == first_end)
+      return false;
+    return consecutive_rows(text.substr(first_end + 1, last_start - first_end - 1), 4, &copied) &&
+           copied > 40;
+  })) << copied
+      << " rows: " << kiv.selection("clipboard").substr(0, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, KivFrameworkControls, testing::Bool(), manager_name);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The running program on a private Xvfb lists the vault's note files, and a
-// press on a card's mark writes the note back as done.
+// press on a card's mark writes the note back as done; a note opens from its
+// card and from the palette, and a typed search closes it again.
 
 #include <gmock/gmock.h>
 
@@ -168,6 +169,11 @@ TEST(KivNoteList, ClickingANoteWidensTheWindowToItsEditorAndTypingIsSaved) {
     write_png("kiv_palette.png", *shown);
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"sleep", "0.3", "key", "Return"}));
   EXPECT_TRUE(width_is(757));
+
+  // Typing a search changes the list, which closes the open note.
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"key", "ctrl+f", "sleep", "0.5", "type", "--delay", "60", "shop"}));
+  EXPECT_TRUE(width_is(360));
 
   ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
   const auto status = kiv->wait_for(std::chrono::seconds(30));

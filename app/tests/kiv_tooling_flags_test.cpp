@@ -281,8 +281,8 @@ TEST_F(KivToolingFlags, AVideoRunsForItsDuration) {
   EXPECT_GT(std::filesystem::file_size(path("clip.webm")), 0u);
 }
 
-// On screen: the window draws a frame each time it is resized, and the run
-// ends once five frames are traced.
+// On screen: an idle window goes on drawing until five frames are traced,
+// and the run ends by itself.
 TEST_F(KivToolingFlags, ANativeTraceStopsAfterItsFrames) {
   if (m_display.empty()) GTEST_SKIP() << "needs the display the suite runs on";
   setenv("DISPLAY", m_display.c_str(), 1);
@@ -292,21 +292,7 @@ TEST_F(KivToolingFlags, ANativeTraceStopsAfterItsFrames) {
        .stdout_mode = kiv::StdioMode::null,
        .stderr_mode = kiv::StdioMode::null});
   ASSERT_TRUE(child) << child.error().message;
-  std::optional<kiv::ExitStatus> status;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  for (int resize = 0; !status && std::chrono::steady_clock::now() < deadline; ++resize) {
-    const kiv::ChildRun found =
-        kiv::run_child_process({.program = "xdotool",
-                                .arguments = {"search", "--pid", std::to_string(child->pid())},
-                                .time_limit = std::chrono::seconds(10)});
-    std::istringstream ids(found.stdout_bytes);
-    if (std::string id; ids >> id)
-      kiv::run_child_process(
-          {.program = "xdotool",
-           .arguments = {"windowsize", id, std::to_string(300 + resize % 40 * 5), "500"},
-           .time_limit = std::chrono::seconds(10)});
-    status = child->wait_for(std::chrono::milliseconds(300));
-  }
+  std::optional<kiv::ExitStatus> status = child->wait_for(std::chrono::seconds(90));
   if (!status) status = child->kill_and_wait();
   EXPECT_TRUE(status->success());
   const std::string text = kiv::testkit::read_file(path("native.jsonl"));

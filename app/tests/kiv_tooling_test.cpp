@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -158,6 +159,34 @@ TEST_F(KivTooling, SnapshotsTheVoicePanelAtEachScene) {
     ASSERT_EQ(shot.height, 104u) << scene;
     const bool black = near_colour(shot.at(2, 2), 0x000000);
     EXPECT_EQ(black, scene.starts_with("notch-")) << scene;
+  }
+}
+
+// A failed recording says why after "Couldn't record"; in the narrow pill
+// the message truncates and both buttons stay inside, and at the width the
+// panel widens to the whole reason shows.
+TEST_F(KivTooling, AFailedRecordingShowsItsReasonAndKeepsItsButtons) {
+  for (const char* size : {"280x52", "520x52"}) {
+    const auto out = home.path() / (std::string("failed-") + size + ".png");
+    const auto tree = home.path() / (std::string("failed-") + size + ".json");
+    const KivRun run = kiv({"--window", "voice", "--scene", "failed", "--size", size, "--snap",
+                            out.string(), "--tree", tree.string()});
+    ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+    const std::string dump = kiv::testkit::read_file(tree);
+    EXPECT_THAT(dump, ::testing::HasSubstr(R"("text": "Couldn't record: no input device")"));
+    const float width = std::string_view(size).starts_with("280") ? 280.0f : 520.0f;
+    for (const char* key : {"retry", "discard"}) {
+      const std::string path = std::string(R"("path": "pill/problem/)") + key + "\"";
+      const std::size_t at = dump.find(path);
+      ASSERT_NE(at, std::string::npos) << key;
+      const std::size_t rect = dump.find("\"rect\"", at);
+      float x = 0, y = 0, w = 0;
+      ASSERT_EQ(std::sscanf(dump.c_str() + dump.find('[', rect), "[ %f , %f , %f", &x, &y, &w), 3);
+      EXPECT_LE(x + w, width) << key << " at " << size;
+    }
+    std::filesystem::copy_file(
+        out, std::string(KIV_BUILD_DIR) + "/kiv_snap_voice_failed_" + size + ".png",
+        std::filesystem::copy_options::overwrite_existing);
   }
 }
 

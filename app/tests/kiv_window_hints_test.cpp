@@ -175,45 +175,75 @@ std::size_t differing(const WindowPixels& a, const WindowPixels& b, std::array<i
   return count;
 }
 
-// Disabled while it fails now and then: in about one full run of the suite
-// in three, the area a closed window uncovered stays unpainted (the whole
-// covered area, for a minute), so an Expose goes unanswered on some road
-// not yet found. Run it alone with --gtest_also_run_disabled_tests.
-TEST(KivWindowHints, DISABLED_TheMainWindowShowsItsContentAgainAfterAnotherWindowCoveredIt) {
+// How many pixels of `area` have the colour `rgb`.
+std::size_t pixels_of(const WindowPixels& a, std::array<int, 4> area, std::array<uint8_t, 3> rgb) {
+  std::size_t count = 0;
+  for (int y = area[1]; y < area[3]; ++y) {
+    for (int x = area[0]; x < area[2]; ++x) {
+      const std::size_t at = (std::size_t(y) * a.width + std::size_t(x)) * 4;
+      if (std::equal(rgb.begin(), rgb.end(), &a.rgba[at])) ++count;
+    }
+  }
+  return count;
+}
+
+// What the screen shows: the root window's pixels. A covered window's own
+// image says nothing of what a person sees there.
+uint32_t root_window(KivDesktop& desktop) {
+  std::smatch match;
+  const std::string root = desktop.tool("xwininfo", {"-root"});
+  if (!std::regex_search(root, match, std::regex("Window id: (0x[0-9a-f]+)"))) return 0;
+  return static_cast<uint32_t>(std::stoul(match[1].str(), nullptr, 16));
+}
+
+TEST(KivWindowHints, TheMainWindowShowsItsContentAgainAfterAnotherWindowCoveredIt) {
   KivDesktop desktop(false);
   const uint32_t id = desktop.main_window();
   ASSERT_NE(id, 0u);
-  // The list's rows, away from the search field's caret.
-  const std::array<int, 4> area{20, 160, 300, 320};
-  // Settled: the window keeps its place and two captures in a row agree.
-  std::optional<WindowPixels> before;
+  const uint32_t root = root_window(desktop);
+  ASSERT_NE(root, 0u);
   std::string geometry;
   ASSERT_TRUE(eventually([&] {
-    auto now = kiv::testkit::capture_window(desktop.display(), id);
-    const std::string where = desktop.tool("xwininfo", {"-id", std::to_string(id)});
-    if (!now) return false;
-    const bool settled = before && where == geometry && differing(*before, *now, area) == 0;
-    before = std::move(*now);
-    geometry = where;
-    return settled;
+    geometry = desktop.tool("xwininfo", {"-id", std::to_string(id)});
+    return geometry_value(geometry, "Absolute upper-left X") >= 0;
   }));
   const int left = geometry_value(geometry, "Absolute upper-left X");
   const int top = geometry_value(geometry, "Absolute upper-left Y");
-  ASSERT_GE(left, 0);
+  // The list's rows, away from the search field's caret, on the screen.
+  const std::array<int, 4> area{left + 20, top + 160, left + 300, top + 320};
+  const auto screen = [&] { return kiv::testkit::capture_window(desktop.display(), root); };
+  // Settled: the window has drawn its content (the software driver can take
+  // a second over its first frame, and until then the area is one colour)
+  // and two captures half a second apart agree.
+  std::optional<WindowPixels> before;
+  ASSERT_TRUE(eventually([&] {
+    auto now = screen();
+    if (!now) return false;
+    const std::size_t corner = (std::size_t(area[1]) * now->width + std::size_t(area[0])) * 4;
+    const std::array<uint8_t, 3> first{now->rgba[corner], now->rgba[corner + 1],
+                                       now->rgba[corner + 2]};
+    const bool drawn = pixels_of(*now, area, first) <
+                       std::size_t(area[2] - area[0]) * std::size_t(area[3] - area[1]);
+    const bool settled = drawn && before && differing(*before, *now, area) == 0 &&
+                         desktop.tool("xwininfo", {"-id", std::to_string(id)}) == geometry;
+    before = std::move(*now);
+    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    return settled;
+  }));
   auto cover = kiv::ChildProcess::spawn(
       {"/usr/bin/env",
        {"DISPLAY=" + desktop.display(), "xmessage", "-geometry",
-        "280x160+" + std::to_string(left + 20) + "+" + std::to_string(top + 160), "-bg", "magenta",
+        "280x160+" + std::to_string(area[0]) + "+" + std::to_string(area[1]), "-bg", "magenta",
         "a window over kiv"}});
   ASSERT_TRUE(cover) << cover.error().message;
   ASSERT_TRUE(eventually([&] {
-    auto now = kiv::testkit::capture_window(desktop.display(), id);
-    return now && differing(*before, *now, area) > 1000;
+    auto now = screen();
+    return now && pixels_of(*now, area, {255, 0, 255}) > 1000;
   })) << "the cover never showed";
   cover->kill();
   std::size_t left_over = 0;
   EXPECT_TRUE(eventually([&] {
-    auto now = kiv::testkit::capture_window(desktop.display(), id);
+    auto now = screen();
     left_over = now ? differing(*before, *now, area) : SIZE_MAX;
     return left_over == 0;
   })) << left_over

@@ -2,9 +2,11 @@
 // note actions over a real vault folder.
 
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_list_memo.h"
 
 #include <gmock/gmock.h>
 
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
@@ -223,6 +225,23 @@ TEST_F(NoteActionsTest, ArchiveDeleteAndUndoPutNotesBack) {
   EXPECT_TRUE(kiv::core::find_note(vault, keep)->note.pin);
   EXPECT_FALSE(state.toast);
   EXPECT_EQ(state.notes[0]->note.id, keep);  // pinned first
+}
+
+TEST_F(NoteActionsTest, ArchivingTheOpenNoteMovesOnWithoutTheEditorsFocus) {
+  AppState state = state_with({note("first"), note("second")});
+  const std::vector<std::string> order = kiv::app::shown_note_ids(state);
+  ASSERT_EQ(order.size(), 2u);
+  kiv::app::select_note(state, order[0]);
+  state.note_editor.focused = true;
+  kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::archived, requests);
+  EXPECT_EQ(state.selected_id, order[1]);
+  EXPECT_FALSE(state.note_editor.focused);
+  EXPECT_FALSE(state.dirty_since);
+  // The last one goes too: nothing is left to select.
+  state.note_editor.focused = true;
+  kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::archived, requests);
+  EXPECT_FALSE(state.selected_id);
+  EXPECT_FALSE(state.note_editor.focused);
 }
 
 TEST_F(NoteActionsTest, ShiftArrowsMarkARangeAndKeepTheAnchor) {

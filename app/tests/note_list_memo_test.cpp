@@ -72,16 +72,12 @@ TEST(NoteListMemo, TheListingIsWorkedOutAgainOnlyWhenTheNotesOrTheFiltersChange)
       EXPECT_EQ(after->rows[i].section, fresh[i].section) << c.change << " row " << i;
     }
     EXPECT_EQ(after->version == before->version, after->keys == before->keys) << c.change;
-    EXPECT_EQ(
-        kiv::app::open_note_count(state),
-        0u +
-            [&] {
-              std::size_t open = 0;
-              for (const auto& note : state.notes)
-                open += note->note.archived == state.show_archive && !note->note.done;
-              return open;
-            }())
-        << c.change;
+    // "{n} open" counts the note rows shown: not a search's misses, not the
+    // notes of a folded section.
+    std::size_t open = 0;
+    for (const kiv::app::VisibleRow& row : fresh)
+      open += row.kind == kiv::app::RowKind::note && !row.note->note.done;
+    EXPECT_EQ(kiv::app::open_note_count(state), open) << c.change;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "kiv-app/inbox_keys.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/palette_overlay.h"
 #include "kiv-app/selection_menu.h"
 #include "kiv-app/toasts.h"
@@ -155,6 +156,28 @@ TEST_F(PaletteKeysTest, ListKeysWaitWhileTheUserTypesAndEscapeUndoesInnermostFir
 
   // Keys bound to nothing are left to the window.
   EXPECT_FALSE(kiv::app::handle_inbox_key(state, mod('q'), std::nullopt, requests));
+}
+
+TEST_F(PaletteKeysTest, OpenAndEditLeaveAKeyTheyCannotUseToTheWindow) {
+  AppState state = state_with({"one", "two"});
+  state.settings.shortcuts["edit"] = "F2";
+  const KeyInput enter = named(KeyKind::enter);
+  const KeyInput f2 = {KeyValue::function_key(2), {}};
+  // Nothing selected: Enter selects the first note, "edit" has no note.
+  EXPECT_FALSE(kiv::app::handle_inbox_key(state, f2, std::nullopt, requests));
+  EXPECT_FALSE(state.note_editor.focused);
+  EXPECT_TRUE(kiv::app::handle_inbox_key(state, enter, std::nullopt, requests));
+  ASSERT_TRUE(state.selected_id);
+  // A note selected: Enter is the window's again, "edit" puts the caret in.
+  EXPECT_FALSE(kiv::app::handle_inbox_key(state, enter, std::nullopt, requests));
+  EXPECT_TRUE(kiv::app::handle_inbox_key(state, f2, std::nullopt, requests));
+  EXPECT_TRUE(state.note_editor.focused);
+  // Two notes marked: nothing to edit.
+  state.note_editor.focused = false;
+  state.marked_ids = kiv::app::shown_note_ids(state);
+  ASSERT_EQ(state.marked_ids.size(), 2u);
+  EXPECT_FALSE(kiv::app::handle_inbox_key(state, f2, std::nullopt, requests));
+  EXPECT_FALSE(state.note_editor.focused);
 }
 
 TEST_F(PaletteKeysTest, TheCopyKeyCopiesAndTheCardMenuShowsTheBoundChords) {

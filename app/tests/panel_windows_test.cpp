@@ -14,6 +14,7 @@
 #include "kiv-win-panels/note_panel.h"
 #include "kiv-win-panels/voice_panel_state.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel/edit_model.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -113,6 +114,42 @@ TEST_F(PanelWindowsTest, AFileOutsideTheVaultOpensInTheFileWindowByItsRealPath) 
   // A missing file opens nothing.
   open_note_file(state, folder.path() / "missing.md");
   EXPECT_TRUE(file.slot.spec.app->take_closures().empty());
+}
+
+// Whether the window's last commit built a node with `key` (nodes past the
+// live ones are leaving).
+bool shows(oskel::WindowFrames& frames, std::string_view key) {
+  const oskel::WindowRuntimeCore& core = *frames.runtime_core();
+  for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+    if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == key) return true;
+  return false;
+}
+
+TEST_F(PanelWindowsTest, TheLinkBubbleShowsOnlyForACaretInALink) {
+  AppState state = app_state();
+  const fs::path plain =
+      folder.write("elsewhere/links.md", "See [the site](https://me@Example.com:8080/a?b) now");
+  open_note_file(state, plain);
+  file.run_posted();
+  file.frames->window_resized(1.0f, 900.0f, 600.0f);
+  // The state changes here, not through a handler: each frame builds anew.
+  const auto frame = [&] {
+    file.frames->runtime_core()->tree.dirty = 1;
+    file.frames->set_frame_instant(std::chrono::steady_clock::now());
+    file.frames->frame_tick(0, 1.0 / 60.0);
+  };
+  panels::FileWindowState& s = file.state();
+  s.editor.focused = true;
+  oskel::edit_set_selection(s.editor, 6, 6);  // inside "the site"
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_TRUE(shows(*file.frames, "link-bubble"));
+  // A selection or a caret outside the link: no bubble.
+  oskel::edit_set_selection(s.editor, 5, 9);
+  for (int i = 0; i < 2; ++i) frame();
+  EXPECT_FALSE(shows(*file.frames, "link-bubble"));
+  oskel::edit_set_selection(s.editor, 1, 1);
+  for (int i = 0; i < 2; ++i) frame();
+  EXPECT_FALSE(shows(*file.frames, "link-bubble"));
 }
 
 TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {

@@ -92,7 +92,7 @@ void BM_CardsCommitOneTextChanged(benchmark::State& state) {
     sum.commit_ms += t.commit_ms;
   }
   const auto n = static_cast<double>(state.iterations());
-  state.counters["nodes"] = static_cast<double>(w.nodes.size());
+  state.counters["nodes"] = static_cast<double>(w.tree.nodes.size());
   state.counters["view_ms"] = sum.view_ms / n;
   state.counters["layout_ms"] = sum.layout_ms / n;
   state.counters["text_ms"] = sum.text_ms / n;
@@ -106,16 +106,16 @@ void BM_CardsRelayoutOneLeaf(benchmark::State& state) {
   Cards view{2000, 0, {}};
   commit(w, view);
   uint32_t leaf = 0;
-  for (uint32_t i = 0; i < w.nodes.size(); ++i) {
-    if (w.nodes[i].path == "cards/card-0/title") leaf = i;
+  for (uint32_t i = 0; i < w.tree.nodes.size(); ++i) {
+    if (w.tree.nodes[i].path == "cards/card-0/title") leaf = i;
   }
   LayoutCx cx;
   cx.window_width = 1920;
   cx.window_height = 1080;
   cx.text = w.text.get();
   for (auto _ : state) {
-    layout_store_mark_dirty_with_ancestors(w.layout, w.nodes, leaf);
-    compute_store_layout(cx, w.layout, w.nodes[0].layout_index, w.nodes);
+    layout_store_mark_dirty_with_ancestors(w.layout, w.tree.nodes, leaf);
+    compute_store_layout(cx, w.layout, w.tree.nodes[0].layout_index, w.tree.nodes);
   }
 }
 BENCHMARK(BM_CardsRelayoutOneLeaf)->Unit(benchmark::kMillisecond);
@@ -141,7 +141,7 @@ void BM_UnchangedCommit(benchmark::State& state) {
   Cards view{200, 0, {}};
   commit(w, view);
   for (auto _ : state) commit(w, view);
-  state.counters["nodes"] = static_cast<double>(w.nodes.size());
+  state.counters["nodes"] = static_cast<double>(w.tree.nodes.size());
 }
 BENCHMARK(BM_UnchangedCommit)->Unit(benchmark::kMillisecond);
 

@@ -111,7 +111,7 @@ void render(Gpu& g, WindowRuntimeCore& runtime) {
 void BM_PaintBuild1000(benchmark::State& state) {
   WindowRuntimeCore& runtime = window().runtime;
   for (auto _ : state) benchmark::DoNotOptimize(build_paint(runtime));
-  state.counters["nodes"] = static_cast<double>(runtime.nodes.size());
+  state.counters["nodes"] = static_cast<double>(runtime.tree.nodes.size());
   state.counters["records"] = static_cast<double>(runtime.paint.list.instances.size());
 }
 BENCHMARK(BM_PaintBuild1000)->Unit(benchmark::kMicrosecond);
@@ -225,16 +225,16 @@ void BM_FrameWhileEverythingMoves(benchmark::State& state) {
   frame_tick(runtime, 0, 1.0 / 120);
   uint64_t moving = 0;
   for (auto _ : state) {
-    if (!runtime.needs_frame) {
+    if (!runtime.frame.needs_frame) {
       // Everything starts moving again, in a frame of its own (the commit).
       state.PauseTiming();
       shift = shift == 0 ? 60 : 0;
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
       frame_tick(runtime, 0, 1.0 / 120);
       state.ResumeTiming();
     }
     run_frame(runtime, 1.0 / 120, 0, 1.0 / 120);
-    moving += runtime.needs_frame ? 1 : 0;
+    moving += runtime.frame.needs_frame ? 1 : 0;
   }
   state.counters["moving"] = static_cast<double>(moving);
   state.counters["records"] = static_cast<double>(runtime.paint.list.instances.size());

@@ -82,7 +82,7 @@ void BM_HitTest(benchmark::State& state) {
 
 void BM_HoverCandidates(benchmark::State& state) {
   Window w(static_cast<int>(state.range(0)) / 100);
-  w.rt.core.pointer_position = std::array<float, 2>{400, 300};
+  w.rt.core.pointer.pointer_position = std::array<float, 2>{400, 300};
   std::vector<std::string> keys;
   uint64_t allocations = 0, runs = 0;
   for (auto _ : state) {

@@ -44,7 +44,7 @@ struct ListWindow {
   WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
   explicit ListWindow(size_t rows) {
     runtime.frame.view = [rows](Cx&) { return list_view(rows); };
-    runtime.dirty = 1;
+    runtime.tree.dirty = 1;
     frame_tick(runtime, 0, 1.0 / 60);
   }
   ViewportScroll& scroll() {
@@ -61,7 +61,7 @@ void BM_ScrollMotionStep10k(benchmark::State& state) {
     }
     return view;
   };
-  runtime.dirty = 1;
+  runtime.tree.dirty = 1;
   frame_tick(runtime, 0, 1.0 / 60);
   ViewportScroll& s = viewport_scroll_entry(runtime, 0);
   uint64_t allocations = 0;

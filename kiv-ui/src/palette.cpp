@@ -134,10 +134,11 @@ Palette current_palette(AppModel& model, bool system_dark) {
   return settings_palette(locked->settings, system_dark);
 }
 
-oskel::Color accent_hover(const Palette& palette, oskel::Color backdrop) {
+oskel::Color accent_hover(const Palette& palette, oskel::Color backdrop, float share) {
   // Mixed in linear light, as the renderer blends.
-  const auto mix = [](float over, float under) {
-    return oskel::srgb_encode(0.8f * oskel::srgb_decode(over) + 0.2f * oskel::srgb_decode(under));
+  const auto mix = [share](float over, float under) {
+    return oskel::srgb_encode(share * oskel::srgb_decode(over) +
+                              (1 - share) * oskel::srgb_decode(under));
   };
   const oskel::Color a = palette.accent;
   return {mix(a.r, backdrop.r), mix(a.g, backdrop.g), mix(a.b, backdrop.b), 1};

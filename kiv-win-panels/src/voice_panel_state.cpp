@@ -114,13 +114,18 @@ void VoicePanelState::end_take() {
 }
 
 void VoicePanelState::on_denied(std::uint64_t take) {
-  on_start_failed(take, 0);
+  on_start_failed(take, {RecordStartFault::not_allowed, {}});
 }
 
-void VoicePanelState::on_start_failed(std::uint64_t take, std::uint8_t code) {
+void VoicePanelState::on_start_failed(std::uint64_t take, RecordStartFailure failure) {
   if (!current(take)) return;
-  m_phase = code == 0 ? VoicePhase::Denied : VoicePhase::Failed;
+  m_phase =
+      failure.fault == RecordStartFault::not_allowed ? VoicePhase::Denied : VoicePhase::Failed;
+  m_status = std::move(failure.reason);
   settle();
+  // The reason needs the notice's width to be read at all.
+  if (m_phase == VoicePhase::Failed && !m_status.empty())
+    m_host.show(m_mode != VoiceMode::VoiceNote, kNoticeWidth);
   if (m_finish_pending) {
     m_finish_pending = false;
     end_take();
@@ -175,7 +180,9 @@ void VoicePanelState::on_no_samples(std::uint64_t take, bool microphone_lost) {
     return;
   }
   m_phase = VoicePhase::Failed;
+  m_status = "the microphone went away";
   settle();
+  m_host.show(m_mode != VoiceMode::VoiceNote, kNoticeWidth);
   if (m_finish_pending) {
     m_finish_pending = false;
     end_take();

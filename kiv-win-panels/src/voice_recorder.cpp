@@ -62,7 +62,7 @@ class SpeechVoiceRecorder : public VoiceRecorder {
   explicit SpeechVoiceRecorder(std::shared_ptr<audio::AudioInput> input)
       : m_input(std::move(input)) {}
   bool can_record() override { return true; }
-  std::expected<std::unique_ptr<RecordingHandle>, std::uint8_t> start_recording(
+  std::expected<std::unique_ptr<RecordingHandle>, RecordStartFailure> start_recording(
       std::function<void(std::span<const float>)> levels, std::function<void()> stopped) override {
     auto recording = std::make_shared<speech::SharedRecording>();
     auto active = std::make_shared<std::atomic<bool>>(true);
@@ -96,10 +96,11 @@ class SpeechVoiceRecorder : public VoiceRecorder {
     // ALSA has no recording permission to refuse, so every failure is the
     // microphone's own.
     if (!started) {
-      const std::string& text =
+      std::string text =
           started.error().text.empty() ? std::string("no input device") : started.error().text;
       std::fprintf(stderr, "kiv: microphone failed: %s\n", text.c_str());
-      return std::unexpected(std::uint8_t{1});
+      return std::unexpected(
+          RecordStartFailure{RecordStartFault::microphone_failed, std::move(text)});
     }
     return std::make_unique<SpeechRecording>(std::move(*started));
   }

@@ -49,8 +49,8 @@ void start_recorder_thread(VoicePost post, std::shared_ptr<VoiceRecorder> record
     };
     auto recording = recorder->start_recording(std::move(levels), std::move(stopped));
     if (!recording) {
-      post([take, code = recording.error()](VoicePanelState& state) {
-        state.on_start_failed(take, code);
+      post([take, failure = std::move(recording.error())](VoicePanelState& state) mutable {
+        state.on_start_failed(take, std::move(failure));
       });
       return;
     }

@@ -85,6 +85,41 @@ TEST_F(VoicePanelTest, ACopiedOnlyDictationWidensThePanelForSixSeconds) {
   EXPECT_EQ(flags->active.load(), 0);
 }
 
+// "Couldn't record" alone leaves the person guessing: the failure keeps the
+// audio system's reason and widens the panel so that it can be read. A
+// refusal needs no reason, the panel offers the settings instead.
+TEST_F(VoicePanelTest, ARecorderFailureKeepsItsReasonAndWidensThePanel) {
+  struct Case {
+    RecordStartFailure failure;
+    VoicePhase phase;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {{RecordStartFault::microphone_failed, "snd_pcm_open: Device or resource busy"},
+       VoicePhase::Failed,
+       {"show expanded 520"}},
+      {{RecordStartFault::microphone_failed, ""}, VoicePhase::Failed, {}},
+      {{RecordStartFault::not_allowed, ""}, VoicePhase::Denied, {}},
+  };
+  for (const Case& c : cases) {
+    state.start_take(VoiceMode::Dictate);
+    host.calls.clear();
+    state.on_start_failed(state.take(), c.failure);
+    EXPECT_EQ(state.phase(), c.phase) << c.failure.reason;
+    EXPECT_EQ(state.status(), c.failure.reason);
+    EXPECT_EQ(host.calls, c.calls) << c.failure.reason;
+    EXPECT_EQ(flags->settled.load(), 1);
+  }
+  // A microphone lost before anything was heard says so.
+  const auto take = recording_take();
+  state.finish_take();
+  host.calls.clear();
+  state.on_no_samples(take, true);
+  EXPECT_EQ(state.phase(), VoicePhase::Failed);
+  EXPECT_EQ(state.status(), "the microphone went away");
+  EXPECT_EQ(host.calls, std::vector<std::string>{"show expanded 520"});
+}
+
 TEST_F(VoicePanelTest, DictationResultsEndAsTheirInsertionSays) {
   struct Case {
     std::string text;

@@ -43,7 +43,8 @@ TEST(VoiceRecorderAlsa, AFailingMicrophoneIsReported) {
   auto recording = speech_voice_recorder(audio::alsa_audio_input())->start_recording({}, {});
   const std::string printed = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(recording);
-  EXPECT_EQ(recording.error(), 1);
+  EXPECT_EQ(recording.error().fault, RecordStartFault::microphone_failed);
+  EXPECT_EQ(recording.error().reason, "unsupported sample format mu_law");
   EXPECT_EQ(printed, "kiv: microphone failed: unsupported sample format mu_law\n");
 }
 

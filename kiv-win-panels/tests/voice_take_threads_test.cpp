@@ -59,11 +59,11 @@ struct HeardRecording : RecordingHandle {
 
 struct FakeRecorder : VoiceRecorder {
   bool allowed = true;
-  std::optional<std::uint8_t> failure;
+  std::optional<RecordStartFailure> failure;
   std::function<void(std::span<const float>)> levels;
   std::function<void()> stopped;
   bool can_record() override { return allowed; }
-  std::expected<std::unique_ptr<RecordingHandle>, std::uint8_t> start_recording(
+  std::expected<std::unique_ptr<RecordingHandle>, RecordStartFailure> start_recording(
       std::function<void(std::span<const float>)> on_levels,
       std::function<void()> on_stopped) override {
     levels = std::move(on_levels);
@@ -114,11 +114,13 @@ TEST_F(TakeThreadsTest, RefusalsAndFailures) {
   EXPECT_EQ(state.phase(), VoicePhase::Denied);
 
   recorder->allowed = true;
-  recorder->failure = 1;
+  recorder->failure = {RecordStartFault::microphone_failed, "Device or resource busy"};
   state.start_take(VoiceMode::VoiceNote);
   start_recorder_thread(queue.post(), recorder, state.take());
   ASSERT_TRUE(queue.run_next(state));
   EXPECT_EQ(state.phase(), VoicePhase::Failed);
+  // The reason travels with the failure, so the panel can say it.
+  EXPECT_EQ(state.status(), "Device or resource busy");
 
   // A microphone lost before anything was heard fails the take.
   auto lost = std::make_unique<HeardRecording>();
@@ -128,6 +130,7 @@ TEST_F(TakeThreadsTest, RefusalsAndFailures) {
   start_finish_thread(queue.post(), std::move(lost), state.take());
   ASSERT_TRUE(queue.run_next(state));
   EXPECT_EQ(state.phase(), VoicePhase::Failed);
+  EXPECT_EQ(state.status(), "the microphone went away");
 }
 
 TEST_F(TakeThreadsTest, ContextAndDelayedEndBelongToTheirTake) {

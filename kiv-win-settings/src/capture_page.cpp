@@ -111,6 +111,13 @@ Element well(const SettingsView& view, std::string key, std::string label, bool 
   return button;
 }
 
+// One of the four double taps the preset list offers, Shift's included.
+bool is_preset_chord(const keys::ChordList& chord) {
+  return chord.size() == 2 && chord[0] == chord[1] &&
+         (chord[0] == "Shift" || chord[0] == "Option" || chord[0] == "Control" ||
+          chord[0] == "Command");
+}
+
 Element chord_field(const SettingsWindowState& state, const SettingsView& view,
                     keys::CaptureSlot slot, const std::string& name, bool presets) {
   const ui::Palette& p = view.palette;
@@ -125,14 +132,15 @@ Element chord_field(const SettingsWindowState& state, const SettingsView& view,
       content =
           well_text(t(state, recorder.cleared ? "capture.off" : "capture.pressKeys"), view, true);
     else
-      content = ui::keycap_hint(keys::capture_chords_label(recorder.recorded, state.ui_language), p,
-                                p.accent, 12);
+      content = keycap_row(
+          view, split_key_labels(keys::capture_chords_label(recorder.recorded, state.ui_language)));
   } else if (chord.empty()) {
     content = well_text(t(state, "capture.off"), view, false);
-  } else if (presets && keys::is_modifier_double_tap(chord)) {
+  } else if (presets && is_preset_chord(chord)) {
     content = well_text(t(state, "capture.custom"), view, false);
   } else {
-    content = ui::keycap_hint(keys::capture_chords_label(chord, state.ui_language), p, p.text, 12);
+    content =
+        keycap_row(view, split_key_labels(keys::capture_chords_label(chord, state.ui_language)));
   }
 
   Element field = Element().kind_name("group").row().gap(6).align_items(AlignKeyword::center);
@@ -227,35 +235,14 @@ Element voice_edit_row(const SettingsWindowState& state, const SettingsView& vie
                             row_hint(state, keys::kEditSlot, "settings.voiceEditHint"));
   const std::string_view current =
       voice_edit_value(core::capture_slots(state.settings)[keys::kEditSlot]);
-  Element choice = Element()
-                       .key("voice-edit-keys")
-                       .row()
-                       .gap(2)
-                       .padding(2)
-                       .radius(8)
-                       .background(view.palette.fill);
-  for (const std::string value : {"off", "Option", "Control", "Command"}) {
-    const bool on = value == current;
-    const std::string label =
-        value == "off" ? t(state, "capture.off") : modifier_text(value, false);
-    Element option =
-        Element()
-            .key("voice-edit-" + value)
-            .kind_name("radio")
-            .row()
-            .height(24)
-            .padding_x(8)
-            .radius(6)
-            .align_items(AlignKeyword::center)
-            .cursor(oskel::CursorKind::Pointer)
-            .child(ui::text_line(label, 12, on ? 500.0f : view.weight, 18,
-                                 on ? view.palette.text : view.palette.muted))
-            .on_press<SettingsWindowState>([value](SettingsWindowState& s, HandlerContext&, Point) {
-              set_voice_edit_modifier(s, value, Clock::now());
-            });
-    if (on) option = std::move(option).background(view.palette.background);
-    choice = std::move(choice).child(std::move(option));
-  }
+  std::vector<SegmentOption> options;
+  for (const std::string value : {"off", "Option", "Control", "Command"})
+    options.push_back(
+        {value, value == "off" ? t(state, "capture.off") : modifier_text(value, false)});
+  Element choice = setting_segmented(view, "voice-edit-keys", options, current,
+                                     [](SettingsWindowState& s, std::string_view value) {
+                                       set_voice_edit_modifier(s, value, Clock::now());
+                                     });
   row.controls.push_back(std::move(choice));
   return setting_row_finish(std::move(row), state, view);
 }
@@ -271,9 +258,8 @@ Element in_app_row(const SettingsWindowState& state, const SettingsView& view,
     content = well_text(t(state, "capture.pressKeys"), view, true);
   } else {
     const auto found = state.settings.shortcuts.find(std::string(info.name));
-    content = ui::keycap_hint(
-        keys::chord_display_label(found == state.settings.shortcuts.end() ? "" : found->second),
-        view.palette, view.palette.text, 12);
+    content = keycap_row(view, split_key_labels(keys::chord_display_label(
+                                   found == state.settings.shortcuts.end() ? "" : found->second)));
   }
   SettingRow row = setting_row(key, label, view);
   if (state.row_notice && state.row_notice->row_id == key)

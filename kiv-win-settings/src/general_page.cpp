@@ -73,12 +73,13 @@ std::vector<Element> one(Element element) {
   return list;
 }
 
-// The busy mark while the updater checks.
+// The busy mark while the updater checks: the circle turns once a second.
 Element checking_icon(const SettingsWindowState& state, const SettingsView& view) {
   return oskel::icon_element("lucide-loader-circle", 14)
       .key("update-checking")
       .color(view.palette.muted)
-      .label(i18n::i18n_translate(state.ui_language, "update.checkingLabel"));
+      .label(i18n::i18n_translate(state.ui_language, "update.checkingLabel"))
+      .loop(oskel::LoopSpec{oskel::Spin{}, 1.0, 0.0});
 }
 
 // The fill and the rest share the track's width by growth, so the fill takes

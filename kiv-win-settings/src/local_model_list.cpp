@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "kiv-i18n/names.h"
@@ -85,6 +86,62 @@ std::string local_model_facts(const SettingsWindowState& state, const speech::Lo
     joined += fact;
   }
   return joined;
+}
+
+std::string words_wrong_text(const SettingsWindowState& state, const speech::LocalModel& model,
+                             const std::vector<std::string>& spoken) {
+  for (const std::string& language : spoken) {
+    const auto found = model.benchmark.accuracy.find(language);
+    if (found == model.benchmark.accuracy.end()) continue;
+    const double count = std::round(100.0 / found->second.error_percent);
+    std::uint64_t whole = 0;
+    if (count >= 18446744073709551616.0)
+      whole = std::numeric_limits<std::uint64_t>::max();
+    else if (count > 0)
+      whole = static_cast<std::uint64_t>(count);
+    return i18n::i18n_translate(state.ui_language, "localModels.wordsWrong",
+                                {{"count", std::to_string(whole)}});
+  }
+  return {};
+}
+
+std::string types_up_text(const SettingsWindowState& state, std::optional<double> seconds_per_30s) {
+  if (!seconds_per_30s) return {};
+  if (*seconds_per_30s < 1.0)
+    return i18n::i18n_translate(state.ui_language, "localModels.typesUpFast");
+  const std::string_view code =
+      state.ui_language < i18n::kUiLanguageCount ? i18n::kUiLanguageCodes[state.ui_language] : "en";
+  return i18n::i18n_translate(
+      state.ui_language, "localModels.typesUp",
+      {{"seconds", speech::format_localized_number(*seconds_per_30s, code, 0, 1)}});
+}
+
+std::string spoken_languages_text(const SettingsWindowState& state,
+                                  const std::vector<std::string>& codes) {
+  std::string joined;
+  for (const std::string& code : codes) {
+    if (!joined.empty()) joined += ", ";
+    joined += i18n::language_display_name(code, state.ui_language);
+  }
+  return joined;
+}
+
+std::string_view local_tier_value(LocalTier tier) {
+  switch (tier) {
+    case LocalTier::accurate:
+      return "accurate";
+    case LocalTier::fast:
+      return "fast";
+    case LocalTier::balanced:
+      break;
+  }
+  return "balanced";
+}
+
+LocalTier local_tier_from_value(std::string_view value) {
+  if (value == "accurate") return LocalTier::accurate;
+  if (value == "fast") return LocalTier::fast;
+  return LocalTier::balanced;
 }
 
 std::vector<const speech::LocalModel*> listed_local_models(const SettingsWindowState& state) {

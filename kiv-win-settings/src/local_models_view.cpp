@@ -222,47 +222,6 @@ Element local_model_row(const SettingsWindowState& state, const SettingsView& vi
       .child(row_actions(state, view, model, download));
 }
 
-// The languages the user speaks, each removable, and the menu to add one.
-Element spoken_row(const SettingsWindowState& state, const SettingsView& view) {
-  const ui::Palette& p = view.palette;
-  Element chips = Element().row().gap(6).align_items(AlignKeyword::center);
-  for (const std::string& code : spoken_languages(state)) {
-    const std::string name = i18n::language_display_name(code, state.ui_language);
-    chips = std::move(chips).child(
-        Element()
-            .key("spoken-" + code)
-            .row()
-            .height(24)
-            .padding_x(8)
-            .gap(4)
-            .radius(999)
-            .align_items(AlignKeyword::center)
-            .background(p.fill)
-            .child(ui::text_line(name, 12, 500, 18, p.text))
-            .child(Element()
-                       .key("spoken-remove-" + code)
-                       .kind_name("button")
-                       .size(16, 16)
-                       .radius(8)
-                       .centred()
-                       .cursor(oskel::CursorKind::Pointer)
-                       .label(t(state, "localModels.removeLanguage", {{"language", name}}))
-                       .child(oskel::icon_element("lucide-x", 12).color(p.muted))
-                       .on_press<SettingsWindowState>(
-                           [code](SettingsWindowState& s, HandlerContext&, Point) {
-                             remove_spoken_language(s, code);
-                           })));
-  }
-  chips = std::move(chips).child(
-      setting_button(view, "lang-add", t(state, "action.add"), ButtonLook::secondary, "lucide-plus")
-          .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&, Point) {
-            toggle_language_menu(s, kAddLanguageMenu);
-          }));
-  SettingRow row = setting_row("spoken", t(state, "localModels.youSpeak"), view);
-  row.below = std::move(chips).padding_top(8);
-  return setting_row_finish(std::move(row), state, view);
-}
-
 std::vector<SettingsMenuItem> local_sort_items(const SettingsWindowState& state) {
   const std::string language = i18n::language_display_name(
       state.list_languages.empty() ? std::string("en") : state.list_languages.front(),
@@ -416,24 +375,405 @@ Element local_model_list(const SettingsWindowState& state, const SettingsView& v
 
 }  // namespace
 
+namespace {
+
+// The green of "in use" and the amber of the recommended badge, as the
+// chooser draws them on a dark or a light palette.
+oskel::Color in_use_green(const ui::Palette& p) {
+  return p.dark ? oskel::Color{0.1119f, 0.8148f, 0.4621f, 1} : oskel::Color{0, 0.1946f, 0.0908f, 1};
+}
+oskel::Color badge_amber(const ui::Palette& p) {
+  return p.dark ? oskel::Color{1, 0.6445f, 0.0369f, 1} : oskel::Color{0.4969f, 0.0742f, 0, 1};
+}
+
+const speech::LocalModel* model_in_use(const SettingsWindowState& state) {
+  const speech::SpeechModelChoices choices(state.settings.speech_models.begin(),
+                                           state.settings.speech_models.end());
+  return speech::selected_local_model(choices);
+}
+
+LocalDownload download_of(const SettingsWindowState& state, const std::string& id) {
+  const auto found = state.downloads.find(id);
+  return found == state.downloads.end() ? LocalDownload{} : found->second;
+}
+
+Element in_use_mark(std::string_view text, const ui::Palette& p) {
+  const oskel::Color green = in_use_green(p);
+  return Element()
+      .row()
+      .gap(4)
+      .align_items(AlignKeyword::center)
+      .child(oskel::icon_element("lucide-check", 14).color(green))
+      .child(ui::text_line(text, 11.5f, 500, 17.25f, green).single_line());
+}
+
+Element prominent_button(const SettingsView& view, std::string key, std::string_view label,
+                         std::string_view icon) {
+  const ui::Palette& p = view.palette;
+  Element button = Element()
+                       .key(std::move(key))
+                       .kind_name("button")
+                       .row()
+                       .height(28)
+                       .padding_x(10)
+                       .gap(10)
+                       .radius(9.6f)
+                       .align_items(AlignKeyword::center)
+                       .background(p.accent)
+                       .label(label);
+  if (!icon.empty())
+    button = std::move(button).child(oskel::icon_element(icon, 14).color(p.on_accent));
+  return std::move(button).child(
+      ui::text_line(label, 12.8f, 500, 19.2f, p.on_accent).single_line().truncate());
+}
+
+// What a model offers: its download under way, "in use" or a use button
+// once on disk, else a download button (dimmed until the first states
+// arrive).
+Element local_model_action(const SettingsWindowState& state, const SettingsView& view,
+                           const speech::LocalModel& model, std::string_view status, bool use,
+                           bool use_after, std::string_view prefix) {
+  const ui::Palette& p = view.palette;
+  const LocalDownload download = download_of(state, model.id);
+  const std::string id = model.id;
+  switch (download.state) {
+    case speech::ModelFileState::downloading:
+    case speech::ModelFileState::verifying:
+      return download_status_block(state, view, model, download, prefix);
+    case speech::ModelFileState::present:
+      if (!use) return in_use_mark(status, p);
+      return active(prominent_button(view, std::string(prefix) + "-use-" + id,
+                                     t(state, "localModels.use"), {}),
+                    p)
+          .on_press<SettingsWindowState>(
+              [id](SettingsWindowState& s, HandlerContext&, Point) { use_local_model(s, id); });
+    case speech::ModelFileState::absent:
+      break;
+  }
+  const std::string key = std::string(prefix) + "-download-" + id;
+  Element button =
+      use_after
+          ? prominent_button(view, key, t(state, "localModels.downloadAndUse"), "lucide-download")
+          : row_button(view, key, t(state, "localModels.download"), "lucide-download", false)
+                .gap(8);
+  if (state.downloads.empty()) return std::move(button).opacity(0.5f);
+  return active(std::move(button), p)
+      .on_press<SettingsWindowState>(
+          [id, use_after](SettingsWindowState& s, HandlerContext&, Point) {
+            request_model_download(s, id, use_after);
+          });
+}
+
+Element now_using_row(const SettingsWindowState& state, const SettingsView& view,
+                      const speech::LocalModel& model, const std::vector<std::string>& spoken) {
+  const ui::Palette& p = view.palette;
+  const bool local = state.settings.transcribe_provider == "local";
+  std::string facts;
+  for (const std::string& fact : {words_wrong_text(state, model, spoken),
+                                  types_up_text(state, model.benchmark.seconds_per_30s)}) {
+    if (fact.empty()) continue;
+    if (!facts.empty()) facts += " · ";
+    facts += fact;
+  }
+  Element texts =
+      ui::flex_fill(Element().column())
+          .min_width(0)
+          .gap(2)
+          .child(ui::text_line(t(state, local ? "localModels.nowUsing" : "localModels.chosen"), 11,
+                               view.weight, 16.5f, p.muted))
+          .child(ui::text_line(model.name, 13.5f, 600, 17, p.text));
+  if (!facts.empty())
+    texts =
+        std::move(texts).child(ui::text_line(facts, 11.5f, view.weight, 15.8125f, p.muted).wrap());
+  Element row = Element()
+                    .key("local-now")
+                    .row()
+                    .padding_x(14)
+                    .padding_y(10)
+                    .gap(12)
+                    .align_items(AlignKeyword::center)
+                    .child(std::move(texts));
+  if (!state.downloads.empty())
+    row = std::move(row).child(local_model_action(
+        state, view, model, t(state, "voiceAi.status.ready"), false, false, "active"));
+  return row;
+}
+
+// The languages the user speaks, removable while more than one, and the
+// menu to add one.
+Element spoken_languages_row(const SettingsWindowState& state, const SettingsView& view,
+                             const std::vector<std::string>& spoken) {
+  const ui::Palette& p = view.palette;
+  Element chips = Element().row().gap(6).align_items(AlignKeyword::center);
+  for (const std::string& code : spoken) {
+    const std::string name = i18n::language_display_name(code, state.ui_language);
+    Element chip = Element()
+                       .key("lang-" + code)
+                       .row()
+                       .height(24)
+                       .padding_x(8)
+                       .gap(4)
+                       .radius(999)
+                       .align_items(AlignKeyword::center)
+                       .background(p.fill)
+                       .child(ui::text_line(name, 12, view.weight, 16, p.text));
+    if (spoken.size() > 1)
+      chip = std::move(chip).padding_right(2).child(
+          active(Element()
+                     .key("lang-remove-" + code)
+                     .kind_name("button")
+                     .size(20, 20)
+                     .radius(9.6f)
+                     .centred()
+                     .label(t(state, "localModels.removeLanguage", {{"language", name}}))
+                     .child(oskel::icon_element("lucide-x", 12).color(p.muted)),
+                 p)
+              .on_press<SettingsWindowState>([code](SettingsWindowState& s, HandlerContext&,
+                                                    Point) { remove_spoken_language(s, code); }));
+    chips = std::move(chips).child(std::move(chip));
+  }
+  chips = std::move(chips).child(
+      active(Element()
+                 .key("lang-add")
+                 .kind_name("button")
+                 .row()
+                 .height(24)
+                 .padding_x(8)
+                 .gap(4)
+                 .radius(999)
+                 .align_items(AlignKeyword::center)
+                 .border(p.border, 1)
+                 .label(t(state, "action.add"))
+                 .child(oskel::icon_element("lucide-plus", 12).color(p.text))
+                 .child(ui::text_line(t(state, "action.add"), 12, 500, 16, p.text)),
+             p)
+          .on_press<SettingsWindowState>([](SettingsWindowState& s, HandlerContext&, Point) {
+            toggle_language_menu(s, kAddLanguageMenu);
+          }));
+  return Element()
+      .key("local-spoken")
+      .column()
+      .padding_x(14)
+      .padding_y(10)
+      .gap(8)
+      .child(ui::text_line(t(state, "localModels.youSpeak"), 11.5f, view.weight, 17.25f, p.muted))
+      .child(std::move(chips));
+}
+
+Element section_caption(std::string_view text, const SettingsView& view) {
+  return ui::text_line(text, 12, 600, 18, with_alpha(view.palette.text, 0.85f)).padding_x(4);
+}
+
+Element fact_row(std::string_view label, std::string_view value, const SettingsWindowState& state,
+                 const SettingsView& view) {
+  const ui::Palette& p = view.palette;
+  return Element()
+      .row()
+      .child(ui::text_line(label, 12, view.weight, 18, p.muted).width(72))
+      .child(
+          ui::flex_fill(ui::text_line(value.empty() ? t(state, "localModels.notMeasured") : value,
+                                      12, view.weight, 18, p.text)
+                            .wrap())
+              .min_width(0));
+}
+
+Element suggestion_card(const SettingsWindowState& state, const SettingsView& view,
+                        const speech::LocalModel& model, const std::vector<std::string>& spoken,
+                        const speech::LocalModel* in_use) {
+  const ui::Palette& p = view.palette;
+  Element title = Element()
+                      .row()
+                      .gap(8)
+                      .align_items(AlignKeyword::center)
+                      .child(ui::text_line(model.name, 14, 600, 17.5f, p.text));
+  if (model.recommended)
+    title = std::move(title).child(ui::text_line("\u2605 " + t(state, "localModels.recommended"),
+                                                 11, view.weight, 16.5f, badge_amber(p))
+                                       .key("local-recommended")
+                                       .tooltip(t(state, "localModels.recommendedTip")));
+  Element card =
+      Element()
+          .key("local-suggestion")
+          .column()
+          .padding_x(14)
+          .padding_y(12)
+          .gap(8)
+          .child(Element()
+                     .column()
+                     .gap(2)
+                     .child(std::move(title))
+                     .child(ui::text_line(model.description, 11.5f, view.weight, 15.8125f, p.muted)
+                                .wrap()))
+          .child(Element()
+                     .column()
+                     .child(fact_row(t(state, "localModels.factAccuracy"),
+                                     words_wrong_text(state, model, spoken), state, view))
+                     .child(fact_row(t(state, "localModels.factSpeed"),
+                                     types_up_text(state, model.benchmark.seconds_per_30s), state,
+                                     view))
+                     .child(fact_row(t(state, "localModels.factSize"), size_text(state, model.size),
+                                     state, view)));
+  const LocalDownload download = download_of(state, model.id);
+  if (download.state == speech::ModelFileState::downloading)
+    card = std::move(card).child(
+        progress_bar(p, model_download_percent(download.received, model.size)));
+  const bool is_in_use =
+      state.settings.transcribe_provider == "local" && in_use && in_use->id == model.id;
+  Element actions = Element().row().gap(8).align_items(AlignKeyword::center);
+  if (state.use_when_ready == model.id)
+    actions = std::move(actions).child(ui::flex_fill(
+        ui::text_line(t(state, "localModels.switchesWhenReady"), 11, view.weight, 16.5f, p.muted)
+            .wrap()));
+  else
+    actions = std::move(actions).child(ui::flex_fill(Element()));
+  actions = std::move(actions).child(local_model_action(
+      state, view, model, t(state, "localModels.inUse"), !is_in_use, true, "suggest"));
+  return std::move(card).child(std::move(actions));
+}
+
+Element card_note(std::string_view text, const SettingsView& view) {
+  return ui::text_line(text, 11.5f, view.weight, 15.8125f, view.palette.muted)
+      .wrap()
+      .padding_x(14)
+      .padding_y(10);
+}
+
+Element small_button(const SettingsView& view, std::string key, std::string_view label) {
+  const ui::Palette& p = view.palette;
+  return neutral(Element()
+                     .key(std::move(key))
+                     .kind_name("button")
+                     .row()
+                     .height(24)
+                     .padding_x(8)
+                     .radius(9.6f)
+                     .align_items(AlignKeyword::center)
+                     .label(label)
+                     .child(ui::text_line(label, 12, 500, 16, p.text).single_line().truncate()),
+                 p);
+}
+
+Element downloaded_row(const SettingsWindowState& state, const SettingsView& view,
+                       const speech::LocalModel& model, const speech::LocalModel* in_use) {
+  const ui::Palette& p = view.palette;
+  const std::string id = model.id;
+  const bool is_in_use = in_use && in_use->id == model.id;
+  Element row =
+      Element()
+          .key("mac-" + id)
+          .row()
+          .min_height(40)
+          .padding_x(14)
+          .gap(8)
+          .align_items(AlignKeyword::center)
+          .child(ui::flex_fill(ui::text_line(model.name + " · " + size_text(state, model.size),
+                                             12.5f, view.weight, 18.75f, p.text)
+                                   .single_line()
+                                   .truncate())
+                     .min_width(0));
+  if (is_in_use && state.settings.transcribe_provider == "local")
+    return std::move(row).child(in_use_mark(t(state, "localModels.inUse"), p));
+  row = std::move(row).child(
+      active(small_button(view, "mac-use-" + id, t(state, "localModels.use")), p)
+          .on_press<SettingsWindowState>(
+              [id](SettingsWindowState& s, HandlerContext&, Point) { use_local_model(s, id); }));
+  if (!is_in_use)
+    row = std::move(row).child(
+        active(small_button(view, "mac-delete-" + id, t(state, "localModels.delete")), p)
+            .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
+              delete_local_model(s, id);
+            }));
+  return row;
+}
+
+}  // namespace
+
 Element local_models_card(const SettingsWindowState& state, const SettingsView& view) {
-  std::vector<Element> rows;
-  rows.push_back(spoken_row(state, view));
-  if (!state.show_all_models) {
-    for (const speech::LocalModel* model : listed_local_models(state))
-      rows.push_back(local_model_row(state, view, *model));
-    if (rows.size() == 1) rows.push_back(no_models(state, view));
-  }
-  rows.push_back(browse_row(state, view));
-  Element page = Element().key("local-models").column().padding_left(48).padding_top(6);
-  bool first = true;
-  for (Element& row : rows) {
-    if (!first) page = std::move(page).child(setting_separator(view));
-    first = false;
-    page = std::move(page).child(std::move(row));
-  }
-  if (state.show_all_models)
-    page = std::move(page).child(local_model_list(state, view).margin_top(6));
+  const ui::Palette& p = view.palette;
+  const std::vector<speech::LocalModel>& catalogue = page_catalogue(state);
+  const std::vector<std::string> spoken = spoken_languages(state);
+  const speech::ModelTiers tiers = speech::suggest_local_models(spoken, &catalogue);
+  const speech::LocalModel* suggestion = state.local_tier == LocalTier::accurate ? tiers.accurate
+                                         : state.local_tier == LocalTier::fast   ? tiers.fast
+                                                                                 : tiers.balanced;
+  const speech::LocalModel* in_use = model_in_use(state);
+
+  std::vector<Element> top;
+  if (in_use) top.push_back(now_using_row(state, view, *in_use, spoken));
+  top.push_back(spoken_languages_row(state, view, spoken));
+
+  const std::vector<SegmentOption> tiers_shown = {
+      {"fast", t(state, "localModels.tier.fast")},
+      {"balanced", t(state, "localModels.tier.balanced")},
+      {"accurate", t(state, "localModels.tier.accurate")}};
+  std::vector<Element> suggested;
+  suggested.push_back(suggestion ? suggestion_card(state, view, *suggestion, spoken, in_use)
+                                 : card_note(t(state, "localModels.noSuggestion"), view));
+  Element tier_section =
+      Element()
+          .key("local-tiers")
+          .column()
+          .gap(8)
+          .child(
+              Element()
+                  .row()
+                  .gap(12)
+                  .align_items(AlignKeyword::center)
+                  .child(ui::flex_fill(section_caption(
+                                           t(state, "localModels.suggestedFor",
+                                             {{"languages", spoken_languages_text(state, spoken)}}),
+                                           view)
+                                           .wrap())
+                             .min_width(0))
+                  .child(setting_segmented(view, "local-tier", tiers_shown,
+                                           local_tier_value(state.local_tier),
+                                           [](SettingsWindowState& s, std::string_view value) {
+                                             s.local_tier = local_tier_from_value(value);
+                                           })))
+          .child(setting_card(view, std::move(suggested)));
+
+  std::vector<Element> on_disk;
+  std::uint64_t disk_bytes = 0;
+  for (const speech::LocalModel& model : catalogue)
+    if (download_of(state, model.id).state == speech::ModelFileState::present) {
+      disk_bytes += model.size;
+      on_disk.push_back(downloaded_row(state, view, model, in_use));
+    }
+  if (on_disk.empty()) on_disk.push_back(card_note(t(state, "localModels.noneOnMac"), view));
+  Element disk_section =
+      Element()
+          .key("local-downloaded")
+          .column()
+          .gap(8)
+          .child(section_caption(
+              t(state, "localModels.onThisMac",
+                {{"size", disk_bytes ? size_text(state, disk_bytes) : std::string()}}),
+              view))
+          .child(setting_card(view, std::move(on_disk)));
+
+  Element footer =
+      Element()
+          .key("local-footer")
+          .row()
+          .gap(12)
+          .align_items(AlignKeyword::center)
+          .child(browse_row(state, view).padding(0))
+          .child(ui::flex_fill(ui::text_line(t(state, "localModels.credit"), 11, view.weight, 16.5f,
+                                             with_alpha(p.muted, p.muted.a * 0.8f))
+                                   .wrap())
+                     .min_width(0));
+
+  Element page = Element()
+                     .key("local-chooser")
+                     .column()
+                     .padding_left(48)
+                     .padding_top(6)
+                     .gap(16)
+                     .child(setting_card(view, std::move(top)))
+                     .child(std::move(tier_section))
+                     .child(std::move(disk_section))
+                     .child(std::move(footer));
+  if (state.show_all_models) page = std::move(page).child(local_model_list(state, view));
   return page;
 }
 

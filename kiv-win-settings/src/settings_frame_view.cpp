@@ -315,12 +315,13 @@ Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& state,
   if (size.known)
     window_size_slot() = std::pair{size.rect[2] * cx.content_zoom, size.rect[3] * cx.content_zoom};
   cx.content_zoom = ui::window_content_zoom(settings.zoom);
+  if (state.settings_menu)
+    window = std::move(window).child(menu_layer(*state.settings_menu, view, cx));
+  // The dialog asks before a large download starts: nothing may cover it.
   if (state.pending_large_download)
     window = std::move(window).child(large_download_dialog(state, view));
   else if (state.language_menu)
     window = std::move(window).child(language_menu_layer(state, view, cx));
-  if (state.settings_menu)
-    window = std::move(window).child(menu_layer(*state.settings_menu, view, cx));
   return window;
 }
 

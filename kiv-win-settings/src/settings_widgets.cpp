@@ -1,6 +1,7 @@
 #include "kiv-win-settings/settings_widgets.h"
 
 #include "kiv-ui/element_style.h"
+#include "kiv-ui/keycaps.h"
 #include "oskel/constructors.h"
 
 namespace kiv::settings_window {
@@ -80,18 +81,28 @@ Element setting_card(const SettingsView& view, std::vector<Element> rows) {
       .child(std::move(list));
 }
 
+namespace {
+
+Element section_title(std::string_view title, const SettingsView& view) {
+  Element text = ui::text_line(title, 12, 600, 18, with_alpha(view.palette.text, 0.85f));
+  oskel::TextStyle style = text.text ? text.text->style : oskel::TextStyle{};
+  style.letter_spacing = 0.12f;
+  return std::move(text).font(std::move(style));
+}
+
+}  // namespace
+
 Element setting_row_wide(const SettingsView& view, std::optional<std::string> title,
                          std::optional<Element> trailing, bool flat, std::vector<Element> rows) {
   Element section = ui::margins(Element().column(), std::nullopt, std::nullopt, std::nullopt, 24);
   if (title) {
-    Element heading =
-        ui::margins(Element().row(), std::nullopt, std::nullopt, std::nullopt, 8)
-            .min_height(24)
-            .padding_x(4)
-            .gap(12)
-            .justify_content(AlignKeyword::space_between)
-            .align_items(AlignKeyword::end)
-            .child(ui::text_line(*title, 12, 600, 18, with_alpha(view.palette.text, 0.85f)));
+    Element heading = ui::margins(Element().row(), std::nullopt, std::nullopt, std::nullopt, 8)
+                          .min_height(24)
+                          .padding_x(4)
+                          .gap(12)
+                          .justify_content(AlignKeyword::space_between)
+                          .align_items(AlignKeyword::end)
+                          .child(section_title(*title, view));
     if (trailing) heading = std::move(heading).child(std::move(*trailing));
     section = std::move(section).child(std::move(heading));
   }
@@ -224,7 +235,7 @@ Element setting_combobox(const SettingsView& view, std::string key, std::string_
       .background(p.background)
       .second_fill(p.fill)
       .border(p.border, 1)
-      .drop_shadow(with_alpha(kBlack, 0.03f), 1, 2)
+      .drop_shadow(with_alpha(kBlack, 0.03f), 1, 0)
       .focusable()
       .focus_ring(with_alpha(p.accent, 0.5f), 3, 0)
       .cursor(oskel::CursorKind::Pointer)
@@ -234,6 +245,88 @@ Element setting_combobox(const SettingsView& view, std::string key, std::string_
                  .color(p.muted)
                  .absolute(std::nullopt, 7.0f, 8.0f, std::nullopt));
 }
+std::vector<std::string> split_key_labels(std::string_view text) {
+  std::vector<std::string> keys;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+    while (!word.empty()) {
+      if (word.front() == '+') {
+        // A plus with nothing before it is the key; the one after it, if
+        // any, separates it from the next key.
+        keys.emplace_back("+");
+        word.remove_prefix(word.size() > 1 && word[1] == '+' ? 2 : 1);
+        continue;
+      }
+      const std::size_t plus = word.find('+');
+      keys.emplace_back(word.substr(0, plus));
+      word = plus == std::string_view::npos ? std::string_view{} : word.substr(plus + 1);
+    }
+  }
+  return keys;
+}
+
+Element keycap_row(const SettingsView& view, const std::vector<std::string>& labels) {
+  const ui::Palette& p = view.palette;
+  Element row = Element().row().gap(3).align_items(AlignKeyword::center);
+  for (const std::string& label : labels)
+    row = std::move(row).child(Element()
+                                   .row()
+                                   .height(22)
+                                   .min_width(22)
+                                   .padding_x(6)
+                                   .radius(5)
+                                   .centred()
+                                   .background(p.background)
+                                   .shadow({.spread = 1, .color = p.border})
+                                   .shadow({.y = 1, .spread = 1, .color = p.border})
+                                   .child(ui::shortcut_keycap_glyph(11.5f, label, p.text)));
+  return row;
+}
+
+Element setting_segmented(const SettingsView& view, std::string key,
+                          const std::vector<SegmentOption>& options, std::string_view selected,
+                          SegmentSelect select) {
+  const ui::Palette& p = view.palette;
+  Element track = Element()
+                      .key(key)
+                      .row()
+                      .padding(2)
+                      .radius(12)
+                      .align_items(AlignKeyword::center)
+                      .background(p.fill)
+                      .border(p.border, 1);
+  for (const SegmentOption& option : options) {
+    const bool on = option.id == selected;
+    Element segment =
+        Element()
+            .key(key + "-" + option.id)
+            .kind_name("button")
+            .row()
+            .padding_x(10)
+            .padding_y(4)
+            .radius(9.6f)
+            .align_items(AlignKeyword::center)
+            .press_scale(0.96f)
+            .cursor(oskel::CursorKind::Pointer)
+            .label(option.label)
+            .child(ui::text_line(option.label, 12, view.weight, 18, on ? p.text : p.muted))
+            .on_press<SettingsWindowState>([select, id = option.id](SettingsWindowState& s,
+                                                                    oskel::HandlerContext&,
+                                                                    oskel::Point) {
+              if (select) select(s, id);
+            });
+    if (on)
+      segment = std::move(segment)
+                    .background(p.surface)
+                    .shadow({.y = 1, .blur = 3, .color = with_alpha(kBlack, 0.1f)})
+                    .shadow({.y = 1, .blur = 2, .spread = -1, .color = with_alpha(kBlack, 0.1f)});
+    track = std::move(track).child(std::move(segment));
+  }
+  return track;
+}
+
 Element setting_pill(const SettingsView& view, std::string_view text, oskel::Color ink,
                      oskel::Color fill, oskel::Color border) {
   return Element()

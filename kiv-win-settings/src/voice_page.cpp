@@ -35,20 +35,11 @@ speech::Step speech_step(VoiceStep step) {
 }
 
 Element step_tabs(const SettingsWindowState& state, const SettingsView& view) {
-  Element tabs = Element().key("steps").row().gap(6);
-  for (const auto& [step, value, key] :
-       {std::tuple{VoiceStep::transcribe, "transcribe", "voiceAi.tab.transcribe"},
-        std::tuple{VoiceStep::cleanup, "cleanup", "voiceAi.tab.cleanup"}}) {
-    const bool current = state.voice_step == step;
-    tabs = std::move(tabs).child(
-        setting_button(view, current ? "step-current" : "step-other", t(state, key),
-                       current ? ButtonLook::primary : ButtonLook::secondary)
-            .on_press<SettingsWindowState>(
-                [step, value](SettingsWindowState& s, HandlerContext&, Point) {
-                  if (s.voice_step != step) select_voice_step(s, value);
-                }));
-  }
-  return tabs;
+  const std::vector<SegmentOption> options = {{"transcribe", t(state, "voiceAi.tab.transcribe")},
+                                              {"cleanup", t(state, "voiceAi.tab.cleanup")}};
+  return setting_segmented(
+      view, "steps", options, state.voice_step == VoiceStep::transcribe ? "transcribe" : "cleanup",
+      [](SettingsWindowState& s, std::string_view value) { select_voice_step(s, value); });
 }
 
 std::vector<SettingsMenuItem> sort_items(const SettingsWindowState& state) {

@@ -145,7 +145,12 @@ TEST(GeneralPage, UpdatesRowFollowsTheUpdaterState) {
 
   state.update_state = st::Checking{};
   oskel::Element page = general_page(state, view);
-  EXPECT_TRUE(find_key(page, "update-checking"));
+  const oskel::Element* checking = find_key(page, "update-checking");
+  ASSERT_TRUE(checking);
+  // A still circle would read as a stuck check: it turns while it waits.
+  ASSERT_TRUE(checking->loop_spec);
+  EXPECT_TRUE(std::holds_alternative<oskel::Spin>(checking->loop_spec->variant));
+  EXPECT_EQ(checking->loop_spec->period, 1.0);
   EXPECT_FALSE(find_key(page, "update-action"));
   EXPECT_FALSE(find_key(page, "update-progress"));
 

@@ -63,7 +63,9 @@ class SettingsSnapshot : public ::testing::Test {
            std::function<void(SettingsWindowState&)> prepare = {}) {
     SettingsWindowSetup setup;
     setup.live_settings = [settings] { return settings; };
-    setup.host_sink = [](std::unique_ptr<core::Settings>) {};
+    setup.host_sink = [this](std::unique_ptr<core::Settings> sent) {
+      if (sent) committed.push_back(*sent);
+    };
     oskel::WindowSlot slot = settings_window_slot(settings, std::move(setup));
     if (prepare)
       slot.spec.scenes.push_back({scene, [prepare](oskel::WindowFrames& frames) {
@@ -94,6 +96,8 @@ class SettingsSnapshot : public ::testing::Test {
   }
 
   kiv::testkit::TempFolder folder;
+  // Every settings copy the window committed.
+  std::vector<core::Settings> committed;
   // A taller window shows what lies below the fold.
   std::optional<std::pair<float, float>> size;
   // Input played into the run (the tooling's script text); the snap is then
@@ -224,6 +228,36 @@ TEST_F(SettingsSnapshot, CapturePageSaysWhatTheDesktopCanBindOnWayland) {
   EXPECT_FALSE(differs(wayland, none, 250, 100, 760, 200));
 }
 
+// The voice-edit choice is one track of segments: a click on "Ctrl" stores
+// the double Control and moves the raised surface under it.
+TEST_F(SettingsSnapshot, TheVoiceEditChoiceIsASegmentedTrack) {
+  script = R"({"events": [{"type": "click", "key": "voice-edit-keys-Control", "t": 0.2}]})";
+  const Png png = snap("capture");
+  ASSERT_GT(png.width, 0u);
+  ASSERT_FALSE(committed.empty());
+  EXPECT_EQ(committed.back().edit_capture, (keys::ChordList{"Control", "Control"}));
+}
+
+// With the presets beside it, the selection well names any double tap
+// "Custom…" (the preset list marks which): Shift twice reads as Option twice.
+TEST_F(SettingsSnapshot, TheSelectionWellNamesEveryDoubleTapPresetAlike) {
+  const auto chord = [](std::string modifier) {
+    return [modifier](SettingsWindowState& state) {
+      state.page = SettingsPage::capture;
+      state.settings.capture = {modifier, modifier};
+    };
+  };
+  const Png shift = snap("capture-shift", {}, chord("Shift"));
+  const Png option = snap("capture-option", {}, chord("Option"));
+  const Png keys = snap("capture-keys", {}, [](SettingsWindowState& state) {
+    state.page = SettingsPage::capture;
+    state.settings.capture = {"Control", "Shift", "S"};
+  });
+  // The well, right of the preset list and left of the clear button.
+  EXPECT_FALSE(differs(shift, option, 648, 145, 715, 180));
+  EXPECT_TRUE(differs(shift, keys, 648, 145, 715, 180));
+}
+
 TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
   static const std::vector<speech::LocalModel> catalogue = [] {
     std::vector<speech::LocalModel> models(3);
@@ -254,7 +288,7 @@ TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
   const Png busy = snap("voice-downloads", {}, prepare(true));
   ASSERT_EQ(busy.height, 1400u);
   // The rows' controls change; the providers above them do not.
-  EXPECT_FALSE(differs(idle, busy, 250, 100, 760, 440));
+  EXPECT_FALSE(differs(idle, busy, 250, 100, 760, 360));
   EXPECT_TRUE(differs(idle, busy, 250, 450, 760, 700));
   const Png browsing = snap("voice-browse", {}, [&](SettingsWindowState& state) {
     prepare(true)(state);
@@ -262,6 +296,42 @@ TEST_F(SettingsSnapshot, LocalModelRowsShowTheirDownloads) {
     state.local_sort = speech::LocalModelSort::size;
   });
   EXPECT_TRUE(differs(busy, browsing, 250, 450, 760, 1250));
+}
+
+// The chooser suggests one model per trade-off: the fast tier shows the
+// quick model, the accurate tier the careful one, in the same card.
+TEST_F(SettingsSnapshot, TheTierChooserSwapsTheSuggestedModel) {
+  static const std::vector<speech::LocalModel> catalogue = [] {
+    std::vector<speech::LocalModel> models(2);
+    models[0].id = "owner/careful";
+    models[0].name = "Careful";
+    models[0].size = 2'000'000'000;
+    models[0].benchmark.accuracy["en"] = {"A", 2};
+    models[0].benchmark.seconds_per_30s = 9;
+    models[1].id = "owner/quick";
+    models[1].name = "Quick";
+    models[1].size = 100'000'000;
+    models[1].benchmark.accuracy["en"] = {"C", 7};
+    models[1].benchmark.seconds_per_30s = 0.5;
+    for (speech::LocalModel& model : models) model.languages = {"en"};
+    return models;
+  }();
+  size = std::pair{794.0f, 1000.0f};
+  const auto tier = [](LocalTier chosen) {
+    return [chosen](SettingsWindowState& state) {
+      state.page = SettingsPage::voice;
+      state.local_catalogue = &catalogue;
+      state.settings.transcribe_provider = "local";
+      state.local_tier = chosen;
+    };
+  };
+  const Png fast = snap("voice-fast", {}, tier(LocalTier::fast));
+  const Png accurate = snap("voice-accurate", {}, tier(LocalTier::accurate));
+  const Png fast_again = snap("voice-fast-again", {}, tier(LocalTier::fast));
+  EXPECT_TRUE(differs(fast, accurate, 320, 560, 740, 720));
+  EXPECT_FALSE(differs(fast, fast_again, 250, 100, 760, 1000));
+  // Above the chooser nothing moves.
+  EXPECT_FALSE(differs(fast, accurate, 250, 100, 760, 360));
 }
 
 TEST_F(SettingsSnapshot, TheLanguageFilterMenuOpensUnderItsButton) {
@@ -276,7 +346,7 @@ TEST_F(SettingsSnapshot, TheLanguageFilterMenuOpensUnderItsButton) {
   };
   const Png closed = snap("voice-list", {}, browsing(std::nullopt));
   const Png open = snap("voice-list-menu", {}, browsing("filter"));
-  EXPECT_TRUE(differs(closed, open, 320, 540, 560, 780));
+  EXPECT_TRUE(differs(closed, open, 320, 910, 560, 995));
   // Above the button nothing moves.
   EXPECT_FALSE(differs(closed, open, 250, 100, 760, 440));
 }

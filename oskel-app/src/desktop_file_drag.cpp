@@ -23,7 +23,7 @@ void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step, std::vector
       if (drag.in_progress) file_drag_left(runtime);
       break;
   }
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 }  // namespace oskel

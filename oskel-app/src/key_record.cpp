@@ -134,7 +134,7 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
   if (event.repeat) {
     push_input_record(runtime.pending_input,
                       input::QueuedKey{.key = std::move(*key), .repeat = true});
-    runtime.needs_frame = true;
+    runtime.frame.needs_frame = true;
     return;
   }
   queue_key_input(runtime, std::move(*key), 0);

@@ -96,8 +96,7 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
       event);
   if (gathered) return false;
   if (!input) return false;
-  handle_pointer_input(runtime, *input);
-  bool work = !runtime.pending_input.empty();
+  bool work = handle_pointer_input(runtime, *input);
   if (input->kind == Kind::moved || input->kind == Kind::left)
     work = hover_target_stale(runtime) || work;
   // A middle press in a text field pastes the PRIMARY selection at the pointer.

@@ -88,7 +88,7 @@ Element menu_view(Cx&, const MenuState& state, WindowAppearance) {
 }
 
 const RetainedNode* keyed_node(const WindowRuntimeCore& core, const std::string& key) {
-  for (const RetainedNode& node : core.nodes)
+  for (const RetainedNode& node : core.tree.nodes)
     if (!node.taken && node.key == key) return &node;
   return nullptr;
 }

@@ -34,17 +34,17 @@ bool RuntimeFramesBase::wants_another_frame() const {
 void RuntimeFramesBase::set_frame_instant(Instant instant) {
   // The first frame starts the window's clock.
   WindowRuntimeCore& runtime = core();
-  if (!runtime.clock_origin) runtime.clock_origin = instant;
+  if (!runtime.frame.clock_origin) runtime.frame.clock_origin = instant;
 }
 
 bool RuntimeFramesBase::has_pending_work() const {
   // Work is a state change, input or requests; a window that only wants
   // frames to animate has none (it is shown at once and paced by ticks).
   const WindowRuntimeCore& runtime = core();
-  return runtime.dirty != 0 || runtime.relayout != 0 || runtime.frame.input_commit_pending ||
-         !runtime.pending_input.empty() || window_requests_have_content(runtime.requests) ||
-         !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
-         runtime.resize.kind == 1;
+  return runtime.tree.dirty != 0 || runtime.tree.relayout != 0 ||
+         runtime.frame.input_commit_pending || !runtime.pending_input.empty() ||
+         window_requests_have_content(runtime.requests) || !runtime.requests.wake_after.empty() ||
+         !runtime.requests.links.empty() || runtime.window.resize.kind == ResizeKind::pending;
 }
 
 bool RuntimeFramesBase::linear_output() const {
@@ -104,12 +104,12 @@ void RuntimeFramesBase::ime_event(kiv::window::Ime& event) {
   }
   edit.text = kiv::SecretString(std::move(event.text));  // wipes the event's text
   push_input_record(core().pending_input, input::KeyEdit{std::move(edit)});
-  core().needs_frame = true;
+  core().frame.needs_frame = true;
 }
 
 std::optional<Instant> RuntimeFramesBase::next_wake() const {
   const WindowRuntimeCore& runtime = core();
-  if (!runtime.clock_origin) return std::nullopt;
+  if (!runtime.frame.clock_origin) return std::nullopt;
   const FrameState& f = runtime.frame;
   std::optional<double> delay;
   if (!f.wake_times.empty()) delay = f.wake_times.front();
@@ -117,7 +117,8 @@ std::optional<Instant> RuntimeFramesBase::next_wake() const {
   if (!delay || !(*delay >= 0) || !std::isfinite(*delay)) return std::nullopt;
   using Seconds = std::chrono::duration<double>;
   const auto at = [&](double seconds) {
-    return *runtime.clock_origin + std::chrono::round<std::chrono::nanoseconds>(Seconds(seconds));
+    return *runtime.frame.clock_origin +
+           std::chrono::round<std::chrono::nanoseconds>(Seconds(seconds));
   };
   // Never sooner than one 60 Hz frame after the frame it last ran.
   const Instant wake = at(*delay);
@@ -139,7 +140,7 @@ std::uint64_t RuntimeFramesBase::glyph_count() const {
 }
 
 void RuntimeFramesBase::mark_dirty() {
-  core().dirty = 1;
+  core().tree.dirty = 1;
 }
 
 CloseMarker RuntimeFramesBase::take_close_marker() {
@@ -187,22 +188,22 @@ bool RuntimeFramesBase::has_close_marker() const {
 bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
   if (appearance == m_appearance) return false;
   m_appearance = appearance;
-  core().dirty = 1;
-  core().needs_frame = true;
+  core().tree.dirty = 1;
+  core().frame.needs_frame = true;
   return true;
 }
 
 void RuntimeFramesBase::pointer_moved(float x, float y) {
-  core().pointer_position = content_point(core(), x, y);
+  core().pointer.pointer_position = content_point(core(), x, y);
 }
 
 void RuntimeFramesBase::wheel(const kiv::window::MouseWheel& wheel) {
   using Phase = kiv::window::TouchPhase;
   WindowRuntimeCore& runtime = core();
-  const auto at = runtime.pointer_position.value_or(std::array<float, 2>{0, 0});
+  const auto at = runtime.pointer.pointer_position.value_or(std::array<float, 2>{0, 0});
   HostWheel step{wheel.dx, wheel.dy, wheel.unit == kiv::window::MouseWheel::Unit::lines};
-  step.shift = runtime.modifiers[0] != 0;
-  step.ctrl = runtime.modifiers[1] != 0;
+  step.shift = runtime.keys.modifiers[0] != 0;
+  step.ctrl = runtime.keys.modifiers[1] != 0;
   step.phase = wheel.phase == Phase::started ? 0 : wheel.phase == Phase::moved ? 1 : 2;
   host_wheel(runtime, at[0], at[1], step);
 }

@@ -10,9 +10,9 @@ namespace oskel {
 void WindowHost::take_size_request() {
   WindowRuntimeCore* core = m_runtime->runtime_core();
   if (!core) return;
-  if (core->resize.kind == 1) {
-    WindowResize& fit = core->resize;
-    fit.kind = 2;
+  if (core->window.resize.kind == ResizeKind::pending) {
+    WindowResize& fit = core->window.resize;
+    fit.kind = ResizeKind::none;
     PendingResize merged = m_content_resize.value_or(PendingResize{});
     merged.size = LogicalSize{fit.width, fit.height};
     merged.animate = fit.animated;
@@ -23,7 +23,7 @@ void WindowHost::take_size_request() {
   if (!core->hub.size) return;
   const WindowSizeRequest request = *std::exchange(core->hub.size, std::nullopt);
   // A request that only updates flags leaves the size where it is.
-  if (request.kind != 1) return;
+  if (request.kind != SizeRequestKind::size) return;
   PendingResize merged = m_content_resize.value_or(PendingResize{});
   merged.size = LogicalSize{request.width, request.height};
   merged.animate = request.animate;

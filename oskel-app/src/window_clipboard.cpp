@@ -37,9 +37,9 @@ ClipboardContents service_contents(ClipboardContent content) {
 ReadFlavour paste_flavour(const WindowRuntimeCore& runtime,
                           const std::optional<std::string>& path) {
   if (!path) return ReadFlavour::Everything;
-  const std::optional<uint32_t> node = node_by_key(runtime.nodes, *path);
+  const std::optional<uint32_t> node = node_by_key(runtime.tree.nodes, *path);
   if (!node) return ReadFlavour::Everything;
-  const auto& binding = runtime.nodes[*node].edit_binding;
+  const auto& binding = runtime.tree.nodes[*node].edit_binding;
   if (!binding) return ReadFlavour::Everything;
   if (binding->snapshot.secure) return ReadFlavour::TextOnly;
   return binding->on_paste ? ReadFlavour::Everything : ReadFlavour::Rich;
@@ -130,7 +130,7 @@ bool WindowClipboard::deliver(WindowRuntimeCore& runtime) {
     }
     queued = true;
   }
-  if (queued) runtime.needs_frame = true;
+  if (queued) runtime.frame.needs_frame = true;
   return queued;
 }
 

@@ -67,8 +67,8 @@ void reset_gpu_caches(WindowRuntimeCore& core) {
     atlas.generation = generation + 1;
   }
   core.images = ImageAtlas{};
-  core.dirty = 1;
-  core.needs_frame = true;
+  core.tree.dirty = 1;
+  core.frame.needs_frame = true;
 }
 
 template <class... F>
@@ -114,6 +114,7 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
 WindowHost::~WindowHost() {
   if (m_setup.spec.on_end) m_setup.spec.on_end(*m_runtime);
   if (m_interactions) m_interactions->finish();
+  m_frame_observer = {};  // it speaks to the trace
   m_frame_trace.reset();
   if (m_setup.url_registration)
     m_setup.url_registration->registry->unregister(*m_setup.url_registration);
@@ -349,6 +350,7 @@ bool WindowHost::step(win::EventLoop& loop) {
     if (!m_show_pending && std::ranges::any_of(core->pending_input, applies_while_hidden)) {
       m_runtime->frame_tick(0, 0);
       clipboard_turn();
+      notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
       settle_window(loop);
     }
   }
@@ -400,6 +402,7 @@ void WindowHost::run_runtime_wake(Instant t) {
     request_redraw();
   } else {
     advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+    notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
   }
 }
 
@@ -957,6 +960,11 @@ void WindowHost::open_trace(Instant start) {
     }
     m_frame_trace = std::move(*opened);
     m_frame_trace->attach_pacing(m_stats.shared());
+    // The trace hears the window's frames through the frame observer: how
+    // late presents came after their input, and each frame turn.
+    m_frame_observer = FrameObserver{
+        [trace = m_frame_trace.get()](const FrameNotice& notice) { trace->frame_notice(notice); },
+        nullptr, 0};
     // Where the driver or the display says when presents reach the screen,
     // the trace's lines carry those times.
     m_present_feedback = PresentFeedback::for_window(m_window->surface, *m_window->window);
@@ -1024,6 +1032,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   // audio players advance on the same clock.
   step_media_at(t);
   clipboard_turn();
+  notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
 
   // The frame is built before a surface image is taken: one that would show
   // just what the window shows already takes none and presents nothing.
@@ -1133,7 +1142,9 @@ void WindowHost::draw(win::EventLoop& loop) {
 void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance, Instant t) {
   // An animating window draws again one 60 Hz frame after this one began:
   // every tick presents a new frame, and never more often than that.
-  m_idle = !advance.wants_another_frame && !m_runtime->has_pending_work();
+  // A tooling run with a frame limit draws until it has its frames, idle or not.
+  const bool counts_presents = m_setup.tooling.native && m_setup.tooling.frames.has_value();
+  m_idle = !advance.wants_another_frame && !m_runtime->has_pending_work() && !counts_presents;
   if (m_idle) {
     m_next_tick.reset();
     m_stats.set_pacing({PacingTag::idle});

@@ -1,4 +1,5 @@
 #include "oskel-app/desktop_file_drag.h"
+#include "oskel-runtime/window_runtime.h"
 
 #include <gtest/gtest.h>
 

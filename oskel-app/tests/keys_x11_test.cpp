@@ -68,11 +68,11 @@ class WatchedPad final : public RuntimeFramesBase {
       return pad_view(cx, m_runtime.app, WindowAppearance::dark);
     };
     bind_app_state(m_runtime);
-    m_runtime.core.dirty = 1;
+    m_runtime.core.tree.dirty = 1;
     // The field has focus from the first frame on.
     m_runtime.core.frame.tick = [](WindowRuntimeCore& runtime, WindowRequests&, double) {
-      if (!runtime.focused_path)
-        for (const RetainedNode& node : runtime.nodes)
+      if (!runtime.focus.focused_path)
+        for (const RetainedNode& node : runtime.tree.nodes)
           if (node.key && *node.key == "field") focus_element(runtime, node.path);
       return false;
     };

@@ -69,7 +69,7 @@ TEST(RuntimeFrames, PaintsTheViewWithTextAndLaysItOutAgainWhenResized) {
 
   // A scale below 1 (or not a number) counts as 1.
   EXPECT_TRUE(frames->window_resized(0.5f, 400, 300));
-  EXPECT_EQ(frames->core().device_scale, 1.0f);
+  EXPECT_EQ(frames->core().window.device_scale, 1.0f);
   EXPECT_FALSE(frames->window_resized(std::nanf(""), 400, 300));
 }
 
@@ -89,7 +89,7 @@ TEST(RuntimeFrames, AContentZoomDrawsGlyphsRasterisedAtTheZoomedSize) {
   zoomed->frame_tick(0, 1.0 / 120);
   zoomed->frame_tick(0, 1.0 / 120);
   // The window keeps its size; its content is 200 × 150 points at scale 2.
-  EXPECT_EQ(zoomed->core().viewport_size, (std::array<float, 2>{200, 150}));
+  EXPECT_EQ(zoomed->core().window.viewport_size, (std::array<float, 2>{200, 150}));
   const Vec4 large = first_glyph(zoomed->paint_list());
   EXPECT_NEAR(large.w, 2 * normal.w, 2.0f);
   EXPECT_NEAR(large.z, 2 * normal.z, 2.0f);
@@ -97,11 +97,11 @@ TEST(RuntimeFrames, AContentZoomDrawsGlyphsRasterisedAtTheZoomedSize) {
   EXPECT_NEAR(large.x + large.z / 2, normal.x + normal.z / 2, 12.0f);
   // The host's pointer positions are window points.
   zoomed->pointer_moved(100, 60);
-  EXPECT_EQ(zoomed->core().pointer_position, (std::array<float, 2>{50, 30}));
+  EXPECT_EQ(zoomed->core().pointer.pointer_position, (std::array<float, 2>{50, 30}));
   // A resize keeps the zoom.
   EXPECT_TRUE(zoomed->window_resized(2, 600, 300));
-  EXPECT_EQ(zoomed->core().viewport_size, (std::array<float, 2>{300, 150}));
-  EXPECT_EQ(zoomed->core().device_scale, 4.0f);
+  EXPECT_EQ(zoomed->core().window.viewport_size, (std::array<float, 2>{300, 150}));
+  EXPECT_EQ(zoomed->core().window.device_scale, 4.0f);
 }
 
 TEST(RuntimeFrames, AnAnimatingWindowWantsFramesButHasNoWork) {

@@ -33,6 +33,19 @@ std::unique_ptr<WindowFrames> page_frames() {
   return make_runtime_frames<Page>("Inter", Page{}, view);
 }
 
+// One selectable text of its own, with no selection root around it, in a
+// padded card as a page shows sample text to try things on.
+std::unique_ptr<WindowFrames> sample_frames() {
+  auto view = [](Cx&, const Page&, WindowAppearance) {
+    return Element().key("root").fill().column().padding(20).child(
+        Element().key("sample").padding(12).child(text_element("Select these words, then copy them")
+                                                      .wrap()
+                                                      .selectable()
+                                                      .cursor(CursorKind::Text)));
+  };
+  return make_runtime_frames<Page>("Inter", Page{}, view);
+}
+
 // A thousand rows of which only those near the viewport are realised.
 std::unique_ptr<WindowFrames> list_frames() {
   auto view = [](Cx&, const Page&, WindowAppearance) {
@@ -95,6 +108,60 @@ TEST_F(SelectionCopy, ADragAndControlCPutTheTextOnTheClipboard) {
   EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
   driver.join();
   EXPECT_EQ(copied, "hello world\nsecond line");
+}
+
+// Pixels of `area` ({x0, y0, x1, y1}) that differ between two looks.
+size_t changed_pixels(const kiv::testkit::WindowPixels& a, const kiv::testkit::WindowPixels& b,
+                      std::array<uint32_t, 4> area) {
+  size_t changed = 0;
+  for (uint32_t y = area[1]; y < area[3] && y < a.height && y < b.height; ++y)
+    for (uint32_t x = area[0]; x < area[2] && x < a.width && x < b.width; ++x) {
+      const size_t i = (size_t(y) * a.width + x) * 4, j = (size_t(y) * b.width + x) * 4;
+      if (std::abs(int(a.rgba[i]) - int(b.rgba[j])) +
+              std::abs(int(a.rgba[i + 1]) - int(b.rgba[j + 1])) +
+              std::abs(int(a.rgba[i + 2]) - int(b.rgba[j + 2])) >
+          24)
+        ++changed;
+    }
+  return changed;
+}
+
+TEST_F(SelectionCopy, ADragOverTextOfItsOwnSelectsWhatItCrosses) {
+  test::ProbeWindow probe{.key = "sample", .title = "Sample", .size = {420, 120}};
+  probe.make_frames = [] { return sample_frames(); };
+  std::string copied;
+  size_t highlighted_while_held = 0;
+  std::jthread driver([&] {
+    auto found = run_x11_tool(m_server->display(), "xdotool",
+                              {"search", "--sync", "--onlyvisible", "--name", "^Sample$"});
+    ASSERT_TRUE(found);
+    const std::string id = std::to_string(std::stoul(*found));
+    const auto window = static_cast<uint32_t>(std::stoul(id));
+    tool({"windowfocus", "--sync", id});
+    tool({"sleep", "0.3"});
+    const auto before = kiv::testkit::capture_window(m_server->display(), window);
+    ASSERT_TRUE(before);
+    // From the first letter to past the end of the line, in steps; the
+    // highlight follows the pointer while the button is still down.
+    tool({"mousemove", "--window",  id,         "33",  "42",    "mousedown", "1",     "sleep",
+          "0.1",       "mousemove", "--window", id,    "90",    "42",        "sleep", "0.1",
+          "mousemove", "--window",  id,         "200", "42",    "sleep",     "0.1",   "mousemove",
+          "--window",  id,          "410",      "42",  "sleep", "0.4"});
+    const auto held = kiv::testkit::capture_window(m_server->display(), window);
+    ASSERT_TRUE(held);
+    // The words beyond the first move: highlighted only if the window drew
+    // the selection again as it grew.
+    highlighted_while_held = changed_pixels(*before, *held, {120, 32, 220, 52});
+    tool({"mouseup", "1"});
+    tool({"key", "--delay", "20", "ctrl+c"});
+    test::eventually([&] { return clipboard_text() == "Select these words, then copy them"; });
+    copied = clipboard_text();
+    EXPECT_TRUE(send_delete_window(m_server->display(), window));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+  driver.join();
+  EXPECT_EQ(copied, "Select these words, then copy them");
+  EXPECT_GT(highlighted_while_held, 400u);
 }
 
 TEST_F(SelectionCopy, SelectAllAndControlCCopyRowsThatWereNeverShown) {

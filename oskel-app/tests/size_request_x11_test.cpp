@@ -75,7 +75,7 @@ TEST(HandlerSizeRequests, ResizeTheRealWindow) {
     EXPECT_TRUE(reaches(100, 100)) << geometry;
     // A flags-only request keeps the size; the tick's request then applies.
     WindowSizeRequest flags = size_request(900, 700);
-    flags.kind = 0;
+    flags.kind = SizeRequestKind::flags_only;
     flags.keep = true;
     post(flags);
     from_tick->store(520);

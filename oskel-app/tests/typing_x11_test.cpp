@@ -46,8 +46,8 @@ std::unique_ptr<WindowFrames> notepad_frames(std::shared_ptr<Typed> typed) {
       make_runtime_frames<Notepad>("Inter", Notepad{edit_model_from_str(""), typed}, view);
   // The field has focus from the first frame on.
   frames->core().frame.tick = [](WindowRuntimeCore& runtime, WindowRequests&, double) {
-    if (!runtime.focused_path)
-      for (const RetainedNode& node : runtime.nodes)
+    if (!runtime.focus.focused_path)
+      for (const RetainedNode& node : runtime.tree.nodes)
         if (node.key && *node.key == "field") focus_element(runtime, node.path);
     return false;
   };

@@ -98,7 +98,7 @@ TEST(WindowClipboard, APasteAsksForWhatItsTargetCanTake) {
   WindowRequests requests;
   run_commit(window.core, view, requests);
   const auto path = [&](std::string_view key) {
-    for (const RetainedNode& n : window.core.nodes)
+    for (const RetainedNode& n : window.core.tree.nodes)
       if (n.key && *n.key == key) return n.path;
     ADD_FAILURE() << key;
     return std::string();

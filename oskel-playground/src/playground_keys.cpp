@@ -49,17 +49,17 @@ bool is_stage_key(std::string_view key) {
 }
 
 void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& runtime) {
-  const std::optional<std::string>& focused = runtime.focused_path;
+  const std::optional<std::string>& focused = runtime.focus.focused_path;
   if (focused == state.last_focused) return;
   state.last_focused = focused;
-  const auto index = focused ? node_by_key(runtime.nodes, *focused) : std::nullopt;
-  state.controls_slot_focused = index && within(runtime.nodes, *index, [](std::string_view key) {
-                                  return key.starts_with("playground-slot-");
-                                });
+  const auto index = focused ? node_by_key(runtime.tree.nodes, *focused) : std::nullopt;
+  state.controls_slot_focused =
+      index && within(runtime.tree.nodes, *index,
+                      [](std::string_view key) { return key.starts_with("playground-slot-"); });
   if (!index) return;
-  state.focus = within(runtime.nodes, *index, is_side_key)    ? FocusRegion::side
-                : within(runtime.nodes, *index, is_stage_key) ? FocusRegion::stage
-                                                              : FocusRegion::browser;
+  state.focus = within(runtime.tree.nodes, *index, is_side_key)    ? FocusRegion::side
+                : within(runtime.tree.nodes, *index, is_stage_key) ? FocusRegion::stage
+                                                                   : FocusRegion::browser;
 }
 
 std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime) {
@@ -67,7 +67,8 @@ std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& run
   std::sort(candidates.begin(), candidates.end());  // tree order
   std::vector<std::string> paths;
   for (const std::uint32_t index : candidates)
-    if (within(runtime.nodes, index, is_side_key)) paths.push_back(runtime.nodes[index].path);
+    if (within(runtime.tree.nodes, index, is_side_key))
+      paths.push_back(runtime.tree.nodes[index].path);
   return paths;
 }
 
@@ -101,14 +102,14 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
   const PlaygroundKeyResult result = playground_key_commands(playground_key_state(state), key);
   const auto zone = [&](FocusRegion region, bool clear_focus) {
     if (clear_focus) focus_element(runtime, std::nullopt);
-    if (state.focus != region) runtime.dirty = 1;
+    if (state.focus != region) runtime.tree.dirty = 1;
     state.focus = region;
-    state.last_focused = runtime.focused_path;
+    state.last_focused = runtime.focus.focused_path;
     return true;
   };
   const auto focus = [&](const std::string& path) {
     focus_element(runtime, path);
-    runtime.dirty = 1;
+    runtime.tree.dirty = 1;
   };
   switch (result.kind) {
     case Kind::pass:
@@ -120,7 +121,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
                          std::holds_alternative<FireTrigger>(*result.command);
       if (repeat && fires) return true;
       state.pending_commands.push_back(*result.command);
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
       return true;
     }
     case Kind::enter_stage:
@@ -136,18 +137,18 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
       const std::vector<std::string> side = playground_side_focus_keys(runtime);
       if (side.empty()) return true;
       const auto n = static_cast<std::ptrdiff_t>(side.size());
-      const auto at = runtime.focused_path
-                          ? std::find(side.begin(), side.end(), *runtime.focused_path)
+      const auto at = runtime.focus.focused_path
+                          ? std::find(side.begin(), side.end(), *runtime.focus.focused_path)
                           : side.end();
       const std::ptrdiff_t next = at == side.end()
                                       ? (result.step < 0 ? n - 1 : 0)
                                       : ((at - side.begin() + result.step) % n + n) % n;
       focus(side[static_cast<std::size_t>(next)]);
-      state.last_focused = runtime.focused_path;
+      state.last_focused = runtime.focus.focused_path;
       return true;
     }
     case Kind::focus_filter:
-      if (const auto path = filter_path(runtime.nodes)) {
+      if (const auto path = filter_path(runtime.tree.nodes)) {
         focus(*path);
         return zone(FocusRegion::browser, false);
       }

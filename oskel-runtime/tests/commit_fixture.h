@@ -35,16 +35,16 @@ struct CommitFixture {
 
   std::vector<std::string> paths() const {
     std::vector<std::string> out;
-    for (const RetainedNode& n : window.nodes) out.push_back(n.path);
+    for (const RetainedNode& n : window.tree.nodes) out.push_back(n.path);
     return out;
   }
   std::vector<NodeId> ids() const {
     std::vector<NodeId> out;
-    for (const RetainedNode& n : window.nodes) out.push_back(n.node_id);
+    for (const RetainedNode& n : window.tree.nodes) out.push_back(n.node_id);
     return out;
   }
   const RetainedNode& node(std::string_view path) const {
-    for (const RetainedNode& n : window.nodes) {
+    for (const RetainedNode& n : window.tree.nodes) {
       if (n.path == path) return n;
     }
     throw std::runtime_error("no node " + std::string(path));

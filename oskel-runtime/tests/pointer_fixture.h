@@ -16,7 +16,7 @@ struct PointerFixture : HubFixture {
     commit(std::move(view));
     build_paint(core());
   }
-  void at(double t) { core().fallback_frame_time = t; }
+  void at(double t) { core().frame.fallback_frame_time = t; }
   void click(float x, float y) {
     pointer_press(core(), x, y);
     pointer_release_entry(core(), x, y);

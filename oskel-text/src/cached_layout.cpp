@@ -283,9 +283,25 @@ uint64_t join_inputs_key(const TextLayoutRequest& r) {
   return h.finish();
 }
 
+// Where a piece stands in estimated: its own key, so that a piece shaped
+// later reads as changed and is joined afresh.
+uint64_t estimated_key(uint64_t key, const PieceEstimate& e) {
+  LayoutHasher h;
+  h.write_str("estimated piece");
+  h.write_u64(key);
+  h.write_f32(e.advance_per_byte);
+  h.write_f32(e.ascent);
+  h.write_f32(e.descent);
+  h.write_f32(e.line_height);
+  h.write_f32(e.fill);
+  return h.finish();
+}
+
 // The whole text's layout from its pieces, each through the cache; nothing
 // when the text is laid out whole. An edit of a text joined before with the
 // same inputs lays out only the pieces that changed and moves the rest.
+// With a focus only the pieces it names (and those shaped before) are
+// shaped; the others stand in estimated, measured by the first piece shaped.
 std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutRequest& r,
                                            const LayoutKeys& keys,
                                            const std::vector<StyleRun>& runs,
@@ -315,32 +331,87 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
     sub.layout_mode = r.layout_mode;
     return sub;
   };
-  join->keys.reserve(pieces.size());
+  std::vector<uint64_t> shaped_keys;
+  shaped_keys.reserve(pieces.size());
   for (size_t i = 0; i < pieces.size(); ++i)
-    join->keys.push_back(layout_keys(piece_request(i), sub_runs[i], sub_kinds, kNoPills).layout);
+    shaped_keys.push_back(layout_keys(piece_request(i), sub_runs[i], sub_kinds, kNoPills).layout);
 
   const uint64_t inputs = join_inputs_key(r);
   std::optional<uint64_t> before_key;
-  SharedPieces shared;
+  std::shared_ptr<const PieceJoin> before_join;
   if (auto last = ts.last_joined.find(inputs); last != ts.last_joined.end()) {
     auto entry = ts.layout_cache.find(last->second);
     if (entry != ts.layout_cache.end() && entry->second.join) {
       before_key = last->second;
-      shared = shared_pieces(entry->second.join->keys, join->keys);
+      before_join = entry->second.join;
     }
   }
+
+  // Which pieces are shaped: all without a focus; with one, those it names,
+  // those shaped in the text joined before (where the text around them is
+  // the same), and the first one, whose measure the estimates of the others
+  // take (unless the text joined before left one). Pieces of the same text
+  // share one cached layout, so being cached says nothing of being shown.
+  std::vector<uint8_t> shaped(pieces.size(), 1);
+  std::vector<TextLayout> layouts_of(pieces.size());
+  std::optional<PieceEstimate> estimate = before_join ? before_join->estimate : std::nullopt;
+  if (r.focus) {
+    shaped = pieces_near_offsets(pieces, r.focus->offsets);
+    if (before_join && before_join->text_keys.size() == before_join->shaped.size()) {
+      const SharedPieces same = shared_pieces(before_join->text_keys, shaped_keys);
+      const size_t old_count = before_join->shaped.size();
+      for (size_t i = 0; i < same.front; ++i) shaped[i] |= before_join->shaped[i];
+      for (size_t k = 1; k <= same.back; ++k)
+        shaped[pieces.size() - k] |= before_join->shaped[old_count - k];
+    }
+    const bool band = r.focus->bottom > r.focus->top;
+    float y = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const bool last = i + 1 == pieces.size();
+      if (!shaped[i] && estimate) {
+        const float height =
+            piece_height(pieces[i], estimated_piece_layout(pieces[i], *estimate, r.width), last);
+        if (!band || !(y < r.focus->bottom && y + height > r.focus->top)) {
+          y += height;
+          continue;
+        }
+      }
+      layouts_of[i] = cached_text_layout(ts, piece_request(i));
+      if (layouts_of[i]->base_rtl) return std::nullopt;
+      shaped[i] = 1;
+      if (!estimate) estimate = measure_piece(*layouts_of[i], pieces[i].end - pieces[i].start);
+      y += piece_height(pieces[i], *layouts_of[i], last);
+    }
+  }
+  join->keys.reserve(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i)
+    join->keys.push_back(shaped[i] || !estimate ? shaped_keys[i]
+                                                : estimated_key(shaped_keys[i], *estimate));
+  join->shaped = std::move(shaped);
+  join->text_keys = std::move(shaped_keys);
+  join->estimate = estimate;
+
+  SharedPieces shared;
+  if (before_join) shared = shared_pieces(before_join->keys, join->keys);
   const size_t first = before_key ? shared.front : 0;
   const size_t end = pieces.size() - (before_key ? shared.back : 0);
   std::vector<TextLayout> built;
   built.reserve(end - first);
+  std::vector<Layout> estimated;
+  estimated.reserve(end - first);
+  std::vector<const Layout*> layouts;
+  layouts.reserve(end - first);
   for (size_t i = first; i < end; ++i) {
-    built.push_back(cached_text_layout(ts, piece_request(i)));
+    if (!join->shaped[i]) {
+      layouts.push_back(
+          &estimated.emplace_back(estimated_piece_layout(pieces[i], *estimate, r.width)));
+      continue;
+    }
+    built.push_back(layouts_of[i] ? layouts_of[i] : cached_text_layout(ts, piece_request(i)));
     // A paragraph that sets its own direction needs the whole text's.
     if (built.back()->base_rtl) return std::nullopt;
+    layouts.push_back(&*built.back());
   }
-  std::vector<const Layout*> layouts;
-  layouts.reserve(built.size());
-  for (const TextLayout& l : built) layouts.push_back(&*l);
 
   TextLayout joined;
   // The pieces' own layouts may have grown the cache: look again.
@@ -348,12 +419,12 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
   if (before != ts.layout_cache.end() && before->second.join) {
     joined = before->second.layout;
     // Held here: the entry may be erased below.
-    const std::shared_ptr<const PieceJoin> before_join = before->second.join;
+    const std::shared_ptr<const PieceJoin> kept_join = before->second.join;
     // Only a layout nobody in this commit can hold is changed in place;
     // one still held elsewhere is copied first.
     if (before->second.stamp != ts.generation && joined.strong_count() == 2)
       ts.layout_cache.erase(before);
-    rejoin_piece_layouts(make_mut(joined), *before_join, *join, shared, layouts,
+    rejoin_piece_layouts(make_mut(joined), *kept_join, *join, shared, layouts,
                          uint32_t(r.text.size()), r.width, r.alignment);
   } else {
     joined = make_rc<Layout>(join_piece_layouts(pieces, layouts, uint32_t(r.text.size()), r.width,
@@ -376,7 +447,10 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
 
   if (r.use_cache) {
     auto hit = ts.layout_cache.find(keys.layout);
-    if (hit != ts.layout_cache.end()) {
+    // A joined layout that has not shaped what is asked for is joined
+    // again, from itself.
+    if (hit != ts.layout_cache.end() &&
+        (!hit->second.join || join_covers(*hit->second.join, r.focus))) {
       hit->second.stamp = ts.generation;
       ts.layout_aliases.try_emplace(keys.shaping, keys.layout);
       return hit->second.layout;

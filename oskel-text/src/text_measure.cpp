@@ -22,7 +22,7 @@ float ceil_max(float a, float b) {
 MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
                                   std::optional<float> known_width,
                                   std::optional<float> known_height, AvailableWidth available,
-                                  float s) {
+                                  float s, const PieceFocus* focus) {
   MeasuredSize out;
   if (t.shared_source && t.shared_source->text) {
     const SharedTextSource& src = *t.shared_source;
@@ -61,6 +61,7 @@ MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
   req.alignment = 0;  // measuring never aligns, whatever the element asks for
   req.layout_mode = t.layout_mode;
   req.use_cache = !t.secure;
+  req.focus = focus;
   TextLayout layout = cached_text_layout(ts, req);
   float w = std::ceil(layout->width - 0.001f) / s;
   if (available.kind == AvailableKind::Definite &&

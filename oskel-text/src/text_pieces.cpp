@@ -1,6 +1,7 @@
 #include "oskel-text/text_pieces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace oskel {
@@ -51,6 +52,129 @@ std::vector<TextPiece> split_text_pieces(std::string_view text, size_t chunk_byt
     ++paragraph;
   }
   return pieces;
+}
+
+std::optional<PieceEstimate> measure_piece(const Layout& layout, uint32_t bytes) {
+  if (bytes == 0 || layout.lines.empty()) return std::nullopt;
+  float advance = 0, wrapped = 0, room = 0;
+  for (const Line& line : layout.lines) {
+    advance += line.metrics.advance;
+    if (line.reason != BreakReason::Regular || !(line.metrics.max_advance < 3e38f)) continue;
+    wrapped += line.metrics.advance;
+    room += line.metrics.max_advance;
+  }
+  const LineMetrics& first = layout.lines.front().metrics;
+  PieceEstimate e;
+  if (room > 0) e.fill = std::clamp(wrapped / room, 0.5f, 1.0f);
+  e.advance_per_byte = advance / float(bytes);
+  e.ascent = first.ascent;
+  e.descent = first.descent;
+  e.line_height = first.bottom - first.top;
+  if (!(e.line_height > 0)) return std::nullopt;
+  return e;
+}
+
+Layout estimated_piece_layout(const TextPiece& piece, const PieceEstimate& estimate,
+                              std::optional<float> max_advance) {
+  Layout out;
+  const uint32_t length = piece.end - piece.start;
+  out.text_length = length;
+  out.empty_ascent = estimate.ascent;
+  out.empty_descent = estimate.descent;
+  out.empty_line_height = estimate.line_height;
+  out.max_advance = max_advance.value_or(kUnbounded);
+  const float advance = float(length) * estimate.advance_per_byte;
+  float rows = 1;
+  if (max_advance && *max_advance > 0 && advance > *max_advance)
+    rows = std::ceil(advance / (*max_advance * estimate.fill));
+  out.lines.reserve(2);  // the body's pointer stays good
+  auto line_at = [&](uint32_t start, uint32_t end, float top, float height) {
+    Line& line = out.lines.emplace_back();
+    line.text_start = start;
+    line.text_end = end;
+    line.metrics.ascent = estimate.ascent;
+    line.metrics.descent = estimate.descent;
+    line.metrics.line_height = estimate.line_height;
+    line.metrics.top = top;
+    line.metrics.baseline = top + estimate.ascent;
+    line.metrics.bottom = top + height;
+    line.metrics.max_advance = out.max_advance;
+    line.estimated = true;
+    return &line;
+  };
+  Line* body = line_at(0, length, 0, rows * estimate.line_height);
+  body->metrics.advance = max_advance ? std::min(advance, *max_advance) : advance;
+  body->reason = piece.hard_end ? BreakReason::Explicit : BreakReason::None;
+  if (piece.hard_end) line_at(length, length, body->metrics.bottom, estimate.line_height);
+  out.width = body->metrics.advance;
+  out.height = out.lines.back().metrics.bottom;
+  return out;
+}
+
+float piece_height(const TextPiece& piece, const Layout& l, bool last) {
+  size_t kept = l.lines.size();
+  if (!last && piece.hard_end && kept > 1 && l.lines.back().text_start == l.lines.back().text_end)
+    --kept;
+  return kept > 0 ? l.lines[kept - 1].metrics.bottom : 0;
+}
+
+namespace {
+
+// The piece holding a text offset; an offset at the very end is the last
+// piece's.
+size_t piece_at(const std::vector<TextPiece>& pieces, uint32_t offset) {
+  auto it = std::upper_bound(pieces.begin(), pieces.end(), offset,
+                             [](uint32_t at, const TextPiece& p) { return at < p.end; });
+  return it == pieces.end() ? pieces.size() - 1 : size_t(it - pieces.begin());
+}
+
+}  // namespace
+
+std::vector<uint8_t> pieces_near_offsets(const std::vector<TextPiece>& pieces,
+                                         const std::vector<uint32_t>& offsets) {
+  std::vector<uint8_t> near(pieces.size(), 0);
+  if (pieces.empty()) return near;
+  for (uint32_t offset : offsets) {
+    const size_t at = piece_at(pieces, offset);
+    near[at] = 1;
+    if (at > 0) near[at - 1] = 1;
+    if (at + 1 < pieces.size()) near[at + 1] = 1;
+  }
+  return near;
+}
+
+bool layout_shapes_focus(const Layout& layout, const PieceFocus& focus) {
+  const auto& lines = layout.lines;
+  if (lines.empty()) return true;
+  for (uint32_t offset : focus.offsets) {
+    auto it = std::upper_bound(lines.begin(), lines.end(), offset,
+                               [](uint32_t at, const Line& l) { return at < l.text_start; });
+    if (it != lines.begin() && std::prev(it)->estimated) return false;
+  }
+  if (!(focus.bottom > focus.top)) return true;
+  auto it = std::partition_point(lines.begin(), lines.end(),
+                                 [&](const Line& l) { return !(l.metrics.bottom > focus.top); });
+  for (; it != lines.end() && it->metrics.top < focus.bottom; ++it)
+    if (it->estimated) return false;
+  return true;
+}
+
+bool join_covers(const PieceJoin& join, const PieceFocus* focus) {
+  const auto& shaped = join.shaped;
+  if (shaped.size() != join.pieces.size()) return true;
+  if (!focus) return std::all_of(shaped.begin(), shaped.end(), [](uint8_t s) { return s != 0; });
+  const std::vector<uint8_t> near = pieces_near_offsets(join.pieces, focus->offsets);
+  for (size_t i = 0; i < near.size(); ++i)
+    if (near[i] && !shaped[i]) return false;
+  if (!(focus->bottom > focus->top) || join.bounds.size() != join.pieces.size() + 1) return true;
+  // The first piece ending below the band's top, then on while they start
+  // above its bottom.
+  auto it = std::upper_bound(join.bounds.begin() + 1, join.bounds.end(), focus->top,
+                             [](float top, const PieceBounds& b) { return top < b.top; });
+  for (size_t i = size_t(it - join.bounds.begin()) - 1;
+       i < join.pieces.size() && join.bounds[i].top < focus->bottom; ++i)
+    if (!shaped[i]) return false;
+  return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,117 @@ TEST(TextPieces, AnEditedJoinMatchesAFreshBuildOfTheEditedText) {
     TextLayout fresh = cached_text_layout(*fresh_system, r);
     expect_same_layout(*fresh, *edited);
     if (HasFatalFailure()) return;
+  }
+}
+
+// A long text shown in part shapes only the pieces at its caret and in the
+// band its viewport shows; each shaped line is the whole join's (the same
+// text, glyphs, places across and atoms), moved down only by what the
+// estimates above it took. Wherever the caret goes next, its piece is shaped.
+TEST(TextPieces, ALazyJoinShapesWhatItShowsAsTheWholeJoinDoes) {
+  std::string long_line(120'000, 'x');
+  for (size_t at = 7; at < long_line.size(); at += 8) long_line[at] = ' ';
+  const std::string text = paragraphs(20'000) + long_line + "\n\n" + paragraphs(20'000);
+  TextLayoutRequest r;
+  r.text = text;
+  r.width = 300.0f;
+  auto oracle_system = text_system_new({}, "Inter", "Inter");
+  const TextLayout whole = cached_text_layout(*oracle_system, r);
+  const auto whole_line_at = [&](uint32_t start) -> const Line* {
+    auto it = std::lower_bound(whole->lines.begin(), whole->lines.end(), start,
+                               [](const Line& l, uint32_t at) { return l.text_start < at; });
+    return it != whole->lines.end() && it->text_start == start ? &*it : nullptr;
+  };
+
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> offsets;
+    float top = 0, bottom = 0;  // fractions of the whole height
+  };
+  const auto end = uint32_t(text.size());
+  const std::vector<Case> cases = {
+      {"the caret at the end", {end, end, end}},
+      {"a selection across the long line", {30'000, 90'000, 90'000}},
+      {"the caret at the start, the middle shown", {0, 0, 0}, 0.45f, 0.55f},
+      {"the caret back at the end", {end, end, end}},
+  };
+  const size_t pieces = split_text_pieces(text, kPieceChunkBytes).size();
+  auto ts = text_system_new({}, "Inter", "Inter");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PieceFocus focus;
+    focus.offsets = c.offsets;
+    focus.top = c.top * whole->height;
+    focus.bottom = c.bottom * whole->height;
+    r.focus = &focus;
+    const uint32_t builds = ts->layout_builds;
+    const TextLayout lazy = cached_text_layout(*ts, r);
+    EXPECT_LE(ts->layout_builds - builds, pieces / 4) << "shaped more than it shows";
+    EXPECT_TRUE(layout_shapes_focus(*lazy, focus));
+    EXPECT_TRUE(std::any_of(lazy->lines.begin(), lazy->lines.end(),
+                            [](const Line& l) { return l.estimated; }));
+    EXPECT_EQ(lazy->text_length, text.size());
+    // Estimates take one paragraph's measure for the long line too.
+    EXPECT_NEAR(lazy->height, whole->height, 0.15f * whole->height);
+    uint32_t at = 0;
+    std::optional<float> dy;
+    for (const Line& line : lazy->lines) {
+      ASSERT_EQ(line.text_start, at);
+      at = line.text_end;
+      if (line.estimated) {
+        dy.reset();
+        continue;
+      }
+      SCOPED_TRACE("line at " + std::to_string(line.text_start));
+      const Line* same = whole_line_at(line.text_start);
+      ASSERT_TRUE(same);
+      ASSERT_EQ(same->text_end, line.text_end);
+      EXPECT_EQ(same->reason, line.reason);
+      // Within a run of shaped pieces lines keep their distances.
+      const float shift = line.metrics.baseline - same->metrics.baseline;
+      if (dy) {
+        EXPECT_NEAR(shift, *dy, 0.05f);
+      }
+      dy = shift;
+      const Glyphs a = line_glyphs(*whole, *same), b = line_glyphs(*lazy, line);
+      ASSERT_EQ(a.ids, b.ids);
+      for (size_t g = 0; g < a.xs.size(); ++g) EXPECT_NEAR(a.xs[g], b.xs[g], 0.01f);
+      ASSERT_EQ(same->atom_end - same->atom_start, line.atom_end - line.atom_start);
+      for (uint32_t k = 0; k < line.atom_end - line.atom_start; ++k) {
+        const LayoutAtom& x = whole->atoms[same->atom_start + k];
+        const LayoutAtom& y = lazy->atoms[line.atom_start + k];
+        ASSERT_EQ(x.text_start, y.text_start);
+        EXPECT_NEAR(x.advance, y.advance, 0.01f);
+      }
+    }
+    EXPECT_EQ(at, text.size());
+  }
+  // Asked for without a focus, the text is shaped whole again.
+  r.focus = nullptr;
+  expect_same_layout(*whole, *cached_text_layout(*ts, r));
+}
+
+// Typing into a lazily joined text shapes the piece it types into and
+// leaves the estimates elsewhere as they were.
+TEST(TextPieces, TypingIntoALazyJoinShapesOnlyAroundTheCaret) {
+  std::string text(200'000, 'x');
+  for (size_t at = 7; at < text.size(); at += 8) text[at] = ' ';
+  auto ts = text_system_new({}, "Inter", "Inter");
+  TextLayoutRequest r;
+  r.width = 400.0f;
+  PieceFocus focus;
+  r.focus = &focus;
+  for (size_t key = 0; key < 4; ++key) {
+    text += "a";
+    r.text = text;
+    focus.offsets = {uint32_t(text.size())};
+    const uint32_t builds = ts->layout_builds;
+    const TextLayout typed = cached_text_layout(*ts, r);
+    if (key > 0) {
+      EXPECT_LE(ts->layout_builds, builds + 2) << "key " << key;
+    }
+    EXPECT_EQ(typed->lines.back().text_end, text.size());
+    EXPECT_FALSE(typed->lines.back().estimated);
   }
 }
 

@@ -269,13 +269,14 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
                                          static_cast<std::uint8_t>(options.keys_theme), false,
                                          out_w, out_h, scale));
   auto route_event = [&](const ScriptEvent& event, double t) {
-    if (echo && echo->key_captions) {
+    if (echo && echo->tooling.key_captions) {
       // Typing into a secure field of the key window is captioned as bullets.
       WindowRuntimeCore* focused = desktop.focused && desktop.key && *desktop.key < windows.size()
                                        ? windows[*desktop.key]->frames().runtime_core()
                                        : nullptr;
       if (auto entry = keycap_entry(event, focused && focus_is_secure(*focused)))
-        push_key_caption(*echo->key_captions, std::move(entry->text), entry->kind, event.time);
+        push_key_caption(*echo->tooling.key_captions, std::move(entry->text), entry->kind,
+                         event.time);
     }
     auto scripted = desktop_event(event);
     if (!scripted) return;
@@ -346,8 +347,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     if (overlay) {
       std::vector<Instance> marks = ripple_instances(ripples, t, scale);
       std::vector<GlyphPageUpload> pages;
-      if (echo && echo->key_captions) {
-        const std::vector<EchoItem> items = echo_items_at(*echo->key_captions, t);
+      if (echo && echo->tooling.key_captions) {
+        const std::vector<EchoItem> items = echo_items_at(*echo->tooling.key_captions, t);
         // Captions follow the focused key window's background, else the theme.
         const Tone tone = desktop.focused && desktop.key
                               ? desktop.windows[*desktop.key]->background_tone()

@@ -10,6 +10,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/gate_run.h"
 #include "oskel-tooling/trace_elements.h"
 
@@ -63,7 +64,7 @@ void motion_states(const WindowRuntimeCore& runtime, const RetainedNode& node, N
   }
   s.motion_b = track_active(world, id, prop::kFrame) ? 1 : 0;
   if (runtime.pointer.active_drag_out == node.path) s.motion_mask |= 2;
-  s.motion_d = runtime.reduce_motion || runtime.motion_off ? 1 : 0;
+  s.motion_d = runtime.window.reduce_motion || runtime.moves.motion_off ? 1 : 0;
 }
 
 // The fill as painted: the animated background under the hover, press and
@@ -99,11 +100,11 @@ PaintSnapshot paint_of(const WindowRuntimeCore& runtime, const TraceElement& e,
 
 // Per node index, its place in this frame's paint order.
 std::vector<std::uint32_t> paint_ranks(const WindowRuntimeCore& runtime) {
-  std::vector<std::uint32_t> rank(runtime.nodes.size());
+  std::vector<std::uint32_t> rank(runtime.tree.nodes.size());
   for (std::uint32_t k = 0; k < rank.size(); ++k) rank[k] = k;
-  if (runtime.paint_order.size() == rank.size())
+  if (runtime.tree.paint_order.size() == rank.size())
     for (std::uint32_t k = 0; k < rank.size(); ++k)
-      if (runtime.paint_order[k] < rank.size()) rank[runtime.paint_order[k]] = k;
+      if (runtime.tree.paint_order[k] < rank.size()) rank[runtime.tree.paint_order[k]] = k;
   return rank;
 }
 
@@ -130,8 +131,8 @@ GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
   GateFrameInput input;
   const std::vector<TraceElement> elements = collect_trace_elements(runtime);
   const PaintFrame& paint = runtime.paint;
-  const float scale = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
-  const std::size_t nodes = runtime.nodes.size();
+  const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  const std::size_t nodes = runtime.tree.nodes.size();
   // The paint build ran over this tree: its per-node records are the truth
   // about where and whether each node was drawn.
   const bool painted_tree =
@@ -146,7 +147,7 @@ GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const TraceElement& e = elements[i];
     const std::uint32_t index = *e.node_index;
-    const RetainedNode& node = runtime.nodes[index];
+    const RetainedNode& node = runtime.tree.nodes[index];
     const Edges clip = e.parent ? child_clip[*e.parent] : kUnclipped;
     // What the user sees fades with every ancestor.
     opacity[i] = e.opacity * (e.parent ? opacity[*e.parent] : 1.0f);

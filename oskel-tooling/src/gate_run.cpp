@@ -35,7 +35,7 @@ void GateRun::after_frame(WindowFrames& frames) {
   GateFrameInput input;
   if (const WindowRuntimeCore* core = frames.runtime_core()) {
     input = gate_frame_input(*core);
-    reasons.scrolling = core->wake_reasons.has(WakeReason::scroll);
+    reasons.scrolling = core->frame.wake_reasons.has(WakeReason::scroll);
     // Only a frame that ran the view has commit reasons of its own.
     if (core->frame.commit_count != m_commits_seen) {
       m_commits_seen = core->frame.commit_count;

@@ -4,6 +4,7 @@
 
 #include "oskel-app/frame_profile.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 
@@ -48,7 +49,7 @@ void InteractionFeed::finish_interaction_at_present(WindowRuntimeCore& core,
   recorder.dominant = {};
   m_holder.record = std::move(record);
   if (auto closed = finish_interaction_rollup(m_holder, submitted, std::nullopt))
-    export_interaction(std::move(*closed), core.nodes, recorder.reuse_spans, m_names,
+    export_interaction(std::move(*closed), core.tree.nodes, recorder.reuse_spans, m_names,
                        m_holder.rollup, MonoInstant::clock::now(), m_send);
 }
 

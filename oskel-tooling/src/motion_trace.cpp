@@ -57,7 +57,7 @@ std::uint32_t flags_word(const TraceElement& e, bool moved, bool inert_leaf, boo
   if (inert_leaf) flags |= 64u;
   std::uint32_t high = e.motion_bits;
   if (full_frame) high |= 0x33u;
-  if (runtime.reduce_motion) high |= 3u;
+  if (runtime.window.reduce_motion) high |= 3u;
   high |= e.status_b ? 0x22u : 0x20u * e.status_a;
   return flags + high * 256u;
 }
@@ -126,7 +126,7 @@ Json sampled_tracks_json(const MotionTraceWriter& writer, const WindowRuntimeCor
   const MotionStore& store = runtime.motion.store;
   if (store.changed.empty()) return Json::array();
   std::unordered_map<NodeId, const std::string*> paths;
-  for (const RetainedNode& node : runtime.nodes)
+  for (const RetainedNode& node : runtime.tree.nodes)
     if (node.node_id != 0) paths.try_emplace(node.node_id, &node.path);
   std::vector<std::tuple<std::string, std::string, std::uint8_t>> tracks;
   for (const TrackHandle& handle : store.changed) {
@@ -166,7 +166,8 @@ Json quality_json(RuntimeFramesBase& window, double cpu_ms) {
   quality["animating"] = animating;
   Json why = Json::array();
   if (animating)
-    for (const std::string& name : wake_reason_list(runtime.wake_reasons)) why.push_back(name);
+    for (const std::string& name : wake_reason_list(runtime.frame.wake_reasons))
+      why.push_back(name);
   quality["why"] = std::move(why);
   return quality;
 }
@@ -213,7 +214,7 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
                         const FrameHints& hints, double frame_ms, double cpu_ms) {
   WindowRuntimeCore& runtime = window.core();
   const std::vector<TraceElement> elements = collect_trace_elements(runtime);
-  const std::vector<bool> inert = inert_leaves(runtime.nodes);
+  const std::vector<bool> inert = inert_leaves(runtime.tree.nodes);
   const bool full_frame = frame_drawn_in_full(runtime);
 
   Json declarations = Json::array(), states = Json::array(), scrolls = Json::array();
@@ -316,7 +317,7 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
   line["n"] = 1;
 
   Json retarget = Json::array();
-  for (const RetainedNode& node : runtime.nodes) {
+  for (const RetainedNode& node : runtime.tree.nodes) {
     if (node.taken) continue;
     const auto found = writer.ids.find(node.path);
     if (found == writer.ids.end()) continue;
@@ -379,6 +380,7 @@ void finish_motion_trace(MotionTraceWriter& writer) {
   if (writer.pacing) {
     std::fprintf(stderr, "oskel: frames %s\n", writer.pacing().c_str());
     if (writer.app_summary) std::fprintf(stderr, "oskel: app %s\n", writer.app_summary().c_str());
+    if (writer.observed) std::fprintf(stderr, "oskel: observed %s\n", writer.observed().c_str());
   }
   if (!writer.present) {
     writer.sink.flush();

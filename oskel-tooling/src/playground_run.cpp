@@ -300,7 +300,7 @@ void open_at(PlaygroundRunState& run, RuntimeFramesBase& frames, const OpenPlayg
 // What the keys and presses asked of the playground, in order.
 void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   PlaygroundState& state = run.state;
-  if (auto& outbox = frames.core().playground_outbox; outbox)
+  if (auto& outbox = frames.core().tooling.playground_outbox; outbox)
     for (const PlaygroundMessage& message : std::exchange(*outbox, {}))
       if (auto open = playground_open_request(message))
         state.pending_commands.emplace_back(std::move(*open));
@@ -378,9 +378,9 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
   if (std::any_of(commands.begin(), commands.end(), switches)) {
     playground_entry_switched(core);
     if (was_open)
-      core.time_scale = run.kept_rate;
+      core.moves.time_scale = run.kept_rate;
     else
-      run.kept_rate = core.time_scale;
+      run.kept_rate = core.moves.time_scale;
   }
   // What moves on its own gets its first frame now.
   const std::size_t entry = state.current;
@@ -392,8 +392,8 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
 
 // The frame ticks a story on the stage and queues the keys it types.
 void install_stage_record(const std::shared_ptr<PlaygroundRunState>& run, WindowRuntimeCore& core) {
-  core.playground_stage = std::make_unique<PlaygroundStage>();
-  PlaygroundStage& stage = *core.playground_stage;
+  core.tooling.playground_stage = std::make_unique<PlaygroundStage>();
+  PlaygroundStage& stage = *core.tooling.playground_stage;
   stage.slot.wants_ticks = [run] { return run->stories.live(run->state.current) != nullptr; };
   stage.slot.tick = [run, &stage](WindowRequests& requests, double time) {
     const std::size_t entry = run->state.current;
@@ -413,7 +413,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   auto run = std::make_shared<PlaygroundRunState>(
       make_run_state(std::move(state), std::move(scenes), frames.scene_states()));
   run->window_state = core.hub.app_state;
-  run->kept_rate = core.time_scale;
+  run->kept_rate = core.moves.time_scale;
   run->window_ticks = static_cast<bool>(core.frame.tick);
   // The stored groups are in place before the first entry is revealed.
   playground_load_groups(run->state);
@@ -421,19 +421,19 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   // The stage's pointer handlers find the playground beside the window's state.
   core.hub.secondary_state = state_ref(run->state);
   install_stage_record(run, core);
-  core.playground_outbox.emplace();
+  core.tooling.playground_outbox.emplace();
   core.frame.view = [own, run, &core, &frames](Cx& cx) {
     // What a press asked for takes effect before the tree is built anew.
     run_playground_commands(*run, frames);
-    cx.time_scale = core.time_scale;  // the rate an entry change put back
+    cx.time_scale = core.moves.time_scale;  // the rate an entry change put back
     const PlaygroundState& playground = run->state;
     const std::size_t entry = playground.current;
     const StateRef story_state = playground.open ? run->stories.handler_state(entry) : StateRef{};
     core.hub.app_state = story_state ? story_state : run->window_state;
-    core.playground_stage->live = playground.open && run->stories.live(entry);
+    core.tooling.playground_stage->live = playground.open && run->stories.live(entry);
     const bool window_dark = frames.appearance() == WindowAppearance::dark;
-    const float width = core.viewport_size[0];
-    const float height = core.viewport_size[1];
+    const float width = core.window.viewport_size[0];
+    const float height = core.window.viewport_size[1];
     if (!playground.open)
       return playground_closed(playground, (*own)(cx), window_dark, width, height);
     // The stage runs the window's own view under its own scope, so what it
@@ -442,8 +442,8 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     if (playground.reduce_motion) child.reduce_motion = 1;
     const bool stage_dark = playground_stage_dark(playground, window_dark);
     const bool swap = stage_dark != window_dark;
-    const std::uint8_t dirty = core.dirty;
-    const bool needs_frame = core.needs_frame;
+    const std::uint8_t dirty = core.tree.dirty;
+    const bool needs_frame = core.frame.needs_frame;
     if (swap) frames.set_appearance(stage_dark ? WindowAppearance::dark : WindowAppearance::light);
     // The side column's controls get a scope of their own too.
     Cx controls = cx_snapshot(cx);
@@ -458,8 +458,8 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
             : StageContent{};
     if (swap) {
       frames.set_appearance(window_dark ? WindowAppearance::dark : WindowAppearance::light);
-      core.dirty = dirty;
-      core.needs_frame = needs_frame;
+      core.tree.dirty = dirty;
+      core.frame.needs_frame = needs_frame;
     }
     cx_merge(cx, std::move(child));
     cx_merge(cx, std::move(controls));
@@ -473,13 +473,24 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     const bool ticked = tick && tick(runtime, requests, now);
     return fired || ticked;
   };
+  // A story of its own on the stage is not the window: the window's key
+  // handler stays out of its keys (Control+A, say, selects the story's text).
+  if (KeyHandler window_keys = core.keys.window_key_handler) {
+    core.keys.window_key_handler =
+        KeyHandler([run, window_keys](const StateAccess& access, const KeyInput& key) {
+          const PlaygroundState& playground = run->state;
+          if (playground.open && run->stories.at(playground.current)) return false;
+          return window_keys(access, key);
+        });
+  }
   // Keys reach the playground first: the list, the zones, the triggers.
-  core.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat, WindowRequests&) {
+  core.tooling.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat,
+                                                       WindowRequests&) {
     const bool taken = offer_playground_key(run->state, core, key, repeat);
     run_playground_commands(*run, frames);
     return taken;
   };
-  core.dirty = 1;
+  core.tree.dirty = 1;
   // A window that is closing draws no further frame: the notice runs at once.
   return [weak = std::weak_ptr<PlaygroundRunState>(run), &frames] {
     if (const auto live = weak.lock()) {

@@ -1,4 +1,5 @@
 #include "oskel-tooling/playground_triggers.h"
+#include "oskel-runtime/window_runtime.h"
 
 #include <algorithm>
 

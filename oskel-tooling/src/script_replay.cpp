@@ -104,7 +104,8 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
 
   // Script positions are window points; the tree's are content points.
   const auto to_window = [&](std::array<float, 2> p) {
-    return std::array<float, 2>{p[0] * runtime.content_zoom, p[1] * runtime.content_zoom};
+    return std::array<float, 2>{p[0] * runtime.window.content_zoom,
+                                p[1] * runtime.window.content_zoom};
   };
   std::array<float, 2> at{0, 0};
   if (const auto* key = std::get_if<TargetKey>(&event.target)) {
@@ -112,7 +113,7 @@ void ScriptReplay::apply(const ScriptEvent& event, WindowFrames& frames) {
   } else if (const auto* point = std::get_if<TargetPoint>(&event.target)) {
     at = {point->x, point->y};
   } else if (at_pointer(event.kind)) {
-    at = to_window(runtime.pointer_position.value_or(std::array<float, 2>{0, 0}));
+    at = to_window(runtime.pointer.pointer_position.value_or(std::array<float, 2>{0, 0}));
   } else {
     const auto& offset = std::get<TargetOffset>(event.target);
     at = {m_last_press[0] + offset.dx, m_last_press[1] + offset.dy};
@@ -176,7 +177,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       if (event.repeat) {
         push_input_record(runtime.pending_input,
                           input::QueuedKey{.key = std::move(key), .repeat = true});
-        runtime.needs_frame = true;
+        runtime.frame.needs_frame = true;
       } else {
         queue_key_input(runtime, std::move(key), 0);
       }
@@ -253,7 +254,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       // Application events are not the window's (`app_event`).
       break;
   }
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   caption(event, frames);
 }
 
@@ -288,7 +289,7 @@ void ScriptReplay::app_event(const ScriptEvent& event, WindowFrames& frames) {
     default:
       break;
   }
-  if (WindowRuntimeCore* core = frames.runtime_core()) core->needs_frame = true;
+  if (WindowRuntimeCore* core = frames.runtime_core()) core->frame.needs_frame = true;
 }
 
 void ScriptReplay::caption(const ScriptEvent& event, WindowFrames& frames) {

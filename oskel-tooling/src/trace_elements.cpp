@@ -31,11 +31,11 @@ bool holds_secure_text(const RetainedNode& node) {
 
 std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtime) {
   std::vector<TraceElement> list;
-  list.reserve(runtime.nodes.size());
+  list.reserve(runtime.tree.nodes.size());
   // Node index → entry index; tombstones have none.
-  std::vector<std::optional<std::uint32_t>> entry_of(runtime.nodes.size());
-  for (std::size_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  std::vector<std::optional<std::uint32_t>> entry_of(runtime.tree.nodes.size());
+  for (std::size_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken) continue;
     TraceElement e;
     e.path = node.path;
@@ -74,8 +74,8 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
       e.color = x->icon_tint;
     }
     e.fill = node.appearance.fill;
-    e.focused = runtime.focused_path == node.path;
-    e.focus_visible = e.focused && runtime.focus_visible;
+    e.focused = runtime.focus.focused_path == node.path;
+    e.focus_visible = e.focused && runtime.focus.focus_visible;
     e.inert = node.inert != 0;
     e.exiting = is_in_exiting_subtree(runtime, static_cast<std::uint32_t>(i));
     entry_of[i] = static_cast<std::uint32_t>(list.size());

@@ -56,7 +56,7 @@ Json media_state_json(const VideoSnapshot& media, const VideoFrame* frame) {
 // The players of the elements that show one, by element path.
 std::map<std::string, Json> media_map(const WindowRuntimeCore& runtime) {
   std::map<std::string, Json> out;
-  for (const RetainedNode& node : runtime.nodes) {
+  for (const RetainedNode& node : runtime.tree.nodes) {
     const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
     if (!extras || !extras->video || out.contains(node.path)) continue;
     const std::shared_ptr<const VideoFrame> frame = native_surface_latest(*extras->video);
@@ -138,12 +138,12 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   Json doc = Json::object();
   doc["t"] = finite_or_null(seconds);
   doc["anim_t"] = finite_or_null(frame_clock_now(runtime));
-  doc["viewport"] = Json::array({static_cast<double>(runtime.viewport_size[0]),
-                                 static_cast<double>(runtime.viewport_size[1])});
-  doc["scale"] = static_cast<double>(runtime.device_scale);
+  doc["viewport"] = Json::array({static_cast<double>(runtime.window.viewport_size[0]),
+                                 static_cast<double>(runtime.window.viewport_size[1])});
+  doc["scale"] = static_cast<double>(runtime.window.device_scale);
   doc["dark_system"] = window.appearance() == WindowAppearance::dark;
-  doc["reduced_motion"] = runtime.reduce_motion;
-  doc["time_scale"] = static_cast<double>(runtime.time_scale);
+  doc["reduced_motion"] = runtime.window.reduce_motion;
+  doc["time_scale"] = static_cast<double>(runtime.moves.time_scale);
   doc["animating"] = window.wants_another_frame();
   Json elements = Json::array();
   const std::map<std::string, Json> media = media_map(runtime);
@@ -154,8 +154,8 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   }
   doc["elements"] = std::move(elements);
   Json warnings = Json::array();
-  if (runtime.commit_warnings)
-    for (const std::string& w : *runtime.commit_warnings) warnings.push_back(w);
+  if (runtime.tree.commit_warnings)
+    for (const std::string& w : *runtime.tree.commit_warnings) warnings.push_back(w);
   doc["warnings"] = std::move(warnings);
   const auto& popups = runtime.hub.popups;
   if (!popups.requests.empty()) {
@@ -172,7 +172,7 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   }
   if (runtime.hub.pending_dialog)
     doc["fileDialog"] = file_dialog_request_json(*runtime.hub.pending_dialog);
-  if (runtime.window_title) doc["title"] = *runtime.window_title;
+  if (runtime.window.window_title) doc["title"] = *runtime.window.window_title;
   if (const auto& bubble = runtime.input_help.drawn) {
     Json tooltip = Json::object();
     tooltip["text"] = bubble->text;

@@ -80,8 +80,8 @@ bool VirtualWindow::reopen(bool some_visible) {
 
 Tone VirtualWindow::background_tone() const {
   const WindowRuntimeCore* core = m_frames->runtime_core();
-  if (!core || core->transparent_background || core->nodes.empty()) return Tone::none;
-  const RetainedNode& root = core->nodes[0];
+  if (!core || core->window.transparent_background || core->tree.nodes.empty()) return Tone::none;
+  const RetainedNode& root = core->tree.nodes[0];
   const Color& fill = root.appearance.fill;
   const Rgba c =
       animated_color_or(core->motion, root.node_id, prop::kFill,
@@ -345,7 +345,7 @@ kiv::Result<void> VirtualWindow::answer_popup_menu(std::optional<std::string> it
   const std::string id = item.value_or("");
   if (const auto error = popup_menu_result(*core, std::move(item)))
     return kiv::fail(kiv::ErrorKind::invalid_input, popup_menu_error_text(*error, id));
-  core->needs_frame = true;
+  core->frame.needs_frame = true;
   return {};
 }
 
@@ -361,7 +361,7 @@ kiv::Result<void> VirtualWindow::answer_file_dialog(std::vector<std::string> pat
   if (!paths.empty()) path = std::move(paths.front());
   if (const auto error = oskel::answer_file_dialog(*core, std::move(path)))
     return kiv::fail(kiv::ErrorKind::invalid_input, *error);
-  core->needs_frame = true;
+  core->frame.needs_frame = true;
   return {};
 }
 

@@ -1,6 +1,9 @@
 #include "oskel-tooling/window_trace.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <memory>
 
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/surface_stats.h"
@@ -25,6 +28,21 @@ class CollectedPresents final : public PresentSource {
   PresentCollector m_collect;
   std::vector<kiv::gpu::PresentedImage> m_seen;
 };
+
+// The frame observer's notices, summed: frame turns, and presents that
+// followed input with how many of them missed one display refresh.
+struct HeardFrames {
+  std::uint64_t turns = 0, presents = 0, late = 0;
+  double worst_ms = 0;
+};
+
+std::string heard_text(const HeardFrames& heard) {
+  char worst[32];
+  std::snprintf(worst, sizeof worst, "%.1f", heard.worst_ms);
+  return std::to_string(heard.turns) + " frame turns, " + std::to_string(heard.presents) +
+         " presents after input, " + std::to_string(heard.late) + " late (worst " + worst +
+         " ms past a refresh)";
+}
 
 class WindowMotionTrace final : public FrameTrace {
  public:
@@ -59,6 +77,19 @@ class WindowMotionTrace final : public FrameTrace {
     };
   }
 
+  void frame_notice(const FrameNotice& notice) override {
+    if (!m_heard) {
+      m_heard = std::make_shared<HeardFrames>();
+      m_writer.observed = [heard = m_heard] { return heard_text(*heard); };
+    }
+    HeardFrames& heard = *m_heard;
+    if (notice.kind == FrameNoticeKind::turn_ended) ++heard.turns;
+    if (notice.kind != FrameNoticeKind::presented || !notice.late_ms) return;
+    ++heard.presents;
+    if (*notice.late_ms > 0) ++heard.late;
+    heard.worst_ms = std::max(heard.worst_ms, *notice.late_ms);
+  }
+
   void wait_present_times() override {
     if (!m_writer.present) return;
     for (const std::string& line :
@@ -70,6 +101,7 @@ class WindowMotionTrace final : public FrameTrace {
  private:
   MotionTraceWriter m_writer;
   bool m_animating = false;
+  std::shared_ptr<HeardFrames> m_heard;
 };
 
 }  // namespace

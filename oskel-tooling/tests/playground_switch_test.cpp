@@ -27,13 +27,13 @@ TEST(PlaygroundSwitch, AHeldDragEndsAsACancelAndNothingStaysHeld) {
   pointer_moved(core, 90, 50);
   core.pending_input.clear();
   ASSERT_TRUE(core.pointer.capture.has_value());
-  core.interaction_keys[0] = "pad";
+  core.pointer.interaction_keys[0] = "pad";
 
   playground_entry_switched(core);
 
   EXPECT_FALSE(core.pointer.capture.has_value());
-  EXPECT_FALSE(core.hover_target.has_value());
-  EXPECT_FALSE(core.interaction_keys[0].has_value());
+  EXPECT_FALSE(core.pointer.hover_target.has_value());
+  EXPECT_FALSE(core.pointer.interaction_keys[0].has_value());
   bool cancelled = false;
   for (const InputRecord& record : core.pending_input)
     if (const auto* drag = std::get_if<input::Drag>(&record.payload))

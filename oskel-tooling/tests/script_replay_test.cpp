@@ -194,9 +194,9 @@ TEST(ScriptReplay, AppliesEventsDueByTheFrameTimeInOrder) {
   frames->frame_tick(0, 0.1);
   EXPECT_EQ(element_text(core, "count"), "1");
   replay.apply_due(0.5, *frames);
-  EXPECT_EQ(core.pointer_position, (std::array<float, 2>{1, 1}));
+  EXPECT_EQ(core.pointer.pointer_position, (std::array<float, 2>{1, 1}));
   replay.apply_due(0.6, *frames);
-  EXPECT_EQ(core.pointer_position, (std::array<float, 2>{2, 2}));
+  EXPECT_EQ(core.pointer.pointer_position, (std::array<float, 2>{2, 2}));
 
   const auto focus = events(R"([{"focus": false}, {"focus": true, "t": 1}])");
   ScriptReplay focusing(focus, {160, 120}, 1);
@@ -345,12 +345,12 @@ TEST(ScriptReplay, PositionsAreWindowPointsInAZoomedWindow) {
   frames->frame_tick(0, 0);
   frames->frame_tick(0, 0);
   WindowRuntimeCore& core = frames->core();
-  ASSERT_EQ(core.viewport_size, (std::array<float, 2>{160, 120}));
+  ASSERT_EQ(core.window.viewport_size, (std::array<float, 2>{160, 120}));
   // A move to a key ends at the element's centre in content points.
   const auto move = events(R"([{"type": "move", "key": "add"}])");
   ScriptReplay moving(move, {320, 240}, 1);
   moving.apply_due(0, *frames);
-  EXPECT_EQ(core.pointer_position, (std::array<float, 2>{40, 25}));
+  EXPECT_EQ(core.pointer.pointer_position, (std::array<float, 2>{40, 25}));
   // "add" covers content points 10..70 × 10..40: window points 20..140 × 20..80.
   const auto clicks = events(R"([{"type": "tap", "key": "add"},
                                  {"type": "down", "x": 130, "y": 70, "t": 0.5}, {"type": "up", "t": 0.6},

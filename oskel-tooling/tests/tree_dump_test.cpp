@@ -185,7 +185,7 @@ TEST_F(TreeDump, APlacedWindowKnowsWhereItStandsAndTheTreeSaysSo) {
   std::vector<std::array<float, 2>> origins;
   std::weak_ptr<WindowAppHandle> app = spec.app;
   auto record = [&origins](WindowFrames& frames, WindowRequests&) {
-    origins.push_back(dynamic_cast<RuntimeFramesBase&>(frames).core().screen_origin);
+    origins.push_back(dynamic_cast<RuntimeFramesBase&>(frames).core().reads.screen_origin);
     return false;
   };
   spec.app->post([&, app, record](WindowFrames& frames, WindowRequests& requests) {

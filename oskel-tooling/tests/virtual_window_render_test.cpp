@@ -87,7 +87,7 @@ TEST_F(VirtualWindowRender, BothOutputEncodingsLeaveTheSameTexels) {
     VirtualWindow window("plain", std::move(spec), std::move(frames), 1.0f);
     const DisplayList displays{{Display{{0, 0, 16, 16}, 1, 1, true}}, std::nullopt};
     window.place(displays);
-    window.frames().runtime_core()->transparent_background = c.transparent;
+    window.frames().runtime_core()->window.transparent_background = c.transparent;
     if (c.encodes_itself) {
       app->post([](WindowFrames&, WindowRequests& requests) {
         requests.linear_surface = true;

@@ -220,7 +220,7 @@ TEST(VirtualWindow, APostedPositionMovesTheWindowOnTheDisplayThatHoldsIt) {
   EXPECT_TRUE(f.window->has_pending());
   f.window->run_requests(displays, 0);
   EXPECT_EQ(f.window->frame(), (FrameRect{850, 30.5f, 100, 80}));
-  EXPECT_EQ(f.core().screen_origin, (std::array<float, 2>{850, 30.5f}));
+  EXPECT_EQ(f.core().reads.screen_origin, (std::array<float, 2>{850, 30.5f}));
   f.app->set_position({-40, 10});  // on no display: the primary's scale
   f.window->run_requests(displays, 0);
   EXPECT_EQ(f.window->frame(), (FrameRect{-40, 10, 100, 80}));
@@ -270,9 +270,9 @@ TEST(VirtualWindow, PlaceSizesAndPositionsTheWindowOnItsDisplay) {
     });
     f.window->place(DisplayList{{c.display}, std::nullopt});
     EXPECT_EQ(f.window->frame(), c.frame) << c.name;
-    EXPECT_EQ(f.core().viewport_size, (std::array<float, 2>{c.frame.width, c.frame.height}))
+    EXPECT_EQ(f.core().window.viewport_size, (std::array<float, 2>{c.frame.width, c.frame.height}))
         << c.name;
-    EXPECT_EQ(f.core().screen_origin, (std::array<float, 2>{c.frame.x, c.frame.y})) << c.name;
+    EXPECT_EQ(f.core().reads.screen_origin, (std::array<float, 2>{c.frame.x, c.frame.y})) << c.name;
   }
 }
 
@@ -286,11 +286,11 @@ TEST(VirtualWindow, PlacingAContentSizedWindowAtAnotherHeightLaysItOutAgain) {
   };
   for (const Case& c : {Case{120, true}, Case{80.4f, false}}) {
     Fixture f(true);
-    f.core().fit_to_content = 1;
-    f.core().fit_height = c.asked;
+    f.core().window.fit_to_content = 1;
+    f.core().window.fit_height = c.asked;
     ASSERT_FALSE(f.window->needs_frame());
     f.window->place(f.displays);
-    EXPECT_EQ(f.core().fit_height.has_value(), !c.forgotten) << c.asked;
+    EXPECT_EQ(f.core().window.fit_height.has_value(), !c.forgotten) << c.asked;
     EXPECT_EQ(f.window->needs_frame(), c.forgotten) << c.asked;
   }
 }
@@ -442,12 +442,12 @@ TEST(VirtualWindow, MovesDuringADragOutAreHeldBack) {
   EXPECT_EQ(f.window->held_pointer_move(), std::nullopt);
   f.input(K::move, W::pointer_move, 50, 40);
   EXPECT_EQ(f.window->held_pointer_move(), (std::array<float, 2>{50, 40}));
-  EXPECT_EQ(f.core().pointer_position, (std::array<float, 2>{30, 10}));
+  EXPECT_EQ(f.core().pointer.pointer_position, (std::array<float, 2>{30, 10}));
   f.input(K::up, W::pointer_release, 90, 70);
   EXPECT_FALSE(f.core().pointer.active_drag_out);
   f.input(K::move, W::pointer_move, 70, 50);
   EXPECT_EQ(f.window->held_pointer_move(), std::nullopt);
-  EXPECT_EQ(f.core().pointer_position, (std::array<float, 2>{70, 50}));
+  EXPECT_EQ(f.core().pointer.pointer_position, (std::array<float, 2>{70, 50}));
 }
 
 TEST(VirtualWindow, TheBackgroundToneFollowsTheRootsLuminance) {
@@ -463,7 +463,7 @@ TEST(VirtualWindow, TheBackgroundToneFollowsTheRootsLuminance) {
     Fixture f(true, [background = c.background](Cx&, const Counter&, WindowAppearance) {
       return Element().key("root").fill().background(background);
     });
-    f.core().transparent_background = c.transparent;
+    f.core().window.transparent_background = c.transparent;
     EXPECT_EQ(f.window->background_tone(), c.tone) << c.background.r << " " << c.background.a;
   }
 }

@@ -9,8 +9,9 @@ namespace oskel {
 
 namespace {
 
+// By memchr, as a text box's snapshot counts a long note's lines per view.
 size_t count_lines(std::string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  return static_cast<size_t>(count_line_feeds(text)) + 1;
 }
 
 bool is_masked(const EditStateSnapshot& s) {
@@ -63,6 +64,12 @@ void edit_normalize(EditStateSnapshot& s) {
     return;
   }
   s.line_kinds.resize(count_lines(s.text), line_entry(LineKind::paragraph));
+}
+
+std::string_view edit_display_view(const EditStateSnapshot& s, std::string& storage) {
+  if (!is_masked(s) && !s.composition) return s.text;
+  storage = edit_display_text(s);
+  return storage;
 }
 
 std::string edit_display_text(const EditStateSnapshot& s) {

@@ -1,5 +1,6 @@
 #include "kiv-app/inbox_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -109,14 +110,28 @@ void annotate_first_image(AppState& state) {
   }
 }
 
-void run_action(AppState& state, A action, const std::optional<std::string>& focused_key,
+// The selected note can take the caret: it is listed and at most one note
+// is marked.
+bool can_edit_selected(const AppState& state) {
+  if (!state.selected_id || state.marked_ids.size() >= 2) return false;
+  return std::ranges::any_of(state.notes, [&](const core::NoteRef& note) {
+    return note && note->note.id == *state.selected_id;
+  });
+}
+
+// Whether the action took the key: an action that ran did, even when it
+// found nothing to do; "edit" and "open" leave a key they cannot use to the
+// window's other handling.
+bool run_action(AppState& state, A action, const std::optional<std::string>& focused_key,
                 oskel::WindowRequests& requests) {
   switch (action) {
     case A::cheatsheet:
       state.rename_editor.reset();
       state.pending_focus = 0;
+      state.section_picker_open = 0;
+      state.section_picker_find = 0;
       state.cheatsheet_open = !state.cheatsheet_open;
-      return;
+      return true;
     case A::compose:
       close_palette(state);
       state.cheatsheet_open = false;
@@ -128,51 +143,51 @@ void run_action(AppState& state, A action, const std::optional<std::string>& foc
         oskel::edit_model_clear(state.composer);
       }
       state.focus_request = "composer";
-      return;
+      return true;
     case A::dismiss:
       dismiss(state, focused_key, requests);
-      return;
+      return true;
     case A::palette:
       toggle_palette(state);
-      return;
+      return true;
     case A::search:
       state.focus_request = "search";
-      return;
+      return true;
     case A::settings:
       if (state.services) open_settings(state);
-      return;
+      return true;
     case A::toggle_view:
       state.show_archive = !state.show_archive;
       leave_note(state);
-      return;
+      return true;
     case A::edit:
-      if (state.selected_id) {
-        state.note_editor.focused = true;
-        state.focus_request = "memo";
-      }
-      return;
+      if (!can_edit_selected(state)) return false;
+      state.note_editor.focused = true;
+      state.focus_request = "memo";
+      return true;
     case A::open:
-      if (!state.selected_id) move_focus(state, 1, false);
-      return;
+      if (state.selected_id) return false;
+      move_focus(state, 1, false);
+      return true;
     case A::send:
       send_to_preferred_agent(state, requests, true);
-      return;
+      return true;
     case A::delete_note:
       run_list_action(state, action, requests);
-      return;
+      return true;
     case A::copy:
       save_edited_note(state);
       copy_selection(state, requests);
-      return;
+      return true;
     case A::annotate:
       annotate_first_image(state);
-      return;
+      return true;
     default:
       // The rest act on the selected notes: the open note's pending edit
       // is written first so the action sees it.
       save_edited_note(state);
       run_list_action(state, action, requests);
-      return;
+      return true;
   }
 }
 
@@ -195,8 +210,7 @@ bool handle_inbox_key(AppState& state, const oskel::KeyInput& key,
   if (*action == A::undo && editing) return false;
   const bool busy = editing || state.palette || focused_key.has_value() || state.cheatsheet_open;
   if (list_action(*action) && busy) return false;
-  run_action(state, *action, focused_key, requests);
-  return true;
+  return run_action(state, *action, focused_key, requests);
 }
 
 bool main_window_key(const oskel::StateAccess& access, const oskel::KeyInput& key) {
@@ -272,10 +286,10 @@ void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequ
 
 bool apply_focus_request(oskel::WindowRuntimeCore& runtime, AppState& state) {
   if (!state.focus_request) return false;
-  for (const oskel::RetainedNode& node : runtime.nodes) {
+  for (const oskel::RetainedNode& node : runtime.tree.nodes) {
     if (node.taken || node.key != state.focus_request) continue;
     oskel::focus_element(runtime, node.path);
-    runtime.dirty = 1;
+    runtime.tree.dirty = 1;
     state.focus_request.reset();
     state.focus_request_misses = 0;
     return true;

@@ -76,9 +76,9 @@ std::shared_ptr<const NoteListing> NoteListMemo::listing(const AppState& state) 
   listing->keys.reserve(listing->rows.size());
   for (const VisibleRow& row : listing->rows) listing->keys.push_back(row_key(row));
   listing->version = keys_version(listing->keys);
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.archived == state.show_archive && !note->note.done)
-      ++listing->open_count;
+  // Rows of folded sections are not note rows, so their notes do not count.
+  for (const VisibleRow& row : listing->rows)
+    if (row.kind == RowKind::note && row.note && !row.note->note.done) ++listing->open_count;
   m_inputs = {state.notes,
               state.show_archive,
               state.settings.show_done,

@@ -31,12 +31,14 @@ Element search_row(const AppState& state, const ui::Palette& palette) {
   style.font_size = 13;
   style.weight = weight;
   style.line_height = 19.5f;
-  Element box = ui::flex_fill(oskel::text_box_element(state.search_field, style))
-                    .key("search")
-                    .single_line()
-                    .color(palette.text)
-                    .hint(i18n::i18n_translate(state.language, "search.placeholder"))
-                    .edits<AppState>(search_model_of);
+  Element box =
+      ui::flex_fill(oskel::text_box_element(state.search_field, style))
+          .key("search")
+          .single_line()
+          .color(palette.text)
+          .hint(i18n::i18n_translate(state.language, "search.placeholder"))
+          .edits<AppState>(search_model_of)
+          .on_change<AppState>([](AppState& s, HandlerContext&) { list_change_reset(s); });
   ui::field_colors(box, palette);
 
   Element field =
@@ -67,6 +69,7 @@ Element search_row(const AppState& state, const ui::Palette& palette) {
           .padding_x(4)
           .radius(9.6f)
           .centred()
+          .second_fill(palette.fill)
           .cursor(CursorKind::Pointer)
           .child(ui::keycap_hint(keys::chord_display_label("Mod+K"), palette, palette.muted, 18))
           .on_press<AppState>([](AppState& s, HandlerContext&, Point) { toggle_palette(s); });

@@ -288,6 +288,7 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
             .centred()
             .cursor(oskel::CursorKind::Pointer)
             .background(palette.accent)
+            .second_fill(ui::accent_hover(palette, palette.surface, 0.85f))
             .child(ui::text_line(i18n::i18n_translate(language, "editor.addToKiv"), 12, 500, 16,
                                  palette.on_accent))
             .on_press<FileWindowState>([](FileWindowState& s, HandlerContext&, oskel::Point) {
@@ -465,12 +466,12 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
 // selection: the link's file name or host, and a button that opens it.
 std::optional<Element> link_bubble(oskel::Cx& cx, const FileWindowState& state,
                                    const ui::Palette& palette, float weight) {
-  if (!state.root_size || state.editor.caret != state.editor.anchor) return std::nullopt;
+  if (!state.root_size || !state.editor.focused || state.editor.caret != state.editor.anchor)
+    return std::nullopt;
   auto link = ui::md_link_at(state.editor.text, state.editor.caret);
   if (!link) return std::nullopt;
-  // The framework keeps the window's caret only in the focused field, so a
-  // caret inside "memo" is the editor's focus. Read only for a caret in a
-  // link: a view that reads the caret is built again whenever it moves.
+  // Read only for a caret in a link: a view that reads the caret is built
+  // again whenever it moves.
   const auto caret = oskel::caret_within(cx, "memo");
   if (!caret) return std::nullopt;
   const panels::LinkLabel label = panels::link_bubble_label(link->target);
@@ -566,7 +567,7 @@ oskel::WindowSlot file_window_slot(HostSender host) {
                      FileWake::tick);
       if (state.focus_requested) {
         state.focus_requested = false;
-        for (const auto& node : core.nodes)
+        for (const auto& node : core.tree.nodes)
           if (!node.taken && (node.path == "memo" || node.path.ends_with("/memo"))) {
             oskel::push_input_record(core.pending_input, oskel::input::FocusKey{node.path});
             return true;

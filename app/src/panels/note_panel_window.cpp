@@ -180,7 +180,7 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
                                       double) {
       NotePanelState& state = raw->state();
       if (!state.focus_requested) return false;
-      for (const auto& node : core.nodes) {
+      for (const auto& node : core.tree.nodes) {
         if (node.taken || !(node.path == "field" || node.path.ends_with("/field"))) continue;
         oskel::push_input_record(core.pending_input, oskel::input::FocusKey{node.path});
         state.focus_requested = false;

@@ -43,6 +43,9 @@ void list_change_reset(AppState& state) {
   save_before_leaving(state);
   state.section_picker_open = 0;
   state.section_picker_find = 0;
+  state.picker_highlight.reset();
+  state.origin_hovered = false;
+  state.origin_card_hovered = false;
   state.selected_id.reset();
   state.note_editor.focused = false;
 }

@@ -27,8 +27,8 @@ namespace kiv::app {
 namespace {
 
 // What the file dialog offers and a drop on the card transcribes.
-constexpr std::array<std::string_view, 13> kRecordingExtensions = {
-    "mp3", "m4a", "wav", "aac", "flac", "ogg", "opus", "webm", "mp4", "mov", "mkv", "caf", "aiff"};
+constexpr std::array<std::string_view, 11> kRecordingExtensions = {
+    "aif", "aiff", "caf", "flac", "m4a", "m4v", "mov", "mp3", "mp4", "ogg", "wav"};
 
 // A progress toast stays until its job's result replaces it.
 constexpr std::chrono::seconds kProgressToast{86'400};
@@ -192,9 +192,8 @@ void choose_file_to_transcribe(AppState& state, oskel::WindowRequests& requests)
   if (!state.services || state.transcription_job) return;
   oskel::FileDialogCall call;
   call.request.title = i18n::i18n_translate(state.language, "palette.transcribeFile");
-  call.request.filters.push_back({"Audio",
-                                  {"mp3", "m4a", "wav", "aac", "flac", "ogg", "opus", "webm", "mp4",
-                                   "mov", "mkv", "caf", "aiff"}});
+  call.request.filters.push_back(
+      {"Audio and video", {kRecordingExtensions.begin(), kRecordingExtensions.end()}});
   call.request.kind = oskel::FileDialogKind::open;
   call.callback = [app = state.app](const oskel::FileDialogResult& result, oskel::WindowRequests&) {
     if (result.outcome != oskel::FileDialogOutcome::chosen) return;

@@ -27,7 +27,7 @@ void apply_deferred_resize(oskel::WindowRequests& requests, float width, float h
                            bool instant) {
   const bool keep = requests.size ? requests.size->keep : false;
   oskel::WindowSizeRequest resize;
-  resize.kind = 1;
+  resize.kind = oskel::SizeRequestKind::size;
   resize.width = width;
   resize.height = height;
   resize.animate = !instant;

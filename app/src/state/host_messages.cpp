@@ -48,7 +48,7 @@ void apply_zoom(double old_zoom, double new_zoom, oskel::WindowRequests& request
   if (!size) return;
   const double ratio = new_zoom / old_zoom;
   oskel::WindowSizeRequest resize;
-  resize.kind = 1;
+  resize.kind = oskel::SizeRequestKind::size;
   resize.width = static_cast<float>(std::round(size->first * ratio));
   resize.height = static_cast<float>(std::round(size->second * ratio));
   requests.size = resize;

@@ -142,11 +142,13 @@ void refocus_after_change(AppState& state, const std::vector<std::string>& befor
   const std::optional<std::string> next = core::repair_cursor(before, after, state.selected_id);
   std::erase_if(state.marked_ids, [&](const std::string& id) { return !contains(after, id); });
   if (next == state.selected_id) return;
-  // The cursor moving on opens the next note, body and all, as a click would.
-  if (next)
-    select_note(state, *next);
-  else
-    state.selected_id.reset();
+  // The note that left the list takes the editor's focus and its unsaved
+  // mark with it (its edit was saved before the action); the cursor moving
+  // on opens the next note, body and all, as a click would.
+  state.selected_id.reset();
+  state.note_editor.focused = false;
+  state.dirty_since.reset();
+  if (next) select_note(state, *next);
 }
 
 void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFlag flag, bool value,

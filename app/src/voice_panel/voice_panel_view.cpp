@@ -90,8 +90,11 @@ bool model_needed(const std::string& status, i18n::UiLanguage language) {
 std::string problem_text(const panels::VoicePanelState& panel, const ViewSettings& read) {
   const auto language = read.language;
   if (panel.phase() == VoicePhase::Denied) return i18n::i18n_translate(language, "voice.micOff");
-  if (panel.phase() == VoicePhase::Failed)
-    return i18n::i18n_translate(language, "voice.recordFailed");
+  if (panel.phase() == VoicePhase::Failed) {
+    std::string text = i18n::i18n_translate(language, "voice.recordFailed");
+    if (!panel.status().empty()) text += ": " + panel.status();
+    return text;
+  }
   const std::string& status = panel.status();
   if (status == panels::kSpeechModelNeeded) {
     speech::SpeechModelChoices choices(read.settings.speech_models.begin(),
@@ -113,10 +116,13 @@ Element problem_row(const panels::VoicePanelState& panel, const ViewSettings& re
     button = "voice.settings";
   else if (panel.phase() == VoicePhase::Error && model_needed(panel.status(), language))
     button = "common.download";
+  // The row may be narrower than its message, which then truncates rather
+  // than pushing the buttons out of the pill.
   return ui::flex_fill(
       Element()
           .key("problem")
           .row()
+          .min_width(0)
           .gap(8)
           .align_items(oskel::AlignKeyword::center)
           .child(message_line(problem_text(panel, read), read.weight, palette))
@@ -133,6 +139,7 @@ Element notice_row(const panels::VoicePanelState& panel, const ViewSettings& rea
       Element()
           .key("notice")
           .row()
+          .min_width(0)
           .gap(8)
           .align_items(oskel::AlignKeyword::center)
           .child(message_line(panel.status(), read.weight, palette))
@@ -304,7 +311,7 @@ std::vector<oskel::WindowScene> voice_panel_scenes() {
       {"model-needed", VoicePhase::Error, VoiceMode::VoiceNote, "speech-model-needed", true},
       {"error", VoicePhase::Error, VoiceMode::VoiceNote},
       {"denied", VoicePhase::Denied, VoiceMode::VoiceNote},
-      {"failed", VoicePhase::Failed, VoiceMode::VoiceNote},
+      {"failed", VoicePhase::Failed, VoiceMode::VoiceNote, "no input device", true},
       {"notice", VoicePhase::Notice, VoiceMode::Dictate},
   };
   std::vector<oskel::WindowScene> scenes;

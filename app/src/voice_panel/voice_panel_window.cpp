@@ -170,7 +170,10 @@ class AppVoiceHost : public panels::VoicePanelHost {
     if (m_services.recorder) {
       panels::start_recorder_thread(post(), m_services.recorder, take);
     } else {
-      post()([take](panels::VoicePanelState& state) { state.on_start_failed(take, 1); });
+      post()([take](panels::VoicePanelState& state) {
+        state.on_start_failed(take,
+                              {panels::RecordStartFault::microphone_failed, "no input device"});
+      });
     }
     if (m_services.active_window)
       panels::start_context_thread(post(), m_services.active_window, take);

@@ -45,10 +45,11 @@ Palette current_palette(AppModel& model, bool system_dark);
 // The same from a settings record the caller already holds.
 Palette settings_palette(const core::Settings& settings, bool system_dark);
 
-// An accent button's hover shade: the accent at 80 % over `backdrop`, opaque.
-// The framework lays a hover colour over the button's own fill, so the
-// accent at 80 % laid over the accent itself would show no change.
-oskel::Color accent_hover(const Palette& palette, oskel::Color backdrop);
+// An accent button's hover shade: the accent at `share` (80 % unless said)
+// over `backdrop`, opaque. The framework lays a hover colour over the
+// button's own fill, so the accent at 80 % laid over the accent itself
+// would show no change.
+oskel::Color accent_hover(const Palette& palette, oskel::Color backdrop, float share = 0.8f);
 
 // One packed sRGB colour as an element colour, alpha 1.
 oskel::Color color_from_code(std::uint32_t code);

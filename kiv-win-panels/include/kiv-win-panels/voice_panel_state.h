@@ -53,6 +53,18 @@ struct VoiceSharedFlags {
 // kept for a retry or after a model download.
 using VoiceSamples = std::shared_ptr<const std::string>;
 
+// Why a recording did not start. The byte values are the ones the panel's
+// phase is computed from (0 gives `Denied`, 1 gives `Failed`).
+enum class RecordStartFault : std::uint8_t { not_allowed = 0, microphone_failed = 1 };
+
+struct RecordStartFailure {
+  RecordStartFault fault = RecordStartFault::microphone_failed;
+  // The audio system's own words ("no input device", "audio thread died",
+  // ALSA's error text), shown after "Couldn't record" so that the person
+  // knows what to mend; empty when there is nothing to add.
+  std::string reason;
+};
+
 // A running recording; dropping it without `stop` also ends it.
 class RecordingHandle {
  public:
@@ -165,7 +177,8 @@ class VoicePanelState {
   // Posted by the take's worker threads; each is dropped unless `take` is
   // the current one.
   void on_denied(std::uint64_t take);
-  void on_start_failed(std::uint64_t take, std::uint8_t code);
+  // A `Failed` take keeps the failure's reason as its status text.
+  void on_start_failed(std::uint64_t take, RecordStartFailure failure);
   void on_recording_started(std::uint64_t take, std::unique_ptr<RecordingHandle> recording);
   void on_levels(std::uint64_t take, const std::array<float, kLevelBars>& levels,
                  std::chrono::steady_clock::time_point started);

@@ -24,9 +24,8 @@ class VoiceRecorder {
   virtual ~VoiceRecorder() = default;
   virtual bool can_record() = 0;
   // `levels` gets each block of meter values and `stopped` runs once when
-  // the recording ends by itself; both on the recorder's threads. A failure
-  // is 0 (recording not allowed) or 1 (the microphone failed).
-  virtual std::expected<std::unique_ptr<RecordingHandle>, std::uint8_t> start_recording(
+  // the recording ends by itself; both on the recorder's threads.
+  virtual std::expected<std::unique_ptr<RecordingHandle>, RecordStartFailure> start_recording(
       std::function<void(std::span<const float>)> levels, std::function<void()> stopped) = 0;
 };
 

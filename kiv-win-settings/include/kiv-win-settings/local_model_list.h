@@ -5,6 +5,7 @@
 // ones and put in the chosen order.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,20 @@ int model_download_percent(std::uint64_t received, std::uint64_t size);
 // language (else the model's), speed, the language count when above one,
 // and the size.
 std::string local_model_facts(const SettingsWindowState& state, const speech::LocalModel& model);
+
+// "About 1 word wrong in {count}" for the first spoken language the model
+// was measured in (count = 100 / its error, halves away from zero); empty
+// when none was.
+std::string words_wrong_text(const SettingsWindowState& state, const speech::LocalModel& model,
+                             const std::vector<std::string>& spoken);
+// How long 30 s of speech takes to type up; empty when not measured.
+std::string types_up_text(const SettingsWindowState& state, std::optional<double> seconds_per_30s);
+// The languages' names in the interface language, joined with ", ".
+std::string spoken_languages_text(const SettingsWindowState& state,
+                                  const std::vector<std::string>& codes);
+// The tier's value text and back ("accurate", "fast"; anything else balanced).
+std::string_view local_tier_value(LocalTier tier);
+LocalTier local_tier_from_value(std::string_view value);
 
 // The models the page lists now, in order.
 std::vector<const speech::LocalModel*> listed_local_models(const SettingsWindowState& state);

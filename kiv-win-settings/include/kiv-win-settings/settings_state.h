@@ -71,6 +71,9 @@ enum class SettingsWake : std::uint32_t {
   capture_commit,  // a shortcut being recorded settles
 };
 
+// The three trade-offs the local model chooser suggests a model for.
+enum class LocalTier : std::uint8_t { accurate = 0, balanced = 1, fast = 2 };
+
 struct SettingsWindowState;
 struct SettingsHost;  // settings_jobs.h
 
@@ -246,6 +249,8 @@ struct SettingsWindowState {
   std::map<std::string, LocalDownload, std::less<>> downloads;
   std::optional<std::string> use_when_ready;
   std::optional<std::vector<std::string>> spoken_override;
+  // Which suggestion the chooser shows; lives as long as the window.
+  LocalTier local_tier = LocalTier::balanced;
   std::string speech_language;
   std::optional<Clock::time_point> next_download_poll;
   // Browsing the whole catalogue: its languages, order and the on-disk-only

@@ -65,6 +65,25 @@ oskel::Element setting_button(const SettingsView& view, std::string key, std::st
 oskel::Element setting_icon_button(const SettingsView& view, std::string key, std::string_view icon,
                                    std::string_view label);
 
+// One choice of a segmented control.
+struct SegmentOption {
+  std::string id;
+  std::string label;
+};
+using SegmentSelect = void (*)(SettingsWindowState&, std::string_view);
+
+// Mutually exclusive choices in one track; each segment is keyed `key` +
+// "-" + its id and calls `select` with its id, chosen already or not.
+oskel::Element setting_segmented(const SettingsView& view, std::string key,
+                                 const std::vector<SegmentOption>& options,
+                                 std::string_view selected, SegmentSelect select);
+
+// The keys of a chord's display text: its words split at "+", where a "+"
+// with nothing before it is the plus key itself ("Ctrl++" is Ctrl and +).
+std::vector<std::string> split_key_labels(std::string_view text);
+// One key cap per label, 3 apart; no labels give an empty row.
+oskel::Element keycap_row(const SettingsView& view, const std::vector<std::string>& labels);
+
 // A capsule holding a short text.
 oskel::Element setting_pill(const SettingsView& view, std::string_view text, oskel::Color ink,
                             oskel::Color fill, oskel::Color border);

@@ -27,7 +27,7 @@ class HideAwareFrames final : public oskel::RuntimeFramesBase {
     };
     oskel::bind_app_state(m_runtime);
     oskel::attach_window_media(m_runtime.core);
-    m_runtime.core.dirty = 1;
+    m_runtime.core.tree.dirty = 1;
   }
   HideAwareFrames(const HideAwareFrames&) = delete;
   HideAwareFrames& operator=(const HideAwareFrames&) = delete;

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "oskel-app/virtual_desktop.h"
-#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 // Hover and drop queue their paths at `at` (window points); a cancel
 // queues a record only while a drag is under way.

@@ -8,10 +8,11 @@
 #include <optional>
 
 #include "oskel-runtime/input_record.h"
-#include "oskel-runtime/window_runtime.h"
 #include "window/keyboard.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 input::KeyEvent key_event_record(kiv::window::KeyEvent& event);
 

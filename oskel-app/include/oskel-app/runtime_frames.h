@@ -55,8 +55,10 @@ class RuntimeFramesBase : public WindowFrames {
   bool has_close_marker() const override;
   bool take_hide_request() override;
   bool take_minimize_request() override;
-  std::optional<std::string> title() const override { return core().window_title; }
-  bool take_title_changed() override { return std::exchange(core().window_title_changed, false); }
+  std::optional<std::string> title() const override { return core().window.window_title; }
+  bool take_title_changed() override {
+    return std::exchange(core().window.window_title_changed, false);
+  }
   void pointer_moved(float x, float y) override;
   void wheel(const kiv::window::MouseWheel& wheel) override;
   WindowAppearance appearance() const { return m_appearance; }
@@ -96,7 +98,7 @@ class RuntimeFrames final : public RuntimeFramesBase {
     m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, m_runtime.app, appearance()); };
     bind_app_state(m_runtime);  // handlers reach the state where it now lives
     attach_window_media(m_runtime.core);
-    m_runtime.core.dirty = 1;
+    m_runtime.core.tree.dirty = 1;
   }
   RuntimeFrames(const RuntimeFrames&) = delete;
   RuntimeFrames& operator=(const RuntimeFrames&) = delete;
@@ -141,14 +143,14 @@ class RuntimeFrames final : public RuntimeFramesBase {
       else
         aside->emplace(std::move(m_runtime.app));
       m_runtime.app = make(**aside);
-      m_runtime.core.dirty = 1;
+      m_runtime.core.tree.dirty = 1;
     };
     auto own = [this, aside, end_scene] {
       if (!*aside) return;
       end_scene();
       m_runtime.app = std::move(**aside);
       aside->reset();
-      m_runtime.core.dirty = 1;
+      m_runtime.core.tree.dirty = 1;
     };
     auto own_state = [this, aside] {
       return *aside ? state_ref(**aside) : state_ref(m_runtime.app);

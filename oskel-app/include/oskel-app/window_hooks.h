@@ -13,6 +13,7 @@
 
 #include "base/result.h"
 #include "gpu/gpu.h"
+#include "oskel-app/frame_observer.h"
 #include "oskel-app/interaction_export.h"
 
 namespace oskel {
@@ -41,6 +42,8 @@ class FrameTrace {
   // Before the window closes: the lines still waiting for their present
   // times get them, or go without after a short wait.
   virtual void wait_present_times() = 0;
+  // What the window's frame observer hears while the trace runs.
+  virtual void frame_notice(const FrameNotice&) {}
 };
 
 // Creates the trace file and writes its header; an error names the path.

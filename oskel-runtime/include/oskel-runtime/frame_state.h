@@ -4,6 +4,7 @@
 // and scratch storage (kept so that a steady frame allocates nothing).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixel_snap.h"
 #include "oskel-runtime/turn.h"
+#include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
@@ -56,6 +58,15 @@ struct KeyedWake {
 };
 
 struct FrameState {
+  // The frame clock's origin (none: the fallback time counts), whether the
+  // window wants another frame, and why it wakes.
+  std::optional<std::chrono::steady_clock::time_point> clock_origin;
+  double fallback_frame_time = 0.0;
+  std::vector<double> wake_deadlines;
+  bool needs_frame = true;
+  bool commit_repair = false;
+  WakeReasons wake_reasons;
+
   // The application's view and its optional tick callback, which returns
   // whether it changed the application state.
   std::function<Element(Cx&)> view;

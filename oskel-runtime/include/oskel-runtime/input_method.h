@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "oskel-runtime/window_runtime.h"
-
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 // What the host last told the platform.
 struct InputMethodCache {

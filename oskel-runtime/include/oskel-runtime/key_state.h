@@ -23,6 +23,8 @@ using InputMethodHook =
     std::function<bool(const StateAccess&, const KeyEditEvent&, WindowRequests&)>;
 
 struct KeyState {
+  // The modifier state: shift, cmd, alt, ctrl, logo.
+  std::array<uint8_t, 5> modifiers{};
   // Offered keys with nothing focused first, else after the focused
   // element, its text field and the navigation keys declined them.
   KeyHandler window_key_handler;

@@ -12,7 +12,8 @@
 
 #include "oskel-layout/layout_store.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/window_runtime.h"
+#include "oskel-runtime/scroll_state.h"
+#include "oskel-runtime/tree_state.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
 
@@ -28,6 +29,9 @@ struct LayoutCx {
   PathIdMap* path_ids = nullptr;
   NodeId* id_counter = nullptr;
   NodeIdMap* id_to_index = nullptr;
+  // Where the window's viewports are scrolled: a long text is shaped where
+  // its viewport shows it.
+  const std::unordered_map<NodeId, ViewportScroll>* viewports = nullptr;
 };
 
 // Lays the tree out from the root's layout node; `nodes` must have their

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "oskel-motion/loop.h"
 #include "oskel-motion/store.h"
 #include "oskel-render/instance.h"
 #include "oskel-runtime/motion_sampling.h"
+#include "oskel-runtime/scale_offsets.h"
 
 namespace oskel {
 
@@ -58,6 +61,25 @@ struct TextFlight {
   std::array<float, 4> clip{};  // the target's clip inside the window, points (x0, y0, x1, y1)
   float outgoing = 1, incoming = 0;
   bool travels_far = false;  // the text changes its height by more than 2 points
+};
+
+// What a window keeps of the motion between commits: matched nodes and
+// flights for the next commit, text flights and word reveals in the air,
+// loops, offsets that follow a scale, and the window's motion settings.
+struct MotionState {
+  std::vector<MatchedEntry> matched_ids;  // tree order of the last commit
+  std::vector<PendingFlight> flights;
+  std::vector<FlightRequest> flight_requests;  // taken by the next commit
+  std::vector<TextFlight> text_flights;
+  std::unordered_map<NodeId, WordReveal> word_reveals;
+  std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
+  // Some node ran at a motion rate other than 1 after the last commit.
+  uint8_t rates_in_use = 0;
+
+  // Nodes whose offset follows their scale (scale_offsets.h).
+  std::vector<ScaleOffsetRecord> scale_offsets;
+  uint8_t motion_off = 0;
+  float time_scale = 1.0f;
 };
 
 }  // namespace oskel

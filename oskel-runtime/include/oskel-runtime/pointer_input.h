@@ -27,7 +27,8 @@ struct PointerInput {
   std::vector<std::string> items;  // file paths of a file drag
 };
 
-// Routes one event; true when the window has input waiting for a frame.
+// Routes one event; true when the window has input waiting for a frame or
+// something new to draw (a selection dragged over plain text queues nothing).
 bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& event);
 
 struct CursorChoice {

@@ -108,6 +108,12 @@ struct FileDragState {
 };
 
 struct PointerState {
+  // Where the pointer is (window points), the element under it, and the
+  // keys of the elements the pointer holds.
+  std::optional<std::array<float, 2>> pointer_position;
+  std::optional<std::string> hover_target;
+  std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
+
   std::optional<PointerCapture> capture;
   PointerButton capture_button;
   bool capture_pressed = false;

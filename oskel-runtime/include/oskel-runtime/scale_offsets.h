@@ -21,7 +21,7 @@ struct ScaleOffsetRecord {
   // that axis reaches the span; a span of 0.0001 or less turns an axis off.
   std::array<float, 2> offset{};
   std::array<float, 2> span{};
-  uint32_t mode = 0;  // 1 = active
+  bool active = false;
   std::array<float, 2> next_base{};
 };
 

@@ -17,8 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "oskel-runtime/caret_state.h"
 #include "oskel-runtime/commit_input.h"
-#include "oskel-runtime/window_runtime.h"
+#include "oskel-runtime/tree_state.h"
 #include "oskel/element.h"
 
 namespace oskel {

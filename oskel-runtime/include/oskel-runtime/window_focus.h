@@ -3,9 +3,9 @@
 // a WindowFocus record for the element handlers, and on a loss the end of
 // what keys and the pointer held (modifiers, hover, pressed elements).
 
-#include "oskel-runtime/window_runtime.h"
-
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 void window_focus_changed(WindowRuntimeCore& runtime, bool focused);
 

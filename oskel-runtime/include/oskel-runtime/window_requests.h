@@ -88,9 +88,12 @@ struct SpringRequest {
   bool operator==(const SpringRequest&) const = default;
 };
 
-// A new window size in points (kind 1), or only new flags (kind 0).
+// What a size request carries: a new window size in points, or only new
+// flags.
+enum class SizeRequestKind : uint8_t { flags_only = 0, size = 1 };
+
 struct WindowSizeRequest {
-  uint8_t kind = 1;
+  SizeRequestKind kind = SizeRequestKind::size;
   float width = 0, height = 0;
   std::optional<SpringRequest> animation;  // the window fills this in
   bool animate = false;

@@ -5,7 +5,6 @@
 // is WindowRuntime<State>. The runtime belongs to the UI thread.
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,104 +14,33 @@
 #include <vector>
 
 #include "oskel-layout/layout_store.h"
-#include "oskel-motion/loop.h"
 #include "oskel-motion/scene.h"
 #include "oskel-render/image_atlas.h"
+#include "oskel-runtime/caret_state.h"
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/focus_state.h"
 #include "oskel-runtime/frame_state.h"
-#include "oskel-runtime/input_echo.h"
 #include "oskel-runtime/input_help.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/key_state.h"
+#include "oskel-runtime/layout_reads.h"
 #include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
-#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/scale_offsets.h"
 #include "oskel-runtime/scroll_state.h"
 #include "oskel-runtime/selection_state.h"
-#include "oskel-runtime/wake_reasons.h"
+#include "oskel-runtime/tooling_state.h"
+#include "oskel-runtime/tree_state.h"
 #include "oskel-runtime/window_hub.h"
 #include "oskel-runtime/window_requests.h"
+#include "oskel-runtime/window_values.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
 #include "oskel/memo.h"
 
 namespace oskel {
-
-struct PathHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using PathIdMap = std::unordered_map<std::string, NodeId, PathHash, std::equal_to<>>;
-
-// The commit's temporary buffers, kept between commits so that a steady-state
-// commit allocates nothing for them.
-struct CommitScratch {
-  std::vector<uint8_t> mask_a;
-  std::vector<uint8_t> mask_b;
-  std::vector<uint32_t> indices;
-  std::vector<NodeId> ids;
-  std::vector<float> rates;  // the motion rate of every node, as handed to the store
-};
-
-// Where the last commit left a memoised subtree in its node list.
-struct MemoTableEntry {
-  uint32_t start = 0;
-  uint32_t count = 0;
-  NodeId first_id = 0;
-  NodeId last_id = 0;
-  Rc<TransitionCurves> curves;
-  MemoContext context;
-};
-
-struct MemoState {
-  std::unordered_map<uint64_t, MemoTableEntry> table;  // by memo id
-  uint32_t live_count = 0;  // the live node count of the commit that made the table
-  std::vector<MemoEntry> entries_buffer;
-  std::vector<ReusedRange> ranges_buffer;
-  std::vector<std::pair<uint32_t, uint32_t>> moved_buffer;
-  std::string path_buffer;
-};
-
-// The pending window-size change of a window that fits its content.
-struct WindowResize {
-  int32_t kind = 2;  // 1 pending, 2 none
-  float width = 0, height = 0;
-  bool animated = false;
-  SpringSpec spring;
-  uint8_t carried = 0;
-};
-
-// A focus scope the window has entered, and where focus goes when it closes.
-struct FocusScopeEntry {
-  std::string scope_path;
-  std::optional<std::string> restore_key;
-};
-
-// One edit caret the window shows.
-struct CaretRecord {
-  std::string path;
-  std::array<float, 4> rect{};
-};
-
-// The caret's blink: when its phase started (frame time), for which caret,
-// and whether this frame shows it.
-struct CaretBlink {
-  std::optional<CaretRecord> of;
-  double since = 0;
-  bool restart = false;  // an edit happened: the phase starts again
-  bool shown = true;
-};
-
-// The window size (points) and scale factor the host last reported.
-struct HostWindowValues {
-  float scale = 0;  // 0 until the host reports
-  std::array<float, 2> size{};
-  bool known() const { return scale > 0; }
-};
 
 struct WindowRuntimeCore {
   // Text, layout and motion.
@@ -120,94 +48,25 @@ struct WindowRuntimeCore {
   float text_scale = 1.0f;
   LayoutStore layout;
   MotionWorld motion;
-  // Nodes whose offset follows their scale (scale_offsets.h).
-  std::vector<ScaleOffsetRecord> scale_offsets;
   TextLayoutCache text_layouts;
   // Pixels of image elements, packed by the paint build, uploaded by the host.
   ImageAtlas images;
+  // What moves between commits, and the window's motion settings.
+  MotionState moves;
 
-  // The retained tree and its identities.
-  NodeList nodes;
-  // The live nodes come first; the ones after them left the tree and stay
-  // until their exit animation has played (leaving_nodes.h).
-  uint32_t live_node_count = UINT32_MAX;
-  NodeList spare_nodes;
-  PathIdMap path_ids;
-  NodeId id_counter = 1;
-  NodeIdMap id_to_index;
-  MemoState memo;
-  CommitRecord commit_record;
-  CommitScratch commit_scratch;
-  std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
-  std::vector<KeyedEntry> read_requests;  // the reads of the last build
-  // Layout callbacks: per kind (window, screen) the rectangle last reported
-  // for each element, the window's screen origin, and the quiet-frame count.
-  std::array<std::unordered_map<NodeId, std::array<float, 4>>, 2> layout_reports;
-  std::array<float, 2> screen_origin{};
-  uint32_t quiet_frames = 0;
-
-  // Commit state.
-  KeyIndex key_index;
-  uint64_t tree_generation = 0;
-  std::vector<uint32_t> paint_order;  // empty: list order
-  // What the tree holds, summed up at every commit for the paint phase.
-  bool sticky_layers = false;
-  bool top_layer_any = false;
-  bool summary_a = false;
-  bool summary_b = false;
-  bool image_ratio_any = false;
-  float built_scale = 0;
-  uint64_t commit_serial = 0;
-  uint64_t commit_serial_copy = 0;
-  CommitWhy commit_why;
-  CommitWhy pass_why;
-  uint8_t motion_off = 0;
-  float time_scale = 1.0f;
-  uint8_t caret_check = 0;
-  uint8_t dirty = 0;     // the state changed: the next commit builds the view
-  uint8_t relayout = 0;  // only the layout may have changed
-  // Set by the frame before a commit that may reuse the last view; never
-  // before the first commit.
-  uint8_t may_skip_view = 0;
+  // The retained tree and its identities, and what the next commit does.
+  TreeState tree;
+  // Layout read-back and layout callbacks.
+  LayoutReads reads;
 
   // Scrolling and virtual lists.
   WindowScroll scroll;
   std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
 
-  // Commit motion.
-  std::vector<MatchedEntry> matched_ids;  // tree order of the last commit
-  std::vector<PendingFlight> flights;
-  std::vector<FlightRequest> flight_requests;  // taken by the next commit
-  std::vector<TextFlight> text_flights;
-  std::unordered_map<NodeId, WordReveal> word_reveals;
-  std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
-  // Some node ran at a motion rate other than 1 after the last commit.
-  uint8_t rates_in_use = 0;
-  // Present when the window collects commit warnings (tooling, tests).
-  std::optional<std::vector<std::string>> commit_warnings;
-
   // Input and focus.
   std::vector<InputRecord> pending_input;
   WindowRequests requests;
-  std::optional<std::array<float, 2>> pointer_position;
-  std::optional<std::string> hover_target;
-  std::optional<std::string> focused_path;
-  std::optional<std::string> focus_at_commit_start;
-  std::optional<std::string> last_focused_path;
-  std::vector<std::string> fields_focused_at_commit_start;  // text fields holding focus
-  // Their models, by address: compared, never read through.
-  std::vector<const EditModel*> field_models_at_commit_start;
-  // Models whose field left the tree while holding focus: shown again, they
-  // do not take focus from a field that has it meanwhile. By address.
-  std::vector<const EditModel*> dismissed_focus_claims;
-  std::vector<FocusScopeEntry> focus_scopes;
-  std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
-  std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap
-  std::optional<uint32_t> modal_root;     // the node of the modal element shown last
-  std::vector<uint8_t> interactive_mask;  // one byte per node: 1 may take input
-  std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
-  bool focus_visible = false;
-  bool pointer_focus = false;
+  FocusState focus;
   std::optional<CaretRecord> caret;
   CaretBlink caret_blink;
   std::optional<double> last_input_at;
@@ -216,36 +75,9 @@ struct WindowRuntimeCore {
   WindowSelection selection;  // the text selection across elements
 
   // Window values.
-  float device_scale = 1.0f;
-  std::array<float, 2> viewport_size{};  // points
-  // The content zoom and the host's own size and scale it is applied to
-  // (content_zoom.h); device_scale and viewport_size hold the zoomed values.
-  float content_zoom = 1.0f;
-  HostWindowValues host_window;
-  uint8_t fit_to_content = 0;
-  std::optional<float> fit_height;
-  WindowResize resize;
-  std::optional<std::string> window_title;
-  bool window_title_changed = false;
-  double double_press_interval = 0.5;
-  double paint_interval = 0.5;
-  float drag_threshold = 8.0f;
-  std::optional<std::chrono::steady_clock::time_point> clock_origin;
-  double fallback_frame_time = 0.0;
-  std::vector<double> wake_deadlines;
-  bool needs_frame = true;
-  bool commit_repair = false;
-  bool transparent_background = false;
-  bool reduce_motion = false;
-  WakeReasons wake_reasons;
-  // The keyboard focus ring's colours (linear), one per accent; the window's
-  // accent picks the entry. Empty: the focused node's own ring shows.
-  std::vector<Color> focus_ring_palette;
-  uint8_t accent_index = 0;
+  WindowValues window;
 
-  // The modifier state (shift, cmd, alt, ctrl, logo) and the window's
-  // requests and input side.
-  std::array<uint8_t, 5> modifiers{};
+  // The window's keys and its requests and input side.
   KeyState keys;
   WindowHub hub;
 
@@ -253,25 +85,8 @@ struct WindowRuntimeCore {
   FrameState frame;
   PaintFrame paint;
 
-  // The tooling's overlay runtime.
-  uint8_t keys_corner = 0;
-  uint8_t keys_theme = 2;                     // 0 light, 1 dark, 2 the frame's own appearance
-  std::optional<KeyCaptionLog> key_captions;  // absent: no key echo
-  std::optional<std::vector<PressMark>> pointer_ripples;  // absent: no press marks
-  // What the overlay showed last frame.
-  std::vector<EchoItem> echo_items;
-  std::vector<PressMark> mark_items;
-  uint8_t echo_appearance = 0;
-
-  // The playground shown around the window's view sees every key first;
-  // true when it took the key.
-  std::function<bool(const KeyInput& key, bool repeat, WindowRequests& requests)> playground_keys;
-  // The playground's live stage, while the window shows one; the frame
-  // runs it after the application's tick.
-  std::unique_ptr<PlaygroundStage> playground_stage;
-  // What handlers asked of the playground, for its next commit; absent
-  // while the window has no playground (their messages are dropped then).
-  std::optional<std::vector<PlaygroundMessage>> playground_outbox;
+  // What the developer tools keep: the overlay's echo, the playground.
+  ToolingState tooling;
 };
 
 // Members go in reverse order, so declaring the framework part first

@@ -2,11 +2,11 @@
 
 #include <bit>
 
+#include "motion/reveal_fade.h"
+#include "motion/row_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/reveal_fade.h"
-#include "oskel-runtime/row_motion.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -40,12 +40,12 @@ bool scroll_moving(const ViewportScroll& s) {
 }
 
 bool loop_running(const WindowRuntimeCore& runtime, NodeId id) {
-  const auto it = runtime.loops.find(id);
-  return it != runtime.loops.end() && !it->second.finished;
+  const auto it = runtime.moves.loops.find(id);
+  return it != runtime.moves.loops.end() && !it->second.finished;
 }
 
 bool in_text_flight(const WindowRuntimeCore& runtime, const std::string& path) {
-  for (const TextFlight& f : runtime.text_flights) {
+  for (const TextFlight& f : runtime.moves.text_flights) {
     if (f.source_path == path || f.target_path == path) return true;
   }
   return false;
@@ -53,8 +53,8 @@ bool in_text_flight(const WindowRuntimeCore& runtime, const std::string& path) {
 
 // Whether the node's picture may change this frame without a commit.
 bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
-  if (index >= runtime.live_node_count || node.taken) return true;
+  const RetainedNode& node = runtime.tree.nodes[index];
+  if (index >= runtime.tree.live_node_count || node.taken) return true;
   if (node_has_live_tracks(runtime.motion.store, node.node_id)) return true;
   const NodeRare& rare = node.rare_or_empty();
   if (rare.sticky_edge != 255 || rare.anchor) return true;
@@ -70,12 +70,12 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
   }
   if (const auto place = row_paint_place(runtime, index); place && place->shift != 0) return true;
   if (node.text && node_reveal_fade(runtime, node)) return true;
-  if (!runtime.text_flights.empty() && in_text_flight(runtime, node.path)) return true;
+  if (!runtime.moves.text_flights.empty() && in_text_flight(runtime, node.path)) return true;
   if (is_in_exiting_subtree(runtime, index)) return true;
   // A focused field blinks its caret; a link shows the pointer's state.
-  if (node.edit && runtime.focused_path == node.path) return true;
+  if (node.edit && runtime.focus.focused_path == node.path) return true;
   if (node.text && !node.text->links.empty() &&
-      (runtime.hover_target == node.path || runtime.focused_path == node.path)) {
+      (runtime.pointer.hover_target == node.path || runtime.focus.focused_path == node.path)) {
     return true;
   }
   return false;
@@ -84,7 +84,7 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
 // What the node itself paints, as far as a commit can change it. A cache
 // root's place is left out: the layer moves with its origin.
 uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, bool root) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const Appearance& a = node.appearance;
   uint64_t h = mix(0x84222325cbf29ce4ull, node.node_id);
   for (const Color& c : {a.fill, a.border_color, a.state_color_a, a.state_color_b}) {
@@ -105,7 +105,7 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
   const std::array<float, 4>& r = node.window_rect;
   std::array<float, 2> at{};
   if (!root && node.parent) {
-    const std::array<float, 4>& p = runtime.nodes[*node.parent].window_rect;
+    const std::array<float, 4>& p = runtime.tree.nodes[*node.parent].window_rect;
     at = {r[0] - p[0], r[1] - p[1]};
   }
   for (const float v : {at[0], at[1], r[2] - r[0], r[3] - r[1]}) h = mix(h, bits(v));
@@ -121,7 +121,8 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
         h = mix(h, bits((*v)[0]));
     }
   }
-  if (node.callbacks && node.callbacks->focus_fill) h = mix(h, runtime.focused_path == node.path);
+  if (node.callbacks && node.callbacks->focus_fill)
+    h = mix(h, runtime.focus.focused_path == node.path);
   return h;
 }
 
@@ -129,13 +130,15 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
 
 uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
   EnvHash h;
-  optional_key(h, runtime.hover_target);
-  for (const auto& key : runtime.interaction_keys) optional_key(h, key);
-  optional_key(h, runtime.focused_path);
-  h.byte(runtime.focus_visible).byte(runtime.pointer_focus);
-  h.byte(runtime.paint.encode_srgb).byte(runtime.accent_index).byte(runtime.motion_off);
+  optional_key(h, runtime.pointer.hover_target);
+  for (const auto& key : runtime.pointer.interaction_keys) optional_key(h, key);
+  optional_key(h, runtime.focus.focused_path);
+  h.byte(runtime.focus.focus_visible).byte(runtime.focus.pointer_focus);
+  h.byte(runtime.paint.encode_srgb)
+      .byte(runtime.window.accent_index)
+      .byte(runtime.moves.motion_off);
   h.byte(runtime.keys.link_focus).word(runtime.keys.current_link);
-  h.real(runtime.device_scale);
+  h.real(runtime.window.device_scale);
   for (const SelectedRange& s : runtime.paint.selected) {
     h.word(s.node).word(s.start).word(s.end);
   }
@@ -159,7 +162,7 @@ uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
 }
 
 void prepare_cache_frame(const WindowRuntimeCore& runtime, CacheFrame& frame) {
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   frame.any = false;
   for (const RetainedNode& node : nodes) {
     if (node.appearance.extras && node.appearance.extras->cache_root) {

@@ -1,20 +1,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commit/leaving_nodes.h"
+#include "commit/memo_reuse.h"
+#include "commit/tree_index.h"
+#include "motion/commit_motion.h"
+#include "motion/element_loops.h"
+#include "motion/motion_rates.h"
+#include "motion/row_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_motion.h"
-#include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/growth_rows.h"
-#include "oskel-runtime/leaving_nodes.h"
-#include "oskel-runtime/memo_reuse.h"
-#include "oskel-runtime/motion_rates.h"
-#include "oskel-runtime/row_motion.h"
-#include "oskel-runtime/tree_index.h"
 #include "oskel-text/text_layout_cache.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 
@@ -22,16 +22,17 @@ namespace {
 
 // Sums up what the paint phase asks of the whole tree.
 void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
-  runtime.summary_a = runtime.summary_b = runtime.image_ratio_any = false;
-  runtime.top_layer_any = runtime.sticky_layers = false;
+  runtime.tree.summary_a = runtime.tree.summary_b = runtime.tree.image_ratio_any = false;
+  runtime.tree.top_layer_any = runtime.tree.sticky_layers = false;
   for (const RetainedNode& node : next) {
     const Appearance& a = node.appearance;
-    runtime.summary_a = runtime.summary_a || a.appearance_flag_a();
-    runtime.summary_b = runtime.summary_b || a.appearance_flag_b();
-    runtime.top_layer_any = runtime.top_layer_any || a.top_layer();
+    runtime.tree.summary_a = runtime.tree.summary_a || a.appearance_flag_a();
+    runtime.tree.summary_b = runtime.tree.summary_b || a.appearance_flag_b();
+    runtime.tree.top_layer_any = runtime.tree.top_layer_any || a.top_layer();
     if (node.rare) {
-      runtime.image_ratio_any = runtime.image_ratio_any || node.rare->image_ratio_computed;
-      runtime.sticky_layers = runtime.sticky_layers || node.rare->sticky_edge != 255;
+      runtime.tree.image_ratio_any =
+          runtime.tree.image_ratio_any || node.rare->image_ratio_computed;
+      runtime.tree.sticky_layers = runtime.tree.sticky_layers || node.rare->sticky_edge != 255;
     }
   }
 }
@@ -40,30 +41,30 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
 // pending resize, springing to it unless motion is off or this commit is
 // not to move anything.
 void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, bool first) {
-  if (!runtime.fit_to_content || runtime.nodes.empty()) return;
-  const float scale = runtime.device_scale;
-  const float h = std::max(std::ceil(runtime.nodes[0].rect[3] * scale - 0.001f) / scale, 1.0f);
-  const float current = runtime.fit_height.value_or(runtime.viewport_size[1]);
+  if (!runtime.window.fit_to_content || runtime.tree.nodes.empty()) return;
+  const float scale = runtime.window.device_scale;
+  const float h = std::max(std::ceil(runtime.tree.nodes[0].rect[3] * scale - 0.001f) / scale, 1.0f);
+  const float current = runtime.window.fit_height.value_or(runtime.window.viewport_size[1]);
   if (h == current) return;
-  runtime.fit_height = h;
-  const bool was_none = runtime.resize.kind == 2;
-  runtime.resize.kind = 1;
-  runtime.resize.width = runtime.viewport_size[0];
-  runtime.resize.height = h;
-  runtime.resize.animated =
-      !(first || requests.instant || requests.skip_motion || runtime.motion_off);
-  runtime.resize.spring = {};
-  if (runtime.resize.animated) {
+  runtime.window.fit_height = h;
+  const bool was_none = runtime.window.resize.kind == ResizeKind::none;
+  runtime.window.resize.kind = ResizeKind::pending;
+  runtime.window.resize.width = runtime.window.viewport_size[0];
+  runtime.window.resize.height = h;
+  runtime.window.resize.animated =
+      !(first || requests.instant || requests.skip_motion || runtime.moves.motion_off);
+  runtime.window.resize.spring = {};
+  if (runtime.window.resize.animated) {
     const auto [duration, bounce] = requests.transition_override.value_or(std::pair(0.3f, 0.0f));
-    runtime.resize.spring = {duration, bounce};
+    runtime.window.resize.spring = {duration, bounce};
   }
-  if (was_none) runtime.resize.carried = 0;
+  if (was_none) runtime.window.resize.carried = 0;
 }
 
 void trim_path_ids(WindowRuntimeCore& runtime) {
-  if (runtime.path_ids.size() <= runtime.id_to_index.size()) return;
-  std::erase_if(runtime.path_ids, [&](const auto& entry) {
-    return !runtime.id_to_index.contains(entry.second) &&
+  if (runtime.tree.path_ids.size() <= runtime.tree.id_to_index.size()) return;
+  std::erase_if(runtime.tree.path_ids, [&](const auto& entry) {
+    return !runtime.tree.id_to_index.contains(entry.second) &&
            !runtime.scroll.viewports.contains(entry.second) &&
            !runtime.scroll.row_motion.rows.contains(entry.second);
   });
@@ -73,7 +74,7 @@ void trim_path_ids(WindowRuntimeCore& runtime) {
 void drop_gone_virtual_lists(WindowRuntimeCore& runtime) {
   if (runtime.virtual_lists.empty()) return;
   std::erase_if(runtime.virtual_lists, [&](const auto& list) {
-    return std::none_of(runtime.nodes.begin(), runtime.nodes.end(),
+    return std::none_of(runtime.tree.nodes.begin(), runtime.tree.nodes.end(),
                         [&](const RetainedNode& node) { return node.path == list.first; });
   });
 }
@@ -89,56 +90,57 @@ void record_reuse_spans(InteractionRecorder& recorder, const std::vector<ReusedR
 }  // namespace
 
 void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
-  reuse_memo_nodes(runtime.nodes, input.nodes, input.reuse_runs, input.moved_paths);
+  reuse_memo_nodes(runtime.tree.nodes, input.nodes, input.reuse_runs, input.moved_paths);
   input.nodes.clear();
-  runtime.spare_nodes = std::move(input.nodes);
+  runtime.tree.spare_nodes = std::move(input.nodes);
   input.moved_paths.clear();
-  runtime.memo.moved_buffer = std::move(input.moved_paths);
+  runtime.tree.memo.moved_buffer = std::move(input.moved_paths);
   input.reuse_runs.clear();
-  runtime.memo.ranges_buffer = std::move(input.reuse_runs);
+  runtime.tree.memo.ranges_buffer = std::move(input.reuse_runs);
   input.memo_entries.clear();
-  runtime.memo.entries_buffer = std::move(input.memo_entries);
+  runtime.tree.memo.entries_buffer = std::move(input.memo_entries);
   runtime.layout = std::move(input.layout);
 }
 
 void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowRequests& requests) {
   PhaseTimer timer(CommitPhase::apply);
-  runtime.caret_check = input.caret_check;
-  runtime.motion_off = input.reduce_motion;
+  runtime.tree.caret_check = input.caret_check;
+  runtime.moves.motion_off = input.reduce_motion;
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
-  runtime.motion.scene.scale_factor = runtime.device_scale;
-  runtime.time_scale = input.time_scale;
-  const bool first = runtime.commit_serial == 0;
-  runtime.commit_serial_copy = ++runtime.commit_serial;
-  if (requests.instant && !first) runtime.commit_why.add(CommitReason::instant);
+  runtime.motion.scene.scale_factor = runtime.window.device_scale;
+  runtime.moves.time_scale = input.time_scale;
+  const bool first = runtime.tree.commit_serial == 0;
+  runtime.tree.commit_serial_copy = ++runtime.tree.commit_serial;
+  if (requests.instant && !first) runtime.tree.commit_why.add(CommitReason::instant);
 
-  std::vector<float>& rates = runtime.commit_scratch.rates;
+  std::vector<float>& rates = runtime.tree.commit_scratch.rates;
   rates.clear();
   const bool rates_handed = motion_rates_wanted(runtime, input.nodes);
   if (rates_handed) apply_motion_rates(runtime, input.nodes, rates, false);
   apply_row_motion(runtime, input.nodes, requests, first || requests.instant, first);
-  apply_commit_motion(runtime, {runtime.nodes, input.nodes, input.reuse_runs, requests,
+  apply_commit_motion(runtime, {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
                                 first || requests.instant, rates_handed});
   summarize(runtime, input.nodes);
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
-  NodeList old = std::move(runtime.nodes);
-  const uint32_t old_live = runtime.live_node_count;
-  runtime.nodes = std::move(input.nodes);
-  runtime.live_node_count = static_cast<uint32_t>(runtime.nodes.size());
-  commit_memo_table(runtime.memo, runtime.nodes, static_cast<uint32_t>(runtime.nodes.size()),
-                    &input.memo_entries, input.reuse_runs);
+  NodeList old = std::move(runtime.tree.nodes);
+  const uint32_t old_live = runtime.tree.live_node_count;
+  runtime.tree.nodes = std::move(input.nodes);
+  runtime.tree.live_node_count = static_cast<uint32_t>(runtime.tree.nodes.size());
+  commit_memo_table(runtime.tree.memo, runtime.tree.nodes,
+                    static_cast<uint32_t>(runtime.tree.nodes.size()), &input.memo_entries,
+                    input.reuse_runs);
   record_reuse_spans(runtime.hub.interaction_recorder, input.reuse_runs);
   input.moved_paths.clear();
-  runtime.memo.moved_buffer = std::move(input.moved_paths);
+  runtime.tree.memo.moved_buffer = std::move(input.moved_paths);
   input.reuse_runs.clear();
-  runtime.memo.ranges_buffer = std::move(input.reuse_runs);
+  runtime.tree.memo.ranges_buffer = std::move(input.reuse_runs);
   input.memo_entries.clear();
-  runtime.memo.entries_buffer = std::move(input.memo_entries);
-  runtime.read_requests = std::move(input.keyed_entries);
+  runtime.tree.memo.entries_buffer = std::move(input.memo_entries);
+  runtime.reads.read_requests = std::move(input.keyed_entries);
 
   fit_to_content(runtime, requests, first);
-  ++runtime.tree_generation;
+  ++runtime.tree.tree_generation;
   drop_gone_virtual_lists(runtime);
   sync_growth_rows(runtime, first || requests.instant);
   repair_focus(runtime, old, old_live);
@@ -146,23 +148,23 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   append_leaving_nodes(runtime, old);
   if (rates_handed) {
     // Leaving nodes keep running at their rate under their new parents.
-    apply_motion_rates(runtime, runtime.nodes, rates, true);
+    apply_motion_rates(runtime, runtime.tree.nodes, rates, true);
     note_rates_in_use(runtime, rates);
   }
   sync_element_loops(runtime);
   old.clear();
-  runtime.spare_nodes = std::move(old);
+  runtime.tree.spare_nodes = std::move(old);
   refresh_paint_order(runtime);
   build_exit_mask(runtime);
   trim_path_ids(runtime);
 
   layout_store_drain_changed(input.layout);
-  layout_store_compact(input.layout, runtime.nodes);
+  layout_store_compact(input.layout, runtime.tree.nodes);
   runtime.layout = std::move(input.layout);
-  runtime.built_scale = runtime.device_scale;
+  runtime.tree.built_scale = runtime.window.device_scale;
   text_layout_caches_trim(*runtime.text, runtime.text_layouts);
-  runtime.dirty = 0;
-  runtime.relayout = 0;
+  runtime.tree.dirty = 0;
+  runtime.tree.relayout = 0;
 }
 
 }  // namespace oskel

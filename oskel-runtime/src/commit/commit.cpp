@@ -5,33 +5,34 @@
 #include <bit>
 #include <cstdio>
 
-#include "oskel-runtime/caret.h"
+#include "commit/commit_carry.h"
+#include "commit/commit_text.h"
+#include "commit/flatten.h"
+#include "commit/remount.h"
+#include "commit/sibling_keys.h"
+#include "input/fields/caret.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_carry.h"
-#include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/content_zoom.h"
-#include "oskel-runtime/flatten.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
-#include "oskel-runtime/remount.h"
-#include "oskel-runtime/sibling_keys.h"
-#include "oskel-runtime/virtual_selection.h"
-#include "oskel-runtime/virtual_stack_walk.h"
 #include "oskel/memo.h"
+#include "selection/virtual_selection.h"
+#include "virtual/virtual_stack_walk.h"
 
 namespace oskel {
 
 LayoutCx commit_layout_cx(WindowRuntimeCore& runtime) {
   LayoutCx lcx;
-  lcx.window_width = runtime.viewport_size[0];
-  lcx.window_height = runtime.viewport_size[1];
-  lcx.unbounded_height = runtime.fit_to_content != 0;
-  lcx.scale = runtime.device_scale;
+  lcx.window_width = runtime.window.viewport_size[0];
+  lcx.window_height = runtime.window.viewport_size[1];
+  lcx.unbounded_height = runtime.window.fit_to_content != 0;
+  lcx.scale = runtime.window.device_scale;
   lcx.text = runtime.text.get();
   lcx.text_layouts = &runtime.text_layouts;
-  lcx.path_ids = &runtime.path_ids;
-  lcx.id_counter = &runtime.id_counter;
-  lcx.id_to_index = &runtime.id_to_index;
+  lcx.path_ids = &runtime.tree.path_ids;
+  lcx.id_counter = &runtime.tree.id_counter;
+  lcx.id_to_index = &runtime.tree.id_to_index;
+  lcx.viewports = &runtime.scroll.viewports;
   return lcx;
 }
 
@@ -41,30 +42,31 @@ bool node_layout_bound(const RetainedNode& node) {
 }
 
 std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
-  if (runtime.commit_serial == 0 || runtime.nodes.empty() ||
-      std::bit_cast<uint32_t>(runtime.device_scale) !=
-          std::bit_cast<uint32_t>(runtime.built_scale)) {
+  if (runtime.tree.commit_serial == 0 || runtime.tree.nodes.empty() ||
+      std::bit_cast<uint32_t>(runtime.window.device_scale) !=
+          std::bit_cast<uint32_t>(runtime.tree.built_scale)) {
     return std::nullopt;
   }
   // The leaving nodes after the live ones have no layout of their own.
-  const uint32_t n = std::min<uint32_t>(runtime.live_node_count, runtime.nodes.size());
+  const uint32_t n = std::min<uint32_t>(runtime.tree.live_node_count, runtime.tree.nodes.size());
   if (n == 0) return std::nullopt;
   for (uint32_t i = 0; i < n; ++i) {
-    if (runtime.nodes[i].taken || node_layout_bound(runtime.nodes[i])) return std::nullopt;
+    if (runtime.tree.nodes[i].taken || node_layout_bound(runtime.tree.nodes[i]))
+      return std::nullopt;
   }
   CommitInput input;
   input.layout = std::move(runtime.layout);
   runtime.layout = layout_store_new(0);
-  input.nodes = std::move(runtime.spare_nodes);
+  input.nodes = std::move(runtime.tree.spare_nodes);
   input.nodes.clear();
-  input.reuse_runs = std::move(runtime.memo.ranges_buffer);
+  input.reuse_runs = std::move(runtime.tree.memo.ranges_buffer);
   input.reuse_runs.clear();
-  input.moved_paths = std::move(runtime.memo.moved_buffer);
+  input.moved_paths = std::move(runtime.tree.memo.moved_buffer);
   input.moved_paths.clear();
-  input.memo_entries = std::move(runtime.memo.entries_buffer);
+  input.memo_entries = std::move(runtime.tree.memo.entries_buffer);
   input.memo_entries.clear();
   for (uint32_t i = 0; i < n; ++i) {
-    RetainedNode& node = runtime.nodes[i];
+    RetainedNode& node = runtime.tree.nodes[i];
     // A node owning an edit model is copied: the model stays with the window.
     if (node.edit) {
       input.nodes.push_back(copy_retained_node(node));
@@ -74,10 +76,10 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
     make_tombstone(node);
   }
   input.reuse_runs.push_back(ReusedRange{0, 0, n, 1, 1});
-  input.keyed_entries = runtime.read_requests;
-  input.time_scale = runtime.time_scale;
-  input.reduce_motion = runtime.motion_off;
-  input.caret_check = runtime.caret_check;
+  input.keyed_entries = runtime.reads.read_requests;
+  input.time_scale = runtime.moves.time_scale;
+  input.reduce_motion = runtime.moves.motion_off;
+  input.caret_check = runtime.tree.caret_check;
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
   return input;
@@ -86,16 +88,17 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   Cx cx;
   cx.caret = runtime.caret;
-  cx.scale = runtime.device_scale;
-  cx.content_zoom = runtime.content_zoom;
-  if (!runtime.read_answers.empty()) cx.read_answers = runtime.read_answers;
-  cx.time_scale = runtime.time_scale;
-  cx.reduce_motion_default = cx.reduce_motion = runtime.reduce_motion ? 1 : 0;
+  cx.scale = runtime.window.device_scale;
+  cx.content_zoom = runtime.window.content_zoom;
+  if (!runtime.reads.read_answers.empty()) cx.read_answers = runtime.reads.read_answers;
+  cx.time_scale = runtime.moves.time_scale;
+  cx.reduce_motion_default = cx.reduce_motion = runtime.window.reduce_motion ? 1 : 0;
   Element root = [&] {
     PhaseTimer timer(CommitPhase::view);
-    const bool opened = memo_scope_begin(
-        std::move(runtime.commit_record),
-        {runtime.viewport_size[0], runtime.viewport_size[1], runtime.device_scale});
+    const bool opened =
+        memo_scope_begin(std::move(runtime.tree.commit_record),
+                         {runtime.window.viewport_size[0], runtime.window.viewport_size[1],
+                          runtime.window.device_scale});
     struct Abandon {
       bool opened;
       bool armed = true;
@@ -108,7 +111,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
     // A new zoom takes effect for the layout of this very build.
     set_content_zoom(runtime, cx.content_zoom);
     MemoScopeResult scope = memo_scope_end();
-    runtime.commit_record = std::move(scope.record);
+    runtime.tree.commit_record = std::move(scope.record);
     // Reused regions did not read again: their reads count as this build's.
     for (const MemoRead& read : scope.output) {
       keyed_entry_upsert(cx.read_requests, read.key,
@@ -126,22 +129,22 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   fc.memo_entries = &input.memo_entries;
   fc.reused_ranges = &input.reuse_runs;
   fc.moved_paths = &input.moved_paths;
-  fc.previous = &runtime.nodes;
-  fc.memo_table = &runtime.memo.table;
-  fc.id_to_previous = &runtime.id_to_index;
-  fc.path_ids = &runtime.path_ids;
-  fc.id_counter = &runtime.id_counter;
-  fc.reuse_limit =
-      std::min<uint32_t>(runtime.memo.live_count, static_cast<uint32_t>(runtime.nodes.size()));
-  std::string& path = runtime.memo.path_buffer;
+  fc.previous = &runtime.tree.nodes;
+  fc.memo_table = &runtime.tree.memo.table;
+  fc.id_to_previous = &runtime.tree.id_to_index;
+  fc.path_ids = &runtime.tree.path_ids;
+  fc.id_counter = &runtime.tree.id_counter;
+  fc.reuse_limit = std::min<uint32_t>(runtime.tree.memo.live_count,
+                                      static_cast<uint32_t>(runtime.tree.nodes.size()));
+  std::string& path = runtime.tree.memo.path_buffer;
   path.clear();
   path.reserve(128);
   FlattenInherited root_values;
-  root_values.scale = runtime.device_scale;
+  root_values.scale = runtime.window.device_scale;
   const FlattenResult flat =
       flatten_elements(std::move(root), root_values, path, input.layout, input.nodes, fc);
   layout_store_free_unused(input.layout);
-  release_replaced_long_text_layouts(runtime.nodes, input.nodes, runtime.id_to_index);
+  release_replaced_long_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index);
 
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, flat.layout_index, input.nodes);
@@ -156,16 +159,16 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
 void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {
   runtime.layout = std::move(input.layout);
   input.nodes.clear();
-  runtime.spare_nodes = std::move(input.nodes);
-  runtime.memo.ranges_buffer = std::move(input.reuse_runs);
-  runtime.memo.moved_buffer = std::move(input.moved_paths);
-  runtime.memo.entries_buffer = std::move(input.memo_entries);
+  runtime.tree.spare_nodes = std::move(input.nodes);
+  runtime.tree.memo.ranges_buffer = std::move(input.reuse_runs);
+  runtime.tree.memo.moved_buffer = std::move(input.moved_paths);
+  runtime.tree.memo.entries_buffer = std::move(input.memo_entries);
 }
 
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
-  return runtime.needs_frame || window_requests_have_content(runtime.requests) ||
+  return runtime.frame.needs_frame || window_requests_have_content(runtime.requests) ||
          !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
-         runtime.resize.kind == 1 || !runtime.pending_input.empty();
+         runtime.window.resize.kind == ResizeKind::pending || !runtime.pending_input.empty();
 }
 
 void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& requests) {
@@ -180,14 +183,15 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     t_budget = Clock::now();
   }
   ++accounting.count;
-  runtime.focus_at_commit_start = runtime.focused_path;
-  runtime.fields_focused_at_commit_start = fields_holding_focus(runtime.nodes);
-  runtime.field_models_at_commit_start = models_holding_focus(runtime);
+  runtime.focus.focus_at_commit_start = runtime.focus.focused_path;
+  runtime.focus.fields_focused_at_commit_start = fields_holding_focus(runtime.tree.nodes);
+  runtime.focus.field_models_at_commit_start = models_holding_focus(runtime);
 
   // A relayout lays the tree out again without the view, unless it must be
   // built (a reset, or nothing to relay).
   std::optional<CommitInput> relaid;
-  if (runtime.relayout && runtime.may_skip_view && !runtime.dirty && !requests.reset) {
+  if (runtime.tree.relayout && runtime.tree.may_skip_view && !runtime.tree.dirty &&
+      !requests.reset) {
     relaid = relayout_commit_input(runtime);
   }
   runtime.scroll.row_stamp += 1;
@@ -224,9 +228,9 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   // The selection's texts may have moved, changed or gone.
   repair_selection_after_commit(runtime);
   // A view that reads the caret back is built again where the caret now is.
-  if (find_caret(runtime) && runtime.caret_check) {
-    runtime.dirty = 1;
-    runtime.needs_frame = true;
+  if (find_caret(runtime) && runtime.tree.caret_check) {
+    runtime.tree.dirty = 1;
+    runtime.frame.needs_frame = true;
   }
 
   if (!t_budget) return;
@@ -238,7 +242,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   uint32_t suppressed = 0;
   if (!budget_warning_due(accounting, now, suppressed)) return;
   const std::string line =
-      slow_commit_message(accounting.timings, runtime.pass_why, suppressed, total, *budget);
+      slow_commit_message(accounting.timings, runtime.tree.pass_why, suppressed, total, *budget);
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 

@@ -1,8 +1,9 @@
-#include "oskel-runtime/commit_carry.h"
+#include "commit/commit_carry.h"
 
 #include <utility>
 
 #include "oskel-runtime/layout_pass.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 
@@ -11,13 +12,13 @@ CommitInput begin_commit_input(WindowRuntimeCore& runtime) {
   input.layout = std::move(runtime.layout);
   runtime.layout = layout_store_new(0);
   layout_store_begin_pass(input.layout);
-  input.nodes = std::move(runtime.spare_nodes);
+  input.nodes = std::move(runtime.tree.spare_nodes);
   input.nodes.clear();
-  input.moved_paths = std::move(runtime.memo.moved_buffer);
+  input.moved_paths = std::move(runtime.tree.memo.moved_buffer);
   input.moved_paths.clear();
-  input.reuse_runs = std::move(runtime.memo.ranges_buffer);
+  input.reuse_runs = std::move(runtime.tree.memo.ranges_buffer);
   input.reuse_runs.clear();
-  input.memo_entries = std::move(runtime.memo.entries_buffer);
+  input.memo_entries = std::move(runtime.tree.memo.entries_buffer);
   input.memo_entries.clear();
   return input;
 }

@@ -1,4 +1,4 @@
-#include "oskel-runtime/commit_text.h"
+#include "commit/commit_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/secret_string.h"
+#include "input/fields/caret.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/graphemes.h"
 #include "oskel-text/layout_hasher.h"
@@ -274,7 +275,55 @@ void clamp_lines(TextCx& cx, RetainedNode& node, const ElementText& t, const Lay
 
 }  // namespace
 
+std::optional<ShownBand> text_shown_band(
+    const NodeList& nodes, uint32_t node,
+    const std::unordered_map<NodeId, ViewportScroll>& viewports, float scale) {
+  const RetainedNode& text = nodes[node];
+  for (std::optional<uint32_t> at = text.parent; at; at = nodes[*at].parent) {
+    const auto scroll = viewports.find(nodes[*at].node_id);
+    if (scroll == viewports.end()) continue;
+    const std::array<float, 4>& shown = nodes[*at].window_rect;
+    const float height = shown[3] - shown[1];
+    const float top = shown[1] + float(scroll->second.y) - (text.window_rect[1] + text.insets[1]);
+    return ShownBand{(top - height) * scale, (top + 2 * height) * scale};
+  }
+  return std::nullopt;
+}
+
+std::optional<PieceFocus> text_piece_focus(const RetainedNode& node,
+                                           std::optional<ShownBand> band) {
+  if (!node.text || node.text->secure || node.text->text.size() < kPieceLazyMin)
+    return std::nullopt;
+  if (!node.edit && !node.edit_binding) return std::nullopt;
+  const ShownSelection shown = shown_selection(node);
+  PieceFocus focus;
+  focus.offsets = {uint32_t(shown.start), uint32_t(shown.end), uint32_t(shown.caret)};
+  if (band) {
+    focus.top = band->top;
+    focus.bottom = band->bottom;
+  }
+  return focus;
+}
+
+bool long_texts_need_pieces(const NodeList& nodes, uint32_t count,
+                            const std::unordered_map<NodeId, ViewportScroll>& viewports,
+                            float scale) {
+  for (uint32_t i = 0; i < count && i < nodes.size(); ++i) {
+    const RetainedNode& node = nodes[i];
+    if (!node.text_layout || !node.text || node.text->text.size() < kPieceLazyMin) continue;
+    const std::optional<PieceFocus> focus =
+        text_piece_focus(node, text_shown_band(nodes, i, viewports, scale));
+    if (focus && !layout_shapes_focus(*node.text_layout, *focus)) return true;
+  }
+  return false;
+}
+
 void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale) {
+  layout_element_text(cx, node, width, scale, std::nullopt);
+}
+
+void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale,
+                         std::optional<ShownBand> band) {
   if (!node.text) return;
   const ElementText& t = *node.text;
   if (t.shared_source && t.shared_source->text) {
@@ -309,6 +358,8 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
   req.alignment = static_cast<uint8_t>(text_alignment(t));
   req.layout_mode = t.layout_mode;
   req.use_cache = !t.secure;
+  const std::optional<PieceFocus> focus = text_piece_focus(node, band);
+  req.focus = focus ? &*focus : nullptr;
   TextLayout whole = cached_text_layout(*cx.text, req);
   if (t.truncate && whole->width > w + 0.5f) {
     TruncatedLayout cut = truncate_text_to_width(cx, t, scale, w);

@@ -1,4 +1,4 @@
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 
 #include <charconv>
 

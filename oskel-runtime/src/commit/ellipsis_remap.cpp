@@ -1,4 +1,4 @@
-#include "oskel-runtime/ellipsis_remap.h"
+#include "commit/ellipsis_remap.h"
 
 namespace oskel {
 

@@ -14,17 +14,17 @@ bool exiting_itself(const WindowRuntimeCore& runtime, const RetainedNode& node) 
 
 bool cache_valid(const WindowRuntimeCore& runtime) {
   const ExitCache& c = runtime.paint.exit_cache;
-  return c.present && c.generation == runtime.tree_generation &&
-         c.exiting.size() == runtime.nodes.size();
+  return c.present && c.generation == runtime.tree.tree_generation &&
+         c.exiting.size() == runtime.tree.nodes.size();
 }
 
 }  // namespace
 
 bool is_in_exiting_subtree(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (index >= runtime.nodes.size()) render_stop("exit mask: node index outside the list");
+  if (index >= runtime.tree.nodes.size()) render_stop("exit mask: node index outside the list");
   if (cache_valid(runtime)) return runtime.paint.exit_cache.exiting[index] != 0;
-  for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
-    if (exiting_itself(runtime, runtime.nodes[*i])) return true;
+  for (std::optional<uint32_t> i = index; i; i = runtime.tree.nodes[*i].parent) {
+    if (exiting_itself(runtime, runtime.tree.nodes[*i])) return true;
   }
   return false;
 }
@@ -34,9 +34,9 @@ void rebuild_exit_cache(WindowRuntimeCore& runtime) {
   c.present = false;
   std::vector<uint8_t> bytes = std::move(c.exiting);
   bytes.clear();
-  bytes.reserve(runtime.nodes.size());
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  bytes.reserve(runtime.tree.nodes.size());
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     bool exiting = false;
     if (node.parent) {
       exiting = *node.parent < i ? bytes[*node.parent] != 0
@@ -46,12 +46,12 @@ void rebuild_exit_cache(WindowRuntimeCore& runtime) {
     bytes.push_back(exiting ? 1 : 0);
   }
   c.exiting = std::move(bytes);
-  c.generation = runtime.tree_generation;
+  c.generation = runtime.tree.tree_generation;
   c.present = true;
 }
 
 void build_exit_mask(WindowRuntimeCore& runtime) {
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   const auto n = static_cast<uint32_t>(nodes.size());
   const auto in_scene_to_root = [&](uint32_t i) {
     for (std::optional<uint32_t> at = i; at; at = nodes[*at].parent) {
@@ -59,18 +59,18 @@ void build_exit_mask(WindowRuntimeCore& runtime) {
     }
     return true;
   };
-  runtime.modal_root.reset();
+  runtime.focus.modal_root.reset();
   for (uint32_t i = n; i-- > 0;) {
     const RetainedNode& node = nodes[i];
     if (!node.props || !node.props->modal() || is_in_exiting_subtree(runtime, i)) continue;
     if (!in_scene_to_root(i)) continue;
-    runtime.modal_root = i;
+    runtime.focus.modal_root = i;
     break;
   }
-  std::vector<uint8_t>& mask = runtime.interactive_mask;
+  std::vector<uint8_t>& mask = runtime.focus.interactive_mask;
   mask.assign(n, 1);
-  if (!runtime.modal_root) return;
-  std::fill(mask.begin(), mask.begin() + *runtime.modal_root, 0);
+  if (!runtime.focus.modal_root) return;
+  std::fill(mask.begin(), mask.begin() + *runtime.focus.modal_root, 0);
   for (bool changed = true; changed;) {
     changed = false;
     for (uint32_t k = 0; k < n; ++k) {
@@ -94,13 +94,13 @@ void build_exit_mask(WindowRuntimeCore& runtime) {
 }
 
 bool node_accepts_input(const WindowRuntimeCore& runtime, uint32_t index) {
-  const std::vector<uint8_t>& mask = runtime.interactive_mask;
-  return mask.size() != runtime.nodes.size() || index >= mask.size() || mask[index] != 0;
+  const std::vector<uint8_t>& mask = runtime.focus.interactive_mask;
+  return mask.size() != runtime.tree.nodes.size() || index >= mask.size() || mask[index] != 0;
 }
 
 std::vector<uint8_t> invisible_node_mask(const WindowRuntimeCore& runtime) {
   constexpr float kUnseen = 1.0f / 512;
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   std::vector<uint8_t> mask(nodes.size(), 0);
   for (uint32_t i = 0; i < nodes.size(); ++i) {
     const auto p = nodes[i].parent;
@@ -113,8 +113,8 @@ bool finish_unseen_exits(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
   std::vector<uint8_t> mask;  // made once, when a leaving node needs it
   bool removed = false;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const NodeId id = runtime.nodes[i].node_id;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const NodeId id = runtime.tree.nodes[i].node_id;
     if (scene_presence_state(world, id).phase != kExiting) continue;
     if (mask.empty()) mask = invisible_node_mask(runtime);
     if (!mask[i]) continue;

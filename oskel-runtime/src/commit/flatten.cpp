@@ -1,12 +1,12 @@
-#include "oskel-runtime/flatten.h"
+#include "commit/flatten.h"
 
 #include <bit>
 #include <cmath>
 
 #include "base/secret_string.h"
+#include "commit/element_path.h"
+#include "commit/memo_reuse.h"
 #include "oskel-motion/stop.h"
-#include "oskel-runtime/element_path.h"
-#include "oskel-runtime/memo_reuse.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/layout_hasher.h"
 #include "oskel/edit_binding.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 
 namespace oskel {
 

@@ -1,8 +1,8 @@
-#include "oskel-runtime/leaving_nodes.h"
+#include "commit/leaving_nodes.h"
 
-#include "oskel-runtime/commit_text.h"
-#include "oskel-runtime/flatten.h"
-#include "oskel-runtime/tree_index.h"
+#include "commit/commit_text.h"
+#include "commit/flatten.h"
+#include "commit/tree_index.h"
 
 namespace oskel {
 
@@ -32,59 +32,62 @@ void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   node.text_fit.reset();
   TextCx cx{runtime.text.get(), &runtime.text_layouts};
   const float width = std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
-  layout_element_text(cx, node, width, runtime.device_scale);
+  layout_element_text(cx, node, width, runtime.window.device_scale);
   node.text_layout_width = width;
 }
 
 }  // namespace
 
 void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous) {
-  NodeList& nodes = runtime.nodes;
-  runtime.live_node_count = static_cast<uint32_t>(nodes.size());
-  std::vector<NodeId>& ids = runtime.commit_scratch.ids;
+  NodeList& nodes = runtime.tree.nodes;
+  runtime.tree.live_node_count = static_cast<uint32_t>(nodes.size());
+  std::vector<NodeId>& ids = runtime.tree.commit_scratch.ids;
   ids.clear();
   for (const RetainedNode& old : previous) ids.push_back(old.node_id);
   for (RetainedNode& old : previous) {
-    if (old.taken || old.node_id == 0 || runtime.id_to_index.contains(old.node_id)) continue;
+    if (old.taken || old.node_id == 0 || runtime.tree.id_to_index.contains(old.node_id)) continue;
     if (!scene_node_index(runtime.motion, old.node_id)) continue;
     std::optional<uint32_t> parent;
     if (old.parent && *old.parent < ids.size()) {
-      parent = runtime.id_to_index.find(ids[*old.parent]);
+      parent = runtime.tree.id_to_index.find(ids[*old.parent]);
     }
     RetainedNode& node = nodes.emplace_back(std::move(old));
     node.parent = parent;
     freeze_secure_field(runtime, node);
-    runtime.id_to_index.insert_or_assign(node.node_id, static_cast<uint32_t>(nodes.size() - 1));
+    runtime.tree.id_to_index.insert_or_assign(node.node_id,
+                                              static_cast<uint32_t>(nodes.size() - 1));
   }
 }
 
 void refresh_paint_order(WindowRuntimeCore& runtime) {
-  const bool leaving = runtime.live_node_count < runtime.nodes.size();
-  if (!(runtime.top_layer_any || runtime.sticky_layers || leaving || !runtime.flights.empty())) {
-    runtime.paint_order.clear();
+  const bool leaving = runtime.tree.live_node_count < runtime.tree.nodes.size();
+  if (!(runtime.tree.top_layer_any || runtime.tree.sticky_layers || leaving ||
+        !runtime.moves.flights.empty())) {
+    runtime.tree.paint_order.clear();
     return;
   }
-  TreeIndexInput input{runtime.sticky_layers, runtime.top_layer_any, {}};
-  for (const PendingFlight& flight : runtime.flights) {
-    if (const auto index = runtime.id_to_index.find(flight.node)) input.flights.push_back(*index);
+  TreeIndexInput input{runtime.tree.sticky_layers, runtime.tree.top_layer_any, {}};
+  for (const PendingFlight& flight : runtime.moves.flights) {
+    if (const auto index = runtime.tree.id_to_index.find(flight.node))
+      input.flights.push_back(*index);
   }
-  index_tree(runtime.nodes, input, runtime.paint_order);
+  index_tree(runtime.tree.nodes, input, runtime.tree.paint_order);
 }
 
 bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
-  NodeList& nodes = runtime.nodes;
-  const uint32_t live = std::min<uint32_t>(runtime.live_node_count, nodes.size());
+  NodeList& nodes = runtime.tree.nodes;
+  const uint32_t live = std::min<uint32_t>(runtime.tree.live_node_count, nodes.size());
   if (live == nodes.size()) return false;
-  std::vector<uint32_t>& moved_to = runtime.commit_scratch.indices;
+  std::vector<uint32_t>& moved_to = runtime.tree.commit_scratch.indices;
   moved_to.assign(nodes.size(), UINT32_MAX);
   for (uint32_t i = 0; i < live; ++i) moved_to[i] = i;
   uint32_t out = live;
   for (uint32_t i = live; i < nodes.size(); ++i) {
     RetainedNode& node = nodes[i];
     if (!scene_node_index(runtime.motion, node.node_id)) {
-      runtime.id_to_index.erase(node.node_id);
-      runtime.word_reveals.erase(node.node_id);
-      runtime.loops.erase(node.node_id);
+      runtime.tree.id_to_index.erase(node.node_id);
+      runtime.moves.word_reveals.erase(node.node_id);
+      runtime.moves.loops.erase(node.node_id);
       runtime.paint.snap.motion.erase(node.node_id);
       // What the node's viewport and its listeners were told goes with it.
       runtime.scroll.viewports.erase(node.node_id);
@@ -97,12 +100,12 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
                       : std::nullopt;
     moved_to[i] = out;
     if (out != i) nodes[out] = std::move(node);
-    runtime.id_to_index.insert_or_assign(nodes[out].node_id, out);
+    runtime.tree.id_to_index.insert_or_assign(nodes[out].node_id, out);
     ++out;
   }
   if (out == nodes.size()) return false;
   nodes.erase(nodes.begin() + out, nodes.end());
-  runtime.tree_generation += 1;
+  runtime.tree.tree_generation += 1;
   runtime.paint.exit_cache.present = false;
   refresh_paint_order(runtime);
   return true;

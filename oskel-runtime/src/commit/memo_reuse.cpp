@@ -1,12 +1,12 @@
-#include "oskel-runtime/memo_reuse.h"
+#include "commit/memo_reuse.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 
+#include "commit/commit_carry.h"
+#include "commit/element_path.h"
 #include "oskel-motion/stop.h"
-#include "oskel-runtime/commit_carry.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel/element_equality.h"
 
 namespace oskel {

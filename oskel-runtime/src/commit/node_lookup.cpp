@@ -1,4 +1,4 @@
-#include "oskel-runtime/node_lookup.h"
+#include "commit/node_lookup.h"
 
 namespace oskel {
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/relayout_mask.h"
+#include "commit/relayout_mask.h"
 
 namespace oskel {
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/remount.h"
+#include "commit/remount.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,17 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "commit/commit_carry.h"
+#include "commit/flatten.h"
+#include "commit/node_lookup.h"
+#include "commit/sibling_keys.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_carry.h"
-#include "oskel-runtime/flatten.h"
-#include "oskel-runtime/kept_rows.h"
 #include "oskel-runtime/layout_pass.h"
-#include "oskel-runtime/node_lookup.h"
-#include "oskel-runtime/sibling_keys.h"
-#include "oskel-runtime/virtual_row_reuse.h"
-#include "oskel-runtime/virtual_stack_walk.h"
+#include "virtual/kept_rows.h"
+#include "virtual/virtual_row_reuse.h"
+#include "virtual/virtual_stack_walk.h"
 
 namespace oskel {
 
@@ -30,17 +30,18 @@ constexpr uint32_t kNotMoved = std::numeric_limits<uint32_t>::max();
 // way the commit finds it (path to NodeId to index, with the same path).
 std::optional<uint32_t> live_index(const WindowRuntimeCore& runtime, const std::string& path,
                                    uint32_t count) {
-  const auto id = runtime.path_ids.find(path);
-  if (id == runtime.path_ids.end()) return std::nullopt;
-  const auto index = runtime.id_to_index.find(id->second);
+  const auto id = runtime.tree.path_ids.find(path);
+  if (id == runtime.tree.path_ids.end()) return std::nullopt;
+  const auto index = runtime.tree.id_to_index.find(id->second);
   if (!index || *index >= count) return std::nullopt;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   if (node.taken || node.node_id != id->second || node.path != path) return std::nullopt;
   return index;
 }
 
 uint32_t live_count(const WindowRuntimeCore& runtime) {
-  return std::min<uint32_t>(runtime.live_node_count, static_cast<uint32_t>(runtime.nodes.size()));
+  return std::min<uint32_t>(runtime.tree.live_node_count,
+                            static_cast<uint32_t>(runtime.tree.nodes.size()));
 }
 
 // The end of the subtree of node `i`: the first following node that has no
@@ -78,7 +79,7 @@ struct Plan {
 // window as the first layout pass of a view build would.
 void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node) {
   VirtualListState& state = *plan.state;
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   for (uint32_t i = plan.list_node + 1; i < plan.end; ++i) {
     if (nodes[i].parent != plan.list_node) continue;
     const uint32_t end = subtree_end(nodes, i, plan.end);
@@ -103,7 +104,7 @@ bool build_rows(WindowRuntimeCore& runtime, Plan& plan) {
   carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path));
   std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
   state.mounted_rows.clear();
-  state.mounted_scale = runtime.device_scale;
+  state.mounted_scale = runtime.window.device_scale;
   plan.rows.reserve(state.last - state.first);
   for (size_t i = state.first; i < state.last; ++i) {
     const std::string& key = state.keys[i];
@@ -192,7 +193,7 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
   row_place.mode = list.mode;
   row_place.stack_parent = true;
   row_place.spring = list.transition;
-  row_place.scale = runtime.device_scale;
+  row_place.scale = runtime.window.device_scale;
   row_place.horizontal = direction == kiv::flex::FlexDirection::row ||
                          direction == kiv::flex::FlexDirection::row_reverse;
 
@@ -202,12 +203,12 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
   fc.reused_ranges = &input.reuse_runs;
   fc.moved_paths = &moved_paths;
   fc.previous = &splice.current;
-  fc.id_to_previous = &runtime.id_to_index;
-  fc.path_ids = &runtime.path_ids;
-  fc.id_counter = &runtime.id_counter;
+  fc.id_to_previous = &runtime.tree.id_to_index;
+  fc.path_ids = &runtime.tree.path_ids;
+  fc.id_counter = &runtime.tree.id_counter;
   fc.reuse_limit = 0;  // the previous nodes of built rows are never taken over
 
-  std::string& path = runtime.memo.path_buffer;
+  std::string& path = runtime.tree.memo.path_buffer;
   path.assign(*plan.path);
   path.reserve(path.size() + 128);
   const size_t mark = splice.store.child_stack.size();
@@ -244,11 +245,12 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
 }  // namespace
 
 bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& requests) {
-  if (!runtime.scroll.reuse_rows || runtime.dirty || runtime.relayout || requests.reset ||
-      runtime.commit_serial == 0 || runtime.playground_stage || runtime.virtual_lists.empty() ||
-      !runtime.read_requests.empty() || !runtime.read_answers.empty() ||
-      std::bit_cast<uint32_t>(runtime.device_scale) !=
-          std::bit_cast<uint32_t>(runtime.built_scale)) {
+  if (!runtime.scroll.reuse_rows || runtime.tree.dirty || runtime.tree.relayout || requests.reset ||
+      runtime.tree.commit_serial == 0 || runtime.tooling.playground_stage ||
+      runtime.virtual_lists.empty() || !runtime.reads.read_requests.empty() ||
+      !runtime.reads.read_answers.empty() ||
+      std::bit_cast<uint32_t>(runtime.window.device_scale) !=
+          std::bit_cast<uint32_t>(runtime.tree.built_scale)) {
     return false;
   }
   const uint32_t n = live_count(runtime);
@@ -256,7 +258,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
   for (const auto& [path, state] : runtime.virtual_lists) {
     if (!state.row_source || !state.live_source || state.row_source->count != state.keys.size() ||
         std::bit_cast<uint32_t>(state.mounted_scale) !=
-            std::bit_cast<uint32_t>(runtime.device_scale)) {
+            std::bit_cast<uint32_t>(runtime.window.device_scale)) {
       return false;
     }
     if (!live_index(runtime, path, n) || !live_index(runtime, state.viewport_path, n)) {
@@ -269,7 +271,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
     }
   }
   for (uint32_t i = 0; i < n; ++i) {
-    if (runtime.nodes[i].taken || node_layout_bound(runtime.nodes[i])) return false;
+    if (runtime.tree.nodes[i].taken || node_layout_bound(runtime.tree.nodes[i])) return false;
   }
   return true;
 }
@@ -286,7 +288,7 @@ RemountResult remount(WindowRuntimeCore& runtime) {
     plan.path = &path;
     plan.state = &state;
     plan.list_node = *list;
-    plan.end = subtree_end(runtime.nodes, *list, n);
+    plan.end = subtree_end(runtime.tree.nodes, *list, n);
     plan_rows(runtime, plan, *viewport);
     plans.push_back(std::move(plan));
   }
@@ -308,12 +310,12 @@ RemountResult remount(WindowRuntimeCore& runtime) {
   std::vector<uint8_t> dirty(n, 0);
   for (const Plan& plan : plans) {
     for (std::optional<uint32_t> at = plan.list_node; at && !dirty[*at];
-         at = runtime.nodes[*at].parent) {
+         at = runtime.tree.nodes[*at].parent) {
       dirty[*at] = 1;
     }
   }
   std::vector<uint32_t> remap(n, kNotMoved);
-  Splice splice{runtime.nodes, input.nodes, input.layout, remap, input.reuse_runs};
+  Splice splice{runtime.tree.nodes, input.nodes, input.layout, remap, input.reuse_runs};
   size_t next = 0;
   for (uint32_t w = 0; w < n;) {
     if (next < plans.size() && plans[next].list_node == w) {
@@ -322,7 +324,7 @@ RemountResult remount(WindowRuntimeCore& runtime) {
       ++next;
       continue;
     }
-    const uint32_t end = dirty[w] ? w + 1 : subtree_end(runtime.nodes, w, n);
+    const uint32_t end = dirty[w] ? w + 1 : subtree_end(runtime.tree.nodes, w, n);
     move_node_range(splice, w, end);
     w = end;
   }
@@ -331,10 +333,10 @@ RemountResult remount(WindowRuntimeCore& runtime) {
 
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
-  input.keyed_entries = runtime.read_requests;
-  input.time_scale = runtime.time_scale;
-  input.reduce_motion = runtime.motion_off;
-  input.caret_check = runtime.caret_check;
+  input.keyed_entries = runtime.reads.read_requests;
+  input.time_scale = runtime.moves.time_scale;
+  input.reduce_motion = runtime.moves.motion_off;
+  input.caret_check = runtime.tree.caret_check;
   if (virtual_rows_measure(runtime, input.nodes)) {
     commit_swap_nodes(runtime, std::move(input));
     return {RemountOutcome::refill, std::nullopt};

@@ -1,4 +1,4 @@
-#include "oskel-runtime/sibling_keys.h"
+#include "commit/sibling_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 
 namespace oskel {
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/tree_index.h"
+#include "commit/tree_index.h"
 
 #include <algorithm>
 

@@ -1,47 +1,48 @@
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/reveal_hold.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "commit/leaving_nodes.h"
+#include "frame/wake_schedule.h"
+#include "input/fields/caret.h"
+#include "input/fields/caret_blink.h"
+#include "input/fields/caret_reveal.h"
+#include "input/pointer/point_queries.h"
+#include "motion/element_loops.h"
+#include "motion/reveal_fade.h"
+#include "motion/row_motion.h"
+#include "motion/text_flight_capture.h"
+#include "motion/text_flights.h"
 #include "oskel-layout/layout_store.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
-#include "oskel-runtime/caret.h"
-#include "oskel-runtime/caret_blink.h"
-#include "oskel-runtime/caret_reveal.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/element_loops.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/frame_traces.h"
-#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/layout_read.h"
-#include "oskel-runtime/leaving_nodes.h"
 #include "oskel-runtime/paint_build.h"
-#include "oskel-runtime/paint_reads.h"
 #include "oskel-runtime/playground_stage.h"
-#include "oskel-runtime/point_queries.h"
 #include "oskel-runtime/primary_selection.h"
-#include "oskel-runtime/reveal_fade.h"
-#include "oskel-runtime/row_motion.h"
-#include "oskel-runtime/scroll_anchoring.h"
-#include "oskel-runtime/scroll_edges.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/selection_changes.h"
-#include "oskel-runtime/selection_requests.h"
-#include "oskel-runtime/text_flight_capture.h"
-#include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/virtual_list.h"
-#include "oskel-runtime/wake_schedule.h"
 #include "oskel-text/text_system.h"
+#include "paint/paint_reads.h"
+#include "scroll/frame_scrolling.h"
+#include "scroll/growth_rows.h"
+#include "scroll/scroll_anchoring.h"
+#include "scroll/scroll_edges.h"
+#include "selection/selection_changes.h"
+#include "selection/selection_requests.h"
 
 namespace oskel {
 namespace {
@@ -66,7 +67,7 @@ std::optional<double> next_deadline(const FrameState& f) {
 // paint has seen it, the marker's track goes.
 void release_group_rest_markers(WindowRuntimeCore& runtime) {
   MotionStore& store = runtime.motion.store;
-  for (RetainedNode& node : runtime.nodes) {
+  for (RetainedNode& node : runtime.tree.nodes) {
     if (!std::exchange(node.prop94_returning, uint8_t{0})) continue;
     if (const auto slot = motion_find_track(store, node.node_id, prop::kGroupRest)) {
       motion_unlink_track(store, node.node_id, *slot);
@@ -83,10 +84,10 @@ void advance_motion_clock(WindowRuntimeCore& runtime, double to) {
 // Whether a layout read of the last build now answers differently.
 bool layout_reads_changed(WindowRuntimeCore& runtime) {
   bool changed = false;
-  for (const KeyedEntry& entry : runtime.read_requests) {
-    const LayoutAnswer fresh = read_node_rect(runtime, runtime.nodes, false, entry.key);
-    const auto it = runtime.read_answers.find(entry.key);
-    if (it == runtime.read_answers.end()) {
+  for (const KeyedEntry& entry : runtime.reads.read_requests) {
+    const LayoutAnswer fresh = read_node_rect(runtime, runtime.tree.nodes, false, entry.key);
+    const auto it = runtime.reads.read_answers.find(entry.key);
+    if (it == runtime.reads.read_answers.end()) {
       changed = true;
       continue;
     }
@@ -138,9 +139,9 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     set_current_input_time(record.stamp);
     // Keys, text input and drops act on a tree that already shows what the
     // earlier records changed.
-    if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.dirty)) {
+    if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.tree.dirty)) {
       CommitWhy reasons = reason_bits;
-      if (runtime.dirty) reasons.add(CommitReason::dirty);
+      if (runtime.tree.dirty) reasons.add(CommitReason::dirty);
       reasons.add(CommitReason::route);
       run_main_commit(runtime, requests, reasons);
       dirty = false;
@@ -174,12 +175,12 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
 
   // Layout reads: at most four frames in a row commit for reads alone.
   bool read = false;
-  if (!runtime.read_requests.empty() && f.read_streak <= kMaxReadStreak) {
+  if (!runtime.reads.read_requests.empty() && f.read_streak <= kMaxReadStreak) {
     read = layout_reads_changed(runtime);
   }
   f.read_flag = read;
-  const bool commit_requested = runtime.dirty != 0;
-  const bool relayout_requested = runtime.relayout != 0;
+  const bool commit_requested = runtime.tree.dirty != 0;
+  const bool relayout_requested = runtime.tree.relayout != 0;
   const bool strong = commit_requested || dirty || relayout_requested || f.settle_requested;
   if (strong) {
     f.read_streak = 0;
@@ -207,7 +208,7 @@ void set_input_dispatch(WindowRuntimeCore& runtime, InputDispatch dispatch) {
 
 bool frame_tick(WindowRuntimeCore& runtime, double catch_up, double step) {
   FrameState& f = runtime.frame;
-  if (runtime.clock_origin) return run_frame(runtime, catch_up + step, catch_up, step);
+  if (runtime.frame.clock_origin) return run_frame(runtime, catch_up + step, catch_up, step);
   const double target = f.wall_time + catch_up + step;
   std::optional<double> next = next_deadline(f);
   if (!next || target <= std::max(*next, f.wall_time + kDeadlineSpacing)) {
@@ -233,9 +234,9 @@ bool frame_tick(WindowRuntimeCore& runtime, double catch_up, double step) {
 double absorb_frame_stall(WindowRuntimeCore& runtime) {
   FrameState& f = runtime.frame;
   StallState& s = f.stall;
-  const double presented = f.frame_clock + double{runtime.time_scale} * f.lead;
+  const double presented = f.frame_clock + double{runtime.moves.time_scale} * f.lead;
   if (s.started) {
-    s.drift = (f.wall_time - s.previous_wall) * runtime.time_scale + s.drift -
+    s.drift = (f.wall_time - s.previous_wall) * runtime.moves.time_scale + s.drift -
               (presented - s.previous_presented);
     s.drift = std::max(s.drift, -kStallLimit);
   }
@@ -247,7 +248,7 @@ double absorb_frame_stall(WindowRuntimeCore& runtime) {
   // what was absorbed. A sequence plays once and keeps its place.
   const double drift = s.drift;
   s.drift = 0;
-  for (auto& [id, loop] : runtime.loops) {
+  for (auto& [id, loop] : runtime.moves.loops) {
     if (!std::holds_alternative<Sequence>(loop.spec.variant)) loop.origin -= drift;
   }
   return drift;
@@ -266,8 +267,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   // New default font families: every text is measured and shaped again.
   if (runtime.text && sync_text_defaults(*runtime.text)) {
     layout_store_clear_dirty(runtime.layout);
-    runtime.dirty = 1;
-    runtime.relayout = 1;
+    runtime.tree.dirty = 1;
+    runtime.tree.relayout = 1;
   }
 
   WindowRequests requests = std::move(runtime.requests);
@@ -275,9 +276,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   f.settling = false;
 
   // Clock.
-  if (!runtime.clock_origin) {
+  if (!runtime.frame.clock_origin) {
     f.wall_time += dt;
-    runtime.fallback_frame_time = f.wall_time;
+    runtime.frame.fallback_frame_time = f.wall_time;
     if (f.media) f.media(f.wall_time);
     if (f.live_flag) live_changed = (f.live_flag->exchange(0) != 0) || live_changed;
   } else {
@@ -286,7 +287,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
 
   // Motion catch-up: a window that slept until a motion deadline takes up the
   // motion time it needs at once.
-  const float scale = runtime.time_scale;
+  const float scale = runtime.moves.time_scale;
   if (f.earliest_wake && !f.wants_frames) {
     const auto [deadline, needed] = *f.earliest_wake;
     const double m = f.frame_clock;
@@ -354,10 +355,10 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   f.hold_motion = false;
   const bool painting = paint_phase(runtime, f.held_motion ? 0.0 : step);
 
-  if (live_changed) runtime.wake_reasons.add(WakeReason::live);
-  if (!(scale > 0)) runtime.wake_reasons = {};
+  if (live_changed) runtime.frame.wake_reasons.add(WakeReason::live);
+  if (!(scale > 0)) runtime.frame.wake_reasons = {};
   f.wants_frames = (live_changed || painting) && scale > 0;
-  runtime.needs_frame = f.wants_frames;
+  runtime.frame.needs_frame = f.wants_frames;
 
   // The frame's request record ends with the frame; requests made by code
   // that runs between frames are already in the next frame's record.
@@ -368,14 +369,14 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
 bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   FrameState& f = runtime.frame;
   f.pending_scaled_step = 0;
-  const double scaled = double{runtime.time_scale} * elapsed;
+  const double scaled = double{runtime.moves.time_scale} * elapsed;
   f.carried_time = 0;
   advance_motion_clock(runtime, f.frame_clock + scaled);
 
   WakeReasons wake;
   std::optional<double> deadline;
-  if (!runtime.loops.empty()) apply_loop_offsets(runtime);
-  if (!runtime.nodes.empty()) finish_unseen_exits(runtime);
+  if (!runtime.moves.loops.empty()) apply_loop_offsets(runtime);
+  if (!runtime.tree.nodes.empty()) finish_unseen_exits(runtime);
   motion_store_step(runtime.motion.store);
   const SceneFrameReport report = scene_step(runtime.motion);
   if (report.busy) {
@@ -409,7 +410,11 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   caret_blink_step(runtime);
   publish_selected_ranges(runtime);
   offer_primary_selection(runtime);
-  const bool painted = build_paint(runtime);
+  bool painted = build_paint(runtime);
+  // A reveal still in flight holds its target where it meant to put it:
+  // the build may have shown rows or heights the reveal could not know.
+  for (int pass = 0; pass < kRevealHoldPasses && hold_reveal_targets(runtime); ++pass)
+    painted = build_paint(runtime) || painted;
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);
   if (runtime.paint.scale_settle) wake.add(WakeReason::scale_settle);
@@ -430,11 +435,12 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   // A window that only waits for a later motion start sleeps until then: the
   // wake is kept for every shown window, whether or not it has live values.
-  if (deadline && f.active == 1 && runtime.time_scale > 0) {
-    const double wall = std::max(*deadline - f.frame_clock, 0.0) / runtime.time_scale + f.wall_time;
+  if (deadline && f.active == 1 && runtime.moves.time_scale > 0) {
+    const double wall =
+        std::max(*deadline - f.frame_clock, 0.0) / runtime.moves.time_scale + f.wall_time;
     if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
   }
-  runtime.wake_reasons = wake;
+  runtime.frame.wake_reasons = wake;
   return !wake.empty() || painted || reads || edges;
 }
 

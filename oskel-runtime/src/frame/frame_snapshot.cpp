@@ -21,7 +21,7 @@ bool save_frame_snapshot(FrameSnapshot& snapshot, const WindowRuntimeCore& runti
   snapshot.saved = true;
   snapshot.clear = window_clear_color(runtime);
   snapshot.encode_srgb = runtime.paint.encode_srgb;
-  snapshot.transparent = runtime.transparent_background;
+  snapshot.transparent = runtime.window.transparent_background;
   snapshot.surface = surface;
   snapshot.empty_list = empty_list;
   snapshot.instances.clear();
@@ -36,7 +36,7 @@ bool frame_snapshot_matches(const WindowRuntimeCore& runtime, const FrameSurface
   const FrameSurface& s = snapshot.surface;
   if (s.width != surface.width || s.height != surface.height || s.format != surface.format ||
       s.scale != surface.scale || snapshot.encode_srgb != runtime.paint.encode_srgb ||
-      snapshot.transparent != runtime.transparent_background) {
+      snapshot.transparent != runtime.window.transparent_background) {
     return false;
   }
   if (window_clear_color(runtime) != snapshot.clear) return false;

@@ -1,4 +1,4 @@
-#include "oskel-runtime/wake_schedule.h"
+#include "frame/wake_schedule.h"
 
 #include <algorithm>
 #include <compare>

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <compare>
 
+#include "frame/wake_schedule.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/wake_schedule.h"
 
 namespace oskel {
 
@@ -14,7 +14,7 @@ namespace {
 // The window's current time: the monotonic clock since its origin, or the
 // stored frame time under the virtual clock.
 double current_time(const WindowRuntimeCore& runtime) {
-  if (runtime.clock_origin) return frame_clock_now(runtime);
+  if (runtime.frame.clock_origin) return frame_clock_now(runtime);
   return runtime.frame.wall_time;
 }
 
@@ -25,7 +25,7 @@ bool changes_settings(const WindowRuntimeCore& runtime, const WindowRequests& r)
   if (r.glyph_mode) return *r.glyph_mode != hub.glyph_mode;
   if (r.linear_surface) return *r.linear_surface != hub.linear_surface;
   if (r.font_config) return r.font_config != hub.font_config;
-  return r.blur && runtime.focused_path.has_value();
+  return r.blur && runtime.focus.focused_path.has_value();
 }
 
 bool has_pending_work(const WindowRequests& r) {
@@ -50,7 +50,7 @@ bool window_run_tick(WindowRuntimeCore& runtime) {
   if (!f.tick) return false;
   WindowRequests requests = window_requests_new(runtime);
   const bool changed = f.tick(runtime, requests, f.wall_time);
-  if (changed) runtime.dirty = 1;
+  if (changed) runtime.tree.dirty = 1;
   bool answer = changes_settings(runtime, requests);
   apply_handler_requests(runtime, requests);
   answer = answer || changed || has_pending_work(requests);
@@ -60,7 +60,7 @@ bool window_run_tick(WindowRuntimeCore& runtime) {
 
 bool window_timer_tick(WindowRuntimeCore& runtime) {
   FrameState& f = runtime.frame;
-  if (!f.tick || runtime_has_pending_work(runtime) || runtime.dirty || runtime.relayout)
+  if (!f.tick || runtime_has_pending_work(runtime) || runtime.tree.dirty || runtime.tree.relayout)
     return true;
   const double now = current_time(runtime);
   if (f.earliest_wake && !(now < f.earliest_wake->wall)) return true;
@@ -76,7 +76,7 @@ bool window_timer_tick(WindowRuntimeCore& runtime) {
     }
     if (!application) return true;
   }
-  const bool needs_frame = window_run_tick(runtime) || runtime.dirty || runtime.relayout;
+  const bool needs_frame = window_run_tick(runtime) || runtime.tree.dirty || runtime.tree.relayout;
   schedule_wake_times(runtime, f.wall_time);
   // The frame that follows at once does not run the tick a second time.
   if (needs_frame) f.pre_tick = f.wall_time;

@@ -5,6 +5,7 @@
 
 #include "input/fields/text_pointer.h"
 #include "input/focus/modal_dismiss.h"
+#include "input/pointer/link_activation.h"
 #include "oskel-runtime/drop_targets.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
@@ -12,7 +13,6 @@
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
-#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_sequence.h"
 
@@ -60,21 +60,21 @@ const ElementProps* find_props(WindowRuntimeCore& runtime, const std::string& ke
   // Records name their element by its path: the path map answers at once;
   // a key query that is not a whole path goes through the key index.
   std::optional<uint32_t> index;
-  if (const auto id = runtime.path_ids.find(key); id != runtime.path_ids.end()) {
-    const auto at = runtime.id_to_index.find(id->second);
-    if (at && *at < runtime.nodes.size() && runtime.nodes[*at].node_id == id->second &&
-        !runtime.nodes[*at].taken) {
+  if (const auto id = runtime.tree.path_ids.find(key); id != runtime.tree.path_ids.end()) {
+    const auto at = runtime.tree.id_to_index.find(id->second);
+    if (at && *at < runtime.tree.nodes.size() && runtime.tree.nodes[*at].node_id == id->second &&
+        !runtime.tree.nodes[*at].taken) {
       index = at;
     }
   }
   if (!index) {
-    const bool indexed =
-        key_index_prepare(runtime.key_index, runtime.nodes, runtime.tree_generation, 1);
-    index = indexed ? key_index_lookup(runtime.key_index, runtime.nodes, key)
-                    : find_node_by_key_path(runtime.nodes, key);
+    const bool indexed = key_index_prepare(runtime.tree.key_index, runtime.tree.nodes,
+                                           runtime.tree.tree_generation, 1);
+    index = indexed ? key_index_lookup(runtime.tree.key_index, runtime.tree.nodes, key)
+                    : find_node_by_key_path(runtime.tree.nodes, key);
   }
   if (!index) return nullptr;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   return node.props ? &*node.props : nullptr;
 }
 
@@ -151,8 +151,9 @@ bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange&
 
 // The window's focus goes to its root element's handler.
 bool dispatch_window_focus(WindowRuntimeCore& runtime, bool focused, WindowRequests& frame) {
-  if (runtime.nodes.empty() || runtime.nodes[0].taken || !runtime.nodes[0].props) return false;
-  const EventHandler& handler = runtime.nodes[0].props->on_window_focus;
+  if (runtime.tree.nodes.empty() || runtime.tree.nodes[0].taken || !runtime.tree.nodes[0].props)
+    return false;
+  const EventHandler& handler = runtime.tree.nodes[0].props->on_window_focus;
   if (!handler) return false;
   WindowRequests requests = window_requests_new(runtime);
   Outcome outcome = call_handler(runtime, handler, {focused ? 1.0f : 0.0f, 0}, requests);
@@ -349,11 +350,11 @@ const std::string* record_key(const InputRecord& record) {
 }
 
 std::optional<uint32_t> live_node(const WindowRuntimeCore& runtime, const std::string& key) {
-  if (const auto id = runtime.path_ids.find(key); id != runtime.path_ids.end()) {
-    const auto at = runtime.id_to_index.find(id->second);
-    if (at && *at < runtime.nodes.size() && !runtime.nodes[*at].taken) return at;
+  if (const auto id = runtime.tree.path_ids.find(key); id != runtime.tree.path_ids.end()) {
+    const auto at = runtime.tree.id_to_index.find(id->second);
+    if (at && *at < runtime.tree.nodes.size() && !runtime.tree.nodes[*at].taken) return at;
   }
-  return find_node_by_key_path(runtime.nodes, key);
+  return find_node_by_key_path(runtime.tree.nodes, key);
 }
 
 InputTime monotonic_now() {
@@ -375,28 +376,29 @@ std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& ru
   std::optional<std::string> target;
   using T = ExportName::Target;
   if (exported->target == T::focused) {
-    target = runtime.focused_path;
+    target = runtime.focus.focused_path;
   } else if (exported->target != T::window) {
     if (const std::string* key = record_key(record)) target = *key;
   }
   std::optional<uint32_t> node;
   if (target) node = live_node(runtime, *target);
-  if (exported->target == T::focused && node && runtime.nodes[*node].edit_binding) {
+  if (exported->target == T::focused && node && runtime.tree.nodes[*node].edit_binding) {
     sample.name = "key_edit";
   }
   // The surface: the first keyed element from the target up that covers at
   // least half the window.
   std::string surface;
-  const float least = std::max(0.5f * runtime.viewport_size[0] * runtime.viewport_size[1], 1.0f);
-  for (std::optional<uint32_t> at = node; at; at = runtime.nodes[*at].parent) {
-    const RetainedNode& n = runtime.nodes[*at];
+  const float least =
+      std::max(0.5f * runtime.window.viewport_size[0] * runtime.window.viewport_size[1], 1.0f);
+  for (std::optional<uint32_t> at = node; at; at = runtime.tree.nodes[*at].parent) {
+    const RetainedNode& n = runtime.tree.nodes[*at];
     if (n.key && n.rect[2] * n.rect[3] >= least) {
       surface = n.path;
       break;
     }
   }
   std::string scope;
-  if (!runtime.focus_scopes.empty()) scope = runtime.focus_scopes.back().scope_path;
+  if (!runtime.focus.focus_scopes.empty()) scope = runtime.focus.focus_scopes.back().scope_path;
   sample.description = "surface=" + surface + " scope=" + scope +
                        " target=" + (target ? *target : std::string("window"));
   sample.target = std::move(target);
@@ -493,16 +495,16 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
         } else if constexpr (std::is_same_v<T, input::PointerFocus>) {
           if (r.key) {
             focus_element(runtime, *r.key, false);
-            runtime.pointer_focus = true;
+            runtime.focus.pointer_focus = true;
             return true;
           }
-          return std::exchange(runtime.pointer_focus, false);
+          return std::exchange(runtime.focus.pointer_focus, false);
         } else if constexpr (std::is_same_v<T, input::ClipboardReply>) {
           return apply_clipboard_reply(runtime, r);
         } else if constexpr (std::is_same_v<T, input::Dismiss>) {
           return apply_dismiss_record(runtime, r.key, frame);
         } else if constexpr (std::is_same_v<T, input::ClearFocus>) {
-          if (runtime.focused_path) focus_element(runtime, std::nullopt);
+          if (runtime.focus.focused_path) focus_element(runtime, std::nullopt);
           return false;
         } else if constexpr (std::is_same_v<T, input::VisibleRange>) {
           return apply_visible_range(runtime, r.key, r.first, r.second, frame);

@@ -10,7 +10,7 @@ namespace {
 bool focused_field_secure(WindowRuntimeCore& runtime) {
   const auto field = focused_text_field(runtime);
   if (!field) return false;
-  const std::shared_ptr<const EditBinding> binding = runtime.nodes[*field].edit_binding;
+  const std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
   if (binding->snapshot.secure) return true;
   WindowRequests scratch;
   HandlerContext cx{&scratch};

@@ -1,5 +1,6 @@
 #include "layout/layout_adapter.h"
 
+#include "commit/commit_text.h"
 #include "oskel-text/text_measure.h"
 
 namespace oskel {
@@ -63,8 +64,10 @@ fx::Measured StoreTree::measure(fx::NodeId node, fx::OptSize known,
       width = {AvailableKind::MaxContent, 0};
       break;
   }
+  const std::optional<PieceFocus> focus = text_piece_focus(m_nodes[owner]);
   const MeasuredSize size =
-      measure_text_element(m_text, *m_nodes[owner].text, known.width, known.height, width, m_scale);
+      measure_text_element(m_text, *m_nodes[owner].text, known.width, known.height, width, m_scale,
+                           focus ? &*focus : nullptr);
   return {{size.width, size.height}, std::nullopt};
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commit/commit_text.h"
+#include "commit/flatten.h"
 #include "layout/layout_adapter.h"
 #include "oskel-runtime/commit_budget.h"
-#include "oskel-runtime/commit_text.h"
-#include "oskel-runtime/flatten.h"
 
 namespace oskel {
 
@@ -246,13 +246,21 @@ void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes
   }
   PhaseTimer timer(CommitPhase::text);
   TextCx text{cx.text, cx.text_layouts};
-  for (RetainedNode& node : nodes) {
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    RetainedNode& node = nodes[i];
     if (!node.text) continue;
     float width = node.rect[2] - node.insets[0] - node.insets[2];
     if (!(width > 0)) width = 0;
-    // A carried node whose width did not change keeps its layout.
-    if (node.text_layout && node.text_layout_width == width) continue;
-    layout_element_text(text, node, width, cx.scale);
+    const std::optional<ShownBand> band = cx.viewports && node.text->text.size() >= kPieceLazyMin
+                                              ? text_shown_band(nodes, i, *cx.viewports, cx.scale)
+                                              : std::nullopt;
+    // A carried node whose width did not change keeps its layout, unless
+    // its selection or its viewport moved into text it has not shaped yet.
+    if (node.text_layout && node.text_layout_width == width) {
+      const std::optional<PieceFocus> focus = text_piece_focus(node, band);
+      if (!focus || layout_shapes_focus(*node.text_layout, *focus)) continue;
+    }
+    layout_element_text(text, node, width, cx.scale, band);
     node.text_layout_width = width;
   }
 }

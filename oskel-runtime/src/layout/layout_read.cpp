@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "commit/commit_text.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/commit_text.h"
 #include "oskel-runtime/key_index.h"
-#include "oskel-runtime/selection_geometry.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 
@@ -37,30 +37,31 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
   // The selection is read from the tree the window shows.
   if (key == kSelectionKey) return selection_read_answer(runtime);
   if (key.starts_with(kWindowPrefix)) key.remove_prefix(kWindowPrefix.size());
-  const auto found = use_index ? key_index_lookup(runtime.key_index, nodes, key)
+  const auto found = use_index ? key_index_lookup(runtime.tree.key_index, nodes, key)
                                : find_node_by_key_path(nodes, key);
   if (!found) return {};
   return LayoutAnswer{true, node_view_rect(nodes, *found)};
 }
 
 void refresh_layout_reads(WindowRuntimeCore& runtime) {
-  if (runtime.read_answers.empty()) return;
-  const bool use_index = key_index_prepare(runtime.key_index, runtime.nodes,
-                                           runtime.tree_generation, runtime.read_answers.size());
-  for (auto& [key, answer] : runtime.read_answers) {
-    answer = read_node_rect(runtime, runtime.nodes, use_index, key);
+  if (runtime.reads.read_answers.empty()) return;
+  const bool use_index =
+      key_index_prepare(runtime.tree.key_index, runtime.tree.nodes, runtime.tree.tree_generation,
+                        runtime.reads.read_answers.size());
+  for (auto& [key, answer] : runtime.reads.read_answers) {
+    answer = read_node_rect(runtime, runtime.tree.nodes, use_index, key);
   }
 }
 
 bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) {
   const bool use_index = input.keyed_entries.size() > 8;
-  if (use_index) rebuild_key_index(runtime.key_index, input.nodes);
+  if (use_index) rebuild_key_index(runtime.tree.key_index, input.nodes);
   bool changed = false;
   for (const KeyedEntry& entry : input.keyed_entries) {
     const LayoutAnswer fresh = read_node_rect(runtime, input.nodes, use_index, entry.key);
-    const auto it = runtime.read_answers.find(entry.key);
-    if (it == runtime.read_answers.end()) {
-      runtime.read_answers.emplace(entry.key, fresh);
+    const auto it = runtime.reads.read_answers.find(entry.key);
+    if (it == runtime.reads.read_answers.end()) {
+      runtime.reads.read_answers.emplace(entry.key, fresh);
       changed = true;
       continue;
     }
@@ -68,7 +69,7 @@ bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) 
     it->second = fresh;
   }
   // The index was built for a list that is not yet the window's.
-  if (use_index) runtime.key_index.built_for = {};
+  if (use_index) runtime.tree.key_index.built_for = {};
   return changed;
 }
 
@@ -80,10 +81,10 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
     runtime.scroll.reuse_rows = false;
     for (auto& [path, list] : runtime.virtual_lists) list.mounted_rows.clear();
     input = build_commit_input(runtime, view);
-    release_edited_text_layouts(runtime.nodes, input.nodes, runtime.id_to_index,
+    release_edited_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index,
                                 runtime.text_layouts, input.reuse_runs);
   }
-  std::erase_if(runtime.read_answers, [&](const auto& answer) {
+  std::erase_if(runtime.reads.read_answers, [&](const auto& answer) {
     for (const KeyedEntry& entry : input.keyed_entries) {
       if (entry.key == answer.first) return false;
     }
@@ -104,17 +105,17 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
 
 bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind,
                       bool (*has_callback)(const RetainedNode&, LayoutCallbackKind)) {
-  auto& reports = runtime.layout_reports[static_cast<size_t>(kind)];
+  auto& reports = runtime.reads.layout_reports[static_cast<size_t>(kind)];
   thread_local std::unordered_map<NodeId, std::array<float, 4>> fresh;
   fresh.clear();
   bool queued = false;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !has_callback(node, kind)) continue;
-    std::array<float, 4> r = node_view_rect(runtime.nodes, i);
+    std::array<float, 4> r = node_view_rect(runtime.tree.nodes, i);
     if (kind == LayoutCallbackKind::screen) {
-      r[0] += runtime.screen_origin[0];
-      r[1] += runtime.screen_origin[1];
+      r[0] += runtime.reads.screen_origin[0];
+      r[1] += runtime.reads.screen_origin[1];
     }
     const auto old = reports.find(node.node_id);
     const bool moved = old == reports.end() || std::fabs(old->second[0] - r[0]) > 0.5f ||
@@ -140,9 +141,9 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
 }
 
 bool set_window_origin(WindowRuntimeCore& runtime, float x, float y) {
-  if (runtime.screen_origin[0] == x && runtime.screen_origin[1] == y) return false;
-  runtime.screen_origin = {x, y};
-  runtime.quiet_frames = 0;
+  if (runtime.reads.screen_origin[0] == x && runtime.reads.screen_origin[1] == y) return false;
+  runtime.reads.screen_origin = {x, y};
+  runtime.reads.quiet_frames = 0;
   return layout_read_pass(runtime, false, LayoutCallbackKind::screen);
 }
 

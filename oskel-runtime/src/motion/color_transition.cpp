@@ -1,4 +1,4 @@
-#include "oskel-runtime/color_transition.h"
+#include "motion/color_transition.h"
 
 namespace oskel {
 

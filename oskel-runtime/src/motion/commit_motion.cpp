@@ -1,15 +1,15 @@
-#include "oskel-runtime/commit_motion.h"
+#include "motion/commit_motion.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
 
+#include "motion/color_transition.h"
+#include "motion/text_flights.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/stop.h"
-#include "oskel-runtime/color_transition.h"
-#include "oskel-runtime/growth_rows.h"
-#include "oskel-runtime/text_flights.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 
@@ -93,7 +93,8 @@ std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeLis
       marked[*p] = 1;
     }
   }
-  const std::array<float, 4> window{0, 0, runtime.viewport_size[0], runtime.viewport_size[1]};
+  const std::array<float, 4> window{0, 0, runtime.window.viewport_size[0],
+                                    runtime.window.viewport_size[1]};
   std::vector<uint8_t> visible(next.size(), 0);
   std::vector<std::optional<uint32_t>> counterpart(next.size());
   PreviousIndex index(previous);
@@ -129,8 +130,8 @@ std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeLis
 // Flights whose destination has come to rest on its place.
 std::vector<NodeId> landed_flights(const WindowRuntimeCore& runtime) {
   std::vector<NodeId> landed;
-  const float t = flight_landing_tolerance(runtime.device_scale);
-  for (const PendingFlight& f : runtime.flights) {
+  const float t = flight_landing_tolerance(runtime.window.device_scale);
+  for (const PendingFlight& f : runtime.moves.flights) {
     const auto travel = scene_travel_of(runtime.motion, f.node);
     if (!travel) continue;
     if (max_abs(travel->dx, travel->dy) <= t && max_abs(travel->dvx, travel->dvy) / 60.0f <= t) {
@@ -247,9 +248,9 @@ void set_scalar(MotionWorld& world, NodeId id, PropId prop, uint8_t kind, float 
 
 void node_word_reveal(Pass& pass, const RetainedNode& node, bool had_scene, bool late_snap) {
   const ElementText& text = *node.text;
-  const bool motion_off = pass.runtime.motion_off != 0;
+  const bool motion_off = pass.runtime.moves.motion_off != 0;
   const float duration = motion_off ? 0.15f : text.word_reveal_duration;
-  auto [it, created] = pass.runtime.word_reveals.try_emplace(node.node_id);
+  auto [it, created] = pass.runtime.moves.word_reveals.try_emplace(node.node_id);
   WordReveal& reveal = it->second;
   const bool from_nothing = !had_scene && !late_snap && !node.no_appear;
   if (created && !from_nothing) reveal.revealed = text.text.size();
@@ -276,7 +277,7 @@ bool at_rest_on(const Pass& pass, const RetainedNode& node, const SceneNode& hel
          held.opacity == node.appearance.opacity && held.radius == node.appearance.shape &&
          held.fill == srgb && node.appearance.offset == std::array<float, 2>{0, 0} &&
          held.trailing == node.appearance.trailing() &&
-         !find_flight(pass.runtime.flights, node.node_id);
+         !find_flight(pass.runtime.moves.flights, node.node_id);
 }
 
 void node_motion(Pass& pass, uint32_t i) {
@@ -345,7 +346,7 @@ void node_motion(Pass& pass, uint32_t i) {
     // Content of a stack row that enters without a look of its own shows
     // at once: the row's unfolding is its entrance.
     const bool plain = stack_child && (!rare.presence || neutral_entrance(*rare.presence)) &&
-                       !exiting && !runtime.motion_off;
+                       !exiting && !runtime.moves.motion_off;
     bool appear = !(parent_quiet || node.no_appear || plain);
     if (unseen && !has_flight_id) appear = false;
     const float delay = node.appearance.extras ? node.appearance.extras->enter_delay : 0.0f;
@@ -360,19 +361,19 @@ void node_motion(Pass& pass, uint32_t i) {
   }
 
   // A flight whose destination has landed ends when its layout moved on.
-  PendingFlight* flight = quiet ? nullptr : find_flight(runtime.flights, id);
+  PendingFlight* flight = quiet ? nullptr : find_flight(runtime.moves.flights, id);
   if (flight && had_scene && !exiting &&
       std::find(pass.landed.begin(), pass.landed.end(), id) != pass.landed.end() &&
       (flight->rect != node.rect || parent_moved(pass, node))) {
-    drop_flights_of(runtime.flights, id);
+    drop_flights_of(runtime.moves.flights, id);
     scene_end_travel(world, id);
     flight = nullptr;
   }
 
   // Frame. A settling commit moves on only the frames that are moving.
   const bool unseen_snap = unseen && !has_flight_id && !flight;
-  const bool frame_held =
-      requests.settle_frames && !find_flight(runtime.flights, id) && !frame_running(world, index);
+  const bool frame_held = requests.settle_frames && !find_flight(runtime.moves.flights, id) &&
+                          !frame_running(world, index);
   // A virtual stack and its rows slide: their vertical places follow the
   // row extents the paint build animates, and a row that changed places
   // moves from where it was through its offset.
@@ -449,7 +450,7 @@ void node_motion(Pass& pass, uint32_t i) {
   if (parent_moved(pass, node)) pass.moved[i] = 1;
 
   // Offset.
-  const bool props_snap = quiet || runtime.motion_off || !had_scene || exiting;
+  const bool props_snap = quiet || runtime.moves.motion_off || !had_scene || exiting;
   const auto [ox, oy] = node.appearance.offset;
   const auto offset = scene_offset_value(world, id);
   const bool offset_tracked = scene_has_track(world, index, prop::kOffset);
@@ -494,7 +495,7 @@ std::array<float, 2> flight_scroll_offset(const Pass& pass, const RetainedNode& 
                                           const std::unordered_map<NodeId, uint32_t>& previous) {
   const std::vector<NodePaintState>& states = pass.runtime.paint.states;
   if (states.size() != pass.in.previous.size()) return {0, 0};
-  const float scale = pass.runtime.device_scale;
+  const float scale = pass.runtime.window.device_scale;
   const auto shift = [&](std::optional<uint32_t> index) {
     if (!index || *index >= states.size()) return std::array<float, 2>{0, 0};
     return std::array<float, 2>{-states[*index].scroll[0] / scale,
@@ -515,18 +516,18 @@ std::array<float, 2> flight_scroll_offset(const Pass& pass, const RetainedNode& 
 void start_flights(Pass& pass) {
   WindowRuntimeCore& runtime = pass.runtime;
   MotionWorld& world = pass.world;
-  std::vector<MatchedEntry> previous = std::move(runtime.matched_ids);
-  runtime.matched_ids.clear();
+  std::vector<MatchedEntry> previous = std::move(runtime.moves.matched_ids);
+  runtime.moves.matched_ids.clear();
   if (pass.matched.empty() && previous.empty()) return;
 
   // The element last in tree order holds an id given twice.
   std::unordered_map<std::string_view, MatchCandidate> map;
   for (const MatchCandidate& c : pass.matched) {
     const auto [it, inserted] = map.insert_or_assign(*c.id, c);
-    if (!inserted && runtime.commit_warnings) {
-      runtime.commit_warnings->push_back("duplicate matched id \"" + *c.id +
-                                         "\": the last element in tree order is matched; give "
-                                         "each element its own id");
+    if (!inserted && runtime.tree.commit_warnings) {
+      runtime.tree.commit_warnings->push_back("duplicate matched id \"" + *c.id +
+                                              "\": the last element in tree order is matched; give "
+                                              "each element its own id");
     }
   }
   std::vector<const MatchCandidate*> order;
@@ -535,10 +536,10 @@ void start_flights(Pass& pass) {
   std::sort(order.begin(), order.end(),
             [](const MatchCandidate* a, const MatchCandidate* b) { return a->index < b->index; });
   for (const MatchCandidate* c : order) {
-    runtime.matched_ids.push_back({c->id, pass.in.next[c->index].node_id});
+    runtime.moves.matched_ids.push_back({c->id, pass.in.next[c->index].node_id});
   }
 
-  if (pass.in.instant || runtime.motion_off) return;
+  if (pass.in.instant || runtime.moves.motion_off) return;
   const WindowRequests& requests = pass.in.requests;
   std::unordered_map<NodeId, uint32_t> previous_index;
   for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
@@ -547,7 +548,7 @@ void start_flights(Pass& pass) {
     const RetainedNode& destination = pass.in.next[found->second.index];
     const NodeId source = it->node;
     const NodeId target = destination.node_id;
-    if (target == source || runtime.id_to_index.contains(source)) continue;
+    if (target == source || runtime.tree.id_to_index.contains(source)) continue;
     const auto source_scene = scene_node_index(world, source);
     if (!source_scene || world.scene.nodes[*source_scene].phase == kExiting) continue;
     if (previous_index.empty()) {
@@ -592,8 +593,8 @@ void start_flights(Pass& pass) {
       scene_animate_scalar(world, target, prop::kOpacity, opacity, spring.duration, spring.bounce,
                            value_kind::kOpacity);
     }
-    drop_flights_of(runtime.flights, target);
-    runtime.flights.push_back({target, destination.rect});
+    drop_flights_of(runtime.moves.flights, target);
+    runtime.moves.flights.push_back({target, destination.rect});
 
     // Text in both carries its glyphs over.
     const auto source_text = first_text_node(pass.in.previous, old->second);
@@ -649,9 +650,9 @@ std::array<float, 2> flight_start(const WindowRuntimeCore& runtime, const NodeLi
 // point where its content was, when it is new or coming back.
 void start_requested_flights(Pass& pass) {
   WindowRuntimeCore& runtime = pass.runtime;
-  std::vector<FlightRequest> requests = std::move(runtime.flight_requests);
-  runtime.flight_requests.clear();
-  if (requests.empty() || pass.in.instant || runtime.motion_off) return;
+  std::vector<FlightRequest> requests = std::move(runtime.moves.flight_requests);
+  runtime.moves.flight_requests.clear();
+  if (requests.empty() || pass.in.instant || runtime.moves.motion_off) return;
   const auto& override = pass.in.requests.transition_override;
   const SpringSpec spring =
       override ? SpringSpec{override->first, override->second} : SpringSpec{0.4f, 0.0f};
@@ -671,15 +672,15 @@ void start_requested_flights(Pass& pass) {
     if (scene_node_index(pass.world, id)) {
       scene_travel_from_rect(pass.world, id, {from[0], from[1], w[2] - w[0], w[3] - w[1]}, pair);
     }
-    drop_flights_of(runtime.flights, id);
-    runtime.flights.push_back({id, target->rect});
+    drop_flights_of(runtime.moves.flights, id);
+    runtime.moves.flights.push_back({id, target->rect});
 
     // The text comes in from the point, from nothing.
     if (const auto text = first_text_node(pass.in.next, index)) {
       const RetainedNode& shown = pass.in.next[*text];
       const std::array<float, 4> frame{request.point[0], request.point[1],
-                                       shown.text_layout->width / runtime.device_scale,
-                                       shown.text_layout->height / runtime.device_scale};
+                                       shown.text_layout->width / runtime.window.device_scale,
+                                       shown.text_layout->height / runtime.window.device_scale};
       begin_text_flight(runtime, {id, shown.path, {}, std::nullopt, frame, spring});
     }
   }
@@ -693,7 +694,7 @@ void begin_exits(Pass& pass) {
   const NodeList& previous = pass.in.previous;
   const bool reset = pass.in.requests.reset;
   for (const RetainedNode& old : previous) {
-    if (old.taken || old.node_id == 0 || runtime.id_to_index.contains(old.node_id)) continue;
+    if (old.taken || old.node_id == 0 || runtime.tree.id_to_index.contains(old.node_id)) continue;
     const auto index = scene_node_index(world, old.node_id);
     if (!index) continue;
     const bool was_exiting = world.scene.nodes[*index].phase == kExiting;
@@ -702,7 +703,7 @@ void begin_exits(Pass& pass) {
             ? std::optional<NodeId>(previous[*old.parent].node_id)
             : std::nullopt;
     const std::optional<uint32_t> alive =
-        parent_id ? runtime.id_to_index.find(*parent_id) : std::nullopt;
+        parent_id ? runtime.tree.id_to_index.find(*parent_id) : std::nullopt;
     const bool parent_alive = alive.has_value();
     if (reset) {
       scene_remove_subtree(world, *index);
@@ -710,7 +711,7 @@ void begin_exits(Pass& pass) {
     }
     if (parent_id && !parent_alive) {
       // It leaves with its parent, unless it was flying on its own.
-      if (find_flight(runtime.flights, old.node_id)) scene_begin_exit(world, old.node_id);
+      if (find_flight(runtime.moves.flights, old.node_id)) scene_begin_exit(world, old.node_id);
       continue;
     }
     bool snap = pass.in.instant;
@@ -807,14 +808,14 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             input,
             runtime.motion,
             unseen_mask(runtime, input.previous, input.next),
-            runtime.flights.empty() ? std::vector<NodeId>{} : landed_flights(runtime),
+            runtime.moves.flights.empty() ? std::vector<NodeId>{} : landed_flights(runtime),
             {},
             {},
             PreviousIndex(input.previous),
             std::vector<uint8_t>(input.next.size(), 0),
             {}};
   // Carried records (memo reuse) show what the scene shows already.
-  std::vector<uint8_t>& carried = runtime.commit_scratch.mask_a;
+  std::vector<uint8_t>& carried = runtime.tree.commit_scratch.mask_a;
   carried.assign(input.next.size(), 0);
   for (const ReusedRange& r : input.reuse_runs) {
     if (r.same_path) std::fill_n(carried.begin() + r.new_start, r.count, 1);
@@ -830,7 +831,8 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
       }
     }
     if (carried[i] && node.scene_rect == node.rect && pass.moved.empty() &&
-        !find_flight(runtime.flights, node.node_id) && node.rare_or_empty().flight_id == nullptr &&
+        !find_flight(runtime.moves.flights, node.node_id) &&
+        node.rare_or_empty().flight_id == nullptr &&
         scene_node_index(runtime.motion, node.node_id)) {
       continue;
     }
@@ -840,14 +842,14 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
   start_requested_flights(pass);
   begin_exits(pass);
   // A flight is over once its node left the tree or the scene ended its travel.
-  std::erase_if(runtime.flights, [&](const PendingFlight& f) {
+  std::erase_if(runtime.moves.flights, [&](const PendingFlight& f) {
     const auto index = scene_node_index(runtime.motion, f.node);
-    return !runtime.id_to_index.contains(f.node) || !index ||
+    return !runtime.tree.id_to_index.contains(f.node) || !index ||
            !runtime.motion.scene.nodes[*index].travelling;
   });
   // Reveal states of nodes that left go with them.
-  std::erase_if(runtime.word_reveals,
-                [&](const auto& entry) { return !runtime.id_to_index.contains(entry.first); });
+  std::erase_if(runtime.moves.word_reveals,
+                [&](const auto& entry) { return !runtime.tree.id_to_index.contains(entry.first); });
 }
 
 }  // namespace oskel

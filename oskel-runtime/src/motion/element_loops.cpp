@@ -1,4 +1,4 @@
-#include "oskel-runtime/element_loops.h"
+#include "motion/element_loops.h"
 
 #include "oskel-motion/store.h"
 #include "oskel-runtime/motion_sampling.h"
@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <variant>
 
+#include "motion/motion_rates.h"
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/motion_rates.h"
 
 namespace oskel {
 namespace {
@@ -20,9 +20,9 @@ bool drifts(const LoopTrack& track) {
 
 // A node whose drift stopped goes back to its own offset.
 void end_drift(WindowRuntimeCore& runtime, NodeId id) {
-  const auto index = runtime.id_to_index.find(id);
-  if (!index || *index >= runtime.nodes.size()) return;
-  const auto [x, y] = runtime.nodes[*index].appearance.offset;
+  const auto index = runtime.tree.id_to_index.find(id);
+  if (!index || *index >= runtime.tree.nodes.size()) return;
+  const auto [x, y] = runtime.tree.nodes[*index].appearance.offset;
   if (scene_offset_value(runtime.motion, id)) scene_set_offset_now(runtime.motion, id, x, y);
 }
 
@@ -30,19 +30,19 @@ void end_drift(WindowRuntimeCore& runtime, NodeId id) {
 
 void sync_element_loops(WindowRuntimeCore& runtime) {
   std::unordered_set<NodeId> asking;
-  for (uint32_t i = 0; i < runtime.live_node_count && i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.live_node_count && i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (!node.loop) continue;
     asking.insert(node.node_id);
-    auto [track, inserted] = runtime.loops.try_emplace(node.node_id, loop_track_new());
+    auto [track, inserted] = runtime.moves.loops.try_emplace(node.node_id, loop_track_new());
     const bool drifted = !inserted && drifts(track->second);
     loop_start(track->second, *node.loop, node_motion_clock(runtime, node.node_id));
     if (drifted && !drifts(track->second)) end_drift(runtime, node.node_id);
   }
   // Leaving nodes keep their loop while they fade out.
-  for (uint32_t i = runtime.live_node_count; i < runtime.nodes.size(); ++i)
-    asking.insert(runtime.nodes[i].node_id);
-  std::erase_if(runtime.loops, [&](const auto& entry) {
+  for (uint32_t i = runtime.tree.live_node_count; i < runtime.tree.nodes.size(); ++i)
+    asking.insert(runtime.tree.nodes[i].node_id);
+  std::erase_if(runtime.moves.loops, [&](const auto& entry) {
     if (asking.contains(entry.first)) return false;
     if (drifts(entry.second)) end_drift(runtime, entry.first);
     return true;
@@ -50,8 +50,8 @@ void sync_element_loops(WindowRuntimeCore& runtime) {
 }
 
 float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node) {
-  const auto track = runtime.loops.find(node);
-  if (track == runtime.loops.end()) return 1.0f;
+  const auto track = runtime.moves.loops.find(node);
+  if (track == runtime.moves.loops.end()) return 1.0f;
   if (!std::holds_alternative<Oscillate>(track->second.spec.variant)) return 1.0f;
   const double now = node_motion_clock(runtime, node);
   return std::clamp(loop_sample(track->second, runtime.motion.scene.reduced_motion, now, now), 0.0f,
@@ -59,21 +59,21 @@ float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node) {
 }
 
 float loop_spin_angle(const WindowRuntimeCore& runtime, NodeId node) {
-  const auto track = runtime.loops.find(node);
-  if (track == runtime.loops.end()) return 0.0f;
+  const auto track = runtime.moves.loops.find(node);
+  if (track == runtime.moves.loops.end()) return 0.0f;
   if (!std::holds_alternative<Spin>(track->second.spec.variant)) return 0.0f;
   const double now = node_motion_clock(runtime, node);
   return loop_sample(track->second, runtime.motion.scene.reduced_motion, now, now);
 }
 
 void apply_loop_offsets(WindowRuntimeCore& runtime) {
-  for (const auto& [id, track] : runtime.loops) {
+  for (const auto& [id, track] : runtime.moves.loops) {
     if (!std::holds_alternative<Drift>(track.spec.variant) &&
         !std::holds_alternative<EasedDrift>(track.spec.variant))
       continue;
-    const auto index = runtime.id_to_index.find(id);
-    if (!index || *index >= runtime.nodes.size()) continue;
-    const RetainedNode& node = runtime.nodes[*index];
+    const auto index = runtime.tree.id_to_index.find(id);
+    if (!index || *index >= runtime.tree.nodes.size()) continue;
+    const RetainedNode& node = runtime.tree.nodes[*index];
     const EasePoint f = loop_drift_offset(track, runtime.motion.scene.reduced_motion,
                                           node_motion_clock(runtime, id));
     const std::array<float, 2> target{f[0] * node.rect[2], f[1] * node.rect[3]};
@@ -88,7 +88,7 @@ bool element_loops_running(const WindowRuntimeCore& runtime) {
   if (runtime.motion.scene.reduced_motion) return false;
   // A sequence that played out, or a loop that was switched off and has
   // faded, needs no more frames.
-  for (const auto& [id, loop] : runtime.loops) {
+  for (const auto& [id, loop] : runtime.moves.loops) {
     const double t = motion_node_clock(runtime.motion.store, id);
     // One that has yet to start keeps the frames coming until it does.
     if (t < loop.origin || track_live_at(loop, t)) return true;

@@ -1,4 +1,4 @@
-#include "oskel-runtime/motion_rates.h"
+#include "motion/motion_rates.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 namespace oskel {
 
 bool motion_rates_wanted(const WindowRuntimeCore& runtime, const NodeList& nodes) {
-  return runtime.rates_in_use != 0 ||
+  return runtime.moves.rates_in_use != 0 ||
          std::any_of(nodes.begin(), nodes.end(),
                      [](const RetainedNode& n) { return n.motion_rate != 1.0f; });
 }
@@ -26,24 +26,25 @@ void apply_motion_rates(WindowRuntimeCore& runtime, const NodeList& nodes,
     motion_set_node_rate(world.store, node.node_id, rate);
     const double shift = motion_node_clock(world.store, node.node_id) - before;
     if (shift == 0.0) continue;  // a NaN difference counts as a change
-    if (const auto reveal = runtime.word_reveals.find(node.node_id);
-        reveal != runtime.word_reveals.end()) {
+    if (const auto reveal = runtime.moves.word_reveals.find(node.node_id);
+        reveal != runtime.moves.word_reveals.end()) {
       for (auto& [offset, start] : reveal->second.pending) start += shift;
     }
-    if (const auto loop = runtime.loops.find(node.node_id); loop != runtime.loops.end()) {
+    if (const auto loop = runtime.moves.loops.find(node.node_id);
+        loop != runtime.moves.loops.end()) {
       loop_track_shift(loop->second, shift);
     }
   }
 }
 
 void note_rates_in_use(WindowRuntimeCore& runtime, const std::vector<float>& rates) {
-  runtime.rates_in_use =
+  runtime.moves.rates_in_use =
       std::any_of(rates.begin(), rates.end(), [](float r) { return r != 1.0f; }) ? 1 : 0;
 }
 
 double node_motion_clock(const WindowRuntimeCore& runtime, NodeId node) {
-  return runtime.rates_in_use ? motion_node_clock(runtime.motion.store, node)
-                              : runtime.frame.frame_clock;
+  return runtime.moves.rates_in_use ? motion_node_clock(runtime.motion.store, node)
+                                    : runtime.frame.frame_clock;
 }
 
 }  // namespace oskel

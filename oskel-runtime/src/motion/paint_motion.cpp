@@ -1,4 +1,4 @@
-#include "oskel-runtime/paint_motion.h"
+#include "motion/paint_motion.h"
 
 #include <algorithm>
 #include <cmath>

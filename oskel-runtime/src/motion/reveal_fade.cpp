@@ -1,8 +1,8 @@
-#include "oskel-runtime/reveal_fade.h"
+#include "motion/reveal_fade.h"
 
 #include <algorithm>
 
-#include "oskel-runtime/motion_rates.h"
+#include "motion/motion_rates.h"
 
 namespace oskel {
 
@@ -11,8 +11,9 @@ std::optional<RevealFade> node_reveal_fade(const WindowRuntimeCore& runtime,
   if (!node.text || node.text->word_reveal_duration < 0 || node.text->no_reveal_fade) {
     return std::nullopt;
   }
-  const auto found = runtime.word_reveals.find(node.node_id);
-  if (found == runtime.word_reveals.end() || found->second.pending.empty()) return std::nullopt;
+  const auto found = runtime.moves.word_reveals.find(node.node_id);
+  if (found == runtime.moves.word_reveals.end() || found->second.pending.empty())
+    return std::nullopt;
   const WordReveal& reveal = found->second;
   return RevealFade{reveal.pending, node_motion_clock(runtime, node.node_id), reveal.duration};
 }
@@ -31,7 +32,7 @@ float reveal_alpha(const RevealFade& fade, uint32_t index) {
 
 bool reveal_upkeep(WindowRuntimeCore& runtime) {
   bool waiting = false;
-  for (auto& [node, reveal] : runtime.word_reveals) {
+  for (auto& [node, reveal] : runtime.moves.word_reveals) {
     if (reveal.pending.empty()) continue;
     const double now = node_motion_clock(runtime, node);
     const bool all_in =

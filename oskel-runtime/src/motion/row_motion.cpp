@@ -1,4 +1,4 @@
-#include "oskel-runtime/row_motion.h"
+#include "motion/row_motion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "oskel-motion/stop.h"
-#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/virtual_list.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 namespace {
@@ -25,8 +25,8 @@ void jump(RowMotion& row, float extent) {
 }
 
 ViewportScroll* viewport_scroll_of(WindowRuntimeCore& runtime, const std::string& path) {
-  const auto id = runtime.path_ids.find(path);
-  if (id == runtime.path_ids.end()) return nullptr;
+  const auto id = runtime.tree.path_ids.find(path);
+  if (id == runtime.tree.path_ids.end()) return nullptr;
   const auto at = runtime.scroll.viewports.find(id->second);
   return at == runtime.scroll.viewports.end() ? nullptr : &at->second;
 }
@@ -54,7 +54,7 @@ float row_text_trim(const NodeList& next, uint32_t row, float scale) {
 // Whether the last frame painted node `id` of the list it was built from;
 // without paint records of that list, every node counts as painted.
 bool painted_last_frame(const WindowRuntimeCore& runtime, NodeId id) {
-  const NodeList& previous = runtime.nodes;
+  const NodeList& previous = runtime.tree.nodes;
   const std::vector<uint8_t>& painted = runtime.paint.painted;
   if (painted.size() != previous.size()) return true;
   for (uint32_t i = 0; i < previous.size(); ++i) {
@@ -89,7 +89,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   const NodeList& next = turn.next;
   const RetainedNode& stack = next[v];
   const bool reset = turn.requests.reset;
-  const bool motion_off = runtime.motion_off != 0;
+  const bool motion_off = runtime.moves.motion_off != 0;
   const bool no_anim = turn.instant || stack.no_animation;
 
   const bool request_hit =
@@ -168,7 +168,8 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       }
     }
   }
-  const std::array<float, 2> window{runtime.viewport_size[0], runtime.viewport_size[1]};
+  const std::array<float, 2> window{runtime.window.viewport_size[0],
+                                    runtime.window.viewport_size[1]};
   const bool steady = !((animate && window != state.window_size) || no_anim);
   state.window_size = window;
   const float width = stack.rect[2];
@@ -208,7 +209,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     const bool jumps_now = anchor_mode && !busy;
 
     if (animate && node.grow_only && !motion_off && !turn.first && !reset && !jumps_now) {
-      extent = std::max(extent - row_text_trim(next, r, runtime.device_scale), 0.0f);
+      extent = std::max(extent - row_text_trim(next, r, runtime.window.device_scale), 0.0f);
     }
 
     RowMotion& row = found != motion.rows.end() ? found->second : motion.rows[id];
@@ -236,7 +237,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       }
       // A grow-only row does not shrink below what it shows once the
       // settle window is over.
-      if (node.grow_only && !runtime.relayout && turn.now >= state.settle_until[1]) {
+      if (node.grow_only && !runtime.tree.relayout && turn.now >= state.settle_until[1]) {
         extent = std::max(extent, std::min(row.track.value, row.track.goal));
       }
     } else if (fresh || turn.first || reset || std::fabs(extent - row.track.goal) > kNoChange ||
@@ -419,10 +420,10 @@ bool step_row_motion(WindowRuntimeCore& runtime, float dt) {
 
 std::optional<RowPlace> row_paint_place(const WindowRuntimeCore& runtime, uint32_t index) {
   const RowMotionState& motion = runtime.scroll.row_motion;
-  if (motion.stacks.empty() || index >= runtime.nodes.size()) return std::nullopt;
-  const RetainedNode& node = runtime.nodes[index];
+  if (motion.stacks.empty() || index >= runtime.tree.nodes.size()) return std::nullopt;
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (!node.parent) return std::nullopt;
-  const auto stack = motion.stacks.find(runtime.nodes[*node.parent].node_id);
+  const auto stack = motion.stacks.find(runtime.tree.nodes[*node.parent].node_id);
   if (stack == motion.stacks.end() || stack->second.places.empty()) return std::nullopt;
   const auto place = stack->second.places.find(node.node_id);
   if (place == stack->second.places.end()) return std::nullopt;

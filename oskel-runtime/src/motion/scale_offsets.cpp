@@ -19,7 +19,7 @@ std::optional<std::array<float, 2>> scale_of(const MotionStore& store, NodeId no
 }
 
 std::array<float, 2> sampled_base(const ScaleOffsetRecord& record) {
-  return record.mode == 1 ? record.base : std::array<float, 2>{};
+  return record.active ? record.base : std::array<float, 2>{};
 }
 
 std::array<float, 2> compensated(const ScaleOffsetRecord& record, const MotionStore& store) {
@@ -51,7 +51,7 @@ std::array<float, 2> rebase_scale_offset(std::vector<ScaleOffsetRecord>& records
   const auto record = find_record(records, node);
   if (record == records.end()) return {};
   const std::array<float, 2> before = sampled_base(*record);
-  if (record->mode != 1) return before;
+  if (!record->active) return before;
   record->offset = compensated(*record, store);
   const auto scale = scale_of(store, node);
   record->span =

@@ -1,4 +1,4 @@
-#include "oskel-runtime/text_flight.h"
+#include "motion/text_flight.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "oskel-runtime/text_flight_capture.h"
+#include "motion/text_flight_capture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
+#include "motion/text_flights.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/turn.h"
 
 namespace oskel {
@@ -15,10 +15,10 @@ namespace {
 // The first live node the key names: by its path, or by a key path that
 // its keyed segments match.
 std::optional<uint32_t> named_node(const WindowRuntimeCore& runtime, const std::string& key) {
-  const uint32_t live =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t live = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                           runtime.tree.live_node_count);
   for (uint32_t i = 0; i < live; ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken) continue;
     if (node.path != key && !key_path_matches(key, node.path, node.key)) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;
@@ -28,7 +28,7 @@ std::optional<uint32_t> named_node(const WindowRuntimeCore& runtime, const std::
 }
 
 std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (!node.text || !node.text_layout || node.text->secure || node.text->text.empty()) {
     return std::nullopt;
   }
@@ -36,14 +36,16 @@ std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t i
   if (index >= paint.text_ranges.size() || index >= paint.states.size()) return std::nullopt;
   const auto frame = text_content_frame(runtime, index);
   if (!frame) return std::nullopt;
-  const float scale = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const Vec4 clip = node_turn_clip(index, paint.states, paint.turns);
   if (!(clip.z - clip.x > 0)) return std::nullopt;
   // What shows: the frame inside the clip and the window.
   const float x0 = std::max({(*frame)[0], clip.x / scale, 0.0f});
   const float y0 = std::max({(*frame)[1], clip.y / scale, 0.0f});
-  const float x1 = std::min({(*frame)[0] + (*frame)[2], clip.z / scale, runtime.viewport_size[0]});
-  const float y1 = std::min({(*frame)[1] + (*frame)[3], clip.w / scale, runtime.viewport_size[1]});
+  const float x1 =
+      std::min({(*frame)[0] + (*frame)[2], clip.z / scale, runtime.window.viewport_size[0]});
+  const float y1 =
+      std::min({(*frame)[1] + (*frame)[3], clip.w / scale, runtime.window.viewport_size[1]});
   if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
   CapturedText out;
   out.frame = {x0, y0, x1 - x0, y1 - y0};
@@ -64,13 +66,13 @@ std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t i
 
 std::optional<std::array<float, 4>> text_content_frame(const WindowRuntimeCore& runtime,
                                                        uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const PaintFrame& paint = runtime.paint;
   if (!node.text || !node.text_layout || index >= paint.painted.size() || !paint.painted[index]) {
     return std::nullopt;
   }
   const Layout& layout = *node.text_layout;
-  const float s = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float s = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const Vec4& r = paint.rects[index];  // device pixels
   float first = std::numeric_limits<float>::max(), last = 0;
   for (const Line& line : layout.lines) {
@@ -113,14 +115,14 @@ void land_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
     if (runtime.scroll.captured_texts.empty()) break;
     const auto index = named_node(runtime, request.key);
     if (!index) continue;
-    const auto target = first_text_node(runtime.nodes, *index);
+    const auto target = first_text_node(runtime.tree.nodes, *index);
     if (!target) continue;
     CapturedText source = std::move(runtime.scroll.captured_texts.front());
     runtime.scroll.captured_texts.erase(runtime.scroll.captured_texts.begin());
-    const RetainedNode& node = runtime.nodes[*target];
+    const RetainedNode& node = runtime.tree.nodes[*target];
     begin_text_flight(runtime, {node.node_id, node.path, {}, std::nullopt, source.frame});
-    runtime.text_flights.back().source_glyphs = std::move(source.glyphs);
-    runtime.needs_frame = true;
+    runtime.moves.text_flights.back().source_glyphs = std::move(source.glyphs);
+    runtime.frame.needs_frame = true;
   }
   requests.aux_requests.clear();
 }

@@ -1,17 +1,17 @@
-#include "oskel-runtime/text_flights.h"
+#include "motion/text_flights.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "motion/text_flight.h"
 #include "oskel-motion/color.h"
-#include "oskel-runtime/color_glyph_paint.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
-#include "oskel-runtime/text_flight.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-runtime/turn.h"
 #include "oskel-text/prepared_runs.h"
+#include "paint/color_glyph_paint.h"
+#include "paint/paint_builders.h"
 
 namespace oskel {
 
@@ -24,11 +24,11 @@ bool has_text(const RetainedNode& node) {
 // The node's text frame in points, from where the last build painted it.
 std::optional<std::array<float, 4>> text_frame(const WindowRuntimeCore& runtime, uint32_t index) {
   const PaintFrame& paint = runtime.paint;
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (!has_text(node) || index >= paint.painted.size() || !paint.painted[index]) {
     return std::nullopt;
   }
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   const Vec4& r = paint.rects[index];
   return std::array<float, 4>{r.x / scale + node.insets[0], r.y / scale + node.insets[1],
                               node.text_layout->width / scale, node.text_layout->height / scale};
@@ -70,7 +70,7 @@ void append_outgoing(PaintList& list, const TextFlight& flight, float scale) {
 void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
                      const TextFlight& flight) {
   PaintFrame& paint = runtime.paint;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   const Color colour = linear_color(node.text->color);
   text_run_luminance_levels(runtime.text->luminance_levels, colour, node.text->runs);
   paint.quads.clear();
@@ -89,8 +89,8 @@ void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
 }
 
 std::optional<uint32_t> node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    if (runtime.nodes[i].path == path) return i;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    if (runtime.tree.nodes[i].path == path) return i;
   }
   return std::nullopt;
 }
@@ -112,7 +112,8 @@ std::optional<uint32_t> first_text_node(const NodeList& nodes, uint32_t root) {
 }
 
 void begin_text_flight(WindowRuntimeCore& runtime, const TextFlightStart& start) {
-  std::erase_if(runtime.text_flights, [&](const TextFlight& f) { return f.node == start.node; });
+  std::erase_if(runtime.moves.text_flights,
+                [&](const TextFlight& f) { return f.node == start.node; });
   TextFlight flight;
   flight.node = start.node;
   flight.target_path = start.target_path;
@@ -132,12 +133,12 @@ void begin_text_flight(WindowRuntimeCore& runtime, const TextFlightStart& start)
   flight.progress.fade_start = now;
   flight.progress.curve = curve_start(transition_spring(start.spring.duration, start.spring.bounce),
                                       now, -1, 0, 1e-3f, 1e-2f);
-  runtime.text_flights.push_back(std::move(flight));
+  runtime.moves.text_flights.push_back(std::move(flight));
 }
 
 float text_flight_fade(const WindowRuntimeCore& runtime, std::string_view path) {
-  const bool reduced = runtime.motion_off != 0;
-  for (const TextFlight& flight : runtime.text_flights) {
+  const bool reduced = runtime.moves.motion_off != 0;
+  for (const TextFlight& flight : runtime.moves.text_flights) {
     if (flight.target_path != path && flight.source_path != path) continue;
     const float p = motion_curve_value_at(flight.progress, reduced, runtime.frame.frame_clock);
     return own_text_fade(flight, reduced, p);
@@ -146,16 +147,16 @@ float text_flight_fade(const WindowRuntimeCore& runtime, std::string_view path) 
 }
 
 bool paint_text_flights(WindowRuntimeCore& runtime) {
-  if (runtime.text_flights.empty()) return false;
-  std::erase_if(runtime.text_flights, [&](const TextFlight& f) {
+  if (runtime.moves.text_flights.empty()) return false;
+  std::erase_if(runtime.moves.text_flights, [&](const TextFlight& f) {
     const auto index = node_by_path(runtime, f.target_path);
     return !index || is_in_exiting_subtree(runtime, *index);
   });
-  const bool reduced = runtime.motion_off != 0;
+  const bool reduced = runtime.moves.motion_off != 0;
   const double now = runtime.frame.frame_clock;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   std::vector<NodeId> finished;
-  for (TextFlight& flight : runtime.text_flights) {
+  for (TextFlight& flight : runtime.moves.text_flights) {
     const uint32_t index = *node_by_path(runtime, flight.target_path);
     const std::optional<std::array<float, 4>> frame = text_frame(runtime, index);
     if (!frame) {
@@ -166,22 +167,22 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
         text_flight_look(flight.progress, flight.source, *frame, reduced, now, scale);
     flight.rect = look.rect;
     // Clipped as the target's parent is, within the window.
-    const RetainedNode& node = runtime.nodes[index];
+    const RetainedNode& node = runtime.tree.nodes[index];
     const Vec4 c = node_turn_clip(node.parent, runtime.paint.states, runtime.paint.turns);
     flight.clip = {std::max(c.x / scale, 0.0f), std::max(c.y / scale, 0.0f),
-                   std::min(c.z / scale, runtime.viewport_size[0]),
-                   std::min(c.w / scale, runtime.viewport_size[1])};
+                   std::min(c.z / scale, runtime.window.viewport_size[0]),
+                   std::min(c.w / scale, runtime.window.viewport_size[1])};
     flight.outgoing = look.outgoing;
     flight.incoming = look.incoming;
     flight.travels_far = std::fabs((*frame)[3] - flight.source[3]) > 2.0f;
     if (flight.outgoing > 0) append_outgoing(runtime.paint.list, flight, scale);
-    if (flight.incoming > 0) append_incoming(runtime, runtime.nodes[index], flight);
+    if (flight.incoming > 0) append_incoming(runtime, runtime.tree.nodes[index], flight);
     if (look.finished) finished.push_back(flight.node);
   }
-  std::erase_if(runtime.text_flights, [&](const TextFlight& f) {
+  std::erase_if(runtime.moves.text_flights, [&](const TextFlight& f) {
     return std::find(finished.begin(), finished.end(), f.node) != finished.end();
   });
-  return !runtime.text_flights.empty();
+  return !runtime.moves.text_flights.empty();
 }
 
 }  // namespace oskel

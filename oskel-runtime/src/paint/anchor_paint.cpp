@@ -1,9 +1,10 @@
-#include "oskel-runtime/anchor_paint.h"
+#include "paint/anchor_paint.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "oskel-runtime/layout_pass.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 
@@ -16,7 +17,7 @@ constexpr float kMoved = 0.5f;  // device pixels
 
 std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32_t index,
                                         std::array<float, 2> at) {
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   const RetainedNode& node = nodes[index];
   const NodeRare& rare = node.rare_or_empty();
   if (!rare.anchor || !rare.anchor->anchor_key) return {0, 0};
@@ -33,7 +34,7 @@ std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32
   if (!target) return {0, 0};
   const Vec4& drawn = paint.rects[*target];
   if (drawn.x == 0 && drawn.y == 0 && drawn.z == 0 && drawn.w == 0) return {0, 0};
-  const float s = runtime.device_scale;
+  const float s = runtime.window.device_scale;
   const std::array<float, 4>& laid = nodes[*target].window_rect;
   const float away = std::max({std::fabs(drawn.x - laid[0] * s), std::fabs(drawn.y - laid[1] * s),
                                std::fabs(drawn.x + drawn.z - laid[2] * s),
@@ -43,7 +44,7 @@ std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32
                                         (drawn.y + drawn.w) / s};
   const std::array<float, 4>& own = node.window_rect;
   const float w = own[2] - own[0], h = own[3] - own[1];
-  const float vw = runtime.viewport_size[0], vh = runtime.viewport_size[1];
+  const float vw = runtime.window.viewport_size[0], vh = runtime.window.viewport_size[1];
   // Beside the drawn target, keeping what the layout added to the plain
   // placement (inherited scale, fitting) as an offset.
   const auto now = anchored_position(*rare.anchor, target_now, w, h, vw, vh);

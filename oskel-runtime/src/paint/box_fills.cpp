@@ -1,10 +1,10 @@
-#include "oskel-runtime/box_fills.h"
+#include "paint/box_fills.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
+#include "paint/paint_builders.h"
 
 namespace oskel {
 namespace {

@@ -1,9 +1,9 @@
-#include "oskel-runtime/box_shadow.h"
+#include "paint/box_shadow.h"
 
 #include <algorithm>
 
-#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
+#include "paint/paint_builders.h"
 
 namespace oskel {
 namespace {

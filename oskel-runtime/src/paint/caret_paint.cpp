@@ -1,27 +1,25 @@
-#include "oskel-runtime/caret_paint.h"
+#include "paint/caret_paint.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "input/fields/caret.h"
 #include "input/fields/field_layout.h"
-#include "oskel-runtime/caret.h"
 #include "oskel-runtime/paint_color.h"
-#include "oskel-runtime/selection_geometry.h"
 #include "oskel/edit_binding.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 
 std::optional<Vec4> caret_bar(const WindowRuntimeCore& runtime, uint32_t index,
                               std::array<float, 2> origin, float scale) {
-  const RetainedNode& node = runtime.nodes.at(index);
+  const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !shows_caret(runtime, node)) return std::nullopt;
-  const EditModel model = edit_of(node);
   const ElementText& text = *node.text;
   float x = 0, top = 0, h = 0;
   if (node.text_layout && !node.text_layout->lines.empty()) {
     const FieldLayout field(*node.text_layout, text.text);
-    const FieldLayout::CaretSpot spot =
-        field.caret_at(caret_display_offset(model, text.text.size()));
+    const FieldLayout::CaretSpot spot = field.caret_at(shown_selection(node).caret);
     x = spot.x;
     top = spot.top;
     h = spot.bottom - spot.top;
@@ -42,7 +40,7 @@ std::optional<Vec4> caret_bar(const WindowRuntimeCore& runtime, uint32_t index,
 
 void paint_caret(WindowRuntimeCore& runtime, uint32_t index, const CaretPaint& p) {
   if (!runtime.caret_blink.shown) return;
-  const RetainedNode& node = runtime.nodes.at(index);
+  const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!runtime.caret || runtime.caret->path != node.path) return;
   const auto bar = caret_bar(runtime, index, p.origin, p.scale);
   if (!bar) return;

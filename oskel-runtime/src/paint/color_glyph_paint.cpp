@@ -1,4 +1,4 @@
-#include "oskel-runtime/color_glyph_paint.h"
+#include "paint/color_glyph_paint.h"
 
 #include <cstdint>
 

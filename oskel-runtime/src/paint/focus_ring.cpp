@@ -1,11 +1,11 @@
-#include "oskel-runtime/focus_ring.h"
+#include "paint/focus_ring.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "input/pointer/link_activation.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
 
@@ -41,12 +41,12 @@ std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
 }
 
 bool focus_ring_visible(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (!runtime.focus_visible || !runtime.focused_path) return false;
+  if (!runtime.focus.focus_visible || !runtime.focus.focused_path) return false;
   // The focused node and what lies inside it up to the next focusable one.
   std::optional<uint32_t> at = index;
-  while (at && *at < runtime.nodes.size()) {
-    const RetainedNode& node = runtime.nodes[*at];
-    if (node.path == *runtime.focused_path) return true;
+  while (at && *at < runtime.tree.nodes.size()) {
+    const RetainedNode& node = runtime.tree.nodes[*at];
+    if (node.path == *runtime.focus.focused_path) return true;
     if (!node.parent) return false;
     if (node.callbacks && node.callbacks->focus_flags.focusable) return false;
     at = node.parent;
@@ -55,20 +55,21 @@ bool focus_ring_visible(const WindowRuntimeCore& runtime, uint32_t index) {
 }
 
 std::optional<uint32_t> find_focus_ring_node(const WindowRuntimeCore& runtime) {
-  const size_t n = runtime.nodes.size();
+  const size_t n = runtime.tree.nodes.size();
   for (size_t k = 0; k < n; ++k) {
     const uint32_t index =
-        runtime.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.paint_order[k];
+        runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.tree.paint_order[k];
     if (index < n && focus_ring_visible(runtime, index)) return index;
   }
   return std::nullopt;
 }
 
 std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
-  if (!runtime.focus_visible || !runtime.focused_path) return std::nullopt;
-  const std::optional<uint32_t> index = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!runtime.focus.focus_visible || !runtime.focus.focused_path) return std::nullopt;
+  const std::optional<uint32_t> index =
+      node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
   if (!index) return std::nullopt;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   // A node that takes no keyboard focus through navigation shows no ring.
   if (!node.callbacks) return std::nullopt;
   const FocusFlags& flags = node.callbacks->focus_flags;
@@ -81,10 +82,10 @@ std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
 
 std::optional<RingStyle> node_ring_style(const WindowRuntimeCore& runtime, uint32_t index,
                                          std::optional<uint32_t> target) {
-  const RetainedNode& node = runtime.nodes[index];
-  if (target == index && runtime.accent_index < runtime.focus_ring_palette.size()) {
-    return RingStyle{runtime.focus_ring_palette[runtime.accent_index], kKeyboardRingWidth,
-                     kKeyboardRingOffset};
+  const RetainedNode& node = runtime.tree.nodes[index];
+  if (target == index && runtime.window.accent_index < runtime.window.focus_ring_palette.size()) {
+    return RingStyle{runtime.window.focus_ring_palette[runtime.window.accent_index],
+                     kKeyboardRingWidth, kKeyboardRingOffset};
   }
   std::optional<RingStyle> chosen;
   const bool own_option =

@@ -1,4 +1,4 @@
-#include "oskel-runtime/highlight_quads.h"
+#include "paint/highlight_quads.h"
 
 #include <algorithm>
 #include <vector>

@@ -56,21 +56,21 @@ bool enabled_for_input(const WindowRuntimeCore& runtime, uint32_t index) {
 }
 
 bool hit_at_pointer(const WindowRuntimeCore& runtime, uint32_t index) {
-  const auto& at = runtime.pointer_position;
+  const auto& at = runtime.pointer.pointer_position;
   return at && hit_test_node(runtime, index, (*at)[0], (*at)[1]);
 }
 
 // The innermost hover owner under the pointer: the longest key wins, the
 // later node on a tie.
 std::optional<uint32_t> hover_owner_at_pointer(const WindowRuntimeCore& runtime) {
-  if (!runtime.pointer_position) return std::nullopt;
+  if (!runtime.pointer.pointer_position) return std::nullopt;
   std::optional<uint32_t> found;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     const ElementExtras* extras = extras_of(node);
     if (!extras || !extras->hover_owner || node.taken) continue;
     if (!enabled_for_input(runtime, i) || !hit_at_pointer(runtime, i)) continue;
-    if (!found || node.path.size() >= runtime.nodes[*found].path.size()) found = i;
+    if (!found || node.path.size() >= runtime.tree.nodes[*found].path.size()) found = i;
   }
   return found;
 }
@@ -107,8 +107,8 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
   // Made on first need only: a steady frame changes no level.
   std::optional<std::vector<uint8_t>> unseen;
   bool changed = false;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     const Appearance& a = node.appearance;
     const ElementProps* props = node.props ? node.props.get() : nullptr;
     const bool hover_fill = a.hover_fill().a > 0, press_fill = a.press_fill().a > 0;
@@ -128,7 +128,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
       // A hover owner inside the element takes the hover from it, and while
       // something is held only it and its ancestors show hover.
       bool active = hit || pressed;
-      if (active && owner && *owner != i && at_or_below(runtime.nodes[*owner].path, node.path))
+      if (active && owner && *owner != i && at_or_below(runtime.tree.nodes[*owner].path, node.path))
         active = false;
       if (active && held && !at_or_below(*held, node.path)) active = false;
       const ElementExtras* extras = extras_of(node);
@@ -163,7 +163,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
       }
     }
     if (press_scale) {
-      const float target = pressed && !runtime.reduce_motion ? props->press_scale : 1.0f;
+      const float target = pressed && !runtime.window.reduce_motion ? props->press_scale : 1.0f;
       const auto [now, tracked] = level_at(world, *scene_index, prop::kPressScale, 1);
       if (now != target && (tracked || target != 1.0f)) {
         if (!tracked)
@@ -193,7 +193,7 @@ Rgba hover_fills_over(const MotionWorld& world, NodeId id, const Appearance& a,
 Rgba focus_fill_over(const WindowRuntimeCore& runtime, const RetainedNode& node,
                      const Rgba& background) {
   if (!node.callbacks || !node.callbacks->focus_fill) return background;
-  if (runtime.focused_path != node.path) return background;
+  if (runtime.focus.focused_path != node.path) return background;
   return over(background, *node.callbacks->focus_fill, 1);
 }
 

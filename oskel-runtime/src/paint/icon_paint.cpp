@@ -1,4 +1,4 @@
-#include "oskel-runtime/icon_paint.h"
+#include "paint/icon_paint.h"
 
 #include <algorithm>
 #include <cmath>

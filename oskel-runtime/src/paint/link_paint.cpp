@@ -1,9 +1,10 @@
-#include "oskel-runtime/link_paint.h"
+#include "paint/link_paint.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "oskel-runtime/ellipsis_remap.h"
+#include "commit/ellipsis_remap.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 namespace {
@@ -84,13 +85,14 @@ LinkStates node_link_states(const WindowRuntimeCore& runtime, const RetainedNode
   LinkStates states;
   // The keyboard's current link shows while focus rings do.
   const KeyState& k = runtime.keys;
-  if (k.link_focus && runtime.focus_visible && runtime.focused_path == node.path && node.text &&
-      k.current_link < node.text->links.size())
+  if (k.link_focus && runtime.focus.focus_visible && runtime.focus.focused_path == node.path &&
+      node.text && k.current_link < node.text->links.size())
     states.focused = k.current_link;
-  if (pieces.empty() || !runtime.pointer_position || runtime.hover_target != node.path)
+  if (pieces.empty() || !runtime.pointer.pointer_position ||
+      runtime.pointer.hover_target != node.path)
     return states;
-  const float scale = runtime.device_scale;
-  states.hovered = link_at(pieces, *runtime.pointer_position, scale);
+  const float scale = runtime.window.device_scale;
+  states.hovered = link_at(pieces, *runtime.pointer.pointer_position, scale);
   const PointerState& p = runtime.pointer;
   const bool held = (p.capture && p.capture_pressed && p.capture->key == node.path &&
                      p.capture_button.kind == PointerButtonKind::left) ||

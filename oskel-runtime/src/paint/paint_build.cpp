@@ -6,42 +6,42 @@
 #include <cmath>
 #include <optional>
 
+#include "commit/ellipsis_remap.h"
+#include "motion/element_loops.h"
+#include "motion/paint_motion.h"
+#include "motion/reveal_fade.h"
+#include "motion/row_motion.h"
+#include "motion/text_flights.h"
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/anchor_paint.h"
-#include "oskel-runtime/box_fills.h"
-#include "oskel-runtime/box_shadow.h"
 #include "oskel-runtime/cache_layer.h"
 #include "oskel-runtime/cache_paint.h"
-#include "oskel-runtime/caret_paint.h"
-#include "oskel-runtime/color_glyph_paint.h"
-#include "oskel-runtime/element_loops.h"
-#include "oskel-runtime/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/focus_ring.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/hover_fills.h"
-#include "oskel-runtime/icon_paint.h"
 #include "oskel-runtime/input_help.h"
-#include "oskel-runtime/link_paint.h"
-#include "oskel-runtime/paint_builders.h"
 #include "oskel-runtime/paint_color.h"
-#include "oskel-runtime/paint_motion.h"
 #include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixels_content.h"
-#include "oskel-runtime/placeholder_paint.h"
-#include "oskel-runtime/reveal_fade.h"
-#include "oskel-runtime/row_motion.h"
-#include "oskel-runtime/scroll_paint.h"
-#include "oskel-runtime/selection_paint.h"
-#include "oskel-runtime/shape_paint.h"
-#include "oskel-runtime/sticky.h"
-#include "oskel-runtime/text_flights.h"
 #include "oskel-runtime/text_paint.h"
-#include "oskel-runtime/video_paint.h"
 #include "oskel-text/prepared_runs.h"
 #include "oskel/edit_binding.h"
+#include "paint/anchor_paint.h"
+#include "paint/box_fills.h"
+#include "paint/box_shadow.h"
+#include "paint/caret_paint.h"
+#include "paint/color_glyph_paint.h"
+#include "paint/focus_ring.h"
+#include "paint/icon_paint.h"
+#include "paint/link_paint.h"
+#include "paint/paint_builders.h"
+#include "paint/placeholder_paint.h"
+#include "paint/shape_paint.h"
+#include "paint/video_paint.h"
+#include "scroll/scroll_paint.h"
+#include "scroll/sticky.h"
+#include "selection/selection_paint.h"
 
 namespace oskel {
 namespace {
@@ -228,7 +228,7 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
 // so the caret stays inside it.
 std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const RetainedNode& node,
                                  const NodeBox& box) {
-  const float scale = runtime.device_scale * box.zoom;
+  const float scale = runtime.window.device_scale * box.zoom;
   std::array<float, 2> origin{box.rect.x + node.insets[0] * scale,
                               box.rect.y + node.insets[1] * scale};
   const auto& scrolls = runtime.selection.field_scrolls;
@@ -241,12 +241,12 @@ std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const Retaine
 
 void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
                 const ClipInput& clip) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   PaintFrame& paint = runtime.paint;
   TextSystem& ts = *runtime.text;
   const ElementText& text = *node.text;
   const Layout& layout = *node.text_layout;
-  const float scale = runtime.device_scale * box.zoom;
+  const float scale = runtime.window.device_scale * box.zoom;
   const std::array<float, 2> origin = text_origin(runtime, node, box);
   const Color colour = linear_color(text.color);
   // Run colours refer to the full text; a cut text shows fewer bytes.
@@ -274,7 +274,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     if (node.text_truncated) cut = node.text_cut;
     link_paint_overrides(text, node_link_states(runtime, node, paint.link_pieces), cut, overrides);
   }
-  const SelectionPaint selection{origin, runtime.device_scale, opacity, paint.encode_srgb, clip};
+  const SelectionPaint selection{origin, runtime.window.device_scale, opacity, paint.encode_srgb,
+                                 clip};
   paint_edit_selection(paint.list, runtime, index, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
   // strikethrough bars.
@@ -361,9 +362,9 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
 
 void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box,
                           float opacity, const ClipInput& clip) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (!shows_placeholder(node)) return;
-  const float scale = runtime.device_scale * box.zoom;
+  const float scale = runtime.window.device_scale * box.zoom;
   PlaceholderPaint p;
   p.origin = {box.rect.x + node.insets[0] * scale, box.rect.y + node.insets[1] * scale};
   p.scale = scale;
@@ -380,10 +381,10 @@ bool track_active(const MotionWorld& world, NodeId id, PropId prop) {
 
 void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
                    const ClipInput& clip, const NodePaintState& state) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const ElementExtras& extras = *node.appearance.extras;
   const MotionWorld& world = runtime.motion;
-  const float scale = runtime.device_scale * box.zoom;
+  const float scale = runtime.window.device_scale * box.zoom;
   IconPaint p;
   p.box = {box.rect.x, box.rect.y, box.rect.x + box.rect.z, box.rect.y + box.rect.w};
   p.content = {p.box.x + node.insets[0] * scale, p.box.y + node.insets[1] * scale,
@@ -400,7 +401,7 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
     p.turn = world.store.current[world.store.first_lane[*slot]];
   }
   // A spinning icon turns on top of its own angle.
-  if (!runtime.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
+  if (!runtime.moves.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
   p.clip = clip;
   if (box.zoom != 1) {
     p.scale_mode = state.scaling ? 1 : 0;
@@ -416,10 +417,10 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
 
 bool build_paint(WindowRuntimeCore& runtime) {
   PaintFrame& paint = runtime.paint;
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   scene_compose_pending(runtime.motion);
   const MotionWorld& world = runtime.motion;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   const size_t n = nodes.size();
   paint.list.clear();
   paint.painted_ids.clear();
@@ -439,15 +440,17 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.painted.assign(n, 0);
   paint.rects.assign(n, Vec4{});
   paint.text_ranges.assign(n, {0, 0});
-  snap_frame_begin(paint.snap, {runtime.viewport_size[0] * scale, runtime.viewport_size[1] * scale},
-                   runtime.frame.frame_clock);
+  snap_frame_begin(
+      paint.snap,
+      {runtime.window.viewport_size[0] * scale, runtime.window.viewport_size[1] * scale},
+      runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
   const std::optional<uint32_t> ring_target = focus_ring_target(runtime);
   int backdrops = 0;
 
   for (size_t k = 0; k < n; ++k) {
     const uint32_t index =
-        runtime.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.paint_order[k];
+        runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.tree.paint_order[k];
     if (index >= n) render_stop("paint order names a node outside the list");
     const RetainedNode& node = nodes[index];
     while (!paint.scopes.empty() && !is_ancestor(nodes, paint.scopes.back().node, index)) {
@@ -482,7 +485,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // the extent it shows.
     const std::optional<RowPlace> row_place = row_paint_place(runtime, index);
     if (row_place) state.scroll[1] -= row_place->shift * scale;
-    const float own = runtime.loops.empty()
+    const float own = runtime.moves.loops.empty()
                           ? motion->opacity
                           : motion->opacity * loop_opacity_factor(runtime, node.node_id);
     state.zoom = motion->zoom;
@@ -499,9 +502,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
     // Geometry: onto whole pixels, less so while the node moves.
     SnapRecord snap;
-    const SnapEdges e = snap_paint_rect(paint.snap, node.node_id, *motion, runtime.motion_off != 0,
-                                        parent_snap.present ? &parent_snap : nullptr, &snap,
-                                        {-state.scroll[0], -state.scroll[1]});
+    const SnapEdges e = snap_paint_rect(
+        paint.snap, node.node_id, *motion, runtime.moves.motion_off != 0,
+        parent_snap.present ? &parent_snap : nullptr, &snap, {-state.scroll[0], -state.scroll[1]});
     state.snap = snap;
 
     const Appearance& a = node.appearance;
@@ -541,8 +544,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
                  int{extras && extras->icon.has_value()};
     // Children follow at once in paint order (leaving ones too).
     if (k + 1 < n) {
-      const uint32_t next =
-          runtime.paint_order.empty() ? static_cast<uint32_t>(k + 1) : runtime.paint_order[k + 1];
+      const uint32_t next = runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k + 1)
+                                                             : runtime.tree.paint_order[k + 1];
       if (next < n && nodes[next].parent == index) things += 2;
     }
     const float blur = std::max(motion->blur, 0.0f);  // points
@@ -662,7 +665,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
           paint.link_pieces);
     }
     if (box.has_text || shows_placeholder(node)) {
-      const float fade = runtime.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
+      const float fade =
+          runtime.moves.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
       // The hint is no part of the text a flight carries away.
       if (emit && fade >= 1) paint_placeholder_of(runtime, index, box, record_opacity, clip);
       paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
@@ -708,9 +712,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
 }
 
 std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
-  if (runtime.transparent_background) return {0, 0, 0, 0};
-  if (runtime.nodes.empty()) return {0, 0, 0, 1};
-  const RetainedNode& root = runtime.nodes[0];
+  if (runtime.window.transparent_background) return {0, 0, 0, 0};
+  if (runtime.tree.nodes.empty()) return {0, 0, 0, 1};
+  const RetainedNode& root = runtime.tree.nodes[0];
   const Color& f = root.appearance.fill;
   const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFill,
                                    {srgb_decode(f.r), srgb_decode(f.g), srgb_decode(f.b), f.a});

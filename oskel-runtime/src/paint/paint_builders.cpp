@@ -1,4 +1,4 @@
-#include "oskel-runtime/paint_builders.h"
+#include "paint/paint_builders.h"
 
 #include <algorithm>
 #include <cmath>

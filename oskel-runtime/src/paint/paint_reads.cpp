@@ -1,4 +1,4 @@
-#include "oskel-runtime/paint_reads.h"
+#include "paint/paint_reads.h"
 
 #include <array>
 #include <cmath>
@@ -33,7 +33,7 @@ bool scroll_moving(const WindowRuntimeCore& runtime, NodeId id) {
 }
 
 bool in_flight(const WindowRuntimeCore& runtime, const RetainedNode& node) {
-  for (const TextFlight& flight : runtime.text_flights) {
+  for (const TextFlight& flight : runtime.moves.text_flights) {
     if (flight.source_path == node.path || flight.target_path == node.path) return true;
   }
   return false;
@@ -42,8 +42,8 @@ bool in_flight(const WindowRuntimeCore& runtime, const RetainedNode& node) {
 // The node or an ancestor still animates what decides where it paints.
 bool still_moving(const WindowRuntimeCore& runtime, uint32_t index) {
   std::optional<uint32_t> at = index;
-  while (at && *at < runtime.nodes.size()) {
-    const RetainedNode& node = runtime.nodes[*at];
+  while (at && *at < runtime.tree.nodes.size()) {
+    const RetainedNode& node = runtime.tree.nodes[*at];
     if (track_running(runtime.motion.store, node.node_id) || scroll_moving(runtime, node.node_id))
       return true;
     at = node.parent;
@@ -53,11 +53,11 @@ bool still_moving(const WindowRuntimeCore& runtime, uint32_t index) {
 
 // The layout's rectangle with the scales of the node and its ancestors.
 Vec4 stable_rect(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   float s = 1;
-  for (std::optional<uint32_t> at = index; at && *at < runtime.nodes.size();
-       at = runtime.nodes[*at].parent) {
-    s *= runtime.nodes[*at].scale;
+  for (std::optional<uint32_t> at = index; at && *at < runtime.tree.nodes.size();
+       at = runtime.tree.nodes[*at].parent) {
+    s *= runtime.tree.nodes[*at].scale;
   }
   const auto& r = node.window_rect;
   return {r[0] * s, r[1] * s, (r[2] - r[0]) * s, (r[3] - r[1]) * s};
@@ -80,8 +80,8 @@ bool queue_paint_reads(WindowRuntimeCore& runtime, bool settled) {
   std::unordered_map<NodeId, PaintReadPair> next;
   next.reserve(stored.size());
   bool queued = false;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (!node.props || !node.props->on_paint_read) continue;
     if (i >= rects.size() || i >= painted.size() || painted[i] != 1) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;

@@ -1,4 +1,4 @@
-#include "oskel-runtime/placeholder_paint.h"
+#include "paint/placeholder_paint.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "oskel-runtime/shape_paint.h"
+#include "paint/shape_paint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "oskel-runtime/shape_path.h"
+#include "paint/shape_path.h"
 
 #include <algorithm>
 #include <cmath>

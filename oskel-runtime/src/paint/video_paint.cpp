@@ -1,4 +1,4 @@
-#include "oskel-runtime/video_paint.h"
+#include "paint/video_paint.h"
 
 #include "oskel-render/native_surface.h"
 

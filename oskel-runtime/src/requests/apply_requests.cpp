@@ -56,10 +56,10 @@ void apply_size(WindowRuntimeCore& runtime, WindowRequests& requests) {
     request.animation = requests.spring.value_or(kDefaultSizeSpring);
   }
   const bool keep = request.keep || (hub.size && hub.size->keep);
-  if (request.kind == 1) {
+  if (request.kind == SizeRequestKind::size) {
     hub.size = request;
   } else if (!hub.size) {
-    hub.size = WindowSizeRequest{0, 0, 0, std::nullopt, false, false};
+    hub.size = WindowSizeRequest{SizeRequestKind::flags_only, 0, 0, std::nullopt, false, false};
   }
   hub.size->keep = keep;
 }
@@ -109,8 +109,8 @@ bool sync_text_settings(WindowRuntimeCore& runtime) {
   runtime.text_layouts.entries.clear();
   runtime.text_layouts.evicted.clear();
   layout_store_clear_dirty(runtime.layout);
-  runtime.dirty = 1;
-  runtime.relayout = 1;
+  runtime.tree.dirty = 1;
+  runtime.tree.relayout = 1;
   return true;
 }
 
@@ -126,7 +126,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     requests.messages_sent = true;
     if (hub.in_desktop) {
       for (std::string& m : requests.messages) hub.desktop_outbox.push_back(std::move(m));
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     requests.messages.clear();
   }
@@ -158,7 +158,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   // 7. Paste into what has focus now.
   if (requests.paste) {
     requests.paste = false;
-    hub.paste_target.emplace(runtime.focused_path);
+    hub.paste_target.emplace(runtime.focus.focused_path);
   }
   // 8. Read callbacks.
   for (auto& cell : requests.clipboard_reads) {
@@ -172,10 +172,10 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   requests.clipboard_reads.clear();
   // Playground messages wait for the playground's next commit.
   if (!requests.playground_messages.empty()) {
-    if (runtime.playground_outbox) {
+    if (runtime.tooling.playground_outbox) {
       for (PlaygroundMessage& m : requests.playground_messages)
-        runtime.playground_outbox->push_back(std::move(m));
-      runtime.dirty = 1;
+        runtime.tooling.playground_outbox->push_back(std::move(m));
+      runtime.tree.dirty = 1;
     }
     requests.playground_messages.clear();
   }
@@ -192,7 +192,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   if (requests.glyph_mode) {
     if (*requests.glyph_mode != hub.glyph_mode) {
       hub.glyph_mode = *requests.glyph_mode;
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     requests.glyph_mode.reset();
   }
@@ -210,24 +210,24 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
       hub.linear_surface = *requests.linear_surface;
       // A target without sRGB encoding gets colours the paint encodes.
       runtime.paint.encode_srgb = hub.linear_surface;
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     requests.linear_surface.reset();
   }
   // 14. Blur.
   if (requests.blur) {
     requests.blur = false;
-    if (runtime.focused_path) {
+    if (runtime.focus.focused_path) {
       focus_element(runtime, std::nullopt);
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
-    runtime.last_focused_path.reset();
+    runtime.focus.last_focused_path.reset();
   }
   // 15. Title.
   if (requests.title) {
-    if (requests.title != runtime.window_title) {
-      runtime.window_title = std::move(requests.title);
-      runtime.window_title_changed = true;
+    if (requests.title != runtime.window.window_title) {
+      runtime.window.window_title = std::move(requests.title);
+      runtime.window.window_title_changed = true;
     }
     requests.title.reset();
   }

@@ -72,7 +72,7 @@ void drain_file_dialog_requests(WindowRuntimeCore& runtime) {
     input::FileDialogAnswer answer = std::get<input::FileDialogAnswer>(std::move(it->payload));
     queue.erase(it);
     file_dialog_result(runtime, answer.dialog_id, answer.result, runtime.requests);
-    runtime.dirty = 1;
+    runtime.tree.dirty = 1;
   }
 }
 

@@ -78,7 +78,7 @@ void answer_front(WindowRuntimeCore& runtime, std::optional<std::string> id) {
   request.callback(std::move(id), requests);
   apply_handler_requests(runtime, requests);
   merge_window_requests(runtime.requests, std::move(requests));
-  runtime.dirty = 1;
+  runtime.tree.dirty = 1;
 }
 
 }  // namespace
@@ -110,8 +110,8 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
     rect = std::array<float, 4>{(*point)[0], (*point)[1], 0, 0};
   } else {
     const std::string& key = std::get<std::string>(request.anchor);
-    if (const auto node = anchor_node(runtime.nodes, key)) {
-      const auto& r = runtime.nodes[*node].window_rect;
+    if (const auto node = anchor_node(runtime.tree.nodes, key)) {
+      const auto& r = runtime.tree.nodes[*node].window_rect;
       rect = std::array<float, 4>{r[0], r[1], r[2] - r[0], r[3] - r[1]};
     } else {
       fault = "no element keyed " + key + " to anchor to";
@@ -129,9 +129,9 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
     placement.highlight_id = request.menu.selected;
   }
   // The host places the menu in window points; the tree is in content points.
-  placement.x *= runtime.content_zoom;
-  placement.y *= runtime.content_zoom;
-  placement.min_width *= runtime.content_zoom;
+  placement.x *= runtime.window.content_zoom;
+  placement.y *= runtime.window.content_zoom;
+  placement.min_width *= runtime.window.content_zoom;
   trace_input_line(runtime.hub.trace, "popup-menu:open");
   return placement;
 }

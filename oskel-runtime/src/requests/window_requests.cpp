@@ -54,7 +54,7 @@ WindowRequests window_requests_new() {
 
 WindowRequests window_requests_new(const WindowRuntimeCore& runtime) {
   WindowRequests requests = window_requests_new();
-  requests.modifiers = runtime.modifiers;
+  requests.modifiers = runtime.keys.modifiers;
   if (runtime.hub.trace.active() || runtime.motion.recorder) requests.trace.emplace();
   return requests;
 }

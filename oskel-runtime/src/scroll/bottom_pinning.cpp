@@ -1,30 +1,30 @@
-#include "oskel-runtime/bottom_pinning.h"
+#include "scroll/bottom_pinning.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 
 std::optional<double> child_scene_shift(const WindowRuntimeCore& runtime, uint32_t viewport,
                                         uint32_t child, double bottom) {
-  const RetainedNode& c = runtime.nodes[child];
+  const RetainedNode& c = runtime.tree.nodes[child];
   const auto index = scene_node_index(runtime.motion, c.node_id);
   if (!index) return std::nullopt;
   const auto& composed = runtime.motion.scene.nodes[*index].composed;
   if (!composed) return std::nullopt;
   return (double{composed->rect[1]} - c.window_rect[1]) -
-         (bottom - runtime.nodes[viewport].window_rect[3]);
+         (bottom - runtime.tree.nodes[viewport].window_rect[3]);
 }
 
 std::optional<double> apply_bottom_pinning(const WindowRuntimeCore& runtime, uint32_t viewport,
                                            double bottom) {
-  const RetainedNode& v = runtime.nodes[viewport];
+  const RetainedNode& v = runtime.tree.nodes[viewport];
   const auto found = runtime.scroll.viewports.find(v.node_id);
   if (found == runtime.scroll.viewports.end()) return std::nullopt;
   const ViewportScroll& s = found->second;
@@ -37,7 +37,7 @@ std::optional<double> apply_bottom_pinning(const WindowRuntimeCore& runtime, uin
   // The content's laid-out bottom, less what growth elements lost since
   // their rows were measured. The first child counts even before it has a
   // scene node; later ones only while they show.
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   bool any = false;
   double content_bottom = -INFINITY;
   for (size_t c = size_t{viewport} + 1; c < nodes.size(); ++c) {
@@ -75,7 +75,7 @@ std::optional<uint32_t> nearest_vertical_viewport(const WindowRuntimeCore& runti
                                                   std::string_view key) {
   const auto node = find_live_node_by_key(runtime, key);
   if (!node) return std::nullopt;
-  return enclosing_vertical_viewport(runtime.nodes, *node);
+  return enclosing_vertical_viewport(runtime.tree.nodes, *node);
 }
 
 }  // namespace oskel

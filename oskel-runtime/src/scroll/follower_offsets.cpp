@@ -1,4 +1,4 @@
-#include "oskel-runtime/follower_offsets.h"
+#include "scroll/follower_offsets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,15 @@
-#include "oskel-runtime/frame_scrolling.h"
+#include "scroll/frame_scrolling.h"
 
 #include <cmath>
 
+#include "commit/commit_text.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/reveal.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/scroll_requests.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/reveal.h"
+#include "scroll/scroll_requests.h"
 
 namespace oskel {
 namespace {
@@ -50,12 +51,12 @@ void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>&
     }
   }
   for (const EndTarget& t : targets) {
-    if (t.index >= runtime.nodes.size()) continue;
-    const RetainedNode& node = runtime.nodes[t.index];
+    if (t.index >= runtime.tree.nodes.size()) continue;
+    const RetainedNode& node = runtime.tree.nodes[t.index];
     ViewportScroll& s = viewport_scroll_entry(runtime, t.index);
     const std::optional<double> start =
         scroll_to_end_start(t.offset, s.y_max, viewport_height(node), t.animate,
-                            runtime.reduce_motion, runtime.frame.settling);
+                            runtime.window.reduce_motion, runtime.frame.settling);
     if (start) {
       s.y = *start;
       s.goal_y.reset();
@@ -90,7 +91,7 @@ struct InstantTarget {
 void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) {
   std::vector<InstantTarget> instant;
   std::vector<const ScrollToRequest*> aligned;
-  const bool animations = !runtime.reduce_motion && !runtime.frame.settling;
+  const bool animations = !runtime.window.reduce_motion && !runtime.frame.settling;
   for (const ScrollToRequest& request : list) {
     if (request.align_top) {
       const auto place = scroll_offset_for_key(runtime, request.key, request.y.value_or(0));
@@ -106,7 +107,7 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
                                                        : ScrollAxisNeed::vertical;
     const auto index = find_node_matching_key(runtime, request.key, need);
     if (!index) continue;
-    const RetainedNode& node = runtime.nodes[*index];
+    const RetainedNode& node = runtime.tree.nodes[*index];
     ViewportScroll& s = viewport_scroll_entry(runtime, *index);
     const bool animate = request.animate && animations;
     if (animate) {
@@ -164,7 +165,7 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
     std::erase_if(instant, [](const InstantTarget& t) { return t.vertical; });
     for (const ScrollToRequest* request : aligned) {
       const auto place = scroll_offset_for_key(runtime, request->key, request->y.value_or(0));
-      if (place) instant.push_back({runtime.nodes[place->first].node_id, true, place->second});
+      if (place) instant.push_back({runtime.tree.nodes[place->first].node_id, true, place->second});
     }
     apply();
   }
@@ -173,9 +174,13 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
 }  // namespace
 
 bool scroll_settle_pass(WindowRuntimeCore& runtime) {
-  if (!virtual_lists_need_rows(runtime) || !runtime.frame.view) return false;
+  // A long text scrolled into text it has not shaped is laid out again too.
+  const bool needed = virtual_lists_need_rows(runtime) ||
+                      long_texts_need_pieces(runtime.tree.nodes, runtime.tree.live_node_count,
+                                             runtime.scroll.viewports, runtime.window.device_scale);
+  if (!needed || !runtime.frame.view) return false;
   WindowRequests dropped;
-  runtime.scroll.reuse_rows = !runtime.dirty;
+  runtime.scroll.reuse_rows = !runtime.tree.dirty;
   run_commit(runtime, runtime.frame.view, dropped);
   runtime.scroll.reuse_rows = false;
   step_scroll_motion(runtime, 0);
@@ -183,18 +188,18 @@ bool scroll_settle_pass(WindowRuntimeCore& runtime) {
 }
 
 void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int count) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   ViewportScroll& s = viewport_scroll_entry(runtime, index);
   s.y = page_offset(s.y, viewport_height(node), count, s.y_max);
   s.stop_y();
   s.offset_changed = true;
   s.pinned_to_end = pinned_after_scroll(pins(node), s.y, s.y_max);
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
                            const std::array<float, 4>& rect, float margin) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   ViewportScroll& s = viewport_scroll_entry(runtime, index);
   bool changed = false;
   const auto axis = [&](bool vertical, double& offset, double max) {
@@ -219,7 +224,7 @@ bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
   };
   if (is_vertical_viewport(node)) axis(true, s.y, s.y_max);
   if (is_horizontal_viewport(node)) axis(false, s.x, s.x_max);
-  if (changed) runtime.needs_frame = true;
+  if (changed) runtime.frame.needs_frame = true;
   return changed;
 }
 
@@ -245,7 +250,7 @@ void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests)
   scroll_to_ends(runtime, ends);
   page_scrolls(runtime, pages);
   scroll_tos(runtime, tos);
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 }  // namespace oskel

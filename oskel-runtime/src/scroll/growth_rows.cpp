@@ -1,12 +1,12 @@
-#include "oskel-runtime/growth_rows.h"
+#include "scroll/growth_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
 
+#include "commit/element_path.h"
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
@@ -55,17 +55,17 @@ namespace {
 // one of its rows, and shortens the pending scroll requests of that viewport
 // aimed at or before the row, so they still end where they meant to.
 void apply_landing(WindowRuntimeCore& runtime, const Landing& landing) {
-  const auto viewport = enclosing_vertical_viewport(runtime.nodes, landing.element);
+  const auto viewport = enclosing_vertical_viewport(runtime.tree.nodes, landing.element);
   if (!viewport) return;
-  const RetainedNode& v = runtime.nodes[*viewport];
+  const RetainedNode& v = runtime.tree.nodes[*viewport];
   const auto found = runtime.scroll.viewports.find(v.node_id);
   if (found == runtime.scroll.viewports.end() || found->second.pinned_to_end) return;
   ViewportScroll& s = found->second;
   s.y += landing.amount;
   s.y_max = std::max(s.y_max, s.y);
-  const auto row = runtime.id_to_index.find(landing.row);
+  const auto row = runtime.tree.id_to_index.find(landing.row);
   if (!row) return;
-  const float scale = runtime.nodes[landing.element].scale;
+  const float scale = runtime.tree.nodes[landing.element].scale;
   for (ScrollRequest& request : runtime.scroll.requests) {
     if (request.viewport != v.path) continue;
     const auto target = find_live_node_by_key(runtime, request.target);
@@ -82,9 +82,9 @@ void refresh_row_headers(WindowRuntimeCore& runtime) {
     if (!r.stuck_header) continue;
     for (const auto& [element, g] : growth.states) {
       for (const NodeId row : g.member_rows) {
-        const auto index = runtime.id_to_index.find(row);
-        if (!index || *index >= runtime.nodes.size()) continue;
-        const std::string& path = runtime.nodes[*index].path;
+        const auto index = runtime.tree.id_to_index.find(row);
+        if (!index || *index >= runtime.tree.nodes.size()) continue;
+        const std::string& path = runtime.tree.nodes[*index].path;
         if (*r.stuck_header == path || path_is_below(*r.stuck_header, path)) {
           growth.row_headers.insert_or_assign(row, *r.stuck_header);
         }
@@ -99,7 +99,7 @@ void apply_exit_shift(WindowRuntimeCore& runtime, const ExitShift& shift) {
   const auto header = runtime.scroll.growth.row_headers.find(shift.row);
   if (header == runtime.scroll.growth.row_headers.end()) return;
   const auto node = live_node_by_path(runtime, header->second);
-  const float scale = node ? runtime.nodes[*node].scale : 1.0f;
+  const float scale = node ? runtime.tree.nodes[*node].scale : 1.0f;
   for (ScrollRequest& request : runtime.scroll.requests) {
     if (request.stuck_header == header->second) request.distance += shift.amount * scale;
   }
@@ -142,12 +142,12 @@ void scroll_follow_step(ScrollFollower& follower, const GrowthSpec& spec, bool l
 }
 
 bool live_scene_child(const WindowRuntimeCore& runtime, uint32_t child) {
-  const auto scene = scene_node_index(runtime.motion, runtime.nodes[child].node_id);
+  const auto scene = scene_node_index(runtime.motion, runtime.tree.nodes[child].node_id);
   return scene && runtime.motion.scene.nodes[*scene].phase != kExiting;
 }
 
 std::optional<double> stacked_rows_extent(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (!growth_spec_of(node)) return std::nullopt;
   const GrowthRows& growth = runtime.scroll.growth;
   const auto state = growth.states.find(node.node_id);
@@ -167,7 +167,7 @@ std::optional<double> stacked_rows_extent(const WindowRuntimeCore& runtime, uint
 
 double child_scroll_extent(const WindowRuntimeCore& runtime, uint32_t child) {
   if (const auto extent = stacked_rows_extent(runtime, child)) return *extent;
-  const auto& r = runtime.nodes[child].window_rect;
+  const auto& r = runtime.tree.nodes[child].window_rect;
   return double{r[3]} - r[1];
 }
 
@@ -198,19 +198,19 @@ std::optional<uint32_t> enclosing_vertical_viewport(const NodeList& nodes, uint3
 std::optional<uint32_t> growth_child(const WindowRuntimeCore& runtime, uint32_t viewport) {
   std::optional<uint32_t> found;
   direct_children(runtime, viewport, [&](uint32_t c) {
-    if (!found && growth_spec_of(runtime.nodes[c])) found = c;
+    if (!found && growth_spec_of(runtime.tree.nodes[c])) found = c;
   });
   return found;
 }
 
 std::optional<uint32_t> end_child(const WindowRuntimeCore& runtime, uint32_t viewport) {
   if (const auto growth = growth_child(runtime, viewport)) return growth;
-  const float top = runtime.nodes[viewport].window_rect[1];
+  const float top = runtime.tree.nodes[viewport].window_rect[1];
   std::optional<uint32_t> best;
   double best_bottom = 0;
   direct_children(runtime, viewport, [&](uint32_t c) {
     const double bottom =
-        (double{runtime.nodes[c].window_rect[1]} - top) + child_scroll_extent(runtime, c);
+        (double{runtime.tree.nodes[c].window_rect[1]} - top) + child_scroll_extent(runtime, c);
     // A total order on doubles: NaN sorts above everything, like the
     // content it cannot place; the later child wins ties.
     const bool later_wins =
@@ -234,9 +234,9 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
   refresh_row_headers(runtime);
 
   for (auto& [element_id, g] : growth.states) {
-    const auto element = runtime.id_to_index.find(element_id);
-    if (!element || *element >= runtime.nodes.size()) continue;
-    const GrowthSpec* spec = growth_spec_of(runtime.nodes[*element]);
+    const auto element = runtime.tree.id_to_index.find(element_id);
+    if (!element || *element >= runtime.tree.nodes.size()) continue;
+    const GrowthSpec* spec = growth_spec_of(runtime.tree.nodes[*element]);
     if (!spec) continue;
     bool moved_any = false;
     bool wants_growth = false;
@@ -313,8 +313,8 @@ namespace oskel {
 void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
   GrowthRows& growth = runtime.scroll.growth;
   growth.instant = instant;
-  NodeList& nodes = runtime.nodes;
-  const size_t live = std::min<size_t>(runtime.live_node_count, nodes.size());
+  NodeList& nodes = runtime.tree.nodes;
+  const size_t live = std::min<size_t>(runtime.tree.live_node_count, nodes.size());
   std::unordered_set<NodeId> elements;
   std::unordered_set<NodeId> rows;
   for (size_t i = 0; i < live; ++i) {

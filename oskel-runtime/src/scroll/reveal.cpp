@@ -1,16 +1,16 @@
-#include "oskel-runtime/reveal.h"
+#include "scroll/reveal.h"
 
 #include <cmath>
 
+#include "commit/element_path.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/growth_rows.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/span_targets.h"
-#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/growth_rows.h"
+#include "scroll/span_targets.h"
+#include "scroll/sticky.h"
 
 namespace oskel {
 namespace {
@@ -34,12 +34,12 @@ bool has_segment(std::string_view path, std::string_view name) {
 }
 
 std::optional<uint32_t> target_node(const WindowRuntimeCore& runtime, const RevealRequest& r) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !node.key) continue;
     if (*node.key != r.key && !key_path_matches(r.key, node.path, node.key)) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;
-    if (r.scope && node.parent && !has_segment(runtime.nodes[*node.parent].path, *r.scope)) {
+    if (r.scope && node.parent && !has_segment(runtime.tree.nodes[*node.parent].path, *r.scope)) {
       continue;
     }
     return i;
@@ -49,16 +49,16 @@ std::optional<uint32_t> target_node(const WindowRuntimeCore& runtime, const Reve
 
 std::optional<uint32_t> enclosing(const WindowRuntimeCore& runtime, uint32_t index,
                                   bool horizontal) {
-  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
-    const RetainedNode& node = runtime.nodes[*at];
+  for (auto at = runtime.tree.nodes[index].parent; at; at = runtime.tree.nodes[*at].parent) {
+    const RetainedNode& node = runtime.tree.nodes[*at];
     if (horizontal ? is_horizontal_viewport(node) : is_vertical_viewport(node)) return at;
   }
   return std::nullopt;
 }
 
 std::optional<uint32_t> node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    if (runtime.nodes[i].path == path) return i;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    if (runtime.tree.nodes[i].path == path) return i;
   }
   return std::nullopt;
 }
@@ -69,10 +69,11 @@ float scroll_margin_of(const RetainedNode& viewport) {
 
 // The largest bottom of the viewport's children, below its top.
 float content_end_of(const WindowRuntimeCore& runtime, uint32_t viewport) {
-  const float top = runtime.nodes[viewport].window_rect[1];
+  const float top = runtime.tree.nodes[viewport].window_rect[1];
   float end = 0;
-  direct_children(runtime, viewport,
-                  [&](uint32_t c) { end = std::max(end, runtime.nodes[c].window_rect[3] - top); });
+  direct_children(runtime, viewport, [&](uint32_t c) {
+    end = std::max(end, runtime.tree.nodes[c].window_rect[3] - top);
+  });
   return end;
 }
 
@@ -82,19 +83,19 @@ void place_in_growing_rows(const WindowRuntimeCore& runtime, uint32_t target, Pl
   const auto& growth = runtime.scroll.growth;
   if (growth.states.empty()) return;
   uint32_t row = target;
-  for (auto at = runtime.nodes[target].parent; at && *at != place.viewport;
-       row = *at, at = runtime.nodes[*at].parent) {
-    const RetainedNode& g = runtime.nodes[*at];
+  for (auto at = runtime.tree.nodes[target].parent; at && *at != place.viewport;
+       row = *at, at = runtime.tree.nodes[*at].parent) {
+    const RetainedNode& g = runtime.tree.nodes[*at];
     if (!g.rare_or_empty().growth) continue;
     const auto state = growth.states.find(g.node_id);
     if (state == growth.states.end()) continue;
     const GrowthState& gs = state->second;
-    const NodeId row_id = runtime.nodes[row].node_id;
+    const NodeId row_id = runtime.tree.nodes[row].node_id;
     const auto extent = [&](NodeId id) {
       const auto f = growth.followers.find(id);
       return f == growth.followers.end() ? 0.0f : f->second.value;
     };
-    float top = g.window_rect[1] - runtime.nodes[place.viewport].window_rect[1] + gs.lead;
+    float top = g.window_rect[1] - runtime.tree.nodes[place.viewport].window_rect[1] + gs.lead;
     bool found = false;
     for (const NodeId id : gs.member_rows) {
       if (id == row_id) {
@@ -105,7 +106,7 @@ void place_in_growing_rows(const WindowRuntimeCore& runtime, uint32_t target, Pl
     }
     if (!found) return;
     if (row != target)
-      top += runtime.nodes[target].window_rect[1] - runtime.nodes[row].window_rect[1];
+      top += runtime.tree.nodes[target].window_rect[1] - runtime.tree.nodes[row].window_rect[1];
     place.top = top;
     place.height = extent(row_id);
     return;
@@ -118,8 +119,8 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
   if (const auto node = target_node(runtime, r)) {
     const auto viewport = enclosing(runtime, *node, false);
     if (!viewport) return std::nullopt;
-    const auto& t = runtime.nodes[*node].window_rect;
-    Place place{*viewport, t[1] - runtime.nodes[*viewport].window_rect[1], t[3] - t[1], node};
+    const auto& t = runtime.tree.nodes[*node].window_rect;
+    Place place{*viewport, t[1] - runtime.tree.nodes[*viewport].window_rect[1], t[3] - t[1], node};
     place.laid_out_top = place.top;
     place.laid_out_height = place.height;
     place.content_end = content_end_of(runtime, *viewport);
@@ -129,7 +130,7 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
   // A key naming no element may name a keyed span inside a text.
   if (const auto span = find_keyed_span(runtime, r.key)) {
     if (const auto viewport = enclosing(runtime, span->node, false)) {
-      const float top = span->top - runtime.nodes[*viewport].window_rect[1];
+      const float top = span->top - runtime.tree.nodes[*viewport].window_rect[1];
       return Place{*viewport,
                    top,
                    span->height,
@@ -159,7 +160,7 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
 }
 
 bool viewport_holds_list(const WindowRuntimeCore& runtime, uint32_t viewport) {
-  const std::string& path = runtime.nodes[viewport].path;
+  const std::string& path = runtime.tree.nodes[viewport].path;
   for (const auto& [list_path, list] : runtime.virtual_lists) {
     if (list.viewport_path == path) return true;
   }
@@ -204,7 +205,7 @@ ScrollToKeyRequest* key_request_of(WindowRuntimeCore& runtime, const std::string
 void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Attempt& out) {
   const std::optional<Place> place = find_place(runtime, r);
   if (!place) return;
-  const RetainedNode& v = runtime.nodes[place->viewport];
+  const RetainedNode& v = runtime.tree.nodes[place->viewport];
   // A viewport nothing scrolled yet has no record; it gets one here, or a
   // reveal in a fresh window would never move it.
   ViewportScroll& s = viewport_scroll_entry(runtime, place->viewport);
@@ -272,14 +273,14 @@ void reveal_across(WindowRuntimeCore& runtime, const RevealRequest& r) {
   if (!node) return;
   const auto viewport = enclosing(runtime, *node, true);
   if (!viewport) return;
-  const auto& v = runtime.nodes[*viewport].window_rect;
-  const auto& t = runtime.nodes[*node].window_rect;
+  const auto& v = runtime.tree.nodes[*viewport].window_rect;
+  const auto& t = runtime.tree.nodes[*node].window_rect;
   ViewportScroll& s = viewport_scroll_entry(runtime, *viewport);
   s.x_max = std::max(0.0, horizontal_scroll_extent(runtime, *viewport));
   const double g = double{t[0]} - v[0];
   const double f = std::max(0.0, double{t[2]} - t[0]);
   const double w = double{v[2]} - v[0];
-  const float margin = scroll_margin_of(runtime.nodes[*viewport]);
+  const float margin = scroll_margin_of(runtime.tree.nodes[*viewport]);
   const double half = std::max(0.0, (w - f) / 2);
   const double pad = std::isnan(margin) ? half : std::min(double{margin}, half);
   const double left = g - pad, right = f + g + pad;
@@ -302,7 +303,7 @@ void reveal_across(WindowRuntimeCore& runtime, const RevealRequest& r) {
 }  // namespace
 
 void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool instant) {
-  instant = instant || !request.animate || runtime.reduce_motion;
+  instant = instant || !request.animate || runtime.window.reduce_motion;
   Attempt first;
   attempt(runtime, request, true, first);
   Attempt last = first;
@@ -331,8 +332,8 @@ void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool
         s.tail_return = false;
         s.pinned_to_end = false;
         s.offset_changed = true;
-        for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-          if (runtime.nodes[i].node_id == first.viewport && viewport_holds_list(runtime, i) &&
+        for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+          if (runtime.tree.nodes[i].node_id == first.viewport && viewport_holds_list(runtime, i) &&
               runtime.frame.view) {
             WindowRequests dropped;
             run_commit(runtime, runtime.frame.view, dropped);
@@ -343,7 +344,7 @@ void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool
     }
   }
   reveal_across(runtime, request);
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 }  // namespace oskel

@@ -1,16 +1,16 @@
-#include "oskel-runtime/scroll_anchoring.h"
+#include "scroll/scroll_anchoring.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "commit/element_path.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/span_targets.h"
-#include "oskel-runtime/sticky.h"
 #include "oskel-runtime/virtual_list.h"
+#include "scroll/span_targets.h"
+#include "scroll/sticky.h"
 
 namespace oskel {
 namespace {
@@ -18,27 +18,27 @@ namespace {
 constexpr int kDrainCommits = 4;
 
 const ViewportScroll* scroll_of(const WindowRuntimeCore& runtime, uint32_t index) {
-  const auto at = runtime.scroll.viewports.find(runtime.nodes[index].node_id);
+  const auto at = runtime.scroll.viewports.find(runtime.tree.nodes[index].node_id);
   return at == runtime.scroll.viewports.end() ? nullptr : &at->second;
 }
 
 std::optional<uint32_t> nearest_viewport(const WindowRuntimeCore& runtime, uint32_t index) {
-  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
-    if (is_vertical_viewport(runtime.nodes[*at])) return at;
+  for (auto at = runtime.tree.nodes[index].parent; at; at = runtime.tree.nodes[*at].parent) {
+    if (is_vertical_viewport(runtime.tree.nodes[*at])) return at;
   }
   return std::nullopt;
 }
 
 std::optional<uint32_t> node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    if (!runtime.nodes[i].taken && runtime.nodes[i].path == path) return i;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    if (!runtime.tree.nodes[i].taken && runtime.tree.nodes[i].path == path) return i;
   }
   return std::nullopt;
 }
 
 std::optional<uint32_t> target_of(const WindowRuntimeCore& runtime, std::string_view key) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken) continue;
     if (node.path != key && !key_path_matches(key, node.path, node.key)) continue;
     if (!is_in_exiting_subtree(runtime, i)) return i;
@@ -91,7 +91,7 @@ void clear_scroll_requests(WindowRuntimeCore& runtime) {
 
 bool scope_has_active_motion(const WindowRuntimeCore& runtime, std::string_view scope) {
   const MotionStore& store = runtime.motion.store;
-  for (const RetainedNode& node : runtime.nodes) {
+  for (const RetainedNode& node : runtime.tree.nodes) {
     if (node.taken || !within_scope(node.path, scope)) continue;
     for (const PropId p : {prop::kOffset, prop::kScale, prop::kElementScale}) {
       if (track_running(store, node.node_id, p)) return true;
@@ -115,19 +115,19 @@ bool scroll_to_key_still_valid(const WindowRuntimeCore& runtime, const ScrollToK
     if (s && (s->spring_y_running || s->goal_y)) return true;  // still animating
   }
   if (!scope_has_active_motion(runtime, r.viewport)) return false;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || is_in_exiting_subtree(runtime, i)) continue;
     if (node.path != r.target && !key_path_matches(r.target, node.path, node.key)) continue;
-    if (r.scope && node.parent && !has_segment(runtime.nodes[*node.parent].path, *r.scope)) {
+    if (r.scope && node.parent && !has_segment(runtime.tree.nodes[*node.parent].path, *r.scope)) {
       continue;
     }
     const auto v = nearest_viewport(runtime, i);
-    if (v && runtime.nodes[*v].path == r.viewport) return true;
+    if (v && runtime.tree.nodes[*v].path == r.viewport) return true;
   }
   if (const auto span = find_keyed_span(runtime, r.target)) {
     const auto v = nearest_viewport(runtime, span->node);
-    return v && runtime.nodes[*v].path == r.viewport;
+    return v && runtime.tree.nodes[*v].path == r.viewport;
   }
   return false;
 }
@@ -139,8 +139,8 @@ void retain_scroll_to_key_requests(WindowRuntimeCore& runtime) {
 }
 
 float scrolled_top(const WindowRuntimeCore& runtime, uint32_t index) {
-  double y = runtime.nodes[index].window_rect[1];
-  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
+  double y = runtime.tree.nodes[index].window_rect[1];
+  for (auto at = runtime.tree.nodes[index].parent; at; at = runtime.tree.nodes[*at].parent) {
     if (const ViewportScroll* s = scroll_of(runtime, *at)) y -= s->y;
   }
   return static_cast<float>(y);
@@ -148,7 +148,7 @@ float scrolled_top(const WindowRuntimeCore& runtime, uint32_t index) {
 
 std::vector<std::string> capture_scroll_anchors(WindowRuntimeCore& runtime) {
   std::vector<std::string> anchors;
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   for (uint32_t i = 0; i < nodes.size(); ++i) {
     const RetainedNode& v = nodes[i];
     const ElementExtras* extras = v.appearance.extras ? &*v.appearance.extras : nullptr;
@@ -202,37 +202,38 @@ void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::str
     if (!t) continue;
     const auto d = nearest_viewport(runtime, *t);
     if (!d) continue;
-    const std::string& viewport = runtime.nodes[*d].path;
+    const std::string& viewport = runtime.tree.nodes[*d].path;
     std::erase_if(runtime.scroll.requests,
                   [&](const ScrollRequest& r) { return r.viewport == viewport; });
     std::erase_if(runtime.scroll.key_requests,
                   [&](const ScrollToKeyRequest& r) { return r.viewport == viewport; });
     ScrollRequest request;
-    request.target = runtime.nodes[*t].path;
+    request.target = runtime.tree.nodes[*t].path;
     request.viewport = viewport;
-    for (uint32_t f = *t; f != *d; f = *runtime.nodes[f].parent) {
-      const auto p = runtime.nodes[f].parent;
+    for (uint32_t f = *t; f != *d; f = *runtime.tree.nodes[f].parent) {
+      const auto p = runtime.tree.nodes[f].parent;
       if (!p) break;
-      if (runtime.virtual_lists.contains(runtime.nodes[*p].path)) {
-        request.list_key = runtime.nodes[*p].path;
-        request.row_key = runtime.nodes[f].key.value_or(std::string());
-        request.offset_in_row = runtime.nodes[*t].window_rect[1] - runtime.nodes[f].window_rect[1];
+      if (runtime.virtual_lists.contains(runtime.tree.nodes[*p].path)) {
+        request.list_key = runtime.tree.nodes[*p].path;
+        request.row_key = runtime.tree.nodes[f].key.value_or(std::string());
+        request.offset_in_row =
+            runtime.tree.nodes[*t].window_rect[1] - runtime.tree.nodes[f].window_rect[1];
         break;
       }
     }
     // An anchor inside a header stuck at the top holds the header where it
     // shows while the request is pending.
-    for (uint32_t f = *t; f != *d; f = *runtime.nodes[f].parent) {
+    for (uint32_t f = *t; f != *d; f = *runtime.tree.nodes[f].parent) {
       const StickyPlace place = sticky_place_of(runtime, f);
       if (place.sticky_edge != static_cast<uint8_t>(StickyEdge::top) ||
           !(sticky_shift(runtime, f)[1] > 0)) {
-        if (!runtime.nodes[f].parent) break;
+        if (!runtime.tree.nodes[f].parent) break;
         continue;
       }
-      request.stuck_header = runtime.nodes[f].path;
+      request.stuck_header = runtime.tree.nodes[f].path;
       request.header_offset =
           (scrolled_top(runtime, f) + sticky_shift(runtime, f)[1] - scrolled_top(runtime, *d)) /
-          std::max(runtime.nodes[*d].scale, 0.0001f);
+          std::max(runtime.tree.nodes[*d].scale, 0.0001f);
       break;
     }
     request.distance = scrolled_top(runtime, *t) - scrolled_top(runtime, *d);
@@ -252,7 +253,7 @@ void drain_scroll_requests(WindowRuntimeCore& runtime) {
     bool changed = false;
     for (const ScrollRequest& r : requests) {
       const auto viewport = node_by_path(runtime, r.viewport);
-      if (!viewport || !is_vertical_viewport(runtime.nodes[*viewport])) continue;
+      if (!viewport || !is_vertical_viewport(runtime.tree.nodes[*viewport])) continue;
       if (node_by_path(runtime, r.target)) continue;  // realised: the paint phase places it
       if (!r.list_key) continue;
       const auto list = runtime.virtual_lists.find(*r.list_key);
@@ -266,7 +267,7 @@ void drain_scroll_requests(WindowRuntimeCore& runtime) {
       if (i != 0 && i >= state.keys.size()) position -= state.gap;
       const double wanted =
           double{state.list_top + state.pad_top + position + r.offset_in_row} - r.distance;
-      const auto at = runtime.scroll.viewports.find(runtime.nodes[*viewport].node_id);
+      const auto at = runtime.scroll.viewports.find(runtime.tree.nodes[*viewport].node_id);
       if (at == runtime.scroll.viewports.end()) continue;
       ViewportScroll& s = at->second;
       s.offset_changed = true;
@@ -275,7 +276,7 @@ void drain_scroll_requests(WindowRuntimeCore& runtime) {
       s.y = next;
       s.stop_y();
       s.pinned_to_end =
-          runtime.nodes[*viewport].rare_or_empty().scroll_mode == ScrollMode::pinned &&
+          runtime.tree.nodes[*viewport].rare_or_empty().scroll_mode == ScrollMode::pinned &&
           at_end(next, s.y_max);
       changed = true;
     }
@@ -298,8 +299,8 @@ std::optional<size_t> next_matching_keyed_entry(HeldRequestScan& scan) {
         scan.header_paths.end()) {
       continue;
     }
-    const auto id = scan.runtime.path_ids.find(r.viewport);
-    if (id == scan.runtime.path_ids.end()) continue;
+    const auto id = scan.runtime.tree.path_ids.find(r.viewport);
+    if (id == scan.runtime.tree.path_ids.end()) continue;
     const auto s = scan.runtime.scroll.viewports.find(id->second);
     if (s == scan.runtime.scroll.viewports.end() || !s->second.pinned_to_end) continue;
     return scan.index - 1;
@@ -337,22 +338,23 @@ void apply_scroll_requests(WindowRuntimeCore& runtime) {
     const auto t = node_by_path(runtime, r.target);
     if (!t) continue;
     const auto v = nearest_viewport(runtime, *t);
-    if (!v || runtime.nodes[*v].path != r.viewport || !(runtime.nodes[*v].scale > 0.0001f)) {
+    if (!v || runtime.tree.nodes[*v].path != r.viewport ||
+        !(runtime.tree.nodes[*v].scale > 0.0001f)) {
       continue;
     }
-    const auto at = runtime.scroll.viewports.find(runtime.nodes[*v].node_id);
+    const auto at = runtime.scroll.viewports.find(runtime.tree.nodes[*v].node_id);
     if (at == runtime.scroll.viewports.end()) continue;
     ViewportScroll& s = at->second;
     const double delta =
         (double{scrolled_top(runtime, *t)} - scrolled_top(runtime, *v) - r.distance) /
-        runtime.nodes[*v].scale;
+        runtime.tree.nodes[*v].scale;
     if (std::fabs(delta) <= 1.0 / 64) continue;
     const double next = std::min(std::max(s.y + delta, 0.0), s.y_max);
     if (std::fabs(next - s.y) < 0.00001) continue;
     s.y = next;
     s.stop_y();
     s.pinned_to_end = delta >= 0 &&
-                      runtime.nodes[*v].rare_or_empty().scroll_mode == ScrollMode::pinned &&
+                      runtime.tree.nodes[*v].rare_or_empty().scroll_mode == ScrollMode::pinned &&
                       at_end(next, s.y_max);
     s.offset_changed = true;
   }

@@ -1,4 +1,4 @@
-#include "oskel-runtime/scroll_edges.h"
+#include "scroll/scroll_edges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@ namespace oskel {
 bool queue_scroll_edge_records(WindowRuntimeCore& runtime) {
   bool queued = false;
   if (runtime.scroll.viewports.empty()) return queued;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (!node.props || (!node.props->on_scroll_end && !node.props->on_scroll_away)) continue;
     const auto it = runtime.scroll.viewports.find(node.node_id);
     if (it == runtime.scroll.viewports.end()) continue;

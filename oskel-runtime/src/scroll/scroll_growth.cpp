@@ -1,10 +1,10 @@
-#include "oskel-runtime/scroll_growth.h"
+#include "scroll/scroll_growth.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "oskel-motion/scene.h"
-#include "oskel-runtime/growth_rows.h"
+#include "scroll/growth_rows.h"
 
 namespace oskel {
 namespace {
@@ -15,7 +15,7 @@ constexpr double kQuietBeforeEase = 0.12;
 
 GrowthState* growth_state_of(WindowRuntimeCore& runtime, uint32_t node) {
   auto& states = runtime.scroll.growth.states;
-  const auto found = states.find(runtime.nodes[node].node_id);
+  const auto found = states.find(runtime.tree.nodes[node].node_id);
   return found == states.end() ? nullptr : &found->second;
 }
 
@@ -42,7 +42,7 @@ std::optional<std::pair<float, float>> scene_frame(const WindowRuntimeCore& runt
 }  // namespace
 
 bool viewport_has_pending_request(const WindowRuntimeCore& runtime, uint32_t viewport) {
-  const std::string& path = runtime.nodes[viewport].path;
+  const std::string& path = runtime.tree.nodes[viewport].path;
   return std::ranges::any_of(runtime.scroll.requests,
                              [&](const ScrollRequest& r) { return r.viewport == path; }) ||
          std::ranges::any_of(runtime.scroll.key_requests,
@@ -61,12 +61,12 @@ GrowthTail growth_tail_step(WindowRuntimeCore& runtime, uint32_t index, Viewport
   if (!range || !g) return out;
 
   const bool stack_busy = g->busy || !g->scheduled_collapses.empty();
-  const RetainedNode& v = runtime.nodes[index];
+  const RetainedNode& v = runtime.tree.nodes[index];
   double bottom = -INFINITY;
   direct_children(runtime, index, [&](uint32_t c) {
-    bottom = std::fmax(bottom, double{runtime.nodes[c].window_rect[3]});
+    bottom = std::fmax(bottom, double{runtime.tree.nodes[c].window_rect[3]});
   });
-  if (!std::isfinite(bottom)) bottom = runtime.nodes[*child].window_rect[3];
+  if (!std::isfinite(bottom)) bottom = runtime.tree.nodes[*child].window_rect[3];
   const double tail = std::max(0.0, bottom - v.window_rect[3]);
 
   s.stack_moving =
@@ -100,10 +100,10 @@ bool step_scroll_compensation(WindowRuntimeCore& runtime, uint32_t index, Viewpo
     s.compensation_has_prev = false;
     return false;
   }
-  const RetainedNode& v = runtime.nodes[index];
+  const RetainedNode& v = runtime.tree.nodes[index];
   const auto child = end_child(runtime, index);
-  const GrowthSpec* spec = child ? (runtime.nodes[*child].rare_or_empty().growth
-                                        ? &*runtime.nodes[*child].rare_or_empty().growth
+  const GrowthSpec* spec = child ? (runtime.tree.nodes[*child].rare_or_empty().growth
+                                        ? &*runtime.tree.nodes[*child].rare_or_empty().growth
                                         : nullptr)
                                  : nullptr;
   GrowthState* g = spec ? growth_state_of(runtime, *child) : nullptr;
@@ -118,7 +118,7 @@ bool step_scroll_compensation(WindowRuntimeCore& runtime, uint32_t index, Viewpo
   const float frame_bottom = frame->first + frame->second;
   const float consumed = g->consumed_growth;
   g->consumed_growth = 0;
-  const RetainedNode& c = runtime.nodes[*child];
+  const RetainedNode& c = runtime.tree.nodes[*child];
   // Rows the growth element lost are not painted any more: its laid-out
   // bottom overstates the content by what it shrank since it was measured.
   const float shrink = std::max(0.0f, g->base - c.growth_shrink_reference);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
 
@@ -17,8 +17,8 @@ bool is_ancestor_or_self(const NodeList& nodes, uint32_t ancestor, uint32_t inde
 
 std::optional<uint32_t> find_live_node_by_key(const WindowRuntimeCore& runtime,
                                               std::string_view key) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !node.key) continue;
     if (*node.key != key && !key_path_matches(key, node.path, node.key)) continue;
     if (!is_in_exiting_subtree(runtime, i)) return i;
@@ -30,8 +30,8 @@ std::optional<uint32_t> find_node_matching_key(const WindowRuntimeCore& runtime,
                                                std::string_view key, ScrollAxisNeed axis) {
   const std::optional<uint32_t> found = find_live_node_by_key(runtime, key);
   if (!found) return std::nullopt;
-  for (std::optional<uint32_t> at = found; at; at = runtime.nodes[*at].parent) {
-    const RetainedNode& node = runtime.nodes[*at];
+  for (std::optional<uint32_t> at = found; at; at = runtime.tree.nodes[*at].parent) {
+    const RetainedNode& node = runtime.tree.nodes[*at];
     const bool fits = axis == ScrollAxisNeed::vertical ? is_vertical_viewport(node)
                       : axis == ScrollAxisNeed::horizontal
                           ? is_horizontal_viewport(node)
@@ -49,8 +49,8 @@ std::optional<std::pair<uint32_t, float>> scroll_offset_for_key(const WindowRunt
   const std::optional<uint32_t> viewport =
       find_node_matching_key(runtime, key, ScrollAxisNeed::vertical);
   if (!viewport) return std::nullopt;
-  const float offset =
-      runtime.nodes[*node].window_rect[1] - runtime.nodes[*viewport].window_rect[1] - margin;
+  const float offset = runtime.tree.nodes[*node].window_rect[1] -
+                       runtime.tree.nodes[*viewport].window_rect[1] - margin;
   return std::pair{*viewport, std::max(offset, 0.0f)};
 }
 
@@ -63,7 +63,7 @@ void apply_scroll_offsets(WindowRuntimeCore& runtime, std::span<const ScrollOffs
   };
   for (const ScrollOffsetUpdate& update : updates) {
     bool pinnable = false;
-    for (const RetainedNode& node : runtime.nodes) {
+    for (const RetainedNode& node : runtime.tree.nodes) {
       if (node.node_id == update.node) {
         pinnable = node.rare_or_empty().scroll_mode == ScrollMode::pinned;
         break;

@@ -6,8 +6,8 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/spring.h"
 #include "oskel-runtime/exit_mask.h"
-#include "oskel-runtime/growth_rows.h"
-#include "oskel-runtime/scroll_growth.h"
+#include "scroll/growth_rows.h"
+#include "scroll/scroll_growth.h"
 
 namespace oskel {
 namespace {
@@ -71,11 +71,11 @@ bool is_horizontal_viewport(const RetainedNode& node) {
 }
 
 double vertical_scroll_range(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& v = runtime.nodes[index];
+  const RetainedNode& v = runtime.tree.nodes[index];
   bool any = false;
   double bottom = -INFINITY;
   direct_children(runtime, index, [&](uint32_t c) {
-    const double b = (double{runtime.nodes[c].window_rect[1]} - v.window_rect[1]) +
+    const double b = (double{runtime.tree.nodes[c].window_rect[1]} - v.window_rect[1]) +
                      child_scroll_extent(runtime, c);
     any = true;
     if (!std::isnan(b)) bottom = std::max(bottom, b);
@@ -85,10 +85,10 @@ double vertical_scroll_range(const WindowRuntimeCore& runtime, uint32_t index) {
 }
 
 double horizontal_scroll_extent(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& v = runtime.nodes[index];
+  const RetainedNode& v = runtime.tree.nodes[index];
   double right = -INFINITY;
   direct_children(runtime, index, [&](uint32_t c) {
-    const double r = runtime.nodes[c].window_rect[2];
+    const double r = runtime.tree.nodes[c].window_rect[2];
     if (!std::isnan(r)) right = std::max(right, r);
   });
   const double extent = std::isfinite(right) ? right - v.window_rect[0] : 0.0;
@@ -102,8 +102,8 @@ bool step_scroll_motion(WindowRuntimeCore& runtime, float dt) {
     runtime.scroll.elapsed = 0;
     return false;
   }
-  for (size_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (size_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     const NodeRare& rare = node.rare_or_empty();
     if (node.taken || rare.scroll_mode == ScrollMode::none) continue;
     const auto found = viewports.find(node.node_id);

@@ -1,11 +1,11 @@
-#include "oskel-runtime/scroll_paint.h"
+#include "scroll/scroll_paint.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "oskel-runtime/bottom_pinning.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/window_runtime.h"
+#include "scroll/bottom_pinning.h"
 
 namespace oskel {
 
@@ -61,10 +61,10 @@ void merge_edge_fade(ClipInput& clip, FadeEdge edge, const EdgeFade& fade, float
 
 void scroll_viewport_paint_state(const WindowRuntimeCore& runtime, uint32_t index, const Vec4& rect,
                                  NodePaintState& state) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const NodeRare& rare = node.rare_or_empty();
   if (rare.scroll_mode == ScrollMode::none) return;
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   const Vec4 own{rect.x, rect.y, rect.x + rect.z, rect.y + rect.w};
   state.clip = {std::max(state.clip.x, own.x), std::max(state.clip.y, own.y),
                 std::min(state.clip.z, own.z), std::min(state.clip.w, own.w)};

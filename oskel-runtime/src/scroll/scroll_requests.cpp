@@ -1,4 +1,4 @@
-#include "oskel-runtime/scroll_requests.h"
+#include "scroll/scroll_requests.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "oskel-runtime/span_targets.h"
+#include "scroll/span_targets.h"
 
 #include <algorithm>
 #include <limits>
@@ -9,9 +9,9 @@ namespace oskel {
 
 std::optional<SpanTarget> find_keyed_span(const WindowRuntimeCore& runtime, std::string_view key) {
   const std::string_view last = key.substr(key.rfind('/') + 1);
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !node.text || node.text->secure || !node.text_layout) continue;
     const TextSpan* span = nullptr;
     for (const TextSpan& s : node.text->links) {

@@ -1,4 +1,4 @@
-#include "oskel-runtime/sticky.h"
+#include "scroll/sticky.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +21,8 @@ struct Enclosing {
 std::optional<Enclosing> enclosing(const WindowRuntimeCore& runtime, uint32_t index,
                                    bool horizontal) {
   double scrolled = 0;
-  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
-    const RetainedNode& node = runtime.nodes[*at];
+  for (auto at = runtime.tree.nodes[index].parent; at; at = runtime.tree.nodes[*at].parent) {
+    const RetainedNode& node = runtime.tree.nodes[*at];
     if (const auto s = runtime.scroll.viewports.find(node.node_id);
         s != runtime.scroll.viewports.end()) {
       scrolled += horizontal ? s->second.x : s->second.y;
@@ -41,7 +41,7 @@ float finite_or_zero(float v) {
 }  // namespace
 
 StickyPlace sticky_place_of(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   // A pending request that keeps content in place holds the header it
   // lies in where it was, at the top.
   for (const ScrollRequest& r : runtime.scroll.requests) {
@@ -54,17 +54,17 @@ StickyPlace sticky_place_of(const WindowRuntimeCore& runtime, uint32_t index) {
 }
 
 std::array<float, 2> sticky_shift(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const StickyPlace rare = sticky_place_of(runtime, index);
   if (rare.sticky_edge == 255 || !node.parent) return {0, 0};
-  const RetainedNode& parent = runtime.nodes[*node.parent];
+  const RetainedNode& parent = runtime.tree.nodes[*node.parent];
   const auto& e = node.window_rect;
   const auto& p = parent.window_rect;
   float g = rare.sticky_inset;
   if (rare.sticky_edge == static_cast<uint8_t>(StickyEdge::left)) {
     const auto v = enclosing(runtime, index, true);
     if (!v) return {0, 0};
-    const float m = runtime.nodes[v->viewport].window_rect[0];
+    const float m = runtime.tree.nodes[v->viewport].window_rect[0];
     const auto l = static_cast<float>(v->scrolled);
     const float room = *node.parent == v->viewport
                            ? kInfinity
@@ -74,7 +74,7 @@ std::array<float, 2> sticky_shift(const WindowRuntimeCore& runtime, uint32_t ind
   }
   const auto v = enclosing(runtime, index, false);
   if (!v) return {0, 0};
-  const auto& vr = runtime.nodes[v->viewport].window_rect;
+  const auto& vr = runtime.tree.nodes[v->viewport].window_rect;
   const float top = vr[1], bottom = vr[3];
   const auto l = static_cast<float>(v->scrolled);
   const bool own = *node.parent == v->viewport;
@@ -108,11 +108,11 @@ bool stuck_vertically(const WindowRuntimeCore& runtime, uint32_t index) {
 // offsets of the viewports around it, moved by its own sticking and by
 // that of the nearest stuck ancestor.
 std::array<float, 2> shown_span(const WindowRuntimeCore& runtime, uint32_t index) {
-  const auto& r = runtime.nodes[index].window_rect;
+  const auto& r = runtime.tree.nodes[index].window_rect;
   double scrolled = 0;
   float shift = sticky_shift(runtime, index)[1];
-  for (auto at = runtime.nodes[index].parent; at; at = runtime.nodes[*at].parent) {
-    if (const auto s = runtime.scroll.viewports.find(runtime.nodes[*at].node_id);
+  for (auto at = runtime.tree.nodes[index].parent; at; at = runtime.tree.nodes[*at].parent) {
+    if (const auto s = runtime.scroll.viewports.find(runtime.tree.nodes[*at].node_id);
         s != runtime.scroll.viewports.end()) {
       scrolled += s->second.y;
     }
@@ -125,11 +125,12 @@ std::array<float, 2> shown_span(const WindowRuntimeCore& runtime, uint32_t index
 }  // namespace
 
 StuckInset sticky_top_inset(const WindowRuntimeCore& runtime, uint32_t viewport, uint32_t target) {
-  const auto& v = runtime.nodes[viewport].window_rect;
+  const auto& v = runtime.tree.nodes[viewport].window_rect;
   const float a = v[1], b = v[3] - v[1];
   // A target inside a stuck header moves with the header.
   std::optional<uint32_t> holder;
-  for (std::optional<uint32_t> at = target; at && *at != viewport; at = runtime.nodes[*at].parent) {
+  for (std::optional<uint32_t> at = target; at && *at != viewport;
+       at = runtime.tree.nodes[*at].parent) {
     if (!stuck_vertically(runtime, *at)) continue;
     const auto [top, bottom] = shown_span(runtime, target);
     if (top >= a - 0.5f && bottom <= a + b + 0.5f) return {false, bottom};
@@ -137,8 +138,8 @@ StuckInset sticky_top_inset(const WindowRuntimeCore& runtime, uint32_t viewport,
     break;
   }
   float inset = 0;
-  for (uint32_t k = 0; k < runtime.nodes.size(); ++k) {
-    if (k == holder || !runtime.nodes[k].parent || runtime.nodes[k].taken) continue;
+  for (uint32_t k = 0; k < runtime.tree.nodes.size(); ++k) {
+    if (k == holder || !runtime.tree.nodes[k].parent || runtime.tree.nodes[k].taken) continue;
     if (!stuck_vertically(runtime, k) || !(sticky_shift(runtime, k)[1] > 0)) continue;
     const auto around = enclosing(runtime, k, false);
     if (!around || around->viewport != viewport) continue;

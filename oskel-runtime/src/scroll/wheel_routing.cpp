@@ -20,14 +20,14 @@ void trace_delta(WindowRuntimeCore& runtime, const char* name, float value) {
 }
 
 bool in_scope(const WindowRuntimeCore& runtime, uint32_t index) {
-  return runtime.trap_mask.empty() ||
-         (index < runtime.trap_mask.size() && runtime.trap_mask[index] != 0);
+  return runtime.focus.trap_mask.empty() ||
+         (index < runtime.focus.trap_mask.size() && runtime.focus.trap_mask[index] != 0);
 }
 
 bool painted_hit(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
   const PaintFrame& paint = runtime.paint;
   if (index >= paint.painted.size() || !paint.painted[index]) return false;
-  const float s = runtime.device_scale;
+  const float s = runtime.window.device_scale;
   const float px = x * s, py = y * s;
   const Vec4& r = paint.rects[index];
   if (!(px >= r.x && px < r.x + r.z && py >= r.y && py < r.y + r.w)) return false;
@@ -47,12 +47,12 @@ void add_fling(float& velocity, bool& exact, float delta) {
 }  // namespace
 
 ViewportScroll& viewport_scroll_entry(WindowRuntimeCore& runtime, uint32_t index) {
-  const NodeId id = runtime.nodes[index].node_id;
+  const NodeId id = runtime.tree.nodes[index].node_id;
   auto [at, made] = runtime.scroll.viewports.try_emplace(id);
   ViewportScroll& s = at->second;
   if (made) {
     s.node = id;
-    const RetainedNode& node = runtime.nodes[index];
+    const RetainedNode& node = runtime.tree.nodes[index];
     if (is_vertical_viewport(node)) s.y_max = std::max(0.0, vertical_scroll_range(runtime, index));
     if (is_horizontal_viewport(node)) {
       s.x_max = std::max(0.0, horizontal_scroll_extent(runtime, index));
@@ -63,9 +63,9 @@ ViewportScroll& viewport_scroll_entry(WindowRuntimeCore& runtime, uint32_t index
 
 std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, float x, float y,
                                             bool horizontal) {
-  for (size_t k = runtime.nodes.size(); k-- > 0;) {
+  for (size_t k = runtime.tree.nodes.size(); k-- > 0;) {
     const auto index = static_cast<uint32_t>(k);
-    const RetainedNode& node = runtime.nodes[index];
+    const RetainedNode& node = runtime.tree.nodes[index];
     if (node.taken) continue;
     if (!(horizontal ? is_horizontal_viewport(node) : is_vertical_viewport(node))) continue;
     if (!in_scope(runtime, index) || is_in_exiting_subtree(runtime, index)) continue;
@@ -75,12 +75,13 @@ std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, fl
 }
 
 void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& wheel) {
-  const double unit = wheel.lines ? kWheelLinePoints : 1.0 / std::max(runtime.device_scale, 1.0f);
+  const double unit =
+      wheel.lines ? kWheelLinePoints : 1.0 / std::max(runtime.window.device_scale, 1.0f);
   double dx = wheel.dx * unit;
   double dy = wheel.dy * unit;
   if (wheel.shift && dy != 0 && dx == 0) std::swap(dx, dy);
   if (wheel.ctrl && magnify_from_wheel(runtime, x, y, static_cast<float>(dy))) {
-    runtime.needs_frame = true;
+    runtime.frame.needs_frame = true;
     return;
   }
   ScrollEvent event;
@@ -89,7 +90,7 @@ void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& w
   event.x = x;
   event.y = y;
   event.phase = wheel.phase;
-  event.modifiers = runtime.modifiers;
+  event.modifiers = runtime.keys.modifiers;
   event.modifiers[0] = wheel.shift ? 1 : 0;
   event.modifiers[1] = wheel.ctrl ? 1 : 0;
   event.pixel_delta = wheel.lines ? 0 : 1;
@@ -106,7 +107,7 @@ void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float d
     route_vertical_fling(runtime, x, y, dy);
     return;
   }
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   ViewportScroll& s = viewport_scroll_entry(runtime, *across);
   add_fling(s.momentum_x, s.exact_x, -dx);
   s.spring_x_running = false;
@@ -114,7 +115,7 @@ void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float d
 }
 
 void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy) {
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
   if (!view) return;
   ViewportScroll& s = viewport_scroll_entry(runtime, *view);
@@ -136,10 +137,10 @@ void route_gesture_input(WindowRuntimeCore& runtime, float x, float y, float dx,
 }
 
 void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy) {
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
   if (!view) return;
-  const bool pin_mode = runtime.nodes[*view].rare_or_empty().scroll_mode == ScrollMode::pinned;
+  const bool pin_mode = runtime.tree.nodes[*view].rare_or_empty().scroll_mode == ScrollMode::pinned;
   ViewportScroll& s = viewport_scroll_entry(runtime, *view);
   const double next = std::min(std::max(s.y - double{dy}, 0.0), s.y_max);
   s.y = next;
@@ -160,7 +161,7 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
     lock.axis = 0;
     if (std::fabs(dx) > std::fabs(dy)) {
       if (const auto across = scroll_candidate_at(runtime, x, y, true)) {
-        lock.viewport = runtime.nodes[*across].node_id;
+        lock.viewport = runtime.tree.nodes[*across].node_id;
         lock.axis = 1;
       }
     }
@@ -170,18 +171,18 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
     return;
   }
   if (dx == 0) return;
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   std::optional<uint32_t> view;
-  if (const auto at = runtime.id_to_index.find(*lock.viewport);
-      at && *at < runtime.nodes.size() && runtime.nodes[*at].node_id == *lock.viewport &&
-      is_horizontal_viewport(runtime.nodes[*at]) && !is_in_exiting_subtree(runtime, *at) &&
+  if (const auto at = runtime.tree.id_to_index.find(*lock.viewport);
+      at && *at < runtime.tree.nodes.size() && runtime.tree.nodes[*at].node_id == *lock.viewport &&
+      is_horizontal_viewport(runtime.tree.nodes[*at]) && !is_in_exiting_subtree(runtime, *at) &&
       in_scope(runtime, *at)) {
     view = at;
   } else {
     view = scroll_candidate_at(runtime, x, y, true);
   }
   if (!view) return;
-  lock.viewport = runtime.nodes[*view].node_id;
+  lock.viewport = runtime.tree.nodes[*view].node_id;
   ViewportScroll& s = viewport_scroll_entry(runtime, *view);
   s.x = std::min(std::max(s.x - double{dx}, 0.0), s.x_max);
   s.stop_x();

@@ -52,12 +52,12 @@ void queue_wheel(WindowRuntimeCore& runtime, std::vector<std::string> candidates
   payload.continued = runtime.scroll.sequence.continued ? 1 : 0;
   payload.pixel_delta = e.pixel_delta;
   push_input_record(runtime.pending_input, input::Wheel{std::move(candidates), payload, sequence});
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 std::optional<uint32_t> usable_node(const WindowRuntimeCore& runtime, const std::string& key) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    if (runtime.nodes[i].path == key && !node_excluded(runtime, i)) return i;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    if (runtime.tree.nodes[i].path == key && !node_excluded(runtime, i)) return i;
   }
   return std::nullopt;
 }
@@ -95,9 +95,9 @@ void wheel_gesture_start(WindowRuntimeCore& runtime) {
 
 std::vector<std::string> wheel_candidates(const WindowRuntimeCore& runtime, float x, float y) {
   std::vector<std::string> keys;
-  for (auto i = pointer_start_node(runtime, x, y); i; i = runtime.nodes[*i].parent) {
+  for (auto i = pointer_start_node(runtime, x, y); i; i = runtime.tree.nodes[*i].parent) {
     if (node_excluded(runtime, *i)) break;
-    const RetainedNode& node = runtime.nodes[*i];
+    const RetainedNode& node = runtime.tree.nodes[*i];
     if (has_canvas_slot(node, GestureSlot::scroll)) keys.push_back(node.path);
     if (is_scroll_view(node)) break;
   }
@@ -149,9 +149,9 @@ void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& e) {
 WheelOffer offer_wheel_to_element(WindowRuntimeCore& runtime, const std::string& key,
                                   const WheelPayload& p, WindowRequests& requests) {
   const std::optional<uint32_t> index = usable_node(runtime, key);
-  if (!index || !has_canvas_slot(runtime.nodes[*index], GestureSlot::scroll))
+  if (!index || !has_canvas_slot(runtime.tree.nodes[*index], GestureSlot::scroll))
     return WheelOffer::absent;
-  const CanvasHandlers canvas = *runtime.nodes[*index].props->canvas;  // slots may be replaced
+  const CanvasHandlers canvas = *runtime.tree.nodes[*index].props->canvas;  // slots may be replaced
   const auto local = pointer_local_position(runtime, *index, p.x, p.y);
   CanvasScroll event;
   event.delta_x = p.delta_x;

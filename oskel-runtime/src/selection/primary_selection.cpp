@@ -1,6 +1,6 @@
 #include "oskel-runtime/primary_selection.h"
 
-#include "oskel-runtime/caret.h"
+#include "input/fields/caret.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_dispatch.h"
@@ -11,12 +11,20 @@ namespace oskel {
 
 std::optional<std::string> primary_selection_text(WindowRuntimeCore& runtime) {
   if (const auto field = focused_text_field(runtime)) {
-    const RetainedNode& node = runtime.nodes[*field];
-    const EditModel model = edit_of(node);
-    const auto [start, end] = selection_byte_range(model);
-    if (start < end) {
-      if (model.secure) return std::nullopt;
-      return std::string(edit_selected_text(model));
+    const RetainedNode& node = runtime.tree.nodes[*field];
+    const EditStateSnapshot* shown = node.edit ? nullptr : &node.edit_binding->snapshot;
+    if (shown && !shown->secure && !shown->composition) {
+      // The text box's own copy, read in place: a long note is not copied
+      // each frame.
+      const auto [start, end] = selection_byte_range(*shown);
+      if (start < end) return shown->text.substr(start, end - start);
+    } else {
+      const EditModel model = edit_of(node);
+      const auto [start, end] = selection_byte_range(model);
+      if (start < end) {
+        if (model.secure) return std::nullopt;
+        return std::string(edit_selected_text(model));
+      }
     }
   }
   if (!runtime.selection.state.anchor_path || runtime.selection.state.dragging) return std::nullopt;
@@ -48,7 +56,7 @@ bool paste_primary_at(WindowRuntimeCore& runtime, float x, float y) {
   if (!target) return false;
   const auto field = edit_target_of(runtime, *target);
   if (!field) return false;
-  const RetainedNode& node = runtime.nodes[*field];
+  const RetainedNode& node = runtime.tree.nodes[*field];
   if (!node.edit_binding || !node.edit_binding->accessor) return false;
   const auto local = pointer_local_position(runtime, *field, x, y);
   push_input_record(runtime.pending_input, input::TextPointer{node.path, local[0], local[1]});
@@ -56,7 +64,7 @@ bool paste_primary_at(WindowRuntimeCore& runtime, float x, float y) {
   request.kind = QueuedClipboardRequest::Kind::read_primary;
   request.target = node.path;
   runtime.hub.clipboard_outbox.push_back(std::move(request));
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   return true;
 }
 

@@ -2,15 +2,15 @@
 
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_trace.h"
-#include "oskel-runtime/select_through_rows.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/select_through_rows.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 namespace {
 
 bool plain_selectable(const WindowRuntimeCore& runtime, uint32_t node) {
-  return node < runtime.live_node_count && node_is_selectable(runtime.nodes[node]) &&
+  return node < runtime.tree.live_node_count && node_is_selectable(runtime.tree.nodes[node]) &&
          !node_excluded(runtime, node);
 }
 
@@ -20,7 +20,7 @@ uint32_t root_or_self(const WindowRuntimeCore& runtime, uint32_t node) {
 }
 
 bool is_root(const WindowRuntimeCore& runtime, uint32_t node) {
-  const RetainedNode& n = runtime.nodes[node];
+  const RetainedNode& n = runtime.tree.nodes[node];
   return n.props && n.props->selection_root;
 }
 
@@ -35,8 +35,8 @@ std::optional<uint32_t> scope_node(const WindowRuntimeCore& runtime) {
     }
   }
   std::optional<uint32_t> m;
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   for (uint32_t i = 0; i < count; ++i) {
     if (!plain_selectable(runtime, i)) continue;
     const uint32_t root = root_or_self(runtime, i);
@@ -54,7 +54,7 @@ std::optional<uint32_t> scope_node(const WindowRuntimeCore& runtime) {
 bool select_all(WindowRuntimeCore& runtime) {
   const auto m = scope_node(runtime);
   if (!m) return false;
-  const std::string scope = runtime.nodes[*m].path;
+  const std::string scope = runtime.tree.nodes[*m].path;
   if (const auto ends = virtual_selection_collect(runtime, *m)) {
     store_selection_points(runtime, ends->first, ends->second);
   } else {

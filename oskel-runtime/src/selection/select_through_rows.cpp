@@ -1,27 +1,27 @@
-#include "oskel-runtime/select_through_rows.h"
+#include "selection/select_through_rows.h"
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
-#include "oskel-runtime/kept_rows.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 namespace {
 
 bool within(const WindowRuntimeCore& runtime, uint32_t node, uint32_t ancestor) {
   std::optional<uint32_t> up = node;
-  while (up && *up > ancestor) up = runtime.nodes[*up].parent;
+  while (up && *up > ancestor) up = runtime.tree.nodes[*up].parent;
   return up == ancestor;
 }
 
 bool is_root(const WindowRuntimeCore& runtime, uint32_t node) {
-  const RetainedNode& n = runtime.nodes[node];
+  const RetainedNode& n = runtime.tree.nodes[node];
   return n.props && n.props->selection_root;
 }
 
 bool selectable_here(const WindowRuntimeCore& runtime, uint32_t node,
                      std::optional<uint32_t> root) {
-  if (!node_is_selectable(runtime.nodes[node]) || node_excluded(runtime, node)) return false;
+  if (!node_is_selectable(runtime.tree.nodes[node]) || node_excluded(runtime, node)) return false;
   return !root || selection_root_of(runtime, node) == root;
 }
 
@@ -56,24 +56,24 @@ std::optional<SelectionPoint> row_end(WindowRuntimeCore& runtime, const std::str
 
 std::optional<std::pair<SelectionPoint, SelectionPoint>> virtual_selection_collect(
     WindowRuntimeCore& runtime, uint32_t n) {
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   std::optional<uint32_t> list;
   for (uint32_t i = n; i < count && within(runtime, i, n); ++i) {
-    const auto at = runtime.virtual_lists.find(runtime.nodes[i].path);
+    const auto at = runtime.virtual_lists.find(runtime.tree.nodes[i].path);
     if (at != runtime.virtual_lists.end() && !at->second.keys.empty()) {
       list = i;
       break;
     }
   }
   if (!list) return std::nullopt;
-  const std::string list_path = runtime.nodes[*list].path;
+  const std::string list_path = runtime.tree.nodes[*list].path;
   if (live_node_index_by_key(runtime, list_path) != list) return std::nullopt;
   std::optional<uint32_t> root =
       is_root(runtime, n) ? std::optional(n) : selection_root_of(runtime, n);
   auto root_path = [&]() -> std::optional<std::string> {
     if (!root) return std::nullopt;
-    return runtime.nodes[*root].path;
+    return runtime.tree.nodes[*root].path;
   };
   uint32_t after = *list + 1;
   while (after < count && within(runtime, after, *list)) ++after;
@@ -93,7 +93,7 @@ std::optional<std::pair<SelectionPoint, SelectionPoint>> virtual_selection_colle
     }
     const std::string row_path = list_path + "/" + rows().keys[row];
     for (uint32_t i = *list + 1; i < after && !start; ++i)
-      if (on_row(runtime.nodes[i].path, row_path) && selectable_here(runtime, i, root))
+      if (on_row(runtime.tree.nodes[i].path, row_path) && selectable_here(runtime, i, root))
         start = SelectionPoint::at_node(i);
   }
   if (!start) return std::nullopt;
@@ -115,7 +115,7 @@ std::optional<std::pair<SelectionPoint, SelectionPoint>> virtual_selection_colle
     }
     const std::string row_path = list_path + "/" + rows().keys[row];
     for (uint32_t i = *list + 1; i < after; ++i)
-      if (on_row(runtime.nodes[i].path, row_path) && selectable_here(runtime, i, root))
+      if (on_row(runtime.tree.nodes[i].path, row_path) && selectable_here(runtime, i, root))
         end = SelectionPoint::at_node(i);
   }
   if (!end || failed) return std::nullopt;

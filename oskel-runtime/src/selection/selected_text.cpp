@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_fragments.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
+#include "virtual/virtual_fragments.h"
 
 namespace oskel {
 namespace {
@@ -29,7 +29,7 @@ void append_capped(JoinedText& out, std::string_view piece) {
 
 bool within(const WindowRuntimeCore& runtime, uint32_t node, uint32_t ancestor) {
   std::optional<uint32_t> up = node;
-  while (up && *up > ancestor) up = runtime.nodes[*up].parent;
+  while (up && *up > ancestor) up = runtime.tree.nodes[*up].parent;
   return up == ancestor;
 }
 
@@ -37,8 +37,8 @@ bool within(const WindowRuntimeCore& runtime, uint32_t node, uint32_t ancestor) 
 // holds `last` too.
 std::optional<uint32_t> copy_handler_over(const WindowRuntimeCore& runtime, uint32_t first,
                                           uint32_t last) {
-  for (std::optional<uint32_t> up = first; up; up = runtime.nodes[*up].parent) {
-    const RetainedNode& n = runtime.nodes[*up];
+  for (std::optional<uint32_t> up = first; up; up = runtime.tree.nodes[*up].parent) {
+    const RetainedNode& n = runtime.tree.nodes[*up];
     if (n.props && n.props->on_copy && within(runtime, last, *up)) return up;
   }
   return std::nullopt;
@@ -52,8 +52,8 @@ TextSelection handler_selection(const WindowRuntimeCore& runtime, uint32_t holde
   out.text = std::move(joined);
   const uint32_t first = ranges.front().node;
   const auto root = selection_root_of(runtime, first);
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   for (uint32_t i = holder; i < count && within(runtime, i, holder); ++i) {
     if (root ? !selectable_in_root(runtime, i, root) : i != first) continue;
     const auto range = std::find_if(ranges.begin(), ranges.end(),
@@ -110,10 +110,10 @@ std::vector<SelectedRange> selected_ranges(const WindowRuntimeCore& runtime) {
   if (!root_path) return out;
   const auto root = live_node_index_by_key(runtime, *root_path);
   if (!root) return out;
-  uint32_t from = *root + 1, to = static_cast<uint32_t>(runtime.nodes.size());
+  uint32_t from = *root + 1, to = static_cast<uint32_t>(runtime.tree.nodes.size());
   if (first.is_node()) from = first.node();
   if (last.is_node()) to = last.node() + 1;
-  for (uint32_t i = from; i < to && i < runtime.nodes.size(); ++i) {
+  for (uint32_t i = from; i < to && i < runtime.tree.nodes.size(); ++i) {
     if (!selectable_in_root(runtime, i, root)) continue;
     if (!(first.is_node() && last.is_node())) {
       const PointOrderKey k = selection_point_order_key(runtime, SelectionPoint::at_node(i));
@@ -133,7 +133,7 @@ JoinedText join_fragment_texts(const WindowRuntimeCore& runtime,
   std::optional<uint32_t> previous;
   for (const SelectedRange& r : ranges) {
     if (out.truncated) break;
-    const RetainedNode& node = runtime.nodes.at(r.node);
+    const RetainedNode& node = runtime.tree.nodes.at(r.node);
     if (!node.text) continue;
     const auto piece = node_text_between(*node.text, r.start, r.end);
     if (!piece) continue;
@@ -159,13 +159,13 @@ std::shared_ptr<const TextSelection> current_selection(WindowRuntimeCore& runtim
   const bool same_focus = s.focus
                               ? cache && cache->focus_path && *cache->focus_path == s.focus->first
                               : cache && !cache->focus_path;
-  if (cache && same_focus && cache->commit_generation == runtime.commit_serial &&
+  if (cache && same_focus && cache->commit_generation == runtime.tree.commit_serial &&
       cache->anchor_path == s.anchor_path && cache->anchor_offset == s.anchor_offset &&
       cache->focus_offset == s.focus_offset && cache->dragging == s.dragging)
     return cache->result;
   std::optional<std::string> focus_path;
   if (s.focus) focus_path = s.focus->first;
-  SelectionCache built{s.anchor_path,   std::move(focus_path), runtime.commit_serial,
+  SelectionCache built{s.anchor_path,   std::move(focus_path), runtime.tree.commit_serial,
                        s.anchor_offset, s.focus_offset,        s.dragging,
                        nullptr};
   if (selection_in_virtual_rows(runtime)) {
@@ -216,7 +216,7 @@ std::optional<CopiedText> copy_through_rows(WindowRuntimeCore& runtime) {
   if (holder) {
     TextSelection selection{std::move(rows->fragments), rows->text, rows->backward,
                             rows->truncated};
-    if (auto own = runtime.nodes[*holder].props->on_copy(selection))
+    if (auto own = runtime.tree.nodes[*holder].props->on_copy(selection))
       return CopiedText{std::move(*own), false};
   }
   if (rows->rows_cut)
@@ -237,7 +237,7 @@ std::optional<CopiedText> copy_selection_text(WindowRuntimeCore& runtime) {
   if (const auto holder = copy_handler_over(runtime, ranges.front().node, ranges.back().node)) {
     TextSelection selection = handler_selection(runtime, *holder, ranges, joined.text);
     selection.truncated = joined.truncated;
-    if (auto own = runtime.nodes[*holder].props->on_copy(selection))
+    if (auto own = runtime.tree.nodes[*holder].props->on_copy(selection))
       return CopiedText{std::move(*own), false};
   }
   if (joined.text.empty()) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "oskel-runtime/selection_changes.h"
+#include "selection/selection_changes.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 namespace {
@@ -66,7 +66,7 @@ std::vector<InputRecord> collect_selection_changes(WindowRuntimeCore& runtime) {
   const bool dragging = now.dragging;
   log.snapshot = std::move(now);
 
-  const std::vector<RetainedNode>& nodes = runtime.nodes;
+  const std::vector<RetainedNode>& nodes = runtime.tree.nodes;
   std::vector<uint32_t> candidates;
   for (uint32_t i = 0; i < nodes.size(); ++i) {
     const RetainedNode& n = nodes[i];

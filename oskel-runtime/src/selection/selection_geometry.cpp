@@ -1,4 +1,4 @@
-#include "oskel-runtime/selection_geometry.h"
+#include "selection/selection_geometry.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace oskel {
 
 void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start, uint64_t end,
                  std::vector<std::array<float, 4>>& out) {
-  const RetainedNode& n = runtime.nodes.at(node);
+  const RetainedNode& n = runtime.tree.nodes.at(node);
   if (!n.text || !n.text_layout) return;
   const uint64_t length = n.text->text.size();
   end = std::min(end, length);
@@ -19,7 +19,7 @@ void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start
     if (start > a) start = start < b ? a : start - (b - a) + 3;
     if (end > a) end = end < b ? a + 3 : end - (b - a) + 3;
   }
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const float left = n.window_rect[0] + n.insets[0];
   const float top = n.window_rect[1] + n.insets[1];
   std::vector<RangeRect> pieces;
@@ -53,7 +53,7 @@ LayoutAnswer selection_read_answer(const WindowRuntimeCore& runtime) {
 std::vector<KeyedRange> selected_key_ranges(const WindowRuntimeCore& runtime) {
   std::vector<KeyedRange> out;
   for (const SelectedRange& r : selected_ranges(runtime))
-    out.push_back({runtime.nodes[r.node].path, r.start, r.end});
+    out.push_back({runtime.tree.nodes[r.node].path, r.start, r.end});
   return out;
 }
 

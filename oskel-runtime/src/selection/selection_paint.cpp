@@ -1,13 +1,13 @@
-#include "oskel-runtime/selection_paint.h"
+#include "selection/selection_paint.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "oskel-runtime/caret.h"
-#include "oskel-runtime/ellipsis_remap.h"
-#include "oskel-runtime/highlight_quads.h"
+#include "commit/ellipsis_remap.h"
+#include "input/fields/caret.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-text/decorations.h"
+#include "paint/highlight_quads.h"
 
 namespace oskel {
 
@@ -31,14 +31,12 @@ void paint_range_rects(PaintList& list, const Layout& layout, uint32_t start, ui
 
 void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uint32_t index,
                           const SelectionPaint& p) {
-  const RetainedNode& node = runtime.nodes.at(index);
+  const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !node.text_layout || !shows_caret(runtime, node)) return;
-  const EditModel model = edit_of(node);
-  if (model.composition) return;
-  const auto [start, end] = selection_byte_range(model);
-  if (start >= end) return;
-  const auto from = static_cast<uint32_t>(edit_offset_to_display(model, start));
-  const auto to = static_cast<uint32_t>(edit_offset_to_display(model, end));
+  const ShownSelection shown = shown_selection(node);
+  if (shown.composing || shown.start >= shown.end) return;
+  const auto from = static_cast<uint32_t>(shown.start);
+  const auto to = static_cast<uint32_t>(shown.end);
   // Edit colours are kept linear.
   const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
   paint_highlight_range(list, *node.text_layout, from, to, p.origin, fill, p.scale, p.clip);

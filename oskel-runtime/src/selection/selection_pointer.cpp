@@ -1,4 +1,4 @@
-#include "oskel-runtime/selection_pointer.h"
+#include "selection/selection_pointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
 
 namespace oskel {
 namespace {
@@ -26,8 +26,8 @@ struct TextLine {
 };
 
 bool keeps_selection(const WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
-  for (std::optional<uint32_t> i = target; i; i = runtime.nodes[*i].parent) {
-    const auto& cb = runtime.nodes[*i].callbacks;
+  for (std::optional<uint32_t> i = target; i; i = runtime.tree.nodes[*i].parent) {
+    const auto& cb = runtime.tree.nodes[*i].callbacks;
     if (cb && cb->focus_flags.press_keeps_selection) return true;
   }
   return false;
@@ -118,7 +118,7 @@ std::optional<Candidate> focus_candidate(const WindowRuntimeCore& runtime,
 
 void start_selection(WindowRuntimeCore& runtime, uint32_t node, uint64_t offset, uint8_t clicks) {
   SelectionState& s = runtime.selection.state;
-  const RetainedNode& n = runtime.nodes[node];
+  const RetainedNode& n = runtime.tree.nodes[node];
   s.unit = selection_unit_for_clicks(clicks);
   s.unit_range = unit_range_at(runtime, node, offset, s.unit);
   s.anchor_offset = s.unit_range.first;
@@ -130,11 +130,14 @@ void start_selection(WindowRuntimeCore& runtime, uint32_t node, uint64_t offset,
   s.focus_row.reset();
   s.dragging = true;
   const auto root = selection_root_of(runtime, node);
-  s.scope_path = runtime.nodes[root.value_or(node)].path;
+  s.scope_path = runtime.tree.nodes[root.value_or(node)].path;
   rebuild_selected_keys(runtime);
+  runtime.frame.needs_frame = true;
 }
 
 void clear_selection(WindowRuntimeCore& runtime) {
+  // An old highlight goes from the screen too.
+  if (runtime.selection.state.anchor_path) runtime.frame.needs_frame = true;
   clear_selection_state(runtime.selection.state);
   update_virtual_selection(runtime);
 }
@@ -142,10 +145,10 @@ void clear_selection(WindowRuntimeCore& runtime) {
 }  // namespace
 
 std::optional<uint32_t> selectable_text_at(const WindowRuntimeCore& runtime, float x, float y) {
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   for (uint32_t i = count; i-- > 0;) {
-    if (!node_is_selectable(runtime.nodes[i]) || node_excluded(runtime, i)) continue;
+    if (!node_is_selectable(runtime.tree.nodes[i]) || node_excluded(runtime, i)) continue;
     const auto r = node_shown_rect(runtime, i);
     if (r[0] <= x && x < r[2] && r[1] <= y && y < r[3]) return i;
   }
@@ -168,9 +171,9 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
     clear_selection(runtime);
     return false;
   }
-  const uint8_t clicks =
-      count_clicks(s, runtime.nodes[*text].path, now, x, y, runtime.double_press_interval);
-  s.shift_held = runtime.modifiers[0] != 0;
+  const uint8_t clicks = count_clicks(s, runtime.tree.nodes[*text].path, now, x, y,
+                                      runtime.window.double_press_interval);
+  s.shift_held = runtime.keys.modifiers[0] != 0;
   if (s.shift_held && clicks == 1) {
     const SelectionPoint anchor = resolve_anchor_point(runtime);
     const SelectionPoint pressed = SelectionPoint::at_node(*text);
@@ -183,9 +186,13 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
       if (anchor == pressed)
         s.focus.reset();
       else
-        s.focus = std::pair{runtime.nodes[*text].path, runtime.nodes[*text].text->text};
+        s.focus = std::pair{runtime.tree.nodes[*text].path, runtime.tree.nodes[*text].text->text};
+      // The pressed text is realised: a row point kept from an earlier
+      // focus would name the wrong end.
+      s.focus_row.reset();
       s.dragging = true;
       rebuild_selected_keys(runtime);
+      runtime.frame.needs_frame = true;
       return true;
     }
   }
@@ -227,7 +234,7 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
     anchor_offset = s.unit_range.first;
     focus_offset = std::max(s.unit_range.second, u.second);
   }
-  const RetainedNode& node = runtime.nodes[n];
+  const RetainedNode& node = runtime.tree.nodes[n];
   const bool same_focus = on_anchor ? !s.focus : (s.focus && s.focus->first == node.path);
   if (same_focus && s.anchor_offset == anchor_offset && s.focus_offset == focus_offset) return;
   s.anchor_offset = anchor_offset;
@@ -238,6 +245,9 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
     s.focus = std::pair{node.path, node.text->text};
   }
   rebuild_selected_keys(runtime);
+  // Nothing is queued for a drag over plain text; the highlight still has to
+  // follow the pointer, so the window draws again.
+  runtime.frame.needs_frame = true;
 }
 
 void selection_release(WindowRuntimeCore& runtime) {
@@ -248,14 +258,14 @@ void selection_secondary_press(WindowRuntimeCore& runtime, float x, float y, boo
   std::optional<std::string>& pending = runtime.selection.secondary_text;
   pending.reset();
   if (taken) return;
-  if (const auto text = selectable_text_at(runtime, x, y)) pending = runtime.nodes[*text].path;
+  if (const auto text = selectable_text_at(runtime, x, y)) pending = runtime.tree.nodes[*text].path;
 }
 
 bool selection_secondary_release(WindowRuntimeCore& runtime, float x, float y) {
   const auto pending = std::exchange(runtime.selection.secondary_text, std::nullopt);
   if (!pending) return false;
   const auto text = selectable_text_at(runtime, x, y);
-  if (!text || runtime.nodes[*text].path != *pending) return false;
+  if (!text || runtime.tree.nodes[*text].path != *pending) return false;
   open_selection_menu(runtime, *text, x, y);
   return true;
 }
@@ -268,7 +278,7 @@ void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, flo
                                     [&](const SelectedRange& r) { return r.node == node; });
     if (range == ranges.end() || !(range->start <= *o && *o < range->end)) {
       const auto [start, end] = unit_range_at(runtime, node, *o, SelectionUnit::word);
-      const RetainedNode& n = runtime.nodes[node];
+      const RetainedNode& n = runtime.tree.nodes[node];
       s.anchor_text = n.text->text;
       s.anchor_path = n.path;
       s.focus.reset();
@@ -285,7 +295,7 @@ void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, flo
   }
   std::optional<CopiedText> copied = copy_selection_text(runtime);
   if (runtime.hub.trace.trace_on)
-    trace_input_line(runtime.hub.trace, "selection menu " + runtime.nodes[node].path);
+    trace_input_line(runtime.hub.trace, "selection menu " + runtime.tree.nodes[node].path);
   PopupMenu menu;
   PopupMenuItem::Item copy{"copy", runtime.selection.copy_label, std::nullopt, copied.has_value()};
   if (const auto chord = parse_key_name("ctrl+c")) copy.accelerator = *chord;

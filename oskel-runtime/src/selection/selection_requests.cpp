@@ -1,14 +1,14 @@
-#include "oskel-runtime/selection_requests.h"
+#include "selection/selection_requests.h"
 
 #include <algorithm>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
-#include "oskel-runtime/kept_rows.h"
-#include "oskel-runtime/select_through_rows.h"
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_fragments.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/select_through_rows.h"
+#include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
+#include "virtual/kept_rows.h"
+#include "virtual/virtual_fragments.h"
 
 namespace oskel {
 namespace {
@@ -18,10 +18,10 @@ bool names(std::string_view key, const std::string& path, const std::optional<st
 }
 
 std::optional<uint32_t> node_matching_key(const WindowRuntimeCore& runtime, std::string_view key) {
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   for (uint32_t i = 0; i < count; ++i) {
-    const RetainedNode& n = runtime.nodes[i];
+    const RetainedNode& n = runtime.tree.nodes[i];
     if (!node_excluded(runtime, i) && names(key, n.path, n.key)) return i;
   }
   return std::nullopt;
@@ -134,8 +134,9 @@ void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest&
   }
   if (const auto* range = std::get_if<SelectRangeRequest>(&request)) {
     const auto node = node_matching_key(runtime, range->key);
-    if (node && node_is_selectable(runtime.nodes[*node])) {
-      select_range_at(runtime, SelectionPoint::at_node(*node), runtime.nodes[*node].path, *range);
+    if (node && node_is_selectable(runtime.tree.nodes[*node])) {
+      select_range_at(runtime, SelectionPoint::at_node(*node), runtime.tree.nodes[*node].path,
+                      *range);
       return;
     }
     apply_in_rows(runtime, request);
@@ -151,7 +152,7 @@ void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest&
     store_selection_points(runtime, ends->first, ends->second);
     return;
   }
-  const RetainedNode& n = runtime.nodes[*node];
+  const RetainedNode& n = runtime.tree.nodes[*node];
   if (n.props && n.props->selection_root) {
     const std::vector<uint32_t> texts = selectable_nodes_in_root(runtime, *node);
     if (!texts.empty()) {
@@ -160,17 +161,17 @@ void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest&
       return;
     }
   }
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   auto inside = [&](uint32_t i) {
     std::optional<uint32_t> up = i;
-    while (up && *up > *node) up = runtime.nodes[*up].parent;
+    while (up && *up > *node) up = runtime.tree.nodes[*up].parent;
     return up == node;
   };
   std::optional<uint32_t> first, last;
   std::optional<uint32_t> root;
   for (uint32_t i = *node; i < count && inside(i); ++i) {
-    if (!node_is_selectable(runtime.nodes[i]) || node_excluded(runtime, i)) continue;
+    if (!node_is_selectable(runtime.tree.nodes[i]) || node_excluded(runtime, i)) continue;
     if (!first) {
       first = i;
       root = selection_root_of(runtime, i);

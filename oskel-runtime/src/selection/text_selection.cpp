@@ -1,4 +1,4 @@
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ std::vector<std::string_view> keyed_segments(std::string_view path) {
 }
 
 uint64_t node_text_len(const WindowRuntimeCore& runtime, uint32_t node) {
-  const RetainedNode& n = runtime.nodes.at(node);
+  const RetainedNode& n = runtime.tree.nodes.at(node);
   return n.text ? n.text->text.size() : 0;
 }
 
@@ -63,9 +63,9 @@ bool node_is_selectable(const RetainedNode& node) {
 }
 
 std::optional<uint32_t> selection_root_of(const WindowRuntimeCore& runtime, uint32_t node) {
-  std::optional<uint32_t> at = runtime.nodes.at(node).parent;
+  std::optional<uint32_t> at = runtime.tree.nodes.at(node).parent;
   while (at) {
-    const RetainedNode& n = runtime.nodes.at(*at);
+    const RetainedNode& n = runtime.tree.nodes.at(*at);
     if (n.props && n.props->selection_root) return at;
     at = n.parent;
   }
@@ -74,19 +74,19 @@ std::optional<uint32_t> selection_root_of(const WindowRuntimeCore& runtime, uint
 
 bool selectable_in_root(const WindowRuntimeCore& runtime, uint32_t node,
                         std::optional<uint32_t> root) {
-  if (!node_is_selectable(runtime.nodes.at(node))) return false;
-  if (node >= runtime.live_node_count || node_excluded(runtime, node)) return false;
+  if (!node_is_selectable(runtime.tree.nodes.at(node))) return false;
+  if (node >= runtime.tree.live_node_count || node_excluded(runtime, node)) return false;
   return selection_root_of(runtime, node) == root;
 }
 
 std::vector<uint32_t> selectable_nodes_in_root(const WindowRuntimeCore& runtime, uint32_t root) {
   std::vector<uint32_t> out;
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   for (uint32_t i = root + 1; i < count; ++i) {
     // The tree is in order: the root's descendants follow it without a gap.
-    std::optional<uint32_t> up = runtime.nodes[i].parent;
-    while (up && *up > root) up = runtime.nodes[*up].parent;
+    std::optional<uint32_t> up = runtime.tree.nodes[i].parent;
+    while (up && *up > root) up = runtime.tree.nodes[*up].parent;
     if (!up || *up != root) break;
     if (selectable_in_root(runtime, i, root)) out.push_back(i);
   }
@@ -95,10 +95,10 @@ std::vector<uint32_t> selectable_nodes_in_root(const WindowRuntimeCore& runtime,
 
 std::optional<uint32_t> live_node_index_by_key(const WindowRuntimeCore& runtime,
                                                std::string_view path) {
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   for (uint32_t i = 0; i < count; ++i)
-    if (runtime.nodes[i].path == path && !node_excluded(runtime, i)) return i;
+    if (runtime.tree.nodes[i].path == path && !node_excluded(runtime, i)) return i;
   return std::nullopt;
 }
 
@@ -107,21 +107,21 @@ std::array<float, 4> node_shown_rect(const WindowRuntimeCore& runtime, uint32_t 
   if (node < paint.painted.size() && paint.painted[node] && node < paint.rects.size()) {
     const Vec4& r = paint.rects[node];
     if (r.z > 0 || r.w > 0) {
-      const float s = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+      const float s = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
       return {r.x / s, r.y / s, (r.x + r.z) / s, (r.y + r.w) / s};
     }
   }
-  return runtime.nodes.at(node).window_rect;
+  return runtime.tree.nodes.at(node).window_rect;
 }
 
 std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, uint32_t node,
                                              float x, float y) {
-  const RetainedNode& n = runtime.nodes.at(node);
+  const RetainedNode& n = runtime.tree.nodes.at(node);
   if (!n.text || !n.text_layout) return std::nullopt;
   const Layout& layout = *n.text_layout;
   const uint64_t length = n.text->text.size();
   if (layout.lines.empty()) return 0;
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const std::array<float, 4> rect = node_shown_rect(runtime, node);
   const float left = rect[0] + n.insets[0];
   const float top = rect[1] + n.insets[1];
@@ -139,7 +139,7 @@ std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, u
 
 std::pair<uint64_t, uint64_t> unit_range_at(const WindowRuntimeCore& runtime, uint32_t node,
                                             uint64_t offset, SelectionUnit unit) {
-  const RetainedNode& n = runtime.nodes.at(node);
+  const RetainedNode& n = runtime.tree.nodes.at(node);
   const std::string_view text = n.text ? std::string_view(n.text->text) : std::string_view{};
   const auto range = text_unit_bounds(text, offset, unit);
   if (unit != SelectionUnit::word || !n.text || n.text->skip_ranges.empty()) return range;
@@ -218,11 +218,11 @@ bool covers_whole_text(const ElementText* text, uint64_t length, uint64_t start,
 SelectionFragment collect_selected_text(const WindowRuntimeCore& runtime, uint32_t node,
                                         uint64_t start, uint64_t end, bool relative,
                                         uint32_t root) {
-  const RetainedNode& n = runtime.nodes.at(node);
+  const RetainedNode& n = runtime.tree.nodes.at(node);
   SelectionFragment f;
   f.path = n.path;
   if (relative) {
-    const std::string& base = runtime.nodes.at(root).path;
+    const std::string& base = runtime.tree.nodes.at(root).path;
     if (node == root) {
       f.path.clear();
     } else if (n.path.size() > base.size() && n.path.starts_with(base) &&

@@ -1,4 +1,4 @@
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/virtual_selection.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 namespace {
@@ -51,9 +51,9 @@ struct NodeInList {
 };
 std::optional<NodeInList> list_of_node(const WindowRuntimeCore& runtime, uint32_t node) {
   uint32_t child = node;
-  for (std::optional<uint32_t> up = runtime.nodes[node].parent; up;
-       child = *up, up = runtime.nodes[*up].parent) {
-    if (runtime.virtual_lists.contains(runtime.nodes[*up].path)) return NodeInList{*up, child};
+  for (std::optional<uint32_t> up = runtime.tree.nodes[node].parent; up;
+       child = *up, up = runtime.tree.nodes[*up].parent) {
+    if (runtime.virtual_lists.contains(runtime.tree.nodes[*up].path)) return NodeInList{*up, child};
   }
   return std::nullopt;
 }
@@ -64,7 +64,7 @@ std::optional<NodeInList> list_of_node(const WindowRuntimeCore& runtime, uint32_
 }
 
 bool selectable_text_node(const WindowRuntimeCore& runtime, std::optional<uint32_t> node) {
-  return node && node_is_selectable(runtime.nodes[*node]);
+  return node && node_is_selectable(runtime.tree.nodes[*node]);
 }
 
 // A 64-bit FNV-1a over the contributing paths and texts, in order.
@@ -116,8 +116,8 @@ PointOrderKey selection_point_order_key(const WindowRuntimeCore& runtime, Select
     const uint32_t node = point.node();
     const auto in_list = list_of_node(runtime, node);
     if (!in_list) return {2ull * node, 0, 0};
-    const VirtualListState* state = list_state(runtime, runtime.nodes[in_list->list].path);
-    const auto& key = runtime.nodes[in_list->row].key;
+    const VirtualListState* state = list_state(runtime, runtime.tree.nodes[in_list->list].path);
+    const auto& key = runtime.tree.nodes[in_list->row].key;
     const uint64_t row = key ? row_index_of(*state, *key).value_or(0) : 0;
     return {2ull * in_list->list + 1, row, node};
   }
@@ -133,7 +133,7 @@ PointOrderKey selection_point_order_key(const WindowRuntimeCore& runtime, Select
 
 std::string_view selection_point_text(const WindowRuntimeCore& runtime, SelectionPoint point) {
   if (point.kind == Kind::node) {
-    const RetainedNode& n = runtime.nodes[point.node()];
+    const RetainedNode& n = runtime.tree.nodes[point.node()];
     return n.text ? std::string_view(n.text->text) : std::string_view();
   }
   if (point.kind == Kind::row_text) return row_text_at(runtime, point).shown();
@@ -143,7 +143,7 @@ std::string_view selection_point_text(const WindowRuntimeCore& runtime, Selectio
 const std::string& selection_point_key(const WindowRuntimeCore& runtime, SelectionPoint point) {
   if (point.kind == Kind::row_text) return row_text_at(runtime, point).path;
   if (point.kind != Kind::node) bad_point();
-  return runtime.nodes[point.node()].path;
+  return runtime.tree.nodes[point.node()].path;
 }
 
 std::optional<std::string> selection_root_of_point(const WindowRuntimeCore& runtime,
@@ -152,7 +152,7 @@ std::optional<std::string> selection_root_of_point(const WindowRuntimeCore& runt
   if (point.kind != Kind::node) return std::nullopt;
   const auto root = selection_root_of(runtime, point.node());
   if (!root) return std::nullopt;
-  return runtime.nodes[*root].path;
+  return runtime.tree.nodes[*root].path;
 }
 
 std::optional<RowIdentity> point_row_identity(const WindowRuntimeCore& runtime,
@@ -165,12 +165,12 @@ std::optional<RowIdentity> point_row_identity(const WindowRuntimeCore& runtime,
   if (point.kind != Kind::node) return std::nullopt;
   const auto in_list = list_of_node(runtime, point.node());
   if (!in_list) return std::nullopt;
-  const std::string& list_path = runtime.nodes[in_list->list].path;
-  const RetainedNode& row = runtime.nodes[in_list->row];
+  const std::string& list_path = runtime.tree.nodes[in_list->list].path;
+  const RetainedNode& row = runtime.tree.nodes[in_list->row];
   if (!row.key) return std::nullopt;
   const auto index = row_index_of(*list_state(runtime, list_path), *row.key);
   if (!index) return std::nullopt;
-  const std::string& path = runtime.nodes[point.node()].path;
+  const std::string& path = runtime.tree.nodes[point.node()].path;
   std::string in_row;
   if (point.node() != in_list->row) {
     if (!path_is_below(path, row.path)) return std::nullopt;
@@ -395,7 +395,7 @@ uint64_t compute_selection_signature(const WindowRuntimeCore& runtime, Selection
     if (a.kind == Kind::node && b.kind == Kind::node) {
       for (uint32_t i = a.node() + 1; i < b.node(); ++i)
         if (root_node && selectable_in_root(runtime, i, root_node))
-          f.add(runtime.nodes[i].path, runtime.nodes[i].text->text);
+          f.add(runtime.tree.nodes[i].path, runtime.tree.nodes[i].text->text);
     } else if (a.kind == Kind::row_text && b.kind == Kind::row_text && a.first == b.first) {
       const VirtualRowText& ra = row_text_at(runtime, a);
       const VirtualRowText& rb = row_text_at(runtime, b);
@@ -419,7 +419,7 @@ uint64_t compute_selection_signature(const WindowRuntimeCore& runtime, Selection
     for (uint32_t i : selectable_nodes_in_root(runtime, *root_node)) {
       const auto k = selection_point_order_key(runtime, SelectionPoint::at_node(i));
       if (k[0] != in_list && ka < k && k < kb)
-        f.add(runtime.nodes[i].path, runtime.nodes[i].text->text);
+        f.add(runtime.tree.nodes[i].path, runtime.tree.nodes[i].text->text);
     }
   }
   return f.value();
@@ -431,11 +431,11 @@ std::optional<uint64_t> realised_row_hash(const WindowRuntimeCore& runtime,
   const auto list = live_node_index_by_key(runtime, list_path);
   if (!list) return std::nullopt;
   const std::string row_path = list_path + "/" + row_key;
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   std::optional<uint32_t> row;
   for (uint32_t i = *list + 1; i < count; ++i) {
-    if (runtime.nodes[i].parent == list && runtime.nodes[i].path == row_path) {
+    if (runtime.tree.nodes[i].parent == list && runtime.tree.nodes[i].path == row_path) {
       row = i;
       break;
     }
@@ -443,11 +443,11 @@ std::optional<uint64_t> realised_row_hash(const WindowRuntimeCore& runtime,
   if (!row) return std::nullopt;
   Fingerprint f;
   for (uint32_t i = *row; i < count; ++i) {
-    if (i != *row && !path_is_below(runtime.nodes[i].path, row_path)) break;
-    if (!node_is_selectable(runtime.nodes[i]) || node_excluded(runtime, i)) continue;
+    if (i != *row && !path_is_below(runtime.tree.nodes[i].path, row_path)) break;
+    if (!node_is_selectable(runtime.tree.nodes[i]) || node_excluded(runtime, i)) continue;
     const auto root = selection_root_of(runtime, i);
-    if (!root || runtime.nodes[*root].path != root_path) continue;
-    f.add(runtime.nodes[i].path, runtime.nodes[i].text->text);
+    if (!root || runtime.tree.nodes[*root].path != root_path) continue;
+    f.add(runtime.tree.nodes[i].path, runtime.tree.nodes[i].text->text);
   }
   return f.value();
 }
@@ -501,10 +501,10 @@ namespace {
 std::optional<uint32_t> refind_end(const WindowRuntimeCore& runtime, const std::string& path,
                                    const std::string& stored, uint64_t n) {
   std::optional<uint32_t> found;
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
   for (uint32_t i = 0; i < count; ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (!node_is_selectable(node) || node_excluded(runtime, i)) continue;
     if (!same_key_scope(node.path, path) || !text_agrees(stored, node.text->text, n)) continue;
     if (found) return std::nullopt;
@@ -530,14 +530,14 @@ void repair_selection_after_commit(WindowRuntimeCore& runtime) {
   if (!anchor.valid() && !s.anchor_row) {
     const uint64_t n = std::max({s.anchor_offset, s.focus_offset, s.unit_range.second});
     if (const auto node = refind_end(runtime, *s.anchor_path, s.anchor_text, n)) {
-      s.anchor_path = runtime.nodes[*node].path;
+      s.anchor_path = runtime.tree.nodes[*node].path;
       anchor = resolve_anchor_point(runtime);
     }
   }
   SelectionPoint focus = resolve_focus_point(runtime, anchor);
   if (anchor.valid() && !focus.valid() && s.focus && !s.focus_row) {
     if (const auto node = refind_end(runtime, s.focus->first, s.focus->second, s.focus_offset)) {
-      s.focus->first = runtime.nodes[*node].path;
+      s.focus->first = runtime.tree.nodes[*node].path;
       focus = resolve_focus_point(runtime, anchor);
     }
   }

@@ -53,8 +53,9 @@ bool run_due_timers(PlaygroundStageTimers& host, WindowRequests& requests, doubl
 }  // namespace
 
 bool run_playground_stage(WindowRuntimeCore& runtime, WindowRequests& frame_requests) {
-  if (!runtime.playground_stage || !stage_has_work(*runtime.playground_stage)) return false;
-  PlaygroundStage& stage = *runtime.playground_stage;
+  if (!runtime.tooling.playground_stage || !stage_has_work(*runtime.tooling.playground_stage))
+    return false;
+  PlaygroundStage& stage = *runtime.tooling.playground_stage;
   const double wall = runtime.frame.wall_time;
   WindowRequests requests = window_requests_new();
   stage.clock = wall;

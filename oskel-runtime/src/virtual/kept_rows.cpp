@@ -1,8 +1,8 @@
-#include "oskel-runtime/kept_rows.h"
+#include "virtual/kept_rows.h"
 
 #include <algorithm>
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel/edit_binding.h"
 #include "oskel/element.h"

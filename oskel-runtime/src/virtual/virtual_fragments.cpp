@@ -1,12 +1,12 @@
-#include "oskel-runtime/virtual_fragments.h"
+#include "virtual/virtual_fragments.h"
 
 #include <algorithm>
 
-#include "oskel-runtime/element_path.h"
-#include "oskel-runtime/kept_rows.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 namespace {
@@ -39,7 +39,7 @@ SelectionFragment row_text_fragment(const VirtualRowText& r, uint64_t start, uin
 
 bool within(const WindowRuntimeCore& runtime, uint32_t node, uint32_t ancestor) {
   std::optional<uint32_t> up = node;
-  while (up && *up > ancestor) up = runtime.nodes[*up].parent;
+  while (up && *up > ancestor) up = runtime.tree.nodes[*up].parent;
   return up == ancestor;
 }
 
@@ -59,7 +59,7 @@ struct Emit {
   bool stop = false;
 
   const std::string* scope() const {
-    return relative_to ? &runtime.nodes[*relative_to].path : nullptr;
+    return relative_to ? &runtime.tree.nodes[*relative_to].path : nullptr;
   }
 
   void push(SelectionFragment fragment, std::optional<char> separator) {
@@ -163,7 +163,7 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
   const SelectionPoint focus = resolve_focus_point(runtime, anchor);
   if (!anchor.valid() || !focus.valid()) return std::nullopt;
   const bool backward = virtual_selection_is_backward(runtime);
-  const std::string* scope = relative_to ? &runtime.nodes[*relative_to].path : nullptr;
+  const std::string* scope = relative_to ? &runtime.tree.nodes[*relative_to].path : nullptr;
   if (anchor == focus) {
     const uint64_t lo = std::min(s.anchor_offset, s.focus_offset);
     const uint64_t hi = std::max(s.anchor_offset, s.focus_offset);
@@ -212,11 +212,11 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
   else if (end_row)
     list_path = end_row->list_path;
   else if (root) {
-    const uint32_t count =
-        std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+    const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                              runtime.tree.live_node_count);
     for (uint32_t i = *root; i < count && within(runtime, i, *root); ++i) {
-      if (runtime.virtual_lists.contains(runtime.nodes[i].path)) {
-        list_path = runtime.nodes[i].path;
+      if (runtime.virtual_lists.contains(runtime.tree.nodes[i].path)) {
+        list_path = runtime.tree.nodes[i].path;
         break;
       }
     }
@@ -226,8 +226,8 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
   const auto state_at = runtime.virtual_lists.find(*list_path);
   if (!list || state_at == runtime.virtual_lists.end()) return std::nullopt;
   const VirtualListState& state = state_at->second;
-  const uint32_t count =
-      std::min<uint32_t>(static_cast<uint32_t>(runtime.nodes.size()), runtime.live_node_count);
+  const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
+                                            runtime.tree.live_node_count);
 
   // Texts of the root before the list.
   for (uint32_t i = *root + 1; i < *list && !e.stop; ++i)
@@ -244,7 +244,8 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
       if (state.first <= row && row < state.last) {
         const std::string row_path = *list_path + "/" + key;
         for (uint32_t i = *list + 1; i < count && within(runtime, i, *list); ++i) {
-          if (runtime.nodes[i].path == row_path || path_is_below(runtime.nodes[i].path, row_path))
+          if (runtime.tree.nodes[i].path == row_path ||
+              path_is_below(runtime.tree.nodes[i].path, row_path))
             e.node(i);
           if (e.stop) break;
         }

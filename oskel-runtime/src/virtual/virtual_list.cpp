@@ -301,8 +301,8 @@ bool virtual_list_row_changed(VirtualListState& state, size_t index, uint64_t st
 
 bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
   for (auto& [path, state] : runtime.virtual_lists) {
-    const auto id = runtime.path_ids.find(state.viewport_path);
-    if (id == runtime.path_ids.end()) continue;
+    const auto id = runtime.tree.path_ids.find(state.viewport_path);
+    if (id == runtime.tree.path_ids.end()) continue;
     const auto scroll = runtime.scroll.viewports.find(id->second);
     if (scroll == runtime.scroll.viewports.end()) continue;
     const float s = std::max(0.0f, static_cast<float>(scroll->second.y) - state.list_top);
@@ -317,7 +317,8 @@ bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
     if (!state.visible_rows) continue;
     bool pinned = false;
     float s = 0;
-    if (const auto id = runtime.path_ids.find(state.viewport_path); id != runtime.path_ids.end()) {
+    if (const auto id = runtime.tree.path_ids.find(state.viewport_path);
+        id != runtime.tree.path_ids.end()) {
       if (const auto at = runtime.scroll.viewports.find(id->second);
           at != runtime.scroll.viewports.end()) {
         pinned = at->second.pinned_to_end;

@@ -1,4 +1,4 @@
-#include "oskel-runtime/virtual_row_keys.h"
+#include "virtual/virtual_row_keys.h"
 
 #include <unordered_set>
 

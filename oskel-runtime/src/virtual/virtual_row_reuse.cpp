@@ -1,4 +1,4 @@
-#include "oskel-runtime/virtual_row_reuse.h"
+#include "virtual/virtual_row_reuse.h"
 
 #include <utility>
 

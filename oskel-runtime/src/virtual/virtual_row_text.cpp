@@ -1,7 +1,7 @@
 #include "oskel-runtime/virtual_row_text.h"
 
+#include "commit/element_path.h"
 #include "oskel-layout/layout_style.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel/element.h"
 
 namespace oskel {

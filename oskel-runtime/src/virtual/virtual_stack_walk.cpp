@@ -1,4 +1,4 @@
-#include "oskel-runtime/virtual_stack_walk.h"
+#include "virtual/virtual_stack_walk.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,14 +6,14 @@
 #include <span>
 #include <unordered_set>
 
+#include "commit/element_path.h"
+#include "commit/node_lookup.h"
 #include "oskel-motion/stop.h"
-#include "oskel-runtime/element_path.h"
-#include "oskel-runtime/kept_rows.h"
-#include "oskel-runtime/node_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
-#include "oskel-runtime/virtual_row_keys.h"
-#include "oskel-runtime/virtual_row_reuse.h"
+#include "virtual/kept_rows.h"
+#include "virtual/virtual_row_keys.h"
+#include "virtual/virtual_row_reuse.h"
 
 namespace oskel {
 namespace {
@@ -48,9 +48,9 @@ struct Walk {
 std::pair<ViewportScroll*, bool> virtual_list_viewport(WindowRuntimeCore& runtime,
                                                        const std::string& viewport_path,
                                                        ScrollMode kind) {
-  const auto id = runtime.path_ids.find(viewport_path);
+  const auto id = runtime.tree.path_ids.find(viewport_path);
   ViewportScroll* scroll = nullptr;
-  if (id != runtime.path_ids.end()) {
+  if (id != runtime.tree.path_ids.end()) {
     if (auto at = runtime.scroll.viewports.find(id->second); at != runtime.scroll.viewports.end()) {
       scroll = &at->second;
     }
@@ -63,20 +63,20 @@ namespace {
 
 float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport_path,
                          float given) {
-  if (const auto index =
-          node_index_by_path(runtime.nodes, runtime.path_ids, runtime.id_to_index, viewport_path)) {
-    const auto& r = runtime.nodes[*index].window_rect;
+  if (const auto index = node_index_by_path(runtime.tree.nodes, runtime.tree.path_ids,
+                                            runtime.tree.id_to_index, viewport_path)) {
+    const auto& r = runtime.tree.nodes[*index].window_rect;
     return r[3] - r[1];
   }
-  return std::isfinite(given) ? given : runtime.viewport_size[1];
+  return std::isfinite(given) ? given : runtime.window.viewport_size[1];
 }
 
 }  // namespace
 
 std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
                                            const std::string& path) {
-  if (!runtime.focused_path) return std::nullopt;
-  const std::string& focused = *runtime.focused_path;
+  if (!runtime.focus.focused_path) return std::nullopt;
+  const std::string& focused = *runtime.focus.focused_path;
   if (focused.size() <= path.size() + 1 || !focused.starts_with(path) ||
       focused[path.size()] != '/') {
     return std::nullopt;
@@ -216,12 +216,12 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     const std::vector<DuplicateKey> duplicates = find_duplicate_keys(keys);
     for (const DuplicateKey& d : duplicates) {
       if (!source) stack.children[d.index].key_text = d.renamed;
-      if (runtime.commit_warnings) {
-        runtime.commit_warnings->push_back(duplicate_key_warning(d.key, path) +
-                                           "; the later one is renamed " + d.renamed);
+      if (runtime.tree.commit_warnings) {
+        runtime.tree.commit_warnings->push_back(duplicate_key_warning(d.key, path) +
+                                                "; the later one is renamed " + d.renamed);
       }
     }
-    if (!duplicates.empty() && !runtime.commit_warnings) {
+    if (!duplicates.empty() && !runtime.tree.commit_warnings) {
       print_duplicate_key_warnings(duplicates, path);
     }
     bool known = keys.size() == state.keys.size();
@@ -243,11 +243,11 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   if (source) {
     // Rows built for the same view state can be taken again: after a
     // commit that changed nothing but scrolling, or in a later pass.
-    const bool reuse = unchanged && state.mounted_scale == runtime.device_scale &&
+    const bool reuse = unchanged && state.mounted_scale == runtime.window.device_scale &&
                        (runtime.scroll.reuse_rows || walk.later_pass);
     std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
     state.mounted_rows.clear();
-    state.mounted_scale = runtime.device_scale;
+    state.mounted_scale = runtime.window.device_scale;
     for (size_t i = state.first; i < state.last; ++i) {
       rows.push_back(realise_source_row(*source, state, previous, i, reuse));
     }
@@ -308,7 +308,7 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
   if (!any_flagged(root)) return;
   Walk walk{runtime, runtime.scroll.layout_pass >= 2, runtime.scroll.layout_pass >= kLastLayoutPass,
             runtime.scroll.row_stamp};
-  visit(walk, root, std::string(), 0, nullptr, ScrollMode::none, runtime.viewport_size[1],
+  visit(walk, root, std::string(), 0, nullptr, ScrollMode::none, runtime.window.viewport_size[1],
         std::nullopt);
 }
 

@@ -1,4 +1,5 @@
-#include "oskel-runtime/window_background.h"
+#include "window/window_background.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 
@@ -9,8 +10,8 @@ std::optional<BackgroundDarkness> color_darkness(Color color) {
 }
 
 std::optional<BackgroundDarkness> desktop_background_darkness(const WindowRuntimeCore& runtime) {
-  if (runtime.transparent_background || runtime.nodes.empty()) return std::nullopt;
-  return color_darkness(runtime.nodes.front().appearance.fill);
+  if (runtime.window.transparent_background || runtime.tree.nodes.empty()) return std::nullopt;
+  return color_darkness(runtime.tree.nodes.front().appearance.fill);
 }
 
 }  // namespace oskel

@@ -19,19 +19,19 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
       hub.focus_hook(runtime, focused, requests);
       apply_handler_requests(runtime, requests);
       merge_window_requests(runtime.requests, std::move(requests));
-      runtime.dirty = 1;
+      runtime.tree.dirty = 1;
     }
     // Only a root that listens hears the change; before the first commit,
     // or with a commit pending, the root of the next tree may listen.
-    const bool root_listens =
-        !runtime.nodes.empty() && runtime.nodes[0].props && runtime.nodes[0].props->on_window_focus;
-    if (root_listens || runtime.commit_serial == 0 || runtime.dirty) {
+    const bool root_listens = !runtime.tree.nodes.empty() && runtime.tree.nodes[0].props &&
+                              runtime.tree.nodes[0].props->on_window_focus;
+    if (root_listens || runtime.tree.commit_serial == 0 || runtime.tree.dirty) {
       push_input_record(runtime.pending_input, input::WindowFocus{focused});
     }
     if (focused) return;
     if (!hub.focus_loss_handled) {
       hub.focus_loss_handled = true;
-      runtime.modifiers = {};
+      runtime.keys.modifiers = {};
       input::KeyEvent reset;  // every key up: releases and the key pair forgotten
       reset.signal = KeySignal::cleared();
       push_input_record(runtime.pending_input, std::move(reset));
@@ -49,7 +49,7 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     end_wheel_sequence(runtime);
   }
   // Every loss: the pointer's held elements go.
-  runtime.interaction_keys = {};
+  runtime.pointer.interaction_keys = {};
 }
 
 }  // namespace oskel

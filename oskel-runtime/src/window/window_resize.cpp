@@ -1,4 +1,4 @@
-#include "oskel-runtime/window_resize.h"
+#include "window/window_resize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,28 +6,28 @@
 namespace oskel {
 
 bool window_resized(WindowRuntimeCore& runtime, float width, float height, float scale) {
-  const bool same_width = runtime.viewport_size[0] == width;
-  const bool same_scale = runtime.device_scale == scale;
-  if (runtime.fit_to_content && same_width && same_scale) {
-    runtime.viewport_size[1] = height;
+  const bool same_width = runtime.window.viewport_size[0] == width;
+  const bool same_scale = runtime.window.device_scale == scale;
+  if (runtime.window.fit_to_content && same_width && same_scale) {
+    runtime.window.viewport_size[1] = height;
     return false;
   }
-  if (same_width && same_scale && runtime.viewport_size[1] == height) return false;
-  runtime.viewport_size = {width, height};
-  runtime.device_scale = scale;
+  if (same_width && same_scale && runtime.window.viewport_size[1] == height) return false;
+  runtime.window.viewport_size = {width, height};
+  runtime.window.device_scale = scale;
   runtime.text_scale = std::max(scale, 1.0f);
-  runtime.relayout = 1;
+  runtime.tree.relayout = 1;
   // Content follows the window's edges as they move, without springs.
   runtime.requests.skip_motion = true;
   return true;
 }
 
 void forget_fit_height_unless_asked(WindowRuntimeCore& runtime, float height) {
-  if (!runtime.fit_to_content) return;
-  const float asked = runtime.fit_height.value_or(runtime.viewport_size[1]);
+  if (!runtime.window.fit_to_content) return;
+  const float asked = runtime.window.fit_height.value_or(runtime.window.viewport_size[1]);
   if (std::fabs(asked - height) > 0.5f) {
-    runtime.fit_height.reset();
-    runtime.relayout = 1;
+    runtime.window.fit_height.reset();
+    runtime.tree.relayout = 1;
   }
 }
 

@@ -12,16 +12,16 @@ WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
   core.text = text_system_new(fonts, default_list, monospace_list);
   core.text_scale = std::max(device_scale, 1.0f);
   core.layout = layout_store_new(32);
-  core.device_scale = device_scale;
-  core.viewport_size = {width, height};
+  core.window.device_scale = device_scale;
+  core.window.viewport_size = {width, height};
   return core;
 }
 
 double frame_clock_now(const WindowRuntimeCore& runtime) {
-  if (!runtime.clock_origin) return runtime.fallback_frame_time;
+  if (!runtime.frame.clock_origin) return runtime.frame.fallback_frame_time;
   const auto now = std::chrono::steady_clock::now();
-  if (now < *runtime.clock_origin) return 0.0;
-  return std::chrono::duration<double>(now - *runtime.clock_origin).count();
+  if (now < *runtime.frame.clock_origin) return 0.0;
+  return std::chrono::duration<double>(now - *runtime.frame.clock_origin).count();
 }
 
 double runtime_now(WindowRuntimeCore& runtime) {

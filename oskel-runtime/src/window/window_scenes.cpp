@@ -1,4 +1,4 @@
-#include "oskel-runtime/window_scenes.h"
+#include "window/window_scenes.h"
 
 namespace oskel {
 

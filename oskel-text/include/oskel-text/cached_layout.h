@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "oskel-text/text_pieces.h"
 #include "oskel-text/text_system.h"
 
 namespace oskel {
@@ -28,6 +29,9 @@ struct TextLayoutRequest {
   uint8_t alignment = 0;
   uint8_t layout_mode = 0;
   bool use_cache = true;
+  // A long text shown in part: only what this names is shaped, the rest is
+  // estimated (none: everything is shaped).
+  const PieceFocus* focus = nullptr;
 };
 
 TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& request);

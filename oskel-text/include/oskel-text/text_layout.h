@@ -125,6 +125,9 @@ struct Line {
   BreakReason reason = BreakReason::None;
   float justify_extra = 0;  // added to each inner space when justified
   bool rtl = false;
+  // Stands in for text not shaped yet: no atoms or items, a height
+  // estimated for the lines it will wrap into.
+  bool estimated = false;
 };
 
 // Alignment codes as layouts store them.

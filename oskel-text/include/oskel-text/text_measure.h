@@ -23,10 +23,11 @@ struct MeasuredSize {
 
 // The content size of a text element in logical pixels for the space the
 // engine offers; a known width or height comes back as given. A segment of a
-// shared source measures inside the whole source's line.
+// shared source measures inside the whole source's line. A long text shown
+// in part is measured with its unshaped pieces estimated (`focus`).
 MeasuredSize measure_text_element(TextSystem& ts, const ElementText& text,
                                   std::optional<float> known_width,
                                   std::optional<float> known_height, AvailableWidth available,
-                                  float scale);
+                                  float scale, const PieceFocus* focus = nullptr);
 
 }  // namespace oskel

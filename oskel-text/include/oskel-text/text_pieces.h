@@ -28,6 +28,34 @@ inline constexpr size_t kPieceChunkBytes = 4096;
 // The pieces of a text; one piece when the text is not worth cutting.
 std::vector<TextPiece> split_text_pieces(std::string_view text, size_t chunk_bytes);
 
+// What a long text shown in part needs shaped: the pieces holding these
+// offsets and the pieces next to them (where a line up or down lands), and
+// the pieces reaching into [top, bottom) in layout pixels. The others stand
+// in with a height estimated from the shaped ones until they are needed.
+struct PieceFocus {
+  std::vector<uint32_t> offsets;
+  float top = 0, bottom = 0;
+};
+
+// How unshaped text is measured: layout pixels of advance per text byte and
+// a line's metrics, taken from text of the same style that was shaped.
+struct PieceEstimate {
+  float advance_per_byte = 0;
+  float ascent = 0, descent = 0, line_height = 0;
+  // How full a wrapped line is: it breaks before the word that would not fit.
+  float fill = 0.92f;
+};
+
+// The measure of a shaped piece of `bytes` text bytes; nothing when it has
+// no text.
+std::optional<PieceEstimate> measure_piece(const Layout& layout, uint32_t bytes);
+
+// An unshaped piece's stand-in: one line over its text, as tall as the lines
+// its advance wraps into at `max_advance`, and the empty line after a final
+// line feed.
+Layout estimated_piece_layout(const TextPiece& piece, const PieceEstimate& estimate,
+                              std::optional<float> max_advance);
+
 // Where a piece's content starts in the joined layout; one more closes it.
 struct PieceBounds {
   uint32_t run = 0, box = 0, atom = 0, line = 0;
@@ -40,7 +68,34 @@ struct PieceJoin {
   std::vector<uint64_t> keys;
   std::vector<TextPiece> pieces;
   std::vector<PieceBounds> bounds;  // pieces.size() + 1
+  // Per piece, whether it was shaped or stands in estimated; every piece is
+  // shaped when nothing was asked for. A piece once shaped stays so while
+  // its text does, so that what was read does not move again.
+  std::vector<uint8_t> shaped;
+  std::vector<uint64_t> text_keys;  // each piece's key as shaped
+  std::optional<PieceEstimate> estimate;
 };
+
+// Texts at least this long are laid out lazily where their shown part is
+// known: a text box's whole text shaped at once would freeze its window.
+inline constexpr size_t kPieceLazyMin = size_t(1) << 20;
+
+// How far a piece's layout reaches down in the joined one: its lines, less
+// the empty line after a line feed that the next piece begins with.
+float piece_height(const TextPiece& piece, const Layout& layout, bool last);
+
+// Per piece, whether it holds one of the offsets or lies next to one that
+// does.
+std::vector<uint8_t> pieces_near_offsets(const std::vector<TextPiece>& pieces,
+                                         const std::vector<uint32_t>& offsets);
+
+// Whether a layout's lines at the focus's offsets and in its band are
+// shaped, read from the layout alone.
+bool layout_shapes_focus(const Layout& layout, const PieceFocus& focus);
+
+// Whether a joined layout has shaped what `focus` asks for (everything,
+// without a focus).
+bool join_covers(const PieceJoin& join, const PieceFocus* focus);
 
 // One layout of the whole text from its pieces' layouts (in text order),
 // offsets, indices and line positions shifted; alignment is redone over the

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "oskel-app/interaction_export.h"
-#include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/interaction_attribution.h"
 #include "oskel-tooling/interaction_rollup.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 class InteractionFeed final : public InteractionExport {
  public:

@@ -13,13 +13,14 @@
 #include "oskel-app/tooling_options.h"
 #include "oskel-render/instance.h"
 #include "oskel-runtime/input_echo.h"
-#include "oskel-runtime/window_runtime.h"
 #include "oskel-text/text_system.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel/key_chord.h"
 #include "oskel/key_input.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 // "⌃" for cmd or ctrl (one for both), "⌥" alt, "⇧" shift, "⌘" logo.
 std::string keycap_modifier_symbols(const ScriptModifiers& held);

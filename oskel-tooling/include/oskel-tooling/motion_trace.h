@@ -66,6 +66,8 @@ struct MotionTraceWriter {
   // the trace ends.
   std::function<std::string()> pacing;
   std::function<std::string()> app_summary;
+  // What the window's frame observer heard, printed with the pacing.
+  std::function<std::string()> observed;
 };
 
 // Creates the file (and missing parent folders) and writes the header.

@@ -5,9 +5,9 @@
 // forgotten, and the old entry's exit animations are cut, so they never
 // play inside the new one.
 
-#include "oskel-runtime/window_runtime.h"
-
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 void playground_entry_switched(WindowRuntimeCore& runtime);
 

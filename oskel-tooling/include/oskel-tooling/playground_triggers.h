@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "oskel-app/window_frames.h"
-#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 using TriggerAction = std::function<void(WindowFrames& runtime)>;
 

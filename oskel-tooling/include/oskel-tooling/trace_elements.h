@@ -9,10 +9,11 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "oskel-runtime/window_runtime.h"
+#include "oskel/geometry.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 struct TraceElement {
   std::string path;

@@ -180,6 +180,9 @@ void edit_normalize(EditStateSnapshot& snapshot);
 // The shown text: the composition spliced over the selection; a masked
 // secure text shows one bullet per character.
 std::string edit_display_text(const EditStateSnapshot& snapshot);
+// The same without a copy where the shown text is the text itself; else
+// built into `storage`, which must outlive the view.
+std::string_view edit_display_view(const EditStateSnapshot& snapshot, std::string& storage);
 // Where a model byte range lies in the display text: at most two ranges.
 struct ByteRange {
   uint32_t start = 0, end = 0;

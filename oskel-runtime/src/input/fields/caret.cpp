@@ -1,20 +1,21 @@
-#include "oskel-runtime/caret.h"
+#include "input/fields/caret.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "input/fields/field_layout.h"
+#include "motion/row_motion.h"
 #include "oskel-runtime/key_dispatch.h"
-#include "oskel-runtime/row_motion.h"
-#include "oskel-runtime/selection_geometry.h"
-#include "oskel-runtime/sticky.h"
 #include "oskel/edit_binding.h"
+#include "scroll/sticky.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 
 bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n) {
   if (n.edit && n.edit->focused) return true;
-  return (n.edit || n.edit_binding) && runtime.focused_path && *runtime.focused_path == n.path;
+  return (n.edit || n.edit_binding) && runtime.focus.focused_path &&
+         *runtime.focus.focused_path == n.path;
 }
 
 EditModel edit_of(const RetainedNode& n) {
@@ -31,12 +32,43 @@ EditModel edit_of(const RetainedNode& n) {
   return model;
 }
 
+ShownSelection shown_selection(const RetainedNode& n) {
+  const uint64_t shown_length = n.text ? n.text->text.size() : 0;
+  ShownSelection out;
+  auto from_model = [&](const EditModel& model) {
+    const auto [start, end] = selection_byte_range(model);
+    out.start = edit_offset_to_display(model, start);
+    out.end = edit_offset_to_display(model, end);
+    out.caret = caret_display_offset(model, shown_length);
+    out.composing = model.composition.has_value();
+    out.secure = model.secure;
+    out.single_line = model.line_mode_kind() == EditLineMode::single_line;
+  };
+  if (n.edit) {
+    from_model(*n.edit);
+    return out;
+  }
+  const EditStateSnapshot& s = n.edit_binding->snapshot;
+  // A secret or a composition shows other bytes than the text: those go
+  // through a model (short texts, typed by hand).
+  if (s.secure || s.composition) {
+    from_model(edit_of(n));
+    return out;
+  }
+  const auto [start, end] = selection_byte_range(s);
+  out.start = start;
+  out.end = end;
+  out.caret = std::min<uint64_t>(std::min<uint64_t>(s.caret, s.text.size()), shown_length);
+  out.single_line = s.single_line;
+  return out;
+}
+
 namespace {
 
 // How far the virtual stacks around a node move it from its layout place
 // while their rows unfold, fold or change places.
 float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, uint32_t node) {
-  if (&nodes != &runtime.nodes || runtime.scroll.row_motion.stacks.empty()) return 0;
+  if (&nodes != &runtime.tree.nodes || runtime.scroll.row_motion.stacks.empty()) return 0;
   float shift = 0;
   for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
     if (const auto place = row_paint_place(runtime, *at)) shift += place->shift;
@@ -49,7 +81,7 @@ float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, 
 // it and its ancestors.
 std::array<float, 2> shown_shift(const WindowRuntimeCore& runtime, const NodeList& nodes,
                                  uint32_t node) {
-  if (&nodes != &runtime.nodes) return {0, 0};
+  if (&nodes != &runtime.tree.nodes) return {0, 0};
   double x = 0, y = 0;
   for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
     const std::array<float, 2> stuck = sticky_shift(runtime, *at);
@@ -74,17 +106,17 @@ std::optional<CaretPlace> caret_place(const WindowRuntimeCore& runtime, const No
                                       uint32_t node) {
   const RetainedNode& n = nodes.at(node);
   if (!shows_caret(runtime, n) || !n.text || !n.text_layout) return std::nullopt;
-  const EditModel model = edit_of(n);
+  const ShownSelection shown = shown_selection(n);
   const ElementText& text = *n.text;
   const Layout& layout = *n.text_layout;
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const std::array<float, 4>& rect = n.window_rect;  // left, top, right, bottom
   const FieldLayout field(layout, text.text);
-  const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.text.size()));
+  const FieldLayout::CaretSpot spot = field.caret_at(shown.caret);
   const std::array<float, 2> shift = shown_shift(runtime, nodes, node);
   float x = rect[0] + shift[0] + n.insets[0];
   float field_scroll = 0;
-  if (model.line_mode_kind() == EditLineMode::single_line) {
+  if (shown.single_line) {
     // Overflowing text scrolls so the caret stays inside the visible width,
     // keeping a caret's width clear at the right edge. The text shows
     // between the paddings, so they are not part of that width.
@@ -119,10 +151,10 @@ std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
 }
 
 bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
-  const NodeList& list = nodes ? *nodes : runtime.nodes;
+  const NodeList& list = nodes ? *nodes : runtime.tree.nodes;
   const uint32_t count =
       nodes ? static_cast<uint32_t>(list.size())
-            : std::min<uint32_t>(static_cast<uint32_t>(list.size()), runtime.live_node_count);
+            : std::min<uint32_t>(static_cast<uint32_t>(list.size()), runtime.tree.live_node_count);
   for (uint32_t i = 0; i < count; ++i) {
     const RetainedNode& n = list[i];
     if (n.taken || !shows_caret(runtime, n)) continue;
@@ -153,9 +185,9 @@ bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
 
 void track_caret(WindowRuntimeCore& runtime) {
   if (!focused_text_field(runtime) && !runtime.caret) return;
-  if (find_caret(runtime) && runtime.caret_check) {
-    runtime.dirty = 1;
-    runtime.needs_frame = true;
+  if (find_caret(runtime) && runtime.tree.caret_check) {
+    runtime.tree.dirty = 1;
+    runtime.frame.needs_frame = true;
   }
 }
 

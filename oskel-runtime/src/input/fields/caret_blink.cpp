@@ -1,9 +1,9 @@
-#include "oskel-runtime/caret_blink.h"
+#include "input/fields/caret_blink.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "oskel-runtime/wake_schedule.h"
+#include "frame/wake_schedule.h"
 
 namespace oskel {
 

@@ -1,11 +1,12 @@
-#include "oskel-runtime/caret_reveal.h"
+#include "input/fields/caret_reveal.h"
 
+#include "input/fields/caret.h"
 #include "input/fields/field_layout.h"
-#include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "oskel-runtime/selection_geometry.h"
 #include "oskel/edit_binding.h"
+#include "scroll/frame_scrolling.h"
+#include "selection/selection_geometry.h"
 
 namespace oskel {
 
@@ -16,18 +17,9 @@ namespace {
 std::optional<std::array<float, 4>> caret_layout_rect(const WindowRuntimeCore& runtime,
                                                       const RetainedNode& node) {
   if (!node.text || !node.text_layout || !node.edit_binding) return std::nullopt;
-  const EditStateSnapshot& shown = node.edit_binding->snapshot;
-  EditModel model;
-  model.text = shown.text;
-  model.anchor = shown.anchor;
-  model.caret = shown.caret;
-  model.composition = shown.composition;
-  model.secure = shown.secure;
-  model.revealed = shown.revealed;
-  const std::string& text = node.text->text;
-  const FieldLayout field(*node.text_layout, text);
-  const FieldLayout::CaretSpot spot = field.caret_at(caret_display_offset(model, text.size()));
-  const float d = runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  const FieldLayout field(*node.text_layout, node.text->text);
+  const FieldLayout::CaretSpot spot = field.caret_at(shown_selection(node).caret);
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   float height = (spot.bottom - spot.top) / d;
   if (!(height > 0))
     height = node.text->style.line_height > 0 ? node.text->style.line_height
@@ -44,7 +36,7 @@ bool keep_caret_in_view(WindowRuntimeCore& runtime) {
     runtime.scroll.caret_seen.reset();
     return false;
   }
-  const RetainedNode& node = runtime.nodes[*field];
+  const RetainedNode& node = runtime.tree.nodes[*field];
   if (!node.edit_binding || node.edit_binding->single_line) return false;
   const EditStateSnapshot& shown = node.edit_binding->snapshot;
   CaretSeen seen{node.path, shown.caret, shown.anchor, shown.text.size()};
@@ -53,8 +45,8 @@ bool keep_caret_in_view(WindowRuntimeCore& runtime) {
   // Until the field is laid out there is nothing to show; try again then.
   if (!rect) return false;
   runtime.scroll.caret_seen = std::move(seen);
-  for (std::optional<uint32_t> at = node.parent; at; at = runtime.nodes[*at].parent) {
-    if (!is_vertical_viewport(runtime.nodes[*at])) continue;
+  for (std::optional<uint32_t> at = node.parent; at; at = runtime.tree.nodes[*at].parent) {
+    if (!is_vertical_viewport(runtime.tree.nodes[*at])) continue;
     return scroll_rect_into_view(runtime, *at, *rect, kCaretRevealMargin);
   }
   return false;

@@ -1,15 +1,27 @@
 #include "input/fields/field_layout.h"
 
+#include <algorithm>
+
 namespace oskel {
 
+// Lines follow each other in text order, so both the line that holds the
+// offset and the first that reaches it are found by halving.
 size_t FieldLayout::line_of(uint64_t offset) const {
   const auto& lines = m_layout.lines;
-  for (size_t l = 0; l < lines.size(); ++l)
-    if (offset >= lines[l].text_start && offset < line_end(l) + (l + 1 == lines.size() ? 1 : 0))
-      return l;
-  for (size_t l = 0; l < lines.size(); ++l)
-    if (offset >= lines[l].text_start && offset <= lines[l].text_end) return l;
-  return lines.empty() ? 0 : lines.size() - 1;
+  if (lines.empty()) return 0;
+  const auto after = std::upper_bound(lines.begin(), lines.end(), offset,
+                                      [](uint64_t at, const Line& l) { return at < l.text_start; });
+  if (after != lines.begin()) {
+    const size_t l = size_t(after - lines.begin()) - 1;
+    if (offset < line_end(l) + (l + 1 == lines.size() ? 1 : 0)) return l;
+  }
+  // Else the first line that ends at or after it, when it starts before.
+  const auto reaching =
+      std::lower_bound(lines.begin(), lines.end(), offset,
+                       [](const Line& l, uint64_t at) { return l.text_end < at; });
+  if (reaching != lines.end() && offset >= reaching->text_start)
+    return size_t(reaching - lines.begin());
+  return lines.size() - 1;
 }
 
 uint64_t FieldLayout::line_end(size_t line) const {
@@ -46,9 +58,9 @@ uint64_t FieldLayout::offset_at(size_t line, float x) const {
 uint64_t FieldLayout::offset_at_point(float x, float y) const {
   const auto& lines = m_layout.lines;
   if (lines.empty()) return 0;
-  size_t line = 0;
-  while (line + 1 < lines.size() && !(y < lines[line].metrics.bottom)) ++line;
-  return offset_at(line, x);
+  const auto below = std::partition_point(lines.begin(), lines.end() - 1,
+                                          [y](const Line& l) { return !(y < l.metrics.bottom); });
+  return offset_at(size_t(below - lines.begin()), x);
 }
 
 FieldLayout::CaretSpot FieldLayout::caret_at(uint64_t offset) const {

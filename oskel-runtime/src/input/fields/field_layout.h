@@ -1,9 +1,9 @@
 #pragma once
 // A text box's laid-out display text as the edit keys ask it: which visual
 // line holds an offset, and where the caret lands one line up or down at the
-// same horizontal place. Lines are read left to right.
+// same horizontal place. Lines are read left to right. The text is borrowed:
+// it must outlive the layout reader.
 
-#include <string>
 #include <string_view>
 
 #include "oskel-text/text_system.h"
@@ -13,7 +13,7 @@ namespace oskel {
 
 class FieldLayout final : public EditLayout {
  public:
-  FieldLayout(const Layout& layout, std::string text) : m_layout(layout), m_text(std::move(text)) {}
+  FieldLayout(const Layout& layout, std::string_view text) : m_layout(layout), m_text(text) {}
   std::optional<uint64_t> vertical_move(uint64_t offset, bool down) const override;
   std::pair<uint64_t, uint64_t> visual_line(uint64_t offset) const override;
   // The display offset nearest to (x, y), in points from the layout's top
@@ -34,7 +34,7 @@ class FieldLayout final : public EditLayout {
   uint64_t offset_at(size_t line, float x) const;
 
   const Layout& m_layout;
-  std::string m_text;
+  std::string_view m_text;
 };
 
 }  // namespace oskel

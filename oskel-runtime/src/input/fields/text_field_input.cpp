@@ -19,7 +19,7 @@ template <class F>
 bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) {
   const auto field = focused_text_field(runtime);
   if (!field) return false;
-  std::shared_ptr<const EditBinding> binding = runtime.nodes[*field].edit_binding;
+  std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
@@ -83,19 +83,19 @@ EditImeEvent ime_event_of(input::KeyEdit& record) {
 // The element whose paste handler takes pastes while no text box has focus:
 // the open modal scope's root, else the window's root.
 std::optional<uint32_t> paste_root(const WindowRuntimeCore& runtime) {
-  const uint32_t root = runtime.focus_trap.value_or(0);
-  if (root >= runtime.nodes.size() || runtime.nodes[root].taken) return std::nullopt;
+  const uint32_t root = runtime.focus.focus_trap.value_or(0);
+  if (root >= runtime.tree.nodes.size() || runtime.tree.nodes[root].taken) return std::nullopt;
   return root;
 }
 
 bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests& requests) {
   // Pasted where the user no longer is: dropped.
-  if (paste.captured_focus && *paste.captured_focus != runtime.focused_path) return false;
+  if (paste.captured_focus && *paste.captured_focus != runtime.focus.focused_path) return false;
   const ClipboardContent& content = paste.content;
   const PastedContent offered{content.text.reveal(), content.html ? &*content.html : nullptr,
                               content.files, content.image};
   if (const auto field = focused_text_field(runtime)) {
-    std::shared_ptr<const EditBinding> binding = runtime.nodes[*field].edit_binding;
+    std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
     if (binding->on_paste) {
       HandlerContext cx{&requests};
       StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
@@ -114,8 +114,9 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
     return edited;
   }
   const auto root = paste_root(runtime);
-  if (!root || !runtime.nodes[*root].props || !runtime.nodes[*root].props->on_paste) return false;
-  PasteHandler held = runtime.nodes[*root].props->on_paste;
+  if (!root || !runtime.tree.nodes[*root].props || !runtime.tree.nodes[*root].props->on_paste)
+    return false;
+  PasteHandler held = runtime.tree.nodes[*root].props->on_paste;
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   if (!held(access, cx, offered)) return false;
@@ -128,7 +129,7 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
 bool has_paste_target(const WindowRuntimeCore& runtime) {
   if (focused_text_field(runtime)) return true;
   const auto root = paste_root(runtime);
-  return root && runtime.nodes[*root].props && runtime.nodes[*root].props->on_paste;
+  return root && runtime.tree.nodes[*root].props && runtime.tree.nodes[*root].props->on_paste;
 }
 
 bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,

@@ -61,8 +61,8 @@ void request_copy_text(WindowRequests& requests, std::string_view text) {
 // Runs the edit of one key on the field's model; always takes the key.
 void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
                WindowRequests& requests) {
-  std::shared_ptr<const EditBinding> binding = runtime.nodes[field].edit_binding;
-  const std::string focused = runtime.focused_path.value_or(std::string());
+  std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[field].edit_binding;
+  const std::string focused = runtime.focus.focused_path.value_or(std::string());
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
@@ -79,14 +79,16 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
 
   // Lines up and down and line ends follow the field's laid-out lines.
   std::optional<FieldLayout> layout;
-  if (const TextLayout& laid = runtime.nodes[field].text_layout)
-    layout.emplace(*laid, edit_display_text(binding->snapshot));
+  std::string shown_storage;
+  if (const TextLayout& laid = runtime.tree.nodes[field].text_layout)
+    layout.emplace(*laid, edit_display_view(binding->snapshot, shown_storage));
   EditAction action = edit_action_from_key(key);
   EditOutcome outcome = edit_apply_action(model, action, layout ? &*layout : nullptr);
   // Typing shows the caret at once, as a field's caret never blinks away
   // under the keys.
   runtime.caret_blink.restart = true;
   kiv::wipe_string(action.text);
+  kiv::wipe_string(shown_storage);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;
   const bool changed = binding->on_change && model.text != before;
@@ -121,7 +123,7 @@ bool text_field_tab(WindowRuntimeCore& runtime, const KeyInput& key, WindowReque
   if (key.value.kind != KeyKind::tab || m.cmd || m.alt || m.ctrl) return false;
   const auto field = focused_text_field(runtime);
   if (!field) return false;
-  const EditBinding& binding = *runtime.nodes[*field].edit_binding;
+  const EditBinding& binding = *runtime.tree.nodes[*field].edit_binding;
   if (binding.single_line || binding.snapshot.secure) return false;
   // The display copy the view built tells which lines the selection touches.
   EditModel shown;
@@ -148,7 +150,7 @@ bool text_field_edit(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequ
   // The model decides whether the formatting letters apply.
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-  EditAccessor accessor = runtime.nodes[*field].edit_binding->accessor;
+  EditAccessor accessor = runtime.tree.nodes[*field].edit_binding->accessor;
   if (!is_edited(key, accessor(access))) return false;
   edit_with(runtime, *field, key, requests);
   return true;

@@ -36,7 +36,8 @@ uint64_t offset_under(const RetainedNode& node, const EditModel& model,
                       const input::TextPointer& at) {
   const TextLayout& laid = node.text_layout;
   if (!laid) return model.caret;
-  const FieldLayout layout(*laid, edit_display_text(node.edit_binding->snapshot));
+  std::string storage;
+  const FieldLayout layout(*laid, edit_display_view(node.edit_binding->snapshot, storage));
   const uint64_t display = layout.offset_at_point(at.x - node.insets[0], at.y - node.insets[1]);
   return edit_offset_from_display(model, display);
 }
@@ -78,19 +79,19 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
   if (entry.kind == TextPressKind::cancelled) return false;
   const auto index = live_node_by_path(runtime, press.key);
   if (!index) return false;
-  const std::shared_ptr<const EditBinding> binding = runtime.nodes[*index].edit_binding;
+  const std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*index].edit_binding;
   if (!binding) return false;
   const bool drag = entry.kind == TextPressKind::drag_step;
-  if (drag && runtime.focused_path != press.key) {
+  if (drag && runtime.focus.focused_path != press.key) {
     pointer.text_press_key.reset();
     cancel_text_drag_steps(pointer);
     return false;
   }
-  if (!drag && runtime.focused_path != press.key) focus_element(runtime, press.key, false);
+  if (!drag && runtime.focus.focused_path != press.key) focus_element(runtime, press.key, false);
   // Focusing may rebuild nothing, but look the node up again in case it did.
   const auto now_index = live_node_by_path(runtime, press.key);
   if (!now_index) return false;
-  const RetainedNode& node = runtime.nodes[*now_index];
+  const RetainedNode& node = runtime.tree.nodes[*now_index];
   HandlerContext cx{&frame};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
@@ -111,7 +112,7 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
     }
     if (model.anchor == before_anchor && model.caret == before_caret) return false;
     edit_history_end_typing(model);
-    runtime.dirty = 1;
+    runtime.tree.dirty = 1;
     return true;
   }
   edit_history_end_typing(model);
@@ -131,7 +132,7 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
       origin = {uint8_t(unit), start, end};
     }
   }
-  runtime.dirty = 1;
+  runtime.tree.dirty = 1;
   return true;
 }
 

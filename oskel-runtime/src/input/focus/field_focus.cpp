@@ -6,9 +6,9 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
-#include "oskel-runtime/kept_rows.h"
 #include "oskel/edit_binding.h"
 #include "oskel/state_access.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 
@@ -29,9 +29,9 @@ bool keeps_focus(const WindowRuntimeCore& runtime, const std::string& path) {
   const auto index = live_node_by_path(runtime, path);
   // A field whose row a virtual list left unrealised keeps focus.
   if (!index) return carried_edit(runtime, path) != nullptr;
-  const RetainedNode& node = runtime.nodes[*index];
-  for (auto up = node.parent; up; up = runtime.nodes[*up].parent)
-    if (!(runtime.nodes[*up].appearance.opacity > 0)) return false;
+  const RetainedNode& node = runtime.tree.nodes[*index];
+  for (auto up = node.parent; up; up = runtime.tree.nodes[*up].parent)
+    if (!(runtime.tree.nodes[*up].appearance.opacity > 0)) return false;
   const bool shown = node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
   return shown && (node_is_focusable(node) || holds_focus(node));
 }
@@ -54,8 +54,8 @@ bool contains(const std::vector<const EditModel*>& models, const EditModel* mode
 // bound to `model`.
 bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models, const EditModel* model) {
   // A field on its way out shows no more.
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (is_bound_field(node) && !is_in_exiting_subtree(runtime, i) &&
         models(*node.edit_binding) == model)
       return true;
@@ -68,19 +68,20 @@ bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models, const EditMode
 
 // Fields that held focus as the commit began and whose field is gone.
 void dismiss_vanished_claims(WindowRuntimeCore& runtime, ModelAccess& models) {
-  for (const EditModel* model : runtime.field_models_at_commit_start) {
-    if (contains(runtime.dismissed_focus_claims, model) || model_shown(runtime, models, model))
+  for (const EditModel* model : runtime.focus.field_models_at_commit_start) {
+    if (contains(runtime.focus.dismissed_focus_claims, model) ||
+        model_shown(runtime, models, model))
       continue;
-    runtime.dismissed_focus_claims.push_back(model);
+    runtime.focus.dismissed_focus_claims.push_back(model);
   }
 }
 
 // Focus is on a field that holds it.
 bool focus_on_holding_field(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return false;
-  if (const auto index = live_node_by_path(runtime, *runtime.focused_path))
-    return holds_focus(runtime.nodes[*index]);
-  const EditBinding* carried = carried_edit(runtime, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return false;
+  if (const auto index = live_node_by_path(runtime, *runtime.focus.focused_path))
+    return holds_focus(runtime.tree.nodes[*index]);
+  const EditBinding* carried = carried_edit(runtime, *runtime.focus.focused_path);
   return carried && carried->snapshot.focused;
 }
 
@@ -90,7 +91,7 @@ std::vector<const EditModel*> models_holding_focus(WindowRuntimeCore& runtime) {
   std::vector<const EditModel*> out;
   if (!runtime.hub.app_state) return out;
   ModelAccess models(runtime);
-  for (const RetainedNode& node : runtime.nodes)
+  for (const RetainedNode& node : runtime.tree.nodes)
     if (holds_focus(node)) out.push_back(models(*node.edit_binding));
   return out;
 }
@@ -102,7 +103,7 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   // One model shown by two fields holds focus when either does.
   std::unordered_map<EditModel*, bool> models;
-  for (const RetainedNode& node : runtime.nodes) {
+  for (const RetainedNode& node : runtime.tree.nodes) {
     if (!is_bound_field(node)) continue;
     EditModel& model = node.edit_binding->accessor(access);
     models[&model] |= path && *path == node.path;
@@ -121,7 +122,7 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
     if (!focused) edit_discard_composition(*model);
     changed = true;
   }
-  if (changed) runtime.dirty = 1;
+  if (changed) runtime.tree.dirty = 1;
   return changed;
 }
 
@@ -133,7 +134,7 @@ std::vector<std::string> fields_holding_focus(const NodeList& nodes) {
 }
 
 void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff) {
-  const std::vector<std::string>& before = runtime.fields_focused_at_commit_start;
+  const std::vector<std::string>& before = runtime.focus.fields_focused_at_commit_start;
   std::optional<ModelAccess> models;
   if (runtime.hub.app_state) {
     models.emplace(runtime);
@@ -143,24 +144,24 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
   // back from a field that holds it now.
   const bool focus_held = focus_on_holding_field(runtime);
   const auto new_claim = [&](const RetainedNode& node) {
-    if (node.path == runtime.focused_path ||
+    if (node.path == runtime.focus.focused_path ||
         std::find(before.begin(), before.end(), node.path) != before.end())
       return false;
     if (!models) return true;
     const EditModel* model = (*models)(*node.edit_binding);
-    if (contains(runtime.field_models_at_commit_start, model)) return false;
-    return !focus_held || !contains(runtime.dismissed_focus_claims, model);
+    if (contains(runtime.focus.field_models_at_commit_start, model)) return false;
+    return !focus_held || !contains(runtime.focus.dismissed_focus_claims, model);
   };
   const auto visible_field = [&](bool only_new) -> std::optional<std::string> {
-    for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-      const RetainedNode& node = runtime.nodes[i];
+    for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+      const RetainedNode& node = runtime.tree.nodes[i];
       if (!holds_focus(node) || !node_can_focus(runtime, i)) continue;
       if (only_new && !new_claim(node)) continue;
       return node.path;
     }
     return std::nullopt;
   };
-  std::optional<std::string> target = runtime.focused_path;
+  std::optional<std::string> target = runtime.focus.focused_path;
   if (auto claim = visible_field(true)) {
     // Only a new request counts: a flag kept set does not take focus back.
     target = std::move(claim);
@@ -169,14 +170,14 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
   } else if (target && !keeps_focus(runtime, *target)) {
     target = visible_field(false);
   }
-  if (target != runtime.focused_path) {
+  if (target != runtime.focus.focused_path) {
     focus_element(runtime, target ? std::optional<std::string_view>(*target) : std::nullopt);
   } else {
     write_field_focus(runtime, target);
   }
   // A dismissed model shown again is an ordinary field once more.
   if (models) {
-    std::erase_if(runtime.dismissed_focus_claims,
+    std::erase_if(runtime.focus.dismissed_focus_claims,
                   [&](const EditModel* model) { return model_shown(runtime, *models, model); });
   }
 }

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "commit/element_path.h"
 #include "input/focus/field_focus.h"
 #include "input/focus/focus_handoff.h"
 #include "input/focus/modal_dismiss.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/apply_requests.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/selection_state.h"
-#include "oskel-runtime/virtual_selection.h"
+#include "selection/virtual_selection.h"
 
 namespace oskel {
 
@@ -20,7 +20,7 @@ namespace {
 
 bool names_text_field(const WindowRuntimeCore& runtime, std::string_view path) {
   const auto index = live_node_by_path(runtime, path);
-  return index && runtime.nodes[*index].edit_binding;
+  return index && runtime.tree.nodes[*index].edit_binding;
 }
 
 // Moving focus elsewhere drops a text selection outside the new focus when
@@ -28,7 +28,7 @@ bool names_text_field(const WindowRuntimeCore& runtime, std::string_view path) {
 // button keeps it.
 void drop_selection_for(WindowRuntimeCore& runtime, std::string_view path, bool visible) {
   const auto anchor = resolve_selection_anchor(runtime);
-  if (!anchor || runtime.nodes[*anchor].path == path) return;
+  if (!anchor || runtime.tree.nodes[*anchor].path == path) return;
   if (!visible && !names_text_field(runtime, path)) return;
   clear_selection_state(runtime.selection.state);
   update_virtual_selection(runtime);
@@ -37,7 +37,7 @@ void drop_selection_for(WindowRuntimeCore& runtime, std::string_view path, bool 
 // The element losing focus hears every key go up; true when it took that.
 bool release_keys_of(WindowRuntimeCore& runtime) {
   KeyState& k = runtime.keys;
-  if (k.releasing_keys || !runtime.focused_path) return false;
+  if (k.releasing_keys || !runtime.focus.focused_path) return false;
   WindowRequests requests = window_requests_new(runtime);
   k.releasing_keys = true;
   const bool taken = send_key_signal(runtime, KeySignal::cleared(), requests);
@@ -50,12 +50,12 @@ bool release_keys_of(WindowRuntimeCore& runtime) {
 }  // namespace
 
 bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path) {
-  return focus_element(runtime, path, runtime.focus_visible);
+  return focus_element(runtime, path, runtime.focus.focus_visible);
 }
 
 bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path, bool visible) {
-  const bool changes = runtime.focused_path.has_value() != path.has_value() ||
-                       (path && *runtime.focused_path != *path);
+  const bool changes = runtime.focus.focused_path.has_value() != path.has_value() ||
+                       (path && *runtime.focus.focused_path != *path);
   bool result = false;
   if (changes) {
     // The input method starts over at the new focus; link focus ends.
@@ -64,7 +64,7 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
     k.input_method_resend = true;
     k.link_focus = false;
     // Focus is no longer the pointer's; a hover focus sets it again.
-    runtime.pointer_focus = false;
+    runtime.focus.pointer_focus = false;
     if (path) drop_selection_for(runtime, *path, visible);
     result = release_keys_of(runtime);
   }
@@ -72,9 +72,9 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
   std::optional<std::string> next;
   if (path) next = std::string(*path);
   result = write_field_focus(runtime, next) || result;
-  runtime.focused_path = std::move(next);
-  runtime.focus_visible = visible;
-  if (runtime.focused_path) runtime.last_focused_path = runtime.focused_path;
+  runtime.focus.focused_path = std::move(next);
+  runtime.focus.focus_visible = visible;
+  if (runtime.focus.focused_path) runtime.focus.last_focused_path = runtime.focus.focused_path;
   return result;
 }
 
@@ -89,16 +89,16 @@ namespace {
 
 // Closing scopes whose element is gone, top first.
 void unwind_scopes(WindowRuntimeCore& runtime) {
-  auto& scopes = runtime.focus_scopes;
+  auto& scopes = runtime.focus.focus_scopes;
   while (!scopes.empty()) {
-    if (node_by_key(runtime.nodes, scopes.back().scope_path)) return;
+    if (node_by_key(runtime.tree.nodes, scopes.back().scope_path)) return;
     FocusScopeEntry entry = std::move(scopes.back());
     scopes.pop_back();
-    const auto& focused = runtime.focused_path;
+    const auto& focused = runtime.focus.focused_path;
     const bool restore = !focused || path_is_inside(*focused, entry.scope_path) ||
-                         !node_by_key(runtime.nodes, *focused);
+                         !node_by_key(runtime.tree.nodes, *focused);
     if (!restore) continue;
-    if (!entry.restore_key || !node_by_key(runtime.nodes, *entry.restore_key)) {
+    if (!entry.restore_key || !node_by_key(runtime.tree.nodes, *entry.restore_key)) {
       focus_element(runtime, std::nullopt);
     } else {
       focus_element(runtime, *entry.restore_key);
@@ -108,34 +108,36 @@ void unwind_scopes(WindowRuntimeCore& runtime) {
 
 bool inside_trap(const WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
   if (!path) return false;
-  const auto node = node_by_key(runtime.nodes, *path);
-  return node && !runtime.nodes[*node].inert && *node < runtime.trap_mask.size() &&
-         runtime.trap_mask[*node];
+  const auto node = node_by_key(runtime.tree.nodes, *path);
+  return node && !runtime.tree.nodes[*node].inert && *node < runtime.focus.trap_mask.size() &&
+         runtime.focus.trap_mask[*node];
 }
 
 // An active trap opens once (remembering where focus goes back to) and then
 // keeps focus inside.
 void keep_focus_in_trap(WindowRuntimeCore& runtime) {
-  if (!runtime.focus_trap) return;
-  if (*runtime.focus_trap >= runtime.nodes.size()) {
+  if (!runtime.focus.focus_trap) return;
+  if (*runtime.focus.focus_trap >= runtime.tree.nodes.size()) {
     misuse_stop("focus repair: the focus trap is outside the node list");
   }
-  const std::string scope = runtime.nodes[*runtime.focus_trap].path;
-  const bool open = std::any_of(runtime.focus_scopes.begin(), runtime.focus_scopes.end(),
-                                [&](const FocusScopeEntry& e) { return e.scope_path == scope; });
+  const std::string scope = runtime.tree.nodes[*runtime.focus.focus_trap].path;
+  const bool open =
+      std::any_of(runtime.focus.focus_scopes.begin(), runtime.focus.focus_scopes.end(),
+                  [&](const FocusScopeEntry& e) { return e.scope_path == scope; });
   if (!open) {
     std::optional<std::string> restore;
-    if (runtime.focused_path) {
-      restore = inside_trap(runtime, runtime.focused_path) ? runtime.focus_at_commit_start
-                                                           : runtime.focused_path;
+    if (runtime.focus.focused_path) {
+      restore = inside_trap(runtime, runtime.focus.focused_path)
+                    ? runtime.focus.focus_at_commit_start
+                    : runtime.focus.focused_path;
     }
-    runtime.focus_scopes.push_back({scope, std::move(restore)});
-    runtime.interaction_keys = {};
+    runtime.focus.focus_scopes.push_back({scope, std::move(restore)});
+    runtime.pointer.interaction_keys = {};
   }
-  if (runtime.focused_path && inside_trap(runtime, runtime.focused_path)) return;
+  if (runtime.focus.focused_path && inside_trap(runtime, runtime.focus.focused_path)) return;
   const std::vector<uint32_t> candidates = focus_candidates(runtime);
   if (!candidates.empty()) {
-    focus_element(runtime, runtime.nodes[candidates.front()].path);
+    focus_element(runtime, runtime.tree.nodes[candidates.front()].path);
   } else {
     focus_element(runtime, scope);
   }

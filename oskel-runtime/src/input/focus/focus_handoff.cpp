@@ -1,6 +1,6 @@
 #include "input/focus/focus_handoff.h"
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel/edit_binding.h"
@@ -62,39 +62,39 @@ std::optional<std::string> successor_target(const NodeList& nodes, std::string_v
 std::optional<std::string> focus_handoff_target(const WindowRuntimeCore& runtime,
                                                 const NodeList& old, uint32_t old_live) {
   const std::optional<std::string>& reference =
-      runtime.focused_path ? runtime.focused_path : runtime.last_focused_path;
+      runtime.focus.focused_path ? runtime.focus.focused_path : runtime.focus.last_focused_path;
   if (!reference) return std::nullopt;
   const uint32_t live = std::min<uint32_t>(old_live, static_cast<uint32_t>(old.size()));
   for (uint32_t p = live; p-- > 0;) {
     const RetainedNode& node = old[p];
     if (node.taken || !node.callbacks || !node.callbacks->focus_successor) continue;
-    if (node_by_key(runtime.nodes, node.path)) continue;
+    if (node_by_key(runtime.tree.nodes, node.path)) continue;
     std::string_view holder = node.path;
     if (is_bare_leaf(old, p)) {
       if (!node.parent) continue;
       // A parent the new tree took over gave its path away with it.
       const RetainedNode& parent = old[*node.parent];
-      holder = parent.path.empty() ? path_of_id(runtime.nodes, parent.node_id) : parent.path;
+      holder = parent.path.empty() ? path_of_id(runtime.tree.nodes, parent.node_id) : parent.path;
     }
     if (holder.empty() || !path_is_inside(*reference, holder)) continue;
-    if (auto target = successor_target(runtime.nodes, *node.callbacks->focus_successor))
+    if (auto target = successor_target(runtime.tree.nodes, *node.callbacks->focus_successor))
       return target;
   }
   return std::nullopt;
 }
 
 void follow_group_default(WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return;
-  const auto focused = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return;
+  const auto focused = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
   if (!focused) return;
-  const RetainedNode& node = runtime.nodes[*focused];
+  const RetainedNode& node = runtime.tree.nodes[*focused];
   if (node.edit_binding || flags_of(node).group_default) return;
-  const auto group = focus_group_of(runtime.nodes, *focused);
-  if (!group || !flags_of(runtime.nodes[*group]).group_follows_default) return;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    if (!flags_of(runtime.nodes[i]).group_default) continue;
-    if (focus_group_of(runtime.nodes, i) != group || !is_focus_candidate(runtime, i)) continue;
-    focus_element(runtime, runtime.nodes[i].path);
+  const auto group = focus_group_of(runtime.tree.nodes, *focused);
+  if (!group || !flags_of(runtime.tree.nodes[*group]).group_follows_default) return;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    if (!flags_of(runtime.tree.nodes[i]).group_default) continue;
+    if (focus_group_of(runtime.tree.nodes, i) != group || !is_focus_candidate(runtime, i)) continue;
+    focus_element(runtime, runtime.tree.nodes[i].path);
     return;
   }
 }

@@ -36,18 +36,19 @@ bool node_is_focusable(const RetainedNode& node) {
 }
 
 bool node_can_focus(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (node.taken || node.inert) return false;
-  for (auto up = node.parent; up; up = runtime.nodes[*up].parent)
-    if (!(runtime.nodes[*up].appearance.opacity > 0)) return false;
-  if (runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]))
+  for (auto up = node.parent; up; up = runtime.tree.nodes[*up].parent)
+    if (!(runtime.tree.nodes[*up].appearance.opacity > 0)) return false;
+  if (runtime.focus.focus_trap &&
+      (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]))
     return false;
   if (is_in_exiting_subtree(runtime, index)) return false;
   return node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
 }
 
 bool is_focus_candidate(const WindowRuntimeCore& runtime, uint32_t index) {
-  return node_is_focusable(runtime.nodes[index]) && node_can_focus(runtime, index);
+  return node_is_focusable(runtime.tree.nodes[index]) && node_can_focus(runtime, index);
 }
 
 std::optional<uint32_t> focus_group_of(const NodeList& nodes, uint32_t index) {
@@ -58,14 +59,14 @@ std::optional<uint32_t> focus_group_of(const NodeList& nodes, uint32_t index) {
 
 std::vector<uint32_t> focus_group_members(const WindowRuntimeCore& runtime, uint32_t group) {
   std::vector<uint32_t> members;
-  for (uint32_t i = group + 1; i < runtime.nodes.size(); ++i)
-    if (is_focus_candidate(runtime, i) && focus_group_of(runtime.nodes, i) == group)
+  for (uint32_t i = group + 1; i < runtime.tree.nodes.size(); ++i)
+    if (is_focus_candidate(runtime, i) && focus_group_of(runtime.tree.nodes, i) == group)
       members.push_back(i);
   return members;
 }
 
 std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime) {
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   std::vector<uint32_t> collected;
   for (uint32_t i = 0; i < nodes.size(); ++i)
     if (tab_index_of(nodes[i]) >= 0 && is_focus_candidate(runtime, i)) collected.push_back(i);
@@ -78,7 +79,7 @@ std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime) {
     for (size_t k = 0; k < collected.size(); ++k) {
       if (groups[k] != group) continue;
       const RetainedNode& n = nodes[collected[k]];
-      if (runtime.focused_path && n.path == *runtime.focused_path) return collected[k];
+      if (runtime.focus.focused_path && n.path == *runtime.focus.focused_path) return collected[k];
       if (!first && flags_of(n).group_default) first = collected[k];
       if (!fallback) fallback = collected[k];
     }
@@ -94,16 +95,16 @@ std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime) {
 
 std::vector<uint32_t> focus_candidates(const WindowRuntimeCore& runtime) {
   std::vector<uint32_t> candidates;
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i)
-    if (tab_index_of(runtime.nodes[i]) >= 0 && is_focus_candidate(runtime, i))
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i)
+    if (tab_index_of(runtime.tree.nodes[i]) >= 0 && is_focus_candidate(runtime, i))
       candidates.push_back(i);
-  sort_in_tab_order(runtime.nodes, candidates);
+  sort_in_tab_order(runtime.tree.nodes, candidates);
   return candidates;
 }
 
 std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || node.path != path) continue;
     if (!is_in_exiting_subtree(runtime, i)) return i;
   }

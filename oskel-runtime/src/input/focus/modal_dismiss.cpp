@@ -9,8 +9,9 @@
 namespace oskel {
 
 bool dismiss_modal_scope(WindowRuntimeCore& runtime, bool repeat, WindowRequests& requests) {
-  if (!runtime.modal_root || *runtime.modal_root >= runtime.nodes.size()) return false;
-  const RetainedNode& scope = runtime.nodes[*runtime.modal_root];
+  if (!runtime.focus.modal_root || *runtime.focus.modal_root >= runtime.tree.nodes.size())
+    return false;
+  const RetainedNode& scope = runtime.tree.nodes[*runtime.focus.modal_root];
   if (!scope.props || !scope.props->on_dismiss) return false;
   if (repeat) return true;
   // The handler may change the tree; it runs on its own reference.
@@ -24,7 +25,7 @@ bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
                           WindowRequests& frame) {
   const auto index = live_node_by_path(runtime, key);
   if (!index) return false;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   if (!node.props || !node.props->on_dismiss) return false;
   const EventHandler dismiss = node.props->on_dismiss;
   focus_element(runtime, std::nullopt);
@@ -35,15 +36,15 @@ bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
 }
 
 void track_modal_scope(WindowRuntimeCore& runtime) {
-  runtime.focus_trap.reset();
-  runtime.trap_mask.clear();
-  const auto count = static_cast<uint32_t>(runtime.nodes.size());
+  runtime.focus.focus_trap.reset();
+  runtime.focus.trap_mask.clear();
+  const auto count = static_cast<uint32_t>(runtime.tree.nodes.size());
   for (uint32_t i = count; i-- > 0;) {
-    const RetainedNode& node = runtime.nodes[i];
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !node.props || !node.props->on_dismiss) continue;
-    runtime.focus_trap = i;
-    runtime.trap_mask.assign(count, 0);
-    std::fill(runtime.trap_mask.begin() + i, runtime.trap_mask.end(), 1);
+    runtime.focus.focus_trap = i;
+    runtime.focus.trap_mask.assign(count, 0);
+    std::fill(runtime.focus.trap_mask.begin() + i, runtime.focus.trap_mask.end(), 1);
     return;
   }
 }

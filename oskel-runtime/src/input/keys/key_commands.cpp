@@ -7,12 +7,12 @@
 
 #include "input/focus/modal_dismiss.h"
 #include "input/keys/key_steps.h"
+#include "input/pointer/link_activation.h"
 #include "kiv_unicode/case_mapping.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
-#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel/edit_binding.h"
@@ -37,17 +37,17 @@ bool is_blank(std::string_view text) {
 }
 
 void focus_and_reveal(WindowRuntimeCore& runtime, uint32_t index, WindowRequests& requests) {
-  const std::string path = runtime.nodes[index].path;
+  const std::string path = runtime.tree.nodes[index].path;
   focus_element(runtime, path, true);
   requests.reveals.push_back(RevealRequest{path, std::nullopt, 0, 0});
 }
 
 // Tab first steps through the links of focused text in link focus.
 bool step_links(WindowRuntimeCore& runtime, bool back) {
-  if (!runtime.focused_path || !runtime.keys.link_focus) return false;
-  const auto index = node_by_key(runtime.nodes, *runtime.focused_path);
+  if (!runtime.focus.focused_path || !runtime.keys.link_focus) return false;
+  const auto index = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
   if (!index) return false;
-  const uint32_t count = link_count(runtime.nodes[*index]);
+  const uint32_t count = link_count(runtime.tree.nodes[*index]);
   KeyState& k = runtime.keys;
   if (count == 0) return false;
   if (back) {
@@ -64,11 +64,11 @@ bool tab_traversal(WindowRuntimeCore& runtime, const KeyInput& key, WindowReques
   const bool back = key.modifiers.shift;
   if (step_links(runtime, back)) return true;
   const std::vector<uint32_t> order = focus_order(runtime);
-  if (order.empty()) return runtime.focus_trap.has_value();
+  if (order.empty()) return runtime.focus.focus_trap.has_value();
   size_t next = back ? order.size() - 1 : 0;
-  if (runtime.focused_path) {
+  if (runtime.focus.focused_path) {
     auto at = std::find_if(order.begin(), order.end(), [&](uint32_t i) {
-      return runtime.nodes[i].path == *runtime.focused_path;
+      return runtime.tree.nodes[i].path == *runtime.focus.focused_path;
     });
     if (at != order.end()) {
       const size_t p = static_cast<size_t>(at - order.begin());
@@ -77,7 +77,7 @@ bool tab_traversal(WindowRuntimeCore& runtime, const KeyInput& key, WindowReques
   }
   focus_and_reveal(runtime, order[next], requests);
   // Text with links is entered at its first link, or its last going back.
-  const uint32_t links = link_count(runtime.nodes[order[next]]);
+  const uint32_t links = link_count(runtime.tree.nodes[order[next]]);
   runtime.keys.link_focus = links > 0;
   runtime.keys.current_link = back && links > 0 ? links - 1 : 0;
   return true;
@@ -113,19 +113,19 @@ std::optional<size_t> typeahead_match(WindowRuntimeCore& runtime,
   if (repeated) {
     for (size_t step = 1; step <= n; ++step) {
       const size_t m = (p + step) % n;
-      if (label_of(runtime.nodes[members[m]]).starts_with(first)) return m;
+      if (label_of(runtime.tree.nodes[members[m]]).starts_with(first)) return m;
     }
     return std::nullopt;
   }
   for (size_t m = 0; m < n; ++m)
-    if (label_of(runtime.nodes[members[m]]).starts_with(buffer)) return m;
+    if (label_of(runtime.tree.nodes[members[m]]).starts_with(buffer)) return m;
   return std::nullopt;
 }
 
 // Arrows, Home, End and typed letters inside a focus group.
 bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, const KeyInput& key,
                 bool repeat, bool focus_was_visible, WindowRequests& requests) {
-  const RetainedNode& g = runtime.nodes[group];
+  const RetainedNode& g = runtime.tree.nodes[group];
   const bool vertical = kind_is(g, {"menu", "list", "tree", "listbox"});
   const KeyKind kind = key.value.kind;
   int direction = 0;
@@ -143,9 +143,9 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
       chosen = 0;
     else if (kind == KeyKind::end)
       chosen = n - 1;
-    else if (const RetainedNode& at_p = runtime.nodes[focused];
+    else if (const RetainedNode& at_p = runtime.tree.nodes[focused];
              at_p.callbacks && at_p.callbacks->focus_value && !focus_was_visible &&
-             !runtime.pointer_focus)
+             !runtime.focus.pointer_focus)
       // Focus that arrived unseen on a value member: the first arrow only
       // settles on the group's chosen member.
       chosen = direction > 0 || at_p.callbacks->focus_flags.group_default ? p : n - 1;
@@ -160,7 +160,7 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
   if (!chosen) return false;
   const uint32_t m = members[*chosen];
   focus_and_reveal(runtime, m, requests);
-  const RetainedNode& member = runtime.nodes[m];
+  const RetainedNode& member = runtime.tree.nodes[m];
   const bool follows = g.callbacks && g.callbacks->focus_flags.group_follows_default;
   if ((kind_is(member, {"tab", "radio"}) || follows) && !repeat)
     if (const EventHandler* press = press_handler(member))
@@ -173,10 +173,10 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
 bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index) {
   if (current_link_of(runtime, index)) return true;
   // A value control takes the arrows for its value.
-  if (const auto& cb = runtime.nodes[index].callbacks; cb && (cb->focus_value || cb->on_step))
+  if (const auto& cb = runtime.tree.nodes[index].callbacks; cb && (cb->focus_value || cb->on_step))
     return true;
-  const auto group = focus_group_of(runtime.nodes, index);
-  return group && kind_is(runtime.nodes[*group], {"list", "tree", "grid", "menu", "listbox"});
+  const auto group = focus_group_of(runtime.tree.nodes, index);
+  return group && kind_is(runtime.tree.nodes[*group], {"list", "tree", "grid", "menu", "listbox"});
 }
 
 namespace {
@@ -184,7 +184,7 @@ namespace {
 // The context-menu key: the secondary action of the focused element or its
 // nearest ancestor that has one, anchored at the element's bottom-left.
 bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowRequests& requests) {
-  const RetainedNode& node = runtime.nodes[focused];
+  const RetainedNode& node = runtime.tree.nodes[focused];
   // The current link's own secondary action opens under its first piece.
   if (const auto link = current_link_of(runtime, focused); link && node.text->on_link_secondary) {
     for (const LinkRegion& region : runtime.paint.link_regions) {
@@ -195,10 +195,11 @@ bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowReques
     }
   }
   const Point anchor{node.window_rect[0], node.window_rect[3]};
-  for (std::optional<uint32_t> i = focused; i; i = runtime.nodes[*i].parent) {
-    if (runtime.focus_trap && (*i >= runtime.trap_mask.size() || !runtime.trap_mask[*i]))
+  for (std::optional<uint32_t> i = focused; i; i = runtime.tree.nodes[*i].parent) {
+    if (runtime.focus.focus_trap &&
+        (*i >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[*i]))
       return false;
-    const RetainedNode& target = runtime.nodes[*i];
+    const RetainedNode& target = runtime.tree.nodes[*i];
     if (!target.props || !target.props->on_secondary_press) continue;
     const Point local{anchor.x - target.window_rect[0], anchor.y - target.window_rect[1]};
     if (runtime.hub.trace.active())
@@ -270,16 +271,16 @@ bool call_press_handler(WindowRuntimeCore& runtime, const EventHandler& handler,
 }
 
 std::optional<uint32_t> focused_focusable(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return std::nullopt;
-  const auto index = live_node_by_path(runtime, *runtime.focused_path);
-  if (!index || !node_is_focusable(runtime.nodes[*index]) || !node_can_focus(runtime, *index))
+  if (!runtime.focus.focused_path) return std::nullopt;
+  const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
+  if (!index || !node_is_focusable(runtime.tree.nodes[*index]) || !node_can_focus(runtime, *index))
     return std::nullopt;
   return index;
 }
 
 bool activate_default(WindowRuntimeCore& runtime, WindowRequests& requests) {
-  for (uint32_t i = static_cast<uint32_t>(runtime.nodes.size()); i-- > 0;) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = static_cast<uint32_t>(runtime.tree.nodes.size()); i-- > 0;) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (!node.callbacks || !node.callbacks->focus_flags.is_default) continue;
     const EventHandler* press = press_handler(node);
     if (!press || !node_can_focus(runtime, i)) continue;
@@ -300,10 +301,10 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
   if (!focused) return false;
   if (key.modifiers.shift && (kind != KeyKind::text || is_blank(key.value.text.reveal())))
     return false;
-  const RetainedNode& node = runtime.nodes[*focused];
+  const RetainedNode& node = runtime.tree.nodes[*focused];
   if (const auto stepped = value_step(runtime, node, kind, requests)) return *stepped;
   if (node.edit_binding) return false;
-  if (const auto group = focus_group_of(runtime.nodes, *focused))
+  if (const auto group = focus_group_of(runtime.tree.nodes, *focused))
     if (group_keys(runtime, *focused, *group, key, repeat, focus_was_visible, requests))
       return true;
   if (node.kind == "combobox" && (kind == KeyKind::up || kind == KeyKind::down)) {
@@ -318,8 +319,8 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
   // The first key on a value control that focus reached unseen only shows
   // the focus.
   if (node.callbacks && node.callbacks->focus_value && !focus_was_visible &&
-      !runtime.pointer_focus) {
-    runtime.focus_visible = false;
+      !runtime.focus.pointer_focus) {
+    runtime.focus.focus_visible = false;
     return true;
   }
   if (repeat) return true;

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "input/keys/key_steps.h"
+#include "input/pointer/link_activation.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_entry.h"
-#include "oskel-runtime/link_activation.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel/edit_binding.h"
 
@@ -18,7 +18,7 @@ namespace oskel {
 namespace {
 
 void store_modifiers(WindowRuntimeCore& runtime, KeyModifiers m) {
-  runtime.modifiers = {m.shift, m.cmd, m.alt, m.ctrl, m.logo};
+  runtime.keys.modifiers = {m.shift, m.cmd, m.alt, m.ctrl, m.logo};
 }
 
 bool is_navigation(KeyKind kind) {
@@ -39,9 +39,10 @@ bool is_navigation(KeyKind kind) {
 }
 
 bool key_release_handlers_present(const WindowRuntimeCore& runtime) {
-  return std::any_of(runtime.nodes.begin(), runtime.nodes.end(), [](const RetainedNode& n) {
-    return n.callbacks && n.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
-  });
+  return std::any_of(
+      runtime.tree.nodes.begin(), runtime.tree.nodes.end(), [](const RetainedNode& n) {
+        return n.callbacks && n.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
+      });
 }
 
 const KeyHandler* release_handler(const RetainedNode& node) {
@@ -53,8 +54,9 @@ const KeyHandler* release_handler(const RetainedNode& node) {
 // A disabled node, or one outside the active modal scope, ends a walk of key
 // handlers towards the root.
 bool outside_trap(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (runtime.nodes[index].inert) return true;
-  return runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]);
+  if (runtime.tree.nodes[index].inert) return true;
+  return runtime.focus.focus_trap &&
+         (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]);
 }
 
 // Whether the swallowing after a composition eats this release.
@@ -81,7 +83,7 @@ void note_key_press(WindowRuntimeCore& runtime, bool repeat) {
   if (repeat) return;
   k.swallow_count = 0;
   k.swallow_next = false;
-  k.key_down_target = runtime.focused_path;
+  k.key_down_target = runtime.focus.focused_path;
   k.held_keys += 1;
 }
 
@@ -92,9 +94,9 @@ bool offer_to_focused_chain(WindowRuntimeCore& runtime, const KeyInput& key,
   const auto focused = focused_focusable(runtime);
   if (!focused || focused_text_field(runtime)) return false;
   std::vector<KeyHandler> chain;
-  for (std::optional<uint32_t> i = focused; i; i = runtime.nodes[*i].parent) {
+  for (std::optional<uint32_t> i = focused; i; i = runtime.tree.nodes[*i].parent) {
     if (outside_trap(runtime, *i) || is_in_exiting_subtree(runtime, *i)) break;
-    const RetainedNode& node = runtime.nodes[*i];
+    const RetainedNode& node = runtime.tree.nodes[*i];
     if (node.callbacks && node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key)])
       chain.push_back(node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key)]);
   }
@@ -114,39 +116,40 @@ bool window_handler(WindowRuntimeCore& runtime, const KeyInput& key, WindowReque
 }
 
 bool focused_owns_arrows(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return false;
-  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return false;
+  const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   return index && owns_arrow_keys(runtime, *index);
 }
 
 }  // namespace
 
 std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return std::nullopt;
-  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return std::nullopt;
+  const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   if (!index) return std::nullopt;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   if (!node.edit_binding || !node.edit_binding->accessor) return std::nullopt;
   return index;
 }
 
 bool composition_active(WindowRuntimeCore& runtime) {
   // Without focus the window's own input-method hook may be composing.
-  if (!runtime.focused_path) return runtime.keys.input_method_hook && runtime.keys.hook_composition;
+  if (!runtime.focus.focused_path)
+    return runtime.keys.input_method_hook && runtime.keys.hook_composition;
   const auto field = focused_text_field(runtime);
   if (!field) return false;
   WindowRequests scratch;
   HandlerContext cx{&scratch};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-  EditAccessor accessor = runtime.nodes[*field].edit_binding->accessor;
+  EditAccessor accessor = runtime.tree.nodes[*field].edit_binding->accessor;
   return accessor(access).composition.has_value();
 }
 
 std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime) {
-  if (!runtime.focused_path) return std::nullopt;
-  const std::string& path = *runtime.focused_path;
-  if (const auto index = node_by_key(runtime.nodes, path)) {
-    const RetainedNode& node = runtime.nodes[*index];
+  if (!runtime.focus.focused_path) return std::nullopt;
+  const std::string& path = *runtime.focus.focused_path;
+  if (const auto index = node_by_key(runtime.tree.nodes, path)) {
+    const RetainedNode& node = runtime.tree.nodes[*index];
     if (const auto link = current_link_of(runtime, *index)) return node.text->links[*link].text;
     if (node.key) return node.key;
   }
@@ -167,7 +170,7 @@ void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optiona
 void handle_key_event(WindowRuntimeCore& runtime, input::KeyEvent event) {
   if (escape_ends_pointer_press(runtime, event.signal)) return;
   push_input_record(runtime.pending_input, std::move(event));
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
@@ -175,24 +178,24 @@ void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
   input::KeyEvent record;
   record.signal = signal;
   push_input_record(runtime.pending_input, std::move(record));
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage) {
   if (escape_ends_pointer_press(runtime, key)) return;
   push_input_record(runtime.pending_input, input::QueuedKey{.key = std::move(key), .stage = stage});
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
 }
 
 bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
   const bool busy =
-      !runtime.pending_input.empty() || runtime.dirty || runtime.frame.input_commit_pending;
+      !runtime.pending_input.empty() || runtime.tree.dirty || runtime.frame.input_commit_pending;
   if (!busy && !key_release_handlers_present(runtime)) return false;
   // An idle window decides at once; a busy one in order with the presses
   // queued before it.
   if (!busy && swallow_release(runtime)) return false;
   push_input_record(runtime.pending_input, input::KeyRelease{std::move(key)});
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   return true;
 }
 
@@ -235,9 +238,9 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     if (!queued->stage) return dispatch(queued->key, queued->repeat);
     // What the story typed for itself goes to the stage: the playground's
     // own keys (an "r" replays) must not take it.
-    auto playground_keys = std::exchange(runtime.playground_keys, {});
+    auto playground_keys = std::exchange(runtime.tooling.playground_keys, {});
     const bool taken = dispatch(queued->key, queued->repeat);
-    runtime.playground_keys = std::move(playground_keys);
+    runtime.tooling.playground_keys = std::move(playground_keys);
     return taken;
   }
   if (auto* release = std::get_if<input::KeyRelease>(&record.payload)) {
@@ -251,10 +254,10 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
 }
 
 bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequests& requests) {
-  if (!runtime.focused_path) return false;
-  const auto index = live_node_by_path(runtime, *runtime.focused_path);
+  if (!runtime.focus.focused_path) return false;
+  const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
   if (!index) return false;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   if (!node.callbacks || !node.callbacks->on_key_signal) return false;
   KeySignalHandler held = node.callbacks->on_key_signal;
   HandlerContext cx{&requests};
@@ -268,21 +271,22 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   if (key.value.kind == KeyKind::modifier) {
     if (repeat) return false;
     if (const auto field = focused_text_field(runtime)) {
-      KeyHandler on_key = runtime.nodes[*field].edit_binding->on_key;
+      KeyHandler on_key = runtime.tree.nodes[*field].edit_binding->on_key;
       return on_key && call_key_handler(runtime, on_key, key, requests);
     }
     return window_handler(runtime, key, requests);
   }
   requests.key_repeat = repeat;
-  if (runtime.playground_keys && runtime.playground_keys(key, repeat, requests)) return true;
-  const bool focus_was_visible = runtime.focus_visible;
+  if (runtime.tooling.playground_keys && runtime.tooling.playground_keys(key, repeat, requests))
+    return true;
+  const bool focus_was_visible = runtime.focus.focus_visible;
   const bool command_held = key.modifiers.any_command();
-  if (!command_held && is_navigation(key.value.kind)) runtime.focus_visible = true;
+  if (!command_held && is_navigation(key.value.kind)) runtime.focus.focus_visible = true;
   const bool enter_or_escape =
       key.value.kind == KeyKind::enter || key.value.kind == KeyKind::escape;
   if (enter_or_escape && composition_active(runtime)) return true;
 
-  const bool focused_at_start = runtime.focused_path.has_value();
+  const bool focused_at_start = runtime.focus.focused_path.has_value();
   if (offer_to_focused_chain(runtime, key, requests)) return true;
 
   const auto field = focused_text_field(runtime);
@@ -291,7 +295,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return true;
   if (!focused_at_start && window_handler(runtime, key, requests)) return true;
   if (field) {
-    KeyHandler on_key = runtime.nodes[*field].edit_binding->on_key;
+    KeyHandler on_key = runtime.tree.nodes[*field].edit_binding->on_key;
     if (on_key) {
       if (call_key_handler(runtime, on_key, key, requests)) return true;
       requests.dispatch_flag = false;
@@ -324,17 +328,19 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
   KeyState& k = runtime.keys;
   const auto target =
       k.key_down_target ? live_node_by_path(runtime, *k.key_down_target) : std::nullopt;
-  const auto focus =
-      runtime.focused_path ? live_node_by_path(runtime, *runtime.focused_path) : std::nullopt;
+  const auto focus = runtime.focus.focused_path
+                         ? live_node_by_path(runtime, *runtime.focus.focused_path)
+                         : std::nullopt;
   auto secure_field = [&](std::optional<uint32_t> i) {
-    return i && runtime.nodes[*i].edit_binding && runtime.nodes[*i].edit_binding->snapshot.secure;
+    return i && runtime.tree.nodes[*i].edit_binding &&
+           runtime.tree.nodes[*i].edit_binding->snapshot.secure;
   };
   const bool secure = target ? secure_field(target) : secure_field(focus);
   if (k.held_keys == 0 || --k.held_keys == 0) k.key_down_target.reset();
 
   std::vector<uint32_t> listed;
   auto walk = [&](std::optional<uint32_t> from) {
-    for (auto i = from; i; i = runtime.nodes[*i].parent) {
+    for (auto i = from; i; i = runtime.tree.nodes[*i].parent) {
       if (outside_trap(runtime, *i)) break;
       if (std::find(listed.begin(), listed.end(), *i) == listed.end()) listed.push_back(*i);
     }
@@ -342,12 +348,13 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
   walk(target);
   walk(focus);
   if (listed.empty()) {
-    for (uint32_t i = static_cast<uint32_t>(runtime.nodes.size()); i-- > 0;)
-      if (!runtime.nodes[i].taken && !outside_trap(runtime, i) && release_handler(runtime.nodes[i]))
+    for (uint32_t i = static_cast<uint32_t>(runtime.tree.nodes.size()); i-- > 0;)
+      if (!runtime.tree.nodes[i].taken && !outside_trap(runtime, i) &&
+          release_handler(runtime.tree.nodes[i]))
         listed.push_back(i);
   } else if (target && focus && *target != *focus) {
     std::vector<uint32_t> chain;
-    for (auto i = focus; i; i = runtime.nodes[*i].parent) chain.push_back(*i);
+    for (auto i = focus; i; i = runtime.tree.nodes[*i].parent) chain.push_back(*i);
     auto rank = [&](uint32_t i) {
       auto at = std::find(chain.begin(), chain.end(), i);
       return at == chain.end() ? chain.size() : static_cast<size_t>(at - chain.begin());
@@ -356,7 +363,7 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
                      [&](uint32_t a, uint32_t b) { return rank(a) < rank(b); });
   }
   for (uint32_t i : listed) {
-    const KeyHandler* handler = release_handler(runtime.nodes[i]);
+    const KeyHandler* handler = release_handler(runtime.tree.nodes[i]);
     if (!handler) continue;
     KeyHandler held = *handler;
     if (call_key_handler(runtime, held, key, requests)) {

@@ -18,14 +18,14 @@ bool dispatch_now(WindowRuntimeCore& runtime, input::KeyEvent event) {
   merge_window_requests(runtime.requests, std::move(requests));
   if (handled) {
     runtime.frame.input_commit_pending = true;
-    runtime.needs_frame = true;
+    runtime.frame.needs_frame = true;
   }
   return handled;
 }
 
 bool end_press_on_escape(WindowRuntimeCore& runtime, bool escape) {
   if (!escape || !finish_pending_press(runtime)) return false;
-  runtime.needs_frame = true;
+  runtime.frame.needs_frame = true;
   return true;
 }
 
@@ -42,7 +42,7 @@ bool escape_ends_pointer_press(WindowRuntimeCore& runtime, const KeyInput& key) 
 
 bool keys_dispatch_at_once(const WindowRuntimeCore& runtime) {
   const FrameState& f = runtime.frame;
-  return runtime.pending_input.empty() && runtime.dirty == 0 && runtime.relayout == 0 &&
+  return runtime.pending_input.empty() && runtime.tree.dirty == 0 && runtime.tree.relayout == 0 &&
          !f.input_commit_pending && f.commit_count > 0 && f.view && !f.dispatch;
 }
 

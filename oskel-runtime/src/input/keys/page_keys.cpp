@@ -8,9 +8,9 @@
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/frame_scrolling.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "scroll/frame_scrolling.h"
 
 namespace oskel {
 namespace {
@@ -25,39 +25,40 @@ bool contains(const std::array<float, 4>& rect, const std::array<float, 2>& poin
 // A viewport the page keys can move: one with somewhere to go, not leaving,
 // inside the focus trap.
 bool can_scroll_by_keys(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (!is_vertical_viewport(runtime.nodes[index]) || is_in_exiting_subtree(runtime, index))
+  if (!is_vertical_viewport(runtime.tree.nodes[index]) || is_in_exiting_subtree(runtime, index))
     return false;
-  if (runtime.focus_trap && (index >= runtime.trap_mask.size() || !runtime.trap_mask[index]))
+  if (runtime.focus.focus_trap &&
+      (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]))
     return false;
   return vertical_scroll_range(runtime, index) > 0.5;
 }
 
 std::optional<uint32_t> first_scrollable_up(const WindowRuntimeCore& runtime,
                                             std::optional<uint32_t> from) {
-  for (std::optional<uint32_t> at = from; at; at = runtime.nodes[*at].parent)
+  for (std::optional<uint32_t> at = from; at; at = runtime.tree.nodes[*at].parent)
     if (can_scroll_by_keys(runtime, *at)) return at;
   return std::nullopt;
 }
 
 std::optional<uint32_t> page_viewport(const WindowRuntimeCore& runtime) {
-  const uint32_t live = std::min<uint32_t>(runtime.live_node_count, runtime.nodes.size());
-  if (runtime.focused_path) {
+  const uint32_t live = std::min<uint32_t>(runtime.tree.live_node_count, runtime.tree.nodes.size());
+  if (runtime.focus.focused_path) {
     // The focused element, or the nearest of its ancestors that is still
     // there when it has gone.
-    std::string_view path = *runtime.focused_path;
+    std::string_view path = *runtime.focus.focused_path;
     std::optional<uint32_t> node;
-    while (!(node = node_by_key(runtime.nodes, path))) {
+    while (!(node = node_by_key(runtime.tree.nodes, path))) {
       const size_t slash = path.rfind('/');
       if (slash == std::string_view::npos) break;
       path = path.substr(0, slash);
     }
     if (const auto found = first_scrollable_up(runtime, node)) return found;
   }
-  if (runtime.pointer_position) {
+  if (runtime.pointer.pointer_position) {
     for (uint32_t i = live; i-- > 0;) {
-      const RetainedNode& node = runtime.nodes[i];
+      const RetainedNode& node = runtime.tree.nodes[i];
       if (is_vertical_viewport(node) && !is_in_exiting_subtree(runtime, i) &&
-          contains(node.window_rect, *runtime.pointer_position)) {
+          contains(node.window_rect, *runtime.pointer.pointer_position)) {
         if (const auto found = first_scrollable_up(runtime, i)) return found;
         break;
       }

@@ -17,7 +17,7 @@ const DropTarget* target_of(const RetainedNode& node) {
 std::optional<DropTargetHit> candidate(const WindowRuntimeCore& runtime, uint32_t index,
                                        const std::vector<std::string>& items) {
   if (node_excluded(runtime, index)) return std::nullopt;
-  const DropTarget* target = target_of(runtime.nodes[index]);
+  const DropTarget* target = target_of(runtime.tree.nodes[index]);
   if (!target) return std::nullopt;
   auto [accepted, refused] = partition_items(*target, items);
   const bool refusing = !refused.empty() && (target->on_drop_rejected || target->on_reject_hover);
@@ -27,7 +27,7 @@ std::optional<DropTargetHit> candidate(const WindowRuntimeCore& runtime, uint32_
 
 std::optional<DropTargetHit> chain(const WindowRuntimeCore& runtime, std::optional<uint32_t> from,
                                    const std::vector<std::string>& items) {
-  for (auto i = from; i; i = runtime.nodes[*i].parent) {
+  for (auto i = from; i; i = runtime.tree.nodes[*i].parent) {
     if (auto hit = candidate(runtime, *i, items)) return hit;
   }
   return std::nullopt;
@@ -40,7 +40,7 @@ void trace(WindowRuntimeCore& runtime, std::string line) {
 DragPosition position_in(const WindowRuntimeCore& runtime, const std::string& key,
                          std::optional<std::array<float, 2>> at) {
   if (!at) return {};
-  const auto index = node_by_key(runtime.nodes, key);
+  const auto index = node_by_key(runtime.tree.nodes, key);
   if (!index) return {};
   const auto local = pointer_local_position(runtime, *index, (*at)[0], (*at)[1]);
   return {true, {local[0], local[1]}, {(*at)[0], (*at)[1]}};
@@ -48,9 +48,9 @@ DragPosition position_in(const WindowRuntimeCore& runtime, const std::string& ke
 
 const DropHoverHandler* hover_callback(const WindowRuntimeCore& runtime, const std::string& key,
                                        bool accepts) {
-  const auto index = node_by_key(runtime.nodes, key);
+  const auto index = node_by_key(runtime.tree.nodes, key);
   if (!index) return nullptr;
-  const DropTarget* target = target_of(runtime.nodes[*index]);
+  const DropTarget* target = target_of(runtime.tree.nodes[*index]);
   if (!target) return nullptr;
   const DropHoverHandler& h = accepts ? target->on_drop_hover : target->on_reject_hover;
   return h ? &h : nullptr;
@@ -100,13 +100,13 @@ bool handle_drag_move(WindowRuntimeCore& runtime, const std::vector<std::string>
                       std::optional<std::array<float, 2>> at, WindowRequests& requests) {
   const auto hit = drop_target_search(runtime, at, items);
   Target target;
-  if (hit) target = std::pair{runtime.nodes[hit->index].path, !hit->accepted.empty()};
+  if (hit) target = std::pair{runtime.tree.nodes[hit->index].path, !hit->accepted.empty()};
   if (runtime.pointer.file_drag.in_progress) runtime.pointer.file_drag.current_target = target;
   const bool changed = handle_drag_hover(runtime, target, at, requests);
   if (!target || !target->second || !at) return changed;
-  const auto index = node_by_key(runtime.nodes, target->first);
+  const auto index = node_by_key(runtime.tree.nodes, target->first);
   if (!index) return changed;
-  const DropTarget* drop = target_of(runtime.nodes[*index]);
+  const DropTarget* drop = target_of(runtime.tree.nodes[*index]);
   if (!drop || !drop->on_drag_move) return changed;
   const DropMoveHandler handler = drop->on_drag_move;
   trace(runtime, "drop-move:" + target->first);
@@ -124,8 +124,8 @@ bool drop(WindowRuntimeCore& runtime, DropFilesPhase& record, WindowRequests& re
   handle_drag_hover(runtime, std::nullopt, std::nullopt, requests);
   runtime.pointer.file_drag = {};
   if (!hit) return false;
-  const std::string key = runtime.nodes[hit->index].path;
-  const DropTarget target = *target_of(runtime.nodes[hit->index]);  // callbacks may rebuild it
+  const std::string key = runtime.tree.nodes[hit->index].path;
+  const DropTarget target = *target_of(runtime.tree.nodes[hit->index]);  // callbacks may rebuild it
   requests.drag_position = position_in(runtime, key, record.position);
   HandlerContext context{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, &context};
@@ -159,33 +159,34 @@ std::pair<std::vector<std::string>, std::vector<std::string>> partition_items(
 std::optional<DropTargetHit> drop_target_search(const WindowRuntimeCore& runtime,
                                                 std::optional<std::array<float, 2>> position,
                                                 const std::vector<std::string>& items) {
-  if (runtime.nodes.empty()) return std::nullopt;
+  if (runtime.tree.nodes.empty()) return std::nullopt;
   std::optional<uint32_t> hit;
   if (position) {
     const float x = (*position)[0], y = (*position)[1];
-    if (!(x >= 0 && x < runtime.viewport_size[0] && y >= 0 && y < runtime.viewport_size[1]))
+    if (!(x >= 0 && x < runtime.window.viewport_size[0] && y >= 0 &&
+          y < runtime.window.viewport_size[1]))
       return std::nullopt;
     const auto& regions = runtime.paint.hit_regions;
     for (auto it = regions.rbegin(); it != regions.rend() && !hit; ++it) {
-      const auto index = runtime.id_to_index.find(it->node_id);
-      if (!index || *index >= runtime.nodes.size() || node_excluded(runtime, *index)) continue;
+      const auto index = runtime.tree.id_to_index.find(it->node_id);
+      if (!index || *index >= runtime.tree.nodes.size() || node_excluded(runtime, *index)) continue;
       if (hit_test_node(runtime, *index, x, y)) hit = index;
     }
     // Drop targets need not be interactive otherwise: the topmost painted
     // node under the point that declares one counts too.
-    for (uint32_t i = static_cast<uint32_t>(runtime.nodes.size()); i-- > 0 && !hit;) {
-      if (target_of(runtime.nodes[i]) && !node_excluded(runtime, i) &&
+    for (uint32_t i = static_cast<uint32_t>(runtime.tree.nodes.size()); i-- > 0 && !hit;) {
+      if (target_of(runtime.tree.nodes[i]) && !node_excluded(runtime, i) &&
           hit_test_node(runtime, i, x, y)) {
         hit = i;
       }
     }
     if (hit) {
       if (auto found = chain(runtime, hit, items)) return found;
-    } else if (runtime.focus_trap) {
+    } else if (runtime.focus.focus_trap) {
       return std::nullopt;
     }
   }
-  const uint32_t root = runtime.focus_trap.value_or(0);
+  const uint32_t root = runtime.focus.focus_trap.value_or(0);
   return chain(runtime, root, items);
 }
 
@@ -194,7 +195,7 @@ std::optional<std::pair<std::string, bool>> drop_target_at(
     const std::vector<std::string>& items) {
   const auto hit = drop_target_search(runtime, position, items);
   if (!hit) return std::nullopt;
-  return std::pair{runtime.nodes[hit->index].path, !hit->accepted.empty()};
+  return std::pair{runtime.tree.nodes[hit->index].path, !hit->accepted.empty()};
 }
 
 void file_drag_moved(WindowRuntimeCore& runtime, std::array<float, 2> position,

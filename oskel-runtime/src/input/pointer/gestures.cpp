@@ -29,16 +29,17 @@ std::optional<uint32_t> pointer_start_node(const WindowRuntimeCore& runtime, flo
   std::optional<uint32_t> hit;
   const auto& regions = runtime.paint.hit_regions;
   for (auto it = regions.rbegin(); it != regions.rend() && !hit; ++it) {
-    const auto index = runtime.id_to_index.find(it->node_id);
-    if (index && *index < runtime.nodes.size() && hit_test_node(runtime, *index, x, y)) hit = index;
+    const auto index = runtime.tree.id_to_index.find(it->node_id);
+    if (index && *index < runtime.tree.nodes.size() && hit_test_node(runtime, *index, x, y))
+      hit = index;
   }
-  for (uint32_t i = static_cast<uint32_t>(runtime.nodes.size()); i-- > 0;) {
-    if (!is_scroll_view(runtime.nodes[i]) || node_excluded(runtime, i) ||
+  for (uint32_t i = static_cast<uint32_t>(runtime.tree.nodes.size()); i-- > 0;) {
+    if (!is_scroll_view(runtime.tree.nodes[i]) || node_excluded(runtime, i) ||
         !hit_test_node(runtime, i, x, y)) {
       continue;
     }
     if (!hit) return i;
-    for (auto p = runtime.nodes[i].parent; p; p = runtime.nodes[*p].parent) {
+    for (auto p = runtime.tree.nodes[i].parent; p; p = runtime.tree.nodes[*p].parent) {
       if (*p == *hit) return i;
     }
     break;
@@ -60,9 +61,9 @@ bool queue_gesture(WindowRuntimeCore& runtime, GestureSlot slot, GestureEvent ev
 std::vector<std::string> gesture_candidates(const WindowRuntimeCore& runtime, float x, float y,
                                             GestureSlot slot) {
   std::vector<std::string> keys;
-  for (auto i = pointer_start_node(runtime, x, y); i; i = runtime.nodes[*i].parent) {
+  for (auto i = pointer_start_node(runtime, x, y); i; i = runtime.tree.nodes[*i].parent) {
     if (node_excluded(runtime, *i)) break;
-    if (has_canvas_slot(runtime.nodes[*i], slot)) keys.push_back(runtime.nodes[*i].path);
+    if (has_canvas_slot(runtime.tree.nodes[*i], slot)) keys.push_back(runtime.tree.nodes[*i].path);
   }
   return keys;
 }
@@ -90,11 +91,12 @@ bool dispatch_gesture(WindowRuntimeCore& runtime, const input::Gesture& record,
                                                                     : GestureSlot::double_tap;
   for (const std::string& key : record.candidates) {
     std::optional<uint32_t> found;
-    for (uint32_t i = 0; i < runtime.nodes.size() && !found; ++i) {
-      if (runtime.nodes[i].path == key && !node_excluded(runtime, i)) found = i;
+    for (uint32_t i = 0; i < runtime.tree.nodes.size() && !found; ++i) {
+      if (runtime.tree.nodes[i].path == key && !node_excluded(runtime, i)) found = i;
     }
-    if (!found || !has_canvas_slot(runtime.nodes[*found], slot)) continue;
-    const CanvasHandlers canvas = *runtime.nodes[*found].props->canvas;  // slots may be replaced
+    if (!found || !has_canvas_slot(runtime.tree.nodes[*found], slot)) continue;
+    const CanvasHandlers canvas =
+        *runtime.tree.nodes[*found].props->canvas;  // slots may be replaced
     const auto local = pointer_local_position(runtime, *found, e.x, e.y);
     HandlerContext context{&requests};
     StateAccess access{

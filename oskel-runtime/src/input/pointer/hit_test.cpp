@@ -11,7 +11,7 @@ namespace oskel {
 namespace {
 
 float scale_of(const WindowRuntimeCore& runtime) {
-  return runtime.device_scale > 0 ? runtime.device_scale : 1.0f;
+  return runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
 }
 
 // Max and min that ignore a NaN operand, as the clip arithmetic wants.
@@ -53,7 +53,7 @@ std::array<float, 4> painted_rect(const WindowRuntimeCore& runtime, uint32_t ind
     const Vec4& r = paint.rects[index];
     return {r.x / s, r.y / s, (r.x + r.z) / s, (r.y + r.w) / s};
   }
-  return runtime.nodes[index].window_rect;
+  return runtime.tree.nodes[index].window_rect;
 }
 
 // A pressed element shrinks only to the eye: its hit area stays the size it
@@ -62,7 +62,7 @@ std::array<float, 4> painted_rect(const WindowRuntimeCore& runtime, uint32_t ind
 std::array<float, 4> without_press_scale(const WindowRuntimeCore& runtime, uint32_t index,
                                          std::array<float, 4> r) {
   const MotionWorld& world = runtime.motion;
-  const auto scene_index = scene_node_index(world, runtime.nodes[index].node_id);
+  const auto scene_index = scene_node_index(world, runtime.tree.nodes[index].node_id);
   if (!scene_index) return r;
   const auto slot = scene_live_slot(world, *scene_index, prop::kPressScale);
   if (!slot) return r;
@@ -76,14 +76,14 @@ std::array<float, 4> without_press_scale(const WindowRuntimeCore& runtime, uint3
 
 // The clip the node was painted with: its parent's clip for children.
 std::array<float, 4> parent_clip(const WindowRuntimeCore& runtime, uint32_t index) {
-  const auto parent = runtime.nodes[index].parent;
+  const auto parent = runtime.tree.nodes[index].parent;
   if (!parent || *parent >= runtime.paint.states.size()) return kUnbounded;
   return clip_points(runtime.paint.states[*parent].clip, scale_of(runtime));
 }
 
 bool excluded_or_missing(const WindowRuntimeCore& runtime, NodeId id, uint32_t& index) {
-  const auto found = runtime.id_to_index.find(id);
-  if (!found || *found >= runtime.nodes.size()) return true;
+  const auto found = runtime.tree.id_to_index.find(id);
+  if (!found || *found >= runtime.tree.nodes.size()) return true;
   index = *found;
   return node_excluded(runtime, index);
 }
@@ -104,8 +104,9 @@ bool node_editable(const RetainedNode& node) {
 }  // namespace
 
 bool node_excluded(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (runtime.nodes[index].inert) return true;
-  if (runtime.focus_trap && !(index < runtime.trap_mask.size() && runtime.trap_mask[index] == 1))
+  if (runtime.tree.nodes[index].inert) return true;
+  if (runtime.focus.focus_trap &&
+      !(index < runtime.focus.trap_mask.size() && runtime.focus.trap_mask[index] == 1))
     return true;
   return is_in_exiting_subtree(runtime, index);
 }
@@ -126,7 +127,7 @@ bool hit_test_node(const WindowRuntimeCore& runtime, uint32_t index, float x, fl
     if (!point_in_rect(x, y, clip_points(turn->clip, s))) return false;
     const auto q = into_turn(*turn, x, y, s);
     std::array<float, 4> clip = kUnbounded;
-    const auto parent = runtime.nodes[index].parent;
+    const auto parent = runtime.tree.nodes[index].parent;
     if (parent && turn_of(runtime, *parent) == turn) clip = parent_clip(runtime, index);
     return point_in_rect(q[0], q[1], intersect(painted_rect(runtime, index), clip));
   }
@@ -136,8 +137,9 @@ bool hit_test_node(const WindowRuntimeCore& runtime, uint32_t index, float x, fl
 
 bool rect_hit_in_node_space(const WindowRuntimeCore& runtime, NodeId id,
                             const std::array<float, 4>& rect, float x, float y) {
-  const auto index = runtime.id_to_index.find(id);
-  const Turn* turn = index && *index < runtime.nodes.size() ? turn_of(runtime, *index) : nullptr;
+  const auto index = runtime.tree.id_to_index.find(id);
+  const Turn* turn =
+      index && *index < runtime.tree.nodes.size() ? turn_of(runtime, *index) : nullptr;
   if (!turn) return point_in_rect(x, y, rect);
   const float s = scale_of(runtime);
   if (!point_in_rect(x, y, clip_points(turn->clip, s))) return false;
@@ -147,7 +149,7 @@ bool rect_hit_in_node_space(const WindowRuntimeCore& runtime, NodeId id,
 
 std::array<float, 2> pointer_local_position(const WindowRuntimeCore& runtime, uint32_t index,
                                             float x, float y) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const PaintFrame& paint = runtime.paint;
   if (index >= paint.painted.size() || !paint.painted[index]) {
     return {x - node.window_rect[0], y - node.window_rect[1]};
@@ -171,7 +173,7 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
     if (!region_contains(runtime, *it, x, y)) continue;
     uint32_t index = 0;
     if (excluded_or_missing(runtime, it->node_id, index)) continue;
-    const RetainedNode& node = runtime.nodes[index];
+    const RetainedNode& node = runtime.tree.nodes[index];
     const bool scope_root = node.props && node.props->modal();
     const bool move_area = node.props && node.props->window_move_area;
     if (node_has_pointer_slots(node) || node_edits_text(node) || node.kind == "textbox" ||
@@ -187,20 +189,20 @@ std::optional<uint32_t> press_target_at(const WindowRuntimeCore& runtime, float 
 }
 
 std::optional<uint32_t> edit_target_of(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   if (node_edits_text(node)) {
     if (node_editable(node) && !node_excluded(runtime, index)) return index;
     return std::nullopt;
   }
   if (node.kind != "textbox") return std::nullopt;
   std::optional<uint32_t> found;
-  for (uint32_t i = index + 1; i < runtime.nodes.size(); ++i) {
+  for (uint32_t i = index + 1; i < runtime.tree.nodes.size(); ++i) {
     // Descendants follow their ancestor in the list; the subtree ends at the
     // first node whose parent chain leaves it.
-    auto p = runtime.nodes[i].parent;
-    while (p && *p > index) p = runtime.nodes[*p].parent;
+    auto p = runtime.tree.nodes[i].parent;
+    while (p && *p > index) p = runtime.tree.nodes[*p].parent;
     if (!p || *p != index) break;
-    if (!node_editable(runtime.nodes[i]) || node_excluded(runtime, i)) continue;
+    if (!node_editable(runtime.tree.nodes[i]) || node_excluded(runtime, i)) continue;
     if (found) return std::nullopt;  // two fields: which one is meant is unclear
     found = i;
   }
@@ -212,11 +214,11 @@ std::optional<std::string> secondary_press_target(const WindowRuntimeCore& runti
   const auto& regions = runtime.paint.hit_regions;
   for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
     if (!region_contains(runtime, *it, x, y)) continue;
-    const auto found = runtime.id_to_index.find(it->node_id);
-    if (!found || *found >= runtime.nodes.size()) return std::nullopt;
-    for (std::optional<uint32_t> i = found; i; i = runtime.nodes[*i].parent) {
+    const auto found = runtime.tree.id_to_index.find(it->node_id);
+    if (!found || *found >= runtime.tree.nodes.size()) return std::nullopt;
+    for (std::optional<uint32_t> i = found; i; i = runtime.tree.nodes[*i].parent) {
       if (node_excluded(runtime, *i)) return std::nullopt;
-      const RetainedNode& node = runtime.nodes[*i];
+      const RetainedNode& node = runtime.tree.nodes[*i];
       if (node.props && node.props->on_secondary_press) return node.path;
     }
     return std::nullopt;

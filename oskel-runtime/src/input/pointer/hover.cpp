@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "commit/element_path.h"
+#include "frame/wake_schedule.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
-#include "oskel-runtime/element_path.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
-#include "oskel-runtime/wake_schedule.h"
 
 namespace oskel {
 
@@ -19,15 +19,15 @@ bool contains(const std::vector<std::string>& keys, const std::string& key) {
 }
 
 bool has_delay(const WindowRuntimeCore& runtime, const std::string& key) {
-  const auto index = node_by_key(runtime.nodes, key);
+  const auto index = node_by_key(runtime.tree.nodes, key);
   if (!index) return false;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   return node.props && (node.props->hover_delay_in != 0 || node.props->hover_delay_out != 0);
 }
 
 // A live, hoverable node with this key.
 bool hoverable(const WindowRuntimeCore& runtime, const std::string& key) {
-  const auto index = node_by_key(runtime.nodes, key);
+  const auto index = node_by_key(runtime.tree.nodes, key);
   return index && !node_excluded(runtime, *index);
 }
 
@@ -51,12 +51,12 @@ void queue_change(WindowRuntimeCore& runtime, std::string key, bool hovered) {
   const auto held = std::find_if(handlers.begin(), handlers.end(),
                                  [&](const auto& entry) { return entry.first == key; });
   if (hovered) {
-    const auto index = node_by_key(runtime.nodes, key);
-    if (index && runtime.nodes[*index].props && held == handlers.end()) {
-      handlers.emplace_back(key, runtime.nodes[*index].props->on_hover_change);
+    const auto index = node_by_key(runtime.tree.nodes, key);
+    if (index && runtime.tree.nodes[*index].props && held == handlers.end()) {
+      handlers.emplace_back(key, runtime.tree.nodes[*index].props->on_hover_change);
     }
   } else if (held != handlers.end()) {
-    if (!node_by_key(runtime.nodes, key)) {
+    if (!node_by_key(runtime.tree.nodes, key)) {
       runtime.hub.orphan_hover_handlers.emplace_back(key, std::move(held->second));
     }
     handlers.erase(held);
@@ -73,7 +73,7 @@ void drop_pending(WindowRuntimeCore& runtime, const std::string& key) {
 void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double now) {
   PointerState& p = runtime.pointer;
   const bool on = contains(p.reported_hover_keys, key);
-  const auto index = node_by_key(runtime.nodes, key);
+  const auto index = node_by_key(runtime.tree.nodes, key);
   if (!index || node_excluded(runtime, *index)) {
     drop_pending(runtime, key);
     if (on) update_hover_keys(runtime, key, false);
@@ -91,7 +91,7 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
     if (pending->hovered == wanted) return;
     p.pending_hover_changes.erase(pending);
   }
-  const ElementProps& props = *runtime.nodes[*index].props;
+  const ElementProps& props = *runtime.tree.nodes[*index].props;
   const double delay = wanted ? props.hover_delay_in : props.hover_delay_out;
   if (!(delay > 0)) {
     update_hover_keys(runtime, key, wanted);
@@ -101,7 +101,7 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
 }
 
 bool contains_index(const WindowRuntimeCore& runtime, const std::string& key) {
-  const auto index = node_by_key(runtime.nodes, key);
+  const auto index = node_by_key(runtime.tree.nodes, key);
   return index && !node_excluded(runtime, *index) && node_in_motion(runtime, *index);
 }
 
@@ -119,24 +119,24 @@ bool focus_move_pending(const WindowRuntimeCore& runtime) {
 // click is about to give.
 void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
   const auto give_back = [&] {
-    if (!runtime.pointer_focus || focus_move_pending(runtime)) return;
+    if (!runtime.focus.pointer_focus || focus_move_pending(runtime)) return;
     push_input_record(runtime.pending_input, input::PointerFocus{});
     push_input_record(runtime.pending_input, input::ClearFocus{});
   };
   std::optional<uint32_t> at = target;
   while (at) {
-    const RetainedNode& node = runtime.nodes[*at];
+    const RetainedNode& node = runtime.tree.nodes[*at];
     if (node.callbacks && node.callbacks->focus_flags.focusable) break;
     at = node.parent;
   }
-  if (!at || !runtime.nodes[*at].callbacks->focus_fill || !node_can_focus(runtime, *at))
+  if (!at || !runtime.tree.nodes[*at].callbacks->focus_fill || !node_can_focus(runtime, *at))
     return give_back();
-  if (runtime.focused_path) {
-    const auto focused = node_by_key(runtime.nodes, *runtime.focused_path);
-    if (focused && runtime.nodes[*focused].edit_binding) return give_back();
+  if (runtime.focus.focused_path) {
+    const auto focused = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
+    if (focused && runtime.tree.nodes[*focused].edit_binding) return give_back();
   }
-  const std::string& path = runtime.nodes[*at].path;
-  if (runtime.pointer_focus && runtime.focused_path == path) return;
+  const std::string& path = runtime.tree.nodes[*at].path;
+  if (runtime.focus.pointer_focus && runtime.focus.focused_path == path) return;
   push_input_record(runtime.pending_input, input::PointerFocus{path});
 }
 
@@ -144,10 +144,10 @@ void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
 
 bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {
   const MotionStore& store = runtime.motion.store;
-  for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
+  for (std::optional<uint32_t> i = index; i; i = runtime.tree.nodes[*i].parent) {
     for (const PropId prop :
          {prop::kFrame, prop::kOffset, prop::kTravel, prop::kScale, prop::kElementScale}) {
-      const auto slot = motion_find_track(store, runtime.nodes[*i].node_id, prop);
+      const auto slot = motion_find_track(store, runtime.tree.nodes[*i].node_id, prop);
       if (slot && motion_track_active(store, *slot)) return true;
     }
   }
@@ -157,12 +157,13 @@ bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {
 bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint32_t> target,
                             const std::vector<std::string>& candidates) {
   const PointerState& p = runtime.pointer;
-  if (!runtime.pointer_position || p.capture || p.input_motion) return false;
-  const bool same_target =
-      target && runtime.hover_target && runtime.nodes[*target].path == *runtime.hover_target;
+  if (!runtime.pointer.pointer_position || p.capture || p.input_motion) return false;
+  const bool same_target = target && runtime.pointer.hover_target &&
+                           runtime.tree.nodes[*target].path == *runtime.pointer.hover_target;
   if (!same_target) {
     if (target && node_in_motion(runtime, *target)) return true;
-    if (runtime.hover_target && contains_index(runtime, *runtime.hover_target)) return true;
+    if (runtime.pointer.hover_target && contains_index(runtime, *runtime.pointer.hover_target))
+      return true;
   }
   const auto& hovered = runtime.hub.hovered_keys;
   for (const std::string& key : candidates) {
@@ -184,14 +185,14 @@ bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>
       std::none_of(regions.begin(), regions.end(), with_handler)) {
     return false;
   }
-  if (const auto& at = runtime.pointer_position) {
+  if (const auto& at = runtime.pointer.pointer_position) {
     for (const HitRegion& region : regions) {
       if (!with_handler(region)) continue;
-      const auto index = runtime.id_to_index.find(region.node_id);
-      if (!index || *index >= runtime.nodes.size()) continue;
+      const auto index = runtime.tree.id_to_index.find(region.node_id);
+      if (!index || *index >= runtime.tree.nodes.size()) continue;
       if (!hit_test_node(runtime, *index, (*at)[0], (*at)[1])) continue;
       if (node_excluded(runtime, *index)) continue;
-      const std::string& key = runtime.nodes[*index].path;
+      const std::string& key = runtime.tree.nodes[*index].path;
       if (!contains(keys, key)) keys.push_back(key);
     }
   }
@@ -265,17 +266,17 @@ void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool mot
   if (any) update_hover_targets(runtime, std::move(keys), p.hover_frozen);
   if (p.hover_frozen) {
     // The hover target stays while things slide under a still pointer.
-    if (!runtime.hover_target) return;
-    target = node_by_key(runtime.nodes, *runtime.hover_target);
+    if (!runtime.pointer.hover_target) return;
+    target = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
   }
   if (target) {
-    const std::string& key = runtime.nodes[*target].path;
-    if (runtime.hover_target == key) return;
-    runtime.hover_target = key;
+    const std::string& key = runtime.tree.nodes[*target].path;
+    if (runtime.pointer.hover_target == key) return;
+    runtime.pointer.hover_target = key;
     push_input_record(runtime.pending_input, input::Hover{key});
   } else {
-    if (!runtime.hover_target) return;
-    runtime.hover_target.reset();
+    if (!runtime.pointer.hover_target) return;
+    runtime.pointer.hover_target.reset();
   }
   hover_focus(runtime, target);
 }
@@ -288,15 +289,15 @@ void refresh_hover(WindowRuntimeCore& runtime) {
 bool hover_target_stale(const WindowRuntimeCore& runtime) {
   const PointerState& p = runtime.pointer;
   if (p.capture) return false;
-  const auto& at = runtime.pointer_position;
+  const auto& at = runtime.pointer.pointer_position;
   const auto target = at ? press_target_at(runtime, (*at)[0], (*at)[1]) : std::nullopt;
-  if (!target) return runtime.hover_target.has_value();
-  return runtime.hover_target != runtime.nodes[*target].path;
+  if (!target) return runtime.pointer.hover_target.has_value();
+  return runtime.pointer.hover_target != runtime.tree.nodes[*target].path;
 }
 
 void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy) {
   apply_due_hover_changes(runtime, frame_clock_now(runtime));
-  if (const auto& at = runtime.pointer_position) {
+  if (const auto& at = runtime.pointer.pointer_position) {
     update_pointer_hover(runtime, (*at)[0], (*at)[1], motion_busy);
   }
 }

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/wake_schedule.h"
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
-#include "oskel-runtime/wake_schedule.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
@@ -29,17 +29,17 @@ float encoded(float grey, bool encode_srgb) {
 
 // The nearest node at or above the hovered one that carries a help text.
 std::optional<uint32_t> help_target(const WindowRuntimeCore& runtime) {
-  if (!runtime.hover_target) return std::nullopt;
-  std::optional<uint32_t> at = node_by_key(runtime.nodes, *runtime.hover_target);
-  for (; at; at = runtime.nodes[*at].parent) {
-    if (runtime.nodes[*at].rare_or_empty().tooltip) return at;
+  if (!runtime.pointer.hover_target) return std::nullopt;
+  std::optional<uint32_t> at = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
+  for (; at; at = runtime.tree.nodes[*at].parent) {
+    if (runtime.tree.nodes[*at].rare_or_empty().tooltip) return at;
   }
   return std::nullopt;
 }
 
 std::optional<Color> root_fill(const WindowRuntimeCore& runtime) {
-  if (runtime.nodes.empty()) return std::nullopt;
-  const RetainedNode& root = runtime.nodes[0];
+  if (runtime.tree.nodes.empty()) return std::nullopt;
+  const RetainedNode& root = runtime.tree.nodes[0];
   const Color& f = root.appearance.fill;
   const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFill,
                                    {srgb_decode(f.r), srgb_decode(f.g), srgb_decode(f.b), f.a});
@@ -49,23 +49,24 @@ std::optional<Color> root_fill(const WindowRuntimeCore& runtime) {
 // The anchor in window points: where the target was painted this frame,
 // else where layout put it.
 std::array<float, 4> anchor_rect(const WindowRuntimeCore& runtime, uint32_t index) {
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   if (index < runtime.paint.rects.size()) {
     const Vec4& r = runtime.paint.rects[index];
     if (r.z > 0 || r.w > 0)
       return {r.x / scale, r.y / scale, (r.x + r.z) / scale, (r.y + r.w) / scale};
   }
-  return runtime.nodes[index].window_rect;
+  return runtime.tree.nodes[index].window_rect;
 }
 
 bool pointer_inside(const WindowRuntimeCore& runtime) {
-  if (!runtime.pointer_position) return false;
-  const auto [x, y] = *runtime.pointer_position;
-  return x >= 0 && x < runtime.viewport_size[0] && y >= 0 && y < runtime.viewport_size[1];
+  if (!runtime.pointer.pointer_position) return false;
+  const auto [x, y] = *runtime.pointer.pointer_position;
+  return x >= 0 && x < runtime.window.viewport_size[0] && y >= 0 &&
+         y < runtime.window.viewport_size[1];
 }
 
 void draw_bubble(WindowRuntimeCore& runtime, uint32_t index, const std::string& help) {
-  const float scale = runtime.device_scale;
+  const float scale = runtime.window.device_scale;
   PaintFrame& paint = runtime.paint;
   TextLayoutRequest request;
   request.text = help;
@@ -78,7 +79,8 @@ void draw_bubble(WindowRuntimeCore& runtime, uint32_t index, const std::string& 
   if (!layout) return;
   const std::array<float, 2> size{std::ceil(layout->width / scale) + 2 * kPadX,
                                   std::ceil(layout->height / scale) + 2 * kPadY};
-  const auto [x, y] = input_help_position(anchor_rect(runtime, index), size, runtime.viewport_size);
+  const auto [x, y] =
+      input_help_position(anchor_rect(runtime, index), size, runtime.window.viewport_size);
   const bool dark = input_help_dark(runtime.input_help, root_fill(runtime));
   const InputHelpColors colors = input_help_colors(dark, paint.encode_srgb);
 
@@ -160,7 +162,7 @@ void paint_input_help(WindowRuntimeCore& runtime) {
     return;
   }
   const double now = f.wall_time;
-  const std::string& key = runtime.nodes[*target].path;
+  const std::string& key = runtime.tree.nodes[*target].path;
   if (help.target != key) {
     help.target = key;
     help.since = now;
@@ -178,7 +180,7 @@ void paint_input_help(WindowRuntimeCore& runtime) {
   }
   end_runtime_wake(f, RuntimeWake::input_help);
   help.shown = true;
-  draw_bubble(runtime, *target, *runtime.nodes[*target].rare_or_empty().tooltip);
+  draw_bubble(runtime, *target, *runtime.tree.nodes[*target].rare_or_empty().tooltip);
 }
 
 }  // namespace oskel

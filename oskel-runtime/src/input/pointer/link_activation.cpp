@@ -1,4 +1,4 @@
-#include "oskel-runtime/link_activation.h"
+#include "input/pointer/link_activation.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ const RetainedNode* link_text(const WindowRuntimeCore& runtime, std::string_view
                               uint64_t link) {
   const auto index = live_node_by_path(runtime, path);
   if (!index) return nullptr;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   return link < link_count(node) ? &node : nullptr;
 }
 
@@ -55,14 +55,14 @@ bool activate_link_secondary(WindowRuntimeCore& runtime, std::string_view path, 
 
 std::optional<uint32_t> current_link_of(const WindowRuntimeCore& runtime, uint32_t node) {
   const KeyState& k = runtime.keys;
-  if (!k.link_focus || k.current_link >= link_count(runtime.nodes[node])) return std::nullopt;
+  if (!k.link_focus || k.current_link >= link_count(runtime.tree.nodes[node])) return std::nullopt;
   return k.current_link;
 }
 
 bool activate_focused_link(WindowRuntimeCore& runtime, uint32_t node, WindowRequests& requests) {
   const auto link = current_link_of(runtime, node);
   if (!link) return false;
-  const std::string path = runtime.nodes[node].path;
+  const std::string path = runtime.tree.nodes[node].path;
   activate_link(runtime, path, *link, requests);
   return true;
 }

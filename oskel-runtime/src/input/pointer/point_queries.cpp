@@ -1,6 +1,6 @@
-#include "oskel-runtime/point_queries.h"
+#include "input/pointer/point_queries.h"
 
-#include "oskel-runtime/element_path.h"
+#include "commit/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/hit_test.h"
@@ -9,7 +9,7 @@ namespace oskel {
 
 std::optional<uint32_t> point_query_node(const WindowRuntimeCore& runtime,
                                          const PointQuery& query) {
-  const NodeList& nodes = runtime.nodes;
+  const NodeList& nodes = runtime.tree.nodes;
   std::optional<std::string_view> scope;
   if (query.scope) {
     for (const RetainedNode& node : nodes) {
@@ -20,10 +20,10 @@ std::optional<uint32_t> point_query_node(const WindowRuntimeCore& runtime,
     if (!scope) return std::nullopt;
   }
   const auto count = static_cast<uint32_t>(nodes.size());
-  const bool list_order = runtime.paint_order.empty();
-  const uint32_t n = list_order ? count : static_cast<uint32_t>(runtime.paint_order.size());
+  const bool list_order = runtime.tree.paint_order.empty();
+  const uint32_t n = list_order ? count : static_cast<uint32_t>(runtime.tree.paint_order.size());
   for (uint32_t k = n; k-- > 0;) {
-    const uint32_t i = list_order ? k : runtime.paint_order[k];
+    const uint32_t i = list_order ? k : runtime.tree.paint_order[k];
     if (i >= count || nodes[i].taken || is_in_exiting_subtree(runtime, i)) continue;
     if (scope && !path_is_inside(nodes[i].path, *scope)) continue;
     if (!query.include_untested && !node_is_interactive(nodes[i])) continue;
@@ -41,11 +41,11 @@ void answer_point_queries(WindowRuntimeCore& runtime, WindowRequests& requests) 
     auto answer = std::move(**query.answer);
     query.answer->reset();
     if (const auto found = point_query_node(runtime, query)) {
-      answer(runtime.nodes[*found].path, runtime.nodes[*found].key);
+      answer(runtime.tree.nodes[*found].path, runtime.tree.nodes[*found].key);
     } else {
       answer(std::nullopt, std::nullopt);
     }
-    runtime.dirty = 1;
+    runtime.tree.dirty = 1;
   }
 }
 

@@ -6,7 +6,7 @@
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/text_selection.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 
@@ -24,7 +24,7 @@ bool link_under(const WindowRuntimeCore& runtime, const RetainedNode& node, floa
 }
 
 CursorValue cursor_of(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   const CursorValue* own = own_cursor(node);
   const bool over_link = !runtime.selection.state.dragging && link_under(runtime, node, x, y);
   // A link in a text field opens from a click as it does in selectable
@@ -36,8 +36,8 @@ CursorValue cursor_of(const WindowRuntimeCore& runtime, uint32_t index, float x,
   }
   // A link inside selectable text is followed by a click, not selected.
   if (node_is_selectable(node) && over_link) return CursorKind::Pointer;
-  for (std::optional<uint32_t> i = index; i; i = runtime.nodes[*i].parent) {
-    if (const CursorValue* set = own_cursor(runtime.nodes[*i])) return *set;
+  for (std::optional<uint32_t> i = index; i; i = runtime.tree.nodes[*i].parent) {
+    if (const CursorValue* set = own_cursor(runtime.tree.nodes[*i])) return *set;
   }
   return CursorKind::Default;
 }
@@ -55,20 +55,20 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
   const PointerState& p = runtime.pointer;
   if (p.capture && runtime.selection.state.dragging) return selection_holder(runtime);
   if (p.capture) {
-    const auto index = node_by_key(runtime.nodes, p.capture->key);
+    const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
     if (!index || node_excluded(runtime, *index)) return std::nullopt;
     return index;
   }
   const auto hit = hit_target_at(runtime, x, y);
-  const bool text_hit =
-      hit && (node_edits_text(runtime.nodes[*hit]) || node_is_selectable(runtime.nodes[*hit]));
-  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.hover_target) {
+  const bool text_hit = hit && (node_edits_text(runtime.tree.nodes[*hit]) ||
+                                node_is_selectable(runtime.tree.nodes[*hit]));
+  if (runtime.pointer.hover_frozen && !p.secondary_press_key && runtime.pointer.hover_target) {
     // While typing animates the text under a still pointer the hover stays
     // on the element it was on; a text inside that element still decides
     // between the hand over its links and the I-beam.
-    const auto frozen = node_by_key(runtime.nodes, *runtime.hover_target);
+    const auto frozen = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
     if (frozen && text_hit) {
-      for (auto at = runtime.nodes[*hit].parent; at; at = runtime.nodes[*at].parent)
+      for (auto at = runtime.tree.nodes[*hit].parent; at; at = runtime.tree.nodes[*at].parent)
         if (*at == *frozen) return hit;
     }
     return frozen;
@@ -82,13 +82,13 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
 bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window_event) {
   using Kind = PointerInput::Kind;
   PointerInput zoomed;
-  if (runtime.content_zoom != 1.0f) {
+  if (runtime.window.content_zoom != 1.0f) {
     zoomed = window_event;
     const auto at = content_point(runtime, window_event.x, window_event.y);
     zoomed.x = at[0];
     zoomed.y = at[1];
   }
-  const PointerInput& event = runtime.content_zoom != 1.0f ? zoomed : window_event;
+  const PointerInput& event = runtime.window.content_zoom != 1.0f ? zoomed : window_event;
   switch (event.kind) {
     case Kind::moved:
       pointer_moved(runtime, event.x, event.y);
@@ -112,13 +112,13 @@ bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window
       file_drag_left(runtime);
       break;
   }
-  return !runtime.pending_input.empty();
+  return !runtime.pending_input.empty() || runtime.frame.needs_frame;
 }
 
 CursorChoice update_pointer_cursor(const WindowRuntimeCore& runtime, bool window_focused) {
-  const auto& at = runtime.pointer_position;
-  if (!at || (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.viewport_size[0] ||
-      (*at)[1] >= runtime.viewport_size[1]) {
+  const auto& at = runtime.pointer.pointer_position;
+  if (!at || (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.window.viewport_size[0] ||
+      (*at)[1] >= runtime.window.viewport_size[1]) {
     return {CursorKind::Default, at.has_value(), {}};
   }
   const auto target = cursor_target(runtime, (*at)[0], (*at)[1]);

@@ -5,8 +5,10 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover.h"
-#include "oskel-runtime/selection_pointer.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/wheel_sequence.h"
+#include "selection/selection_pointer.h"
+#include "selection/text_selection.h"
 
 namespace oskel {
 
@@ -21,10 +23,10 @@ void queue(WindowRuntimeCore& runtime, InputPayload payload) {
 }
 
 bool outside_window(const WindowRuntimeCore& runtime) {
-  const auto& at = runtime.pointer_position;
+  const auto& at = runtime.pointer.pointer_position;
   if (!at) return false;
-  return (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.viewport_size[0] ||
-         (*at)[1] >= runtime.viewport_size[1];
+  return (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= runtime.window.viewport_size[0] ||
+         (*at)[1] >= runtime.window.viewport_size[1];
 }
 
 const ElementProps* props_of(const RetainedNode& node) {
@@ -42,14 +44,15 @@ bool offers_drag_out(const RetainedNode& node) {
 }
 
 std::array<float, 2> node_size(const WindowRuntimeCore& runtime, uint32_t index) {
-  const auto& r = runtime.nodes[index].window_rect;
+  const auto& r = runtime.tree.nodes[index].window_rect;
   return {r[2] - r[0], r[3] - r[1]};
 }
 
 PointerCapture make_capture(const WindowRuntimeCore& runtime, uint32_t index,
                             std::array<float, 2> local, uint32_t word) {
   const auto size = node_size(runtime, index);
-  return {runtime.nodes[index].path, local, {size[0], size[1], local[0], local[1]}, 0, word, {}};
+  return {
+      runtime.tree.nodes[index].path, local, {size[0], size[1], local[0], local[1]}, 0, word, {}};
 }
 
 // The final Drag step of the held press, at window point (x, y).
@@ -77,7 +80,7 @@ bool takes_window_move(const RetainedNode& node) {
 }
 
 void clear_focus_if_any(WindowRuntimeCore& runtime) {
-  if (runtime.focused_path) queue(runtime, input::ClearFocus{});
+  if (runtime.focus.focused_path) queue(runtime, input::ClearFocus{});
 }
 
 // A press that nothing takes: presses on the move band move the window or,
@@ -85,7 +88,8 @@ void clear_focus_if_any(WindowRuntimeCore& runtime) {
 void background_press(WindowRuntimeCore& runtime, double now, float x, float y) {
   BackgroundPressMemory& m = runtime.pointer.background;
   if (y < m.move_band_height) {
-    if (m.present && now - m.time <= runtime.double_press_interval && near(m.position, x, y)) {
+    if (m.present && now - m.time <= runtime.window.double_press_interval &&
+        near(m.position, x, y)) {
       m.request = WindowMoveRequest::toggle_maximized;
       m.present = false;
     } else {
@@ -101,13 +105,21 @@ void background_press(WindowRuntimeCore& runtime, double now, float x, float y) 
 // host finds the request at the next move.
 void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   PointerState& p = runtime.pointer;
-  const RetainedNode& node = runtime.nodes[index];
+  const RetainedNode& node = runtime.tree.nodes[index];
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, nullptr};
   std::string payload = node.props->drag_out(access);
-  const auto& r = node.window_rect;
+  p.drag_out_armed = false;
+  // Nothing to carry: no drag out, and the press goes on as it was.
+  if (payload.empty()) return;
+  // Where the element shows: its painted place, else its layout place.
+  const std::array<float, 4> seen = node_shown_rect(runtime, index);
   const std::string key = node.path;
-  p.drag_out_request =
-      DragOutRequest{key, std::move(payload), {r[0], r[1], r[2] - r[0], r[3] - r[1]}, false};
+  if (runtime.hub.trace.trace_on) trace_input_line(runtime.hub.trace, "drag-out " + key);
+  p.drag_out_request = DragOutRequest{
+      key,
+      std::move(payload),
+      {seen[0], seen[1], std::max(seen[2] - seen[0], 0.0f), std::max(seen[3] - seen[1], 0.0f)},
+      false};
   // One drag out at a time: a new one ends the one still running.
   if (p.active_drag_out)
     queue(runtime,
@@ -128,8 +140,8 @@ void text_drag_step(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   if (!p.text_press_key) return;
   if (!near(p.press_position, x, y)) p.text_press_memory.reset();
-  for (uint32_t i = 0; i < runtime.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.nodes[i];
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
     if (node.path != *p.text_press_key || !node.edit_binding || node_excluded(runtime, i)) continue;
     const auto local = pointer_local_position(runtime, i, x, y);
     p.text_press_queue.push_back({node.path, TextPressKind::drag_step, 0});
@@ -173,18 +185,19 @@ void register_background_press(BackgroundPressMemory& memory, double now, float 
 void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   if (p.capture && p.capture_button.kind != PointerButtonKind::left) {
-    runtime.pointer_position = {x, y};
+    runtime.pointer.pointer_position = {x, y};
     return;
   }
   if (p.active_drag_out) {
     queue(runtime,
           input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
   }
-  if (runtime.pointer_position != std::array<float, 2>{x, y}) runtime.hub.hover_suspended = false;
-  runtime.pointer_position = {x, y};
+  if (runtime.pointer.pointer_position != std::array<float, 2>{x, y})
+    runtime.hub.hover_suspended = false;
+  runtime.pointer.pointer_position = {x, y};
   p.input_motion = true;
   p.hover_frozen = false;
-  runtime.focus_visible = false;
+  runtime.focus.focus_visible = false;
   // A press drops pending hover enters, and none start until the pointer
   // moves on.
   std::erase_if(p.pending_hover_changes, [](const PendingHoverChange& c) { return c.hovered; });
@@ -202,44 +215,44 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // Inside a modal scope a press elsewhere reaches nothing (hit testing
   // already skips what lies outside the scope); a root that can be
   // dismissed is asked to close.
-  if (!target && runtime.focus_trap) {
-    const uint32_t root = *runtime.focus_trap;
-    if (root < runtime.nodes.size() && runtime.nodes[root].props &&
-        runtime.nodes[root].props->on_dismiss)
-      queue(runtime, input::Dismiss{runtime.nodes[root].path});
+  if (!target && runtime.focus.focus_trap) {
+    const uint32_t root = *runtime.focus.focus_trap;
+    if (root < runtime.tree.nodes.size() && runtime.tree.nodes[root].props &&
+        runtime.tree.nodes[root].props->on_dismiss)
+      queue(runtime, input::Dismiss{runtime.tree.nodes[root].path});
     return;
   }
   if (!target) {
     background_press(runtime, now, x, y);
     return;
   }
-  const RetainedNode& node = runtime.nodes[*target];
+  const RetainedNode& node = runtime.tree.nodes[*target];
   std::optional<PendingClick> pending = std::exchange(p.pending_click, std::nullopt);
   if (takes_window_move(node) && !edit) {
-    register_background_press(p.background, now, x, y, runtime.double_press_interval);
+    register_background_press(p.background, now, x, y, runtime.window.double_press_interval);
     clear_focus_if_any(runtime);
     return;
   }
   p.press_position = {x, y};
   const uint32_t count =
-      press_count(p.click_counter, node.path, now, x, y, runtime.double_press_interval);
+      press_count(p.click_counter, node.path, now, x, y, runtime.window.double_press_interval);
   const ElementProps* props = props_of(node);
   p.double_press_pending =
       props && props->on_double_press && pending && pending->key == node.path &&
-      now - pending->time <= runtime.double_press_interval && near(pending->position, x, y);
+      now - pending->time <= runtime.window.double_press_interval && near(pending->position, x, y);
   p.press_time = now;
   p.moved_past_slop = false;
   p.press_scrolled = false;
 
   if (edit) {
-    const RetainedNode& field = runtime.nodes[*edit];
-    const bool shift = runtime.modifiers[0] != 0;
+    const RetainedNode& field = runtime.tree.nodes[*edit];
+    const bool shift = runtime.keys.modifiers[0] != 0;
     uint8_t c = 1;
     if (shift) {
       p.text_press_memory.reset();
     } else {
       const auto& m = p.text_press_memory;
-      if (m && m->key == field.path && now - m->time <= runtime.double_press_interval &&
+      if (m && m->key == field.path && now - m->time <= runtime.window.double_press_interval &&
           near(m->position, x, y)) {
         c = static_cast<uint8_t>(std::min(m->count + 1, 3));
       }
@@ -262,8 +275,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // asked to keep it.
   const bool focusable = node.callbacks && node.callbacks->focus_flags.focusable;
   bool keeps = false;
-  for (std::optional<uint32_t> i = target; i && !keeps; i = runtime.nodes[*i].parent) {
-    const auto& cb = runtime.nodes[*i].callbacks;
+  for (std::optional<uint32_t> i = target; i && !keeps; i = runtime.tree.nodes[*i].parent) {
+    const auto& cb = runtime.tree.nodes[*i].callbacks;
     keeps = cb && (cb->focus_flags.press_keeps_focus || cb->focus_flags.press_keeps_selection);
   }
   if (focusable) {
@@ -275,7 +288,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   const auto local = pointer_local_position(runtime, *target, x, y);
   p.drag_out_armed = p.drag_out_enabled && offers_drag_out(node);
   p.capture = make_capture(runtime, *target, local, count);
-  runtime.drag_threshold = props && props->drag_threshold ? *props->drag_threshold : 8.0f;
+  runtime.window.drag_threshold = props && props->drag_threshold ? *props->drag_threshold : 8.0f;
   if (!p.drag_out_armed && has_drag(node)) {
     queue(runtime, input::Drag{node.path,
                                {},
@@ -288,21 +301,21 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
 
 void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
-  const bool changed = runtime.pointer_position != std::array<float, 2>{x, y};
+  const bool changed = runtime.pointer.pointer_position != std::array<float, 2>{x, y};
   if (changed) runtime.hub.hover_suspended = false;
-  runtime.pointer_position = {x, y};
+  runtime.pointer.pointer_position = {x, y};
   p.input_motion = true;
   p.hover_frozen = false;
   if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
   if (p.capture && p.text_press_active && changed) text_drag_step(runtime, x, y);
   if (p.capture) {
-    const auto index = node_by_key(runtime.nodes, p.capture->key);
+    const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
     if (!near(p.press_position, x, y)) p.moved_past_slop = true;
     if (index) {
-      const RetainedNode& node = runtime.nodes[*index];
+      const RetainedNode& node = runtime.tree.nodes[*index];
       if (!p.press_scrolled) p.click_armed = hit_test_node(runtime, *index, x, y);
       const float dx = x - p.press_position[0], dy = y - p.press_position[1];
-      if (p.drag_out_armed && std::hypot(dx, dy) > runtime.drag_threshold) {
+      if (p.drag_out_armed && std::hypot(dx, dy) > runtime.window.drag_threshold) {
         start_drag_out(runtime, *index);
       } else if (changed && has_drag(node) && !p.drag_out_armed && !p.text_press_active) {
         const auto local = pointer_local_position(runtime, *index, x, y);
@@ -315,9 +328,9 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
       p.click_armed = false;
     }
   }
-  if (const auto target =
-          p.capture ? node_by_key(runtime.nodes, p.capture->key) : hit_target_at(runtime, x, y)) {
-    const RetainedNode& node = runtime.nodes[*target];
+  if (const auto target = p.capture ? node_by_key(runtime.tree.nodes, p.capture->key)
+                                    : hit_target_at(runtime, x, y)) {
+    const RetainedNode& node = runtime.tree.nodes[*target];
     if (node.props && node.props->on_pointer_move) {
       const auto local = pointer_local_position(runtime, *target, x, y);
       queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
@@ -329,7 +342,7 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
 void pointer_release_entry(WindowRuntimeCore& runtime, float x, float y) {
   const PointerState& p = runtime.pointer;
   if (p.capture && p.capture_button.kind != PointerButtonKind::left) {
-    runtime.pointer_position = {x, y};
+    runtime.pointer.pointer_position = {x, y};
     return;
   }
   pointer_release(runtime, x, y);
@@ -339,7 +352,7 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   const bool leave_was_pending = p.leave_pending;
   p.drag_out_armed = false;
-  if (runtime.pointer_position != std::array<float, 2>{x, y}) pointer_moved(runtime, x, y);
+  if (runtime.pointer.pointer_position != std::array<float, 2>{x, y}) pointer_moved(runtime, x, y);
   selection_release(runtime);
   p.text_press_key.reset();
   const bool text_press = std::exchange(p.text_press_active, false);
@@ -349,9 +362,9 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
     const bool double_pending = std::exchange(p.double_press_pending, false);
     if (p.moved_past_slop) p.click_counter.key.reset();
     refresh_hover(runtime);
-    const auto index = text_press ? std::nullopt : node_by_key(runtime.nodes, capture->key);
+    const auto index = text_press ? std::nullopt : node_by_key(runtime.tree.nodes, capture->key);
     if (index) {
-      const RetainedNode& node = runtime.nodes[*index];
+      const RetainedNode& node = runtime.tree.nodes[*index];
       const ElementProps* props = props_of(node);
       if (has_drag(node) && !(offers_drag_out(node) && p.drag_out_enabled)) {
         queue(runtime, drag_up(runtime, *index, *capture, x, y, capture->flags[1]));
@@ -362,7 +375,8 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
       const double now = runtime_now(runtime);
       const bool clicks = !p.moved_past_slop && props && props->on_double_press &&
                           button.kind == PointerButtonKind::left &&
-                          now - p.press_time <= runtime.double_press_interval && p.click_armed;
+                          now - p.press_time <= runtime.window.double_press_interval &&
+                          p.click_armed;
       if (clicks) {
         if (double_pending) {
           queue(runtime, input::DoublePress{capture->key});
@@ -382,11 +396,11 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
 bool finish_pending_press(WindowRuntimeCore& runtime) {
   PointerState& p = runtime.pointer;
   if (p.text_press_active || !p.capture) return false;
-  const auto index = node_by_key(runtime.nodes, p.capture->key);
+  const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
   if (!index) return false;
-  const RetainedNode& node = runtime.nodes[*index];
+  const RetainedNode& node = runtime.tree.nodes[*index];
   if (!has_drag(node) || (p.drag_out_enabled && offers_drag_out(node))) return false;
-  const auto at = runtime.pointer_position.value_or(p.press_position);
+  const auto at = runtime.pointer.pointer_position.value_or(p.press_position);
   queue(runtime, drag_up(runtime, *index, *p.capture, at[0], at[1], 1));
   p.capture_button = {};
   p.capture.reset();
@@ -424,25 +438,25 @@ void pointer_left(WindowRuntimeCore& runtime) {
     p.leave_pending = true;
     return;
   }
-  runtime.pointer_position.reset();
-  runtime.hover_target.reset();
+  runtime.pointer.pointer_position.reset();
+  runtime.pointer.hover_target.reset();
   p.leave_pending = false;
   refresh_hover(runtime);
 }
 
 void secondary_press(WindowRuntimeCore& runtime, float x, float y) {
-  runtime.pointer_position = {x, y};
+  runtime.pointer.pointer_position = {x, y};
   runtime.pointer.secondary_press_key = secondary_press_target(runtime, x, y);
   selection_secondary_press(runtime, x, y, runtime.pointer.secondary_press_key.has_value());
 }
 
 void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
-  runtime.pointer_position = {x, y};
+  runtime.pointer.pointer_position = {x, y};
   const auto key = std::exchange(p.secondary_press_key, std::nullopt);
   if (selection_secondary_release(runtime, x, y)) return;
   if (!key) return;
-  const auto index = node_by_key(runtime.nodes, *key);
+  const auto index = node_by_key(runtime.tree.nodes, *key);
   if (index && hit_test_node(runtime, *index, x, y)) {
     const auto local = pointer_local_position(runtime, *index, x, y);
     queue(runtime, input::SecondaryPress{*key, local[0], local[1], x, y});
@@ -455,7 +469,7 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   if (button.kind == PointerButtonKind::right) return secondary_press(runtime, x, y);
   PointerState& p = runtime.pointer;
   if (p.capture) return;
-  runtime.pointer_position = {x, y};
+  runtime.pointer.pointer_position = {x, y};
   const AuxButton bit = button.kind == PointerButtonKind::middle    ? AuxButton::middle
                         : button.kind == PointerButtonKind::back    ? AuxButton::back
                         : button.kind == PointerButtonKind::forward ? AuxButton::forward
@@ -463,12 +477,12 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   const auto& regions = runtime.paint.hit_regions;
   std::optional<uint32_t> hit;
   for (auto it = regions.rbegin(); it != regions.rend() && !hit; ++it) {
-    if (point_in_rect(x, y, it->rect)) hit = runtime.id_to_index.find(it->node_id);
+    if (point_in_rect(x, y, it->rect)) hit = runtime.tree.id_to_index.find(it->node_id);
   }
-  if (!hit || *hit >= runtime.nodes.size()) return;
-  for (std::optional<uint32_t> i = hit; i; i = runtime.nodes[*i].parent) {
+  if (!hit || *hit >= runtime.tree.nodes.size()) return;
+  for (std::optional<uint32_t> i = hit; i; i = runtime.tree.nodes[*i].parent) {
     if (node_excluded(runtime, *i)) return;
-    const RetainedNode& node = runtime.nodes[*i];
+    const RetainedNode& node = runtime.tree.nodes[*i];
     const ElementProps* props = props_of(node);
     if (!props || !props->canvas || !props->canvas->takes(bit)) continue;
     if (!props->on_press && !props->on_drag) continue;

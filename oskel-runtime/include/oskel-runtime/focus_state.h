@@ -1,0 +1,40 @@
+#pragma once
+// What keyboard focus keeps between frames: the focused element, what held
+// focus when the commit started, the open focus scopes, the active trap and
+// modal, and which nodes may take input.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace oskel {
+
+struct EditModel;
+
+// A focus scope the window has entered, and where focus goes when it closes.
+struct FocusScopeEntry {
+  std::string scope_path;
+  std::optional<std::string> restore_key;
+};
+
+struct FocusState {
+  std::optional<std::string> focused_path;
+  std::optional<std::string> focus_at_commit_start;
+  std::optional<std::string> last_focused_path;
+  std::vector<std::string> fields_focused_at_commit_start;  // text fields holding focus
+  // Their models, by address: compared, never read through.
+  std::vector<const EditModel*> field_models_at_commit_start;
+  // Models whose field left the tree while holding focus: shown again, they
+  // do not take focus from a field that has it meanwhile. By address.
+  std::vector<const EditModel*> dismissed_focus_claims;
+  std::vector<FocusScopeEntry> focus_scopes;
+  std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
+  std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap
+  std::optional<uint32_t> modal_root;     // the node of the modal element shown last
+  std::vector<uint8_t> interactive_mask;  // one byte per node: 1 may take input
+  bool focus_visible = false;
+  bool pointer_focus = false;
+};
+
+}  // namespace oskel

@@ -1,0 +1,42 @@
+#pragma once
+// What the developer tools keep for a window: the overlay's key captions and
+// press marks and what it showed last, and the playground shown around the
+// window's view.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "oskel-runtime/input_echo.h"
+#include "oskel-runtime/playground_stage.h"
+#include "oskel/key_input.h"
+
+namespace oskel {
+
+struct WindowRequests;
+
+struct ToolingState {
+  // The overlay runtime.
+  uint8_t keys_corner = 0;
+  uint8_t keys_theme = 2;                     // 0 light, 1 dark, 2 the frame's own appearance
+  std::optional<KeyCaptionLog> key_captions;  // absent: no key echo
+  std::optional<std::vector<PressMark>> pointer_ripples;  // absent: no press marks
+  // What the overlay showed last frame.
+  std::vector<EchoItem> echo_items;
+  std::vector<PressMark> mark_items;
+  uint8_t echo_appearance = 0;
+
+  // The playground shown around the window's view sees every key first;
+  // true when it took the key.
+  std::function<bool(const KeyInput& key, bool repeat, WindowRequests& requests)> playground_keys;
+  // The playground's live stage, while the window shows one; the frame
+  // runs it after the application's tick.
+  std::unique_ptr<PlaygroundStage> playground_stage;
+  // What handlers asked of the playground, for its next commit; absent
+  // while the window has no playground (their messages are dropped then).
+  std::optional<std::vector<PlaygroundMessage>> playground_outbox;
+};
+
+}  // namespace oskel

@@ -1,0 +1,95 @@
+#pragma once
+// The retained tree a window keeps between commits: its nodes and their
+// identities, the memo table, what the last commit summed up for the paint
+// phase, and what the next commit has to do.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/key_index.h"
+#include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/retained_node.h"
+#include "oskel/memo.h"
+
+namespace oskel {
+
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using PathIdMap = std::unordered_map<std::string, NodeId, PathHash, std::equal_to<>>;
+
+// The commit's temporary buffers, kept between commits so that a steady-state
+// commit allocates nothing for them.
+struct CommitScratch {
+  std::vector<uint8_t> mask_a;
+  std::vector<uint8_t> mask_b;
+  std::vector<uint32_t> indices;
+  std::vector<NodeId> ids;
+  std::vector<float> rates;  // the motion rate of every node, as handed to the store
+};
+
+// Where the last commit left a memoised subtree in its node list.
+struct MemoTableEntry {
+  uint32_t start = 0;
+  uint32_t count = 0;
+  NodeId first_id = 0;
+  NodeId last_id = 0;
+  Rc<TransitionCurves> curves;
+  MemoContext context;
+};
+
+struct MemoState {
+  std::unordered_map<uint64_t, MemoTableEntry> table;  // by memo id
+  uint32_t live_count = 0;  // the live node count of the commit that made the table
+  std::vector<MemoEntry> entries_buffer;
+  std::vector<ReusedRange> ranges_buffer;
+  std::vector<std::pair<uint32_t, uint32_t>> moved_buffer;
+  std::string path_buffer;
+};
+
+struct TreeState {
+  NodeList nodes;
+  // The live nodes come first; the ones after them left the tree and stay
+  // until their exit animation has played (leaving_nodes.h).
+  uint32_t live_node_count = UINT32_MAX;
+  NodeList spare_nodes;
+  PathIdMap path_ids;
+  NodeId id_counter = 1;
+  NodeIdMap id_to_index;
+  MemoState memo;
+  CommitRecord commit_record;
+  CommitScratch commit_scratch;
+  KeyIndex key_index;
+  uint64_t tree_generation = 0;
+  std::vector<uint32_t> paint_order;  // empty: list order
+  // What the tree holds, summed up at every commit for the paint phase.
+  bool sticky_layers = false;
+  bool top_layer_any = false;
+  bool summary_a = false;
+  bool summary_b = false;
+  bool image_ratio_any = false;
+  float built_scale = 0;
+  uint64_t commit_serial = 0;
+  uint64_t commit_serial_copy = 0;
+  CommitWhy commit_why;
+  CommitWhy pass_why;
+  uint8_t caret_check = 0;
+  uint8_t dirty = 0;     // the state changed: the next commit builds the view
+  uint8_t relayout = 0;  // only the layout may have changed
+  // Set by the frame before a commit that may reuse the last view; never
+  // before the first commit.
+  uint8_t may_skip_view = 0;
+  // Present when the window collects commit warnings (tooling, tests).
+  std::optional<std::vector<std::string>> commit_warnings;
+};
+
+}  // namespace oskel

@@ -1,0 +1,60 @@
+#pragma once
+// What a window is to its host: its size and scale (zoomed and as reported),
+// whether it fits its content and the size change pending for that, its
+// title, the timing and motion settings it was given, and its accent.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "oskel/geometry.h"
+#include "oskel/presence.h"
+
+namespace oskel {
+
+// Whether a window that fits its content has a size change waiting for its
+// host.
+enum class ResizeKind : int32_t { pending = 1, none = 2 };
+
+// The pending window-size change of a window that fits its content.
+struct WindowResize {
+  ResizeKind kind = ResizeKind::none;
+  float width = 0, height = 0;
+  bool animated = false;
+  SpringSpec spring;
+  uint8_t carried = 0;
+};
+
+// The window size (points) and scale factor the host last reported.
+struct HostWindowValues {
+  float scale = 0;  // 0 until the host reports
+  std::array<float, 2> size{};
+  bool known() const { return scale > 0; }
+};
+
+struct WindowValues {
+  float device_scale = 1.0f;
+  std::array<float, 2> viewport_size{};  // points
+  // The content zoom and the host's own size and scale it is applied to
+  // (content_zoom.h); device_scale and viewport_size hold the zoomed values.
+  float content_zoom = 1.0f;
+  HostWindowValues host_window;
+  uint8_t fit_to_content = 0;
+  std::optional<float> fit_height;
+  WindowResize resize;
+  std::optional<std::string> window_title;
+  bool window_title_changed = false;
+  double double_press_interval = 0.5;
+  double paint_interval = 0.5;
+  float drag_threshold = 8.0f;
+  bool transparent_background = false;
+  bool reduce_motion = false;
+  // The keyboard focus ring's colours (linear), one per accent; the window's
+  // accent picks the entry. Empty: the focused node's own ring shows.
+  std::vector<Color> focus_ring_palette;
+  uint8_t accent_index = 0;
+};
+
+}  // namespace oskel

@@ -1,0 +1,22 @@
+#pragma once
+// Before a relayout (the tree laid out again without a new view), which nodes
+// count as changed, and which whole subtrees can be carried over untouched:
+// nodes the remount pass built and that nothing marked dirty.
+
+#include <cstdint>
+#include <vector>
+
+#include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/tree_state.h"
+
+namespace oskel {
+
+// One byte per node (1 = dirty) and the clean remounted subtrees as reused
+// ranges (same start in both lists, both flags set).
+void relayout_dirty_mask(const NodeList& nodes, const std::vector<std::string_view>& list_paths,
+                         const PathIdMap& path_ids, const NodeIdMap& id_to_index,
+                         std::vector<uint8_t>& mask, std::vector<ReusedRange>& spans);
+
+}  // namespace oskel

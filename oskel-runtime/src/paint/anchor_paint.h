@@ -1,0 +1,20 @@
+#pragma once
+// Anchored elements in the paint build: a pop-over stays beside its target
+// where the target is drawn this frame, so it follows a target that moves
+// or flies instead of staying at the target's layout place.
+
+#include <array>
+#include <cstdint>
+
+namespace oskel {
+
+struct WindowRuntimeCore;
+
+// How far (points) node `index`, about to be drawn with its top left at
+// `at` (points), moves to sit beside its anchor target as painted earlier in
+// this frame; (0, 0) when it is not anchored, its target was not painted,
+// or the target is where the layout put it.
+std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32_t index,
+                                        std::array<float, 2> at);
+
+}  // namespace oskel

@@ -1,0 +1,196 @@
+// Cache layers in the paint build: a static card asking for one is painted
+// once and then left out while its picture holds, without losing what the
+// walk produces besides paint; a change inside it, or of window-wide state
+// it shows, paints it again; a moving node inside it is painted directly.
+
+#include "oskel-runtime/cache_paint.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/hit_test.h"
+#include "pointer_fixture.h"
+
+namespace oskel {
+namespace {
+
+EventHandler noop() {
+  return EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; });
+}
+
+Element card_view(std::string title, bool cached = true) {
+  return Element().key("root").fill().padding(20).child(
+      Element()
+          .key("card")
+          .size(240, 120)
+          .padding(12)
+          .gap(8)
+          .column()
+          .radius(8)
+          .background(kWhite)
+          .border(Color{0.2f, 0.4f, 0.8f, 1}, 1)
+          .cache_root(cached)
+          .child(text_element(std::move(title)).key("title").color(Color{0.1f, 0.1f, 0.1f, 1}))
+          .child(Element()
+                     .key("btn")
+                     .size(80, 28)
+                     .radius(4)
+                     .background(Color{0.3f, 0.5f, 0.9f, 1})
+                     .on_press(noop())));
+}
+
+bool is_cache_open(const Instance& i) {
+  return i.kind() == InstanceKind::layer_composite && i.is_cache_layer();
+}
+
+size_t cache_layers(const PaintList& list) {
+  size_t n = 0;
+  for (const Instance& i : list.instances) n += is_cache_open(i);
+  return n;
+}
+
+struct CachedCard : PointerFixture {
+  explicit CachedCard(std::string title = "Cached card") {
+    show([title](Cx&) { return card_view(title); });
+  }
+  uint32_t index(std::string_view path) { return *node_by_key(core().tree.nodes, path); }
+  const PaintFrame& paint() { return core().paint; }
+};
+
+std::vector<std::array<float, 5>> regions(const PaintFrame& paint) {
+  std::vector<std::array<float, 5>> out;
+  for (const HitRegion& r : paint.hit_regions) {
+    out.push_back({r.rect[0], r.rect[1], r.rect[2], r.rect[3], float(r.node_id)});
+  }
+  return out;
+}
+
+TEST(CachePaint, UnchangedCardIsLeftOutButStillTakesClicks) {
+  CachedCard f;
+  const CacheLayerStats first = f.paint().cache_stats;
+  EXPECT_EQ(first.layers, 1u);
+  EXPECT_EQ(first.redrawn, 1u);
+  const size_t painted = f.paint().list.instances.size();
+  ASSERT_EQ(cache_layers(f.paint().list), 1u);
+  EXPECT_GT(painted, 6u);  // the card, its text and its button inside the layer
+  const auto hits = regions(f.paint());
+  const std::vector<Vec4> rects = f.paint().rects;
+  const std::vector<NodeId> ids = f.paint().painted_ids;
+
+  build_paint(f.core());
+  const CacheLayerStats second = f.paint().cache_stats;
+  EXPECT_EQ(second.elided, 1u);
+  EXPECT_EQ(second.redrawn, 0u);
+  // The card stands for its whole subtree: one opening record and its end.
+  const PaintList& list = f.paint().list;
+  size_t open = 0;
+  while (!is_cache_open(list.instances[open])) ++open;
+  EXPECT_EQ(list.instances[open + 1].kind(), InstanceKind::scope_end);
+  EXPECT_EQ(list.instances.size(), open + 2);
+  EXPECT_EQ(list.instances[open].cache_key(),
+            cache_layer_key(f.core().tree.nodes[f.index("root/card")].node_id));
+  // Everything the walk makes besides paint is as before.
+  EXPECT_EQ(regions(f.paint()), hits);
+  EXPECT_EQ(f.paint().rects, rects);
+  EXPECT_EQ(f.paint().painted_ids, ids);
+
+  const Vec4 btn = f.paint().rects[f.index("root/card/btn")];
+  const float x = btn.x + btn.z / 2, y = btn.y + btn.w / 2;
+  EXPECT_EQ(press_target_at(f.core(), x, y), f.index("root/card/btn"));
+  f.click(x, y);
+  const std::vector<std::string> records = f.take();
+  EXPECT_NE(std::find(records.begin(), records.end(), "press root/card/btn"), records.end());
+}
+
+TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(CachedCard&)> change;
+  };
+  const Case cases[] = {
+      {"text", [](CachedCard& f) { f.commit([](Cx&) { return card_view("Another title"); }); }},
+      {"hover", [](CachedCard& f) { f.core().pointer.hover_target = "root/card/btn"; }},
+      {"focus", [](CachedCard& f) { f.core().focus.focused_path = "root/card/btn"; }},
+      {"selection",
+       [](CachedCard& f) {
+         f.core().paint.selected.push_back({f.index("root/card/title"), 0, 6});
+       }},
+      {"scale", [](CachedCard& f) { f.core().window.device_scale = 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CachedCard f;
+    build_paint(f.core());
+    ASSERT_EQ(f.paint().cache_stats.elided, 1u);
+    c.change(f);
+    build_paint(f.core());
+    EXPECT_EQ(f.paint().cache_stats.elided, 0u);
+    EXPECT_EQ(f.paint().cache_stats.layers, 1u);
+    // And once nothing changes any more, the new picture is kept.
+    build_paint(f.core());
+    EXPECT_EQ(f.paint().cache_stats.elided, 1u);
+  }
+}
+
+TEST(CachePaint, AMovingChildPaintsTheCardDirectlyUntilItSettles) {
+  CachedCard f;
+  const NodeId btn = f.core().tree.nodes[f.index("root/card/btn")].node_id;
+  scene_animate_color(f.core().motion, btn, prop::kFill, {1, 0, 0, 1}, 0.3f, 0);
+  build_paint(f.core());
+  EXPECT_EQ(f.paint().cache_stats.layers, 0u);
+  EXPECT_EQ(cache_layers(f.paint().list), 0u);
+  // Frames go by until the track has ended: the card is cached again.
+  for (int i = 1; i <= 60 && node_has_live_tracks(f.core().motion.store, btn); ++i) {
+    frame_tick(f.core(), i / 60.0, 1.0 / 60);
+  }
+  ASSERT_FALSE(node_has_live_tracks(f.core().motion.store, btn));
+  build_paint(f.core());
+  EXPECT_EQ(f.paint().cache_stats.layers, 1u);
+}
+
+TEST(CachePaint, AnElementWithoutTheFlagIsNeverCached) {
+  PointerFixture f;
+  f.show([](Cx&) { return card_view("Plain", false); });
+  build_paint(f.core());
+  EXPECT_EQ(f.core().paint.cache_stats.layers, 0u);
+  EXPECT_FALSE(f.core().paint.cache_frame.any);
+}
+
+TEST(CachePaint, PicturesOfNodesGoneAreForgotten) {
+  const auto cards = [](int count) {
+    return [count](Cx&) {
+      Element root = Element().key("root").fill().row();
+      for (int i = 0; i < count; ++i) {
+        root = std::move(root).child(
+            Element().key("c" + std::to_string(i)).size(2, 2).background(kWhite).cache_root());
+      }
+      return root;
+    };
+  };
+  PointerFixture f;
+  f.show(cards(300));
+  EXPECT_EQ(f.core().paint.layer_cache.entries.size(), 300u);
+  f.show(cards(100));  // a few gone are kept in case they come back
+  EXPECT_EQ(f.core().paint.layer_cache.entries.size(), 300u);
+  f.show(cards(0));
+  EXPECT_TRUE(f.core().paint.layer_cache.entries.empty());
+}
+
+TEST(CachePaint, EnvironmentHashFollowsWindowState) {
+  CachedCard f;
+  const uint64_t base = paint_environment_hash(f.core());
+  EXPECT_EQ(paint_environment_hash(f.core()), base);
+  f.core().focus.focused_path = "root/card/btn";
+  const uint64_t focused = paint_environment_hash(f.core());
+  EXPECT_NE(focused, base);
+  f.core().focus.focused_path.reset();
+  f.core().window.device_scale = 1.5f;
+  EXPECT_NE(paint_environment_hash(f.core()), base);
+  EXPECT_NE(paint_environment_hash(f.core()), focused);
+}
+
+}  // namespace
+}  // namespace oskel

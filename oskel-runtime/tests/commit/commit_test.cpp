@@ -1,0 +1,349 @@
+// Views in, retained nodes out: paths, NodeIds, parents, layouts, scene values.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "commit_fixture.h"
+#include "oskel-motion/props.h"
+#include "oskel-runtime/layout_pass.h"
+
+namespace oskel {
+namespace {
+
+Element sized(std::string_view key, float w, float h) {
+  return Element().key(key).size(w, h);
+}
+
+Element tree() {
+  Element row = Element().child(Element()).child(sized("row-7", 10, 10));
+  return Element()
+      .key("main")
+      .column()
+      .child(Element().size(5, 5))
+      .child(Element().size(5, 5))
+      .child(std::move(row));
+}
+
+TEST(Commit, PathsNameKeysOrSiblingPositions) {
+  CommitFixture f;
+  f.commit([](Cx&) { return tree(); });
+  EXPECT_EQ(f.paths(), (std::vector<std::string>{"main", "main/#0", "main/#1", "main/#2",
+                                                 "main/#2/#0", "main/#2/row-7"}));
+  EXPECT_FALSE(f.window.tree.nodes[0].parent);
+  EXPECT_EQ(f.window.tree.nodes[5].parent, 3u);
+  CommitFixture unkeyed;
+  unkeyed.commit([](Cx&) { return Element(); });
+  EXPECT_EQ(unkeyed.paths(), (std::vector<std::string>{"#0"}));
+}
+
+TEST(Commit, SameTreeTwiceKeepsEveryNodeIdAndMovesThePaths) {
+  CommitFixture f;
+  f.commit([](Cx&) { return tree(); });
+  const std::vector<NodeId> first = f.ids();
+  EXPECT_EQ(first, (std::vector<NodeId>{1, 2, 3, 4, 5, 6}));
+  f.commit();
+  EXPECT_EQ(f.ids(), first);
+  EXPECT_EQ(f.window.tree.nodes[5].path, "main/#2/row-7");
+  // Path texts move from commit to commit instead of being copied.
+  f.commit([](Cx&) { return Element().key("a-key-long-enough-for-the-heap"); });
+  const char* const text = f.window.tree.nodes[0].path.data();
+  f.commit();
+  EXPECT_EQ(f.window.tree.nodes[0].path.data(), text);
+}
+
+TEST(Commit, KeyedSiblingsKeepTheirIdsWhenANewOneComesFirst) {
+  CommitFixture f;
+  f.commit([](Cx&) { return Element().key("r").child(sized("a", 1, 1)).child(sized("b", 1, 1)); });
+  const NodeId a = f.node("r/a").node_id, b = f.node("r/b").node_id;
+  f.commit([](Cx&) {
+    return Element()
+        .key("r")
+        .child(sized("new", 1, 1))
+        .child(sized("a", 1, 1))
+        .child(sized("b", 1, 1));
+  });
+  EXPECT_EQ(f.node("r/a").node_id, a);
+  EXPECT_EQ(f.node("r/b").node_id, b);
+  EXPECT_EQ(f.node("r/new").node_id, 4u);
+}
+
+TEST(Commit, LaterDuplicateSiblingKeysAreRenamedWithOneWarning) {
+  CommitFixture f;
+  testing::internal::CaptureStderr();
+  f.commit([](Cx&) {
+    return Element()
+        .key("list")
+        .child(sized("a", 1, 1))
+        .child(sized("a", 1, 1))
+        .child(sized("a#dup1", 1, 1))
+        .child(sized("a", 1, 1));
+  });
+  f.commit();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.paths(), (std::vector<std::string>{"list", "list/a", "list/a#dup2", "list/a#dup1",
+                                                 "list/a#dup3"}));
+  const std::vector<NodeId> all = f.ids();
+  const std::set<NodeId> ids(all.begin(), all.end());
+  EXPECT_EQ(ids.size(), 5u);
+  EXPECT_EQ(err,
+            "oskel: duplicate key a under list; give siblings unique keys; the later one is "
+            "renamed a#dup2\n");
+}
+
+TEST(Commit, LayoutResultsReachTheNodesInWindowCoordinates) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .padding(10)
+        .row()
+        .gap(5)
+        .child(sized("a", 100, 40))
+        .child(Element().key("b").size(50, 20).padding_left(3));
+  });
+  const RetainedNode& b = f.node("root/b");
+  EXPECT_EQ(b.rect, (std::array<float, 4>{115, 10, 50, 20}));
+  EXPECT_EQ(b.window_rect, (std::array<float, 4>{115, 10, 165, 30}));
+  EXPECT_EQ(b.insets[0], 3);
+  EXPECT_EQ(f.node("root").rect, (std::array<float, 4>{0, 0, 800, 600}));
+  EXPECT_EQ(f.window.tree.id_to_index.find(b.node_id), 2u);
+}
+
+TEST(Commit, FitToContentRoundsUpToDevicePixels) {
+  struct Case {
+    float height, scale, window_height;
+  };
+  for (const Case c : {Case{300.2f, 2, 300.5f}, Case{0.3f, 2, 1.0f}, Case{40, 1, 40}}) {
+    CommitFixture f(800, 600, c.scale);
+    f.window.window.fit_to_content = 1;
+    f.commit([&](Cx&) { return Element().key("root").child(sized("a", 100, c.height)); });
+    ASSERT_TRUE(f.window.window.fit_height) << c.height;
+    EXPECT_FLOAT_EQ(*f.window.window.fit_height, c.window_height);
+    EXPECT_EQ(f.window.window.resize.kind, ResizeKind::pending);
+  }
+}
+
+TEST(Commit, ALayoutReadThatKeepsChangingRebuildsExactlyTwice) {
+  CommitFixture f;
+  float width = 10;
+  f.commit([&](Cx& cx) {
+    read_layout(cx, "box");
+    width += 10;
+    return Element().key("root").child(sized("box", width, 10));
+  });
+  EXPECT_EQ(f.builds, 3);
+  // A view that settles: the first read is unknown, the second build agrees.
+  CommitFixture g;
+  g.commit([](Cx& cx) {
+    const LayoutAnswer box = read_layout(cx, "box");
+    return Element().key("root").child(sized("box", box.known ? box.rect[2] : 30, 10));
+  });
+  EXPECT_EQ(g.builds, 2);
+  EXPECT_EQ(g.window.reads.read_answers.at("box").rect, (std::array<float, 4>{0, 0, 30, 10}));
+  g.builds = 0;
+  g.commit();
+  EXPECT_EQ(g.builds, 1);
+}
+
+TEST(Commit, ReadsOfAbsentElementsAnswerUnknownAndLeaveWhenNoLongerAsked) {
+  CommitFixture f;
+  f.commit([](Cx& cx) {
+    EXPECT_FALSE(read_layout(cx, "ghost").known);
+    return Element().key("root");
+  });
+  EXPECT_TRUE(f.window.reads.read_answers.contains("ghost"));
+  f.commit([](Cx&) { return Element().key("root"); });
+  EXPECT_FALSE(f.window.reads.read_answers.contains("ghost"));
+}
+
+TEST(Commit, SecureTextShowsTwelveBulletsOrNothing) {
+  for (const std::string password : {"hunter2", "x", ""}) {
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      Element e = text_element(password).key("pw");
+      element_text_make_mut(e.text).secure = true;
+      return Element().key("root").child(std::move(e));
+    });
+    std::string bullets;
+    if (!password.empty()) {
+      for (int i = 0; i < 12; ++i) bullets += "\u2022";
+    }
+    EXPECT_EQ(f.node("root/pw").text->text, bullets) << password;
+  }
+}
+
+TEST(Commit, LiveTextMustBePlainSingleLine) {
+  CommitFixture f;
+  EXPECT_DEATH(f.commit([](Cx&) {
+    Element e = text_element("12:00").wrap();
+    element_text_make_mut(e.text).live_text = LiveTextBinding{};
+    return e;
+  }),
+               "live_text requires plain single-line text; use truncate_fade for overflow");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, ATextChangeRemeasuresOnlyThatLeaf) {
+  CommitFixture f;
+  std::string second = "two";
+  const auto view = [&](Cx&) {
+    return Element()
+        .key("root")
+        .row()
+        .child(text_element("one").key("a"))
+        .child(text_element(second).key("b"));
+  };
+  f.commit(view);
+  const LayoutStore& store = f.window.layout;
+  const uint32_t a = f.node("root/a").layout_index, b = f.node("root/b").layout_index;
+  // Measured leaves keep their key in the record; the layout reuses it.
+  EXPECT_TRUE(f.node("root/a").text->precomputed_key_valid);
+  second = "two, longer";
+  f.commit(view);
+  EXPECT_FALSE(node_cache_is_empty(store.nodes[a].cache));
+  EXPECT_EQ(f.node("root/b").layout_index, b);
+  EXPECT_GT(f.node("root/b").rect[2], f.node("root/a").rect[2]);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().row().child(Element().key("half").fill_width());
+  });
+  const std::vector<NodeId> ids = f.ids();
+  f.builds = 0;
+  f.window.window.viewport_size = {400, 300};
+  f.window.tree.relayout = 1;
+  f.window.tree.dirty = 1;  // the state changed too: the view is built
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+  f.builds = 0;
+  f.window.window.viewport_size = {300, 300};
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 0);
+  EXPECT_EQ(f.ids(), ids);
+  EXPECT_EQ(f.node("root/half").rect[2], 300);
+  for (const RetainedNode& n : f.window.tree.nodes) EXPECT_FALSE(n.taken);
+  // A scale change builds the view even when only a relayout was asked for.
+  f.window.window.device_scale = 2;
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// The budget is read once per process: the check runs in a fresh one.
+TEST(CommitBudgetDeathTest, SlowCommitsWriteOneLineASecond) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("OSKEL_COMMIT_BUDGET_MS", " 0.001 ", 1);
+        CommitFixture f;
+        f.window.tree.pass_why = CommitWhy{0x21};
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) f.commit([](Cx&) { return tree(); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        const auto lines = std::count(err.begin(), err.end(), '\n');
+        std::fprintf(stderr, "lines=%d %s", static_cast<int>(lines), err.c_str());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "lines=1 oskel: commit took [0-9]+\\.[0-9] ms, over OSKEL_COMMIT_BUDGET_MS=0.001: view "
+      "[0-9.]+, layout [0-9.]+ \\(text [0-9.]+\\), apply [0-9.]+ ms; most in [a-z ]+ "
+      "\\([0-9]+%\\); committed for poll, relayout\n");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+bool boxes_report(const RetainedNode& node, LayoutCallbackKind) {
+  return node.key && node.key->starts_with("box");
+}
+
+TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
+  CommitFixture f;
+  float x = 0;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("box").size(10, 10).absolute(x, 0, std::nullopt, std::nullopt));
+  });
+  EXPECT_TRUE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+  ASSERT_EQ(f.window.pending_input.size(), 1u);
+  EXPECT_EQ(f.window.pending_input[0].kind(), InputKind::element_rect);
+  f.window.pending_input.clear();
+  for (int step = 1; step <= 2; ++step) {
+    x = 0.4f * static_cast<float>(step);
+    f.commit();
+    const bool queued = layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report);
+    EXPECT_EQ(queued, step == 2) << step;  // 0.4 stays, 0.8 passes half a point
+  }
+  // A quiet pass records and queues nothing.
+  x = 5;
+  f.commit();
+  f.window.pending_input.clear();
+  EXPECT_FALSE(layout_read_pass(f.window, true, LayoutCallbackKind::window, boxes_report));
+  EXPECT_TRUE(f.window.pending_input.empty());
+  EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(RuntimeClock, OnlyInputCallersRecordTheInputTime) {
+  CommitFixture f;
+  f.window.frame.fallback_frame_time = 2.5;
+  EXPECT_EQ(frame_clock_now(f.window), 2.5);
+  EXPECT_FALSE(f.window.last_input_at);
+  EXPECT_EQ(runtime_now(f.window), 2.5);
+  EXPECT_EQ(f.window.last_input_at, 2.5);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Commit, NewFontsLayTheTextsOutAgain) {
+  CommitFixture f;
+  f.commit([](Cx&) { return Element().key("root").child(text_element("hello").key("t")); });
+  const Layout* before = &*f.node("root/t").text_layout;
+  f.commit();
+  EXPECT_EQ(&*f.node("root/t").text_layout, before);
+  forget_text_layouts(f.window.tree.nodes, f.window.layout);
+  EXPECT_FALSE(f.window.tree.nodes[1].text_layout);
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
+  f.commit();
+  EXPECT_TRUE(f.node("root/t").text_layout);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,167 @@
+// Texts cut to a width or clamped to a line limit, with real fonts.
+
+#include "commit/commit_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "oskel-text/cached_layout.h"
+#include "oskel/constructors.h"
+#include "oskel/element.h"
+
+namespace oskel {
+namespace {
+
+struct TextFixture {
+  std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  TextLayoutCache cache;
+  TextCx cx{ts.get(), &cache};
+
+  float width_of(std::string_view text) {
+    return transient_text_layout(*ts, text, TextStyle{}, 1)->width;
+  }
+
+  std::string shown(const ElementText& t, const TruncatedLayout& cut) {
+    return t.text.substr(0, cut.cut_start) + "\u2026" + t.text.substr(cut.cut_end);
+  }
+};
+
+ElementText text_of(std::string text, uint8_t mode = 0) {
+  ElementText t;
+  t.text = std::move(text);
+  t.truncate = true;
+  t.truncate_mode = mode;
+  return t;
+}
+
+TEST(CommitText, MiddleTruncationGivesTheHeadTheOddCluster) {
+  TextFixture f;
+  const ElementText t = text_of("abcdef", 1);
+  TruncatedLayout five = truncate_text_to_width(f.cx, t, 1, f.width_of("abc\u2026ef"));
+  EXPECT_EQ(f.shown(t, five), "abc\u2026ef");
+  TruncatedLayout four = truncate_text_to_width(f.cx, t, 1, f.width_of("ab\u2026ef"));
+  EXPECT_EQ(f.shown(t, four), "ab\u2026ef");
+}
+
+TEST(CommitText, WhiteSpaceNextToTheCutGoes) {
+  TextFixture f;
+  const ElementText t = text_of("hello world");
+  const TruncatedLayout cut = truncate_text_to_width(f.cx, t, 1, f.width_of("hello \u2026"));
+  EXPECT_EQ(f.shown(t, cut), "hello\u2026");
+  const ElementText tail = text_of("hello world", 2);
+  const TruncatedLayout start = truncate_text_to_width(f.cx, tail, 1, f.width_of("\u2026world"));
+  EXPECT_EQ(f.shown(tail, start), "\u2026world");
+}
+
+TEST(CommitText, FittingTextIsNeverCutAndCutsAreCached) {
+  TextFixture f;
+  RetainedNode node;
+  node.text = Rc<ElementText>::make(text_of("hello world"));
+  layout_element_text(f.cx, node, f.width_of("hello world") - 0.4f, 1);
+  EXPECT_FALSE(node.text_truncated);
+  layout_element_text(f.cx, node, 40, 1);
+  EXPECT_TRUE(node.text_truncated);
+  ASSERT_EQ(f.cache.entries.size(), 1u);
+  const TextLayout first = node.text_layout;
+  ++f.ts->generation;
+  layout_element_text(f.cx, node, 40, 1);
+  EXPECT_EQ(&*node.text_layout, &*first);
+  EXPECT_EQ(f.cache.entries.begin()->second.stamp, f.ts->generation);
+}
+
+TEST(CommitText, LineLimitEndsTheLastLineWithAnEllipsis) {
+  TextFixture f;
+  RetainedNode node;
+  ElementText t;
+  t.text = "one\ntwo\nthree\nfour\nfive";
+  t.wrap = true;
+  t.max_lines = 2;
+  node.text = Rc<ElementText>::make(std::move(t));
+  layout_element_text(f.cx, node, 300, 1);
+  ASSERT_TRUE(node.text_truncated);
+  EXPECT_EQ(node.text_layout->lines.size(), 2u);
+  EXPECT_EQ(node.text_cut.second, node.text->text.size());
+  EXPECT_EQ(node.text->text.substr(0, node.text_cut.first), "one\ntwo");
+}
+
+TEST(CommitText, AWrappedTextTakesTheAlignmentItsElementSets) {
+  struct Case {
+    bool wrap;
+    std::optional<TextAlign> align;
+    TextAlignment laid_out;
+  };
+  const Case cases[] = {
+      {true, std::nullopt, TextAlignment::Start},
+      {true, TextAlign::center, TextAlignment::Middle},
+      {true, TextAlign::end, TextAlignment::End},
+      {true, TextAlign::start, TextAlignment::Start},
+      {false, TextAlign::center, TextAlignment::Start},  // one line always starts
+  };
+  for (const Case& c : cases) {
+    Element e = text_element("one two three");
+    if (c.wrap) e = std::move(e).wrap();
+    if (c.align) e = std::move(e).text_align(*c.align);
+    ASSERT_TRUE(e.text);
+    EXPECT_EQ(text_alignment(*e.text), c.laid_out) << c.wrap << " " << int(c.align.has_value());
+  }
+}
+
+TEST(CommitText, SecureTextHasNoTruncationKey) {
+  ElementText t = text_of("secret");
+  EXPECT_TRUE(truncation_key(t, 0, 0, 0, 1, 100));
+  t.secure = true;
+  EXPECT_FALSE(truncation_key(t, 0, 0, 0, 1, 100));
+}
+
+TEST(CommitText, RunsFollowTheCut) {
+  const auto run = [](uint32_t s, uint32_t e) {
+    StyleRun r;
+    r.start = s;
+    r.end = e;
+    return r;
+  };
+  std::vector<StyleRun> out;
+  remap_text_runs(4, 10, {run(0, 2), run(12, 14), run(2, 12), run(5, 8), run(1, 6), run(6, 11)},
+                  out);
+  const std::vector<std::pair<uint32_t, uint32_t>> expected{{0, 2}, {9, 11}, {2, 9},
+                                                            {7, 7}, {1, 7},  {7, 8}};
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(std::make_pair(out[i].start, out[i].end), expected[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(CommitText, SmallEditsOfATextMarkItsOldLayoutsForEviction) {
+  const auto node = [](NodeId id, std::string text, uint64_t key) {
+    RetainedNode n;
+    n.node_id = id;
+    ElementText t;
+    t.text = std::move(text);
+    t.precomputed_key_valid = key != 0;
+    t.precomputed_key = key;
+    t.precomputed_key_scale = 1;
+    n.text = Rc<ElementText>::make(std::move(t));
+    return n;
+  };
+  NodeList old_nodes, new_nodes;
+  old_nodes.push_back(node(1, "a long note about the meeting", 11));
+  old_nodes.push_back(node(2, "Save", 22));
+  new_nodes.push_back(node(1, "a long note about the meetings", 0));
+  new_nodes.push_back(node(2, "Cancel", 0));
+  NodeIdMap index;
+  index.insert_or_assign(1, 0);
+  index.insert_or_assign(2, 1);
+  TextLayoutCache cache;
+  release_edited_text_layouts(old_nodes, new_nodes, index, cache, {});
+  EXPECT_EQ(cache.evicted, (std::unordered_set<uint64_t>{11}));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,176 @@
+// Memoised regions take over their previous nodes instead of being flattened.
+
+#include "commit/memo_reuse.h"
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+#include "oskel/memo.h"
+
+namespace oskel {
+namespace {
+
+struct Rows {
+  std::vector<std::string> titles{"alpha", "beta", "gamma"};
+  std::string parent = "list";
+  int builds = 0;
+
+  Element operator()(Cx&) {
+    Element list = Element().key(parent).column();
+    for (size_t i = 0; i < titles.size(); ++i) {
+      const std::string key = "row-" + std::to_string(i);
+      list = std::move(list).child(memo(key, titles[i], [&] {
+        ++builds;
+        return Element().key(key).height(20).child(text_element(titles[i]).key("title"));
+      }));
+    }
+    return Element().key("root").child(std::move(list));
+  }
+};
+
+CommitInput build(CommitFixture& f, Rows& rows) {
+  return build_commit_input(f.window, rows);
+}
+
+TEST(MemoReuse, UnchangedRegionsMoveTheirNodesOver) {
+  CommitFixture f;
+  Rows rows;
+  apply_commit(f.window, build(f, rows), f.requests);
+  const std::vector<NodeId> ids = f.ids();
+  const void* first_text = &*f.node("root/list/row-1/title").text;
+
+  CommitInput again = build(f, rows);
+  EXPECT_EQ(rows.builds, 3);
+  ASSERT_EQ(again.reuse_runs.size(), 3u);
+  for (const ReusedRange& r : again.reuse_runs) {
+    EXPECT_TRUE(r.same_path && r.moved);
+    EXPECT_EQ(r.count, 2u);
+  }
+  EXPECT_TRUE(f.window.tree.nodes[2].taken);  // the old slot is a tombstone now
+  apply_commit(f.window, std::move(again), f.requests);
+  EXPECT_EQ(f.ids(), ids);
+  EXPECT_EQ(&*f.node("root/list/row-1/title").text, first_text);
+  EXPECT_EQ(f.node("root/list/row-1").rect[1], 20);
+  EXPECT_EQ(f.window.tree.memo.table.size(), 3u);
+}
+
+TEST(MemoReuse, AChangedRegionIsBuiltAndTheOthersStillReused) {
+  CommitFixture f;
+  Rows rows;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  rows.titles[1] = "BETA";
+  CommitInput next = build(f, rows);
+  EXPECT_EQ(rows.builds, 4);
+  EXPECT_EQ(next.reuse_runs.size(), 2u);
+  apply_commit(f.window, std::move(next), f.requests);
+  EXPECT_EQ(f.node("root/list/row-1/title").text->text, "BETA");
+  EXPECT_EQ(f.window.tree.memo.table.size(), 3u);
+}
+
+TEST(MemoReuse, ACommitInsideAnOpenInteractionRecordsTheRunsItReused) {
+  CommitFixture f;
+  Rows rows;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  ReuseSpans& spans = f.window.hub.interaction_recorder.reuse_spans;
+  // No interaction open: the commit leaves the record alone.
+  spans = {{99, 1}};
+  rows.titles[1] = "BETA";
+  f.commit([&](Cx& cx) { return rows(cx); });
+  EXPECT_EQ(spans, (ReuseSpans{{99, 1}}));
+
+  f.window.hub.interaction_recorder.open = true;
+  rows.titles[2] = "GAMMA";
+  f.commit([&](Cx& cx) { return rows(cx); });
+  // Root, list, then three rows of two nodes; the last row was rebuilt.
+  EXPECT_EQ(spans, (ReuseSpans{{2, 2}, {4, 2}}));
+  EXPECT_EQ(f.window.tree.nodes[2].path, "root/list/row-0");
+}
+
+TEST(MemoReuse, ARegionUnderANewParentTakesTheIdsOfItsNewPaths) {
+  CommitFixture f;
+  Rows rows;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  const NodeId old_row = f.node("root/list/row-0").node_id;
+  rows.parent = "other";
+  CommitInput moved = build(f, rows);
+  ASSERT_EQ(moved.reuse_runs.size(), 3u);
+  EXPECT_FALSE(moved.reuse_runs[0].same_path);
+  EXPECT_FALSE(moved.reuse_runs[0].moved);
+  apply_commit(f.window, std::move(moved), f.requests);
+  EXPECT_EQ(rows.builds, 3);
+  const RetainedNode& row = f.node("root/other/row-0");
+  EXPECT_NE(row.node_id, old_row);
+  EXPECT_EQ(f.window.tree.path_ids.at("root/other/row-0/title"),
+            f.node("root/other/row-0/title").node_id);
+  EXPECT_EQ(f.node("root/other/row-2").rect[1], 40);
+}
+
+TEST(MemoReuse, ADiscardedBuildGivesBackWhatItMoved) {
+  CommitFixture f;
+  Rows rows;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  const std::vector<std::string> paths = f.paths();
+  const std::vector<NodeId> ids = f.ids();
+  commit_swap_nodes(f.window, build(f, rows));
+  EXPECT_EQ(f.paths(), paths);
+  EXPECT_EQ(f.ids(), ids);
+  for (const RetainedNode& n : f.window.tree.nodes) EXPECT_FALSE(n.taken);
+  CommitInput rebuilt = build(f, rows);
+  EXPECT_EQ(rebuilt.reuse_runs.size(), 3u);
+  apply_commit(f.window, std::move(rebuilt), f.requests);
+  EXPECT_EQ(f.ids(), ids);
+}
+
+TEST(MemoReuse, AppendingAChildDropsTheMark) {
+  CommitFixture f;
+  int builds = 0;
+  const auto view = [&](Cx&) {
+    Element region = memo("r", 1, [&] {
+      ++builds;
+      return Element().key("r").child(Element());
+    });
+    return Element().key("root").child(std::move(region).child(Element().key("extra")));
+  };
+  f.commit(view);
+  CommitInput next = build_commit_input(f.window, view);
+  EXPECT_TRUE(next.reuse_runs.empty());
+  apply_commit(f.window, std::move(next), f.requests);
+  EXPECT_EQ(f.paths(), (std::vector<std::string>{"root", "root/r", "root/r/#0", "root/r/extra"}));
+}
+
+TEST(MemoReuse, PathsMatchKeysOrPlainIndices) {
+  EXPECT_TRUE(memo_path_matches("list/row", "list", "row", 0));
+  EXPECT_TRUE(memo_path_matches("list/#3", "list", std::nullopt, 3));
+  EXPECT_TRUE(memo_path_matches("list/#+3", "list", std::nullopt, 3));
+  EXPECT_TRUE(memo_path_matches("#0", "", std::nullopt, 0));
+  for (const char* path : {"list/#", "list/#+", "list/#3/x", "lists/#3", "list/#4"}) {
+    EXPECT_FALSE(memo_path_matches(path, "list", std::nullopt, 3)) << path;
+  }
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(MemoReuse, DuplicateKeysInsideAMemoisedRegionAreRenamedOnACopy) {
+  CommitFixture f;
+  testing::internal::CaptureStderr();
+  Element kept;
+  f.commit([&](Cx&) {
+    Element region = memo("r", 1, [] {
+      return Element().key("r").child(Element().key("x")).child(Element().key("x"));
+    });
+    kept = region.clone();
+    return Element().key("root").child(std::move(region));
+  });
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f.paths(), (std::vector<std::string>{"root", "root/r", "root/r/x", "root/r/x#dup1"}));
+  // The cached region itself keeps its keys.
+  ASSERT_TRUE(kept.shared_children);
+  EXPECT_EQ(kept.shared_children->at(1).key_text, "x");
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,354 @@
+// A frame that only scrolls a builder-backed virtual list remounts the tree:
+// the view is not asked, only the rows entering the window are built, and
+// the result is the tree a full commit makes at the same offset (same
+// nodes, paths, ids, parents and rects). A list that still lacks rows after
+// layout gives the node list back untouched and the view builds it; an
+// entering row with a list of its own asks for the full commit before
+// anything moves.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+#include <sstream>
+
+#include "commit/remount.h"
+#include "hub_fixture.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wheel_routing.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+#include "oskel/memo.h"
+#include "virtual/kept_rows.h"
+
+namespace oskel {
+namespace {
+
+struct ListSpec {
+  std::string key;
+  size_t rows = 10000;
+  float height = 40;    // what a row is
+  float estimate = 40;  // what the list guesses before measuring
+  bool pinned = false;
+};
+
+struct RemountFixture : HubFixture {
+  std::vector<ListSpec> lists;
+  int views = 0;
+  int side_builds = 0;
+  std::vector<std::string> built;
+  std::optional<size_t> nested_from;  // rows from here on hold a list of their own
+
+  explicit RemountFixture(std::vector<ListSpec> specs) : lists(std::move(specs)) {
+    core().frame.view = [this](Cx&) { return view(); };
+    core().tree.dirty = 1;
+    frame();
+  }
+  Element row(const ListSpec& spec, size_t i) {
+    built.push_back(spec.key + "/" + std::to_string(i));
+    Element label = text_element_from_string("row " + std::to_string(i)).key("label");
+    Element r = Element().height(spec.height).fill_width().child(std::move(label));
+    // Some rows repeat a key among their children: renamed alike however
+    // the row is committed.
+    if (i % 7 == 0) {
+      r = std::move(r)
+              .child(Element().key("mark").size(4, 4))
+              .child(Element().key("mark").size(4, 4));
+    }
+    if (nested_from && i >= *nested_from) {
+      VirtualRowSource inner;
+      inner.count = 3;
+      inner.key = [](size_t k) { return "k" + std::to_string(k); };
+      inner.build = [](size_t) { return Element().height(10).fill_width(); };
+      inner.version = 1;
+      r = std::move(r).child(Element().key("inner").height(30).scroll().child(
+          Element().key("rows").column().fill_width().virtual_rows(10, std::move(inner))));
+    }
+    return r;
+  }
+  Element view() {
+    ++views;
+    // A memoised panel beside the lists: its nodes are carried by the
+    // remount and taken over again by the next view build.
+    Element side = memo("side", 1, [this] {
+      ++side_builds;
+      return Element().key("side").width(120).column().child(
+          text_element_from_string("notes").key("title"));
+    });
+    Element root = Element().key("root").fill().row().child(std::move(side));
+    for (const ListSpec& spec : lists) {
+      VirtualRowSource source;
+      source.count = spec.rows;
+      source.key = [](size_t i) { return "n" + std::to_string(i); };
+      source.build = [this, &spec](size_t i) { return row(spec, i); };
+      source.version = 1;
+      Element viewport = Element().key(spec.key).width(300).height(400).column();
+      viewport =
+          spec.pinned ? std::move(viewport).scroll_pinned_to_end() : std::move(viewport).scroll();
+      root = std::move(root).child(std::move(viewport).child(
+          Element().key("list").column().fill_width().padding(8).gap(4).virtual_rows(
+              spec.estimate, std::move(source))));
+    }
+    return root;
+  }
+  void frame() { frame_tick(core(), 0, 1.0 / 60); }
+  ViewportScroll& scroll(const std::string& key) {
+    return viewport_scroll_entry(core(), *find_live_node_by_key(core(), key));
+  }
+  void scroll_to(const std::string& key, double y) {
+    ViewportScroll& s = scroll(key);
+    s.y = y;
+    s.offset_changed = true;
+    built.clear();
+    views = 0;
+    frame();
+  }
+  // The commit a scroll makes, as the frame runs it.
+  void commit_scroll() {
+    core().scroll.reuse_rows = true;
+    std::function<Element(Cx&)> v = [this](Cx&) { return view(); };
+    WindowRequests requests;
+    run_commit(core(), v, requests);
+    core().scroll.reuse_rows = false;
+  }
+  VirtualListState& state(const std::string& key) {
+    return core().virtual_lists.at("root/" + key + "/list");
+  }
+  // The live tree as text: one line per node with what a commit decides.
+  std::string tree(bool layout = true) {
+    std::ostringstream out;
+    for (uint32_t i = 0; i < core().tree.live_node_count; ++i) {
+      const RetainedNode& n = core().tree.nodes[i];
+      out << i << ' ' << n.path << " id=" << n.node_id << " parent=" << n.parent.value_or(9999)
+          << " key=" << n.key.value_or("-") << ' ' << n.kind
+          << " layout=" << (layout ? n.layout_index : 0) << " rect=" << n.window_rect[0] << ','
+          << n.window_rect[1] << ',' << n.window_rect[2] << ',' << n.window_rect[3]
+          << " text=" << (n.text ? n.text->text : "-") << '\n';
+    }
+    return out.str();
+  }
+  // The same offsets committed by a full view build.
+  std::string full_tree() {
+    views = 0;
+    core().tree.dirty = 1;
+    frame();
+    EXPECT_EQ(views, 1);
+    return tree();
+  }
+};
+
+TEST(Remount, ScrollingMatchesAFullCommitAndBuildsOnlyEnteringRows) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  for (const double y : {800.0, 3000.0, 1500.0, 40000.0, 40044.0, 0.0, 1e9}) {
+    SCOPED_TRACE(y);
+    const size_t first = f.state("view").first, last = f.state("view").last;
+    f.scroll_to("view", y);
+    EXPECT_EQ(f.views, 0) << "the view ran for a scroll";
+    std::set<std::string> entering;
+    for (size_t i = f.state("view").first; i < f.state("view").last; ++i) {
+      if (i < first || i >= last) entering.insert("view/" + std::to_string(i));
+    }
+    EXPECT_EQ(std::set<std::string>(f.built.begin(), f.built.end()), entering);
+    EXPECT_EQ(f.built.size(), entering.size());
+    const std::string remounted = f.tree();
+    EXPECT_EQ(remounted, f.full_tree());
+  }
+  EXPECT_EQ(f.side_builds, 1);
+}
+
+TEST(Remount, TwoListsAreSplicedInNodeOrder) {
+  // Enough lists that the map's order is not the nodes' order.
+  std::vector<ListSpec> specs;
+  for (int i = 0; i < 6; ++i) specs.push_back(ListSpec{.key = "v" + std::to_string(i)});
+  RemountFixture f(std::move(specs));
+  for (const std::string key : {"v3", "v0", "v5"}) {
+    SCOPED_TRACE(key);
+    f.scroll(key).y = 2000;
+    f.scroll(key).offset_changed = true;
+  }
+  f.built.clear();
+  f.views = 0;
+  f.frame();
+  EXPECT_EQ(f.views, 0);
+  EXPECT_FALSE(f.built.empty());
+  const std::string remounted = f.tree();
+  EXPECT_EQ(remounted, f.full_tree());
+}
+
+TEST(Remount, AnEndPinnedListRealisesItsEnd) {
+  RemountFixture f({ListSpec{.key = "view", .rows = 500, .pinned = true}});
+  ASSERT_EQ(f.state("view").last, 500u);
+  f.scroll_to("view", 0);
+  EXPECT_EQ(f.views, 0);
+  EXPECT_EQ(f.state("view").first, 0u);
+  std::string remounted = f.tree();
+  EXPECT_EQ(remounted, f.full_tree());
+  f.scroll_to("view", 1e9);
+  EXPECT_EQ(f.state("view").last, 500u);
+  remounted = f.tree();
+  EXPECT_EQ(remounted, f.full_tree());
+}
+
+TEST(Remount, RowsShorterThanTheEstimateRefillThroughTheView) {
+  // The same scroll, remounted, and committed by the view from the start
+  // (rows not taken again keep it from remounting).
+  const ListSpec spec{.key = "view", .height = 10, .estimate = 200};
+  RemountFixture remounted({spec});
+  RemountFixture built({spec});
+  built.state("view").mounted_scale = 0;
+  for (RemountFixture* f : {&remounted, &built}) {
+    f->scroll("view").y = 30000;
+    f->views = 0;
+    f->commit_scroll();
+  }
+  EXPECT_GE(remounted.views, 1) << "the view fills what the remount could not";
+  EXPECT_EQ(remounted.views + 1, built.views) << "the remount counts as one layout pass";
+  EXPECT_EQ(remounted.tree(false), built.tree(false));
+}
+
+TEST(Remount, ARefillGivesTheNodeListBack) {
+  RemountFixture f({ListSpec{.key = "view", .height = 10, .estimate = 200}});
+  const std::string before = f.tree();
+  const NodeId last_id = f.core().tree.id_counter;
+  f.scroll("view").y = 30000;
+  f.core().scroll.reuse_rows = true;
+  WindowRequests requests;
+  ASSERT_TRUE(remount_possible(f.core(), requests));
+  const RemountResult r = remount(f.core());
+  f.core().scroll.reuse_rows = false;
+  ASSERT_EQ(r.outcome, RemountOutcome::refill);
+  EXPECT_FALSE(r.input);
+  // Rects and layout indices back in place; the ids the rows took stay taken.
+  EXPECT_EQ(f.tree(), before);
+  EXPECT_GT(f.core().tree.id_counter, last_id);
+}
+
+TEST(Remount, AnEnteringRowWithAListOfItsOwnAsksForAFullCommit) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  f.nested_from = 100;
+  f.scroll("view").y = 6000;
+  f.core().scroll.reuse_rows = true;
+  const std::string before = f.tree();
+  WindowRequests requests;
+  ASSERT_TRUE(remount_possible(f.core(), requests));
+  const RemountResult r = remount(f.core());
+  f.core().scroll.reuse_rows = false;
+  EXPECT_EQ(r.outcome, RemountOutcome::rebuild);
+  EXPECT_EQ(f.tree(), before) << "nodes moved before the rebuild";
+
+  // Through the frame, the commit then builds the view, nested lists and all.
+  RemountFixture g({ListSpec{.key = "view"}});
+  g.nested_from = 100;
+  g.scroll_to("view", 6000);
+  EXPECT_EQ(g.views, 1);
+  EXPECT_TRUE(live_node_by_path(g.core(), "root/view/list/n150/inner/rows"));
+}
+
+TEST(Remount, ACommitThatKeepsTheWindowBuildsNothing) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  const std::string before = f.tree();
+  f.built.clear();
+  f.views = 0;
+  f.commit_scroll();
+  EXPECT_EQ(f.views, 0);
+  EXPECT_TRUE(f.built.empty());
+  EXPECT_EQ(f.tree(), before);
+}
+
+struct Fields {
+  std::deque<EditModel> fields;
+  EditModel search = edit_model_from_str("find");
+  Fields() {
+    for (int i = 0; i < 200; ++i) fields.push_back(edit_model_from_str("row " + std::to_string(i)));
+  }
+};
+
+TEST(Remount, AFocusedFieldScrolledOutOfTheWindowIsCarried) {
+  WindowRuntime<Fields> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Fields{}};
+  bind_app_state(window);
+  WindowRuntimeCore& core = window.core;
+  int views = 0;
+  std::function<Element(Cx&)> view = [&](Cx&) {
+    ++views;
+    VirtualRowSource source;
+    source.count = 200;
+    source.key = [](size_t i) { return "r" + std::to_string(i); };
+    source.build = [&window](size_t i) {
+      Element field = text_box_element(window.app.fields[i], TextStyle{})
+                          .key("field")
+                          .size(200, 30)
+                          .edits<Fields>([i](Fields& n) -> EditModel& { return n.fields[i]; });
+      return Element().height(40).fill_width().child(std::move(field));
+    };
+    source.version = 1;
+    // A field outside the list is carried over with the rest of the tree.
+    Element search = text_box_element(window.app.search, TextStyle{})
+                         .key("search")
+                         .size(200, 30)
+                         .edits<Fields>([](Fields& n) -> EditModel& { return n.search; });
+    return Element()
+        .key("root")
+        .fill()
+        .child(std::move(search))
+        .child(Element().key("view").width(300).height(400).column().scroll().child(
+            Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+  };
+  auto search_text = [&] {
+    const auto at = live_node_by_path(core, "root/search");
+    const RetainedNode* node = at ? &core.tree.nodes[*at] : nullptr;
+    return node && node->edit_binding ? node->edit_binding->snapshot.text : std::string("<none>");
+  };
+  auto commit = [&](bool scroll_only) {
+    core.scroll.reuse_rows = scroll_only;
+    WindowRequests requests;
+    run_commit(core, view, requests);
+    core.scroll.reuse_rows = false;
+  };
+  commit(false);
+  const std::string path = "root/view/list/r2/field";
+  focus_element(core, path);
+  window.app.fields[2].composition = EditComposition{"ni", std::nullopt};
+  commit(false);
+  ASSERT_TRUE(window.app.fields[2].focused);
+
+  viewport_scroll_entry(core, *find_live_node_by_key(core, "view")).y = 6000;
+  views = 0;
+  commit(true);
+  EXPECT_EQ(views, 0);
+  EXPECT_FALSE(live_node_by_path(core, path));
+  EXPECT_EQ(core.focus.focused_path, path);
+  EXPECT_TRUE(window.app.fields[2].composition.has_value());
+  ASSERT_NE(carried_edit(core, path), nullptr);
+
+  viewport_scroll_entry(core, *find_live_node_by_key(core, "view")).y = 0;
+  commit(true);
+  EXPECT_EQ(views, 0);
+  EXPECT_TRUE(live_node_by_path(core, path));
+  EXPECT_EQ(core.focus.focused_path, path);
+  EXPECT_EQ(carried_edit(core, path), nullptr);
+  EXPECT_EQ(search_text(), "find");
+}
+
+TEST(Remount, AChangedViewOrScaleIsNotRemounted) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  WindowRequests requests;
+  f.core().scroll.reuse_rows = true;
+  EXPECT_TRUE(remount_possible(f.core(), requests));
+  f.core().tree.dirty = 1;
+  EXPECT_FALSE(remount_possible(f.core(), requests));
+  f.core().tree.dirty = 0;
+  f.core().window.device_scale = 2;
+  EXPECT_FALSE(remount_possible(f.core(), requests));
+  f.core().window.device_scale = 1;
+  requests.reset = true;
+  EXPECT_FALSE(remount_possible(f.core(), requests));
+  f.core().scroll.reuse_rows = false;
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,140 @@
+// A small view with real text painted end to end on the software driver:
+// view -> run_frame -> render_layers -> render_frame -> read-back, compared
+// with a golden image (validation layers on).
+
+#include "oskel-runtime/frame_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "commit_fixture.h"
+#include "gpu_window.h"
+#include "oskel-motion/color.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/text_paint.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/prepared_runs.h"
+#include "oskel/constructors.h"
+#include "rgba_golden.h"
+
+namespace oskel {
+namespace {
+
+using test::GpuWindow;
+
+Color grey(float srgb, float a = 1) {
+  return {srgb, srgb, srgb, a};
+}
+
+Element sample_view() {
+  return Element()
+      .key("root")
+      .fill()
+      .background(grey(0.93f))
+      .padding(12)
+      .gap(8)
+      .column()
+      .child(Element()
+                 .key("card")
+                 .size(176, 40)
+                 .padding(10)
+                 .radius(8)
+                 .border(Color{0.2f, 0.4f, 0.8f, 1}, 1)
+                 .background(kWhite)
+                 .drop_shadow(Color{0, 0, 0, 0.35f}, 2, 6)
+                 .child(text_element("Kiv paints text").key("title").color(grey(0.1f))))
+      .child(Element()
+                 .key("faded")
+                 .size(176, 32)
+                 .padding(8)
+                 .radius(6)
+                 .background(Color{0.8f, 0.2f, 0.2f, 1})
+                 .opacity(0.5f)
+                 .child(text_element("half opacity").key("note").color(kWhite)));
+}
+
+TEST(FrameRender, SmallViewWithTextMatchesTheGolden) {
+  CommitFixture f(200, 100, 1);
+  f.window.frame.view = [](Cx&) { return sample_view(); };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.frame.commit_count, 1u);
+
+  const PaintList& list = f.window.paint.list;
+  // The card: white with a one-pixel blue ring, on whole pixels.
+  const Instance& card = list.instances.at(2);  // after its shadow
+  EXPECT_EQ(card.kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(card.rect, (Vec4{12, 12, 176, 40}));
+  EXPECT_EQ(card.fill, (Vec4{1, 1, 1, 1}));
+  EXPECT_EQ(card.ring_width(), 1.0f);
+  EXPECT_NEAR(card.border.z, srgb_decode(0.8f), 1e-6f);
+  size_t glyphs = 0, scopes = 0;
+  for (const Instance& i : list.instances) {
+    glyphs += i.kind() == InstanceKind::glyph;
+    scopes += i.kind() == InstanceKind::layer_composite;
+  }
+  EXPECT_EQ(glyphs, std::string("Kivpaintstexthalfopacity").size());
+  EXPECT_EQ(scopes, 1u);
+
+  GpuWindow gpu(200, 100);
+  const test::RgbaImage image = gpu.draw(f.window);
+  // Background, card and the faded box blended over the background.
+  const auto px = [&](uint32_t x, uint32_t y) {
+    const size_t i = (size_t{y} * image.width + x) * 4;
+    return std::array<int, 4>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2],
+                              image.bytes[i + 3]};
+  };
+  EXPECT_EQ(px(2, 2), (std::array<int, 4>{237, 237, 237, 255}));
+  EXPECT_EQ(px(180, 30), (std::array<int, 4>{255, 255, 255, 255}));
+  EXPECT_LT(px(100, 54)[0], 230);  // the card's shadow below it
+  const auto faded = px(185, 70);
+  EXPECT_NEAR(faded[0], 221, 2);  // linear mix of red and grey, encoded
+  EXPECT_NEAR(faded[1], 176, 2);
+  EXPECT_EQ(test::golden_mismatches("frame_render_small_view.png", image, 2), 0u);
+}
+
+TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
+  CommitFixture f(220, 120, 1);
+  TextSystem& ts = *f.window.text;
+  ElementText text;
+  text.text = "First item\nSecond item\nNested point\nThird item\nQuoted line\nMore quote";
+  const auto kind = [](uint8_t k, uint8_t level) { return uint16_t(k | (level << 8)); };
+  text.line_kinds = {kind(2, 0), kind(2, 0), kind(1, 1), kind(2, 0), kind(3, 0), kind(3, 0)};
+  text.color = grey(0.1f);
+  text.quote_bar_color = Color{0.2f, 0.4f, 0.8f, 1};
+  TextLayoutRequest request;
+  request.text = text.text;
+  request.line_kinds = &text.line_kinds;
+  request.style = text.style;
+  const TextLayout layout = cached_text_layout(ts, request);
+
+  PaintList& list = f.window.paint.list;
+  list.clear();
+  list.instances.push_back(Instance::rounded_rect({0, 0, 220, 120}, {}, {1, 1, 1, 1}));
+  ParagraphPaint p;
+  p.origin = {8, 6};
+  p.left = 8;
+  p.right = 212;
+  p.text_color = linear_color(text.color);
+  std::vector<GlyphQuad> quads;
+  paint_paragraph_decorations(list, ts, quads, text, *layout, p);
+  quads.clear();
+  emit_layout_glyphs(ts, *layout, p.origin, false, quads, 1, -1e6f, 1e6f);
+  for (const GlyphQuad& q : quads) {
+    if (auto r = text_glyph_instance(q, output_color(p.text_color, 1, false), {})) {
+      list.instances.push_back(*r);
+    }
+  }
+  f.window.tree.nodes.clear();
+  f.window.window.transparent_background = false;
+
+  GpuWindow gpu(220, 120);
+  const test::RgbaImage image = gpu.draw(f.window);
+  EXPECT_EQ(test::golden_mismatches("frame_render_lists.png", image, 2), 0u);
+}
+
+}  // namespace
+}  // namespace oskel

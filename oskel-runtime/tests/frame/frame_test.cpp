@@ -1,0 +1,302 @@
+// Frames under the virtual clock: how elapsed time becomes frames, when the
+// first and later commits run, and how motion that waits for a delayed start
+// schedules the window's next frame.
+
+#include "oskel-runtime/frame.h"
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
+#include "oskel-motion/store.h"
+#include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/view_context.h"
+#include "oskel-text/text_system.h"
+#include "oskel/constructors.h"
+
+namespace oskel {
+namespace {
+
+struct FrameFixture : CommitFixture {
+  std::vector<double> frames;  // wall times the tick saw
+  std::vector<double> inputs;  // wall times input was dispatched at
+  int views = 0;
+
+  FrameFixture() {
+    window.frame.view = [this](Cx& cx) {
+      ++views;
+      return view ? view(cx) : Element().key("root").fill();
+    };
+    window.frame.tick = [this](WindowRuntimeCore&, WindowRequests&, double wall) {
+      frames.push_back(wall);
+      return false;
+    };
+    set_input_dispatch(window, [this](WindowRuntimeCore& w, const InputRecord&, WindowRequests&) {
+      inputs.push_back(w.frame.wall_time);
+      return false;
+    });
+  }
+  void queue_focus() { window.pending_input.push_back({input::WindowFocus{true}, {}}); }
+};
+
+TEST(Frame, VirtualStepRunsOneFramePerWakeAndInputLast) {
+  struct Case {
+    std::vector<double> wakes;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {{{0.01, 0.5}, {0.016667, 0.5, 1.0}},
+                        {{0.01, 0.02}, {0.016667, 0.033334, 1.0}},
+                        {{1.0}, {1.0}},  // a wake exactly at the target is its frame
+                        {{}, {1.0}}};
+  for (const Case& c : cases) {
+    FrameFixture f;
+    f.window.frame.wake_times = c.wakes;
+    f.queue_focus();
+    f.queue_focus();
+    frame_tick(f.window, 0, 1.0);
+    ASSERT_EQ(f.frames.size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(f.frames[i], c.expected[i], 1e-9);
+    EXPECT_EQ(f.inputs, (std::vector<double>{f.frames.back(), f.frames.back()}));
+    EXPECT_TRUE(f.window.frame.wake_times.empty());
+  }
+}
+
+TEST(Frame, TimerRequestsBecomeWakeTimesOnce) {
+  FrameFixture f;
+  f.window.frame.tick = [](WindowRuntimeCore&, WindowRequests& requests, double) {
+    requests.wake_after.push_back({0, 500'000'000});
+    requests.wake_after.push_back({0, 500'000'000});
+    return false;
+  };
+  frame_tick(f.window, 0, 0.25);
+  EXPECT_EQ(f.window.frame.wake_times, (std::vector<double>{0.75}));
+  f.window.frame.tick = nullptr;
+  f.frames.clear();
+  frame_tick(f.window, 0, 1.0);
+  EXPECT_TRUE(f.window.frame.wake_times.empty());
+}
+
+TEST(Frame, ZeroStepRunsOneFrameThatMovesNoTime) {
+  FrameFixture f;
+  f.window.frame.wake_times = {0.0, 2.0};
+  frame_tick(f.window, 0, 0);
+  EXPECT_EQ(f.frames, (std::vector<double>{0.0}));
+  EXPECT_EQ(f.window.frame.wake_times, (std::vector<double>{2.0}));
+}
+
+TEST(Frame, FirstCommitWaitsForTheFocusRecord) {
+  FrameFixture f;
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.frame.commit_count, 0u);
+  EXPECT_TRUE(f.window.tree.nodes.empty());
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.frame.commit_count, 1u);
+  EXPECT_FALSE(f.window.tree.nodes.empty());
+  // Nothing changed since: no further commit.
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.frame.commit_count, 1u);
+  EXPECT_TRUE(f.window.frame.seen_reasons.empty());
+  // A tick that changed the state commits with the reason "poll".
+  f.window.frame.tick = [](WindowRuntimeCore&, WindowRequests&, double) { return true; };
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.frame.commit_count, 2u);
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::poll));
+}
+
+// A key queued behind a record whose handler changed the state is routed
+// on a tree that shows the change: a route commit runs before it, once.
+TEST(Frame, KeysAfterAChangeGetOneRouteCommitBeforeThem) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  int handled = 0;
+  std::vector<uint64_t> commits_at_dispatch;
+  set_input_dispatch(f.window, [&](WindowRuntimeCore& w, const InputRecord&, WindowRequests&) {
+    commits_at_dispatch.push_back(w.frame.commit_count);
+    return handled++ == 0;  // only the first record changes the state
+  });
+  f.window.frame.seen_reasons = {};
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(commits_at_dispatch, (std::vector<uint64_t>{1, 2, 2}));
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::route));
+  EXPECT_EQ(f.window.frame.commit_count, 2u);  // nothing changed after the keys
+}
+
+TEST(Frame, ATickTheHostRanIsNotRunAgainUnlessAWakeTimeWasReached) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  struct Case {
+    bool pre_tick;
+    double wake_in;  // seconds from now; 0: none
+    bool ticks;
+  };
+  for (const Case c : {Case{false, 0, true}, Case{true, 0, false}, Case{true, 0.005, true}}) {
+    f.frames.clear();
+    const double now = f.window.frame.wall_time;
+    if (c.pre_tick) f.window.frame.pre_tick = now;
+    if (c.wake_in > 0) f.window.frame.wake_times = {now + c.wake_in};
+    frame_tick(f.window, 0, 1.0 / 120);
+    EXPECT_EQ(f.frames.size(), c.ticks ? 1u : 0u) << c.pre_tick << " " << c.wake_in;
+    EXPECT_FALSE(f.window.frame.pre_tick);
+    EXPECT_EQ(f.window.frame.pre_tick_hold.has_value(), !c.ticks);
+  }
+}
+
+TEST(Frame, LayoutReadsAloneCommitAtMostFourFramesInARow) {
+  FrameFixture f;
+  f.view = [](Cx& cx) {
+    read_layout(cx, "box");
+    return Element().key("root").fill().child(Element().key("box").size(10, 10));
+  };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.frame.commit_count, 1u);
+  ASSERT_FALSE(f.window.reads.read_requests.empty());
+  std::vector<uint64_t> counts;
+  for (int frame = 0; frame < 5; ++frame) {
+    // The published answer goes stale, as when the box moved between frames.
+    for (auto& [key, answer] : f.window.reads.read_answers) answer.rect[0] += 5;
+    frame_tick(f.window, 0, 1.0 / 120);
+    counts.push_back(f.window.frame.commit_count);
+  }
+  EXPECT_EQ(counts, (std::vector<uint64_t>{2, 3, 4, 5, 5}));
+  EXPECT_FALSE(f.window.frame.read_flag);
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::read));
+}
+
+TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
+  FrameFixture f;
+  f.view = [](Cx&) {
+    return Element().key("root").fill().child(Element().key("box").size(10, 10).background(kWhite));
+  };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_FALSE(f.window.frame.live_flag);
+  const NodeId box = f.node("root/box").node_id;
+  MotionWorld& world = f.window.motion;
+  const uint32_t index = *scene_node_index(world, box);
+  scene_ensure_scalar_track(world, index, prop::kOpacity, value_kind::kOpacity);
+  const uint32_t slot = *motion_find_track(world.store, box, prop::kOpacity);
+  StartSpec spec;
+  spec.transition = transition_tween(0.2f, {});
+  spec.delay = 0.5f;
+  const float zero = 0;
+  motion_start_track(world.store, slot, std::span(&zero, 1), spec);
+
+  const double start = f.window.frame.wall_time;
+  const bool more = frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.paint.list.instances.size(), 1u);  // still fully shown
+  EXPECT_EQ(f.window.paint.list.instances[0].fill.w, 1.0f);
+  EXPECT_FALSE(more);  // nothing to draw until the fade starts
+  ASSERT_TRUE(f.window.frame.earliest_wake);
+  EXPECT_NEAR(f.window.frame.earliest_wake->wall, start + 0.5, 0.02);
+  // A long virtual step runs a frame at the start; the fade then runs.
+  f.frames.clear();
+  frame_tick(f.window, 0, 0.6 - 1.0 / 120);
+  // (While the fade runs, the passed deadline keeps frames 0.016667 s apart.)
+  ASSERT_GE(f.frames.size(), 2u);
+  EXPECT_NEAR(f.frames.front(), start + 0.5, 0.02);
+  EXPECT_NEAR(f.frames.back(), start + 0.6, 1e-9);
+  EXPECT_TRUE(f.window.frame.wants_frames);
+  ASSERT_EQ(f.window.paint.list.instances.size(), 1u);
+  EXPECT_NEAR(f.window.paint.list.instances[0].fill.w, 0.5f, 0.05f);  // half way
+}
+
+TEST(Frame, NewThreadFontDefaultsRelayOutEveryText) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.frame.commit_count, 1u);
+  set_text_defaults("DejaVu Sans", "DejaVu Sans Mono");
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.text->default_family_list, "DejaVu Sans");
+  EXPECT_EQ(f.window.frame.commit_count, 2u);
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::dirty));
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::relayout));
+  // The same pair again changes nothing.
+  set_text_defaults("DejaVu Sans", "DejaVu Sans Mono");
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.frame.commit_count, 2u);
+  set_text_defaults("Inter", "Inter");  // as the other tests expect
+}
+
+TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {
+  FrameFixture f;
+  FrameState& s = f.window.frame;
+  const auto frame = [&](double wall, double clock) {
+    s.wall_time += wall;
+    s.frame_clock += clock;
+    return absorb_frame_stall(f.window);
+  };
+  // Loops keep their phase with the wall clock across a reset; a sequence
+  // plays once and stays where it started.
+  LoopTrack pulse = loop_track_new(), once = loop_track_new();
+  pulse.spec = {Oscillate{}, 1.0, 0};
+  once.spec = {Sequence{}, 1.0, 0};
+  pulse.origin = once.origin = 2.0;
+  f.window.moves.loops.emplace(1, pulse);
+  f.window.moves.loops.emplace(2, once);
+  frame(0, 0);
+  EXPECT_NEAR(frame(1.0 / 60 + 0.02, 1.0 / 60), 0.02, 1e-9);  // kept for later frames
+  EXPECT_NEAR(s.stall.drift, 0.02, 1e-9);
+  EXPECT_EQ(f.window.moves.loops.at(1).origin, 2.0);
+  EXPECT_NEAR(frame(1.0 / 60 + 0.05, 1.0 / 60), 0.07, 1e-9);  // above 1/30: reset
+  EXPECT_EQ(s.stall.drift, 0.0);
+  EXPECT_NEAR(f.window.moves.loops.at(1).origin, 2.0 - 0.07, 1e-9);
+  EXPECT_EQ(f.window.moves.loops.at(2).origin, 2.0);
+  frame(0, 0.1);
+  EXPECT_DOUBLE_EQ(s.stall.drift, -1.0 / 30);
+}
+
+TEST(Frame, WakeWordClearsWithoutTimeScale) {
+  FrameFixture f;
+  f.window.frame.live_flag = std::make_shared<std::atomic<uint8_t>>(1);
+  EXPECT_TRUE(frame_tick(f.window, 0, 1.0 / 120));
+  EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::live));
+  f.window.frame.live_flag->store(1);
+  f.window.moves.time_scale = 0;
+  EXPECT_FALSE(frame_tick(f.window, 0, 1.0 / 120));
+  EXPECT_TRUE(f.window.frame.wake_reasons.empty());
+}
+
+// What handlers ask during a frame reaches the window's services in that
+// frame; requests left between frames (posted work) in the next one.
+TEST(Frame, HandlerRequestsReachTheClipboardAndTheOpener) {
+  FrameFixture f;
+  std::vector<std::string> opened;
+  set_url_opener(f.window, [&opened](std::string_view url) -> std::optional<std::string> {
+    opened.emplace_back(url);
+    return std::nullopt;
+  });
+  set_input_dispatch(f.window, [](WindowRuntimeCore&, const InputRecord&, WindowRequests& r) {
+    r.clipboard_write = ClipboardContent{kiv::SecretString("copied"), std::nullopt, std::nullopt};
+    r.links.push_back({"https://example.org/", 0});
+    r.title = "Renamed";
+    return true;
+  });
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(f.window.hub.clipboard_outbox.size(), 1u);
+  EXPECT_EQ(f.window.hub.clipboard_outbox[0].kind, QueuedClipboardRequest::Kind::write);
+  EXPECT_EQ(f.window.hub.clipboard_outbox[0].content->text.reveal(), "copied");
+  EXPECT_FALSE(f.window.hub.pending_write);
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
+  EXPECT_EQ(f.window.window.window_title, "Renamed");
+
+  f.window.hub.clipboard_outbox.clear();
+  // As posted work leaves it between frames.
+  f.window.requests.forget_sensitive_copy = true;
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(f.window.hub.clipboard_outbox.size(), 1u);
+  EXPECT_EQ(f.window.hub.clipboard_outbox[0].kind, QueuedClipboardRequest::Kind::clear);
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,149 @@
+// A focused text field in a virtual list's row keeps focus and its
+// unfinished input-method text while the user scrolls its row far out of
+// the realised window, and holds them again when the row comes back.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wheel_routing.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+#include "virtual/kept_rows.h"
+
+namespace oskel {
+namespace {
+
+struct Notes {
+  std::deque<EditModel> fields;
+  Notes() {
+    for (int i = 0; i < 200; ++i) fields.push_back(edit_model_from_str("row " + std::to_string(i)));
+  }
+};
+
+struct CarryFixture {
+  WindowRuntime<Notes> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Notes{}};
+  bool builder = false;
+  CarryFixture(bool b) : builder(b) { bind_app_state(window); }
+  WindowRuntimeCore& core() { return window.core; }
+
+  Element row(size_t i) {
+    Element field = text_box_element(window.app.fields[i], TextStyle{})
+                        .key("field")
+                        .size(200, 30)
+                        .edits<Notes>([i](Notes& n) -> EditModel& { return n.fields[i]; });
+    return Element().height(40).fill_width().child(std::move(field));
+  }
+  Element view() {
+    Element list = Element().key("list").column().fill_width();
+    if (builder) {
+      VirtualRowSource source;
+      source.count = 200;
+      source.key = [](size_t i) { return "r" + std::to_string(i); };
+      source.build = [this](size_t i) { return row(i); };
+      list = std::move(list).virtual_rows(40, std::move(source));
+    } else {
+      list = std::move(list).virtualize(40);
+      for (size_t i = 0; i < 200; ++i)
+        list = std::move(list).child(row(i).key("r" + std::to_string(i)));
+    }
+    return Element().key("root").fill().child(
+        Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
+  }
+  void commit() {
+    std::function<Element(Cx&)> v = [this](Cx&) { return view(); };
+    WindowRequests requests;
+    run_commit(core(), v, requests);
+  }
+  void scroll_to(double y) {
+    ViewportScroll& s = viewport_scroll_entry(core(), *find_live_node_by_key(core(), "view"));
+    s.y = y;
+    commit();
+  }
+  // Rows that left stay as leaving nodes while they fold away; only the
+  // live ones count.
+  bool realised(std::string_view path) { return live_node_by_path(core(), path).has_value(); }
+};
+
+TEST(CarriedEdits, AFocusedFieldOutlivesItsRowLeavingTheWindow) {
+  for (const bool builder : {false, true}) {
+    SCOPED_TRACE(builder ? "row builder" : "static rows");
+    CarryFixture f(builder);
+    f.commit();
+    const std::string path = "root/view/list/r2/field";
+    ASSERT_TRUE(f.realised(path));
+    focus_element(f.core(), path);
+    f.window.app.fields[2].composition = EditComposition{"ni", std::nullopt};
+    f.commit();
+    ASSERT_TRUE(f.window.app.fields[2].focused);
+
+    // Far below: row 2 is not realised, yet focus and composition stay.
+    f.scroll_to(6000);
+    EXPECT_FALSE(f.realised(path));
+    EXPECT_EQ(f.core().focus.focused_path, path);
+    EXPECT_TRUE(f.window.app.fields[2].focused);
+    EXPECT_TRUE(f.window.app.fields[2].composition.has_value());
+    ASSERT_NE(carried_edit(f.core(), path), nullptr);
+
+    // Back at the top the row's own node holds focus again.
+    f.scroll_to(0);
+    EXPECT_TRUE(f.realised(path));
+    EXPECT_EQ(f.core().focus.focused_path, path);
+    EXPECT_EQ(carried_edit(f.core(), path), nullptr);
+  }
+}
+
+TEST(CarriedEdits, FocusMovingElsewhereReleasesTheCarriedField) {
+  CarryFixture f(true);
+  f.commit();
+  const std::string path = "root/view/list/r2/field";
+  focus_element(f.core(), path);
+  f.window.app.fields[2].composition = EditComposition{"ni", std::nullopt};
+  f.commit();
+  f.scroll_to(6000);
+  ASSERT_TRUE(f.window.app.fields[2].focused);
+  // Focus goes to a realised field: the carried model lets go and its
+  // composition is wiped, as when a shown field loses focus.
+  const std::string other = "root/view/list/r160/field";
+  ASSERT_TRUE(f.realised(other));
+  focus_element(f.core(), other);
+  EXPECT_FALSE(f.window.app.fields[2].focused);
+  EXPECT_FALSE(f.window.app.fields[2].composition.has_value());
+  EXPECT_TRUE(f.window.app.fields[160].focused);
+  f.commit();
+  EXPECT_EQ(carried_edit(f.core(), path), nullptr);
+}
+
+TEST(CarriedEdits, PathsFollowTheTreeAndALaterCopyReplacesTheEarlier) {
+  EditModel model = edit_model_from_str("x");
+  model.focused = true;
+  const auto accessor = [](Notes& n) -> EditModel& { return n.fields[0]; };
+  // An unkeyed field, child 3 of the row, is carried under "#3"; a root
+  // with an empty parent path gets no leading "/".
+  Element row = Element().key("r");
+  for (int i = 0; i < 3; ++i) row = std::move(row).child(Element().height(4));
+  row = std::move(row).child(text_box_element(model, TextStyle{}).edits<Notes>(accessor));
+  std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried;
+  remount_input_element(row, "list", 0, carried);
+  remount_input_element(row, "", 0, carried);
+  EXPECT_EQ(carried.size(), 2u);
+  EXPECT_TRUE(carried.contains("list/r/#3"));
+  EXPECT_TRUE(carried.contains("r/#3"));
+  remount_input_element(row, "list", 0, carried);
+  EXPECT_EQ(carried.size(), 2u);
+  // A row without a focused field carries nothing.
+  model.focused = false;
+  Element quiet =
+      Element().key("q").child(text_box_element(model, TextStyle{}).edits<Notes>(accessor));
+  EXPECT_FALSE(has_focused_edit(quiet));
+  remount_input_element(quiet, "list", 1, carried);
+  EXPECT_EQ(carried.size(), 2u);
+}
+
+}  // namespace
+}  // namespace oskel

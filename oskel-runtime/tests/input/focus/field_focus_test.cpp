@@ -1,0 +1,185 @@
+// A text field's model and keyboard focus stay in step: focusing writes the
+// models' flags, and a model the application newly marks focused takes focus
+// at the next commit, once.
+
+#include <gtest/gtest.h>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/hover.h"
+#include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pointer_routing.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+namespace {
+
+struct Fields {
+  EditModel a = edit_model_from_str("alpha");
+  EditModel b = edit_model_from_str("beta");
+  bool show_b = true;
+};
+
+struct FieldFixture {
+  WindowRuntime<Fields> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Fields{}};
+  FieldFixture() { bind_app_state(window); }
+  WindowRuntimeCore& core() { return window.core; }
+  Fields& app() { return window.app; }
+
+  static Element field(const EditModel& model, const char* key, EditModel& (*lens)(Fields&)) {
+    return text_box_element(model, TextStyle{}).key(key).size(200, 30).edits<Fields>(lens);
+  }
+  // Commits the view the state describes now.
+  void commit() {
+    std::function<Element(Cx&)> view = [this](Cx&) {
+      Element root = Element().key("root").column().fill();
+      root =
+          std::move(root).child(field(app().a, "a", [](Fields& f) -> EditModel& { return f.a; }));
+      if (app().show_b)
+        root =
+            std::move(root).child(field(app().b, "b", [](Fields& f) -> EditModel& { return f.b; }));
+      root = std::move(root).child(
+          Element().key("button").size(40, 20).focusable().focus_fill(Color{0, 0, 1, 0.2f}));
+      return root;
+    };
+    WindowRequests requests;
+    run_commit(core(), view, requests);
+  }
+  std::string path_of(std::string_view key) {
+    for (const RetainedNode& n : core().tree.nodes)
+      if (n.key && *n.key == key) return n.path;
+    return {};
+  }
+  std::string focused_key() {
+    if (!core().focus.focused_path) return "";
+    for (const RetainedNode& n : core().tree.nodes)
+      if (n.path == *core().focus.focused_path && n.key) return *n.key;
+    return "?";
+  }
+};
+
+// A field that left the tree while holding focus keeps its model's flag;
+// shown again, it does not take focus from a field that holds it now, but
+// it does take it from anything else.
+TEST(FieldFocus, AFieldShownAgainDoesNotTakeFocusFromAFieldHoldingIt) {
+  struct Case {
+    const char* focus_meanwhile;
+    const char* after;
+  } cases[] = {{"a", "a"}, {"button", "b"}, {"", "b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus_meanwhile);
+    FieldFixture f;
+    f.commit();
+    focus_element(f.core(), f.path_of("b"));
+    f.commit();  // the view shows the field holding focus
+    f.app().show_b = false;
+    f.commit();
+    // Its exit plays out: no field is left to write the model's flag.
+    for (int i = 0; i < 120; ++i) paint_phase(f.core(), 1.0 / 60);
+    EXPECT_TRUE(f.app().b.focused);
+    if (*c.focus_meanwhile) {
+      focus_element(f.core(), f.path_of(c.focus_meanwhile));
+    } else {
+      focus_element(f.core(), std::nullopt);
+    }
+    f.app().show_b = true;
+    f.commit();
+    EXPECT_EQ(f.focused_key(), c.after);
+    EXPECT_EQ(f.app().b.focused, std::string(c.after) == "b");
+    EXPECT_TRUE(f.core().focus.dismissed_focus_claims.empty());  // shown again: ordinary
+  }
+}
+
+TEST(FieldFocus, FocusingWritesEveryBoundModelsFlag) {
+  FieldFixture f;
+  f.commit();
+  struct Case {
+    const char* target;  // "" clears focus
+    bool a, b;
+  } cases[] = {
+      {"a", true, false}, {"b", false, true}, {"button", false, false}, {"", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string path = f.path_of(c.target);
+    const bool changed =
+        focus_element(f.core(), *c.target ? std::optional<std::string_view>(path) : std::nullopt);
+    EXPECT_EQ(f.app().a.focused, c.a);
+    EXPECT_EQ(f.app().b.focused, c.b);
+    // A model that changed has the view built again.
+    if (changed) {
+      EXPECT_EQ(f.core().tree.dirty, 1);
+    }
+    f.commit();
+    EXPECT_EQ(f.focused_key(), *c.target ? c.target : "");
+  }
+}
+
+TEST(FieldFocus, LosingFocusWipesAPendingComposition) {
+  FieldFixture f;
+  f.commit();
+  focus_element(f.core(), f.path_of("a"));
+  f.app().a.composition = EditComposition{"ka", std::nullopt};
+  focus_element(f.core(), f.path_of("b"));
+  EXPECT_FALSE(f.app().a.composition);
+  EXPECT_FALSE(f.app().a.focused);
+}
+
+TEST(FieldFocus, AModelMarkedFocusedTakesFocusOnceAtTheNextCommit) {
+  FieldFixture f;
+  f.commit();
+  EXPECT_EQ(f.focused_key(), "");
+  // The application asks for focus through the model.
+  f.app().b.focused = true;
+  f.commit();
+  EXPECT_EQ(f.focused_key(), "b");
+  // Something else takes focus; the model's kept flag does not take it back.
+  focus_element(f.core(), f.path_of("button"));
+  EXPECT_FALSE(f.app().b.focused);
+  f.commit();
+  f.commit();
+  EXPECT_EQ(f.focused_key(), "button");
+  // A field asking while another field holds focus takes it from that one.
+  focus_element(f.core(), f.path_of("a"));
+  f.commit();
+  f.app().b.focused = true;
+  f.commit();
+  EXPECT_EQ(f.focused_key(), "b");
+  EXPECT_FALSE(f.app().a.focused);
+}
+
+TEST(FieldFocus, FocusOnAVanishedFieldClearsWhenNoFieldHoldsIt) {
+  FieldFixture f;
+  f.commit();
+  focus_element(f.core(), f.path_of("b"));
+  f.commit();
+  f.app().show_b = false;
+  f.commit();
+  EXPECT_EQ(f.focused_key(), "");
+  EXPECT_FALSE(f.core().focus.focused_path);
+}
+
+// The pointer passing over an element that takes hover focus leaves a
+// focused field alone, and takes focus when no field holds it.
+TEST(FieldFocus, HoverFocusLeavesAFocusedFieldAlone) {
+  for (const bool field_focused : {true, false}) {
+    SCOPED_TRACE(field_focused);
+    FieldFixture f;
+    f.commit();
+    build_paint(f.core());
+    if (field_focused) focus_element(f.core(), f.path_of("a"), false);
+    pointer_moved(f.core(), 10, 70);  // over the button
+    update_pointer_hover(f.core(), 10, 70, false);
+    for (InputRecord& r : take_pending_input(f.core())) {
+      WindowRequests requests;
+      apply_input_record(f.core(), r, requests);
+    }
+    EXPECT_EQ(f.focused_key(), field_focused ? "a" : "button");
+  }
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,240 @@
+// Focus repair after a commit: closing scopes whose element is gone and
+// keeping focus inside an active trap.
+
+#include "oskel-runtime/focus.h"
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+#include "oskel-runtime/focus_order.h"
+
+namespace oskel {
+namespace {
+
+struct Dialog {
+  bool shown = true;
+  bool traps = false;  // the dialog has a dismiss handler: its scope traps focus
+  Element operator()(Cx&) {
+    Element root = Element().key("root").child(Element().key("field").size(40, 20).focusable());
+    if (!shown) return root;
+    Element dialog = Element().key("dialog").child(Element().key("ok").size(40, 20).focusable());
+    if (traps)
+      dialog = std::move(dialog).on_dismiss(
+          EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; }));
+    return std::move(root).child(std::move(dialog));
+  }
+};
+
+TEST(FocusRepair, AClosedScopeGivesFocusBackWhenFocusWasInside) {
+  CommitFixture f;
+  Dialog view;
+  f.commit([&](Cx& cx) { return view(cx); });
+  f.window.focus.focus_scopes.push_back({"root/dialog", "root/field"});
+  f.window.focus.focused_path = "root/dialog/ok";
+  view.shown = false;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focused_path, "root/field");
+  EXPECT_TRUE(f.window.focus.focus_scopes.empty());
+}
+
+TEST(FocusRepair, AClosedScopeLeavesFocusThatLivesElsewhere) {
+  CommitFixture f;
+  Dialog view;
+  f.commit([&](Cx& cx) { return view(cx); });
+  f.window.focus.focus_scopes.push_back({"root/dialog", std::string("root/gone")});
+  f.window.focus.focused_path = "root/field";
+  view.shown = false;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focused_path, "root/field");
+  EXPECT_TRUE(f.window.focus.focus_scopes.empty());
+  // A restore key that is gone clears the focus.
+  view.shown = true;
+  f.commit();
+  f.window.focus.focus_scopes.push_back({"root/dialog", std::string("root/gone")});
+  f.window.focus.focused_path = "root/dialog/ok";
+  view.shown = false;
+  f.commit();
+  EXPECT_FALSE(f.window.focus.focused_path);
+}
+
+TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
+  CommitFixture f;
+  Dialog view;
+  view.shown = false;
+  f.commit([&](Cx& cx) { return view(cx); });
+  f.window.focus.focused_path = "root/field";
+  view.shown = view.traps = true;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focus_trap, 2u);  // root/dialog
+  ASSERT_EQ(f.window.focus.focus_scopes.size(), 1u);
+  EXPECT_EQ(f.window.focus.focus_scopes[0].scope_path, "root/dialog");
+  EXPECT_EQ(f.window.focus.focus_scopes[0].restore_key, "root/field");
+  EXPECT_EQ(f.window.focus.focused_path, "root/dialog/ok");  // its first Tab stop
+  f.commit();
+  EXPECT_EQ(f.window.focus.focus_scopes.size(), 1u);
+  EXPECT_EQ(f.window.focus.focused_path, "root/dialog/ok");
+  // The dialog closes: focus goes back.
+  view.shown = false;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focused_path, "root/field");
+}
+
+// Candidates are each focusable node on its own: a focus group is not
+// folded into one stop, a negative Tab index and a disabled node are left
+// out, and positive Tab indices come first.
+TEST(FocusCandidates, ListEveryStopInTabOrderWithGroupsUnfolded) {
+  CommitFixture f;
+  f.commit([](Cx&) -> Element {
+    auto stop = [](std::string key) { return Element().key(key).size(40, 20).focusable(); };
+    return Element()
+        .key("root")
+        .child(Element()
+                   .key("group")
+                   .focus_group()
+                   .child(stop("one"))
+                   .child(stop("two").focus_option(true)))
+        .child(stop("skipped").tab_index(-1))
+        .child(stop("off").disabled())
+        .child(stop("first").tab_index(1));
+  });
+  std::vector<std::string> keys;
+  for (uint32_t i : focus_candidates(f.window)) keys.push_back(*f.window.tree.nodes[i].key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"first", "one", "two"}));
+}
+
+// Focus stays only on an element that is shown and still takes focus.
+TEST(FocusRepair, FocusLeavesAnElementThatIsHiddenOrNoLongerTakesIt) {
+  struct Case {
+    const char* name;
+    bool focusable;
+    float opacity;
+    float width;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"shown and focusable", true, 1, 40, true},
+      {"no longer focusable", false, 1, 40, false},
+      {"transparent", true, 0, 40, false},
+      {"no width", true, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    bool changed = false;
+    f.commit([&](Cx&) {
+      Element button = Element().key("button").size(40, 20).focusable();
+      if (changed)
+        button =
+            Element().key("button").size(c.width, 20).opacity(c.opacity).focusable(c.focusable);
+      return Element().key("root").child(std::move(button));
+    });
+    f.window.focus.focused_path = "root/button";
+    changed = true;
+    f.commit();
+    EXPECT_EQ(f.window.focus.focused_path.has_value(), c.kept);
+  }
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A list row that an editor replaces hands its focus to the editor: the
+// editor's selected member when it has one, else its first that can take
+// focus.
+TEST(FocusHandoff, AGoneElementHandsFocusIntoItsSuccessor) {
+  struct Case {
+    const char* name;
+    bool focus_cleared;      // focus was cleared, but last lay in the row
+    bool editor_has_option;  // the editor marks its second button selected
+    bool successor_named;
+    const char* expected;  // "" for no focus
+  };
+  const Case cases[] = {
+      {"first candidate", false, false, true, "root/editor/cancel"},
+      {"selected member first", false, true, true, "root/editor/save"},
+      {"last focus counts", true, false, true, "root/editor/cancel"},
+      {"no successor clears", false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    bool editing = false;
+    f.commit([&](Cx&) {
+      Element root = Element().key("root").child(Element().key("other").size(40, 20).focusable());
+      if (!editing) {
+        Element row = Element().key("row").size(40, 20).focusable();
+        if (c.successor_named) row = std::move(row).focus_successor("editor");
+        return std::move(root).child(std::move(row));
+      }
+      return std::move(root).child(
+          Element()
+              .key("editor")
+              .child(Element().key("cancel").size(40, 20).focusable())
+              .child(Element().key("save").size(40, 20).focusable().focus_option(
+                  c.editor_has_option)));
+    });
+    focus_element(f.window, "root/row");
+    if (c.focus_cleared) focus_element(f.window, std::nullopt);
+    editing = true;
+    f.commit();
+    EXPECT_EQ(f.window.focus.focused_path.value_or(""), c.expected);
+  }
+}
+
+TEST(FocusHandoff, FocusElsewhereStaysAndASizelessMarkerSpeaksForItsParent) {
+  CommitFixture f;
+  bool marker = true;
+  f.commit([&](Cx&) {
+    Element panel = Element().key("panel").child(Element().key("a").size(40, 20).focusable());
+    if (marker)
+      panel = std::move(panel).child(Element().key("mark").size(0, 0).focus_successor("b"));
+    return Element()
+        .key("root")
+        .child(std::move(panel))
+        .child(Element().key("b").size(40, 20).focusable())
+        .child(Element().key("c").size(40, 20).focusable());
+  });
+  // Focus outside the marker's panel stays where it is.
+  focus_element(f.window, "root/c");
+  marker = false;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focused_path, "root/c");
+  // Inside the panel, the marker's leaving moves it to the successor.
+  marker = true;
+  f.commit();
+  focus_element(f.window, "root/panel/a");
+  marker = false;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focused_path, "root/b");
+}
+
+TEST(FocusHandoff, AGroupsFocusFollowsItsSelectedMember) {
+  CommitFixture f;
+  int selected = 0;
+  bool follows = true;
+  f.commit([&](Cx&) {
+    Element group = Element().key("tabs").focus_group().group_follows_default(follows);
+    for (int i = 0; i < 3; ++i)
+      group = std::move(group).child(Element()
+                                         .key("tab" + std::to_string(i))
+                                         .size(40, 20)
+                                         .focusable()
+                                         .focus_option(i == selected));
+    return Element().key("root").child(std::move(group));
+  });
+  focus_element(f.window, "root/tabs/tab0");
+  selected = 2;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focused_path, "root/tabs/tab2");
+  // Without the option focus stays on the member it is on.
+  follows = false;
+  selected = 1;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focused_path, "root/tabs/tab2");
+}
+
+}  // namespace
+}  // namespace oskel

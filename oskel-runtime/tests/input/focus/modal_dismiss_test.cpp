@@ -1,0 +1,128 @@
+// Escape closes the open modal scope through its element's dismiss handler,
+// and focus goes back to where it was before the scope opened.
+
+#include <gtest/gtest.h>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pointer_routing.h"
+#include "oskel/constructors.h"
+
+namespace oskel {
+namespace {
+
+struct Dialogs {
+  bool open = true;
+  bool dismissable = true;
+  int dismissed = 0;
+};
+
+struct DialogFixture {
+  WindowRuntime<Dialogs> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                                Dialogs{}};
+  DialogFixture() { bind_app_state(window); }
+  WindowRuntimeCore& core() { return window.core; }
+  Dialogs& app() { return window.app; }
+
+  void commit() {
+    std::function<Element(Cx&)> view = [this](Cx&) {
+      Element root = Element().key("root").column().fill();
+      root = std::move(root).child(Element().key("behind").size(40, 20).focusable());
+      if (app().open) {
+        Element dialog = Element().key("dialog").size(300, 200).child(
+            Element().key("ok").size(40, 20).focusable());
+        dialog = app().dismissable
+                     ? std::move(dialog).on_dismiss<Dialogs>([](Dialogs& d, HandlerContext&) {
+                         d.dismissed += 1;
+                         d.open = false;
+                       })
+                     : std::move(dialog).modal();
+        root = std::move(root).child(std::move(dialog));
+      }
+      return root;
+    };
+    WindowRequests requests;
+    run_commit(core(), view, requests);
+  }
+  std::string path_of(std::string_view key) {
+    for (const RetainedNode& n : core().tree.nodes)
+      if (n.key && *n.key == key) return n.path;
+    return {};
+  }
+  bool escape(bool repeat = false) {
+    WindowRequests requests;
+    return handle_key_input(core(), KeyInput{KeyValue::of(KeyKind::escape), {}}, repeat, requests);
+  }
+};
+
+TEST(ModalDismiss, EscapeCallsTheScopesHandlerOnceAndFocusReturns) {
+  DialogFixture f;
+  f.app().open = false;
+  f.commit();
+  focus_element(f.core(), f.path_of("behind"));
+  f.app().open = true;
+  f.commit();
+  // Opening the scope moves focus to its first stop.
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("ok"));
+
+  // A held key repeats: taken, but the dialog is dismissed only once.
+  EXPECT_TRUE(f.escape());
+  EXPECT_TRUE(f.escape(true));
+  EXPECT_EQ(f.app().dismissed, 1);
+  EXPECT_FALSE(f.core().focus.focused_path);
+  f.commit();
+  // The scope closed; focus is back on what held it before the dialog.
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("behind"));
+  // With no scope open, Escape is not taken here.
+  EXPECT_FALSE(f.escape());
+  EXPECT_EQ(f.app().dismissed, 1);
+}
+
+TEST(ModalDismiss, AModalElementWithoutAHandlerLeavesEscapeAlone) {
+  DialogFixture f;
+  f.app().dismissable = false;
+  f.commit();
+  focus_element(f.core(), f.path_of("ok"));
+  EXPECT_FALSE(f.escape());
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("ok"));
+}
+
+// A press outside the open scope asks its element to close; one inside it
+// does not.
+TEST(ModalDismiss, APressOutsideTheScopeDismissesIt) {
+  DialogFixture f;
+  f.commit();
+  build_paint(f.core());
+  ASSERT_EQ(f.core().focus.focused_path, f.path_of("ok"));
+  const auto dismissals = [&] {
+    int n = 0;
+    for (const InputRecord& r : f.core().pending_input) n += r.kind() == InputKind::dismiss;
+    return n;
+  };
+  pointer_press(f.core(), 100, 100);  // inside the dialog, below "behind"
+  pointer_release_entry(f.core(), 100, 100);
+  EXPECT_EQ(dismissals(), 0);
+  f.core().pending_input.clear();
+
+  pointer_press(f.core(), 10, 10);  // on "behind", outside the scope
+  pointer_release_entry(f.core(), 10, 10);
+  EXPECT_EQ(dismissals(), 1);
+  WindowRequests frame;
+  for (InputRecord& r : take_pending_input(f.core())) apply_input_record(f.core(), r, frame);
+  EXPECT_EQ(f.app().dismissed, 1);
+  EXPECT_FALSE(f.core().focus.focused_path);
+
+  // The dialog gone, a Dismiss for it does nothing, focus stays.
+  f.commit();
+  focus_element(f.core(), f.path_of("behind"));
+  InputRecord late{input::Dismiss{"root/dialog"}, {}};
+  EXPECT_FALSE(apply_input_record(f.core(), late, frame));
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("behind"));
+  EXPECT_EQ(f.app().dismissed, 1);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,190 @@
+// Keys handled as they arrive: an idle window edits at once and commits in
+// the next frame; a busy one queues, and nothing overtakes what waits.
+
+#include "oskel-runtime/key_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pointer_routing.h"
+#include "oskel-runtime/window_focus.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+
+namespace oskel {
+namespace {
+
+struct Pad {
+  EditModel field = edit_model_from_str("");
+  std::vector<std::string> calls;
+};
+
+struct EntryFixture {
+  WindowRuntime<Pad> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Pad{}};
+
+  EntryFixture() {
+    bind_app_state(window);
+    core().frame.view = [](Cx&) {
+      Element box = text_box_element(edit_model_from_str(""), TextStyle{});
+      box = std::move(box).key("field").size(300, 40);
+      box = std::move(box).edits<Pad>([](Pad& p) -> EditModel& { return p.field; });
+      Element drag = Element().key("d").size(100, 40).on(
+          &ElementProps::on_drag, on_state<Pad>([](Pad& p, HandlerContext&, Point) {
+            p.calls.push_back("drag");
+            return true;
+          }));
+      return Element().key("root").fill().row().child(std::move(box)).child(std::move(drag));
+    };
+    core().keys.window_key_handler = on_key_state<Pad>([](Pad& p, const KeyInput& k) {
+      p.calls.push_back("window " + std::string(k.value.kind == KeyKind::text
+                                                    ? k.value.text.reveal()
+                                                    : key_value_name(k.value)));
+      return true;
+    });
+    core().tree.dirty = 1;
+    frame();
+  }
+  WindowRuntimeCore& core() { return window.core; }
+  Pad& app() { return window.app; }
+  void frame() { frame_tick(core(), 0, 1.0 / 60); }
+  // Focus on the field, and the frame that shows it.
+  void focus_field() {
+    for (const RetainedNode& n : core().tree.nodes)
+      if (n.key && *n.key == "field") focus_element(core(), n.path);
+    frame();
+  }
+  bool type(std::string_view text, KeyModifiers m = {}) {
+    input::KeyEvent event;
+    event.signal = KeySignal::key(m, true, false, 30);
+    event.key = KeyInput{KeyValue::typed(text), m};
+    return key_event_entry(core(), std::move(event));
+  }
+  bool escape() {
+    input::KeyEvent event;
+    event.signal = KeySignal::key({}, true, false, KeySignal::kEscapeCode);
+    event.key = KeyInput{KeyValue::of(KeyKind::escape), {}};
+    return key_event_entry(core(), std::move(event));
+  }
+};
+
+TEST(KeyEntry, AnIdleWindowEditsAtOnceAndLaterKeysQueueBehindTheCommit) {
+  EntryFixture f;
+  f.focus_field();
+  const uint64_t commits = f.core().frame.commit_count;
+  EXPECT_TRUE(f.type("a"));
+  EXPECT_EQ(f.app().field.text, "a");  // before any frame
+  EXPECT_TRUE(f.core().pending_input.empty());
+  EXPECT_TRUE(f.core().frame.needs_frame);
+  // The tree does not show "a" yet: the next key waits for the commit.
+  EXPECT_FALSE(keys_dispatch_at_once(f.core()));
+  EXPECT_TRUE(f.type("b"));
+  EXPECT_EQ(f.app().field.text, "a");
+  EXPECT_EQ(f.core().pending_input.size(), 1u);
+  f.core().frame.seen_reasons = {};
+  f.frame();
+  EXPECT_EQ(f.app().field.text, "ab");
+  EXPECT_GT(f.core().frame.commit_count, commits);
+  EXPECT_TRUE(f.core().frame.seen_reasons.has(CommitReason::input));
+  EXPECT_TRUE(keys_dispatch_at_once(f.core()));
+}
+
+TEST(KeyEntry, BusyWindowsQueueKeys) {
+  struct Case {
+    const char* name;
+    void (*make_busy)(WindowRuntimeCore&);
+  };
+  const Case cases[] = {
+      {"state changed", [](WindowRuntimeCore& w) { w.tree.dirty = 1; }},
+      {"layout only", [](WindowRuntimeCore& w) { w.tree.relayout = 1; }},
+      {"records waiting",
+       [](WindowRuntimeCore& w) { push_input_record(w.pending_input, input::ClearFocus{}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntryFixture f;
+    c.make_busy(f.core());
+    EXPECT_TRUE(f.type("x"));
+    EXPECT_TRUE(f.app().calls.empty());
+    ASSERT_FALSE(f.core().pending_input.empty());
+    EXPECT_EQ(f.core().pending_input.back().kind(), InputKind::key_event);
+    f.frame();
+    EXPECT_EQ(f.app().calls, std::vector<std::string>{"window x"});
+  }
+  // Before the first commit there is no tree to route on.
+  WindowRuntime<Pad> fresh{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Pad{}};
+  EXPECT_FALSE(keys_dispatch_at_once(fresh.core));
+}
+
+TEST(KeyEntry, ReleasesAndModifierChangesOfAnIdleWindowQueueNothing) {
+  EntryFixture f;
+  key_signal_entry(f.core(), KeySignal::modifiers_changed({.shift = 1}));
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{1, 0, 0, 0, 0}));
+  key_signal_entry(f.core(), KeySignal::key({}, false, false, 30));
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{}));
+  EXPECT_TRUE(f.core().pending_input.empty());
+  // So a key right after them is still dispatched at once.
+  EXPECT_TRUE(f.type("q"));
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"window q"});
+
+  // With modifier keys tracked, a modifier pressed alone reaches handlers
+  // in turn with the keys, through the queue.
+  EntryFixture g;
+  g.core().keys.modifier_keys.enabled = true;
+  key_signal_entry(g.core(), KeySignal::key({.shift = 1}, true, false, 60));
+  EXPECT_EQ(g.core().pending_input.size(), 1u);
+}
+
+TEST(KeyEntry, EscapeEndsAHeldDragAndGoesNoFurther) {
+  EntryFixture f;
+  build_paint(f.core());
+  pointer_press(f.core(), 310, 10);  // on "d", right of the 300-wide field
+  pointer_moved(f.core(), 330, 12);
+  f.frame();
+  f.app().calls.clear();
+  EXPECT_TRUE(f.escape());
+  ASSERT_FALSE(f.core().pending_input.empty());
+  const auto* up = std::get_if<input::Drag>(&f.core().pending_input.back().payload);
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->data.phase, DragPhase::up);
+  EXPECT_EQ(up->data.ended_without_release, 1);
+  f.frame();
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"drag"});  // no "window Escape"
+  // Without a held press Escape is an ordinary key.
+  EXPECT_TRUE(f.escape());
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"drag", "window Escape"}));
+
+  // The queued roads end a press the same way, and queue no key.
+  for (bool signal : {true, false}) {
+    pointer_press(f.core(), 310, 10);
+    f.frame();
+    ASSERT_TRUE(f.core().pointer.capture);
+    if (signal) {
+      handle_key_signal(f.core(), KeySignal::key({}, true, false, KeySignal::kEscapeCode));
+    } else {
+      queue_key_input(f.core(), KeyInput{KeyValue::of(KeyKind::escape), {}}, 0);
+    }
+    EXPECT_FALSE(f.core().pointer.capture);
+    for (const InputRecord& r : f.core().pending_input) EXPECT_EQ(r.kind(), InputKind::drag);
+    f.frame();
+  }
+}
+
+TEST(KeyEntry, LosingWindowFocusLetsGoOfHeldKeysAndModifiers) {
+  EntryFixture f;
+  window_focus_changed(f.core(), true);
+  f.frame();
+  f.focus_field();
+  EXPECT_TRUE(f.type("A", {.shift = 1}));
+  EXPECT_TRUE(f.core().keys.key_down_target.has_value());
+  window_focus_changed(f.core(), false);
+  f.frame();
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{}));
+  EXPECT_FALSE(f.core().keys.key_down_target);
+  EXPECT_EQ(f.core().keys.held_keys, 0u);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,80 @@
+// Which element lies under a point, as handlers ask it: topmost first,
+// interactive elements unless any will do, inside a scope when one is named.
+
+#include "input/pointer/point_queries.h"
+
+#include <gtest/gtest.h>
+
+#include "pointer_fixture.h"
+
+namespace oskel {
+namespace {
+
+Element board(Cx&) {
+  return Element()
+      .key("root")
+      .row()
+      .child(Element().key("left").size(100, 40).child(
+          Element().key("button").size(50, 20).on_press(HubFixture::logger("press"))))
+      .child(Element().key("plain").size(100, 40));
+}
+
+TEST(PointQueries, TheTopmostElementUnderThePointAnswers) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> scope;
+    float x, y;
+    bool any;
+    std::optional<std::string> key;  // of the answer; none: no answer
+  };
+  const Case cases[] = {
+      {"a button", std::nullopt, 10, 10, false, "button"},
+      {"a plain box is not interactive", std::nullopt, 150, 10, false, std::nullopt},
+      {"unless any will do", std::nullopt, 150, 10, true, "plain"},
+      {"below the button: its container", std::nullopt, 10, 30, true, "left"},
+      {"inside the named scope", "left", 10, 10, false, "button"},
+      {"outside the named scope", "plain", 10, 10, true, std::nullopt},
+      {"a scope naming nothing", "gone", 10, 10, true, std::nullopt},
+      {"the right edge is outside", std::nullopt, 50, 10, false, std::nullopt},
+  };
+  PointerFixture f;
+  f.show(board);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto found = point_query_node(f.core(), PointQuery{c.scope, c.x, c.y, c.any, {}});
+    if (!c.key) {
+      EXPECT_FALSE(found);
+    } else {
+      ASSERT_TRUE(found);
+      EXPECT_EQ(f.core().tree.nodes[*found].key, c.key);
+    }
+  }
+}
+
+TEST(PointQueries, EachQueryIsAnsweredOnceAndAWithdrawnOneIsSkipped) {
+  PointerFixture f;
+  f.show(board);
+  f.core().tree.dirty = 0;
+  std::vector<std::string> answers;
+  using Answer =
+      std::optional<std::function<void(std::optional<std::string>, std::optional<std::string>)>>;
+  const auto asking = [&] {
+    return std::make_shared<Answer>(
+        [&answers](std::optional<std::string> path, std::optional<std::string> key) {
+          answers.push_back(path ? *path + " " + key.value_or("-") : "none");
+        });
+  };
+  WindowRequests requests;
+  requests.point_queries.push_back({std::nullopt, 10, 10, false, asking()});
+  auto withdrawn = asking();
+  withdrawn->reset();
+  requests.point_queries.push_back({std::nullopt, 20, 10, false, withdrawn});
+  requests.point_queries.push_back({std::nullopt, 150, 10, false, asking()});
+  answer_point_queries(f.core(), requests);
+  EXPECT_EQ(answers, (std::vector<std::string>{"root/left/button button", "none"}));
+  EXPECT_TRUE(requests.point_queries.empty());
+  EXPECT_EQ(f.core().tree.dirty, 1);
+}
+
+}  // namespace
+}  // namespace oskel

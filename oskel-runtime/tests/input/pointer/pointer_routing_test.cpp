@@ -1,0 +1,373 @@
+// Presses, clicks, double presses, drags and leaving, from pointer events
+// to the records the next frame applies.
+
+#include "oskel-runtime/pointer_routing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/pointer_input.h"
+#include "oskel-runtime/window_focus.h"
+#include "oskel/canvas_input.h"
+#include "pointer_fixture.h"
+
+namespace oskel {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+EventHandler noop() {
+  return EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; });
+}
+
+// Two 100 × 40 buttons side by side at the top left: "a" with press and
+// double press, "d" with a drag handler.
+Element two_buttons(Cx&) {
+  return Element()
+      .row()
+      .child(Element().key("a").size(100, 40).on_press(noop()).on(&ElementProps::on_double_press,
+                                                                  noop()))
+      .child(Element().key("d").size(100, 40).on(&ElementProps::on_drag, noop()));
+}
+
+TEST(PressCount, CountsQuickPressesOnOneKeyAndRestartsOtherwise) {
+  struct Step {
+    const char* key;
+    double t;
+    float x, y;
+    uint32_t count;
+  };
+  const Step steps[] = {
+      {"a", 0.0, 10, 10, 1},  {"a", 0.3, 12, 10, 2},
+      {"a", 0.6, 14, 13, 3},  {"a", 0.9, 14, 13, 4},  // not capped
+      {"a", 1.5, 14, 13, 1},                          // 0.6 s later
+      {"a", 1.6, 19, 13, 1},                          // 5 units away
+      {"b", 1.75, 19, 13, 1},                         // another key
+      {"b", 2.25, 23, 9, 2},  // exactly the interval and 4 units: still counts
+  };
+  ClickCounter counter;
+  for (const Step& s : steps) {
+    EXPECT_EQ(press_count(counter, s.key, s.t, s.x, s.y, 0.5), s.count) << s.key << " at " << s.t;
+  }
+}
+
+TEST(BackgroundPress, MoveAreaPressesAlternateMoveAndToggle) {
+  BackgroundPressMemory m;
+  register_background_press(m, 0.0, 5, 5, 0.5);
+  EXPECT_EQ(m.request, WindowMoveRequest::start_move);
+  register_background_press(m, 0.3, 8, 5, 0.5);
+  EXPECT_EQ(m.request, WindowMoveRequest::toggle_maximized);
+  register_background_press(m, 0.4, 8, 5, 0.5);
+  EXPECT_EQ(m.request, WindowMoveRequest::start_move);
+}
+
+TEST(BackgroundPress, TwoPressesOnTheMoveBandToggleMaximised) {
+  PointerFixture f;
+  f.show([](Cx&) { return Element().child(Element().key("x").size(10, 10)); });
+  f.core().pointer.background.move_band_height = 30;
+  f.at(1.0);
+  f.click(300, 10);
+  EXPECT_EQ(f.core().pointer.background.request, WindowMoveRequest::none);
+  f.at(1.4);
+  f.click(303, 12);
+  EXPECT_EQ(f.core().pointer.background.request, WindowMoveRequest::toggle_maximized);
+  // Below the band nothing is remembered.
+  f.core().pointer.background.request = WindowMoveRequest::none;
+  f.at(1.5);
+  f.click(300, 100);
+  f.at(1.6);
+  f.click(300, 100);
+  EXPECT_EQ(f.core().pointer.background.request, WindowMoveRequest::none);
+}
+
+TEST(BackgroundPress, MoveAreaElementMovesTheWindowUnlessItsChildTakesThePress) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element().child(Element().key("bar").size(300, 30).window_move_area().child(
+        Element().key("close").size(30, 30).on_press(noop())));
+  });
+  const auto request = [&] {
+    return std::exchange(f.core().pointer.background.request, WindowMoveRequest::none);
+  };
+  // Move, then toggle within 0.5 s and 4 units, then move again.
+  f.at(1.0);
+  f.click(100, 10);
+  EXPECT_EQ(request(), WindowMoveRequest::start_move);
+  f.at(1.4);
+  f.click(103, 13);
+  EXPECT_EQ(request(), WindowMoveRequest::toggle_maximized);
+  f.at(1.6);
+  f.click(103, 13);
+  EXPECT_EQ(request(), WindowMoveRequest::start_move);
+  // Too late or too far for a double press: each one moves.
+  f.at(2.2);
+  f.click(103, 13);
+  EXPECT_EQ(request(), WindowMoveRequest::start_move);
+  f.at(2.3);
+  f.click(110, 13);
+  EXPECT_EQ(request(), WindowMoveRequest::start_move);
+  // A button inside the bar keeps its press; the bar asks for nothing.
+  f.take();
+  f.at(3.0);
+  f.click(10, 10);
+  EXPECT_EQ(request(), WindowMoveRequest::none);
+  EXPECT_EQ(f.take(), (Strings{"press #0/bar/close"}));
+}
+
+TEST(PointerCursor, AnImageCursorReachesTheHostWithItsBytesAndHotspot) {
+  const auto bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+  PointerFixture f;
+  f.show([bytes](Cx&) {
+    return Element()
+        .row()
+        .child(Element()
+                   .key("pen")
+                   .size(100, 40)
+                   .cursor(CursorValue::image(bytes, 3, 4))
+                   .child(Element().key("tip").size(20, 20).on_press(noop())))
+        .child(Element().key("hand").size(100, 40).cursor(CursorKind::Pointer).on_press(noop()));
+  });
+  const auto at = [&](float x, float y) {
+    pointer_moved(f.core(), x, y);
+    return update_pointer_cursor(f.core(), true);
+  };
+  // The child sets none, so the image of its parent applies.
+  const CursorChoice pen = at(10, 10);
+  EXPECT_EQ(pen.kind, CursorKind::Image);
+  EXPECT_TRUE(pen.inside);
+  ASSERT_TRUE(pen.image.image_bytes());
+  EXPECT_EQ(*pen.image.image_bytes(), *bytes);
+  EXPECT_EQ(pen.image.hotspot(), (std::array<float, 2>{3, 4}));
+  const CursorChoice hand = at(150, 10);
+  EXPECT_EQ(hand.kind, CursorKind::Pointer);
+  EXPECT_FALSE(hand.image.image_bytes());
+  // Equal bytes in another buffer are the same cursor; another hotspot is not.
+  const auto copy = std::make_shared<const std::vector<uint8_t>>(*bytes);
+  EXPECT_EQ(CursorValue::image(bytes, 3, 4), CursorValue::image(copy, 3, 4));
+  EXPECT_FALSE(CursorValue::image(bytes, 3, 4) == CursorValue::image(copy, 3, 5));
+}
+
+TEST(PointerClicks, ClickSequencesByTimeAndDistance) {
+  struct Case {
+    const char* name;
+    double second_at;
+    float second_x;
+    Strings records;
+  };
+  const Case cases[] = {
+      {"quick and close", 0.4, 53, {"press #0/a", "press #0/a", "double #0/a"}},
+      {"too late", 0.6, 50, {"press #0/a", "press #0/a"}},
+      {"too far", 0.4, 55, {"press #0/a", "press #0/a"}},
+  };
+  for (const Case& c : cases) {
+    PointerFixture f;
+    f.show(two_buttons);
+    f.at(0);
+    f.click(50, 20);
+    f.at(c.second_at);
+    f.click(c.second_x, 20);
+    Strings got = f.take();
+    std::erase_if(got, [](const std::string& s) { return s.starts_with("hover"); });
+    EXPECT_EQ(got, c.records) << c.name;
+  }
+}
+
+TEST(PointerClicks, ThirdQuickClickIsAPressOnly) {
+  PointerFixture f;
+  f.show(two_buttons);
+  for (int i = 0; i < 3; ++i) {
+    f.at(0.2 * i);
+    f.click(50, 20);
+  }
+  EXPECT_EQ(f.take(), (Strings{"press #0/a", "press #0/a", "double #0/a", "press #0/a"}));
+}
+
+TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
+  PointerFixture f;
+  f.show(two_buttons);
+  f.core().focus.focused_path = "#0/d";
+  const uint32_t d = *node_by_key(f.core().tree.nodes, "#0/d");
+  f.core().focus.focus_trap = d;
+  f.core().focus.trap_mask.assign(f.core().tree.nodes.size(), 0);
+  f.core().focus.trap_mask[d] = 1;
+  f.click(50, 20);   // on "a", outside the scope
+  f.click(500, 20);  // on nothing
+  EXPECT_EQ(f.take(), Strings{});
+  pointer_press(f.core(), 150, 20);
+  EXPECT_EQ(f.take(), (Strings{"clear-focus", "drag Down #0/d 0"}));
+}
+
+TEST(PointerClicks, ReleaseOutsideGivesNoPressAndComingBackDoes) {
+  PointerFixture f;
+  f.show(two_buttons);
+  pointer_press(f.core(), 50, 20);
+  pointer_moved(f.core(), 150, 20);
+  pointer_release_entry(f.core(), 150, 20);
+  EXPECT_EQ(f.take(), Strings{});
+  pointer_press(f.core(), 50, 20);
+  pointer_moved(f.core(), 150, 20);
+  pointer_moved(f.core(), 60, 20);
+  pointer_release_entry(f.core(), 60, 20);
+  EXPECT_EQ(f.take(), Strings{"press #0/a"});
+}
+
+TEST(PointerDrags, DownMovesAndUpWithTheDelta) {
+  PointerFixture f;
+  f.show(two_buttons);
+  pointer_press(f.core(), 110, 10);
+  pointer_moved(f.core(), 130, 15);
+  pointer_release_entry(f.core(), 140, 18);
+  const auto& pending = f.core().pending_input;
+  ASSERT_EQ(pending.size(), 4u);
+  const auto& up = std::get<input::Drag>(pending[3].payload);
+  EXPECT_EQ(up.data.phase, DragPhase::up);
+  EXPECT_FLOAT_EQ(up.data.delta_x, 30);
+  EXPECT_FLOAT_EQ(up.data.delta_y, 8);
+  EXPECT_FLOAT_EQ(up.data.local_x, 40);
+  EXPECT_EQ(f.take(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0", "drag Move #0/d 0",
+                               "drag Up #0/d 0"}));
+}
+
+TEST(PointerDrags, EscapeEndsTheDragWithFlagOneAndNoPress) {
+  PointerFixture f;
+  f.show(two_buttons);
+  pointer_press(f.core(), 110, 10);
+  pointer_moved(f.core(), 120, 10);
+  EXPECT_TRUE(finish_pending_press(f.core()));
+  EXPECT_FALSE(finish_pending_press(f.core()));
+  pointer_release_entry(f.core(), 120, 10);
+  EXPECT_EQ(f.take(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0", "drag Up #0/d 1"}));
+}
+
+TEST(PointerDrags, LosingWindowFocusEndsTheDrag) {
+  PointerFixture f;
+  f.show(two_buttons);
+  window_focus_changed(f.core(), true);
+  pointer_press(f.core(), 110, 10);
+  f.core().pending_input.clear();
+  window_focus_changed(f.core(), false);
+  Strings got = f.take();
+  std::erase_if(got, [](const std::string& s) { return !s.starts_with("drag"); });
+  EXPECT_EQ(got, Strings{"drag Up #0/d 1"});
+  EXPECT_FALSE(f.core().pointer.capture);
+}
+
+TEST(PointerDrags, LeavingDuringADragWaitsForTheRelease) {
+  PointerFixture f;
+  f.show(two_buttons);
+  pointer_press(f.core(), 110, 10);
+  pointer_left(f.core());
+  EXPECT_TRUE(f.core().pointer.pointer_position.has_value());
+  EXPECT_TRUE(f.core().pointer.leave_pending);
+  pointer_release_entry(f.core(), 110, 10);
+  EXPECT_FALSE(f.core().pointer.pointer_position.has_value());
+}
+
+TEST(PointerDrags, AuxiliaryButtonCapturesOnlyForItsOwnRelease) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    Element e = Element().key("c").size(200, 200).on(&ElementProps::on_drag, noop());
+    canvas_handlers_mut(e).buttons = static_cast<uint8_t>(AuxButton::middle);
+    return Element().child(std::move(e));
+  });
+  route_button_press(f.core(), {PointerButtonKind::back, 0}, 10, 10);
+  EXPECT_EQ(f.take(), Strings{});
+  route_button_press(f.core(), {PointerButtonKind::middle, 0}, 10, 10);
+  route_button_release(f.core(), {PointerButtonKind::left, 0}, 20, 10);
+  EXPECT_TRUE(f.core().pointer.capture.has_value());
+  route_button_release(f.core(), {PointerButtonKind::middle, 0}, 20, 10);
+  EXPECT_FALSE(f.core().pointer.capture.has_value());
+  EXPECT_EQ(f.take(), (Strings{"drag Down #0/c 0", "drag Up #0/c 0"}));
+}
+
+TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 200);
+    ElementProps props = clone_element_props(default_props());
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("note.md"); });
+    e.props = make_rc<ElementProps>(std::move(props));
+    return Element().child(std::move(e));
+  });
+  pointer_press(f.core(), 10, 10);
+  pointer_moved(f.core(), 18, 10);  // exactly the threshold
+  EXPECT_FALSE(f.core().pointer.drag_out_request);
+  pointer_moved(f.core(), 18.01f, 10);
+  ASSERT_TRUE(f.core().pointer.drag_out_request);
+  EXPECT_EQ(f.core().pointer.drag_out_request->payload, "note.md");
+  EXPECT_FALSE(f.core().pointer.capture);
+  pointer_release_entry(f.core(), 18.01f, 10);
+  pointer_press(f.core(), 50, 50);
+  EXPECT_EQ(f.take(), (Strings{"drag-start #0/src", "drag-end #0/src 3"}));
+  pointer_release_entry(f.core(), 50, 50);
+  // A drag out that starts while another still runs ends that one first, and
+  // the pointer counts as gone from the window.
+  pointer_press(f.core(), 10, 10);
+  f.core().pointer.active_drag_out = "#0/older";
+  pointer_moved(f.core(), 40, 10);
+  EXPECT_EQ(f.take(), (Strings{"drag-end #0/older 3", "drag-start #0/src"}));
+  EXPECT_EQ(f.core().pointer.active_drag_out, "#0/src");
+  EXPECT_FALSE(f.core().pointer.pointer_position);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(PointerDragOut, TheEndOfADragOutReachesItsElement) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 200);
+    ElementProps props = clone_element_props(default_props());
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("x"); });
+    props.on_drag_end = HubFixture::logger("end");
+    e.props = make_rc<ElementProps>(std::move(props));
+    return Element().child(std::move(e));
+  });
+  pointer_press(f.core(), 10, 10);
+  pointer_moved(f.core(), 40, 10);
+  ASSERT_TRUE(f.core().pointer.drag_out_request);
+  f.core().hub.finished_drag_outs->push_back({"#0/src", DragOutcome::cancelled});
+  f.apply_pending();
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"end"});
+}
+
+TEST(PointerDragOut, NothingToCarryStartsNoDragOutAndThePressGoesOn) {
+  PointerFixture f;
+  f.core().hub.trace.trace_on = true;
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 200);
+    ElementProps props = clone_element_props(default_props());
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string(); });
+    e.props = make_rc<ElementProps>(std::move(props));
+    return Element().child(std::move(e));
+  });
+  pointer_press(f.core(), 10, 10);
+  pointer_moved(f.core(), 40, 10);
+  EXPECT_FALSE(f.core().pointer.drag_out_request);
+  EXPECT_FALSE(f.core().pointer.active_drag_out);
+  EXPECT_TRUE(f.core().pointer.capture) << "the press should still be held";
+  EXPECT_EQ(f.take(), Strings{});
+  // With something to carry the trace names the element.
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 200);
+    ElementProps props = clone_element_props(default_props());
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("a.md"); });
+    e.props = make_rc<ElementProps>(std::move(props));
+    return Element().child(std::move(e));
+  });
+  pointer_release_entry(f.core(), 40, 10);
+  pointer_press(f.core(), 10, 10);
+  pointer_moved(f.core(), 40, 10);
+  ASSERT_TRUE(f.core().pointer.drag_out_request);
+  const auto& log = f.core().hub.trace.trace_log;
+  EXPECT_NE(std::find(log.begin(), log.end(), "drag-out #0/src"), log.end());
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,517 @@
+// Commit motion on a virtual clock: entries, exits, frames, colours, flights,
+// the unseen rule and word reveal, asserted on the motion scene.
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+#include "motion/color_transition.h"
+#include "motion/commit_motion.h"
+#include "oskel-motion/props.h"
+#include "oskel-runtime/paint_build.h"
+
+namespace oskel {
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};
+
+Element sized(std::string_view key, float w, float h) {
+  return Element().key(key).size(w, h);
+}
+
+// Moves the window's motion to `t` seconds on its clock.
+void advance(CommitFixture& f, double t) {
+  f.window.frame.frame_clock = t;
+  motion_store_advance_clock(f.window.motion.store, t);
+  motion_store_step(f.window.motion.store);
+  scene_step(f.window.motion);
+}
+
+int32_t phase(const CommitFixture& f, std::string_view key) {
+  for (const RetainedNode& n : f.window.tree.nodes) {
+    if (n.key == key) return scene_presence_state(f.window.motion, n.node_id).phase;
+  }
+  return -1;
+}
+
+std::array<float, 4> frame_now(const CommitFixture& f, NodeId id) {
+  return *scene_prop_current(f.window.motion, id, prop::kFrame);
+}
+
+TEST(CommitMotion, NodesEnterAndLeaveThroughTheirPresenceUnlessTheCommitIsInstant) {
+  CommitFixture f;
+  bool second = false;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill().child(sized("a", 10, 10));
+    if (second) root = std::move(root).child(sized("b", 10, 10));
+    return root;
+  });
+  EXPECT_EQ(phase(f, "a"), kShown);  // the first commit shows everything at once
+  EXPECT_FALSE(motion_find_track(f.window.motion.store, f.node("root/a").node_id, prop::kPresence));
+
+  second = true;
+  f.commit();
+  const NodeId b = f.node("root/b").node_id;
+  EXPECT_EQ(phase(f, "b"), kEntering);
+  advance(f, 1.0);
+  EXPECT_EQ(phase(f, "b"), kShown);
+
+  second = false;
+  f.commit();
+  EXPECT_EQ(scene_presence_state(f.window.motion, b).phase, kExiting);
+  advance(f, 2.0);
+  EXPECT_FALSE(scene_node_index(f.window.motion, b));
+
+  second = true;
+  f.commit();
+  const NodeId again = f.node("root/b").node_id;
+  second = false;
+  f.requests.instant = true;
+  f.commit();
+  EXPECT_FALSE(scene_node_index(f.window.motion, again));
+}
+
+TEST(CommitMotion, FramesAndOpacityAnimateWithTheNodeSpringAndSnapWhenAsked) {
+  CommitFixture f;
+  float width = 100, opacity = 1;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(sized("a", width, 40).opacity(opacity));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  width = 200;
+  opacity = 0.5f;
+  f.commit();
+  EXPECT_EQ(frame_now(f, a), (std::array<float, 4>{0, 0, 100, 40}));
+  EXPECT_FLOAT_EQ((*scene_prop_current(f.window.motion, a, prop::kOpacity))[0], 1.0f);
+  advance(f, 1.0);
+  EXPECT_EQ(frame_now(f, a), (std::array<float, 4>{0, 0, 200, 40}));
+  EXPECT_FLOAT_EQ((*scene_prop_current(f.window.motion, a, prop::kOpacity))[0], 0.5f);
+
+  for (const auto ask : {&WindowRequests::instant, &WindowRequests::skip_motion}) {
+    f.requests = {};
+    f.requests.*ask = true;
+    width = width == 200 ? 300 : 200;
+    f.commit();
+    advance(f, 1.0);  // no time passes
+    EXPECT_EQ(frame_now(f, a)[2], width);
+  }
+}
+
+TEST(CommitMotion, ATimedOpacityFollowsItsCurveAndEndsOnTime) {
+  CommitFixture f;
+  float opacity = 0;
+  f.commit([&](Cx&) {
+    const Transition ease_in = transition_tween(0.32f, easing_cubic_bezier(0.42f, 0, 1, 1));
+    return Element().key("root").fill().child(
+        sized("a", 10, 10).opacity(opacity).opacity_transition(ease_in));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  const auto now = [&] { return (*scene_prop_current(f.window.motion, a, prop::kOpacity))[0]; };
+  opacity = 1;
+  f.commit();
+  advance(f, 0.16);
+  EXPECT_NEAR(now(), 0.3153f, 0.005f);  // halfway along an ease-in
+  advance(f, 0.32);
+  EXPECT_FLOAT_EQ(now(), 1.0f);
+}
+
+TEST(CommitMotion, AChangedFillStartsAtTheOldLinearColourAndANewNodeGetsNoTrack) {
+  CommitFixture f;
+  Color fill = kRed;
+  bool extra = false;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill().child(sized("a", 10, 10).background(fill));
+    if (extra) root = std::move(root).child(sized("b", 10, 10).background(kGrey));
+    return root;
+  });
+  const NodeId a = f.node("root/a").node_id;
+  fill = kBlue;
+  extra = true;
+  f.commit();
+  // Decoded once: a grey would come out darker if the lanes were decoded again.
+  const auto start = sample_color_track(f.window.motion, a, prop::kFill);
+  ASSERT_TRUE(start);
+  EXPECT_NEAR((*start)[0], 1.0f, 1e-4f);
+  EXPECT_NEAR((*start)[2], 0.0f, 1e-4f);
+  EXPECT_FALSE(motion_find_track(f.window.motion.store, f.node("root/b").node_id, prop::kFill));
+  advance(f, 2.0);
+  const auto end = sample_color_track(f.window.motion, a, prop::kFill);
+  EXPECT_NEAR((*end)[2], 1.0f, 1e-3f);
+
+  f.requests.instant = true;
+  fill = kGrey;
+  f.commit();
+  const auto grey = sample_color_track(f.window.motion, a, prop::kFill);
+  EXPECT_NEAR((*grey)[0], srgb_decode(0.5f), 1e-3f);
+}
+
+// The paint build shows the animated fill; once settled it paints exactly
+// what a node that always had that fill paints.
+TEST(CommitMotion, APaintedFillPassesBetweenColoursAndEndsWhereAStaticOneIs) {
+  CommitFixture f;
+  Color fill = kRed;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .row()
+        .child(sized("moving", 10, 10).background(fill))
+        .child(sized("still", 10, 10).background(kGrey));
+  });
+  fill = kGrey;
+  f.commit();
+  advance(f, 0.05);
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 2u);
+  const Vec4 between = list.instances[0].fill;
+  EXPECT_GT(between.x, list.instances[1].fill.x + 0.05f);
+  EXPECT_LT(between.x, 0.99f);
+  advance(f, 2.0);
+  build_paint(f.window);
+  const Vec4 moved = list.instances[0].fill, still = list.instances[1].fill;
+  EXPECT_NEAR(moved.x, still.x, 1e-3f);
+  EXPECT_NEAR(moved.y, still.y, 1e-3f);
+  EXPECT_NEAR(moved.z, still.z, 1e-3f);
+}
+
+TEST(ColorTransition, OnlyExistingNodesGetTracksAndATrackIsAlwaysSteered) {
+  const Rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  const float nan = std::nanf("");
+  struct Case {
+    std::optional<Rgba> previous;
+    Rgba target;
+    bool instant;
+    bool tracked;
+    std::optional<Rgba> after;  // the track's value right away; none: no track
+  };
+  const Case cases[] = {
+      {red, red, false, false, std::nullopt},
+      {red, red, false, true, red},
+      {red, red, true, true, red},
+      {red, red, true, false, std::nullopt},
+      {red, blue, false, false, red},
+      {red, blue, true, false, std::nullopt},
+      {red, blue, false, true, red},
+      {red, blue, true, true, blue},
+      {std::nullopt, blue, false, false, std::nullopt},
+      {std::nullopt, blue, true, false, std::nullopt},
+      {std::nullopt, blue, true, true, blue},
+      {Rgba{nan, 0, 0, 1}, Rgba{nan, 0, 0, 1}, true, false, std::nullopt},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    MotionWorld world;
+    scene_insert(world, 1, {}, false, 0);
+    if (c.tracked) scene_set_color_now(world, 1, prop::kFill, red);
+    transition_node_color(world, 1, prop::kFill, c.previous, c.target, c.instant, 0.3f, 0);
+    motion_store_step(world.store);
+    const bool tracked = motion_find_track(world.store, 1, prop::kFill).has_value();
+    ASSERT_EQ(tracked, c.after.has_value()) << "case " << n;
+    if (tracked) {
+      const auto now = sample_color_track(world, 1, prop::kFill);
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR((*now)[k], (*c.after)[k], 1e-4f) << "case " << n;
+    }
+    ++n;
+  }
+}
+
+TEST(CommitMotion, QuickSpringsShortenTheHorizontalHalfUnlessOverridden) {
+  const FrameTransition quick = node_frame_transition({0.5f, 0}, true, false);
+  EXPECT_FLOAT_EQ(quick.horizontal.transition.p0, 0.39f);
+  EXPECT_FLOAT_EQ(quick.vertical.transition.p0, 0.5f);
+  EXPECT_FLOAT_EQ(node_frame_transition({0.5f, 0}, true, true).horizontal.transition.p0, 0.5f);
+  const FrameTransition instant = node_frame_transition({1e-6f, 0}, true, false);
+  EXPECT_EQ(instant.horizontal.transition.kind, TransitionKind::instant);
+  EXPECT_EQ(node_frame_transition({1e-6f, 0.1f}, false, false).horizontal.transition.kind,
+            TransitionKind::spring);
+}
+
+TEST(CommitMotion, VisibilityKeepsAMarginOf32PointsAndFlightsLandWithinAQuarterPixel) {
+  const std::array<float, 4> window{0, 0, 800, 600};
+  EXPECT_TRUE(rect_visible({0, 632, 10, 642}, window));
+  EXPECT_FALSE(rect_visible({0, 632.01f, 10, 642}, window));
+  EXPECT_TRUE(rect_visible({-42, 0, -32, 10}, window));
+  EXPECT_FALSE(rect_visible({-42, 0, -32.01f, 10}, window));
+  EXPECT_FLOAT_EQ(flight_landing_tolerance(2), 0.125f);
+  EXPECT_FLOAT_EQ(flight_landing_tolerance(0.5f), 0.25f);
+}
+
+// A box below the window that the last frame did not paint: its new child
+// enters without motion when the box is out of sight, in points at scale 2.
+TEST(CommitMotion, NewChildrenOfAnUnpaintedBoxOutOfSightAppearAtOnce) {
+  for (const float top : {632.0f, 632.5f}) {
+    CommitFixture f(800, 600, 2);
+    bool child = false;
+    f.commit([&](Cx&) {
+      Element box = sized("box", 10, 10);
+      if (child) box = std::move(box).child(sized("inner", 5, 5));
+      return Element()
+          .key("root")
+          .fill()
+          .column()
+          .child(Element().size(1, top))
+          .child(std::move(box));
+    });
+    ASSERT_EQ(f.node("root/box").window_rect[1], top);
+    f.window.paint.painted = {1, 1, 0};
+    child = true;
+    f.commit();
+    EXPECT_EQ(phase(f, "inner"), top == 632.0f ? kEntering : kShown) << top;
+  }
+}
+
+TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
+  CommitFixture f;
+  f.window.tree.commit_warnings.emplace();
+  bool moved = false;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill();
+    if (!moved)
+      return std::move(root).child(sized("a", 10, 10).background(kRed).matched_id("card"));
+    return std::move(root).child(Element().key("detail").padding(100).child(
+        sized("b", 10, 10).background(kBlue).matched_id("card")));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  moved = true;
+  f.commit();
+  const NodeId b = f.node("root/detail/b").node_id;
+  EXPECT_FALSE(scene_node_index(f.window.motion, a));  // handed over
+  EXPECT_EQ(phase(f, "b"), kShown);
+  const auto travel = scene_travel_of(f.window.motion, b);
+  ASSERT_TRUE(travel);
+  EXPECT_EQ(travel->dx, -100.0f);  // from where a was drawn
+  ASSERT_EQ(f.window.moves.flights.size(), 1u);
+  EXPECT_EQ(f.window.moves.flights[0].node, b);
+  ASSERT_EQ(f.window.moves.matched_ids.size(), 1u);
+  EXPECT_EQ(f.window.moves.matched_ids[0].node, b);
+  const auto start = sample_color_track(f.window.motion, b, prop::kFill);
+  ASSERT_TRUE(start);
+  EXPECT_NEAR((*start)[0], 1.0f, 1e-4f);  // starts red
+  // The default flight is a 0.4 s spring without bounce: done well before 2 s.
+  advance(f, 0.05);
+  EXPECT_TRUE(scene_travel_of(f.window.motion, b));
+  advance(f, 2.0);
+  f.commit();
+  EXPECT_TRUE(f.window.moves.flights.empty());  // landed
+  EXPECT_TRUE(f.window.tree.commit_warnings->empty());
+}
+
+TEST(CommitMotion, ARequestedFlightBringsANewNodeInFromAPointAndLeavesStayingOnesAlone) {
+  CommitFixture f;
+  bool shown = false;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill().padding(100).child(sized("stay", 10, 10));
+    if (shown) root = std::move(root).child(sized("card", 20, 10));
+    return root;
+  });
+  shown = true;
+  f.window.moves.flight_requests = {
+      {"root/card", {400, 300}}, {"root/stay", {0, 0}}, {"root/none", {0, 0}}};
+  f.commit();
+  EXPECT_TRUE(f.window.moves.flight_requests.empty());
+  const NodeId card = f.node("root/card").node_id;
+  ASSERT_EQ(f.window.moves.flights.size(), 1u);
+  EXPECT_EQ(f.window.moves.flights[0].node, card);
+  EXPECT_EQ(phase(f, "card"), kShown);  // shown at once, travelling in
+  const auto travel = scene_travel_of(f.window.motion, card);
+  ASSERT_TRUE(travel);
+  EXPECT_EQ(travel->dx, 400.0f - f.node("root/card").window_rect[0]);
+  EXPECT_FALSE(scene_travel_of(f.window.motion, f.node("root/stay").node_id));
+}
+
+TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledViewports) {
+  // The card lies in a viewport scrolled by 100 and holds a viewport of its
+  // own 12 points below its top.
+  CommitFixture f;
+  bool shown = false;
+  const auto view = [&](Cx&) {
+    Element card =
+        sized("card", 100, 100)
+            .column()
+            .padding_top(12)
+            .child(Element().key("inner").size(100, 50).scroll().child(sized("text", 100, 400)));
+    Element outer =
+        Element().key("outer").size(300, 300).column().scroll().child(sized("above", 300, 200));
+    if (shown) outer = std::move(outer).child(std::move(card));
+    outer = std::move(outer).child(sized("below", 300, 600));
+    return Element().key("root").fill().child(std::move(outer));
+  };
+  f.commit(view);
+  const NodeId outer = f.node("root/outer").node_id;
+  f.window.scroll.viewports[outer].node = outer;
+  f.window.scroll.viewports[outer].y = 100;
+  shown = true;
+  f.window.moves.flight_requests = {{"root/outer/card", {40, 50}}};
+  f.commit();
+  const NodeId card = f.node("root/outer/card").node_id;
+  ASSERT_EQ(f.window.scroll.viewports.at(outer).y, 100);
+  const auto travel = scene_travel_of(f.window.motion, card);
+  ASSERT_TRUE(travel);
+  // The painted point lies 100 further down in layout places; the card's
+  // content starts 12 below its top, so the card starts 12 higher.
+  EXPECT_EQ(travel->dy, 50.0f + 100.0f - 12.0f - f.node("root/outer/card").window_rect[1]);
+  EXPECT_EQ(travel->dx, 40.0f - f.node("root/outer/card").window_rect[0]);
+}
+
+TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted) {
+  CommitFixture f;
+  bool moved = false;
+  f.commit([&](Cx&) {
+    Element outer =
+        Element().key("outer").size(300, 300).column().scroll().child(sized("above", 300, 200));
+    if (!moved) outer = std::move(outer).child(sized("a", 10, 10).matched_id("card"));
+    outer = std::move(outer).child(sized("below", 300, 600));
+    Element root = Element().key("root").fill().column().child(std::move(outer));
+    if (moved) root = std::move(root).child(sized("b", 10, 10).matched_id("card"));
+    return root;
+  });
+  const NodeId outer = f.node("root/outer").node_id;
+  f.window.scroll.viewports[outer].node = outer;
+  f.window.scroll.viewports[outer].y = 100;
+  build_paint(f.window);  // a is painted 100 above its place
+  const float a_top = f.node("root/outer/a").window_rect[1];
+  moved = true;
+  f.commit();
+  const auto travel = scene_travel_of(f.window.motion, f.node("root/b").node_id);
+  ASSERT_TRUE(travel);
+  EXPECT_EQ(travel->dy, a_top - 100.0f - f.node("root/b").window_rect[1]);
+}
+
+TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
+  for (const int copies : {2, 3}) {
+    CommitFixture f;
+    f.window.tree.commit_warnings.emplace();
+    f.commit([&](Cx&) {
+      Element root = Element().key("root").fill();
+      for (int k = 0; k < copies; ++k) {
+        root = std::move(root).child(sized("n" + std::to_string(k), 5, 5).matched_id("x"));
+      }
+      return root;
+    });
+    ASSERT_EQ(f.window.tree.commit_warnings->size(), static_cast<size_t>(copies - 1));
+    EXPECT_EQ(f.window.tree.commit_warnings->front(),
+              "duplicate matched id \"x\": the last element in tree order is matched; give each "
+              "element its own id");
+    ASSERT_EQ(f.window.moves.matched_ids.size(), 1u);
+    EXPECT_EQ(f.window.moves.matched_ids[0].node,
+              f.node("root/n" + std::to_string(copies - 1)).node_id);
+  }
+}
+
+TEST(CommitMotion, ReducedMotionStartsNoFlightButKeepsTheMatchedList) {
+  CommitFixture f;
+  bool moved = false;
+  f.window.window.reduce_motion = true;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(sized(moved ? "b" : "a", 5, 5).matched_id("m"));
+  });
+  moved = true;
+  f.commit();
+  EXPECT_TRUE(f.window.moves.flights.empty());
+  ASSERT_EQ(f.window.moves.matched_ids.size(), 1u);
+  EXPECT_EQ(f.window.moves.matched_ids[0].node, f.node("root/b").node_id);
+}
+
+TEST(CommitMotion, SettlingMovesOnlyTheFramesThatAreMoving) {
+  CommitFixture f;
+  float a_width = 100, b_width = 100;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(sized("a", a_width, 10))
+        .child(sized("b", b_width, 10));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  const NodeId b = f.node("root/b").node_id;
+  a_width = 200;
+  f.commit();
+  advance(f, 0.05);
+  const float a_early = frame_now(f, a)[2];
+  ASSERT_LT(a_early, 200.0f);
+
+  f.requests.settle_frames = true;
+  a_width = 300;
+  b_width = 300;
+  f.commit();
+  advance(f, 0.05);                                 // no time passes
+  EXPECT_EQ(frame_now(f, b)[2], 300.0f);            // was at rest: jumps
+  EXPECT_NEAR(frame_now(f, a)[2], a_early, 0.01f);  // was moving: keeps going
+  advance(f, 2.0);
+  EXPECT_EQ(frame_now(f, a)[2], 300.0f);
+}
+
+TEST(CommitMotion, APresenceOverrideMovesEveryFrameWithItsTransition) {
+  struct Case {
+    Transition transition;
+    float at_half_second;  // the width 0.5 s after a change from 100 to 200
+  };
+  for (const Case& c : {Case{transition_instant(), 200.0f}, Case{transition_spring(4.0f, 0), -1}}) {
+    CommitFixture f;
+    float width = 100;
+    f.commit([&](Cx&) { return Element().key("root").fill().child(sized("a", width, 10)); });
+    const NodeId a = f.node("root/a").node_id;
+    f.requests.presence_override = c.transition;
+    width = 200;
+    f.commit();
+    advance(f, 0.5);
+    if (c.at_half_second > 0) {
+      EXPECT_EQ(frame_now(f, a)[2], c.at_half_second);
+    } else {
+      EXPECT_LT(frame_now(f, a)[2], 190.0f);  // its own 0.3 s spring would be there
+    }
+    advance(f, 10.0);
+    EXPECT_EQ(frame_now(f, a)[2], 200.0f);
+  }
+}
+
+TEST(CommitMotion, AColourSpringOverrideTimesColoursOnly) {
+  CommitFixture f;
+  Color fill = kRed;
+  float width = 100;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(sized("a", width, 10).background(fill));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  f.requests.color_spring_override = std::pair{4.0f, 0.0f};
+  fill = kBlue;
+  width = 200;
+  f.commit();
+  advance(f, 1.0);
+  EXPECT_EQ(frame_now(f, a)[2], 200.0f);
+  EXPECT_LT((*sample_color_track(f.window.motion, a, prop::kFill))[2], 0.9f);
+  advance(f, 20.0);
+  EXPECT_NEAR((*sample_color_track(f.window.motion, a, prop::kFill))[2], 1.0f, 1e-3f);
+
+  f.requests.color_spring_override = std::pair{0.3f, 1.5f};
+  fill = kRed;
+  EXPECT_DEATH(f.commit(), "spring bounce must be in \\(-1, 1\\)");
+}
+
+TEST(WordReveal, WordsAreSpacedByHowManyWait) {
+  for (const int words : {10, 30}) {
+    WordReveal reveal;
+    std::string text = "start";
+    word_reveal_update(reveal, text, 0, 0.3f, false, true);
+    for (int k = 0; k < words; ++k) text += " w" + std::to_string(k);
+    word_reveal_update(reveal, text, 5.0, 0.3f, false, false);
+    ASSERT_EQ(reveal.pending.size(), static_cast<size_t>(words));
+    const double step = reveal.pending[1].second - reveal.pending[0].second;
+    EXPECT_EQ(reveal.pending[0].second, 5.0);
+    EXPECT_NEAR(step, words == 10 ? 0.0139583 : 0.0055, 1e-6) << words;
+    EXPECT_EQ(reveal.revealed, text.size());
+  }
+  EXPECT_EQ(word_reveal_step(5, true), 0.0f);
+
+  WordReveal inside;
+  inside.revealed = 1;  // inside "é"
+  word_reveal_update(inside, "\xC3\xA9 word", 0, 0.3f, false, false);
+  EXPECT_TRUE(inside.pending.empty());
+  EXPECT_EQ(inside.revealed, 7u);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,294 @@
+// Row motion of virtual stacks through real commits and frames on the
+// virtual clock: rows that swap slide by their reorder offsets, new rows of
+// a pinned list unfold, removed rows fold away in place, a width change
+// opens the settle window, and a stack that leaves takes its state along.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "hub_fixture.h"
+#include "motion/row_motion.h"
+#include "oskel-motion/scene.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/wheel_routing.h"
+
+namespace oskel {
+namespace {
+
+struct RowsFixture : HubFixture {
+  std::vector<std::string> keys{"a", "b", "c"};
+  std::map<std::string, float> heights;
+  // Rows named here hold one 20 pt box below this much padding; a row
+  // without a height of its own then grows with it.
+  std::map<std::string, float> pads;
+  bool pinned = true;
+  bool shown = true;
+  float list_width = 300;
+
+  RowsFixture() {
+    core().frame.view = [this](Cx&) { return view(); };
+    refresh();
+  }
+
+  Element view() {
+    Element list = Element().key("list").column().gap(8).width(list_width).virtualize(40);
+    for (const std::string& k : keys) {
+      const auto h = heights.find(k);
+      const auto pad = pads.find(k);
+      if (pad != pads.end()) {
+        Element row = Element().key(k).fill_width().column().padding_top(pad->second);
+        if (h != heights.end()) row = std::move(row).height(h->second);
+        list =
+            std::move(list).child(std::move(row).child(Element().key("x").height(20).fill_width()));
+        continue;
+      }
+      list = std::move(list).child(
+          Element().key(k).height(h == heights.end() ? 40.0f : h->second).fill_width());
+    }
+    Element viewport = Element().key("view").width(300).height(400).column();
+    viewport = pinned ? std::move(viewport).scroll_pinned_to_end() : std::move(viewport).scroll();
+    viewport = std::move(viewport).child(std::move(list));
+    Element root = Element().key("root").fill();
+    if (shown) root = std::move(root).child(std::move(viewport));
+    return root;
+  }
+
+  void refresh() {
+    core().tree.dirty = 1;
+    frame();
+  }
+  void frame(double dt = 1.0 / 60) { frame_tick(core(), 0, dt); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+
+  RowMotionState& motion() { return core().scroll.row_motion; }
+  NodeId id(std::string_view path) {
+    for (const RetainedNode& n : core().tree.nodes) {
+      if (n.path == path) return n.node_id;
+    }
+    ADD_FAILURE() << "no node " << path;
+    return 0;
+  }
+  StackMotion& stack() { return motion().stacks.at(id("root/view/list")); }
+  RowMotion& row(std::string_view key) {
+    return motion().rows.at(id(std::string("root/view/list/") + std::string(key)));
+  }
+  std::optional<uint32_t> index(std::string_view key) {
+    const std::string path = std::string("root/view/list/") + std::string(key);
+    for (uint32_t i = 0; i < core().tree.nodes.size(); ++i) {
+      if (core().tree.nodes[i].path == path) return i;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST(RowRevealTrim, HidesTheUnwrittenPartOfTheLastLineOnA64thGrid) {
+  // Half of a 20 pt single line: 0.5 × 20 × 0.52 = 5.2, on the grid 333/64.
+  EXPECT_EQ(row_reveal_trim(0.5f, 20, true), 5.203125f);
+  EXPECT_EQ(row_reveal_trim(0.5f, 20, false), 8.203125f);  // 8.2 → 525/64
+  EXPECT_EQ(row_reveal_trim(1.0f, 20, true), 0.0f);
+}
+
+TEST(RowMotion, AStackSeenTheFirstTimeShowsItsRowsAtTheirExtents) {
+  RowsFixture f;
+  for (const char* k : {"a", "b", "c"}) {
+    EXPECT_EQ(f.row(k).track.value, 40) << k;
+    EXPECT_FALSE(row_motion_moving(f.row(k))) << k;
+  }
+  EXPECT_EQ(f.stack().order.size(), 3u);
+  EXPECT_TRUE(f.stack().reorder_offsets.empty());
+  EXPECT_FALSE(f.stack().moving);
+}
+
+TEST(RowMotion, SwappedRowsSlideFromTheirOldPlaces) {
+  RowsFixture f;
+  f.keys = {"b", "a", "c"};
+  f.refresh();
+  const StackMotion& stack = f.stack();
+  // Rows of 40 with a gap of 8: each moved by one row and one gap.
+  EXPECT_EQ(stack.reorder_offsets.at(f.id("root/view/list/a")), -48);
+  EXPECT_EQ(stack.reorder_offsets.at(f.id("root/view/list/b")), 48);
+  EXPECT_FALSE(stack.reorder_offsets.contains(f.id("root/view/list/c")));
+  // Each starts where it was and slides to its new place.
+  const auto a = scene_offset_value(f.core().motion, f.id("root/view/list/a"));
+  ASSERT_TRUE(a);
+  EXPECT_LT((*a)[1], -40);
+  const float painted_a = f.core().paint.rects[*f.index("a")].y;
+  EXPECT_LT(painted_a, 20);  // still near the top, where a was
+  f.frames(60);
+  const auto settled = scene_offset_value(f.core().motion, f.id("root/view/list/a"));
+  EXPECT_EQ((*settled)[1], 0);
+  EXPECT_EQ(f.core().paint.rects[*f.index("a")].y, 48);
+}
+
+TEST(RowMotion, ANewRowOfAPinnedListUnfoldsAndRowsBelowFollowIt) {
+  RowsFixture f;
+  f.keys = {"a", "n", "b", "c"};
+  f.refresh();
+  EXPECT_TRUE(f.stack().moving);
+  // It shows nothing yet; the rows below paint where they were.
+  const float b_before = f.core().paint.rects[*f.index("b")].y;
+  EXPECT_LT(f.row("n").track.value, 40);
+  EXPECT_LT(b_before, 96);
+  f.frames(90);
+  EXPECT_EQ(f.row("n").track.value, 40);
+  EXPECT_FALSE(f.stack().moving);
+  EXPECT_TRUE(f.stack().places.empty());
+  EXPECT_EQ(f.core().paint.rects[*f.index("b")].y, 96);
+}
+
+TEST(RowMotion, RowsThatOnlyEnterTheRealisedWindowShowAtTheirExtent) {
+  // A long list that never scrolled: removing rows at its top brings rows
+  // below into the window; they are not new and do not unfold.
+  RowsFixture f;
+  f.pinned = false;
+  f.keys.clear();
+  for (int i = 0; i < 60; ++i) f.keys.push_back("r" + std::to_string(i));
+  f.refresh();
+  const size_t last = f.core().virtual_lists.at("root/view/list").last;
+  ASSERT_LT(last, 60u);
+  f.keys.erase(f.keys.begin(), f.keys.begin() + 5);
+  f.keys.push_back("fresh");
+  f.refresh();
+  const std::string entered = "r" + std::to_string(last);
+  ASSERT_TRUE(f.index(entered));
+  EXPECT_EQ(f.row(entered).track.value, 40);
+  EXPECT_FALSE(row_motion_moving(f.row(entered)));
+}
+
+TEST(RowMotion, ARemovedRowFoldsAwayInPlaceAndIsDroppedOnceFolded) {
+  RowsFixture f;
+  const NodeId b = f.id("root/view/list/b");
+  f.keys = {"a", "c"};
+  f.refresh();
+  const StackMotion& stack = f.stack();
+  ASSERT_EQ(stack.order.size(), 3u);
+  EXPECT_EQ(stack.order[1], b);
+  EXPECT_NEAR(stack.exit_deadlines.at(b), f.core().frame.frame_clock + kRowFoldDelay, 0.02);
+  EXPECT_EQ(f.motion().rows.at(b).track.goal, 0);
+  f.frames(90);
+  EXPECT_LE(f.motion().rows.at(b).track.value, 0.01f);
+  f.refresh();
+  EXPECT_EQ(f.stack().order.size(), 2u);
+  EXPECT_FALSE(f.motion().rows.contains(b));
+}
+
+TEST(RowMotion, ARemovedRowTheLastFrameDidNotPaintGoesAtOnce) {
+  RowsFixture f;
+  const NodeId b = f.id("root/view/list/b");
+  f.core().paint.painted[*f.index("b")] = 0;
+  f.keys = {"a", "c"};
+  f.refresh();
+  EXPECT_EQ(f.stack().order.size(), 2u);
+  EXPECT_FALSE(f.motion().rows.contains(b));
+}
+
+TEST(RowMotion, RowsOfAScrolledUnpinnedListJumpButStillSlideWhenReordered) {
+  RowsFixture f;
+  f.pinned = false;
+  f.refresh();
+  // A viewport the user scrolled keeps a scroll state; its anchor holds
+  // the rows in view, so extents jump.
+  for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+    if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
+  }
+  f.keys = {"a", "n", "b", "c"};
+  f.refresh();
+  EXPECT_EQ(f.row("n").track.value, 40);
+  EXPECT_FALSE(f.stack().moving);
+  f.keys = {"b", "a", "n", "c"};
+  f.refresh();
+  EXPECT_EQ(f.stack().reorder_offsets.at(f.id("root/view/list/b")), 96);
+}
+
+TEST(RowMotion, AWidthChangeAboveAQuarterPointOpensTheSettleWindow) {
+  struct Case {
+    float width;
+    bool opens;
+  };
+  for (const Case c : {Case{300.25f, false}, Case{300.26f, true}}) {
+    RowsFixture f;
+    f.list_width = c.width;
+    f.refresh();
+    EXPECT_EQ(f.stack().settle_until[0] > 0, c.opens) << c.width;
+  }
+}
+
+TEST(RowMotion, AStackThatLeavesTakesItsRowsMotionAlong) {
+  RowsFixture f;
+  f.keys = {"a", "n", "b", "c"};
+  f.refresh();
+  ASSERT_EQ(f.motion().rows.size(), 4u);
+  f.shown = false;
+  f.refresh();
+  EXPECT_TRUE(f.motion().stacks.empty());
+  EXPECT_TRUE(f.motion().rows.empty());
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// The content of a row whose layout moved inside the row jumps to its new
+// frame and slides from where it showed, unless the row itself is still
+// unfolding the other way: then the row's motion carries it.
+TEST(ContentSlide, RowContentSlidesFromWhereItShowedUnlessTheRowMovesAgainstIt) {
+  struct Case {
+    const char* name;
+    bool fixed_row;
+    float pad;
+    float offset;  // the content's offset right after the commit
+    bool held;
+  };
+  const Case cases[] = {
+      {"a fixed row", true, 10, -10, false},
+      {"a move of 1/64 pt", true, 1.0f / 64, 0, false},
+      {"a growing row", false, 10, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowsFixture f;
+    f.pads["a"] = 0;
+    if (c.fixed_row) f.heights["a"] = 40;
+    f.refresh();
+    f.frames(30);
+    const NodeId x = f.id("root/view/list/a/x");
+    const auto mode = [&] {
+      for (const RetainedNode& n : f.core().tree.nodes)
+        if (n.node_id == x) return n.mode;
+      return uint8_t{255};
+    };
+    EXPECT_EQ(mode(), 1);
+
+    f.pads["a"] = c.pad;
+    f.refresh();
+    // The frame is the new one at once.
+    const auto frame = scene_prop_current(f.core().motion, x, prop::kFrame);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ((*frame)[1], c.pad);
+    const auto offset = scene_offset_value(f.core().motion, x);
+    if (c.offset == 0) {
+      EXPECT_TRUE(!offset || (*offset)[1] == 0);
+    } else {
+      ASSERT_TRUE(offset);
+      EXPECT_LE((*offset)[1], c.offset / 2);  // on its way back from c.offset
+    }
+    const auto& holds = f.stack().row_holds;
+    EXPECT_EQ(holds.size(), c.held ? 1u : 0u);
+    if (c.held) {
+      EXPECT_EQ(holds[0].node, x);
+      EXPECT_EQ(holds[0].row, f.id("root/view/list/a"));
+      EXPECT_EQ(holds[0].slide, -10);
+    }
+    f.frames(60);
+    const auto settled = scene_offset_value(f.core().motion, x);
+    EXPECT_TRUE(!settled || (*settled)[1] == 0);
+  }
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,101 @@
+// Gradients, strokes, a hint and a struck text drawn end to end on the
+// software driver: each shows where it should.
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "commit_fixture.h"
+#include "gpu_window.h"
+#include "oskel-runtime/frame.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+#include "rgba_golden.h"
+
+namespace oskel {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+Element gradient_box(const char* key, uint32_t kind, std::array<float, 4> v) {
+  const GradientStop stops[] = {{0, Color{1, 0, 0, 1}}, {1, Color{0, 0, 1, 1}}};
+  auto g = normalize_gradient_stops(stops, GradientGeometry{kind, {v[0], v[1], v[2], v[3]}});
+  return Element().key(key).size(80, 60).radius(8).gradient(*g);
+}
+
+TEST(BoxFillsRender, GradientsStrokesHintAndStrike) {
+  CommitFixture f(300, 200, 1);
+  f.window.frame.view = [](Cx&) {
+    Element row = Element()
+                      .key("row")
+                      .row()
+                      .gap(10)
+                      .child(gradient_box("down", kGradientLinear, {kPi, 0, 0, 0}))
+                      .child(gradient_box("across", kGradientLinear, {kPi / 2, 0, 0, 0}))
+                      .child(gradient_box("round", kGradientRadial, {40, 30, 40, 30}));
+    Element stroked =
+        Element().key("stroked").size(80, 40).radius(6).stroke(Color{0, 0.6f, 0, 1}, 2, 3);
+    Element field = text_box_element(edit_model_from_str(""), TextStyle{});
+    field = std::move(field).key("field").size(150, 24).hint("Search notes");
+    field.edit_binding->hint_color = Color{0.5f, 0.5f, 0.5f, 1};
+    Element done = text_element("Finished task").key("done").color(Color{0, 0, 0, 1});
+    make_mut(done.text).strike_spans.push_back({0, 13, {}});
+    return Element()
+        .key("root")
+        .fill()
+        .background(kWhite)
+        .padding(10)
+        .gap(12)
+        .column()
+        .child(std::move(row))
+        .child(Element().key("pad").padding(4).child(std::move(stroked)))
+        .child(std::move(field))
+        .child(std::move(done));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  f.window.frame.needs_frame = true;
+  frame_tick(f.window, 1.0 / 60, 1.0 / 120);
+
+  test::GpuWindow gpu(300, 200);
+  const test::RgbaImage image = gpu.draw(f.window);
+  test::write_rgba_png("box_fills_render.png", image);
+  const auto px = [&](int x, int y) {
+    const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+    return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};
+  };
+  // Downwards: red at the top, blue at the bottom; across: red left, blue right.
+  EXPECT_GT(px(50, 14)[0], 200);
+  EXPECT_GT(px(50, 66)[2], 200);
+  EXPECT_GT(px(104, 40)[0], 200);
+  EXPECT_GT(px(176, 40)[2], 200);
+  // Radial: red at its centre, blue towards a corner.
+  EXPECT_GT(px(230, 40)[0], 200);
+  EXPECT_GT(px(272, 66)[2], 150);
+  // The stroke's ring lies 3 points outside its box (which starts at x 14).
+  EXPECT_GT(px(12, 106)[1], 100);
+  EXPECT_LT(px(12, 106)[0], 100);
+  EXPECT_EQ(px(20, 106), (std::array<int, 3>{255, 255, 255}));
+  // The empty field shows grey hint glyphs.
+  int grey = 0;
+  for (int y = 136; y < 164; ++y) {
+    for (int x = 10; x < 160; ++x) {
+      const auto c = px(x, y);
+      grey += c[0] > 90 && c[0] < 200 && std::abs(c[0] - c[2]) < 8;
+    }
+  }
+  EXPECT_GT(grey, 20);
+  // A strike runs unbroken across the words and the space between them.
+  int longest = 0;
+  for (int y = 166; y < 200; ++y) {
+    int run = 0;
+    for (int x = 0; x < 300; ++x) {
+      run = px(x, y)[0] < 110 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  EXPECT_GT(longest, 60);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,336 @@
+// Hover and press fills: shown over the background while the pointer is over
+// (or pressing) an element, faded out after it leaves.
+
+#include "oskel-runtime/hover_fills.h"
+
+#include <gtest/gtest.h>
+
+#include "gpu_window.h"
+#include "oskel-motion/props.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/hover.h"
+#include "oskel-runtime/pointer_routing.h"
+#include "paint/focus_ring.h"
+#include "pointer_fixture.h"
+#include "rgba_golden.h"
+
+namespace oskel {
+namespace {
+
+Element pressable_button(Cx&) {
+  Element b = Element()
+                  .key("b")
+                  .size(80, 40)
+                  .second_fill(Color{1, 0, 0, 1})
+                  .on_press(HubFixture::logger("press"));
+  b.further_paint_color = Color{0, 0, 1, 1};
+  return Element().key("root").fill().child(std::move(b));
+}
+
+struct FillFixture : PointerFixture {
+  double clock = 0;
+  explicit FillFixture(std::function<Element(Cx&)> view = pressable_button) {
+    core().frame.view = std::move(view);
+    show(core().frame.view);
+    tick(1.0 / 60);
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) tick(1.0 / 60);
+  }
+  // The width of the first rounded rectangle painted in `colour`.
+  std::optional<float> width_of(Vec4 colour) {
+    for (const Instance& i : core().paint.list.instances) {
+      if (i.kind() == InstanceKind::rounded_rect && i.fill == colour) return i.rect.z;
+    }
+    return std::nullopt;
+  }
+  void tick(double dt) {
+    clock += dt;
+    core().frame.fallback_frame_time = clock;
+    core().frame.needs_frame = true;
+    frame_tick(core(), dt, 1.0 / 120);
+  }
+  // The fill of the button's background record, or none.
+  std::optional<Vec4> fill() {
+    for (const Instance& i : core().paint.list.instances) {
+      if (i.kind() == InstanceKind::rounded_rect && i.rect.z == 80) return i.fill;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST(HoverFills, ShowAtOnceAndFadeOutAfterTheLeave) {
+  FillFixture f;
+  EXPECT_FALSE(f.fill());
+  pointer_moved(f.core(), 10, 10);
+  f.tick(1.0 / 60);
+  f.tick(1.0 / 60);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+
+  pointer_moved(f.core(), 150, 80);
+  f.tick(1.0 / 60);
+  f.tick(1.0 / 60);
+  ASSERT_TRUE(f.fill());  // fading: part way out
+  EXPECT_GT(f.fill()->w, 0.0f);
+  EXPECT_LT(f.fill()->w, 1.0f);
+  for (int i = 0; i < 20; ++i) f.tick(1.0 / 60);
+  EXPECT_FALSE(f.fill());
+}
+
+TEST(HoverFills, PressFillLiesOverTheHoverFill) {
+  FillFixture f;
+  pointer_moved(f.core(), 10, 10);
+  f.tick(1.0 / 60);
+  pointer_press(f.core(), 10, 10);
+  for (int i = 0; i < 20; ++i) f.tick(1.0 / 60);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{0, 0, 1, 1}));
+  pointer_release_entry(f.core(), 10, 10);
+  for (int i = 0; i < 30; ++i) f.tick(1.0 / 60);
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));  // still hovered
+}
+
+TEST(HoverFills, AnElementWithoutHandlersStillShowsItsHover) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("plain").size(80, 40).second_fill(Color{1, 0, 0, 1}));
+  });
+  pointer_moved(f.core(), 10, 10);
+  f.ticks(2);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+  // The right edge is outside.
+  pointer_moved(f.core(), 80, 10);
+  f.ticks(20);
+  EXPECT_FALSE(f.fill());
+}
+
+TEST(HoverFills, AHoverOwnerInsideTakesTheHoverFromItsCard) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("card")
+            .size(80, 40)
+            .second_fill(Color{1, 0, 0, 1})
+            .child(Element().key("owner").size(20, 20).hover_owner()));
+  });
+  pointer_moved(f.core(), 10, 10);  // over the owner
+  f.ticks(2);
+  EXPECT_FALSE(f.fill());
+  pointer_moved(f.core(), 50, 30);  // over the card only
+  f.ticks(2);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+}
+
+TEST(HoverFills, AnElementsOwnHoverTransitionTimesItsFill) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("b")
+            .size(80, 40)
+            .second_fill(Color{1, 0, 0, 1})
+            .hover_transition(transition_tween(0.5f, Easing{}), transition_instant()));
+  });
+  pointer_moved(f.core(), 10, 10);
+  f.ticks(6);  // 0.1 s into a 0.5 s enter: part way in
+  ASSERT_TRUE(f.fill());
+  EXPECT_GT(f.fill()->w, 0.0f);
+  EXPECT_LT(f.fill()->w, 1.0f);
+  f.ticks(30);
+  EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
+  pointer_moved(f.core(), 150, 80);  // the leave is instant
+  f.ticks(2);
+  EXPECT_FALSE(f.fill());
+}
+
+// Nobody sees the fade of an element drawn below 1/512 opacity: its level
+// drops at once instead of over 0.1 s.
+TEST(HoverFills, AnUnseenElementTakesItsLevelAtOnce) {
+  for (const float opacity : {1.0f, 0.001f}) {
+    SCOPED_TRACE(opacity);
+    FillFixture f([opacity](Cx&) {
+      return Element().key("root").fill().child(
+          Element().key("veil").size(80, 40).opacity(opacity).child(
+              Element().key("b").size(80, 40).second_fill(Color{1, 0, 0, 1})));
+    });
+    const auto level = [&] {
+      const RetainedNode& b = f.core().tree.nodes[*node_by_key(f.core().tree.nodes, "root/veil/b")];
+      return hover_fills_over(f.core().motion, b.node_id, b.appearance, {0, 0, 0, 0})[3];
+    };
+    pointer_moved(f.core(), 10, 10);
+    f.ticks(2);
+    EXPECT_EQ(level(), 1.0f);
+    pointer_moved(f.core(), 150, 80);
+    f.ticks(2);
+    if (opacity < 1) {
+      EXPECT_EQ(level(), 0.0f);
+    } else {
+      EXPECT_GT(level(), 0.0f);
+      EXPECT_LT(level(), 1.0f);
+    }
+  }
+}
+
+// A focus fill shows only while the element has focus, and stands in for
+// the keyboard focus ring.
+TEST(FocusFill, ShowsWhileFocusedAndNoRingIsDrawn) {
+  FillFixture f([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("b").size(80, 40).focusable().focus_fill(Color{0, 1, 0, 1}));
+  });
+  EXPECT_FALSE(f.fill());
+  focus_element(f.core(), "root/b", true);
+  f.ticks(1);
+  ASSERT_TRUE(f.fill());
+  EXPECT_EQ(*f.fill(), (Vec4{0, 1, 0, 1}));
+  EXPECT_FALSE(focus_ring_target(f.core()));
+  focus_element(f.core(), std::nullopt, true);
+  f.ticks(1);
+  EXPECT_FALSE(f.fill());
+}
+
+Element scaling_button(Cx&) {
+  return Element().key("root").fill().child(Element()
+                                                .key("b")
+                                                .size(80, 40)
+                                                .background(Color{0, 1, 0, 1})
+                                                .press_scale(0.5f)
+                                                .on_press(HubFixture::logger("press")));
+}
+
+TEST(PressScale, ShrinksWhilePressedAndSpringsBack) {
+  FillFixture f(scaling_button);
+  const Vec4 green{0, 1, 0, 1};
+  ASSERT_EQ(f.width_of(green), 80.0f);
+  pointer_moved(f.core(), 40, 20);
+  pointer_press(f.core(), 40, 20);
+  f.ticks(2);
+  const float early = f.width_of(green).value_or(0);
+  EXPECT_LT(early, 80.0f);
+  EXPECT_GT(early, 40.0f);
+  f.ticks(20);
+  EXPECT_NEAR(f.width_of(green).value_or(0), 40.0f, 0.5f);
+  pointer_release_entry(f.core(), 40, 20);
+  f.ticks(60);
+  EXPECT_NEAR(f.width_of(green).value_or(0), 80.0f, 0.5f);
+}
+
+TEST(PressScale, APressNearTheEdgeStaysPressedAndClicks) {
+  FillFixture f(scaling_button);
+  // 2 points inside the right edge: outside the button once it has shrunk
+  // to half, yet still its press.
+  pointer_moved(f.core(), 78, 20);
+  pointer_press(f.core(), 78, 20);
+  f.ticks(30);
+  EXPECT_NEAR(f.width_of(Vec4{0, 1, 0, 1}).value_or(0), 40.0f, 0.5f);
+  pointer_moved(f.core(), 77, 21);  // a jitter of the hand
+  f.ticks(2);
+  EXPECT_NEAR(f.width_of(Vec4{0, 1, 0, 1}).value_or(0), 40.0f, 0.5f);
+  f.take();
+  pointer_release_entry(f.core(), 77, 21);
+  EXPECT_EQ(f.take(), (std::vector<std::string>{"press root/b"}));
+}
+
+TEST(PressScale, ReducedMotionKeepsTheSize) {
+  FillFixture f(scaling_button);
+  f.core().window.reduce_motion = true;
+  pointer_moved(f.core(), 40, 20);
+  pointer_press(f.core(), 40, 20);
+  f.ticks(20);
+  EXPECT_EQ(f.width_of(Vec4{0, 1, 0, 1}), 80.0f);
+}
+
+// Drawn on the software driver: a plain card shows its hover fill under the
+// pointer, and a pressed button has shrunk about its centre.
+TEST(PressScale, RenderShowsTheHoverAndTheShrunkButton) {
+  FillFixture f([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .background(kWhite)
+        .padding(20)
+        .gap(20)
+        .row()
+        .child(Element().key("card").size(100, 60).second_fill(Color{0.9f, 0.2f, 0.2f, 1}))
+        .child(Element()
+                   .key("b")
+                   .size(100, 60)
+                   .background(Color{0.2f, 0.4f, 0.9f, 1})
+                   .press_scale(0.8f)
+                   .on_press(HubFixture::logger("press")));
+  });
+  test::GpuWindow gpu(300, 120);
+  test::RgbaImage image;
+  const auto px = [&](int x, int y) {
+    const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+    return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};
+  };
+  pointer_moved(f.core(), 50, 50);
+  f.ticks(2);
+  image = gpu.draw(f.core());
+  test::write_rgba_png("hover_fill_render.png", image);
+  EXPECT_GT(px(50, 50)[0], 200);  // the card's hover fill
+  EXPECT_LT(px(50, 50)[1], 100);
+
+  pointer_moved(f.core(), 190, 50);
+  pointer_press(f.core(), 190, 50);
+  f.ticks(30);
+  image = gpu.draw(f.core());
+  test::write_rgba_png("press_scale_render.png", image);
+  EXPECT_EQ(px(50, 50), (std::array<int, 3>{255, 255, 255}));  // faded out
+  // The button (140..240 × 20..80) shrank to 0.8 about its centre (190, 50):
+  // 150..230 × 26..74.
+  EXPECT_EQ(px(145, 50), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_GT(px(155, 50)[2], 200);
+  EXPECT_EQ(px(190, 23), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_GT(px(190, 30)[2], 200);
+}
+
+TEST(FocusFill, RenderShowsTheFocusedRowsFillAndNoRing) {
+  FillFixture f([](Cx&) {
+    const auto row = [](std::string_view key) {
+      return Element().key(key).size(260, 40).focusable().focus_fill(Color{0.2f, 0.8f, 0.3f, 1});
+    };
+    return Element()
+        .key("root")
+        .fill()
+        .background(kWhite)
+        .padding(20)
+        .gap(10)
+        .column()
+        .child(row("a"))
+        .child(row("b"));
+  });
+  test::GpuWindow gpu(300, 130);
+  pointer_moved(f.core(), 100, 80);  // over row b (20..280 × 70..110)
+  update_pointer_hover(f.core(), 100, 80, false);
+  f.apply_pending();
+  f.core().focus.focus_visible = true;  // a ring would show now, were there one
+  f.core().frame.needs_frame = true;
+  f.ticks(2);
+  const test::RgbaImage image = gpu.draw(f.core());
+  test::write_rgba_png(testing::TempDir() + "focus_fill_render.png", image);
+  const auto px = [&](int x, int y) {
+    const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+    return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};
+  };
+  EXPECT_EQ(px(100, 40), (std::array<int, 3>{255, 255, 255}));  // row a: not focused
+  EXPECT_GT(px(100, 90)[1], 180);                               // row b: green
+  EXPECT_LT(px(100, 90)[0], 100);
+  EXPECT_EQ(px(100, 66), (std::array<int, 3>{255, 255, 255}));  // no ring above it
+}
+
+TEST(HoverFills, OverCompositesByStrength) {
+  Appearance a;
+  a.state_color_a = Color{1, 1, 1, 0.5f};
+  MotionWorld world;
+  // No level yet: the background is left as it is.
+  const Rgba under{0, 0, 0, 1};
+  EXPECT_EQ(hover_fills_over(world, 1, a, under), under);
+}
+
+}  // namespace
+}  // namespace oskel

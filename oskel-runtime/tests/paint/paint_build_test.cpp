@@ -1,0 +1,448 @@
+// The paint build over committed views: what records a node tree becomes,
+// scopes for composed subtrees, and the window's clear colour.
+
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/frame_snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "commit_fixture.h"
+#include "oskel-motion/color.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
+#include "oskel/constructors.h"
+
+namespace oskel {
+namespace {
+
+std::vector<InstanceKind> kinds(const PaintList& list) {
+  std::vector<InstanceKind> out;
+  for (const Instance& i : list.instances) out.push_back(*i.kind());
+  return out;
+}
+
+Color srgb(float linear_grey, float a = 1) {
+  const float c = srgb_encode(linear_grey);
+  return {c, c, c, a};
+}
+
+TEST(PaintBuild, EmptyWindowPaintsNothing) {
+  CommitFixture f;
+  EXPECT_FALSE(build_paint(f.window));
+  EXPECT_TRUE(f.window.paint.list.instances.empty());
+  EXPECT_EQ(window_clear_color(f.window), (std::array<float, 4>{0, 0, 0, 1}));
+  f.window.window.transparent_background = true;
+  EXPECT_EQ(window_clear_color(f.window), (std::array<float, 4>{0, 0, 0, 0}));
+}
+
+TEST(PaintBuild, HalfOpaqueSubtreeIsComposedInOneScope) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("panel").size(200, 100).background(kWhite).opacity(0.5f).child(
+            text_element("Hi").key("t")));
+  });
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  const std::vector<InstanceKind> k = kinds(list);
+  ASSERT_GE(k.size(), 4u);
+  EXPECT_EQ(k.front(), InstanceKind::layer_composite);
+  EXPECT_EQ(list.instances.front().opacity(), 0.5f);
+  EXPECT_EQ(k.back(), InstanceKind::scope_end);
+  EXPECT_EQ(std::count(k.begin(), k.end(), InstanceKind::layer_composite), 1);
+  EXPECT_EQ(std::count(k.begin(), k.end(), InstanceKind::scope_end), 1);
+  // Inside the scope everything is at full alpha.
+  EXPECT_EQ(list.instances[1].kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(list.instances[1].fill, (Vec4{1, 1, 1, 1}));
+  for (size_t i = 2; i + 1 < list.instances.size(); ++i) {
+    EXPECT_EQ(list.instances[i].kind(), InstanceKind::glyph);
+    EXPECT_EQ(list.instances[i].fill.w, 1.0f);
+  }
+}
+
+TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("box").size(20, 10).background(kWhite).opacity(0.5f));
+  });
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 1u);
+  EXPECT_EQ(list.instances[0].fill, (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(list.instances[0].rect, (Vec4{0, 0, 20, 10}));
+}
+
+TEST(PaintBuild, OuterShadowsBeforeTheBackgroundInsetOnesAfter) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element()
+                                                  .key("box")
+                                                  .size(40, 20)
+                                                  .background(kWhite)
+                                                  .shadow({0, 0, 4, 0, kBlack, true})
+                                                  .drop_shadow(kBlack, 2, 6));
+  });
+  build_paint(f.window);
+  EXPECT_EQ(kinds(f.window.paint.list),
+            (std::vector<InstanceKind>{InstanceKind::shadow, InstanceKind::rounded_rect,
+                                       InstanceKind::inset_shadow}));
+}
+
+TEST(PaintBuild, GlyphsTakeTheirRunColour) {
+  CommitFixture f;
+  StyleRun red;
+  red.color = Color{1, 0, 0, 1};
+  red.start = 0;
+  red.end = 1;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        text_element("HI").key("t").color(kWhite).style_runs({red}));
+  });
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 2u);
+  EXPECT_EQ(list.instances[0].fill, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(list.instances[1].fill, (Vec4{1, 1, 1, 1}));
+  EXPECT_LT(list.instances[0].rect.x, list.instances[1].rect.x);
+  // The rasteriser emboldens by the level of each run: red is darker.
+  EXPECT_EQ(f.window.text->luminance_levels, (std::vector<uint8_t>{4, 1}));
+}
+
+// An effect slot goes after the box's inset shadows, sized in pixels, and
+// below full opacity inside a group of its own.
+TEST(PaintBuild, AnEffectSlotFollowsTheBoxAtDeviceScale) {
+  struct Case {
+    float opacity;
+    std::vector<InstanceKind> kinds;
+  };
+  const Case cases[] = {
+      {1, {InstanceKind::rounded_rect, InstanceKind::inset_shadow, InstanceKind::effect_slot}},
+      {0.5f,
+       {InstanceKind::layer_composite, InstanceKind::rounded_rect, InstanceKind::inset_shadow,
+        InstanceKind::effect_slot, InstanceKind::scope_end}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opacity);
+    CommitFixture f(400, 300, 2);
+    f.commit([&](Cx&) {
+      return Element().key("root").fill().child(
+          Element()
+              .key("box")
+              .size(40, 20)
+              .background(kWhite)
+              .shadow({0, 0, 4, 0, kBlack, true})
+              .opacity(c.opacity)
+              .effect_slot({3, {1, 2, 3, 4}, true, 0x00050007}));
+    });
+    build_paint(f.window);
+    const PaintList& list = f.window.paint.list;
+    ASSERT_EQ(kinds(list), c.kinds);
+    const auto slot = std::find_if(list.instances.begin(), list.instances.end(),
+                                   [](auto& i) { return i.kind() == InstanceKind::effect_slot; });
+    EXPECT_EQ(slot->rect, (Vec4{0, 0, 80, 40}));
+    EXPECT_EQ(slot->params, (Vec4{1, 12, 6, 2}));  // reads the backdrop; 3 points at scale 2
+    EXPECT_EQ(slot->border, (Vec4{7, 5, 0, 0}));   // the identifier's two halves
+    EXPECT_EQ(slot->uv, (Vec4{1, 2, 3, 4}));
+  }
+}
+
+TEST(PaintBuild, LayerBlurIsInPixelsAndLimited) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("box").size(20, 10).background(kWhite));
+  });
+  scene_set_scalar_now(f.window.motion, f.node("root/box").node_id, prop::kBlur, value_kind::kBlur,
+                       40);
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_EQ(list.instances.size(), 3u);
+  EXPECT_EQ(list.instances[0].kind(), InstanceKind::layer_composite);
+  EXPECT_EQ(list.instances[0].blur_sigma(), 64.0f);  // 80 px, limited
+  EXPECT_EQ(list.instances[2].kind(), InstanceKind::scope_end);
+}
+
+TEST(PaintBuild, TurnedSubtreeIsDrawnIntoATurnedLayer) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("card").size(100, 50).background(kWhite).child(
+            Element().key("dot").size(10, 10).background(kWhite)));
+  });
+  const float quarter = std::numbers::pi_v<float> / 2;
+  scene_set_scalar_now(f.window.motion, f.node("root/card").node_id, prop::kRotation,
+                       value_kind::kAngle, quarter);
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  const std::vector<InstanceKind> k = kinds(list);
+  ASSERT_EQ(k.size(), 4u);
+  EXPECT_EQ(k[0], InstanceKind::layer_composite);
+  EXPECT_EQ(k.back(), InstanceKind::scope_end);
+  const Instance& layer = list.instances[0];
+  EXPECT_TRUE(layer.is_turned());
+  EXPECT_EQ(layer.turn_angle(), quarter);
+  EXPECT_EQ(layer.rect, (Vec4{0, 0, 200, 100}));
+  EXPECT_EQ(layer.pivot_x(), 100.0f);  // the centre, device pixels
+  EXPECT_EQ(layer.pivot_y(), 50.0f);
+  // One turn, in effect for the card and its child.
+  ASSERT_EQ(f.window.paint.turns.size(), 1u);
+  const auto card = *f.window.tree.id_to_index.find(f.node("root/card").node_id);
+  const auto dot = *f.window.tree.id_to_index.find(f.node("root/card/dot").node_id);
+  EXPECT_EQ(f.window.paint.states[card].turn_index, 1u);
+  EXPECT_EQ(f.window.paint.states[dot].turn_index, 1u);
+  // An angle too small to see turns nothing.
+  scene_set_scalar_now(f.window.motion, f.node("root/card").node_id, prop::kRotation,
+                       value_kind::kAngle, 1e-7f);
+  build_paint(f.window);
+  EXPECT_TRUE(f.window.paint.turns.empty());
+  EXPECT_EQ(kinds(f.window.paint.list).size(), 2u);
+}
+
+TEST(PaintBuild, ASpinningIconTurnsWithItsLoop) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(icon_element("lucide-minus", 20)
+                                                  .key("spin")
+                                                  .icon_turn(0.25f)
+                                                  .loop(LoopSpec{Spin{}, 2.0, 0.0}));
+  });
+  f.window.frame.frame_clock = 0.5;  // a quarter of the period
+  build_paint(f.window);
+  const auto& list = f.window.paint.list.instances;
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].kind(), InstanceKind::glyph);
+  EXPECT_NEAR(list[0].params.x, 0.25f + std::numbers::pi_v<float> / 2, 1e-4);
+}
+
+TEST(PaintBuild, ColourOutputFollowsTheTarget) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .background(srgb(0.5f))
+        .child(Element().key("box").size(20, 10).background(srgb(0.5f)));
+  });
+  build_paint(f.window);
+  EXPECT_NEAR(f.window.paint.list.instances[1].fill.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(window_clear_color(f.window)[0], 0.5f, 1e-5f);
+  f.window.paint.encode_srgb = true;
+  build_paint(f.window);
+  EXPECT_NEAR(f.window.paint.list.instances[1].fill.x, 0.7354f, 1e-4f);
+  EXPECT_NEAR(window_clear_color(f.window)[0], 0.7354f, 1e-4f);
+  EXPECT_EQ(window_clear_color(f.window)[3], 1.0f);
+}
+
+TEST(PaintBuild, BordersAreRingsOfTheBackgroundRecordAtDeviceScale) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("box").size(20.3f, 10).radius(4).border(kBlack, 1).background(kWhite));
+  });
+  build_paint(f.window);
+  const Instance& r = f.window.paint.list.instances.at(0);
+  EXPECT_EQ(r.rect, (Vec4{0, 0, 41, 20}));  // 40.6 px snapped to whole pixels
+  EXPECT_EQ(r.radii, (Vec4{8, 8, 8, 8}));
+  EXPECT_EQ(r.ring_width(), 2.0f);
+  EXPECT_EQ(r.border, (Vec4{0, 0, 0, 1}));
+}
+
+// Dashes were once drawn as a solid ring: the background record carried the
+// border and the dash lengths were never read.
+TEST(PaintBuild, DashedBordersAreTheirOwnRecordAfterARinglessBackground) {
+  CommitFixture f(400, 300, 2);
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element()
+                   .key("filled")
+                   .size(40, 20)
+                   .radius(4)
+                   .border(kBlack, 1)
+                   .background(kWhite)
+                   .dash(3, 2))
+        .child(Element().key("bare").size(40, 20).border(kBlack, 1).dash(3, 2));
+  });
+  build_paint(f.window);
+  const std::vector<Instance>& list = f.window.paint.list.instances;
+  ASSERT_EQ(kinds(f.window.paint.list),
+            (std::vector{InstanceKind::rounded_rect, InstanceKind::dashed_border,
+                         InstanceKind::dashed_border}));
+  EXPECT_EQ(list[0].ring_width(), 0.0f);
+  EXPECT_EQ(list[0].fill, (Vec4{1, 1, 1, 1}));
+  for (const Instance& dashes : {list[1], list[2]}) {
+    EXPECT_EQ(dashes.ring_width(), 2.0f);
+    EXPECT_EQ(dashes.fill, (Vec4{0, 0, 0, 1}));
+    EXPECT_EQ(dashes.border, (Vec4{0, 0, 0, 1}));
+    EXPECT_EQ(dashes.uv, (Vec4{6, 4, 0, 0}));  // points at scale 2
+  }
+  EXPECT_EQ(list[1].radii, (Vec4{8, 8, 8, 8}));
+}
+
+TEST(PaintBuild, ABorderWithABottomColourTurnsFromTopToBottom) {
+  CommitFixture f(400, 300, 1);
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(
+            Element().key("solid").size(40, 20).border(red, 1).border_bottom_color(blue).background(
+                kWhite))
+        .child(Element().key("dashed").size(40, 20).border(red, 1).border_bottom_color(blue).dash(
+            3, 2))
+        .child(
+            Element().key("same").size(40, 20).border(red, 1).border_bottom_color(red).background(
+                kWhite));
+  });
+  build_paint(f.window);
+  const std::vector<Instance>& list = f.window.paint.list.instances;
+  ASSERT_EQ(kinds(f.window.paint.list),
+            (std::vector{InstanceKind::vertical_gradient, InstanceKind::dashed_border,
+                         InstanceKind::rounded_rect}));
+  // The body stays white; the ring runs from red at the top to blue.
+  EXPECT_EQ(list[0].fill, (Vec4{1, 1, 1, 1}));
+  EXPECT_EQ(list[0].border, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(list[0].uv, (Vec4{0, 0, 1, 1}));
+  EXPECT_EQ(list[0].ring_width(), 1.0f);
+  EXPECT_EQ(list[1].fill, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(list[1].border, (Vec4{0, 0, 1, 1}));
+  EXPECT_EQ(list[2].border, (Vec4{1, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("box").size(20, 10).background(kWhite));
+  });
+  build_paint(f.window);
+  f.window.frame.needs_frame = false;
+  const FrameSurface surface{800, 600, 1, 1, true, false};
+  FrameSnapshot snapshot;
+  ASSERT_TRUE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
+  build_paint(f.window);
+  EXPECT_TRUE(frame_snapshot_matches(f.window, surface, snapshot));
+  FrameSurface wider = surface;
+  wider.width = 801;
+  EXPECT_FALSE(frame_snapshot_matches(f.window, wider, snapshot));
+  f.window.paint.list.instances[0].fill.x = 0.99f;
+  EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
+  build_paint(f.window);
+  f.window.frame.needs_frame = true;  // pending work never matches, nor saves
+  EXPECT_FALSE(frame_snapshot_matches(f.window, surface, snapshot));
+  EXPECT_FALSE(save_frame_snapshot(snapshot, f.window, surface, false, true, false));
+  EXPECT_FALSE(snapshot.saved);
+}
+
+}  // namespace
+}  // namespace oskel
+
+#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/frame.h"
+
+namespace oskel {
+namespace {
+
+TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(Element().key("a").size(10, 10).child(
+        Element().key("b").size(5, 5).child(Element().key("c").size(2, 2))));
+  });
+  ASSERT_EQ(f.window.tree.nodes.size(), 4u);
+  MotionWorld& world = f.window.motion;
+  world.scene.nodes[*scene_node_index(world, f.node("root/a").node_id)].phase = kExiting;
+  const std::vector<bool> expected{false, true, true, true};
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(is_in_exiting_subtree(f.window, i), expected[i]);
+  rebuild_exit_cache(f.window);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(is_in_exiting_subtree(f.window, i), expected[i]);
+  // A stale cache is not trusted.
+  f.window.paint.exit_cache.exiting.assign(4, 0);
+  f.window.tree.tree_generation += 1;
+  EXPECT_TRUE(is_in_exiting_subtree(f.window, 3));
+}
+
+// A leaving node nobody can see finishes its exit at once; one that is seen
+// plays it out.
+TEST(ExitMask, UnseenExitsFinishAtOnce) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(
+            Element().key("ghost").size(10, 10).opacity(0).child(Element().key("inner").size(5, 5)))
+        .child(Element().key("seen").size(10, 10));
+  });
+  build_paint(f.window);
+  MotionWorld& world = f.window.motion;
+  const NodeId ghost = f.node("root/ghost").node_id;
+  const NodeId inner = f.node("root/ghost/inner").node_id;
+  const NodeId seen = f.node("root/seen").node_id;
+  EXPECT_EQ(invisible_node_mask(f.window), (std::vector<uint8_t>{0, 1, 1, 0}));
+  // As a commit leaves them: after the live nodes, their exits running.
+  f.window.tree.live_node_count = 1;
+  for (const NodeId id : {ghost, inner, seen})
+    world.scene.nodes[*scene_node_index(world, id)].phase = kExiting;
+  // The seen node still shows: it plays its exit out.
+  EXPECT_TRUE(finish_unseen_exits(f.window));
+  EXPECT_FALSE(scene_node_index(world, ghost));
+  EXPECT_FALSE(scene_node_index(world, inner));
+  EXPECT_TRUE(scene_node_index(world, seen));
+  // The frame prunes what left the scene.
+  paint_phase(f.window, 0);
+  EXPECT_EQ(f.window.tree.nodes.size(), 2u);
+  EXPECT_FALSE(finish_unseen_exits(f.window));
+}
+
+// A modal dialog takes the input: what comes before it in the tree only
+// through a parent that may, or an anchor naming a node that may.
+TEST(ExitMask, AModalRootLimitsInputToItsReach) {
+  CommitFixture f;
+  bool dialog = true;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill();
+    root = std::move(root).child(
+        Element().key("page").size(100, 100).child(Element().key("button").size(10, 10)));
+    root = std::move(root).child(Element().key("tip").size(10, 10));
+    if (dialog) {
+      root = std::move(root).child(
+          Element().key("dialog").size(50, 50).modal().child(Element().key("ok").size(10, 10)));
+    }
+    return root;
+  });
+  const auto mask = [&] {
+    std::string out;
+    for (uint32_t i = 0; i < f.window.tree.nodes.size(); ++i) {
+      out += node_accepts_input(f.window, i) ? '1' : '0';
+    }
+    return out;
+  };
+  // root, page, button, tip, dialog, ok
+  ASSERT_EQ(f.window.focus.modal_root, 4u);
+  EXPECT_EQ(mask(), "000011");
+  // A tooltip anchored to the dialog's button belongs to it.
+  NodeRare rare;
+  rare.anchor = AnchorSpec{};
+  rare.anchor->anchor_key = "ok";
+  f.window.tree.nodes[3].rare = Rc<NodeRare>::make(rare);
+  build_exit_mask(f.window);
+  EXPECT_EQ(mask(), "000111");
+  // A leaving dialog is no modal root: everything takes input again.
+  dialog = false;
+  f.commit();
+  EXPECT_FALSE(f.window.focus.modal_root);
+  EXPECT_EQ(mask().substr(0, 4), "1111");
+}
+
+}  // namespace
+}  // namespace oskel

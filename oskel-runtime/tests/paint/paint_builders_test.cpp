@@ -1,0 +1,125 @@
+// The record builders: bands, backdrop and effect records, scaling a built
+// record, gradient ends over a backdrop, and rectangle geometry.
+
+#include "paint/paint_builders.h"
+
+#include <gtest/gtest.h>
+
+#include "paint/box_shadow.h"
+
+namespace oskel {
+namespace {
+
+Instance blurred(float w, float h) {
+  return Instance::shadow({0, 0, w, h}, 0, {0, 0, 0, 0.5f}, 4);
+}
+
+TEST(PaintBuilders, BandsOnlyAroundAWindowOfAtLeast96Pixels) {
+  struct Case {
+    float window_width;
+    size_t records;
+  };
+  for (const Case c : {Case{95, 1}, Case{96, 4}}) {
+    PaintList list;
+    push_banded(list, blurred(200, 200), {10, 10, 10 + c.window_width, 150}, 13);
+    ASSERT_EQ(list.instances.size(), c.records) << c.window_width;
+  }
+  PaintList list;
+  push_banded(list, blurred(200, 200), {10, 20, 150, 160}, 13);
+  // top, left, right, bottom: together they tile the quad around the window.
+  EXPECT_EQ(list.instances[0].uv, (Vec4{-13, -13, -213, 20}));
+  EXPECT_EQ(list.instances[1].uv, (Vec4{-13, 20, -10, 160}));
+  EXPECT_EQ(list.instances[2].uv, (Vec4{150, 20, -213, 160}));
+  EXPECT_EQ(list.instances[3].uv, (Vec4{-13, 160, -213, 213}));
+  // A record that already uses its uv is never split.
+  Instance holed = blurred(200, 200);
+  holed.uv = {1, 1, 100, 100};
+  PaintList one;
+  push_banded(one, holed, {10, 20, 150, 160}, 13);
+  EXPECT_EQ(one.instances.size(), 1u);
+}
+
+TEST(PaintBuilders, ABigShadowUnderAnOpaqueBoxLeavesItsInsideOut) {
+  const BoxShadow shadow{0, 4, 16, 0, {0, 0, 0, 0.3f}, false};
+  for (const bool band : {false, true}) {
+    PaintList list;
+    ShadowContext c{{50, 50, 300, 200}, {8, 8, 8, 8}, 1, 1, 1, false, {}, band};
+    push_box_shadow(list, shadow, c);
+    EXPECT_EQ(list.instances.size(), band ? 4u : 1u);
+  }
+  // A small box keeps one record.
+  PaintList list;
+  push_box_shadow(list, shadow, {{50, 50, 80, 40}, {8, 8, 8, 8}, 1, 1, 1, false, {}, true});
+  EXPECT_EQ(list.instances.size(), 1u);
+}
+
+TEST(PaintBuilders, BackdropKeepsRoundedCornersOnlyInsideTheClip) {
+  ClipInput clip;
+  clip.clip = {0, 0, 500, 500};
+  struct Case {
+    Vec4 rounded;
+    bool keeps;
+  };
+  for (const Case c : {Case{{10, 10, 200, 200}, true}, Case{{-10, 10, 200, 200}, false}}) {
+    PaintList list;
+    const float r = push_backdrop_record(list, {20, 20, 100, 40}, {12, 12, 12, 12}, true, clip,
+                                         RoundedClip{c.rounded, {6, 6, 6, 6}}, 20, 2, 1);
+    const Instance& record = list.instances.at(0);
+    EXPECT_EQ(record.kind(), InstanceKind::backdrop_blur);
+    EXPECT_EQ(record.params.x, 40);
+    EXPECT_EQ(record.radii.x, -12);
+    EXPECT_EQ(r, -12);
+    EXPECT_EQ(record.fade.w != 0, c.keeps);
+    EXPECT_EQ(record.clip.x, c.keeps ? 10 : 0);
+  }
+}
+
+TEST(PaintBuilders, AHalfOpaqueEffectSlotSitsInItsOwnGroup) {
+  PaintList list;
+  list.instances.resize(3);
+  const auto [group, at] =
+      push_effect_slot(list, {5, {1, 2, 3, 4}, true, 0x00020001u}, {0, 0, 50, 50}, {}, {}, 2, 0.5f);
+  EXPECT_TRUE(group);
+  EXPECT_EQ(at, 4u);
+  ASSERT_EQ(list.instances.size(), 6u);
+  EXPECT_EQ(list.instances[3].kind(), InstanceKind::layer_composite);
+  EXPECT_EQ(list.instances[4].clip, kUnboundedClip);
+  EXPECT_EQ(list.instances[4].border.x, 1);
+  EXPECT_EQ(list.instances[4].border.y, 2);
+  EXPECT_EQ(list.instances[4].params.z, 10);
+  EXPECT_EQ(list.instances[5].kind(), InstanceKind::scope_end);
+  PaintList opaque;
+  EXPECT_FALSE(push_effect_slot(opaque, {}, {0, 0, 1, 1}, {}, {}, 1, 1).first);
+  EXPECT_EQ(opaque.instances.size(), 1u);
+}
+
+TEST(PaintBuilders, ScaledGlyphsKeepSamplingTheirAtlasFootprint) {
+  const Instance glyph = Instance::glyph({20, 30, 8, 10}, {1, 1, 1, 1}, 0, 100, 200);
+  const Instance same = scale_instance_about(glyph, {0, 0}, {0, 0}, 1);
+  EXPECT_EQ(same.uv.z, 0);
+  const Instance scaled = scale_instance_about(glyph, {110, 40}, {10, 20}, 2);
+  EXPECT_EQ(scaled.rect, (Vec4{130, 60, 16, 20}));
+  EXPECT_EQ(scaled.uv, (Vec4{100, 200, 8, 10}));
+}
+
+TEST(PaintBuilders, GradientEndOverAnOpaqueBackdrop) {
+  EXPECT_EQ(gradient_stop_colour({1, 0, 0, 0.5f}, 1, false, std::nullopt),
+            (Vec4{0.5f, 0, 0, 0.5f}));
+  const Vec4 over = gradient_stop_colour({1, 0, 0, 0.5f}, 1, false, Vec4{0, 0, 1, 1});
+  EXPECT_EQ(over, (Vec4{0.5f, 0, 0.5f, 1}));
+}
+
+TEST(PaintBuilders, RectangleGeometry) {
+  EXPECT_TRUE(rect_subtract({10, 10, 20, 20}, {0, 0, 30, 30}).empty());
+  EXPECT_EQ(rect_subtract({0, 0, 10, 10}, {20, 20, 30, 30}), (std::vector<Vec4>{{0, 0, 10, 10}}));
+  EXPECT_EQ(
+      rect_subtract({0, 0, 30, 30}, {10, 10, 20, 20}),
+      (std::vector<Vec4>{{0, 0, 30, 10}, {0, 20, 30, 30}, {0, 10, 10, 20}, {20, 10, 30, 20}}));
+  Turn quarter;
+  quarter.matrix = {0, -1, 1, 0};  // 90 degrees
+  quarter.offset = {50, 0};
+  EXPECT_EQ(transform_rect_bounds(quarter, {0, 0, 20, 10}), (Vec4{40, 0, 50, 20}));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,330 @@
+// The paint build's value rules: colour output, pixel snapping, range
+// remapping after an ellipsis, luminance levels, glyph quads, image fits.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "commit/ellipsis_remap.h"
+#include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/pixel_snap.h"
+#include "oskel-runtime/text_paint.h"
+
+namespace oskel {
+namespace {
+
+TEST(ColorOutput, EncodesOnlyWhenAskedAndPremultipliesByOpacity) {
+  const Vec4 encoded = output_color({0.5f, 0.5f, 0.5f, 1}, 1, true);
+  EXPECT_NEAR(encoded.x, 0.7354f, 1e-4f);
+  EXPECT_EQ(encoded.w, 1.0f);
+  EXPECT_EQ(output_color({0.5f, 0.5f, 0.5f, 1}, 1, false), (Vec4{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(output_color({1, 1, 1, 1}, 0.5f, false), (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+TEST(PixelSnap, AxisRounding) {
+  SnapEdges r = snap_rect_plain({10.4f, 3.5f, 20.6f, 8.49f}, {0, 0}, nullptr, nullptr);
+  EXPECT_EQ(r, (SnapEdges{10, 4, 21, 8}));
+  r = snap_rect_plain({10.4f, 3.5f, 20.6f, 8.49f}, {0.6f, 0}, nullptr, nullptr);
+  EXPECT_EQ(r.left, 11);
+  EXPECT_EQ(r.right, 21);
+  // Under half a pixel an axis keeps its edges; above it, at least one pixel.
+  EXPECT_EQ(snap_axis(3.1f, 3.4f, 0), std::pair(3.1f, 3.4f));
+  EXPECT_EQ(snap_axis(3.1f, 3.7f, 0), std::pair(3.0f, 4.0f));
+  EXPECT_EQ(snap_axis(2.5f, 7.5f, 0), std::pair(3.0f, 8.0f));  // .5 rounds up
+}
+
+TEST(PixelSnap, CentredChildKeepsEqualInsets) {
+  SnapRecord parent;
+  const SnapEdges p = snap_rect_plain({0, 0, 10, 10}, {0, 0}, nullptr, &parent);
+  ASSERT_EQ(p, (SnapEdges{0, 0, 10, 10}));
+  // 5 px wide and centred: plain rounding would give [3, 8) (insets 3 and 2).
+  const SnapEdges c = snap_rect_plain({2.5f, 2.5f, 7.5f, 7.5f}, {0, 0}, &parent, nullptr);
+  EXPECT_EQ(c.left - p.left, p.right - c.right);
+  EXPECT_EQ(c.top - p.top, p.bottom - c.bottom);
+}
+
+// While a parent blends onto its pixels, a child centred in it follows
+// where the parent is drawn, keeping equal insets all the way; when the
+// parent lands, the child is where plain snapping puts it.
+TEST(PixelSnap, ACentredChildFollowsItsBlendingParent) {
+  PixelSnapState state;
+  snap_frame_begin(state, {800, 600}, 0);
+  const SnapEdges layout{0.3f, 0, 20.3f, 20};
+  const SnapEdges child_layout{7.8f, 0, 12.8f, 20};  // 5 px, centred
+  for (const float away : {0.2f, 0.5f, 0.8f}) {
+    SCOPED_TRACE(away);
+    const SnapEdges at{layout.left + away, 0, layout.right + away, 20};
+    SnapRecord parent;
+    const SnapEdges p = snap_node_rect(state, at, layout, {0, 0}, 0, nullptr, &parent);
+    ASSERT_TRUE(parent.present);
+    EXPECT_TRUE(parent.blending);
+    const SnapEdges child{child_layout.left + away, 0, child_layout.right + away, 20};
+    SnapRecord record;
+    const SnapEdges c = snap_rect_plain(child, {0, 0}, &parent, &record);
+    EXPECT_FLOAT_EQ(c.left - p.left, p.right - c.right);
+    EXPECT_TRUE(record.blending);
+    EXPECT_NEAR(std::round(c.right - c.left), c.right - c.left, 1e-4);  // whole pixels wide
+  }
+  // At rest: the same as plain snapping against the snapped parent.
+  SnapRecord parent;
+  snap_node_rect(state, layout, layout, {0, 0}, 0, nullptr, &parent);
+  EXPECT_FALSE(parent.blending);
+  SnapRecord plain_parent;
+  snap_rect_plain(layout, {0, 0}, nullptr, &plain_parent);
+  EXPECT_EQ(snap_rect_plain(child_layout, {0, 0}, &parent, nullptr),
+            snap_rect_plain(child_layout, {0, 0}, &plain_parent, nullptr));
+}
+
+TEST(PixelSnap, DistanceFromLayoutWeakensSnapping) {
+  PixelSnapState state;
+  snap_frame_begin(state, {800, 600}, 0);
+  const SnapEdges layout{10.3f, 0, 20.3f, 10};
+  // 1/16 px away: snapped fully.
+  const SnapEdges near{10.3f + 1.0f / 16, 0, 20.3f + 1.0f / 16, 10};
+  EXPECT_EQ(snap_node_rect(state, near, layout, {0, 0}, 0, nullptr, nullptr).left, 10);
+  // 0.5 px away: 0.533 of the way.
+  const SnapEdges half{10.8f, 0, 20.8f, 10};
+  const float moved = snap_node_rect(state, half, layout, {0, 0}, 0, nullptr, nullptr).left;
+  EXPECT_NEAR((10.8f - moved) / (10.8f - 10.0f), 0.5333f, 1e-3f);
+  // 1 px away: untouched.
+  const SnapEdges far{11.3f, 0, 21.3f, 10};
+  EXPECT_EQ(snap_node_rect(state, far, layout, {0, 0}, 0, nullptr, nullptr), far);
+}
+
+TEST(PixelSnap, SettleRampAfterMotion) {
+  EXPECT_FLOAT_EQ(snap_settle_ramp(0.05, false), 0.5f);
+  EXPECT_FLOAT_EQ(snap_settle_ramp(0.1, false), 1.0f);
+  EXPECT_FLOAT_EQ(snap_settle_ramp(0, true), 1.0f);
+
+  PixelSnapState state;
+  const auto frame = [&](double t, float x) {
+    snap_frame_begin(state, {800, 600}, t);
+    const SnapEdges r{x, 0, x + 10, 10};
+    return snap_track_motion(state, 7, r, r, {0, 0}, false);
+  };
+  frame(0, 0);
+  frame(0.016, 1.0f / 200);  // 1/200 px counts as moving
+  EXPECT_EQ(state.records.back().settle, 0.0f);
+  frame(0.032, 1.0f / 200 + 1.0f / 512);  // 1/512 px counts as resting
+  EXPECT_FLOAT_EQ(state.records.back().settle, snap_settle_ramp(0.016, false));
+  frame(0.016 + 0.05, 1.0f / 200 + 1.0f / 512);
+  EXPECT_FLOAT_EQ(state.records.back().settle, 0.5f);
+  frame(0.016 + 0.1, 1.0f / 200 + 1.0f / 512);
+  EXPECT_FLOAT_EQ(state.records.back().settle, 1.0f);
+}
+
+// A node away from its layout place (on its way somewhere) that starts to
+// move again keeps the rounding it had while resting, fading as it gets
+// further from where it started.
+TEST(PixelSnap, ANodeStartingToMoveCarriesItsRoundingAndThenLetsGo) {
+  PixelSnapState state;
+  const SnapEdges layout{300, 0, 310, 10};  // far: no pull towards it
+  const auto frame = [&](double t, float x) {
+    snap_frame_begin(state, {800, 600}, t);
+    const SnapEdges at{x, 0, x + 10, 10};
+    const uint32_t index = snap_track_motion(state, 5, at, layout, {0, 0}, false).index;
+    return snap_node_rect(state, at, layout, {0, 0}, index, nullptr, nullptr);
+  };
+  EXPECT_EQ(frame(0, 10.3f).left, 10.0f);  // resting: whole pixels
+  // 0.1 px on, the rounding it had (-0.3) is carried, 0.9 close: 10.4 - 0.27.
+  EXPECT_NEAR(frame(1, 10.4f).left, 10.13f, 1e-4f);
+  ASSERT_EQ(state.motion.at(5).anchors[0].weight, 1.0f);
+  // A pixel and more from where it started, nothing is carried.
+  frame(1.016, 12.0f);
+  EXPECT_FLOAT_EQ(frame(1.032, 14.2f).left, 14.2f);
+  // Resting again, the anchors go once the settle ramp is over.
+  frame(1.048, 14.2f);
+  frame(1.2, 14.2f);
+  EXPECT_EQ(state.motion.at(5).anchors[0].weight, 0.0f);
+}
+
+TEST(PixelSnap, EntriesLive120FramesAfterLastUse) {
+  PixelSnapState state;
+  const SnapEdges r{0, 0, 10, 10};
+  snap_frame_begin(state, {800, 600}, 0);
+  snap_track_motion(state, 1, r, r, {0, 0}, false);
+  for (int i = 0; i < 119; ++i) snap_frame_begin(state, {800, 600}, 0);
+  EXPECT_EQ(state.motion.count(1), 1u);
+  snap_frame_begin(state, {800, 600}, 0);
+  EXPECT_EQ(state.motion.count(1), 0u);
+}
+
+TEST(EllipsisRemap, CutTenToTwenty) {
+  struct Case {
+    uint32_t s, e, want_s, want_e;
+  };
+  const Case cases[] = {{2, 8, 2, 8},   {25, 30, 18, 23}, {5, 25, 5, 18},
+                        {5, 15, 5, 13}, {15, 25, 13, 18}, {12, 18, 0, 0},
+                        {10, 20, 0, 0}, {5, 10, 5, 10},   {20, 22, 13, 15}};
+  for (const Case& c : cases) {
+    const auto [s, e] = ellipsis_remap_range(10, 20, c.s, c.e);
+    if (c.want_s == c.want_e) {
+      EXPECT_GE(s, e) << c.s << ".." << c.e;
+    } else {
+      EXPECT_EQ(s, c.want_s) << c.s << ".." << c.e;
+      EXPECT_EQ(e, c.want_e) << c.s << ".." << c.e;
+    }
+  }
+  struct Range {
+    uint32_t start, end;
+    int tag;
+  };
+  const auto kept =
+      ellipsis_remap_list<Range>(10, 20, {{2, 8, 1}, {12, 18, 2}, {7, 7, 3}, {25, 30, 4}});
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].tag, 4);
+  EXPECT_EQ(kept[1].start, 18u);
+}
+
+TEST(LuminanceLevels, OnePerRunAfterTheDefault) {
+  EXPECT_EQ(luminance_level({1, 1, 1, 1}), 4);
+  EXPECT_EQ(luminance_level({0, 0, 0, 1}), 0);
+  EXPECT_EQ(luminance_level({0.5f, 0.5f, 0.5f, 1}), 2);
+  std::vector<StyleRun> runs(2);
+  runs[0].color = Color{0, 0, 0, 1};
+  std::vector<uint8_t> levels;
+  text_run_luminance_levels(levels, {1, 1, 1, 1}, runs);
+  EXPECT_EQ(levels, (std::vector<uint8_t>{4, 0, 4}));
+}
+
+TEST(GlyphQuads, PagesCullingAndColour) {
+  std::vector<GlyphQuad> quads(4);
+  quads[0].y = 10;
+  quads[0].rect = {5, 2050, 8, 9};  // page 1, row 2
+  quads[1].y = 90;                  // entirely below the clip
+  quads[1].rect = {0, 2047.5f, 8, 9};
+  quads[2].y = -9;  // touches the clip's top edge only
+  quads[2].rect = {0, 0, 8, 9};
+  quads[3].x = -5000;  // far to the left: still drawn
+  quads[3].y = 20;
+  quads[3].rect = {0, 2047.5f, 8, 9};
+  GlyphQuadInstances it{quads, {0, 0, 100, 40}, 2, {0.5f, 0.5f, 0.5f, 0.5f},
+                        true,  {0, 0, 100, 40}, 2};
+  const std::optional<Instance> a = it.next();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->kind(), InstanceKind::glyph);
+  EXPECT_EQ(a->glyph_page(), 1u);
+  EXPECT_EQ(a->uv.y, 2.0f);
+  EXPECT_NEAR(a->fill.x, 0.368f, 1e-3f);
+  EXPECT_EQ(a->fill.w, 0.5f);
+  EXPECT_EQ(a->clip, (Vec4{0, 0, 200, 80}));
+  const std::optional<Instance> b = it.next();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->rect.x, -5000);
+  EXPECT_EQ(b->glyph_page(), 0u);
+  EXPECT_EQ(b->uv.y, 2047.5f);
+  EXPECT_FALSE(it.next());
+}
+
+TEST(ImageFit, ContainUnderOnePixelDrawsNothing) {
+  EXPECT_FALSE(image_fit_rect({0, 0, 0.5f, 40}, 10, 10, ImageFit::contain));
+  EXPECT_FALSE(image_fit_rect({0, 0, 40, 0.9f}, 10, 10, ImageFit::contain));
+  const auto fit = image_fit_rect({0, 0, 40, 20}, 10, 10, ImageFit::contain);
+  ASSERT_TRUE(fit);
+  EXPECT_EQ(*fit, (Vec4{10, 0, 20, 20}));
+  const auto cover = image_fit_rect({0, 0, 40, 20}, 10, 10, ImageFit::cover, 0, 0);
+  EXPECT_EQ(*cover, (Vec4{0, 0, 40, 40}));
+}
+
+}  // namespace
+}  // namespace oskel
+
+#include "oskel-runtime/motion_sampling.h"
+
+namespace oskel {
+namespace {
+
+TEST(MotionSampling, FlightProgressFromItsCurve) {
+  FlightProgress flight;
+  flight.base = 1.4f;
+  EXPECT_EQ(motion_curve_value_at(flight, false, 5), 1.0f);  // settled: the base, clamped
+  // A tween from displacement -1 over 0.2 s: half way at 0.1 s; before the
+  // start it reads the start.
+  flight.base = 1;
+  flight.curve = curve_start(transition_tween(0.2f, {}), 2.0, -1, 0, 1e-4f, 1e-4f);
+  EXPECT_NEAR(motion_curve_value_at(flight, false, 2.1), 0.5f, 1e-4f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, 1.0), 0.0f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, 9.0), 1.0f);
+  // Reduced motion: 0.15 s from the fade start, whatever the curve.
+  flight.fade_start = 3;
+  EXPECT_FLOAT_EQ(motion_curve_value_at(flight, true, 3.075), 0.5f);
+  EXPECT_EQ(motion_curve_value_at(flight, true, 3.15), 1.0f);
+  // A spring from the end on is exactly the base.
+  flight.base = 0.25f;
+  flight.curve = curve_start(transition_spring(0.3f, 0.2f), 0, -1, 0, 1e-4f, 1e-4f);
+  EXPECT_EQ(motion_curve_value_at(flight, false, flight.curve.end), 0.25f);
+  EXPECT_LT(motion_curve_value_at(flight, false, 0.01), 0.25f);
+}
+
+TEST(MotionSampling, WhenALoopStillNeedsFrames) {
+  LoopTrack once = loop_track_new();
+  once.spec = {Sequence{}, 2.0, 0};
+  once.origin = 1;
+  struct Case {
+    double t;
+    bool live;
+  };
+  for (const Case c : {Case{0.5, false}, Case{1.0, true}, Case{2.9, true}, Case{3.0, false}}) {
+    EXPECT_EQ(track_live_at(once, c.t), c.live) << c.t;
+  }
+  once.finished = 1;
+  EXPECT_FALSE(track_live_at(once, 2));
+
+  LoopTrack pulse = loop_track_new();
+  pulse.spec = {Oscillate{}, 1.0, 0};
+  pulse.origin = 1;
+  pulse.intensity.target = 1;
+  EXPECT_FALSE(track_live_at(pulse, 0.5));
+  EXPECT_TRUE(track_live_at(pulse, 100));
+  // Switched off: live only while its fade-out runs.
+  pulse.intensity.target = 0;
+  pulse.intensity.curves[0] = curve_start(transition_tween(0.3f, {}), 5, 1, 0, 1e-4f, 1e-4f);
+  EXPECT_TRUE(track_live_at(pulse, 5.1));
+  EXPECT_FALSE(track_live_at(pulse, pulse.intensity.curves[0].end));
+  pulse.intensity.curves[0] = curve_settled();
+  EXPECT_FALSE(track_live_at(pulse, 5.1));
+}
+
+}  // namespace
+}  // namespace oskel
+
+#include "paint/box_shadow.h"
+
+namespace oskel {
+namespace {
+
+TEST(BoxShadow, HardRingsBlurredShadowsAndNothing) {
+  ShadowContext c;
+  c.box = {10, 20, 100, 50};
+  c.radii = {8, 8, 0, 8};
+  c.geometry_scale = 2;
+  PaintList list;
+  push_box_shadow(list, {0, 0, 0, 0, kBlack, false}, c);  // no offset, no spread
+  EXPECT_TRUE(list.instances.empty());
+
+  push_box_shadow(list, {0, 0, 0, 3, kBlack, false}, c);  // the spread's ring only
+  ASSERT_EQ(list.instances.size(), 1u);
+  const Instance& ring = list.instances[0];
+  EXPECT_EQ(ring.kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(ring.rect, (Vec4{4, 14, 112, 62}));
+  EXPECT_EQ(ring.radii, (Vec4{14, 14, 0, 14}));
+  EXPECT_EQ(ring.fill, (Vec4{}));
+  EXPECT_EQ(ring.border, (Vec4{0, 0, 0, 1}));
+  EXPECT_EQ(ring.ring_width(), 6.0f);
+
+  list.clear();
+  push_box_shadow(list, {1, 2, 0, 0, kBlack, false}, c);  // hard and offset: filled
+  EXPECT_EQ(list.instances.at(0).rect, (Vec4{12, 24, 100, 50}));
+  EXPECT_EQ(list.instances.at(0).fill, (Vec4{0, 0, 0, 1}));
+
+  list.clear();
+  push_box_shadow(list, {0, 4, 0.4f, 0, kBlack, false}, c);
+  const Instance& soft = list.instances.at(0);
+  EXPECT_EQ(soft.kind(), InstanceKind::shadow);
+  EXPECT_EQ(soft.sigma(), 0.5f);  // never sharper than half a pixel
+  EXPECT_EQ(soft.radii, (Vec4{8, 8, 0, 8}));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,179 @@
+// Programmatic scrolling through a frame: page scrolls, scroll to the end,
+// scroll-to requests, showing a rectangle, and the batch offset write.
+
+#include "scroll/frame_scrolling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hub_fixture.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/wheel_routing.h"
+
+namespace oskel {
+namespace {
+
+// A 400 pt viewport over 5400 pt of rows: the end is at 5000.
+struct PagesFixture : HubFixture {
+  explicit PagesFixture(bool pinned = false) {
+    core().frame.view = [pinned](Cx&) {
+      Element list = Element().key("list").width(300).height(400).column();
+      list = pinned ? std::move(list).scroll_pinned_to_end() : std::move(list).scroll();
+      for (int i = 0; i < 135; ++i) {
+        list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
+      }
+      return Element().key("root").fill().child(std::move(list));
+    };
+    core().tree.dirty = 1;
+    frame();
+  }
+  void frame() { frame_tick(core(), 0, 1.0 / 60); }
+  uint32_t list() { return *find_live_node_by_key(core(), "list"); }
+  ViewportScroll& scroll() { return viewport_scroll_entry(core(), list()); }
+};
+
+TEST(FrameScrolling, PagesMoveNineTenthsOfTheViewport) {
+  struct Case {
+    double from;
+    int count;
+    double to;
+  };
+  for (const Case c : {Case{0, 1, 360}, Case{100, -1, 0}, Case{4900, 1, 5000}, Case{0, 3, 1080}}) {
+    PagesFixture f;
+    f.scroll().y = c.from;
+    f.core().requests.page_scrolls.push_back({"row3", c.count});
+    f.frame();
+    EXPECT_EQ(f.scroll().y, c.to) << c.from << " " << c.count;
+    EXPECT_FALSE(f.scroll().pinned_to_end);
+  }
+}
+
+TEST(FrameScrolling, PageKeysScrollTheViewportInView) {
+  struct Case {
+    KeyKind kind;
+    KeyModifiers modifiers;
+    double from;
+    double to;
+  };
+  for (const Case& c : {Case{KeyKind::page_down, {}, 0, 360}, Case{KeyKind::page_up, {}, 100, 0},
+                        Case{KeyKind::end, {}, 0, 5000}, Case{KeyKind::home, {.shift = 1}, 700, 0},
+                        Case{KeyKind::page_down, {.cmd = 1, .ctrl = 1}, 0, 0}}) {
+    PagesFixture f;
+    f.scroll().y = c.from;
+    handle_key_event(f.core(), KeySignal::key(c.modifiers, true, false, 1),
+                     KeyInput{KeyValue::of(c.kind), c.modifiers}, 0xFFFFFFFF, std::nullopt);
+    f.frame();
+    EXPECT_EQ(f.scroll().y, c.to) << static_cast<int>(c.kind) << " from " << c.from;
+  }
+}
+
+TEST(FrameScrolling, PageKeysPassOverAViewportWithNowhereToGo) {
+  PagesFixture f;
+  f.core().frame.view = [](Cx&) {
+    // The focused button sits in a small scroll box whose content fits.
+    Element inner = Element().key("inner").size(300, 100).scroll().child(
+        Element().key("button").size(50, 20).focusable());
+    Element list =
+        Element().key("list").width(300).height(400).column().scroll().child(std::move(inner));
+    for (int i = 0; i < 135; ++i)
+      list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
+    return Element().key("root").fill().child(std::move(list));
+  };
+  f.core().tree.dirty = 1;
+  f.frame();
+  ASSERT_TRUE(node_by_key(f.core().tree.nodes, "root/list/inner/button"));
+  focus_element(f.core(), "root/list/inner/button");
+  handle_key_event(f.core(), KeySignal::key({}, true, false, 1),
+                   KeyInput{KeyValue::of(KeyKind::page_down), {}}, 0xFFFFFFFF, std::nullopt);
+  f.frame();
+  EXPECT_EQ(f.scroll().y, 360);
+}
+
+TEST(FrameScrolling, ScrollToEndJumpsThenAnimatesTheLastTwoViewports) {
+  PagesFixture f;
+  f.core().requests.scroll_to_end.push_back({"row0", true});
+  f.frame();
+  // The frame's own motion step already moved it a little past 4200.
+  EXPECT_GE(f.scroll().y, 4200);
+  EXPECT_LT(f.scroll().y, 4400);
+  EXPECT_TRUE(f.scroll().spring_y_running);
+  for (int i = 0; i < 120; ++i) f.frame();
+  EXPECT_EQ(f.scroll().y, 5000);
+  // Without animation it jumps, and a pinnable viewport pins.
+  PagesFixture g(true);
+  g.core().requests.scroll_to_end.push_back({"row0", false});
+  g.frame();
+  EXPECT_EQ(g.scroll().y, 5000);
+  EXPECT_TRUE(g.scroll().pinned_to_end);
+}
+
+TEST(FrameScrolling, ScrollToAndAlignToTop) {
+  PagesFixture f;
+  f.core().requests.scroll_to.push_back({.key = "row1", .x = {}, .y = 700});
+  f.frame();
+  EXPECT_EQ(f.scroll().y, 700);
+  f.core().requests.scroll_to.push_back({.key = "row1", .x = {}, .y = 9000});
+  f.frame();
+  EXPECT_EQ(f.scroll().y, 5000);
+  f.core().requests.scroll_to.push_back({.key = "row10",
+                                         .x = {},
+                                         .y = 8,
+                                         .animate = false,
+                                         .duration = 0.32f,
+                                         .bounce = 0,
+                                         .align_top = true});
+  f.frame();
+  EXPECT_EQ(f.scroll().y, 392);  // row 10's top at 400, 8 below the viewport's top
+}
+
+TEST(FrameScrolling, ShowingARectangleScrollsTheLeast) {
+  // A caret 10 tall in the 400 pt viewport with a margin of 20: visible from
+  // 20 to 370 below the top; at 375 it scrolls by 5.
+  PagesFixture f;
+  EXPECT_FALSE(scroll_rect_into_view(f.core(), f.list(), {0, 200, 1, 10}, 20));
+  EXPECT_TRUE(scroll_rect_into_view(f.core(), f.list(), {0, 375, 1, 10}, 20));
+  EXPECT_EQ(f.scroll().y, 5);
+  EXPECT_TRUE(scroll_rect_into_view(f.core(), f.list(), {0, 0, 1, 10}, 20));
+  EXPECT_EQ(f.scroll().y, 0);
+}
+
+TEST(ScrollOffsets, BatchWritesClampAndMarkChanges) {
+  PagesFixture f;
+  const NodeId id = f.scroll().node;
+  struct Case {
+    double max;
+    double asked;
+    double stored;
+    uint8_t dirty;
+  };
+  const Case cases[] = {
+      {5000, 6000, 5000, 2},    // above the end: the end
+      {5000, -40, 0, 0},        // below the start: the start, unchanged
+      {5000, 0.001, 0.001, 0},  // a change of exactly 0.001 is not one
+      {NAN, 7000, 7000, 2},     // no maximum to hold it
+  };
+  for (const Case& c : cases) {
+    ViewportScroll& s = f.scroll();
+    s.y = 0;
+    s.y_max = c.max;
+    s.dirty = 0;
+    const ScrollOffsetUpdate update{id, true, c.asked};
+    apply_scroll_offsets(f.core(), {&update, 1});
+    EXPECT_EQ(s.y, c.stored) << c.asked;
+    EXPECT_EQ(s.dirty, c.dirty) << c.asked;
+  }
+  // Half a point from the end pins a pinnable viewport only when nearer.
+  PagesFixture g(true);
+  for (const auto& [asked, pinned] : {std::pair{4999.6, true}, std::pair{4999.5, false}}) {
+    const ScrollOffsetUpdate update{g.scroll().node, true, asked};
+    apply_scroll_offsets(g.core(), {&update, 1});
+    EXPECT_EQ(g.scroll().pinned_to_end, pinned) << asked;
+  }
+}
+
+}  // namespace
+}  // namespace oskel

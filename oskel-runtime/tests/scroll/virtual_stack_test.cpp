@@ -1,0 +1,273 @@
+// Virtual stacks through real commits: only the rows near the viewport
+// become nodes, scrolling realises the next ones, duplicate keys are
+// renamed, and misuse stops the program.
+
+#include <gtest/gtest.h>
+
+#include "hub_fixture.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wheel_routing.h"
+
+namespace oskel {
+namespace {
+
+struct RowsState {
+  size_t count = 10000;
+  float row_height = 40;
+  uint64_t version = 1;
+};
+
+Element builder_view(const RowsState& rows) {
+  VirtualRowSource source;
+  source.count = rows.count;
+  source.key = [](size_t i) { return "n" + std::to_string(i); };
+  const float h = rows.row_height;
+  source.build = [h](size_t) { return Element().height(h).fill_width().focusable(); };
+  source.version = rows.version;
+  return Element().key("root").fill().child(
+      Element().key("view").width(300).height(400).column().scroll().child(
+          Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+}
+
+struct StackFixture : HubFixture {
+  RowsState rows;
+  explicit StackFixture(RowsState r = {}) : rows(r) {
+    core().frame.view = [this](Cx&) { return builder_view(rows); };
+    core().tree.dirty = 1;
+    frame();
+  }
+  void frame() { frame_tick(core(), 0, 1.0 / 60); }
+  VirtualListState& state() { return core().virtual_lists.at("root/view/list"); }
+  size_t realised() {
+    size_t n = 0;
+    for (const RetainedNode& node : core().tree.nodes) n += node.key && node.key->starts_with("n");
+    return n;
+  }
+  ViewportScroll& scroll() {
+    return viewport_scroll_entry(core(), *find_live_node_by_key(core(), "view"));
+  }
+};
+
+TEST(VirtualStack, OnlyRowsNearTheViewportBecomeNodes) {
+  StackFixture f;
+  EXPECT_EQ(f.state().keys.size(), 10000u);
+  EXPECT_EQ(f.state().first, 0u);
+  EXPECT_EQ(f.realised(), f.state().last);
+  // Up to three viewports below the top (the first commit takes the
+  // window's 600 pt for the viewport it has not laid out yet).
+  EXPECT_LE(f.realised(), 46u);
+  EXPECT_GE(f.realised(), 10u);
+  // The list keeps its full height: the viewport can scroll to the end.
+  EXPECT_EQ(f.scroll().y_max, 10000 * 40 - 400);
+}
+
+TEST(VirtualStack, ScrollingRealisesTheRowsItReaches) {
+  StackFixture f;
+  route_wheel(f.core(), 10, 10, 0, -4000);
+  for (int i = 0; i < 600; ++i) f.frame();
+  EXPECT_NEAR(f.scroll().y, 4000, 1e-3);
+  const auto [first, last] = virtual_list_visible_rows(f.state(), false, 4000);
+  EXPECT_EQ(first, 100u);
+  EXPECT_GE(f.state().last, last);
+  EXPECT_LE(f.state().first, first);
+  EXPECT_EQ(f.realised(), f.state().last - f.state().first);
+  EXPECT_LE(f.realised(), 52u);  // two viewports above, three below
+  // Row 100 is painted at the viewport's top.
+  for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+    if (f.core().tree.nodes[i].key == std::optional<std::string>("n100")) {
+      EXPECT_EQ(f.core().paint.rects[i].y, 0);
+    }
+  }
+}
+
+// A list that needs rows at every frame (here its viewport jumps on each
+// tick) asks for frames twelve times in a row, then no more for its rows.
+TEST(VirtualStack, AListThatKeepsNeedingRowsAsksForTwelveFramesInARow) {
+  StackFixture f;
+  f.core().frame.tick = [&f](WindowRuntimeCore&, WindowRequests&, double) {
+    f.scroll().y += 2000;
+    return false;
+  };
+  std::vector<bool> asked;
+  for (int i = 0; i < 16; ++i) {
+    frame_tick(f.core(), 0, 1.0 / 60);
+    asked.push_back(f.core().frame.wake_reasons.has(WakeReason::virtual_fill));
+  }
+  std::vector<bool> want(16, false);
+  std::fill(want.begin(), want.begin() + 12, true);
+  EXPECT_EQ(asked, want);
+  // Once the list has its rows the count starts over.
+  f.core().frame.tick = {};
+  frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(f.core().frame.fill_streak, 0u);
+}
+
+TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {
+  // Scrolled to 2000 the window starts some rows above row 30, after
+  // row 25; a focused row 25 is pulled in.
+  for (const bool focused : {false, true}) {
+    StackFixture f;
+    if (focused) f.core().focus.focused_path = "root/view/list/n25";
+    route_wheel(f.core(), 10, 10, 0, -2000);
+    for (int i = 0; i < 600; ++i) f.frame();
+    ASSERT_NEAR(f.scroll().y, 2000, 1e-3);
+    EXPECT_EQ(f.state().first <= 25u, focused) << f.state().first;
+  }
+  // Farther than two viewports above the window it is let go.
+  StackFixture f;
+  f.core().focus.focused_path = "root/view/list/n3";
+  route_wheel(f.core(), 10, 10, 0, -2400);
+  for (int i = 0; i < 600; ++i) f.frame();
+  EXPECT_GT(f.state().first, 3u);
+}
+
+TEST(VirtualStack, RowsTallerThanTheirEstimateSettleWithoutMovingTheAnchor) {
+  RowsState tall;
+  tall.row_height = 120;  // three times the estimate
+  StackFixture f(tall);
+  EXPECT_EQ(f.state().heights[0], 120);
+  // The realised rows cover the viewport after the commit's passes.
+  EXPECT_GE(virtual_list_bottom(f.state(), f.state().last), 400);
+}
+
+TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
+  HubFixture f;
+  f.core().tree.commit_warnings.emplace();
+  const auto view = [](Cx&) {
+    Element list = Element().key("list").column().virtualize(20);
+    for (const char* k : {"a", "b", "a", "a"}) {
+      list = std::move(list).child(Element().key(k).height(20));
+    }
+    return Element().key("root").fill().child(
+        Element().key("view").height(200).column().scroll().child(std::move(list)));
+  };
+  f.commit(view);
+  EXPECT_EQ(f.core().virtual_lists.at("root/view/list").keys,
+            (std::vector<std::string>{"a", "b", "a#dup1", "a#dup2"}));
+  ASSERT_EQ(f.core().tree.commit_warnings->size(), 2u);
+  EXPECT_EQ((*f.core().tree.commit_warnings)[0],
+            "duplicate virtual row key a under root/view/list; give rows unique keys; the later "
+            "one is renamed a#dup1");
+  EXPECT_TRUE(find_live_node_by_key(f.core(), "a#dup2").has_value());
+}
+
+TEST(VirtualStackDeathTest, AStackOutsideAScrollViewportStops) {
+  const auto view = [](Cx&) {
+    return Element().key("root").fill().column().child(
+        Element().key("list").column().virtualize(20).child(Element().key("a").height(20)));
+  };
+  EXPECT_DEATH(
+      {
+        HubFixture f;
+        f.commit(view);
+      },
+      "virtual stack must be the direct child of a scroll viewport");
+}
+
+TEST(VirtualStackDeathTest, RowsWithoutKeysStop) {
+  const auto view = [](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("view").height(100).column().scroll().child(
+            Element().key("list").column().virtualize(20).child(Element().height(20))));
+  };
+  EXPECT_DEATH(
+      {
+        HubFixture f;
+        f.commit(view);
+      },
+      "virtual rows require stable keys");
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(VirtualStackReveal, ARowFarOutsideTheWindowIsRealisedAndShown) {
+  // Rows of 50 pt estimated at 40: the first attempt lands by estimate, the
+  // commit measures the row, a later attempt corrects by its layout.
+  RowsState rows;
+  rows.count = 1000;
+  rows.row_height = 50;
+  StackFixture f(rows);
+  f.core().requests.reveals.push_back({"n400", std::nullopt, false, false});
+  f.frame();
+  const auto row = find_live_node_by_key(f.core(), "n400");
+  ASSERT_TRUE(row.has_value());
+  const auto& r = f.core().tree.nodes[*row].window_rect;
+  const auto& v = f.core().tree.nodes[*find_live_node_by_key(f.core(), "view")].window_rect;
+  // Least distance from above: the row's bottom at the viewport's bottom.
+  EXPECT_NEAR(r[3] - v[1] - f.scroll().y, 400, 0.5);
+  EXPECT_EQ(f.scroll().goal_y, std::nullopt);
+}
+
+TEST(VirtualStackReveal, AnAnimatedRevealStartsTwoViewportsBeforeItsDestination) {
+  RowsState rows;
+  rows.count = 1000;
+  StackFixture f(rows);
+  f.core().requests.reveals.push_back({"n400", std::nullopt, false, true});
+  f.frame();
+  const double destination = 401 * 40 - 400;
+  ASSERT_EQ(f.scroll().goal_y, destination);
+  EXPECT_TRUE(f.scroll().spring_y_running);
+  // The frame's motion step already moved it a little from 2 viewports back.
+  EXPECT_GE(f.scroll().y, destination - 800);
+  EXPECT_LT(f.scroll().y, destination - 600);
+  for (int i = 0; i < 120; ++i) f.frame();
+  EXPECT_EQ(f.scroll().y, destination);
+  EXPECT_TRUE(find_live_node_by_key(f.core(), "n400").has_value());
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+struct Seen {
+  std::vector<std::pair<size_t, size_t>> reports;
+};
+
+TEST(VirtualStackVisibleRows, TheListHearsItsVisibleRowsOncePerChange) {
+  WindowRuntime<Seen> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Seen{}};
+  bind_app_state(window);
+  window.core.frame.view = [](Cx&) {
+    Element list = Element().key("list").column().virtualize(40).on_visible_rows<Seen>(
+        [](Seen& s, HandlerContext&, size_t first, size_t last) {
+          s.reports.emplace_back(first, last);
+        });
+    for (int i = 0; i < 100; ++i) {
+      list = std::move(list).child(Element().key("r" + std::to_string(i)).height(40));
+    }
+    return Element().key("root").fill().child(
+        Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
+  };
+  window.core.tree.dirty = 1;
+  const auto frame = [&] { frame_tick(window.core, 0, 1.0 / 60); };
+  frame();
+  frame();
+  ASSERT_EQ(window.app.reports.size(), 1u);
+  EXPECT_EQ(window.app.reports[0], (std::pair<size_t, size_t>{0, 10}));
+  // Row 10 comes into view at the bottom: one report; moving within the
+  // same rows: none; row 0 leaving at the top: one more.
+  scroll_by_delta(window.core, 10, 10, -20);
+  frame();
+  frame();
+  ASSERT_EQ(window.app.reports.size(), 2u);
+  EXPECT_EQ(window.app.reports[1], (std::pair<size_t, size_t>{0, 11}));
+  scroll_by_delta(window.core, 10, 10, -10);
+  frame();
+  frame();
+  EXPECT_EQ(window.app.reports.size(), 2u);
+  scroll_by_delta(window.core, 10, 10, -20);
+  frame();
+  frame();
+  ASSERT_EQ(window.app.reports.size(), 3u);
+  EXPECT_EQ(window.app.reports[2], (std::pair<size_t, size_t>{1, 12}));
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,79 @@
+#include "selection/selection_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include "hub_fixture.h"
+#include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/select_all.h"
+#include "selection/text_selection.h"
+
+namespace oskel {
+namespace {
+
+TEST(CaretDisplayOffset, FollowsMasksAndCompositions) {
+  struct Case {
+    const char* name;
+    const char* text;
+    uint64_t caret;
+    bool secure;
+    uint8_t line_mode;
+    std::optional<EditComposition> composition;
+    uint64_t shown;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {"plain", "abc", 2, false, 0, std::nullopt, 3, 2},
+      {"masked after three characters", "abc", 3, true, 0, std::nullopt, 9, 9},
+      {"fixed mask", "abc", 1, true, 2, std::nullopt, 36, 36},
+      {"fixed mask, empty", "", 0, true, 2, std::nullopt, 0, 0},
+      {"composing", "ab", 1, false, 0, EditComposition{"xyz", std::nullopt}, 5, 4},
+      {"composing with a cursor", "ab", 1, false, 0, EditComposition{"xyz", std::pair{0, 1}}, 5, 2},
+      {"never past the shown text", "abc", 3, false, 0, std::nullopt, 2, 2},
+  };
+  for (const Case& c : cases) {
+    EditModel m = edit_model_from_str(c.text);
+    if (c.secure) edit_set_secure(m, true);
+    m.line_mode = c.line_mode;
+    m.caret = m.anchor = c.caret;
+    m.composition = c.composition;
+    EXPECT_EQ(caret_display_offset(m, c.shown), c.expected) << c.name;
+  }
+}
+
+TEST(SelectionGeometry, RectanglesAndKeyedRangesOfTheSelection) {
+  HubFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .column()
+        .key("r")
+        .selection_root()
+        .child(text_element("hello").key("a").selectable())
+        .child(text_element("world").key("b").selectable());
+  });
+  EXPECT_TRUE(selection_highlight_rects(f.core()).empty());
+  ASSERT_TRUE(select_all(f.core()));
+  const auto keyed = selected_key_ranges(f.core());
+  ASSERT_EQ(keyed.size(), 2u);
+  EXPECT_EQ(keyed[0].start, 0u);
+  EXPECT_EQ(keyed[1].end, 5u);
+  EXPECT_TRUE(keyed[0].path.ends_with("a") && keyed[1].path.ends_with("b"));
+  const auto rects = selection_highlight_rects(f.core());
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_GT(rects[0][2], 0);
+  EXPECT_GT(rects[1][1], rects[0][1]);  // stacked
+  // A read of the selection answers the box around its rectangles.
+  const LayoutAnswer read = read_node_rect(f.core(), f.core().tree.nodes, false, "\x01selection");
+  ASSERT_TRUE(read.known);
+  EXPECT_FLOAT_EQ(read.rect[0], std::min(rects[0][0], rects[1][0]));
+  EXPECT_FLOAT_EQ(read.rect[1], rects[0][1]);
+  EXPECT_FLOAT_EQ(read.rect[1] + read.rect[3], rects[1][1] + rects[1][3]);
+  EXPECT_GE(read.rect[2], std::max(rects[0][2], rects[1][2]));
+  clear_selection_state(f.core().selection.state);
+  EXPECT_FALSE(read_node_rect(f.core(), f.core().tree.nodes, false, "\x01selection").known);
+  std::vector<std::array<float, 4>> none;
+  range_rects(f.core(), 1, 3, 3, none);
+  EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,82 @@
+// Selection highlights: the window selection's bytes of a text and a
+// focused edit field's own selection, as rounded rectangles under the text.
+
+#include "selection/selection_paint.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-text/cached_layout.h"
+
+namespace oskel {
+namespace {
+
+struct SelectionFixture {
+  std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  RetainedNode node;
+  PaintList list;
+  SelectionPaint p;
+
+  explicit SelectionFixture(std::string text) {
+    ElementText t;
+    t.text = std::move(text);
+    TextLayoutRequest request;
+    request.text = t.text;
+    request.style = t.style;
+    node.text_layout = cached_text_layout(*ts, request);
+    node.text = Rc<ElementText>::make(std::move(t));
+    p.origin = {10, 20};
+    p.scale = 2;
+  }
+};
+
+TEST(SelectionPaint, TheWindowSelectionOfANodeIsOneRectPerLinePiece) {
+  SelectionFixture f("one two\nthree");
+  const std::vector<SelectedRange> selected{{3, 0, 5}, {7, 4, 11}};
+  paint_selection_highlight(f.list, f.node, 7, selected, f.p);
+  ASSERT_EQ(f.list.instances.size(), 2u);  // "two" and "thr" on two lines
+  const Instance& first = f.list.instances[0];
+  EXPECT_EQ(first.kind(), InstanceKind::rounded_rect);
+  EXPECT_GT(first.rect.x, 10.0f);
+  EXPECT_EQ(first.radii, (Vec4{4, 4, 4, 4}));  // two points at scale 2
+  EXPECT_LT(first.rect.y, f.list.instances[1].rect.y);
+  // Premultiplied selection colour.
+  const Color c = f.node.text->edit_colors.selection;
+  EXPECT_NEAR(first.fill.x, c.r * c.a, 1e-6f);
+  EXPECT_NEAR(first.fill.w, c.a, 1e-6f);
+
+  f.list.clear();
+  paint_selection_highlight(f.list, f.node, 4, selected, f.p);  // nothing of this node
+  EXPECT_TRUE(f.list.instances.empty());
+}
+
+TEST(SelectionPaint, AFocusedFieldShowsItsOwnSelectionUnlessComposing) {
+  SelectionFixture f("hello world");
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  f.node.edit = RetainedEdit(new EditModel(edit_model_from_str("hello world")));
+  runtime.tree.nodes.push_back(std::move(f.node));
+  EditModel& model = *runtime.tree.nodes[0].edit;
+  struct Case {
+    bool focused;
+    uint64_t anchor, caret;
+    size_t rects;
+  };
+  for (const Case c :
+       {Case{true, 6, 11, 1}, Case{true, 11, 6, 1}, Case{true, 3, 3, 0}, Case{false, 6, 11, 0}}) {
+    f.list.clear();
+    model.focused = c.focused;
+    model.anchor = c.anchor;
+    model.caret = c.caret;
+    paint_edit_selection(f.list, runtime, 0, f.p);
+    EXPECT_EQ(f.list.instances.size(), c.rects) << c.anchor << "-" << c.caret;
+  }
+  f.list.clear();
+  model.focused = true;
+  model.anchor = 0;
+  model.caret = 5;
+  model.composition = EditComposition{};
+  paint_edit_selection(f.list, runtime, 0, f.p);
+  EXPECT_TRUE(f.list.instances.empty());
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,424 @@
+// Selection through a virtual list's rows: an end that scrolls out of the
+// realised window stays, copying reads rows never shown, edits inside the
+// selection end it, and the row and text limits hold.
+
+#include "selection/virtual_selection.h"
+
+#include <gtest/gtest.h>
+
+#include "hub_fixture.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/pointer_routing.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/select_all.h"
+#include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/wheel_routing.h"
+#include "selection/selection_requests.h"
+#include "selection/text_selection.h"
+#include "virtual/virtual_fragments.h"
+
+namespace oskel {
+namespace {
+
+struct Rows {
+  std::vector<std::string> names;
+  std::vector<size_t> ids;  // a row's key and tag follow its id
+  uint64_t version = 1;
+  bool edges = true;  // a title above the list and a footer below it
+};
+
+std::string tag_of(size_t i) {
+  return "#" + std::to_string(i);
+}
+
+Element rows_view(const Rows& rows) {
+  auto shared = std::make_shared<const Rows>(rows);
+  VirtualRowSource source;
+  source.count = rows.names.size();
+  source.key = [shared](size_t i) { return "r" + std::to_string(shared->ids[i]); };
+  source.build = [shared](size_t i) {
+    return Element()
+        .row()
+        .height(40)
+        .fill_width()
+        .child(text_element(shared->names[i]).key("name").selectable().width(200))
+        .child(text_element(tag_of(shared->ids[i])).key("tag").selectable());
+  };
+  source.version = rows.version;
+  Element list = Element().key("list").column().fill_width().virtual_rows(40, std::move(source));
+  Element view = Element().key("view").width(400).height(400).column().scroll();
+  if (!rows.edges) list = std::move(list).selection_root();
+  view = std::move(view).child(std::move(list));
+  Element root = Element().key("root").fill().column();
+  if (!rows.edges) return std::move(root).child(std::move(view));
+  return std::move(root)
+      .selection_root()
+      .child(text_element("Notes").key("title").selectable())
+      .child(std::move(view))
+      .child(text_element("End").key("footer").selectable());
+}
+
+struct RowsFixture : HubFixture {
+  Rows rows;
+  double now = 0;
+
+  explicit RowsFixture(size_t count, bool edges = true) {
+    for (size_t i = 0; i < count; ++i) {
+      rows.names.push_back("Row " + std::to_string(i));
+      rows.ids.push_back(i);
+    }
+    rows.edges = edges;
+    core().frame.view = [this](Cx&) { return rows_view(rows); };
+    core().tree.dirty = 1;
+    frame();
+  }
+  void frame() {
+    now += 1.0 / 60;
+    core().frame.fallback_frame_time = now;
+    frame_tick(core(), 0, 1.0 / 60);
+  }
+  void rebuild() {
+    rows.version += 1;
+    core().tree.dirty = 1;
+    frame();
+  }
+  VirtualListState& list() { return core().virtual_lists.at("root/view/list"); }
+  ViewportScroll& scroll() {
+    return viewport_scroll_entry(core(), *find_live_node_by_key(core(), "view"));
+  }
+  std::optional<uint32_t> node(size_t row, std::string_view part) {
+    return live_node_index_by_key(
+        core(), "root/view/list/r" + std::to_string(row) + "/" + std::string(part));
+  }
+  // The first character of a row's name, the last of its tag.
+  std::array<float, 2> name_start(size_t row) {
+    const auto r = node_shown_rect(core(), *node(row, "name"));
+    return {r[0] + 1, (r[1] + r[3]) / 2};
+  }
+  std::array<float, 2> line_end(size_t row) {
+    const auto r = node_shown_rect(core(), *node(row, "tag"));
+    return {r[2] - 1, (r[1] + r[3]) / 2};
+  }
+  void scroll_by(float dy) {
+    route_wheel(core(), 100, 300, 0, -dy);
+    double last = -1;
+    for (int i = 0; i < 4000 && scroll().y != last; ++i) {
+      last = scroll().y;
+      frame();
+    }
+  }
+  // Presses on row `from`, scrolls by `dy` holding the button, and lets go
+  // at the end of row `to`.
+  void drag_rows(size_t from, float dy, size_t to) {
+    const auto p = name_start(from);
+    pointer_press(core(), p[0], p[1]);
+    frame();
+    scroll_by(dy);
+    ASSERT_TRUE(node(to, "tag")) << "row " << to << " is not realised";
+    const auto q = line_end(to);
+    pointer_moved(core(), q[0], q[1]);
+    pointer_release_entry(core(), q[0], q[1]);
+    frame();
+  }
+  std::string copied() {
+    const auto c = copy_selection_text(core());
+    return c ? c->text : "<none>";
+  }
+};
+
+std::string rows_text(size_t first, size_t last, const Rows& rows) {
+  std::string out;
+  for (size_t i = first; i <= last; ++i) {
+    if (!out.empty()) out += "\n";
+    out += rows.names[i] + "\t" + tag_of(rows.ids[i]);
+  }
+  return out;
+}
+
+TEST(VirtualSelection, ADragThatScrollsItsAnchorAwayCopiesEveryRowBetween) {
+  RowsFixture f(1000);
+  f.drag_rows(3, 35900, 900);
+  ASSERT_GT(f.list().first, 3u) << "the anchor's row should have left the realised window";
+  EXPECT_FALSE(f.node(3, "name"));
+  // The anchor's row is kept while unrealised; the rows between are read
+  // through the row source.
+  EXPECT_NE(std::find(f.list().kept_row_keys.begin(), f.list().kept_row_keys.end(), "r3"),
+            f.list().kept_row_keys.end());
+  EXPECT_TRUE(selection_in_virtual_rows(f.core()));
+  EXPECT_EQ(f.copied(), rows_text(3, 900, f.rows));
+  const auto selection = current_selection(f.core());
+  ASSERT_TRUE(selection);
+  EXPECT_EQ(selection->fragments.size(), 2u * 898);
+  EXPECT_EQ(selection->fragments.front().path, "root/view/list/r3/name");
+  EXPECT_FALSE(selection->backward);
+  // Realised rows inside the selection are highlighted.
+  publish_selected_ranges(f.core());
+  EXPECT_FALSE(f.core().paint.selected.empty());
+
+  // Back to the top: the anchor's row is realised again and found by path.
+  f.scroll_by(-40000);
+  ASSERT_TRUE(f.node(3, "name"));
+  EXPECT_EQ(resolve_selection_anchor(f.core()), f.node(3, "name"));
+  EXPECT_EQ(f.copied(), rows_text(3, 900, f.rows));
+}
+
+TEST(VirtualSelection, ABackwardDragCopiesInDocumentOrder) {
+  RowsFixture f(1000);
+  f.scroll_by(20000);  // row 500 at the top
+  const auto p = f.line_end(505);
+  pointer_press(f.core(), p[0], p[1]);
+  f.frame();
+  f.scroll_by(-19920);  // row 2 at the top
+  const auto q = f.name_start(4);
+  pointer_moved(f.core(), q[0], q[1]);
+  pointer_release_entry(f.core(), q[0], q[1]);
+  f.frame();
+  EXPECT_TRUE(virtual_selection_is_backward(f.core()));
+  EXPECT_EQ(f.copied(), rows_text(4, 505, f.rows));
+}
+
+TEST(VirtualSelection, EditsInsideTheSelectionEndItAndEditsOutsideDoNot) {
+  struct Case {
+    const char* name;
+    size_t row;
+    bool scrolled;  // the anchor's row scrolled out of the window first
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a realised row between the ends", 8, false, false},
+      {"a row below the selection", 30, false, true},
+      {"the unrealised anchor's own text", 3, true, false},
+      {"a row above the selection while the anchor is unrealised", 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowsFixture f(1000);
+    if (c.scrolled)
+      f.drag_rows(3, 35900, 900);
+    else
+      f.drag_rows(3, 0, 12);
+    ASSERT_TRUE(f.core().selection.state.anchor_path);
+    f.rows.names[c.row] = "Edited";
+    f.rebuild();
+    EXPECT_EQ(f.core().selection.state.anchor_path.has_value(), c.kept);
+    if (!c.kept) {
+      EXPECT_TRUE(f.list().kept_row_keys.empty());
+    }
+  }
+}
+
+TEST(VirtualSelection, RowsInsertedAboveAnUnrealisedAnchorKeepTheSelection) {
+  RowsFixture f(1000);
+  f.drag_rows(3, 35900, 900);
+  const std::string before = f.copied();
+  f.rows.names.insert(f.rows.names.begin(), {"New a", "New b"});
+  f.rows.ids.insert(f.rows.ids.begin(), {5000, 5001});
+  f.rebuild();
+  const SelectionState& s = f.core().selection.state;
+  ASSERT_TRUE(s.anchor_path);
+  ASSERT_TRUE(s.anchor_row);
+  EXPECT_EQ(s.anchor_row->row_key, "r3");
+  EXPECT_EQ(s.anchor_row->row_index, 5u);  // followed its row down
+  EXPECT_EQ(f.copied(), before);
+}
+
+TEST(VirtualSelection, SelectAllStartsAndEndsInUnrealisedRowsAndKeepsThem) {
+  RowsFixture f(10000, false);
+  f.scroll_by(200000);  // the middle of the list
+  ASSERT_GT(f.list().first, 0u);
+  ASSERT_LT(f.list().last, 10000u);
+  // Scope: the list itself, a selection root.
+  const auto middle = f.node(f.list().first + 2, "name");
+  ASSERT_TRUE(middle);
+  const auto p = node_shown_rect(f.core(), *middle);
+  pointer_press(f.core(), p[0] + 1, (p[1] + p[3]) / 2);
+  pointer_release_entry(f.core(), p[0] + 1, (p[1] + p[3]) / 2);
+  ASSERT_TRUE(select_all(f.core()));
+  const SelectionState& s = f.core().selection.state;
+  ASSERT_TRUE(s.anchor_row && s.focus_row);
+  EXPECT_EQ(s.anchor_row->row_key, "r0");
+  EXPECT_EQ(s.focus_row->row_key, "r9999");
+  EXPECT_EQ(f.list().kept_row_keys, (std::vector<std::string>{"r0", "r9999"}));
+  const auto copied = copy_selection_text(f.core());
+  ASSERT_TRUE(copied);
+  EXPECT_FALSE(copied->truncated);
+  EXPECT_EQ(copied->text, rows_text(0, 9999, f.rows));
+}
+
+// What a person does in a long list: a click in one row, the wheel far
+// away, then Shift and a click, or Ctrl+A.
+struct ListPerson : RowsFixture {
+  using RowsFixture::RowsFixture;
+  void click(std::array<float, 2> p, bool shift = false) {
+    core().keys.modifiers[0] = shift ? 1 : 0;
+    pointer_press(core(), p[0], p[1]);
+    pointer_release_entry(core(), p[0], p[1]);
+    core().keys.modifiers[0] = 0;
+    frame();
+  }
+  void control(char32_t c) {
+    KeyInput key{KeyValue::command_key(c), {.cmd = 1, .ctrl = 1}};
+    const KeySignal signal = KeySignal::key(key.modifiers, true, false, 1);
+    handle_key_event(core(), signal, std::move(key), 0xFFFFFFFF, std::nullopt);
+    frame();
+  }
+};
+
+TEST(VirtualSelection, ShiftClickExtendsFromAnAnchorWhoseRowScrolledAway) {
+  struct Case {
+    const char* name;
+    bool edges;  // a root around the list, or the list its own root
+    float scroll;
+    size_t anchor, focus;
+  };
+  const Case cases[] = {
+      {"forward, root around the list", true, 35900, 3, 900},
+      {"forward, the list its own root", false, 35900, 3, 900},
+      {"backward, the list its own root", false, -35900, 905, 8},
+  };
+  for (const Case& c : cases) {
+    ListPerson f(1000, c.edges);
+    if (c.scroll < 0) f.scroll_by(-c.scroll);
+    const bool forward = c.anchor < c.focus;
+    f.click(forward ? f.name_start(c.anchor) : f.line_end(c.anchor));
+    f.scroll_by(c.scroll);
+    ASSERT_FALSE(f.node(c.anchor, "name")) << c.name << ": the anchor's row should be unrealised";
+    ASSERT_TRUE(f.node(c.focus, "tag")) << c.name;
+    f.click(forward ? f.line_end(c.focus) : f.name_start(c.focus), true);
+    const size_t lo = std::min(c.anchor, c.focus), hi = std::max(c.anchor, c.focus);
+    EXPECT_TRUE(f.copied() == rows_text(lo, hi, f.rows)) << c.name << ": " << f.copied().size();
+  }
+}
+
+TEST(VirtualSelection, ControlAInAListOfItsOwnSelectsEveryRow) {
+  ListPerson f(10000, false);
+  f.click(f.name_start(2));
+  f.control(U'a');
+  EXPECT_EQ(f.copied(), rows_text(0, 9999, f.rows));
+  // After the wheel took the clicked row away too.
+  f.click(f.name_start(4));
+  f.scroll_by(200000);
+  ASSERT_FALSE(f.node(4, "name"));
+  f.control(U'a');
+  EXPECT_EQ(f.copied(), rows_text(0, 9999, f.rows));
+}
+
+TEST(VirtualSelection, ACopyOverFiftyThousandRowsStopsAfterTenThousandBuiltRows) {
+  RowsFixture f(50000);
+  ASSERT_TRUE(select_all(f.core()));
+  const size_t realised = f.list().last;
+  ASSERT_EQ(f.list().first, 0u);
+  const auto copied = copy_selection_text(f.core());
+  ASSERT_TRUE(copied);
+  EXPECT_TRUE(copied->truncated);
+  EXPECT_EQ(copied->text, "Notes\n" + rows_text(0, realised + kSelectionRowCap - 1, f.rows));
+}
+
+TEST(VirtualSelection, TheJoinedTextStopsAtItsCapBeforeAPartialCharacter) {
+  RowsFixture f(200);
+  // Rows far below the window carry long texts of three-byte characters.
+  std::string euros;
+  for (int i = 0; i < 500000; ++i) euros += "€";
+  for (size_t i = 100; i < 104; ++i) f.rows.names[i] = euros;
+  f.rebuild();
+  ASSERT_LT(f.list().last, 100u);
+  ASSERT_TRUE(select_all(f.core()));
+  const auto copied = copy_selection_text(f.core());
+  ASSERT_TRUE(copied);
+  EXPECT_TRUE(copied->truncated);
+  EXPECT_LE(copied->text.size(), kSelectionTextCap);
+  EXPECT_GT(copied->text.size(), kSelectionTextCap - 3);
+  EXPECT_TRUE(copied->text.ends_with("€"));
+}
+
+TEST(VirtualSelection, AppendCappedCutsBeforeAPartialCharacterAndNeverSplitsASeparator) {
+  struct Case {
+    std::string before;
+    std::optional<char> separator;
+    std::string piece;
+    size_t cap;
+    std::string after;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"ab", '\n', "cd", 5, "ab\ncd", false},
+      {"ab", '\n', "cd", 4, "ab\nc", true},
+      {"ab", '\n', "cd", 2, "ab", true},
+      {"a", std::nullopt, "é€", 5, "aé", true},  // 1 + 2 fit, the euro's 3 do not
+      {"a", std::nullopt, "é€", 6, "aé€", false},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.before;
+    EXPECT_EQ(append_capped(text, c.separator, c.piece, c.cap), c.cut) << c.after;
+    EXPECT_EQ(text, c.after);
+  }
+}
+
+TEST(VirtualSelectionRequests, ARangeInAnUnrealisedRowKeepsTheRow) {
+  RowsFixture f(1000);
+  f.core().selection.pending_request = SelectRangeRequest{"root/view/list/r700/name", 1, 3};
+  f.frame();
+  const SelectionState& s = f.core().selection.state;
+  ASSERT_TRUE(s.anchor_row);
+  EXPECT_EQ(s.anchor_row->row_key, "r700");
+  EXPECT_EQ(f.list().kept_row_keys, std::vector<std::string>{"r700"});
+  EXPECT_FALSE(f.list().kept_row_texts.empty());
+  f.rebuild();  // the kept row's texts survive the next commit
+  EXPECT_EQ(f.copied(), "ow");
+  apply_selection_request(f.core(), ClearSelectionRequest{});
+  EXPECT_FALSE(s.anchor_path);
+  EXPECT_TRUE(f.list().kept_row_keys.empty());
+  EXPECT_TRUE(f.list().kept_row_texts.empty());
+}
+
+TEST(VirtualSelectionRequests, RangesAreClampedToCharactersOfTheText) {
+  struct Case {
+    uint64_t start, end;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {4, 2, "<none>"},  // an end before the start: empty at the start
+      {2, 99, "é x"},    // past the end: to the end
+      {1, 3, "o"},       // inside the é: back to its first byte
+  };
+  for (const Case& c : cases) {
+    RowsFixture f(10);
+    f.rows.names[2] = "Zoé x";
+    f.rebuild();
+    apply_selection_request(f.core(), SelectRangeRequest{"root/view/list/r2/name", c.start, c.end});
+    EXPECT_EQ(f.copied(), c.copied) << c.start << ".." << c.end;
+  }
+}
+
+TEST(VirtualSelectionRequests, SelectAllOfAListReachesItsLastUnrealisedRow) {
+  RowsFixture f(1000);
+  apply_selection_request(f.core(), SelectAllRequest{"list"});
+  EXPECT_EQ(f.core().selection.state.focus_row->row_key, "r999");
+  EXPECT_EQ(f.copied(), rows_text(0, 999, f.rows));
+  // A key that names nothing changes nothing.
+  apply_selection_request(f.core(), SelectAllRequest{"nosuch"});
+  EXPECT_EQ(f.copied(), rows_text(0, 999, f.rows));
+}
+
+TEST(VirtualSelection, PointsCompareRowByRowWhereTheListStands) {
+  RowsFixture f(1000);
+  f.drag_rows(3, 35900, 900);
+  const SelectionPoint anchor = resolve_anchor_point(f.core());
+  ASSERT_EQ(anchor.kind, SelectionPoint::Kind::row_text);
+  const auto title = live_node_index_by_key(f.core(), "root/title");
+  const auto footer = live_node_index_by_key(f.core(), "root/footer");
+  const auto k = [&](SelectionPoint p) { return selection_point_order_key(f.core(), p); };
+  EXPECT_LT(k(SelectionPoint::at_node(*title)), k(anchor));
+  EXPECT_LT(k(anchor), k(SelectionPoint::at_node(*f.node(900, "name"))));
+  EXPECT_LT(k(SelectionPoint::at_node(*f.node(900, "tag"))), k(SelectionPoint::at_node(*footer)));
+  const auto row = point_row_identity(f.core(), anchor, 0);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->list_path, "root/view/list");
+  EXPECT_EQ(row->in_row_path, "name");
+  EXPECT_EQ(row->row_index, 3u);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,138 @@
+// The frame runs the playground's live stage: its due timers (at most 64 a
+// frame, earliest first), its tick or the current slot's, and the keys its
+// story typed, which reach the window as stage keys.
+
+#include "oskel-runtime/playground_stage.h"
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+#include "oskel-runtime/frame.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/view_context.h"
+
+namespace oskel {
+namespace {
+
+struct StageFixture : CommitFixture {
+  int views = 0;
+  std::vector<std::pair<KeyKind, std::uint8_t>> keys;  // dispatched keys and their stage flag
+
+  StageFixture() {
+    window.frame.view = [this](Cx&) {
+      ++views;
+      return Element().key("root").fill();
+    };
+    set_input_dispatch(window,
+                       [this](WindowRuntimeCore&, const InputRecord& record, WindowRequests&) {
+                         if (const auto* key = std::get_if<input::QueuedKey>(&record.payload))
+                           keys.emplace_back(key->key.value.kind, key->stage);
+                         return false;
+                       });
+    window.pending_input.push_back({input::WindowFocus{true}, {}});
+    frame_tick(window, 0, 0.01);  // the first commit
+    window.tooling.playground_stage = std::make_unique<PlaygroundStage>();
+  }
+  PlaygroundStage& stage() { return *window.tooling.playground_stage; }
+};
+
+TEST(PlaygroundStage, DueTimersRunEarliestFirstAtMostSixtyFourAFrame) {
+  StageFixture f;
+  f.stage().live = true;
+  std::vector<int> ran;
+  PlaygroundStageTimers host;
+  // Due in reverse order of adding, with one tie kept in the order added.
+  for (int i = 0; i < 100; ++i) {
+    const double due = i == 99 ? 0.0 : 0.001 * (98 - i);
+    host.timers.push_back(
+        {due, [&ran, i](PlaygroundStageTimers&, WindowRequests&, double) { ran.push_back(i); }});
+  }
+  host.timers.push_back(
+      {5.0, [&ran](PlaygroundStageTimers&, WindowRequests&, double) { ran.push_back(-1); }});
+  f.stage().timer_host = std::move(host);
+  frame_tick(f.window, 0, 0.2);
+  ASSERT_EQ(ran.size(), kStageTimersPerFrame);
+  EXPECT_EQ(ran[0], 98);  // due 0, added before the other 0
+  EXPECT_EQ(ran[1], 99);
+  EXPECT_EQ(ran[2], 97);
+  EXPECT_DOUBLE_EQ(f.stage().clock, f.window.frame.wall_time);
+  frame_tick(f.window, 0, 0.01);
+  EXPECT_EQ(ran.size(), 100u);  // the rest, the next frame; the late one waits
+  EXPECT_EQ(ran.back(), 0);     // the latest of the hundred
+  // The late one asked for a frame when it is due.
+  ASSERT_FALSE(f.window.frame.wake_times.empty());
+  EXPECT_NEAR(f.window.frame.wake_times.back(), 5.0, 1e-5);
+  frame_tick(f.window, 0, 5.0);
+  EXPECT_EQ(ran.back(), -1);
+}
+
+TEST(PlaygroundStage, TheSlotTicksOnlyWhileLiveAndWantingAndAChangeCommits) {
+  struct Case {
+    bool live;
+    bool wants;
+    bool changes;
+    int ticks;
+    int views;
+  };
+  const Case cases[] = {{false, true, true, 0, 0},
+                        {true, false, true, 0, 0},
+                        {true, true, false, 1, 0},
+                        {true, true, true, 1, 1}};
+  for (const Case& c : cases) {
+    StageFixture f;
+    int ticks = 0;
+    f.stage().live = c.live;
+    f.stage().slot = {[&] { return c.wants; },
+                      [&](WindowRequests&, double) {
+                        ++ticks;
+                        return c.changes;
+                      }};
+    const int before = f.views;
+    frame_tick(f.window, 0, 0.01);
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(f.views - before, c.views);
+  }
+}
+
+TEST(PlaygroundStage, KeysTheStoryTypedReachTheWindowAsStageKeysInOrder) {
+  StageFixture f;
+  f.stage().live = true;
+  f.window.hub.trace.trace_on = true;
+  PlaygroundStageTimers host;
+  host.tick = [&f](PlaygroundStageTimers&, WindowRequests&, double) {
+    f.stage().keys.push_back({KeyValue::of(KeyKind::tab), {}});
+    f.stage().keys.push_back({KeyValue::of(KeyKind::escape), {}});
+    return false;
+  };
+  f.stage().timer_host = std::move(host);
+  frame_tick(f.window, 0, 0.01);
+  EXPECT_EQ(f.keys, (std::vector<std::pair<KeyKind, std::uint8_t>>{{KeyKind::tab, 1},
+                                                                   {KeyKind::escape, 1}}));
+  EXPECT_EQ(f.stage().key_count, 2u);
+  EXPECT_TRUE(f.stage().keys.empty());
+  const auto& log = f.window.hub.trace.trace_log;
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2].substr(0, 6), "press ");
+}
+
+TEST(PlaygroundStage, StageKeysPassThePlaygroundsOwnKeys) {
+  CommitFixture f;
+  f.window.frame.view = [](Cx&) { return Element().key("root").fill(); };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 0.01);
+  int offered = 0;
+  f.window.tooling.playground_keys = [&](const KeyInput&, bool, WindowRequests&) {
+    ++offered;
+    return true;
+  };
+  queue_key_input(f.window, {KeyValue::typed("r"), {}}, 1);
+  frame_tick(f.window, 0, 0.01);
+  EXPECT_EQ(offered, 0);
+  EXPECT_TRUE(f.window.tooling.playground_keys);  // the hook is back for the others
+  queue_key_input(f.window, {KeyValue::typed("r"), {}}, 0);
+  frame_tick(f.window, 0, 0.01);
+  EXPECT_EQ(offered, 1);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,127 @@
+#include "oskel-runtime/tooling_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-text/text_system.h"
+
+namespace oskel {
+namespace {
+
+TEST(ToolingRuntime, ScaleIsStoredButTextNeverLaysOutBelowOne) {
+  struct Case {
+    float scale, text_scale;
+  };
+  for (const Case c : {Case{0.5f, 1.0f}, Case{2.0f, 2.0f}}) {
+    const WindowRuntimeCore core =
+        window_runtime_core_new(kNoKeyCorner, 2, true, 300, 200, c.scale);
+    EXPECT_EQ(core.window.device_scale, c.scale);
+    EXPECT_EQ(core.text_scale, c.text_scale);
+    EXPECT_EQ(core.window.viewport_size, (std::array<float, 2>{300, 200}));
+  }
+}
+
+TEST(ToolingRuntime, CornerAndPointerDecideWhichLogsExist) {
+  const WindowRuntimeCore keys = window_runtime_core_new(3, 1, false, 10, 10, 1);
+  EXPECT_TRUE(keys.tooling.key_captions && keys.tooling.key_captions->captions.empty());
+  EXPECT_EQ(keys.tooling.key_captions->next_sequence, 0u);
+  EXPECT_FALSE(keys.tooling.pointer_ripples);
+  EXPECT_EQ(keys.tooling.keys_corner, 3);
+  EXPECT_EQ(keys.tooling.keys_theme, 1);
+
+  const WindowRuntimeCore pointer = window_runtime_core_new(kNoKeyCorner, 2, true, 10, 10, 1);
+  EXPECT_FALSE(pointer.tooling.key_captions);
+  EXPECT_EQ(pointer.tooling.keys_corner, 0);
+  EXPECT_TRUE(pointer.tooling.pointer_ripples && pointer.tooling.pointer_ripples->empty());
+}
+
+TEST(ToolingRuntime, FamiliesIgnoreTheThreadDefaults) {
+  set_text_defaults("Georgia", "DejaVu Sans Mono");
+  const WindowRuntimeCore core = window_runtime_core_new(0, 2, false, 10, 10, 1);
+  set_text_defaults("Inter", "Inter");
+  EXPECT_EQ(core.text->default_family_list, "Inter");
+  EXPECT_EQ(core.text->monospace_family_list, "Inter");
+}
+
+KeyCaptionLog typed(std::initializer_list<std::pair<const char*, double>> events,
+                    CaptionKind kind) {
+  KeyCaptionLog log;
+  for (const auto& [text, time] : events) push_key_caption(log, text, kind, time);
+  return log;
+}
+
+std::vector<std::string> labels(KeyCaptionLog log, double now) {
+  std::vector<std::string> out;
+  for (const EchoItem& item : echo_items_at(log, now)) out.push_back(item.label);
+  return out;
+}
+
+TEST(InputEcho, LabelsMergeTypingAndCountRepeats) {
+  using Labels = std::vector<std::string>;
+  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 0.4}, {"c", 0.8}}, CaptionKind::text), 1.0),
+            Labels{"abc"});
+  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 1.2}}, CaptionKind::text), 1.3), (Labels{"a", "b"}));
+  EXPECT_EQ(labels(typed({{"⌫", 0.0}, {"⌫", 0.3}, {"⌫", 0.6}}, CaptionKind::key), 0.7),
+            Labels{"⌫ ×3"});
+  EXPECT_EQ(labels(typed({{" ", 0.0}}, CaptionKind::text), 0.1), Labels{"␣"});
+  EXPECT_EQ(labels(typed({{"\t\t", 0.0}}, CaptionKind::text), 0.1), Labels{"␣␣"});
+  const std::string thirty = "0123456789abcdefghijklmnopqrst";
+  EXPECT_EQ(labels(typed({{thirty.c_str(), 0.0}}, CaptionKind::text), 0.1),
+            Labels{"…" + thirty.substr(7)});
+  // Characters, not bytes: 25 two-byte letters keep their last 23 whole.
+  std::string accents;
+  for (int i = 0; i < 25; ++i) accents += "é";
+  EXPECT_EQ(labels(typed({{accents.c_str(), 0.0}}, CaptionKind::text), 0.1),
+            Labels{"…" + accents.substr(4)});
+  std::string spaces(30, ' ');
+  EXPECT_EQ(labels(typed({{spaces.c_str(), 0.0}}, CaptionKind::text), 0.1)[0].size(),
+            24 * std::string("␣").size());
+}
+
+TEST(InputEcho, OnlyTheLastThreeYoungerThanOneAndAHalfSecondsShow) {
+  KeyCaptionLog log = typed({{"a", 0.0}, {"b", 0.1}, {"c", 0.2}, {"d", 0.3}}, CaptionKind::key);
+  const std::vector<EchoItem> items = echo_items_at(log, 0.5);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].label, "b");
+  EXPECT_EQ(items[0].id, 1u);
+  // Exactly 1.5 s old is gone.
+  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 0.25}}, CaptionKind::key), 1.5),
+            std::vector<std::string>{"b"});
+}
+
+TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
+  WindowRuntimeCore core = window_runtime_core_new(0, 2, true, 100, 100, 1);
+  core.tree.dirty = 0;
+  EXPECT_EQ(frame_entry_env(core, 0, 0.0), 0);
+  EXPECT_EQ(core.tree.dirty, 0) << "nothing to show and the same appearance";
+
+  push_key_caption(*core.tooling.key_captions, "a", CaptionKind::text, 0.0);
+  frame_entry_env(core, 0, 0.1);
+  EXPECT_EQ(core.tree.dirty, 1);
+  ASSERT_EQ(core.tooling.echo_items.size(), 1u);
+
+  core.tree.dirty = 0;
+  frame_entry_env(core, 0, 0.2);
+  EXPECT_EQ(core.tree.dirty, 0) << "same label, same appearance";
+
+  frame_entry_env(core, 1, 0.3);
+  EXPECT_EQ(core.tree.dirty, 1) << "the appearance changed";
+
+  core.tree.dirty = 0;
+  core.tooling.pointer_ripples->push_back({7, {10, 20}, 0.3});
+  frame_entry_env(core, 1, 0.35);
+  EXPECT_EQ(core.tree.dirty, 1);
+  core.tree.dirty = 0;
+  frame_entry_env(core, 1, 0.5);
+  EXPECT_EQ(core.tree.dirty, 1) << "the mark is over 0.12 s old and leaves";
+  EXPECT_TRUE(core.tooling.mark_items.empty());
+}
+
+TEST(InputEcho, AFixedKeysThemeOverridesTheFramesAppearance) {
+  WindowRuntimeCore light = window_runtime_core_new(0, 0, false, 10, 10, 1);
+  EXPECT_EQ(frame_entry_env(light, 1, 0), 0);
+  WindowRuntimeCore follow = window_runtime_core_new(0, 2, false, 10, 10, 1);
+  EXPECT_EQ(frame_entry_env(follow, 1, 0), 1);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,0 +1,81 @@
+#include "oskel-runtime/window_focus.h"
+
+#include <gtest/gtest.h>
+
+#include "hub_fixture.h"
+
+namespace oskel {
+namespace {
+
+std::vector<InputKind> kinds(const WindowRuntimeCore& w) {
+  std::vector<InputKind> out;
+  for (const InputRecord& r : w.pending_input) out.push_back(r.kind());
+  return out;
+}
+
+TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  std::vector<bool> hook_calls;
+  w.hub.focus_hook = [&](WindowRuntimeCore&, bool focused, WindowRequests& r) {
+    hook_calls.push_back(focused);
+    r.title = focused ? "in" : "out";
+  };
+  window_focus_changed(w, true);
+  window_focus_changed(w, true);  // the same again: nothing
+  EXPECT_EQ(hook_calls, (std::vector<bool>{true}));
+  EXPECT_EQ(w.window.window_title, "in");
+  w.pending_input.clear();
+
+  w.keys.modifiers = {1, 0, 0, 1, 0};
+  w.hub.hovered_keys = {"outer", "inner"};
+  w.pointer.interaction_keys[0] = "pressed";
+  window_focus_changed(w, false);
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus, InputKind::key_event,
+                                              InputKind::hover_change, InputKind::hover_change}));
+  EXPECT_EQ(std::get<input::HoverChange>(w.pending_input[2].payload).key, "outer");
+  EXPECT_EQ(w.keys.modifiers, (std::array<uint8_t, 5>{}));
+  EXPECT_TRUE(w.hub.hover_suspended);
+  EXPECT_FALSE(w.pointer.interaction_keys[0]);
+
+  // A second loss: no hook, no records, but held elements go again.
+  w.pending_input.clear();
+  w.pointer.interaction_keys[1] = "again";
+  w.hub.hovered_keys = {"kept"};
+  window_focus_changed(w, false);
+  EXPECT_EQ(hook_calls, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(w.pending_input.empty());
+  EXPECT_EQ(w.hub.hovered_keys, (std::vector<std::string>{"kept"}));
+  EXPECT_FALSE(w.pointer.interaction_keys[1]);
+
+  window_focus_changed(w, true);
+  EXPECT_FALSE(w.hub.hover_suspended);
+}
+
+TEST(WindowFocus, TheRecordIsQueuedOnlyForARootThatListens) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  // Before the first commit the coming root may listen.
+  window_focus_changed(w, true);
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus}));
+  w.pending_input.clear();
+
+  f.commit([](Cx&) { return Element().child(Element()); });
+  w.tree.dirty = 0;
+  window_focus_changed(w, false);
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::key_event}));
+  w.pending_input.clear();
+
+  f.commit([](Cx&) {
+    return Element().on_window_focus<TestState>(
+        [](TestState& s, HandlerContext&, bool in) { s.calls.push_back(in ? "in" : "out"); });
+  });
+  w.tree.dirty = 0;
+  window_focus_changed(w, true);
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus}));
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"in"}));
+}
+
+}  // namespace
+}  // namespace oskel

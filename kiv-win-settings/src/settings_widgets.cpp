@@ -349,9 +349,9 @@ Element setting_text_field(const SettingsWindowState& state, const SettingsView&
   const auto found = state.field_models.find(spec.key);
   const oskel::EditModel& model = found == state.field_models.end() ? shown : found->second;
   oskel::TextStyle style;
-  style.font_size = 12;
-  style.weight = view.weight;
-  style.line_height = 18;
+  style.font_size = spec.font_size;
+  style.weight = spec.weight.value_or(view.weight);
+  style.line_height = spec.line_height;
   Element field = ui::flex_fill(oskel::text_box_element(model, style))
                       .key(spec.key)
                       .single_line()

@@ -219,7 +219,10 @@ Element deployment_box(const SettingsWindowState& state, const SettingsView& vie
                           commit_deployment(s, step, id);
                         }),
                     .initial = current,
-                    .width = 240}));
+                    .width = 240,
+                    .font_size = 11.5f,
+                    .line_height = 17.25f,
+                    .weight = 400}));
   const std::string_view trimmed = unicode::trim(typed, &unicode::is_white_space);
   if (!trimmed.empty() && !speech::is_valid_deployment_name(trimmed))
     column =
@@ -306,7 +309,10 @@ Element credential_form(const SettingsWindowState& state, const SettingsView& vi
                           [key, secret](SettingsWindowState& s) -> oskel::EditModel& {
                             return credential_field_model(s, key, secret);
                           }),
-                      .full_width = true}));
+                      .full_width = true,
+                      .font_size = 11.5f,
+                      .line_height = 17.25f,
+                      .weight = 400}));
     const std::string_view trimmed =
         unicode::trim(read_credential_field(state, id, name), &unicode::is_white_space);
     if (!trimmed.empty() && field.check && !field.check(trimmed))

@@ -103,6 +103,10 @@ struct TextFieldSpec {
   float width = 280;
   // Fills its row instead of `width`.
   bool full_width = false;
+  // The typed text; the settings text weight when no weight is given.
+  float font_size = 12;
+  float line_height = 18;
+  std::optional<float> weight = {};
 };
 oskel::Element setting_text_field(const SettingsWindowState& state, const SettingsView& view,
                                   TextFieldSpec spec);

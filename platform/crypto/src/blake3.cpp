@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "blake3_compress.h"
 #include "blake3_constants.h"
@@ -27,20 +28,33 @@ inline void store_le32(std::uint8_t* p, std::uint32_t value) {
 // several times over, small enough to keep their values on the stack.
 constexpr std::size_t kBatchChunks = 64;
 
-// The chaining value of the subtree over `count` (a power of two) adjacent
-// chaining values, one row of parents per call; `values` is used up.
-Words reduce_subtree(LanePath path, Words* values, std::size_t count) {
+// A run of adjacent chaining values that reduces to one subtree.
+struct Run {
+  std::size_t start;
+  std::size_t count;  // a power of two
+};
+
+// Reduces every run of `values` in place to its subtree's chaining value at
+// `values[run.start]`, level by level: the parents of one level of all runs
+// go in one row, so the short runs at a batch's end share the lanes.
+void reduce_runs(LanePath path, Words* values, std::span<Run> runs) {
   std::array<Words, kBatchChunks / 2> parents;
   const std::uint8_t* blocks[kBatchChunks / 2];
-  while (count > 1) {
-    count /= 2;
+  while (true) {
+    std::size_t row = 0;
     // Two adjacent values in memory are their parent's block, as little-endian words.
-    for (std::size_t i = 0; i < count; ++i)
-      blocks[i] = reinterpret_cast<const std::uint8_t*>(values[2 * i].data());
-    hash_many(path, {blocks, count, 1, 0, false, kParent, 0, 0}, parents.data());
-    std::copy_n(parents.begin(), count, values);
+    for (const Run& run : runs)
+      for (std::size_t i = 0; i < run.count / 2; ++i)
+        blocks[row++] = reinterpret_cast<const std::uint8_t*>(values[run.start + 2 * i].data());
+    if (row == 0) return;
+    hash_many(path, {blocks, row, 1, 0, false, kParent, 0, 0}, parents.data());
+    std::size_t taken = 0;
+    for (Run& run : runs) {
+      run.count /= 2;
+      std::copy_n(parents.begin() + taken, run.count, values + run.start);
+      taken += run.count;
+    }
   }
-  return values[0];
 }
 
 Words first_eight(const std::array<std::uint32_t, 16>& state) {
@@ -180,15 +194,23 @@ void Blake3Hasher::hash_whole_chunks(ByteView& input) {
               {chunks, count, kChunkLength / kBlockLength, first, true, 0, kChunkStart, kChunkEnd},
               values.data());
     // Each aligned power-of-two run becomes one subtree before it meets the
-    // stack, so its parents are hashed side by side too.
-    std::size_t done = 0;
-    while (done < count) {
-      const std::uint64_t at = first + done;
+    // stack, so its parents are hashed side by side too. Run sizes rise with
+    // the alignment of the start, then fall with what is left: at most seven
+    // of each in a batch of 64.
+    std::array<Run, 14> runs;
+    std::size_t run_count = 0;
+    for (std::size_t done = 0; done < count;) {
       std::size_t size = std::bit_floor(count - done);
-      while (at % size != 0) size /= 2;
-      push_subtree(reduce_subtree(path, values.data() + done, size), at + size,
-                   std::countr_zero(size));
+      while ((first + done) % size != 0) size /= 2;
+      runs[run_count++] = {done, size};
       done += size;
+    }
+    std::array<std::size_t, 14> sizes;
+    for (std::size_t i = 0; i < run_count; ++i) sizes[i] = runs[i].count;
+    reduce_runs(path, values.data(), std::span(runs).first(run_count));
+    for (std::size_t i = 0; i < run_count; ++i) {
+      push_subtree(values[runs[i].start], first + runs[i].start + sizes[i],
+                   std::countr_zero(sizes[i]));
     }
     m_chunk = start_chunk(first + count);
     input = input.subspan(count * kChunkLength);

@@ -48,6 +48,8 @@ std::array<std::uint32_t, 16> compress(const ChainingValue& chaining_value,
                          static_cast<std::uint32_t>(counter >> 32),
                          block_length,
                          flags};
+  // Unrolled, the schedule's indices are constants and the message stays in registers.
+#pragma GCC unroll 7
   for (const auto& r : kSchedule) {
     mix(s, 0, 4, 8, 12, m[r[0]], m[r[1]]);
     mix(s, 1, 5, 9, 13, m[r[2]], m[r[3]]);

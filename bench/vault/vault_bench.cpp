@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "files/atomic_write.h"
+#include "kiv-core/ids.h"
 #include "kiv-core/note_save.h"
 #include "kiv-core/note_save_job.h"
 #include "kiv-core/vault.h"
@@ -167,6 +168,8 @@ void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
   (void)kiv::core::flush_index(*after_vault);
   (void)kiv::core::write_index(*before_vault);
   auto listed = *kiv::core::vault_list_notes(*after_vault);
+  kiv::core::NoteRef open = *std::ranges::find_if(
+      listed, [](const kiv::core::NoteRef& note) { return note->note.id == "000123"; });
   NoteBase before_base = *kiv::core::read_note_base(*before_vault, "2026-03-14-000123.md");
   NoteBase after_base = *kiv::core::read_note_base(*after_vault, "2026-03-14-000123.md");
 
@@ -192,6 +195,9 @@ void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
     before.push_back(Clock::now() - start);
 
     start = Clock::now();
+    if (std::ranges::find(listed, open) == listed.end()) state.SkipWithError("not listed");
+    NoteRecord undo_copy = *open;  // the editor keeps it for the undo step
+    benchmark::DoNotOptimize(undo_copy);
     kiv::core::NoteSaveRequest request{*after_vault, after_base, after_base.record.file_name, text,
                                        kiv::core::now_timestamp()};
     (void)job.start(std::move(request));
@@ -207,9 +213,10 @@ void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
     auto outcome = job.take();
     if (!outcome || !outcome->result) state.SkipWithError("save thread failed");
     after_base = outcome->result->base;
-    auto record = std::make_shared<const NoteRecord>(outcome->result->saved);
-    for (kiv::core::NoteRef& note : listed)
-      if (note->note.id == record->note.id) note = record;
+    auto at = std::ranges::find(listed, open);
+    if (at == listed.end()) state.SkipWithError("the open note left the list");
+    open = std::make_shared<const NoteRecord>(outcome->result->saved);
+    *at = open;
     after.push_back(handed + (Clock::now() - start));
   }
   (void)kiv::core::flush_index(*after_vault);

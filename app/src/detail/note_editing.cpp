@@ -1,5 +1,6 @@
 #include "kiv-app/note_editing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -88,6 +89,20 @@ const core::NoteRecord* listed_note(const AppState& state, const std::string& id
   return nullptr;
 }
 
+// The selected note as listed. The list holds the open record itself while
+// the note is listed, so a scan of the list's pointers finds it without
+// touching each of thousands of records.
+core::NoteRef listed_open_note(const AppState& state) {
+  if (!state.selected_id) return nullptr;
+  const core::NoteRef& open = state.open_record;
+  if (open && open->note.id == *state.selected_id &&
+      std::ranges::find(state.notes, open) != state.notes.end())
+    return open;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == *state.selected_id) return note;
+  return nullptr;
+}
+
 Instant now() {
   return std::chrono::steady_clock::now();
 }
@@ -138,8 +153,9 @@ bool start_edited_note_save(AppState& state) {
   if (state.note_save_job && state.note_save_job->busy()) return false;
   state.dirty_since.reset();
   if (!state.selected_id) return false;
-  const core::NoteRecord* found = listed_note(state, *state.selected_id);
-  if (!found) return false;
+  const core::NoteRef listed = listed_open_note(state);
+  if (!listed) return false;
+  const core::NoteRecord* found = listed.get();
   const std::string& text = state.note_editor.text;
   if (found->body == text && state.editor_base && state.editor_base->record.body == text) {
     state.save_failures = 0;
@@ -161,17 +177,21 @@ bool start_edited_note_save(AppState& state) {
     });
   }
   state.note_save_before = *found;
+  state.note_save_listed = listed;
   return state.note_save_job->start(std::move(request));
 }
 
 // The open note's listed record becomes what was written, in place: an edit
 // of the body moves no note in the list's order, and the listing that the
 // write sets off follows soon.
-void list_saved_note(AppState& state, const core::NoteRecord& saved) {
+void list_saved_note(AppState& state, const core::NoteRef& listed, const core::NoteRecord& saved) {
+  // A listing that came meanwhile is newer than the record the save began
+  // from: it stays.
+  auto at = std::ranges::find(state.notes, listed);
+  if (!listed || at == state.notes.end()) return;
   auto record = std::make_shared<const core::NoteRecord>(saved);
-  for (core::NoteRef& note : state.notes)
-    if (note && note->note.id == saved.note.id) note = record;
-  if (state.open_record && state.open_record->note.id == saved.note.id) state.open_record = record;
+  *at = record;
+  if (state.open_record == listed) state.open_record = record;
 }
 
 enum class ListAfterSave { reload, in_place };
@@ -240,7 +260,7 @@ void apply_edited_note_save(AppState& state, core::NoteSaveDone done, ListAfterS
       state.undo->previous.front().note.id == before->note.id && state.undo->trashed.empty();
   if (!same_run) state.undo = std::make_shared<Undo>(Undo{label, {*before}, {}, {}});
   if (list == ListAfterSave::in_place && result.outcome == core::NoteSaveOutcome::saved)
-    list_saved_note(state, result.saved);
+    list_saved_note(state, listed, result.saved);
   else
     reload_notes(state);
 }

@@ -199,6 +199,7 @@ enum class ListAfterSave { reload, in_place };
 void apply_edited_note_save(AppState& state, core::NoteSaveDone done, ListAfterSave list) {
   const std::optional<core::NoteRecord> before =
       std::exchange(state.note_save_before, std::nullopt);
+  const core::NoteRef listed = std::exchange(state.note_save_listed, nullptr);
   // The note was let go meanwhile (every road away from it waits for its
   // save first, so only a vanished vault or note gets here).
   if (!before || state.selected_id != before->note.id) return;

@@ -42,6 +42,10 @@ namespace kiv::shell {
 class AgentTargetCache;
 }
 
+namespace kiv::core {
+class NoteSaveJob;
+}  // namespace kiv::core
+
 namespace kiv::app {
 
 // How the note editor shows the note: as it reads, or as its Markdown source.
@@ -211,6 +215,12 @@ struct AppState {
   std::optional<core::NoteBase> editor_base;
   // Failed saves in a row: each retry waits longer.
   std::uint32_t save_failures = 0;
+  // The open note's saves run on this job's thread (made at the first);
+  // while one is in flight, the note as listed before it (for the undo
+  // step, and to swap in what was written).
+  std::shared_ptr<core::NoteSaveJob> note_save_job;
+  std::optional<core::NoteRecord> note_save_before;
+  core::NoteRef note_save_listed;  // the listed record it began from
   std::vector<std::string> folded_sections;
   // The note list's listing and rows kept between commits, each keyed by
   // what it was made from: the view reads through it, so a commit costs

@@ -164,8 +164,9 @@ void set_note_list(AppState& state, std::vector<core::NoteRef> notes) {
   state.open_note_missing_since.reset();
   for (const core::NoteRef& note : state.notes)
     if (note.get() == selected) state.open_record = note;
-  // With typing pending the outside version is merged at the save.
-  if (!state.dirty_since) load_selected_into_editor(state);
+  // With typing pending, or a save on its way, the outside version is
+  // merged at the save.
+  if (!state.dirty_since && !edited_note_save_in_flight(state)) load_selected_into_editor(state);
 }
 
 std::vector<fs::path> inline_image_paths(const AppState& state, const core::NoteRecord& note) {

@@ -414,6 +414,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // the build may have shown rows or heights the reveal could not know.
   for (int pass = 0; pass < kRevealHoldPasses && hold_reveal_targets(runtime); ++pass)
     painted = build_paint(runtime) || painted;
+  release_pinned_header_requests(runtime);
   // Only then do records of reveals that have come to rest go.
   retain_scroll_to_key_requests(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);

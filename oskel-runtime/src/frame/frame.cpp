@@ -396,7 +396,6 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
-  retain_scroll_to_key_requests(runtime);
   if (keep_caret_in_view(runtime)) wake.add(WakeReason::scroll);
   // Scrolling may have brought a virtual list near rows it has not realised.
   // A list that keeps needing rows asks for at most twelve frames in a row.
@@ -415,6 +414,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // the build may have shown rows or heights the reveal could not know.
   for (int pass = 0; pass < kRevealHoldPasses && hold_reveal_targets(runtime); ++pass)
     painted = build_paint(runtime) || painted;
+  release_pinned_header_requests(runtime);
+  // Only then do records of reveals that have come to rest go.
+  retain_scroll_to_key_requests(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);
   if (runtime.paint.scale_settle) wake.add(WakeReason::scale_settle);

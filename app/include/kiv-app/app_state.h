@@ -22,6 +22,7 @@
 #include "kiv-app/grants_worker.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/single_instance.h"
+#include "kiv-app/started_listing.h"
 #include "kiv-core/note_save.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/vault.h"
@@ -200,6 +201,8 @@ struct AppState {
 
   // Notes and selection.
   std::vector<core::NoteRef> notes;
+  // The first listing while a worker still reads it (see started_listing.h).
+  std::optional<StartedListing> started_listing;
   std::optional<std::string> selected_id;
   std::vector<std::string> marked_ids;
   std::string saved_body;
@@ -273,10 +276,14 @@ struct AppStateEnvironment {
   std::shared_ptr<oskel::WindowAppHandle> app;
   bool tooling = false;
   i18n::UiLanguage language = i18n::kEnglish;
+  // The vault's listing started before the state exists; without one the
+  // state lists the vault itself.
+  std::optional<StartedListing> listing;
 };
 
 // Builds the state: reads "folded-sections" from the configuration folder
-// (not in a tooling run) and lists the vault's notes.
+// (not in a tooling run) and lists the vault's notes, or keeps the listing
+// started for it to take at its first use.
 AppState make_app_state(AppStateEnvironment environment);
 
 // A state of its own for a playground scene of the main window: the same

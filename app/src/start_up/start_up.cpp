@@ -116,7 +116,8 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
     (void)core::save_settings(settings, settings_file, loaded.damaged);
 
   core::Vault vault = open_configured_vault(settings);
-  std::optional<StartedListing> listing = start_listing(vault);
+  // A tooling run lists at once: its scenes pick notes before the first commit.
+  std::optional<StartedListing> listing = tooling ? std::nullopt : start_listing(vault);
 
   account::AnalyticsClient analytics = account::default_analytics_client();
   if (!tooling) {

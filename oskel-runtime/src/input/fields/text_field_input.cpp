@@ -25,11 +25,9 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
   EditModel& model = binding->accessor(access);
   model.set_line_mode(binding->single_line ? EditLineMode::single_line : EditLineMode::multi_line);
   if (binding->snapshot.secure && !model.secure) edit_set_secure(model, true);
-  std::string before;
-  if (binding->on_change) before = model.text;
+  const uint64_t revision = model.revision;
   edit(model);
-  const bool changed = binding->on_change && model.text != before;
-  kiv::wipe_string(before);
+  const bool changed = binding->on_change && model.revision != revision;
   if (changed) binding->on_change(access, cx);
   requests.frame_flag_a = !binding->transient_changes;
   return true;

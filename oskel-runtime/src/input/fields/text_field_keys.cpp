@@ -70,8 +70,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   if (binding->snapshot.secure && !model.secure) edit_set_secure(model, true);
   if (binding->reveal_mode != EditBinding::kRevealUnchanged) model.revealed = binding->reveal_mode;
 
-  std::string before;
-  if (binding->on_change) before = model.text;
+  const uint64_t revision = model.revision;
   const bool copies = key.value.kind == KeyKind::command &&
                       (key.value.character == U'c' || key.value.character == U'x');
   std::string html;
@@ -91,8 +90,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   kiv::wipe_string(shown_storage);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;
-  const bool changed = binding->on_change && model.text != before;
-  kiv::wipe_string(before);
+  const bool changed = binding->on_change && model.revision != revision;
   if (changed) {
     binding->on_change(access, cx);
     binding->accessor(access).change_notified = true;

@@ -131,7 +131,9 @@ void edit_splice_text(EditModel& model, uint64_t start, uint64_t end, std::strin
   uint64_t new_feeds = count_feeds(text);
   if (plain_single_style(model, marks, line_kind, continued)) {
     uint64_t old_feeds = count_feeds(std::string_view(model.text).substr(start, end - start));
-    uint64_t line = edit_line_of_offset(model, start);
+    // All lines are plain paragraphs: only a change in their number needs
+    // the line of the edit, which costs a scan of the text before it.
+    const uint64_t line = new_feeds == old_feeds ? 0 : edit_line_of_offset(model, start);
     record_splice(model, start, end, text);
     kiv::splice_wiping(model.text, start, end - start, text);
     auto& lines = model.line_kinds;

@@ -31,6 +31,7 @@
 #include "kiv-shell/tray.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-ui/app_model.h"
+#include "kiv-ui/edit_text_cache.h"
 #include "oskel-app/repeating_timer.h"
 #include "oskel-app/window_handle.h"
 #include "oskel-app/window_spec.h"
@@ -157,6 +158,9 @@ struct AppState {
   // Text fields.
   oskel::EditModel search_field;
   oskel::EditModel note_editor;
+  // The editor view's styling and word count of `note_editor`, brought up
+  // to date by the view as the text changes.
+  mutable ui::EditTextCache note_editor_derived;
   oskel::EditModel title_editor;
   oskel::EditModel composer;
   oskel::EditModel section_field;

@@ -25,22 +25,46 @@ bool read_changed(ReadKind kind, const LayoutAnswer& old, const LayoutAnswer& fr
   return false;
 }
 
+bool anchored(const RetainedNode& node) {
+  const NodeRare& rare = node.rare_or_empty();
+  return rare.anchor && rare.anchor->anchor_key;
+}
+
 }  // namespace
 
-std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index) {
+std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const NodeList& nodes,
+                                    uint32_t index, bool window_coords) {
   const RetainedNode& node = nodes[index];
-  return {node.window_rect[0], node.window_rect[1], node.rect[2], node.rect[3]};
+  std::array<float, 4> r{node.window_rect[0], node.window_rect[1], node.rect[2], node.rect[3]};
+  // An anchored element is placed against the window, not inside the
+  // scrolled content above it.
+  if (!window_coords || !node.parent || anchored(node)) return r;
+  double sx = 0, sy = 0;
+  for (std::optional<uint32_t> at = node.parent; at && *at < nodes.size();) {
+    const RetainedNode& a = nodes[*at];
+    if (const auto it = runtime.scroll.viewports.find(a.node_id);
+        it != runtime.scroll.viewports.end()) {
+      sx += it->second.x;
+      sy += it->second.y;
+    }
+    if (!a.parent || anchored(a)) break;
+    at = a.parent;
+  }
+  r[0] -= static_cast<float>(sx);
+  r[1] -= static_cast<float>(sy);
+  return r;
 }
 
 LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
                             std::string_view key) {
   // The selection is read from the tree the window shows.
   if (key == kSelectionKey) return selection_read_answer(runtime);
-  if (key.starts_with(kWindowPrefix)) key.remove_prefix(kWindowPrefix.size());
+  const bool window_coords = key.starts_with(kWindowPrefix);
+  if (window_coords) key.remove_prefix(kWindowPrefix.size());
   const auto found = use_index ? key_index_lookup(runtime.tree.key_index, nodes, key)
                                : find_node_by_key_path(nodes, key);
   if (!found) return {};
-  return LayoutAnswer{true, node_view_rect(nodes, *found)};
+  return LayoutAnswer{true, node_view_rect(runtime, nodes, *found, window_coords)};
 }
 
 void refresh_layout_reads(WindowRuntimeCore& runtime) {
@@ -112,7 +136,7 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !has_callback(node, kind)) continue;
-    std::array<float, 4> r = node_view_rect(runtime.tree.nodes, i);
+    std::array<float, 4> r = node_view_rect(runtime, runtime.tree.nodes, i, true);
     if (kind == LayoutCallbackKind::screen) {
       r[0] += runtime.reads.screen_origin[0];
       r[1] += runtime.reads.screen_origin[1];

@@ -310,6 +310,36 @@ TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
   EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
 }
 
+TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
+  CommitFixture f;
+  auto view = [](Cx&) {
+    Element list = Element().key("list").size(200, 100).column().scroll();
+    for (int i = 0; i < 10; ++i)
+      list = std::move(list).child(sized("row-" + std::to_string(i), 200, 30));
+    return Element().key("root").child(std::move(list));
+  };
+  f.commit(view);
+  const NodeId list = f.node("root/list").node_id;
+  f.window.scroll.viewports[list].node = list;
+  f.window.scroll.viewports[list].y = 45;
+  f.window.scroll.viewports[list].x = 3;
+  f.commit([&](Cx& cx) {
+    read_layout(cx, "\x01window:row-4");
+    read_layout(cx, "row-4");
+    return view(cx);
+  });
+  const auto& reads = f.window.reads.read_answers;
+  EXPECT_EQ(reads.at("\x01window:row-4").rect, (std::array<float, 4>{-3, 75, 200, 30}));
+  EXPECT_EQ(reads.at("row-4").rect, (std::array<float, 4>{0, 120, 200, 30}));
+  // Rows report where they paint, with the scroll applied.
+  f.window.reads.layout_reports[0].clear();
+  layout_read_pass(f.window, false, LayoutCallbackKind::window,
+                   [](const RetainedNode& n, LayoutCallbackKind) { return n.key == "row-4"; });
+  ASSERT_EQ(f.window.pending_input.size(), 1u);
+  EXPECT_EQ(f.window.reads.layout_reports[0].begin()->second,
+            (std::array<float, 4>{-3, 75, 200, 30}));
+}
+
 }  // namespace
 }  // namespace oskel
 

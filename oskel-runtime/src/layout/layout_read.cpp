@@ -77,29 +77,45 @@ void refresh_layout_reads(WindowRuntimeCore& runtime) {
   }
 }
 
-bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) {
+namespace {
+
+// The resolve of the settle loop: with `final` the fresh answers are
+// published even when none changed.
+bool resolve_reads(WindowRuntimeCore& runtime, const CommitInput& input, bool final) {
   const bool use_index = input.keyed_entries.size() > 8;
   if (use_index) rebuild_key_index(runtime.tree.key_index, input.nodes);
+  thread_local std::vector<LayoutAnswer> fresh;
+  fresh.clear();
   bool changed = false;
   for (const KeyedEntry& entry : input.keyed_entries) {
-    const LayoutAnswer fresh = read_node_rect(runtime, input.nodes, use_index, entry.key);
+    fresh.push_back(read_node_rect(runtime, input.nodes, use_index, entry.key));
+    if (changed) continue;
     const auto it = runtime.reads.read_answers.find(entry.key);
-    if (it == runtime.reads.read_answers.end()) {
-      runtime.reads.read_answers.emplace(entry.key, fresh);
-      changed = true;
-      continue;
-    }
-    changed |= read_changed(entry.kind, it->second, fresh);
-    it->second = fresh;
+    changed = it == runtime.reads.read_answers.end() ||
+              read_changed(entry.kind, it->second, fresh.back());
   }
   // The index was built for a list that is not yet the window's.
   if (use_index) runtime.tree.key_index.built_for = {};
+  // Unchanged answers stay as published, so that drifts below half a point
+  // add up against what the view saw instead of creeping past unnoticed.
+  if (!changed && !final) return false;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    runtime.reads.read_answers.insert_or_assign(input.keyed_entries[i].key, fresh[i]);
+  }
   return changed;
 }
 
+}  // namespace
+
+bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) {
+  return resolve_reads(runtime, input, false);
+}
+
 CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view) {
-  for (int rebuilds = 0; resolve_layout_reads(runtime, input); ++rebuilds) {
-    if (rebuilds == kMaxReadRebuilds) break;  // the third answer is not acted on
+  // The last answer is not acted on: it is published as it is.
+  for (int rebuilds = 0;
+       resolve_reads(runtime, input, rebuilds == kMaxReadRebuilds) && rebuilds < kMaxReadRebuilds;
+       ++rebuilds) {
     commit_swap_nodes(runtime, std::move(input));
     // The new answers may change any row.
     runtime.scroll.reuse_rows = false;

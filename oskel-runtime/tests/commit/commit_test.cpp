@@ -310,6 +310,20 @@ TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
   EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
 }
 
+TEST(LayoutReads, AnswersWithinHalfAPointKeepWhatWasPublished) {
+  CommitFixture f;
+  f.commit([&](Cx& cx) {
+    read_layout(cx, "box");
+    // Each build moves the box a little: 0, 0.3, 0.6.
+    const float x = 0.3f * static_cast<float>(f.builds - 1);
+    return Element().key("root").fill().child(
+        Element().key("box").size(10, 10).absolute(x, 0, std::nullopt, std::nullopt));
+  });
+  // The second build's 0.3 was no change against the published 0.
+  EXPECT_EQ(f.builds, 2);
+  EXPECT_EQ(f.window.reads.read_answers.at("box").rect[0], 0);
+}
+
 TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
   CommitFixture f;
   auto view = [](Cx&) {

@@ -9,6 +9,7 @@
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "virtual/virtual_stack_walk.h"
 
 namespace oskel {
 namespace {
@@ -130,6 +131,24 @@ TEST(VirtualStack, RowsTallerThanTheirEstimateSettleWithoutMovingTheAnchor) {
   EXPECT_EQ(f.state().heights[0], 120);
   // The realised rows cover the viewport after the commit's passes.
   EXPECT_GE(virtual_list_bottom(f.state(), f.state().last), 400);
+}
+
+TEST(VirtualRowsMeasure, RowsFarDownTheListRecordTheirOwnBoxHeights) {
+  WindowRuntimeCore core = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  VirtualListState& state = core.virtual_lists["list"];
+  virtual_list_build_rows(state, {"r0"}, 1, false, 0);
+  state.viewport_path = "view";
+  NodeList nodes(2);
+  nodes[0].path = "list";
+  nodes[1].path = "list/r0";
+  nodes[1].parent = 0;
+  nodes[1].key = "r0";
+  // Three million points down a float edge is a quarter point coarse.
+  const float top = 3e6f;
+  nodes[1].rect = {0, top, 300, 40.6f};
+  nodes[1].window_rect = {0, top, 300, top + 40.6f};
+  virtual_rows_measure(core, nodes);
+  EXPECT_EQ(state.heights[0], 40.6f);
 }
 
 TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {

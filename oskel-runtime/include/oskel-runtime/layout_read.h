@@ -33,8 +33,8 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
 void refresh_layout_reads(WindowRuntimeCore& runtime);
 
 // Whether a layout read of the build now answers differently from what the
-// window published (then the view must be built again); stores every fresh
-// answer.
+// window published (then the view must be built again); only then are the
+// fresh answers published.
 bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
 
 // The settle loop after a build: while a layout read answers differently,

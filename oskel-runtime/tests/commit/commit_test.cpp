@@ -7,6 +7,7 @@
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/layout_pass.h"
+#include "window/window_resize.h"
 
 namespace oskel {
 namespace {
@@ -109,6 +110,63 @@ TEST(Commit, LayoutResultsReachTheNodesInWindowCoordinates) {
   EXPECT_EQ(b.insets[0], 3);
   EXPECT_EQ(f.node("root").rect, (std::array<float, 4>{0, 0, 800, 600}));
   EXPECT_EQ(f.window.tree.id_to_index.find(b.node_id), 2u);
+}
+
+TEST(Commit, ANarrowerWindowLaysOutEveryRowAtTheNewWidth) {
+  CommitFixture f(900, 600);
+  bool detail = true;
+  f.view = [&](Cx&) {
+    Element composer = Element()
+                           .key("composer")
+                           .row()
+                           .fill_width()
+                           .child(Element().key("field").height(30).grow(1).min_width(0))
+                           .child(sized("mic", 24, 24));
+    Element list = Element().key("list").column().grow(1).min_width(0).child(std::move(composer));
+    Element panes = Element().key("panes").row().fill().child(std::move(list));
+    if (detail) panes = std::move(panes).child(sized("detail", 300, 100));
+    return Element().key("root").fill().child(std::move(panes));
+  };
+  f.commit();
+  EXPECT_EQ(f.node("root/panes/list/composer/field").rect[2], 900 - 300 - 24);
+  detail = false;
+  f.window.tree.dirty = 1;
+  f.commit();
+  EXPECT_EQ(f.node("root/panes/list/composer/field").rect[2], 900 - 24);
+  window_resized(f.window, 600, 600, 1);
+  f.commit();
+  EXPECT_EQ(f.node("root/panes/list/composer/field").rect[2], 600 - 24);
+  EXPECT_EQ(f.node("root/panes/list/composer/mic").window_rect[0], 600 - 24);
+}
+
+TEST(Commit, APaneThatStopsHoldingItsWidthFillsTheWindowItShrankTo) {
+  CommitFixture f(900, 600);
+  std::optional<float> held = 500;
+  f.view = [&](Cx&) {
+    Element composer = Element()
+                           .key("composer")
+                           .row()
+                           .fill_width()
+                           .child(Element().key("field").height(30).grow(1).min_width(0))
+                           .child(sized("mic", 24, 24));
+    Element list = Element().key("list").column().child(std::move(composer));
+    list = held ? std::move(list).width(*held).min_width(*held).shrink(1)
+                : std::move(list).grow(1).min_width(0);
+    return Element().key("root").fill().child(
+        Element().key("panes").row().fill().child(std::move(list)));
+  };
+  f.commit();
+  // The window follows the pane down over a few frames.
+  for (const float w : {800.0f, 650.0f, 520.0f, 500.0f}) {
+    window_resized(f.window, w, 600, 1);
+    f.commit();
+  }
+  held.reset();
+  f.window.tree.dirty = 1;
+  f.commit();
+  EXPECT_EQ(f.node("root/panes/list").rect[2], 500);
+  EXPECT_EQ(f.node("root/panes/list/composer/field").rect[2], 500 - 24);
+  EXPECT_EQ(f.node("root/panes/list/composer/mic").window_rect[0], 500 - 24);
 }
 
 TEST(Commit, FitToContentRoundsUpToDevicePixels) {

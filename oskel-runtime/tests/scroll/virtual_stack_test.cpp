@@ -10,6 +10,7 @@
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "virtual/virtual_stack_walk.h"
+#include "window/window_resize.h"
 
 namespace oskel {
 namespace {
@@ -149,6 +150,37 @@ TEST(VirtualRowsMeasure, RowsFarDownTheListRecordTheirOwnBoxHeights) {
   nodes[1].window_rect = {0, top, 300, top + 40.6f};
   virtual_rows_measure(core, nodes);
   EXPECT_EQ(state.heights[0], 40.6f);
+}
+
+TEST(VirtualStack, ANarrowerWindowCutsTheRowsTitlesAtTheNewWidth) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    VirtualRowSource source;
+    source.count = 50;
+    source.key = [](size_t i) { return "n" + std::to_string(i); };
+    source.build = [](size_t) {
+      return Element().height(40).fill_width().child(
+          text_element("A note title long enough to need cutting at narrow widths")
+              .key("title")
+              .fill_width()
+              .truncate());
+    };
+    return Element().key("root").fill().child(Element().key("view").fill().column().scroll().child(
+        Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  window_resized(f.core(), 200, 600, 1);
+  frame_tick(f.core(), 1.0 / 60, 1.0 / 60);
+  size_t titles = 0;
+  for (const RetainedNode& node : f.core().tree.nodes) {
+    if (node.key != "title") continue;
+    ++titles;
+    EXPECT_LE(node.window_rect[2], 200) << node.path;
+    EXPECT_TRUE(node.text_truncated) << node.path;
+    EXPECT_LE(node.text_layout->width, 200.5f) << node.path;
+  }
+  EXPECT_GT(titles, 0u);
 }
 
 TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {

@@ -27,6 +27,7 @@
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
 #include "oskel/edit_binding.h"
+#include "oskel/line_inset.h"
 #include "paint/anchor_paint.h"
 #include "paint/box_fills.h"
 #include "paint/box_shadow.h"
@@ -388,7 +389,15 @@ void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const Node
   if (!shows_placeholder(node)) return;
   const float scale = runtime.window.device_scale * box.zoom;
   PlaceholderPaint p;
-  p.origin = {box.rect.x + node.insets[0] * scale, box.rect.y + node.insets[1] * scale};
+  // The hint starts where the box's first line would: past a bullet, a
+  // quote bar or a code margin, and wraps in what is left of the width.
+  const std::vector<uint16_t>& kinds = node.text->line_kinds;
+  const float inset =
+      line_inset(kinds.empty() ? std::nullopt : std::optional<uint16_t>(kinds.front()),
+                 node.text->style.font_size, runtime.window.device_scale, box.zoom);
+  const float available = box.rect.z - (node.insets[0] + node.insets[2]) * scale;
+  p.origin = {box.rect.x + node.insets[0] * scale + inset, box.rect.y + node.insets[1] * scale};
+  p.width = std::max(available - inset, 1.0f);
   p.scale = scale;
   p.opacity = opacity;
   p.encode_srgb = runtime.paint.encode_srgb;

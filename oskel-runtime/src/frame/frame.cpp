@@ -245,11 +245,13 @@ double absorb_frame_stall(WindowRuntimeCore& runtime) {
   s.previous_presented = presented;
   if (s.drift <= kStallLimit) return s.drift;
   // Loops keep their phase with the wall clock: their origins move back by
-  // what was absorbed. A sequence plays once and keeps its place.
+  // what was absorbed, on the clock of their time group. A sequence plays
+  // once and keeps its place.
   const double drift = s.drift;
   s.drift = 0;
   for (auto& [id, loop] : runtime.moves.loops) {
-    if (!std::holds_alternative<Sequence>(loop.spec.variant)) loop.origin -= drift;
+    if (std::holds_alternative<Sequence>(loop.spec.variant)) continue;
+    loop.origin -= drift * double{motion_group_rate(runtime.motion.store, id)};
   }
   return drift;
 }

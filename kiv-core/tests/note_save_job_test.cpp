@@ -10,7 +10,6 @@ namespace kiv::core {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
 using testing::TempFolder;
 using testing::write_file;
 

@@ -124,7 +124,7 @@ std::optional<std::array<float, 4>> node_painted_clip(const WindowRuntimeCore& r
   // when it scrolls, reset inside a layer it opens); it was painted under
   // its parent's.
   const auto parent = runtime.tree.nodes.at(node).parent;
-  const Vec4 c = parent ? node_turn_clip(*parent, paint.states, paint.turns) : kUnboundedClip;
+  const Vec4 c = parent ? node_turn_clip(parent, paint.states, paint.turns) : kUnboundedClip;
   const float s = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   return std::array<float, 4>{c.x / s, c.y / s, c.z / s, c.w / s};
 }

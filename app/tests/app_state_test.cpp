@@ -15,6 +15,7 @@
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/quit.h"
+#include "kiv-app/started_listing.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/vault_updates.h"
 #include "testkit/http_server.h"
@@ -70,6 +71,40 @@ TEST_F(AppStateTest, AFreshStateStartsEmptyWithTheVaultsNotes) {
   EXPECT_FALSE(state.playback || state.transcription_job || state.summary_job);
   EXPECT_TRUE(state.search_field.text.empty() && state.composer.text.empty());
   EXPECT_FALSE(state.show_archive || state.cheatsheet_open);
+}
+
+// The first listing is read on a worker while the window starts; the state
+// takes it at its first use, and a listing read since wins over it.
+TEST_F(AppStateTest, AListingStartedEarlyIsTakenAtFirstUseAndNotAfterAFresherOne) {
+  auto vault = kiv::core::open_vault(folder.path() / "vault");
+  ASSERT_TRUE(vault);
+  ASSERT_TRUE(kiv::core::create_text_note(*vault, "first", ""));
+  ASSERT_TRUE(kiv::core::create_text_note(*vault, "second", ""));
+  auto with_listing = [&] {
+    kiv::app::AppStateEnvironment started = environment(true, *vault);
+    started.listing = kiv::app::start_listing(*vault);
+    EXPECT_TRUE(started.listing);
+    return kiv::app::make_app_state(std::move(started));
+  };
+
+  AppState state = with_listing();
+  EXPECT_TRUE(state.started_listing);
+  kiv::app::take_started_listing(state);
+  EXPECT_FALSE(state.started_listing);
+  ASSERT_EQ(state.notes.size(), 2u);
+  EXPECT_EQ(state.notes, *kiv::core::vault_list_notes(*vault));
+  kiv::app::take_started_listing(state);  // taken once
+  EXPECT_EQ(state.notes.size(), 2u);
+
+  AppState later = with_listing();
+  later.started_listing->wait();
+  ASSERT_TRUE(kiv::core::create_text_note(*vault, "third", ""));
+  kiv::app::reload_notes(later);
+  kiv::app::take_started_listing(later);
+  EXPECT_EQ(later.notes.size(), 3u);
+
+  // No vault, no worker: the state lists by itself as before.
+  EXPECT_FALSE(kiv::app::start_listing(kiv::core::Vault{}));
 }
 
 TEST_F(AppStateTest, LinksCreateOrSelectNotesAndVaultFilesOpenAsTheirNotes) {

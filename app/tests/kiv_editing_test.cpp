@@ -192,7 +192,12 @@ TEST_P(KivEnding, SavesTheKeystrokeJustTyped) {
   ASSERT_TRUE(session.wait_for_exit());
   // Keys still queued for the next frame when the end comes are not the
   // editor's yet; what it had is in the note.
-  EXPECT_THAT(session.note_text("fff666"), HasSubstr("Before l"));
+  const std::string note = session.note_text("fff666");
+  EXPECT_THAT(note, HasSubstr("Before l"));
+  // And its line in INDEX.md: the end waits for the index thread's write.
+  const std::size_t body = note.find("---\n", 4) + 4;
+  const std::string title = note.substr(body, note.find('\n', body) - body);
+  EXPECT_THAT(read_text(session.vault() / "INDEX.md"), HasSubstr("- [" + title + "](./"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KivEnding,

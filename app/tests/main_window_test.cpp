@@ -233,6 +233,39 @@ TEST(MainWindowView, EachEmptyStateIsItsOwnElement) {
   EXPECT_EQ(find_key(searched, "empty-archived"), nullptr);
 }
 
+// Every text under an element, in tree order, joined by spaces.
+void gather_texts(const Element& element, std::string& out) {
+  if (element.text) out += (out.empty() ? "" : " ") + element.text->text;
+  for (const Element& child : element.children) gather_texts(child, out);
+}
+
+std::string texts_of(const Element& element) {
+  std::string out;
+  gather_texts(element, out);
+  return out;
+}
+
+TEST(MainWindowView, TheDrawHintShowsTheHeldAndTheTappedKeyAsShortKeycaps) {
+  struct Case {
+    std::string chord;
+    std::string hint;
+  };
+  for (const Case& c : std::vector<Case>{{"Control+Shift", "hold Ctrl double-tap \u21e7"},
+                                         {"alt+Control", "hold Alt double-tap Ctrl"},
+                                         {"Control++", "hold Ctrl double-tap +"}}) {
+    AppState state;
+    state.settings.draw_capture = {c.chord, c.chord};
+    const Element shown = view(state);
+    const Element* guide = find_key(shown, "empty-guide");
+    ASSERT_NE(guide, nullptr) << c.chord;
+    EXPECT_NE(texts_of(*guide).find(c.hint), std::string::npos) << texts_of(*guide);
+  }
+  // A chord of three keys is no held-and-tapped pair: the ordinary chord text.
+  AppState state;
+  state.settings.draw_capture = {"Control+Alt+k", "Control+Alt+k"};
+  EXPECT_EQ(texts_of(view(state)).find("double-tap"), std::string::npos);
+}
+
 TEST(MainWindowView, EnterInTheSectionFieldOnlyDropsTheFocus) {
   AppState state;
   state.section_field = oskel::edit_model_from_str("Errands");

@@ -76,6 +76,9 @@ TEST_F(NoteEditingTest, AnEditIsWrittenOnlyAfterAPauseAndKeepsOneUndoStep) {
       kiv::app::tick_edited_note(state, requests, edited + std::chrono::milliseconds(599)));
   EXPECT_EQ(on_disk(id).body, "Buy milk");
   EXPECT_TRUE(kiv::app::tick_edited_note(state, requests, edited + std::chrono::milliseconds(600)));
+  EXPECT_TRUE(kiv::app::editor_has_unsaved_text(state));  // until the save thread reports
+  kiv::app::save_edited_note(state);                      // waits for it
+  EXPECT_FALSE(kiv::app::editor_has_unsaved_text(state));
   EXPECT_EQ(on_disk(id).body, "Buy milk and eggs");
   EXPECT_FALSE(state.dirty_since);
   EXPECT_FALSE(state.toast);  // saving shows nothing
@@ -156,7 +159,40 @@ TEST_F(NoteEditingTest, AFailedWriteKeepsTheTextSaysSoAndTriesAgain) {
   std::filesystem::remove(file);
   EXPECT_TRUE(
       kiv::app::tick_edited_note(state, requests, *state.dirty_since + std::chrono::seconds(1)));
+  kiv::app::save_edited_note(state);  // waits for the save thread
   EXPECT_EQ(on_disk(id).body, "draft more");
+}
+
+// The write runs on the save thread: typing and listings that come while it
+// runs are kept, and the end of the program waits for it, for the typing
+// after it, and for the note's line in INDEX.md.
+TEST_F(NoteEditingTest, TypingDuringASaveIsKeptAndTheEndWaitsForBoth) {
+  kiv::core::write_index_in_background(vault);
+  AppState state = state_with({"Plan"});
+  const std::string id = id_of(state, "Plan");
+  kiv::app::select_note(state, id);
+  type(state, " one");
+  ASSERT_TRUE(
+      kiv::app::tick_edited_note(state, requests, *state.dirty_since + kiv::app::kEditSaveDelay));
+  type(state, " two");
+  // A listing that may show the file before or after the save's write
+  // leaves the editor alone.
+  kiv::app::reload_notes(state);
+  EXPECT_EQ(state.note_editor.text, "Plan one two");
+  EXPECT_TRUE(kiv::app::editor_has_unsaved_text(state));
+
+  kiv::app::keep_pending_edit(state);
+  EXPECT_EQ(on_disk(id).body, "Plan one two");
+  EXPECT_FALSE(kiv::app::edited_note_save_in_flight(state));
+  EXPECT_FALSE(kiv::app::editor_has_unsaved_text(state));
+  std::ifstream index(vault.root / "INDEX.md");
+  std::stringstream text;
+  text << index.rdbuf();
+  EXPECT_NE(text.str().find("- [Plan one two](./"), std::string::npos) << text.str();
+  // Both saves are one undo step back to the note as it was.
+  ASSERT_TRUE(state.undo);
+  ASSERT_EQ(state.undo->previous.size(), 1u);
+  EXPECT_EQ(state.undo->previous[0].body, "Plan");
 }
 
 TEST_F(NoteEditingTest, AnOutsideChangeShowsInTheEditorUnlessTypingIsPending) {

@@ -4,18 +4,26 @@
 // write of one note alone, the floor a save cannot go below. Goals: a cold
 // open and listing under 100 ms on 32 cores, a warm listing under 2 ms, a
 // save under 3 ms and within three times the atomic write; the save's
-// counters give that ratio from one run.
+// counters give that ratio from one run. And what a note editor's save costs
+// the UI thread: the whole save there (note, fsyncs, INDEX.md) before, the
+// hand-over to the save thread and the taking of its outcome now; goal
+// 0.2 ms.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <vector>
 
 #include "files/atomic_write.h"
+#include "kiv-core/ids.h"
+#include "kiv-core/note_save.h"
+#include "kiv-core/note_save_job.h"
 #include "kiv-core/vault.h"
 
 namespace {
@@ -48,6 +56,7 @@ class BenchVault {
  public:
   BenchVault() {
     std::string pattern = (fs::temp_directory_path() / "kiv-bench-vault-XXXXXX").string();
+    // One folder per vault object, so two of them never share INDEX.md.
     root = ::mkdtemp(pattern.data());
     std::mt19937 rng(3);
     for (int i = 0; i < kNotes; ++i) {
@@ -63,6 +72,11 @@ class BenchVault {
 };
 
 BenchVault& bench_vault() {
+  static BenchVault vault;
+  return vault;
+}
+
+BenchVault& second_bench_vault() {
   static BenchVault vault;
   return vault;
 }
@@ -138,5 +152,78 @@ void BM_SaveOneNote(benchmark::State& state) {
   state.counters["save_per_atomic_write"] = median_ms(saves) / median_ms(writes);
 }
 BENCHMARK(BM_SaveOneNote)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The note editor's save as the UI thread pays for it, timed alternately
+// in two vaults of 10,000 notes: before, save_note_over on the UI thread
+// with INDEX.md rebuilt in the same call; now, the request handed to the
+// save thread and, once the thread wakes the UI, its outcome taken and the
+// listed note swapped in place (as the editor does), with INDEX.md on the
+// vault's own thread. The thread's own time is not the UI's.
+void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
+  using kiv::core::NoteBase;
+  using kiv::core::NoteRecord;
+  auto before_vault = kiv::core::open_vault(bench_vault().root);
+  auto after_vault = kiv::core::open_vault(second_bench_vault().root);
+  kiv::core::write_index_in_background(*after_vault);
+  (void)kiv::core::flush_index(*after_vault);
+  (void)kiv::core::write_index(*before_vault);
+  auto listed = *kiv::core::vault_list_notes(*after_vault);
+  kiv::core::NoteRef open = *std::ranges::find_if(
+      listed, [](const kiv::core::NoteRef& note) { return note->note.id == "000123"; });
+  NoteBase before_base = *kiv::core::read_note_base(*before_vault, "2026-03-14-000123.md");
+  NoteBase after_base = *kiv::core::read_note_base(*after_vault, "2026-03-14-000123.md");
+
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool done = false;
+  kiv::core::NoteSaveJob job([&] {
+    std::lock_guard lock(mutex);
+    done = true;
+    woken.notify_all();
+  });
+  std::vector<Clock::duration> before, after;
+  int round = 0;
+  for (auto _ : state) {
+    const std::string text = "# Changed title " + std::to_string(round++) + "\n\nbody";
+    Clock::time_point start = Clock::now();
+    NoteRecord edited = before_base.record;
+    edited.body = text;
+    edited.note.updated = kiv::core::now_timestamp();
+    auto saved = kiv::core::save_note_over(*before_vault, before_base, edited);
+    if (!saved) state.SkipWithError("save failed");
+    before_base = saved->base;
+    before.push_back(Clock::now() - start);
+
+    start = Clock::now();
+    if (std::ranges::find(listed, open) == listed.end()) state.SkipWithError("not listed");
+    NoteRecord undo_copy = *open;  // the editor keeps it for the undo step
+    benchmark::DoNotOptimize(undo_copy);
+    kiv::core::NoteSaveRequest request{*after_vault, after_base, after_base.record.file_name, text,
+                                       kiv::core::now_timestamp()};
+    (void)job.start(std::move(request));
+    Clock::duration handed = Clock::now() - start;
+    state.PauseTiming();
+    {
+      std::unique_lock lock(mutex);
+      woken.wait(lock, [&] { return done; });
+      done = false;
+    }
+    state.ResumeTiming();
+    start = Clock::now();
+    auto outcome = job.take();
+    if (!outcome || !outcome->result) state.SkipWithError("save thread failed");
+    after_base = outcome->result->base;
+    auto at = std::ranges::find(listed, open);
+    if (at == listed.end()) state.SkipWithError("the open note left the list");
+    open = std::make_shared<const NoteRecord>(outcome->result->saved);
+    *at = open;
+    after.push_back(handed + (Clock::now() - start));
+  }
+  (void)kiv::core::flush_index(*after_vault);
+  state.counters["ui_before_ms"] = median_ms(before);
+  state.counters["ui_now_ms"] = median_ms(after);
+  state.counters["ui_now_per_before"] = median_ms(after) / median_ms(before);
+}
+BENCHMARK(BM_EditorSaveOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

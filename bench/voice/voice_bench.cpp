@@ -7,15 +7,25 @@
 // microphone, counting the meter's reports per second (one every 80 ms);
 // and a whole take from the finish (the key's release) to the text pasted
 // into the focused window, less the time the speech provider spent on its
-// answer: our own share, goal at most 50 ms. The test microphone is not
-// clocked, so its takes are full 300-second recordings that go up whole.
+// answer: our own share, goal at most 50 ms (counter past_tail_ms: the
+// share after the recorder's trailing listen). The test microphone of that
+// take is clocked (`PacedMicrophone`): it delivers its samples no faster
+// than a real one, so a take ends when the key is released.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -65,6 +75,73 @@ class FocusedWindow {
 
  private:
   xcb_connection_t* m_connection = nullptr;
+};
+
+// A microphone that keeps real time: ALSA's file device reads its capture
+// from a named pipe, and a thread writes the speech, then silence, into it
+// at 48 kHz stereo pace. Without it the device hands out samples as fast as
+// they are asked for, and every take is a whole 300-second recording. The
+// device opens the pipe anew for each recording and closes it after, so the
+// writer waits for each reader in turn.
+class PacedMicrophone {
+ public:
+  static constexpr std::size_t kBytesPerSecond = 48000 * 2 * 2;
+
+  PacedMicrophone(std::filesystem::path pipe, const std::filesystem::path& speech)
+      : m_pipe(std::move(pipe)) {
+    std::ifstream in(speech, std::ios::binary);
+    m_speech.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    m_ready = ::mkfifo(m_pipe.c_str(), 0600) == 0 && !m_speech.empty();
+    // A reader that goes away must end the write, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (m_ready) m_writer = std::thread([this] { write_loop(); });
+  }
+  ~PacedMicrophone() {
+    m_stop = true;
+    // A writer waiting for its next reader is let go by one that reads nothing.
+    const int unblock = ::open(m_pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (m_writer.joinable()) m_writer.join();
+    if (unblock >= 0) ::close(unblock);
+  }
+  PacedMicrophone(const PacedMicrophone&) = delete;
+  PacedMicrophone& operator=(const PacedMicrophone&) = delete;
+
+  bool ready() const { return m_ready; }
+  const std::filesystem::path& pipe() const { return m_pipe; }
+  std::chrono::milliseconds speech_length() const {
+    return std::chrono::milliseconds(m_speech.size() * 1000 / kBytesPerSecond);
+  }
+
+ private:
+  void write_loop() {
+    while (!m_stop) {
+      const int fd = ::open(m_pipe.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      feed(fd);
+      ::close(fd);
+    }
+  }
+
+  // 10 ms slices on a fixed schedule, until the reader closes its end.
+  void feed(int fd) {
+    constexpr std::size_t kSlice = kBytesPerSecond / 100;
+    const std::vector<char> silence(kSlice, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; !m_stop; at += kSlice) {
+      const char* bytes = at < m_speech.size() ? m_speech.data() + at : silence.data();
+      const std::size_t length =
+          at < m_speech.size() ? std::min(kSlice, m_speech.size() - at) : kSlice;
+      if (::write(fd, bytes, length) != static_cast<ssize_t>(length)) return;
+      std::this_thread::sleep_until(
+          start + std::chrono::microseconds((at + kSlice) * 1000000 / kBytesPerSecond));
+    }
+  }
+
+  std::filesystem::path m_pipe;
+  std::vector<char> m_speech;
+  bool m_ready = false;
+  std::atomic<bool> m_stop{false};
+  std::thread m_writer;
 };
 
 // One X server for the program: the clipboard's connection lives as long
@@ -153,8 +230,14 @@ void BM_OwnShareFromReleaseToText(benchmark::State& state) {
     state.SkipWithError("no X server or no speech");
     return;
   }
+  PacedMicrophone microphone(folder.path() / "microphone.pipe", *speech);
+  if (!microphone.ready()) {
+    state.SkipWithError("no paced microphone");
+    return;
+  }
   kiv::testkit::AlsaTestConfig alsa(
-      folder.path(), {{"default", "Test Microphone", kiv::testkit::TestPcm::Kind::file, *speech}});
+      folder.path(),
+      {{"default", "Test Microphone", kiv::testkit::TestPcm::Kind::file, microphone.pipe()}});
   std::atomic<std::int64_t> provider_ns{0};
   kiv::testkit::HttpServer provider([&](const kiv::testkit::RecordedRequest&) {
     // The request has arrived whole; answering is the provider's share.
@@ -204,12 +287,18 @@ void BM_OwnShareFromReleaseToText(benchmark::State& state) {
     }
     return false;
   };
+  // A take released in silence listens on for a trailing word until the
+  // first 20 ms tick at or after 200 ms: the microphone's time, not ours.
+  constexpr auto kTrailingListen = std::chrono::milliseconds(200);
+  Clock::duration past_tail{};
   for (auto _ : state) {
     kiv::app::post_voice_start(*voice.link, kiv::panels::VoiceMode::Dictate);
     if (!pump_until([&] { return panel.phase() == kiv::panels::VoicePhase::Recording; })) {
       state.SkipWithError("the recording did not start");
       return;
     }
+    // The key is held while the speech plays, as a person holds it.
+    std::this_thread::sleep_for(microphone.speech_length());
     provider_ns = 0;
     window.key_pressed();
     const auto released = Clock::now();
@@ -220,8 +309,11 @@ void BM_OwnShareFromReleaseToText(benchmark::State& state) {
     }
     const auto own = Clock::now() - released - std::chrono::nanoseconds(provider_ns.load());
     state.SetIterationTime(std::chrono::duration<double>(own).count());
+    past_tail += own - kTrailingListen;
     pump_until([&] { return voice.link->flags->active.load() == 0; });
   }
+  state.counters["past_tail_ms"] =
+      std::chrono::duration<double, std::milli>(past_tail).count() / double(state.iterations());
 }
 BENCHMARK(BM_OwnShareFromReleaseToText)
     ->UseManualTime()

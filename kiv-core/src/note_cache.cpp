@@ -31,6 +31,17 @@ bool NoteCache::broken() {
   return m_broken;
 }
 
+IndexWorker* NoteCache::index_worker() {
+  std::lock_guard lock(m_worker_mutex);
+  return m_index_worker.get();
+}
+
+IndexWorker& NoteCache::start_index_worker(std::function<Result<void>()> write) {
+  std::lock_guard lock(m_worker_mutex);
+  if (!m_index_worker) m_index_worker = std::make_unique<IndexWorker>(std::move(write));
+  return *m_index_worker;
+}
+
 void NoteCache::insert(std::string name, NoteCacheEntry entry) {
   std::lock_guard lock(m_mutex);
   if (m_broken) return;

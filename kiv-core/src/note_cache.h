@@ -13,6 +13,7 @@
 
 #include "cached_note.h"
 #include "index_file.h"
+#include "index_worker.h"
 #include "kiv-core/vault.h"
 #include "note_listing.h"
 
@@ -43,6 +44,11 @@ class NoteCache {
   // so two of them never save over each other's changes.
   std::mutex& update_mutex() { return m_update_mutex; }
 
+  // The thread that writes INDEX.md from now on, started at the first call
+  // with `write`; null when the index is written by each caller.
+  IndexWorker* index_worker();
+  IndexWorker& start_index_worker(std::function<Result<void>()> write);
+
  private:
   struct Hash {
     using is_transparent = void;
@@ -59,6 +65,9 @@ class NoteCache {
   std::unordered_map<std::string, NoteCacheEntry, Hash, std::equal_to<>> m_entries;
   NoteListing m_listing;
   IndexFile m_index_file;
+  std::mutex m_worker_mutex;
+  // Last: its thread uses the fields above until it ends.
+  std::unique_ptr<IndexWorker> m_index_worker;
 };
 
 // Records a note file this process just wrote, so the next listing finds

@@ -268,7 +268,8 @@ std::vector<TrayItem> tray_menu(const TrayState& state) {
 
 TrayTooltip tray_tooltip(const TrayState& state) {
   Translator t(state);
-  std::size_t open = open_notes(state).size();
+  const std::size_t open = static_cast<std::size_t>(std::ranges::count_if(
+      state.notes, [](const NoteRef& note) { return !note->note.archived && !note->note.done; }));
   auto label = [&](const keys::ChordList& chords) {
     return keys::capture_chords_label(chords, state.language);
   };

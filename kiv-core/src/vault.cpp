@@ -124,9 +124,43 @@ Result<void> touch_and_save_note(const Vault& vault, NoteRecord& record) {
   return save_note(vault, record);
 }
 
-Result<void> write_index(const Vault& vault) {
+namespace {
+
+Result<void> write_index_now(const Vault& vault) {
   auto notes = KIV_TRY(list_cached_notes(vault));
   return vault.cache->index_file().write(vault.root / "INDEX.md", index_text(notes));
+}
+
+}  // namespace
+
+Result<void> write_index(const Vault& vault) {
+  if (IndexWorker* worker = vault.cache->index_worker()) {
+    worker->request();
+    return {};
+  }
+  return write_index_now(vault);
+}
+
+void write_index_in_background(const Vault& vault) {
+  if (!vault.cache) return;
+  // The worker lives inside the cache: its vault must not own the cache, or
+  // the cache would never go.
+  NoteCache* cache = vault.cache.get();
+  Vault unowned{vault.root, std::shared_ptr<NoteCache>(std::shared_ptr<void>(), cache)};
+  IndexWorker& worker = cache->start_index_worker([unowned] {
+    auto written = write_index_now(unowned);
+    if (!written)
+      log_line(kKivLogPrefix,
+               (unowned.root / "INDEX.md").string() + ": " + written.error().message);
+    return written;
+  });
+  worker.request();
+}
+
+Result<void> flush_index(const Vault& vault) {
+  if (!vault.cache) return {};
+  if (IndexWorker* worker = vault.cache->index_worker()) return worker->flush();
+  return {};
 }
 
 }  // namespace kiv::core

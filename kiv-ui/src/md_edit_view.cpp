@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "kiv-ui/md_spans.h"
+#include "kiv-ui/md_style_cache.h"
 
 namespace kiv::ui {
 namespace {
@@ -11,14 +12,20 @@ namespace {
 // A font size small enough that a hidden mark takes no room on the line.
 constexpr float kHiddenSize = 0.01f;
 
-std::size_t line_start_of(std::string_view text, std::size_t at) {
-  const std::size_t before = text.substr(0, at).rfind('\n');
-  return before == std::string_view::npos ? 0 : before + 1;
+// The start of the line holding `at`, searched no further back than
+// `floor`: below it nothing asks (floor itself stands for any start there).
+std::size_t line_start_of(std::string_view text, std::size_t at, std::size_t floor = 0) {
+  floor = std::min(floor, at);
+  const std::size_t before = text.substr(floor, at - floor).rfind('\n');
+  return before == std::string_view::npos ? floor : floor + before + 1;
 }
 
-std::size_t line_end_of(std::string_view text, std::size_t at) {
-  const std::size_t next = text.find('\n', at);
-  return next == std::string_view::npos ? text.size() : next;
+// Likewise the end of the line, searched no further than `ceiling`.
+std::size_t line_end_of(std::string_view text, std::size_t at, std::size_t ceiling) {
+  ceiling = std::min(ceiling, text.size());
+  if (at >= ceiling) return at;
+  const std::size_t next = text.substr(0, ceiling).find('\n', at);
+  return next == std::string_view::npos ? ceiling : next;
 }
 
 oskel::StyleRun run_over(const MdSpan& span) {
@@ -30,23 +37,18 @@ oskel::StyleRun run_over(const MdSpan& span) {
 
 class ViewBuilder {
  public:
-  ViewBuilder(std::string_view text, const Palette& palette, const MdViewOptions& options)
-      : m_text(text), m_palette(palette), m_options(options) {
-    if (options.selection_known) {
-      const std::size_t from = std::min(options.selection_start, text.size());
-      const std::size_t to = std::min(std::max(options.selection_end, from), text.size());
-      m_selection_lines_start = line_start_of(text, from);
-      m_selection_lines_end = line_end_of(text, to);
-    }
+  ViewBuilder(std::string_view text, const std::vector<MdSpan>& spans, const Palette& palette,
+              const MdViewOptions& options)
+      : m_text(text), m_spans(spans), m_palette(palette), m_options(options) {
+    if (options.selection_known) selection_lines();
     m_dim_alpha = palette.dark ? 0.5f : 0.55f;
   }
 
   MdView build() {
-    const std::vector<MdSpan> spans = md_spans(m_text);
-    for (const MdSpan& span : spans)
+    for (const MdSpan& span : m_spans)
       if (span.kind == SpanKind::finished_task || span.kind == SpanKind::strikethrough)
         m_struck_lines.push_back(line_start_of(m_text, span.start));
-    for (const MdSpan& span : spans) {
+    for (const MdSpan& span : m_spans) {
       if (m_options.source_mode)
         source_span(span);
       else
@@ -60,6 +62,21 @@ class ViewBuilder {
   void strike(const MdSpan& span, std::optional<oskel::Color> color) {
     m_view.strikes.push_back(
         {static_cast<std::uint32_t>(span.start), static_cast<std::uint32_t>(span.end), color});
+  }
+
+  // The lines the selection spans, as far as any always-shown mark reaches:
+  // a long line is not searched for its ends beyond them.
+  void selection_lines() {
+    const std::size_t from = std::min(m_options.selection_start, m_text.size());
+    const std::size_t to = std::min(std::max(m_options.selection_end, from), m_text.size());
+    std::size_t lowest = from, highest = to;
+    for (const MdSpan& span : m_spans) {
+      if (span.kind != SpanKind::mark) continue;
+      lowest = std::min(lowest, span.start);
+      highest = std::max(highest, span.end);
+    }
+    m_selection_lines_start = line_start_of(m_text, from, lowest);
+    m_selection_lines_end = line_end_of(m_text, to, highest);
   }
 
   bool touches_construct(const MdSpan& mark) const {
@@ -189,6 +206,7 @@ class ViewBuilder {
   }
 
   std::string_view m_text;
+  const std::vector<MdSpan>& m_spans;
   const Palette& m_palette;
   const MdViewOptions& m_options;
   std::size_t m_selection_lines_start = 0;
@@ -200,25 +218,21 @@ class ViewBuilder {
 
 }  // namespace
 
-MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options) {
-  MdView view = ViewBuilder(text, palette, options).build();
-  std::vector<MdLink> links = markdown_links(text);
-  // Bare URLs are links to the reader too.
-  std::vector<MdSpan> bare;
-  find_bare_urls(text, 0, text.size(), bare);
-  for (const MdSpan& url : bare) {
-    const bool inside = std::ranges::any_of(
-        links, [&](const MdLink& l) { return url.start < l.end && l.start < url.end; });
-    if (!inside)
-      links.push_back(
-          {url.start, url.end, std::string(text.substr(url.start, url.end - url.start))});
-  }
-  std::ranges::stable_sort(links, {}, &MdLink::start);
-  for (MdLink& link : links) {
-    view.links.push_back({std::move(link.target), std::nullopt, "link",
-                          static_cast<uint32_t>(link.start), static_cast<uint32_t>(link.end)});
-  }
+MdView md_edit_view(std::string_view text, const std::vector<MdSpan>& spans,
+                    const std::vector<MdLink>& links, const Palette& palette,
+                    const MdViewOptions& options) {
+  MdView view = ViewBuilder(text, spans, palette, options).build();
+  view.links.reserve(links.size());
+  for (const MdLink& link : links)
+    view.links.push_back({link.target, std::nullopt, "link", static_cast<uint32_t>(link.start),
+                          static_cast<uint32_t>(link.end)});
   return view;
+}
+
+MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options) {
+  MdStyleCache styled;
+  styled.update(text, std::nullopt);
+  return md_edit_view(text, styled.spans(), styled.links(), palette, options);
 }
 
 }  // namespace kiv::ui

@@ -6,6 +6,7 @@
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 #include "markdown/parse.h"
+#include "md_blocks.h"
 
 namespace kiv::ui {
 namespace {
@@ -77,28 +78,155 @@ class SpanBuilder {
  public:
   explicit SpanBuilder(std::string_view text) : m_text(text) {}
 
-  std::vector<MdSpan> build() {
-    if (m_text.empty()) return {};
+  MdBlocks build() {
+    MdBlocks out;
+    if (m_text.empty()) return out;
     const md::Document document = md::parse(m_text, kSpanOptions);
     walk_joined(
-        document, [&](const md::Event& event) { on_event(event); },
+        document,
+        [&](const md::Event& event) {
+          on_event(event);
+          track_block(event);
+        },
         [&](std::size_t start, std::size_t end) { on_text(start, end); });
-    for (const md::LinkDefinition& definition : document.definitions)
-      mark(SpanKind::mark, definition.start, trimmed_end(m_text, definition.start, definition.end));
-    for (const SpacedImage& image : md_spaced_images(m_text)) {
-      if (image.alt_start == image.alt_end) {
-        mark(SpanKind::mark, image.start, image.end);
-        continue;
-      }
-      styled(SpanKind::link, image.alt_start, image.alt_end);
-      mark(SpanKind::hideable_mark, image.start, image.start + 2, image.start, image.end);
-      mark(SpanKind::hideable_mark, image.alt_end, image.end, image.start, image.end);
+    out.blocks = split();
+    out.has_definitions = !document.definitions.empty() || m_footnote_definitions;
+    for (const md::LinkDefinition& definition : document.definitions) {
+      const std::size_t end = trimmed_end(m_text, definition.start, definition.end);
+      if (valid(definition.start, end, m_text.size()))
+        out.definition_marks.push_back(
+            {definition.start, end, definition.start, end, SpanKind::mark, 0});
+      std::vector<MdSpan> urls;
+      find_bare_urls(m_text, definition.start, definition.end, urls);
+      for (const MdSpan& url : urls)
+        out.definition_links.push_back(
+            {url.start, url.end, std::string(m_text.substr(url.start, url.end - url.start))});
     }
-    m_styled.insert(m_styled.end(), m_marks.begin(), m_marks.end());
-    return std::move(m_styled);
+    images(out.blocks);
+    links(document, out.blocks);
+    return out;
   }
 
  private:
+  struct Cut {
+    std::size_t start = 0, end = 0;
+    std::size_t styled = 0, marks = 0;  // counts when the block closed
+    bool paragraph = false;
+  };
+
+  static bool is_block_tag(md::Tag tag) { return tag <= md::Tag::table_cell; }
+
+  // Top-level blocks close where the walk's depth of block containers
+  // returns to zero; a rule is one on its own.
+  void track_block(const md::Event& event) {
+    const bool container =
+        (event.kind == md::EventKind::start || event.kind == md::EventKind::end) &&
+        is_block_tag(event.tag);
+    if (event.kind == md::EventKind::start && event.tag == md::Tag::footnote_definition)
+      m_footnote_definitions = true;
+    if (container && event.kind == md::EventKind::start) {
+      if (m_block_depth++ == 0)
+        m_open = {event.start, event.end, 0, 0, event.tag == md::Tag::paragraph};
+      return;
+    }
+    if (container) {
+      if (m_block_depth > 0 && --m_block_depth == 0) cut(m_open);
+      return;
+    }
+    if (m_block_depth == 0) cut({event.start, event.end, 0, 0, false});
+  }
+
+  void cut(Cut block) {
+    block.styled = m_styled.size();
+    block.marks = m_marks.size();
+    m_cuts.push_back(block);
+  }
+
+  static bool breaks_plain(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || c == '\n' || c == ' ' || c == '\t') return false;
+    return byte < 0x20 || byte == 0x7F || is_ascii_punctuation(c);
+  }
+
+  std::vector<MdBlock> split() {
+    std::vector<MdBlock> blocks;
+    blocks.reserve(m_cuts.size());
+    std::size_t styled = 0, marks = 0;
+    for (const Cut& c : m_cuts) {
+      MdBlock& block = blocks.emplace_back();
+      block.start = c.start;
+      block.end = c.end;
+      block.styled.assign(m_styled.begin() + static_cast<std::ptrdiff_t>(styled),
+                          m_styled.begin() + static_cast<std::ptrdiff_t>(c.styled));
+      block.marks.assign(m_marks.begin() + static_cast<std::ptrdiff_t>(marks),
+                         m_marks.begin() + static_cast<std::ptrdiff_t>(c.marks));
+      styled = c.styled;
+      marks = c.marks;
+      block.plain = c.paragraph && block.styled.empty() && block.marks.empty() &&
+                    std::ranges::none_of(m_text.substr(c.start, c.end - c.start), breaks_plain);
+    }
+    // Spans after the last block (none are expected) stay with it.
+    if (!blocks.empty()) {
+      blocks.back().styled.insert(blocks.back().styled.end(),
+                                  m_styled.begin() + static_cast<std::ptrdiff_t>(styled),
+                                  m_styled.end());
+      blocks.back().marks.insert(blocks.back().marks.end(),
+                                 m_marks.begin() + static_cast<std::ptrdiff_t>(marks),
+                                 m_marks.end());
+    }
+    return blocks;
+  }
+
+  static MdBlock* block_at(std::vector<MdBlock>& blocks, std::size_t position) {
+    auto after = std::ranges::upper_bound(blocks, position, {}, &MdBlock::start);
+    if (after == blocks.begin()) return blocks.empty() ? nullptr : &blocks.front();
+    return &*std::prev(after);
+  }
+
+  void images(std::vector<MdBlock>& blocks) {
+    for (const SpacedImage& image : md_spaced_images(m_text)) {
+      MdBlock* block = block_at(blocks, image.start);
+      if (block == nullptr) continue;
+      if (image.alt_start == image.alt_end) {
+        block->image_marks.push_back(
+            {image.start, image.end, image.start, image.end, SpanKind::mark, 0});
+        continue;
+      }
+      block->image_styled.push_back(
+          {image.alt_start, image.alt_end, image.alt_start, image.alt_end, SpanKind::link, 0});
+      block->image_marks.push_back(
+          {image.start, image.start + 2, image.start, image.end, SpanKind::hideable_mark, 0});
+      block->image_marks.push_back(
+          {image.alt_end, image.end, image.start, image.end, SpanKind::hideable_mark, 0});
+    }
+  }
+
+  // Links and bare URLs, the latter outside links, as the pointer shows them.
+  void links(const md::Document& document, std::vector<MdBlock>& blocks) {
+    for (const md::Event& event : document.events) {
+      if (event.kind != md::EventKind::start || event.tag != md::Tag::link) continue;
+      const md::LinkTarget& target = md::link_target(document, event);
+      if (target.kind == md::LinkKind::wiki) continue;
+      if (MdBlock* block = block_at(blocks, event.start))
+        block->links.push_back({event.start, event.end, target.destination});
+    }
+    for (MdBlock& block : blocks) {
+      if (block.plain) continue;
+      std::vector<MdSpan> urls;
+      find_bare_urls(m_text, block.start, block.end, urls);
+      const std::size_t parsed = block.links.size();
+      for (const MdSpan& url : urls) {
+        const bool inside = std::any_of(
+            block.links.begin(), block.links.begin() + static_cast<std::ptrdiff_t>(parsed),
+            [&](const MdLink& l) { return url.start < l.end && l.start < url.end; });
+        if (!inside)
+          block.links.push_back(
+              {url.start, url.end, std::string(m_text.substr(url.start, url.end - url.start))});
+      }
+      std::ranges::stable_sort(block.links, {}, &MdLink::start);
+    }
+  }
+
   struct OpenLink {
     std::size_t start = 0, end = 0;
     std::size_t inner_start = 0, inner_end = 0;
@@ -390,12 +518,62 @@ class SpanBuilder {
   std::vector<OpenLink> m_links;
   std::size_t m_code_depth = 0;
   std::size_t m_quote_depth = 0;
+  std::size_t m_block_depth = 0;
+  Cut m_open;
+  std::vector<Cut> m_cuts;
+  bool m_footnote_definitions = false;
 };
 
 }  // namespace
 
 std::vector<MdSpan> md_spans(std::string_view text) {
+  std::vector<MdSpan> spans;
+  std::vector<MdLink> links;
+  md_flatten(md_blocks(text), spans, links);
+  return spans;
+}
+
+MdBlocks md_blocks(std::string_view text) {
   return SpanBuilder(text).build();
+}
+
+void MdBlock::shift(std::ptrdiff_t delta) {
+  auto moved = [delta](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + delta);
+  };
+  start = moved(start);
+  end = moved(end);
+  for (std::vector<MdSpan>* list : {&styled, &image_styled, &marks, &image_marks})
+    for (MdSpan& span : *list) {
+      span.start = moved(span.start);
+      span.end = moved(span.end);
+      span.construct_start = moved(span.construct_start);
+      span.construct_end = moved(span.construct_end);
+    }
+  for (MdLink& link : links) {
+    link.start = moved(link.start);
+    link.end = moved(link.end);
+  }
+}
+
+void md_flatten(const MdBlocks& blocks, std::vector<MdSpan>& spans, std::vector<MdLink>& links) {
+  spans.clear();
+  links.clear();
+  for (const MdBlock& block : blocks.blocks)
+    spans.insert(spans.end(), block.styled.begin(), block.styled.end());
+  for (const MdBlock& block : blocks.blocks)
+    spans.insert(spans.end(), block.image_styled.begin(), block.image_styled.end());
+  for (const MdBlock& block : blocks.blocks)
+    spans.insert(spans.end(), block.marks.begin(), block.marks.end());
+  spans.insert(spans.end(), blocks.definition_marks.begin(), blocks.definition_marks.end());
+  for (const MdBlock& block : blocks.blocks)
+    spans.insert(spans.end(), block.image_marks.begin(), block.image_marks.end());
+  for (const MdBlock& block : blocks.blocks)
+    links.insert(links.end(), block.links.begin(), block.links.end());
+  if (!blocks.definition_links.empty()) {
+    links.insert(links.end(), blocks.definition_links.begin(), blocks.definition_links.end());
+    std::ranges::stable_sort(links, {}, &MdLink::start);
+  }
 }
 
 void find_bare_urls(std::string_view text, std::size_t from, std::size_t to,
@@ -437,15 +615,21 @@ bool may_hold_links(std::string_view text) {
 
 // A link opens with "[" or "<", a bare address with "http", and none runs
 // across a blank line: without any of them near the caret there is no link
-// there, and a long note need not be parsed on every caret move.
+// there, and a long note need not be parsed on every caret move. Near is
+// within a few kilobytes either way, so a note of one long line is not read
+// whole; a link longer than that is not one a person points into.
 bool no_link_near(std::string_view text, std::size_t position) {
   constexpr std::size_t kMargin = 4;
+  constexpr std::size_t kReach = 4096;
   position = std::min(position, text.size());
-  const std::size_t back = text.rfind("\n\n", position > kMargin ? position - kMargin : 0);
-  const std::size_t start = back == std::string_view::npos || back > position ? 0 : back;
-  const std::size_t ahead = text.find("\n\n", position + kMargin);
+  const std::size_t low = position > kReach ? position - kReach : 0;
+  const std::string_view near = text.substr(low, std::min(text.size(), position + kReach) - low);
+  const std::size_t at = position - low;
+  const std::size_t back = near.rfind("\n\n", at > kMargin ? at - kMargin : 0);
+  const std::size_t start = back == std::string_view::npos || back > at ? 0 : back;
+  const std::size_t ahead = near.find("\n\n", at + kMargin);
   const std::string_view block =
-      text.substr(start, ahead == std::string_view::npos ? std::string_view::npos : ahead - start);
+      near.substr(start, ahead == std::string_view::npos ? std::string_view::npos : ahead - start);
   return !may_hold_links(block) && block.find("http") == std::string_view::npos;
 }
 

@@ -58,8 +58,8 @@ std::vector<std::size_t> filter_palette(std::span<const oskel::PaletteEntry> ent
 double palette_match_score(std::string_view text, std::string_view query) {
   const std::u32string text_chars = unicode::to_code_points(text);
   const std::u32string query_chars = unicode::to_code_points(query);
-  return oskel::palette_score(text_chars, query_chars, oskel::palette_normalised_chars(text_chars),
-                              oskel::palette_normalised_chars(query_chars));
+  return oskel::palette_score(text_chars, query_chars, oskel::palette_normalised_chars(text),
+                              oskel::palette_normalised_chars(query));
 }
 
 }  // namespace kiv::ui

@@ -1,5 +1,7 @@
 #include "kiv-ui/text_utilities.h"
 
+#include <algorithm>
+
 #include "base/hex_digit.h"
 #include "base/utf8.h"
 #include "kiv-i18n/translate.h"
@@ -56,6 +58,31 @@ std::size_t count_words(std::string_view text) {
     }
   }
   return words;
+}
+
+namespace {
+
+// White space both counts see; the pieces either side of one are counted
+// apart, so the text splits there without changing its count.
+bool is_ascii_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+}  // namespace
+
+std::size_t count_words_after(std::string_view text, std::size_t before, std::size_t start,
+                              std::string_view removed, std::size_t inserted) {
+  std::size_t from = std::min(start, text.size());
+  std::size_t to = std::min(start + inserted, text.size());
+  const std::size_t edit_end = to;
+  while (from > 0 && !is_ascii_space(text[from - 1])) --from;
+  while (to < text.size() && !is_ascii_space(text[to])) ++to;
+  std::string old_piece(text.substr(from, start - from));
+  old_piece += removed;
+  old_piece += text.substr(edit_end, to - edit_end);
+  const std::size_t old_words = count_words(old_piece);
+  const std::size_t new_words = count_words(text.substr(from, to - from));
+  return before >= old_words ? before - old_words + new_words : count_words(text);
 }
 
 std::optional<std::string> file_url_to_path(std::string_view url) {

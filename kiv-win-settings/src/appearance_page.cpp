@@ -381,6 +381,8 @@ Element slider(const SettingsView& view, std::string key, const SliderSpec& spec
     if (phase == oskel::DragPhase::down) st.slider_drag_start = value;
     if (phase != oskel::DragPhase::up) {
       set(st, slider_value_at(spec, at.x, kSliderWidth), false);
+      // The rebuilt page follows the pointer without easing behind it.
+      if (cx.requests) cx.requests->instant = true;
       return;
     }
     const std::optional<double> before = std::exchange(st.slider_drag_start, std::nullopt);

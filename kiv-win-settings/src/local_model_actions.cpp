@@ -9,6 +9,7 @@
 #include "kiv-speech/local/local_speech.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
+#include "kiv-win-settings/voice_models.h"
 
 namespace kiv::settings_window {
 
@@ -194,6 +195,8 @@ void use_local_model(SettingsWindowState& state, std::string_view model_id) {
   edited.speech_models.insert_or_assign("transcribe:local", std::string(model_id));
   edited.transcribe_provider = "local";
   commit_settings(state, std::move(edited));
+  // The voice page's chain and speech language follow the model in use.
+  refresh_speech_language(state);
 }
 
 void poll_downloads_tick(SettingsWindowState& state, Clock::time_point now,

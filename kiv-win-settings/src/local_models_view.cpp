@@ -50,22 +50,37 @@ Element neutral(Element element, const ui::Palette& p) {
       .border(p.border, 1);
 }
 
-Element row_button(const SettingsView& view, std::string key, std::string_view label,
-                   std::string_view icon, bool primary) {
+// A row's small buttons and the chooser's larger primary one share one
+// builder; only their measures differ.
+struct TextButtonSize {
+  float height;
+  float padding_x;
+  float gap;
+  float icon;
+  float text;
+  float line;
+};
+constexpr TextButtonSize kRowButton{24, 8, 4, 12, 12, 16};
+constexpr TextButtonSize kProminentButton{28, 10, 10, 14, 12.8f, 19.2f};
+
+Element text_button(const SettingsView& view, const TextButtonSize& size, std::string key,
+                    std::string_view label, std::string_view icon, bool primary) {
   const ui::Palette& p = view.palette;
   const oskel::Color ink = primary ? p.on_accent : p.text;
   Element button = Element()
                        .key(std::move(key))
                        .kind_name("button")
                        .row()
-                       .height(24)
-                       .padding_x(8)
-                       .gap(4)
+                       .height(size.height)
+                       .padding_x(size.padding_x)
+                       .gap(size.gap)
                        .radius(9.6f)
                        .align_items(AlignKeyword::center)
                        .label(label);
-  if (!icon.empty()) button = std::move(button).child(oskel::icon_element(icon, 12).color(ink));
-  button = std::move(button).child(ui::text_line(label, 12, 500, 16, ink).single_line().truncate());
+  if (!icon.empty())
+    button = std::move(button).child(oskel::icon_element(icon, size.icon).color(ink));
+  button = std::move(button).child(
+      ui::text_line(label, size.text, 500, size.line, ink).single_line().truncate());
   return primary ? std::move(button).background(p.accent) : neutral(std::move(button), p);
 }
 
@@ -146,8 +161,8 @@ Element row_actions(const SettingsWindowState& state, const SettingsView& view,
       if (download.failed)
         actions = std::move(actions).child(ui::text_line(t(state, "voiceAi.status.error"), 11.5f,
                                                          500, 17.25f, status_inks(p).red));
-      Element button = row_button(view, "pick-download-" + id, t(state, "localModels.download"),
-                                  "lucide-download", false);
+      Element button = text_button(view, kRowButton, "pick-download-" + id,
+                                   t(state, "localModels.download"), "lucide-download", false);
       // Until the first states arrive nothing is known to be missing.
       if (state.downloads.empty())
         button = std::move(button).opacity(0.5f);
@@ -171,7 +186,9 @@ Element row_actions(const SettingsWindowState& state, const SettingsView& view,
                 .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
                                                     Point) { delete_local_model(s, id); }));
       return std::move(actions).child(
-          active(row_button(view, "pick-use-" + id, t(state, "localModels.use"), {}, true), p)
+          active(text_button(view, kRowButton, "pick-use-" + id, t(state, "localModels.use"), {},
+                             true),
+                 p)
               .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
                 use_local_model(s, id);
               }));
@@ -407,26 +424,6 @@ Element in_use_mark(std::string_view text, const ui::Palette& p) {
       .child(ui::text_line(text, 11.5f, 500, 17.25f, green).single_line());
 }
 
-Element prominent_button(const SettingsView& view, std::string key, std::string_view label,
-                         std::string_view icon) {
-  const ui::Palette& p = view.palette;
-  Element button = Element()
-                       .key(std::move(key))
-                       .kind_name("button")
-                       .row()
-                       .height(28)
-                       .padding_x(10)
-                       .gap(10)
-                       .radius(9.6f)
-                       .align_items(AlignKeyword::center)
-                       .background(p.accent)
-                       .label(label);
-  if (!icon.empty())
-    button = std::move(button).child(oskel::icon_element(icon, 14).color(p.on_accent));
-  return std::move(button).child(
-      ui::text_line(label, 12.8f, 500, 19.2f, p.on_accent).single_line().truncate());
-}
-
 // What a model offers: its download under way, "in use" or a use button
 // once on disk, else a download button (dimmed until the first states
 // arrive).
@@ -442,8 +439,8 @@ Element local_model_action(const SettingsWindowState& state, const SettingsView&
       return download_status_block(state, view, model, download, prefix);
     case speech::ModelFileState::present:
       if (!use) return in_use_mark(status, p);
-      return active(prominent_button(view, std::string(prefix) + "-use-" + id,
-                                     t(state, "localModels.use"), {}),
+      return active(text_button(view, kProminentButton, std::string(prefix) + "-use-" + id,
+                                t(state, "localModels.use"), {}, true),
                     p)
           .on_press<SettingsWindowState>(
               [id](SettingsWindowState& s, HandlerContext&, Point) { use_local_model(s, id); });
@@ -452,10 +449,11 @@ Element local_model_action(const SettingsWindowState& state, const SettingsView&
   }
   const std::string key = std::string(prefix) + "-download-" + id;
   Element button =
-      use_after
-          ? prominent_button(view, key, t(state, "localModels.downloadAndUse"), "lucide-download")
-          : row_button(view, key, t(state, "localModels.download"), "lucide-download", false)
-                .gap(8);
+      use_after ? text_button(view, kProminentButton, key, t(state, "localModels.downloadAndUse"),
+                              "lucide-download", true)
+                : text_button(view, kRowButton, key, t(state, "localModels.download"),
+                              "lucide-download", false)
+                      .gap(8);
   if (state.downloads.empty()) return std::move(button).opacity(0.5f);
   return active(std::move(button), p)
       .on_press<SettingsWindowState>(

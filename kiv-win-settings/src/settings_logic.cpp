@@ -8,6 +8,7 @@
 #include "kiv-win-settings/language_menu.h"
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_jobs.h"
+#include "kiv-win-settings/voice_models.h"
 
 namespace kiv::settings_window {
 
@@ -194,6 +195,27 @@ void highlight_section(SettingsWindowState& state, std::string_view key,
   requests.wake_after.push_back(wake);
 }
 
+namespace {
+
+// The gateway's key is asked for where it is used: the clean-up step when
+// only clean-up goes through the gateway, else transcription. Its form opens
+// and the key field takes focus once drawn.
+void open_gateway_key(SettingsWindowState& state, oskel::WindowRequests& requests) {
+  const bool cleanup_only = state.settings.cleanup_provider == "gateway" &&
+                            state.settings.transcribe_provider != "gateway";
+  select_voice_step(state, cleanup_only ? "cleanup" : "transcribe");
+  state.expanded_provider = "gateway";
+  const std::string field = "cred-gateway-apiKey";
+  state.field_models.try_emplace(field).first->second.focused = true;
+  oskel::RevealRequest reveal;
+  reveal.key = field + "-box";
+  reveal.center = true;
+  reveal.animate = true;
+  requests.reveals.push_back(std::move(reveal));
+}
+
+}  // namespace
+
 void jump_to_section(SettingsWindowState& state, std::string_view name,
                      oskel::WindowRequests& requests, Clock::time_point now) {
   struct Section {
@@ -210,6 +232,7 @@ void jump_to_section(SettingsWindowState& state, std::string_view name,
     if (section.page != state.page) requests.instant = true;
     state.page = section.page;
     highlight_section(state, section.key, requests, now);
+    if (name == "key") open_gateway_key(state, requests);
     return;
   }
 }

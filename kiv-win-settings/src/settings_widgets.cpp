@@ -349,28 +349,27 @@ Element setting_text_field(const SettingsWindowState& state, const SettingsView&
   const auto found = state.field_models.find(spec.key);
   const oskel::EditModel& model = found == state.field_models.end() ? shown : found->second;
   oskel::TextStyle style;
-  style.font_size = 12;
-  style.weight = view.weight;
-  style.line_height = 18;
+  style.font_size = spec.font_size;
+  style.weight = spec.weight.value_or(view.weight);
+  style.line_height = spec.line_height;
   Element field = ui::flex_fill(oskel::text_box_element(model, style))
                       .key(spec.key)
                       .single_line()
                       .color(p.text)
-                      .label(spec.placeholder)
+                      .label(spec.label.empty() ? spec.placeholder : spec.label)
                       .hint(spec.placeholder)
                       .edit_accessor(std::move(spec.accessor));
   if (spec.submit) field = std::move(field).on_submit(std::move(spec.submit));
   if (field.edit_binding) field.edit_binding->hint_color = p.muted;
-  Element box = Element()
-                    .key(spec.key + "-box")
-                    .row()
-                    .width(spec.width)
-                    .height(28)
-                    .padding_x(10)
-                    .radius(12)
-                    .align_items(AlignKeyword::center)
-                    .border(model.focused ? p.accent : p.border, 1)
-                    .child(std::move(field));
+  Element box = Element().key(spec.key + "-box").row();
+  box = spec.full_width ? ui::width_fraction(std::move(box), 1) : std::move(box).width(spec.width);
+  box = std::move(box)
+            .height(28)
+            .padding_x(10)
+            .radius(12)
+            .align_items(AlignKeyword::center)
+            .border(model.focused ? p.accent : p.border, 1)
+            .child(std::move(field));
   if (p.dark) box = std::move(box).background(with_alpha(p.border, 0.3f));
   if (model.focused) box = std::move(box).focus_ring(with_alpha(p.accent, 0.5f), 3, 0);
   return box;

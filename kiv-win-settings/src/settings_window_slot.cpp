@@ -190,6 +190,7 @@ void post_zoom_resize(oskel::WindowAppHandle& app, double old_zoom, double new_z
           request.width = size->first;
           request.height = size->second;
           request.animate = true;
+          request.keep = requests.size && requests.size->keep;
           requests.size = request;
         }
       });

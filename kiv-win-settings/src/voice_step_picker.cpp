@@ -219,7 +219,10 @@ Element deployment_box(const SettingsWindowState& state, const SettingsView& vie
                           commit_deployment(s, step, id);
                         }),
                     .initial = current,
-                    .width = 240}));
+                    .width = 240,
+                    .font_size = 11.5f,
+                    .line_height = 17.25f,
+                    .weight = 400}));
   const std::string_view trimmed = unicode::trim(typed, &unicode::is_white_space);
   if (!trimmed.empty() && !speech::is_valid_deployment_name(trimmed))
     column =
@@ -262,58 +265,101 @@ Element check_again_button(const SettingsWindowState& state, const SettingsView&
           [](SettingsWindowState& s, HandlerContext&, Point) { refresh_provider_statuses(s); });
 }
 
-// The credential fields, Save, Test and Forget, and the message the last
-// of them left.
+// Save needs every required field filled and every filled one valid; a
+// field of only blanks counts as filled and is left to the store to judge.
+bool credentials_complete(const SettingsWindowState& state, std::string_view provider_id,
+                          const std::vector<speech::CredentialField>& fields) {
+  for (const speech::CredentialField& field : fields) {
+    const std::string_view text =
+        read_credential_field(state, provider_id, speech::credential_key_name(field.key));
+    const std::string_view trimmed = unicode::trim(text, &unicode::is_white_space);
+    if (!trimmed.empty() && field.check && !field.check(trimmed)) return false;
+    if (!field.optional && text.empty()) return false;
+  }
+  return true;
+}
+
+// The credential fields, Save, Test and Forget as the provider's status
+// allows, the message the last of them left and what leaves the computer.
 Element credential_form(const SettingsWindowState& state, const SettingsView& view,
                         const speech::ProviderInfo& provider) {
   const ui::Palette& p = view.palette;
+  const oskel::Color red = status_inks(p).red;
   const std::string id = provider.id;
+  const std::optional<speech::ReadinessState> status = row_status(state, provider);
+  const bool ready = status == speech::ReadinessState::Ready;
+  const bool unreadable = status == speech::ReadinessState::Error;
   Element form = Element().column().gap(6);
-  for (const speech::CredentialField& field : speech::credential_fields(provider)) {
+  if (unreadable)
+    form = std::move(form).child(
+        ui::text_line(t(state, "voiceAi.reenter"), 11, view.weight, 16.5f, red));
+  const std::vector<speech::CredentialField> fields = speech::credential_fields(provider);
+  for (const speech::CredentialField& field : fields) {
     const std::string name(speech::credential_key_name(field.key));
     const bool secret = field.key == speech::CredentialKey::ApiKey || field.secret;
     const std::string key = credential_field_key(id, name);
-    form = std::move(form).child(ui::text_line(t(state, field.label_key), 12, 500, 18, p.text));
-    form = std::move(form).child(setting_text_field(
+    const std::string label = t(state, field.label_key);
+    Element column = Element().column().gap(4).child(setting_text_field(
         state, view,
         TextFieldSpec{.key = key,
-                      .placeholder = t(state, field.label_key),
+                      .placeholder = ready && secret ? t(state, "voiceAi.saved") : label,
+                      .label = provider_label(state, provider) + " " + label,
                       .secret = secret,
                       .accessor = oskel::edit_accessor<SettingsWindowState>(
                           [key, secret](SettingsWindowState& s) -> oskel::EditModel& {
                             return credential_field_model(s, key, secret);
-                          })}));
+                          }),
+                      .full_width = true,
+                      .font_size = 11.5f,
+                      .line_height = 17.25f,
+                      .weight = 400}));
+    const std::string_view trimmed =
+        unicode::trim(read_credential_field(state, id, name), &unicode::is_white_space);
+    if (!trimmed.empty() && field.check && !field.check(trimmed))
+      column = std::move(column).child(
+          ui::text_line(t(state, "cred.invalid." + name), 11, view.weight, 16.5f, red).wrap());
+    form = std::move(form).child(std::move(column));
   }
-  const bool testing = state.provider_under_test == id;
-  Element buttons =
-      Element()
-          .row()
-          .gap(6)
-          .child(setting_button(view, "save-" + id, t(state, "voiceAi.save"), ButtonLook::primary)
-                     .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
-                                                         Point) { save_credentials(s, id); }))
-          .child(setting_button(view, "test-" + id,
-                                t(state, testing ? "voiceAi.testing" : "voiceAi.test"),
-                                ButtonLook::secondary)
-                     .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
-                                                         Point) { test_credentials(s, id); }))
-          .child(setting_button(view, "forget-" + id, t(state, "voiceAi.forget"),
-                                ButtonLook::secondary)
-                     .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&,
-                                                         Point) { forget_credentials(s, id); }))
-          .child(check_again_button(state, view, provider));
+
+  Element save = setting_button(view, "save-" + id, t(state, "voiceAi.save"), ButtonLook::primary);
+  if (credentials_complete(state, id, fields))
+    save = std::move(save).on_press<SettingsWindowState>(
+        [id](SettingsWindowState& s, HandlerContext&, Point) { save_credentials(s, id); });
+  else
+    save = std::move(save).opacity(0.5f);
+  Element buttons = Element().row().gap(6).align_items(AlignKeyword::center).child(std::move(save));
+  if (ready) {
+    const bool testing = state.provider_under_test == id;
+    Element test =
+        setting_button(view, "test-" + id, t(state, testing ? "voiceAi.testing" : "voiceAi.test"),
+                       ButtonLook::secondary);
+    if (testing)
+      test = std::move(test).opacity(0.5f);
+    else
+      test = std::move(test).on_press<SettingsWindowState>(
+          [id](SettingsWindowState& s, HandlerContext&, Point) { test_credentials(s, id); });
+    buttons = std::move(buttons).child(std::move(test));
+  }
+  if (ready || unreadable)
+    buttons = std::move(buttons).child(
+        setting_button(view, "forget-" + id, t(state, "voiceAi.forget"), ButtonLook::secondary)
+            .on_press<SettingsWindowState>([id](SettingsWindowState& s, HandlerContext&, Point) {
+              forget_credentials(s, id);
+            }));
+  buttons = std::move(buttons).child(check_again_button(state, view, provider));
+  const auto message = state.provider_messages.find(id);
+  const bool has_message = message != state.provider_messages.end();
+  if (has_message)
+    buttons = std::move(buttons).child(ui::text_line(message->second.text, 11, view.weight, 16.5f,
+                                                     message->second.is_error ? red : p.muted)
+                                           .key("message-" + id));
   form = std::move(form).child(std::move(buttons));
-  if (const auto message = state.provider_messages.find(id);
-      message != state.provider_messages.end()) {
-    std::string text = message->second.text;
-    if (!message->second.detail.empty()) text += " " + message->second.detail;
-    form =
-        std::move(form).child(ui::text_line(text, 11.5f, view.weight, 17.25f,
-                                            message->second.is_error ? status_inks(p).red : p.muted)
-                                  .wrap()
-                                  .key("message-" + id));
-  }
-  return std::move(form).child(notice(view, t(state, "voiceAi.keychain")));
+  if (has_message && !message->second.detail.empty())
+    form = std::move(form).child(
+        ui::text_line(message->second.detail, 10.5f, 400, 15.75f, p.muted).wrap());
+  const std::string_view sends =
+      state.voice_step == VoiceStep::cleanup ? "voiceAi.sendsText" : "voiceAi.sendsAudio";
+  return std::move(form).child(notice(view, t(state, "voiceAi.keychain") + " " + t(state, sends)));
 }
 
 // The chosen model's facts and where its figures come from.

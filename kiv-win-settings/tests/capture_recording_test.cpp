@@ -142,7 +142,7 @@ TEST_F(CaptureRecording, InAppKeysAreRecordedRefusedWhenTakenAndReset) {
   EXPECT_EQ(state.settings.shortcuts.at("archive"), "Mod+Y");
   ASSERT_TRUE(state.row_notice);
   EXPECT_EQ(state.row_notice->row_id, "key-archive");
-  EXPECT_NE(state.row_notice->message.find("is already"), std::string::npos);
+  EXPECT_NE(state.row_notice->message.find("is already New kiv."), std::string::npos);
 
   capture_preset_press(state, "Shift", now);
   const ChordList selection = slot(keys::kCaptureSlot);

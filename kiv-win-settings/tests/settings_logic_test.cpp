@@ -131,9 +131,36 @@ TEST(SettingsShow, SectionJumpsSwitchPageAndHighlightTheRow) {
     EXPECT_EQ(state.highlight, c.highlight) << c.section;
     EXPECT_EQ(requests.instant, c.highlight.has_value()) << c.section;
     if (c.highlight) {
-      ASSERT_EQ(requests.reveals.size(), 1u);
+      ASSERT_FALSE(requests.reveals.empty());
       EXPECT_EQ(requests.reveals[0].key, "row-" + *c.highlight);
     }
+  }
+}
+
+TEST(SettingsShow, KeySectionOpensTheGatewayKeyWhereItIsUsed) {
+  struct Case {
+    std::string_view cleanup;
+    std::string_view transcribe;
+    VoiceStep step;
+  };
+  const Case cases[] = {{"gateway", "openai", VoiceStep::cleanup},
+                        {"gateway", "gateway", VoiceStep::transcribe},
+                        {"openai", "openai", VoiceStep::transcribe}};
+  for (const Case& c : cases) {
+    auto sent = std::make_shared<Sent>();
+    SettingsWindowState state = state_with(sent);
+    state.settings.cleanup_provider = c.cleanup;
+    state.settings.transcribe_provider = c.transcribe;
+    state.expanded_provider = "openai";
+    oskel::WindowRequests requests;
+    jump_to_section(state, "key", requests, Clock::now());
+    EXPECT_EQ(state.voice_step, c.step) << c.cleanup << " " << c.transcribe;
+    EXPECT_EQ(state.expanded_provider, "gateway");
+    const auto field = state.field_models.find("cred-gateway-apiKey");
+    ASSERT_NE(field, state.field_models.end());
+    EXPECT_TRUE(field->second.focused);
+    ASSERT_EQ(requests.reveals.size(), 2u);
+    EXPECT_EQ(requests.reveals[1].key, "cred-gateway-apiKey-box");
   }
 }
 

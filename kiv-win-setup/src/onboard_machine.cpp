@@ -89,7 +89,7 @@ std::set<std::string> vault_note_ids(const ui::SharedAppModel& model) {
   return ids;
 }
 
-void reset_onboarding(OnboardState& state) {
+void reset_onboarding(OnboardState& state, OnboardOpening opening) {
   if (state.shared_model) state.settings = state.shared_model->lock()->settings;
   state.login_state = state.host ? state.host->login_item_state() : LoginItemState::unavailable;
   state.login_choice = LoginChoice::not_chosen;
@@ -105,7 +105,10 @@ void reset_onboarding(OnboardState& state) {
   state.conflict_dismissed = false;
   state.previous_dictate_chords.reset();
   start_scan_recording_apps_task(state);
-  state.known_notes = vault_note_ids(state.shared_model);
+  if (opening == OnboardOpening::shown)
+    state.known_notes = vault_note_ids(state.shared_model);
+  else
+    state.known_notes.reset();
   state.pending_step = state.settings.onboarded_build.empty() ? state.settings.onboard_step : "";
   state.saved_step = state.settings.onboard_step;
   refresh_permissions(state);
@@ -271,8 +274,12 @@ bool onboard_tick(OnboardState& state, Clock::time_point now) {
   refresh_permissions(state);
   state.permissions_checked_at = now;
   if (current_step(state) == OnboardStep::capture && !state.note_saved) {
-    for (const std::string& id : vault_note_ids(state.shared_model))
-      if (state.known_notes.insert(id).second) state.note_saved = true;
+    std::set<std::string> ids = vault_note_ids(state.shared_model);
+    if (!state.known_notes)
+      state.known_notes = std::move(ids);
+    else
+      for (const std::string& id : ids)
+        if (state.known_notes->insert(id).second) state.note_saved = true;
   }
   sync_onboard_step(state);
   return rows != state.permissions || mode != state.mode || saved != state.note_saved;

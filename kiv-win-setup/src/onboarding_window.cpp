@@ -70,7 +70,7 @@ oskel::WindowSlot onboarding_window_slot(OnboardingWindowSetup setup) {
     state.hide = [weak] {
       if (auto app = weak.lock()) app->hide();
     };
-    reset_onboarding(state);
+    reset_onboarding(state, OnboardOpening::hidden);
     auto frames = std::make_unique<OnboardFrames>(
         "system-ui, Inter", std::move(state),
         [](const OnboardState& s, bool dark) { return onboarding_view(s, dark); },

@@ -187,6 +187,36 @@ TEST(OnboardSteps, FooterLabelsFollowTheStepAndMode) {
   }
 }
 
+// Made ready while hidden, the window lists no notes; should it reach the
+// capture step without a showing, the notes already there are not new.
+TEST(OnboardTick, AHiddenOpeningTakesTheVaultOnTheCaptureStep) {
+  kiv::testkit::TempFolder folder;
+  auto vault = kiv::core::open_vault(folder.path());
+  ASSERT_TRUE(vault) << vault.error().message;
+  kiv::core::NewNote old_note;
+  old_note.body = "Written before";
+  ASSERT_TRUE(kiv::core::create_note(*vault, old_note));
+  Harness h(first_start(), *vault);
+  kiv::setup::reset_onboarding(h.state, kiv::setup::OnboardOpening::hidden);
+  EXPECT_FALSE(h.state.known_notes);
+  auto now = kiv::setup::Clock::now() + std::chrono::seconds(2);
+  kiv::setup::onboard_next(h.state);
+  (void)kiv::setup::onboard_tick(h.state, now);
+  ASSERT_EQ(current_step(h.state), OnboardStep::capture);
+  EXPECT_FALSE(h.state.note_saved);
+  ASSERT_TRUE(h.state.known_notes);
+  EXPECT_EQ(h.state.known_notes->size(), 1u);
+  kiv::core::NewNote note;
+  note.body = "The meeting moved";
+  ASSERT_TRUE(kiv::core::create_note(*vault, note));
+  EXPECT_TRUE(kiv::setup::onboard_tick(h.state, now + std::chrono::seconds(1)));
+  EXPECT_TRUE(h.state.note_saved);
+  // Showing the window lists the vault again.
+  kiv::setup::reset_onboarding(h.state);
+  ASSERT_TRUE(h.state.known_notes);
+  EXPECT_EQ(h.state.known_notes->size(), 2u);
+}
+
 TEST(OnboardTick, ReportsChangesOnlyAndSeesANewNoteOnTheCaptureStep) {
   kiv::testkit::TempFolder folder;
   auto vault = kiv::core::open_vault(folder.path());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "oskel-image/decode.h"
 
@@ -114,29 +115,43 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, uint32_t sw, uint
   return out;
 }
 
-void apply(WindowCursorState& state, CursorTarget& target, CursorImageCache& cache,
-           const Cursor& cursor, float scale) {
+// The made cursor for (key, scale), from the cache or made and cached now;
+// a failure is reported once and cached as such.
+kiv::Result<win::CustomCursor> cached_or_made(CursorImageCache& cache, const CursorImageKey& key,
+                                              float scale) {
+  if (auto cached = cache.take(key, scale)) return std::move(*cached);
+  auto result = make_cursor_image(key, scale);
+  if (!result) {
+    const size_t length = key.bytes ? key.bytes->size() : 0;
+    std::fprintf(stderr, "oskel: cursor image (%zu bytes) shows the arrow instead: %s\n", length,
+                 result.error().message.c_str());
+  }
+  cache.add(key, scale, result);
+  return result;
+}
+
+void show_image(CursorTarget& target, const kiv::Result<win::CustomCursor>& made) {
+  if (made && target.set_image(*made)) return;
+  target.set_named(win::CursorIcon::default_);
+}
+
+void apply(WindowCursorState& state, const std::shared_ptr<CursorTarget>& target,
+           CursorImageCache& cache, PendingImageCursors& pending, const Cursor& cursor,
+           float scale) {
+  std::erase_if(pending, [&](const PendingImageCursor& p) { return p.target == target; });
   if (cursor.kind == CursorKind::Hidden) {
-    (void)target.set_image(state.invisible);
+    (void)target->set_image(state.invisible);
     return;
   }
   if (cursor.kind != CursorKind::Image) {
-    target.set_named(named_icon(cursor.kind));
+    target->set_named(named_icon(cursor.kind));
     return;
   }
-  auto made = cache.take(cursor.image, scale);
-  if (!made) {
-    auto result = make_cursor_image(cursor.image, scale);
-    if (!result) {
-      const size_t length = cursor.image.bytes ? cursor.image.bytes->size() : 0;
-      std::fprintf(stderr, "oskel: cursor image (%zu bytes) shows the arrow instead: %s\n", length,
-                   result.error().message.c_str());
-    }
-    cache.add(cursor.image, scale, result);
-    made = std::move(result);
+  if (auto cached = cache.take(cursor.image, scale)) {
+    show_image(*target, *cached);
+    return;
   }
-  if (*made && target.set_image(**made)) return;
-  target.set_named(win::CursorIcon::default_);
+  pending.push_back({target, cursor.image, scale});
 }
 
 }  // namespace
@@ -177,6 +192,18 @@ CursorImageCache& ui_thread_cursor_cache() {
   return cache;
 }
 
+PendingImageCursors& ui_thread_pending_cursors() {
+  thread_local PendingImageCursors pending;
+  return pending;
+}
+
+void apply_pending_image_cursors(CursorImageCache& cache, PendingImageCursors& pending) {
+  for (const PendingImageCursor& request : std::exchange(pending, {})) {
+    if (!request.target->window_open()) continue;
+    show_image(*request.target, cached_or_made(cache, request.key, request.scale));
+  }
+}
+
 kiv::Result<win::CustomCursor> make_cursor_image(const CursorImageKey& key, float scale) {
   if (!key.bytes) return kiv::fail(kiv::ErrorKind::invalid_input, "no image bytes");
   RgbaImage image = KIV_TRY(decode_raster(*key.bytes));
@@ -208,12 +235,13 @@ WindowCursorState default_cursor_image() {
   return state;
 }
 
-void set_window_cursor(WindowCursorState& state, CursorTarget& target, CursorImageCache& cache,
-                       const Cursor& cursor, bool pointer_inside, float scale) {
+void set_window_cursor(WindowCursorState& state, const std::shared_ptr<CursorTarget>& target,
+                       CursorImageCache& cache, PendingImageCursors& pending, const Cursor& cursor,
+                       bool pointer_inside, float scale) {
   if (!pointer_inside) {
     const bool had = std::exchange(state.has_last, false);
     state.last = Cursor{};
-    if (had) target.set_named(win::CursorIcon::default_);
+    if (had) apply(state, target, cache, pending, Cursor{}, scale);
     return;
   }
   const bool had = state.has_last;
@@ -228,7 +256,7 @@ void set_window_cursor(WindowCursorState& state, CursorTarget& target, CursorIma
   } else if (had && previous.kind == cursor.kind) {
     return;
   }
-  apply(state, target, cache, cursor, scale);
+  apply(state, target, cache, pending, cursor, scale);
 }
 
 }  // namespace oskel

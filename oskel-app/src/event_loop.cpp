@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "oskel-app/app_wake.h"
+#include "oskel-app/cursor_service.h"
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/ready_file.h"
 #include "oskel-app/window_media.h"
@@ -84,15 +85,18 @@ class LoopHandler final : public win::LoopHandler {
   }
 
   void about_to_wait(win::EventLoop& loop) override {
+    apply_pending_image_cursors(ui_thread_cursor_cache(), ui_thread_pending_cursors());
     std::optional<Instant> earliest;
+    bool again = false;
     for (auto& host : m_hosts) {
       if (!host) continue;
-      host->step(loop);
+      again = host->step(loop) || again;
       const auto deadline = host->next_deadline();
       if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
     }
-    loop.set_control_flow(earliest ? win::ControlFlow::wait_until(*earliest)
-                                   : win::ControlFlow::wait());
+    loop.set_control_flow(again      ? win::ControlFlow::poll()
+                          : earliest ? win::ControlFlow::wait_until(*earliest)
+                                     : win::ControlFlow::wait());
   }
 
   void loop_exiting(win::EventLoop&) override {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "window/overlay_monitor.h"
+
 namespace oskel {
 
 namespace {
@@ -26,12 +28,6 @@ float min_ignoring_nan(float a, float bound) {
 }
 float max_ignoring_nan(float a, float bound) {
   return std::isnan(bound) ? a : std::max(a, bound);
-}
-
-bool contains(const kiv::window::MonitorInfo& monitor, kiv::window::PhysicalPosition point) {
-  const std::int64_t x = point.x - std::int64_t{monitor.position.x};
-  const std::int64_t y = point.y - std::int64_t{monitor.position.y};
-  return x >= 0 && y >= 0 && x < monitor.size.width && y < monitor.size.height;
 }
 
 }  // namespace
@@ -70,40 +66,43 @@ kiv::window::PhysicalPosition placed_position(kiv::window::PhysicalPosition outp
           to_pixel(output_origin.y + static_cast<double>(to_pixel(dy)))};
 }
 
+namespace {
+
+// An output record's identifier as the overlay choice knows it: kind 2
+// names an X11 output (resolved to the CRTC that drives it), kind 4 a
+// Wayland output; other kinds name nothing.
+kiv::window::OverlayScreen::NativeId native_choice(const OutputId& id) {
+  using kiv::window::MonitorIdKind;
+  const MonitorIdKind kind = id.kind == 2   ? MonitorIdKind::x11_output
+                             : id.kind == 4 ? MonitorIdKind::wayland_output
+                                            : static_cast<MonitorIdKind>(0);
+  return {kind, static_cast<std::uint32_t>(id.value)};
+}
+
+}  // namespace
+
 std::optional<kiv::window::MonitorInfo> choose_output(
-    const std::vector<kiv::window::MonitorInfo>& monitors, const Placement& placement) {
+    kiv::window::Backend backend, const std::vector<kiv::window::MonitorInfo>& monitors,
+    const std::optional<kiv::window::MonitorInfo>& current, const Placement& placement) {
+  using kiv::window::OverlayScreen;
   if (monitors.empty()) return std::nullopt;
-  auto by_id = [&](const OutputId& id) -> std::optional<kiv::window::MonitorInfo> {
-    for (const auto& monitor : monitors) {
-      if ((id.kind == 2 || id.kind == 4) && monitor.native_id == id.value) return monitor;
-    }
-    return std::nullopt;
-  };
-  auto primary = [&] {
+  if (std::holds_alternative<PrimaryOutput>(placement.selector)) {
     for (const auto& monitor : monitors)
       if (monitor.primary) return monitor;
     return monitors.front();
-  };
-  return std::visit(Overloaded{
-                        [&](const PrimaryOutput&) -> std::optional<kiv::window::MonitorInfo> {
-                          return primary();
-                        },
-                        [&](const OutputUnderPointer&) -> std::optional<kiv::window::MonitorInfo> {
-                          if (placement.pointer) {
-                            for (const auto& monitor : monitors)
-                              if (contains(monitor, *placement.pointer)) return monitor;
-                          }
-                          return primary();
-                        },
-                        [&](const GivenOutput& given) -> std::optional<kiv::window::MonitorInfo> {
-                          if (given.id) return by_id(*given.id);
-                          for (const auto& monitor : monitors)
-                            if (monitor.native_id == given.monitor.native_id) return monitor;
-                          return std::nullopt;
-                        },
-                        [&](const OutputId& id) { return by_id(id); },
-                    },
-                    placement.selector);
+  }
+  const OverlayScreen choice = std::visit(
+      Overloaded{
+          [](const PrimaryOutput&) { return OverlayScreen{OverlayScreen::WindowMonitor{}}; },
+          [](const OutputUnderPointer&) { return OverlayScreen{OverlayScreen::Pointer{}}; },
+          [&](const GivenOutput& given) {
+            if (given.id) return OverlayScreen{native_choice(*given.id)};
+            return OverlayScreen{OverlayScreen::Monitor{backend, given.monitor}};
+          },
+          [](const OutputId& id) { return OverlayScreen{native_choice(id)}; },
+      },
+      placement.selector);
+  return kiv::window::choose_overlay_monitor(backend, monitors, current, choice, placement.pointer);
 }
 
 std::optional<kiv::window::PhysicalPosition> content_resize_position(

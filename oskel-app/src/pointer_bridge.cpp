@@ -47,7 +47,7 @@ PointerInput make_input(PointerInput::Kind kind, float x = 0, float y = 0,
 
 }  // namespace
 
-bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
+bool PointerBridge::event(WindowRuntimeCore& runtime, const std::shared_ptr<win::Window>& window,
                           const win::WindowEventData& event, float scale) {
   const float s = scale > 0 ? scale : 1.0f;
   using Kind = PointerInput::Kind;
@@ -104,7 +104,7 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, win::Window& window,
     work = paste_primary_at(runtime, input->x, input->y) || work;
   if (input->kind == Kind::moved) work = start_drag_out(runtime) || work;
   if (input->kind == Kind::press && input->button.kind == PointerButtonKind::left)
-    window_move(runtime, window);
+    window_move(runtime, *window);
   // A drag out sets the cursor as for a window without keyboard focus.
   update_cursor(runtime, window, s, !m_started && runtime.hub.recorded_focus.value_or(true));
   return work;
@@ -125,12 +125,15 @@ bool PointerBridge::flush(WindowRuntimeCore& runtime) {
   return true;
 }
 
-void PointerBridge::update_cursor(WindowRuntimeCore& runtime, win::Window& window, float scale,
+void PointerBridge::update_cursor(WindowRuntimeCore& runtime,
+                                  const std::shared_ptr<win::Window>& window, float scale,
                                   bool focused) {
   const CursorChoice choice = update_pointer_cursor(runtime, focused);
-  WindowCursorTarget target(window);
+  if (!m_cursor_target || !m_cursor_target->holds(window.get()))
+    m_cursor_target = std::make_shared<WindowCursorTarget>(window);
   const auto hotspot = choice.image.hotspot();
-  set_window_cursor(m_cursor, target, ui_thread_cursor_cache(),
+  set_window_cursor(m_cursor, m_cursor_target, ui_thread_cursor_cache(),
+                    ui_thread_pending_cursors(),
                     Cursor{choice.kind, {choice.image.image_bytes(), hotspot[0], hotspot[1]}},
                     choice.inside, scale);
 }

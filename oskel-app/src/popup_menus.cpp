@@ -41,7 +41,7 @@ void WindowHost::show_popup_menu(win::EventLoop& loop, const std::shared_ptr<win
       if (opened.error().kind != kiv::ErrorKind::unsupported)
         std::fprintf(stderr, "oskel: pop-up menu: %s\n", opened.error().message.c_str());
     }
-    popup_menu_result(*core, std::nullopt);
+    deliver_popup_result(*core, std::nullopt);
     answered = true;
   }
   if (answered) {
@@ -57,10 +57,10 @@ void WindowHost::finish_popup_menu() {
   m_popup.reset();
   WindowRuntimeCore* core = m_runtime->runtime_core();
   if (!core) return;
-  if (auto error = popup_menu_result(*core, *answer)) {
+  if (auto error = deliver_popup_result(*core, *answer)) {
     std::fprintf(stderr, "oskel: %s\n",
                  popup_menu_error_text(*error, answer->value_or("")).c_str());
-    popup_menu_result(*core, std::nullopt);
+    deliver_popup_result(*core, std::nullopt);
   }
   m_runtime->mark_dirty();
   request_redraw();

@@ -208,7 +208,7 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
   if (input && !m_frame_input) m_frame_input = now();
   if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_window) {
     const float scale = static_cast<float>(m_window->window->scale_factor());
-    if (m_pointer.event(*core, *m_window->window, event, scale)) request_redraw();
+    if (m_pointer.event(*core, m_window->window, event, scale)) request_redraw();
     if (auto drag = m_pointer.take_started_drag(); drag && !drag->no_image && m_renderer) {
       // The platform drag takes no picture yet; it is made as the drag
       // start expects and released unread.
@@ -271,7 +271,7 @@ void WindowHost::sync_cursor() {
   if (!core || !m_window || !m_window->shown) return;
   // While a drag out of the window runs the platform owns the cursor.
   if (core->pointer.active_drag_out) return;
-  m_pointer.update_cursor(*core, *m_window->window,
+  m_pointer.update_cursor(*core, m_window->window,
                           static_cast<float>(m_window->window->scale_factor()),
                           core->hub.recorded_focus.value_or(true));
 }
@@ -594,7 +594,7 @@ void WindowHost::release_pointer() {
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
     pointer_cancel(*core);
     if (m_window) {
-      (void)m_pointer.event(*core, *m_window->window, win::CursorLeft{},
+      (void)m_pointer.event(*core, m_window->window, win::CursorLeft{},
                             static_cast<float>(m_window->window->scale_factor()));
     }
   }
@@ -725,7 +725,8 @@ void WindowHost::settle_window(win::EventLoop& loop) {
 void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> size) {
   // Wayland compositors place windows themselves.
   if (!m_placement || !m_window || loop.backend() == win::Backend::wayland) return;
-  const auto output = choose_output(loop.monitors(), *m_placement);
+  const auto output = choose_output(loop.backend(), loop.monitors(),
+                                    m_window->window->current_monitor(), *m_placement);
   if (!output) return;
   const double scale = output->scale_factor;
   const float width = static_cast<float>(output->size.width / scale);

@@ -16,6 +16,8 @@ namespace win = kiv::window;
 
 struct RecordingTarget final : CursorTarget {
   std::vector<std::string> calls;
+  bool open = true;
+  bool window_open() const override { return open; }
   void set_named(win::CursorIcon icon) override {
     calls.push_back("named " + std::to_string(static_cast<int>(icon)));
   }
@@ -34,10 +36,12 @@ CursorImageKey png(uint32_t width, uint32_t height, float hx = 0, float hy = 0) 
 
 TEST(WindowCursor, OnlyChangesAreAppliedAndLeavingResetsOnce) {
   WindowCursorState state = default_cursor_image();
-  RecordingTarget target;
+  auto shared = std::make_shared<RecordingTarget>();
+  RecordingTarget& target = *shared;
   CursorImageCache cache;
+  PendingImageCursors pending;
   const auto set = [&](CursorKind kind, bool inside) {
-    set_window_cursor(state, target, cache, Cursor{kind, {}}, inside, 1);
+    set_window_cursor(state, shared, cache, pending, Cursor{kind, {}}, inside, 1);
   };
   set(CursorKind::Text, true);
   set(CursorKind::Text, true);  // the same again: nothing
@@ -84,17 +88,61 @@ TEST(CursorImages, LimitsScaleAndHotspot) {
 
 TEST(CursorImages, AFailedImageShowsTheArrowAndIsNotTriedAgain) {
   WindowCursorState state = default_cursor_image();
-  RecordingTarget target;
+  auto shared = std::make_shared<RecordingTarget>();
+  RecordingTarget& target = *shared;
   CursorImageCache cache;
+  PendingImageCursors pending;
   Cursor broken{CursorKind::Image, {std::make_shared<const std::vector<uint8_t>>(5, 7)}};
   ::testing::internal::CaptureStderr();
-  set_window_cursor(state, target, cache, broken, true, 1);
+  set_window_cursor(state, shared, cache, pending, broken, true, 1);
+  EXPECT_TRUE(target.calls.empty());  // made in the loop's idle step, not now
+  apply_pending_image_cursors(cache, pending);
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(printed.rfind("oskel: cursor image (5 bytes) shows the arrow instead: ", 0), 0u)
       << printed;
   EXPECT_EQ(target.calls, std::vector<std::string>{"named 0"});
   ASSERT_TRUE(cache.take(broken.image, 1));
   EXPECT_FALSE(*cache.take(broken.image, 1));
+}
+
+TEST(CursorImages, AnImageCursorWaitsForTheIdleStepAndANewerChoiceReplacesIt) {
+  CursorImageCache cache;
+  PendingImageCursors pending;
+  const Cursor arrow_image{CursorKind::Image, png(8, 8)};
+
+  // Made once at the idle step, then served from the cache at once.
+  WindowCursorState state = default_cursor_image();
+  auto target = std::make_shared<RecordingTarget>();
+  set_window_cursor(state, target, cache, pending, arrow_image, true, 2);
+  EXPECT_TRUE(target->calls.empty());
+  ASSERT_EQ(pending.size(), 1u);
+  apply_pending_image_cursors(cache, pending);
+  EXPECT_EQ(target->calls, std::vector<std::string>{"image 8x8"});
+  EXPECT_TRUE(pending.empty());
+  set_window_cursor(state, target, cache, pending, Cursor{CursorKind::Text, {}}, true, 2);
+  set_window_cursor(state, target, cache, pending, arrow_image, true, 2);
+  EXPECT_EQ(target->calls.back(), "image 8x8");
+  EXPECT_TRUE(pending.empty());
+
+  // A pointer cursor chosen before the loop went idle wins: the image never shows.
+  WindowCursorState other_state = default_cursor_image();
+  auto other = std::make_shared<RecordingTarget>();
+  const Cursor new_image{CursorKind::Image, png(4, 4)};
+  set_window_cursor(other_state, other, cache, pending, new_image, true, 2);
+  set_window_cursor(other_state, other, cache, pending, Cursor{CursorKind::Pointer, {}}, true, 2);
+  apply_pending_image_cursors(cache, pending);
+  EXPECT_EQ(other->calls.size(), 1u);
+  EXPECT_EQ(other->calls[0].rfind("named ", 0), 0u);
+
+  // A window closed before the idle step gets nothing, and nothing is made for it.
+  WindowCursorState closed_state = default_cursor_image();
+  auto closed = std::make_shared<RecordingTarget>();
+  set_window_cursor(closed_state, closed, cache, pending, new_image, true, 2);
+  closed->open = false;
+  const std::size_t cached = cache.size();
+  apply_pending_image_cursors(cache, pending);
+  EXPECT_TRUE(closed->calls.empty());
+  EXPECT_EQ(cache.size(), cached);
 }
 
 TEST(CursorImages, TheCacheKeepsThirtyTwoEntriesEvictingTheLeastRecentlyUsed) {

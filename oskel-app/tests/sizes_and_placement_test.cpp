@@ -75,16 +75,30 @@ TEST(Placement, FramesOfEveryMode) {
 TEST(Placement, OutputChoice) {
   kiv::window::MonitorInfo left{"A", {0, 0}, {1920, 1080}, 1, {}, false, 7};
   kiv::window::MonitorInfo right{"B", {1920, 0}, {1920, 1080}, 1, {}, true, 9};
+  left.crtc = 70;
+  right.crtc = 90;
   const std::vector monitors{left, right};
+  const auto chosen = [&](const Placement& placement,
+                          std::optional<kiv::window::MonitorInfo> current = std::nullopt) {
+    return choose_output(kiv::window::Backend::x11, monitors, current, placement)->name;
+  };
   Placement placement{PrimaryOutput{}, std::nullopt, CoverPlacement{}};
-  EXPECT_EQ(choose_output(monitors, placement)->name, "B");
+  EXPECT_EQ(chosen(placement), "B");
   placement.selector = OutputUnderPointer{};
   placement.pointer = PhysicalPosition{100, 100};
-  EXPECT_EQ(choose_output(monitors, placement)->name, "A");
+  EXPECT_EQ(chosen(placement), "A");
+  placement.pointer = PhysicalPosition{1920, 0};  // the left one's right edge is outside it
+  EXPECT_EQ(chosen(placement), "B");
+  placement.pointer.reset();
   placement.selector = OutputId{2, 7};
-  EXPECT_EQ(choose_output(monitors, placement)->name, "A");
+  EXPECT_EQ(chosen(placement), "A");
+  // A missing output falls back to the window's own monitor, then the first.
   placement.selector = OutputId{2, 99};
-  EXPECT_FALSE(choose_output(monitors, placement));
+  EXPECT_EQ(chosen(placement, right), "B");
+  EXPECT_EQ(chosen(placement), "A");
+  placement.selector = GivenOutput{right, std::nullopt};
+  EXPECT_EQ(chosen(placement), "B");
+  EXPECT_FALSE(choose_output(kiv::window::Backend::x11, {}, std::nullopt, placement));
 }
 
 TEST(ContentResize, CentresWithAQuarterOfTheFreeHeightAbove) {

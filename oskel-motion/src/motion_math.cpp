@@ -10,16 +10,6 @@ namespace oskel {
 
 namespace {
 
-// Round half away from zero without a library call: the conversion truncates
-// and the remainder y - trunc(y) is exact, so the result equals std::round.
-float round_half_away(float y) {
-  const auto i = static_cast<std::int32_t>(y);
-  const float fraction = y - static_cast<float>(i);
-  if (fraction >= 0.5f) return static_cast<float>(i + 1);
-  if (fraction <= -0.5f) return static_cast<float>(i - 1);
-  return static_cast<float>(i);
-}
-
 double round_half_away(double y) {
   if (!(std::fabs(y) < 4.0e18)) return std::round(y);
   const auto i = static_cast<std::int64_t>(y);
@@ -30,25 +20,6 @@ double round_half_away(double y) {
 }
 
 }  // namespace
-
-namespace math {
-
-float exp(float x) {
-  if (x < -87.0f) return 0.0f;
-  if (x > 88.0f) return std::numeric_limits<float>::infinity();
-  if (std::isnan(x)) return x;
-  const float n = round_half_away(x * 1.442695f);
-  // ln 2 in two parts, added high first, so the reduction stays exact.
-  const float r = x + n * -0.693145751953125f + n * -1.428606765330187e-6f;
-  const float r2 = r * r;
-  const float inner = (1.0f / 24.0f) + r * (1.0f / 120.0f) + r2 * (1.0f / 720.0f);
-  const float mid = 0.5f + r * (1.0f / 6.0f) + r2 * inner;
-  const float p = 1.0f + r + r2 * mid;
-  const auto exponent = static_cast<std::uint32_t>(static_cast<std::int32_t>(n) + 127);
-  return p * std::bit_cast<float>(exponent << 23);
-}
-
-}  // namespace math
 
 SinCos motion_sin_cos(float theta) {
   const double wide = theta;

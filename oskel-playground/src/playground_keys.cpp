@@ -1,6 +1,7 @@
 #include "oskel-playground/playground_keys.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
@@ -62,6 +63,12 @@ void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& run
                                                                    : FocusRegion::browser;
 }
 
+void sync_attached_view_key(PlaygroundState& state, WindowRuntimeCore& runtime,
+                            FocusRegion region) {
+  state.last_focused = runtime.focus.focused_path;
+  if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
+}
+
 std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime) {
   std::vector<std::uint32_t> candidates = focus_candidates(runtime);
   std::sort(candidates.begin(), candidates.end());  // tree order
@@ -102,9 +109,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
   const PlaygroundKeyResult result = playground_key_commands(playground_key_state(state), key);
   const auto zone = [&](FocusRegion region, bool clear_focus) {
     if (clear_focus) focus_element(runtime, std::nullopt);
-    if (state.focus != region) runtime.tree.dirty = 1;
-    state.focus = region;
-    state.last_focused = runtime.focus.focused_path;
+    sync_attached_view_key(state, runtime, region);
     return true;
   };
   const auto focus = [&](const std::string& path) {

@@ -10,6 +10,7 @@
 #include "oskel-text/graphemes.h"
 #include "oskel-text/layout_build.h"
 #include "oskel-text/layout_hasher.h"
+#include "oskel-text/spare_prepared_run.h"
 #include "oskel-text/style_settings.h"
 #include "oskel-text/text_layout_time.h"
 #include "oskel-text/text_pieces.h"
@@ -473,8 +474,11 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
       LayoutTimer timer;
       TextLayout layout = entry->second.layout;
       // Only a layout nobody in this commit can hold is changed in place.
-      if (entry->second.stamp != ts.generation && layout.strong_count() == 2)
+      if (entry->second.stamp != ts.generation && layout.strong_count() == 2) {
         ts.layout_cache.erase(entry);
+        // Glyphs prepared for the old lines would be replayed on the new.
+        if (layout.weak_count() > 0) drop_prepared_runs_of(ts.prepared_runs, layout.get());
+      }
       Layout& unique = make_mut(layout);
       break_layout_lines(line_break, unique);
       align_layout(unique, r.alignment);

@@ -25,6 +25,9 @@ std::optional<std::pair<uint32_t, uint32_t>> fit(AtlasPage& page, uint32_t width
 
 void write_block(AtlasPage& page, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                  const uint8_t* coverage) {
+  // A page takes its 4 MB with its first glyph: most windows of an app are
+  // never shown and draw none.
+  if (page.pixels.empty()) page.pixels.assign(size_t(kAtlasSide) * kAtlasSide, 0);
   uint8_t* px = page.pixels.data();
   const size_t side = kAtlasSide;
   std::memset(px + (y - 1) * side + (x - 1), 0, width + 2);
@@ -75,9 +78,8 @@ size_t IconKeyHash::operator()(const IconKey& k) const {
   return word_hash_step(word_hash_step(0, reinterpret_cast<uintptr_t>(k.icon)), k.size);
 }
 
-GlyphAtlas::GlyphAtlas() {
-  main.pixels.assign(size_t(kAtlasSide) * kAtlasSide, 0);
-}
+// Pages take their pixels with their first glyph (see write_block).
+GlyphAtlas::GlyphAtlas() = default;
 
 std::optional<AtlasPlacement> atlas_allocate(GlyphAtlas& atlas, uint32_t width, uint32_t height,
                                              const uint8_t* coverage, int32_t left, int32_t top) {
@@ -113,7 +115,6 @@ std::optional<AtlasPlacement> atlas_allocate(GlyphAtlas& atlas, uint32_t width, 
   if (atlas.pages.size() >= kAtlasMaxExtraPages) return std::nullopt;
   ++atlas.generation;
   AtlasPage& fresh = atlas.pages.emplace_back();
-  fresh.pixels.assign(size_t(kAtlasSide) * kAtlasSide, 0);
   fresh.stamp = atlas.generation;
   const auto p = uint16_t(atlas.pages.size());
   return place(p, *fit(fresh, width, height));

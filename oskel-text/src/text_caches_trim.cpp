@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "oskel-text/spare_prepared_run.h"
 #include "oskel-text/text_system.h"
 
 namespace oskel {
@@ -61,8 +62,16 @@ void trim_atlas(GlyphAtlas& atlas, uint32_t mask) {
 void trim_prepared_runs(PreparedRunCache& cache) {
   ++cache.frame;
   cache.spare.reset();
-  const size_t removed =
-      std::erase_if(cache.entries, [](const auto& e) { return e.second.layout.expired(); });
+  // What goes may leave its buffers to the spare.
+  bool removed = false;
+  for (auto it = cache.entries.begin(); it != cache.entries.end();) {
+    if (!it->second.layout.expired()) {
+      ++it;
+      continue;
+    }
+    keep_spare_prepared_run(cache, std::move(cache.entries.extract(it++).mapped()));
+    removed = true;
+  }
   if (removed) {
     cache.estimated_bytes = 0;
     for (const auto& [key, run] : cache.entries)
@@ -82,7 +91,7 @@ void trim_prepared_runs(PreparedRunCache& cache) {
       break;
     auto it = cache.entries.find(key);
     cache.estimated_bytes -= std::min(cache.estimated_bytes, prepared_run_estimate(it->second));
-    cache.entries.erase(it);
+    keep_spare_prepared_run(cache, std::move(cache.entries.extract(it).mapped()));
   }
 }
 

@@ -22,6 +22,18 @@ uint8_t at(const AtlasPage& p, uint32_t x, uint32_t y) {
   return p.pixels[y * kAtlasSide + x];
 }
 
+// A window that never draws text holds no atlas pixels; a page gets all
+// of its pixels, zeroed, with its first glyph.
+TEST(GlyphAtlas, PixelsComeWithTheFirstGlyph) {
+  GlyphAtlas a;
+  EXPECT_TRUE(a.main.pixels.empty());
+  auto p = place(a, 3, 3);
+  ASSERT_TRUE(p);
+  ASSERT_EQ(a.main.pixels.size(), size_t(kAtlasSide) * kAtlasSide);
+  EXPECT_EQ(at(a.main, p->x, p->y), 255);
+  EXPECT_EQ(at(a.main, kAtlasSide - 1, kAtlasSide - 1), 0);
+}
+
 TEST(GlyphAtlas, BlockSizeLimits) {
   GlyphAtlas a;
   auto p = place(a, 2046, 2046);
@@ -48,6 +60,7 @@ TEST(GlyphAtlas, ShelfOpensOnlyWhenTheBlockPassesColumn2047) {
 TEST(GlyphAtlas, NeighboursShareOneBorderAndBordersAreZero) {
   GlyphAtlas a;
   // Old coverage where the borders will go must be cleared.
+  a.main.pixels.assign(size_t(kAtlasSide) * kAtlasSide, 0);
   std::fill(a.main.pixels.begin(), a.main.pixels.begin() + 20 * kAtlasSide, 77);
   auto first = place(a, 3, 4);
   auto second = place(a, 2, 2);

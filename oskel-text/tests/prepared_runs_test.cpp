@@ -8,6 +8,7 @@
 #include "glyph_test_fonts.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
+#include "oskel-text/spare_prepared_run.h"
 #include "oskel-text/text_caches_trim.h"
 
 namespace oskel {
@@ -169,6 +170,50 @@ TEST_F(PreparedRunsTest, LineGlyphTableDrawsOneLine) {
   emit_line_glyphs(*ts, table, 1, {5, 5}, quads);  // no such line
   emit_line_glyphs(*ts, table, 3, {5, 5}, quads);  // the closing entry
   EXPECT_EQ(quads.size(), 3u);
+}
+
+// A layout re-broken in place takes its prepared glyphs with it; their
+// buffers wait in the spare for the next new entry.
+TEST_F(PreparedRunsTest, AReBrokenLayoutLeavesItsRunToTheSpare) {
+  const std::string text = "the quick brown fox jumps over the lazy dog";
+  {
+    const TextLayout wide = lay(text, 200);
+    draw(wide, {0, 20});
+  }
+  PreparedRunCache& cache = ts->prepared_runs;
+  ASSERT_EQ(cache.entries.size(), 1u);
+  ts->generation += 1;  // a later commit: only the cache holds the layout
+  const TextLayout narrow = lay(text, 100);
+  ASSERT_EQ(ts->layout_rebreaks, 1u);
+  EXPECT_TRUE(cache.entries.empty());
+  EXPECT_EQ(cache.estimated_bytes, 0u);
+  ASSERT_TRUE(cache.spare);
+  EXPECT_TRUE(cache.spare->glyphs.empty());
+  EXPECT_GT(cache.spare->glyphs.capacity(), 0u);
+  EXPECT_TRUE(cache.spare->layout.expired());
+  // The new lines draw from scratch, into the spare's buffers.
+  const std::vector<GlyphQuad> quads = draw(narrow, {0, 20});
+  EXPECT_FALSE(quads.empty());
+  EXPECT_FALSE(cache.spare);
+  EXPECT_EQ(cache.entries.size(), 1u);
+}
+
+// The spare keeps the roomiest run offered, up to 2 MiB of glyph memos.
+TEST_F(PreparedRunsTest, TheSpareKeepsTheRoomiestSmallRun) {
+  PreparedRunCache cache;
+  const size_t limit = kSpareGlyphBytes / sizeof(GlyphMemo);
+  struct Offer {
+    size_t glyphs;
+    size_t kept;  // the spare's glyph room afterwards
+  };
+  for (const Offer o : {Offer{10, 10}, Offer{5, 10}, Offer{limit + 1, 10}, Offer{limit, limit}}) {
+    PreparedRun run;
+    run.glyphs.resize(o.glyphs);
+    keep_spare_prepared_run(cache, std::move(run));
+    ASSERT_TRUE(cache.spare);
+    EXPECT_EQ(cache.spare->glyphs.capacity(), o.kept) << o.glyphs;
+    EXPECT_TRUE(cache.spare->glyphs.empty());
+  }
 }
 
 }  // namespace

@@ -80,8 +80,11 @@ TEST_F(TrimTest, PreparedRunsAreCutToTheMostRecentlyUsed) {
     cache.entries.emplace(PreparedRunKey{layouts.back().get(), 0, 0}, std::move(run));
   }
   layouts.erase(layouts.begin(), layouts.begin() + 10);  // ten layouts are gone
+  cache.spare.emplace();
   text_caches_trim(*ts, 0);
   EXPECT_EQ(cache.entries.size(), 3072u);
+  ASSERT_TRUE(cache.spare);  // a removed entry, emptied
+  EXPECT_TRUE(cache.spare->layout.expired());
   for (const auto& [key, run] : cache.entries) EXPECT_GE(run.last_used, 5000u - 3072u);
   EXPECT_EQ(cache.frame, 1u);
 }

@@ -24,6 +24,7 @@
 #include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/keycap_overlay.h"
 #include "oskel-tooling/motion_trace.h"
+#include "oskel-tooling/overlay_runtime.h"
 #include "oskel-tooling/pointer_ripples.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
@@ -263,11 +264,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     overlay = Renderer::create(device, gpu::TextureFormat::Rgba8UnormSrgb, false);
   // "--keys": the framework's own runtime keeps the captions and lays out
   // their text.
-  std::optional<WindowRuntimeCore> echo;
-  if (options.keys)
-    echo.emplace(window_runtime_core_new(static_cast<std::uint8_t>(*options.keys),
-                                         static_cast<std::uint8_t>(options.keys_theme), false,
-                                         out_w, out_h, scale));
+  std::optional<WindowRuntimeCore> echo = overlay_runtime(options, out_w, out_h, scale);
   auto route_event = [&](const ScriptEvent& event, double t) {
     if (echo && echo->tooling.key_captions) {
       // Typing into a secure field of the key window is captioned as bullets.

@@ -203,7 +203,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       break;
     }
     case Kind::menu_answer:
-      if (const auto error = popup_menu_result(runtime, event.text))
+      if (const auto error = deliver_popup_result(runtime, event.text))
         exit_with_message("script pop-up menu: " +
                           popup_menu_error_text(*error, event.text.value_or("")));
       break;

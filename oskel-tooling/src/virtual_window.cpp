@@ -343,7 +343,7 @@ kiv::Result<void> VirtualWindow::answer_popup_menu(std::optional<std::string> it
   WindowRuntimeCore* core = m_frames->runtime_core();
   if (!core) return kiv::fail(kiv::ErrorKind::invalid_input, "this window takes no input");
   const std::string id = item.value_or("");
-  if (const auto error = popup_menu_result(*core, std::move(item)))
+  if (const auto error = deliver_popup_result(*core, std::move(item)))
     return kiv::fail(kiv::ErrorKind::invalid_input, popup_menu_error_text(*error, id));
   core->frame.needs_frame = true;
   return {};

@@ -168,7 +168,11 @@ void element_sync_edit_text(Element& e) {
 
     const size_t display_lines = count_line_feeds(t.text) + 1;
     lines = display_line_table(s, display_lines);
-    const std::vector<ByteRange> ranges = line_ranges(t.text);
+    // Finding every line's bytes walks the whole text: only for code lines.
+    const bool has_code = std::any_of(lines.begin(), lines.end(), [](uint16_t entry) {
+      return line_entry_kind(entry) == LineKind::code;
+    });
+    const std::vector<ByteRange> ranges = has_code ? line_ranges(t.text) : std::vector<ByteRange>{};
     for (size_t i = 0; i < lines.size() && i < ranges.size(); ++i)
       if (line_entry_kind(lines[i]) == LineKind::code && ranges[i].start < ranges[i].end)
         runs.push_back(code_run(ranges[i], b.edit_colors));

@@ -26,8 +26,29 @@ EditStateSnapshot::~EditStateSnapshot() {
   if (composition) kiv::wipe_string(composition->text);
 }
 
+EditChange::~EditChange() {
+  if (removed_text) kiv::wipe_string(*removed_text);
+}
+
+void edit_record_change(EditModel& model, uint64_t start, uint64_t end, uint64_t inserted) {
+  // Enough for what typing and most deletions remove.
+  constexpr uint64_t kKeptRemovedBytes = 4096;
+  auto change = std::make_shared<EditChange>();
+  start = std::min<uint64_t>(start, model.text.size());
+  end = std::clamp<uint64_t>(end, start, model.text.size());
+  change->start = start;
+  change->removed = end - start;
+  change->inserted = inserted;
+  if (!model.secure && end - start <= kKeptRemovedBytes)
+    change->removed_text = model.text.substr(start, end - start);
+  change->previous = model.last_change;
+  model.last_change = std::move(change);
+  ++model.revision;
+}
+
 EditModel edit_model_from_str(std::string_view text) {
   EditModel model;
+  edit_record_change(model, 0, 0, text.size());
   model.text = std::string(text);
   model.anchor = model.caret = model.text.size();
   model.line_kinds.assign(count_lines(text), line_entry(LineKind::paragraph));

@@ -93,6 +93,7 @@ void edit_set_secure(EditModel& model, bool on) {
 }
 
 void edit_model_clear(EditModel& model) {
+  if (!model.text.empty()) edit_record_change(model, 0, model.text.size(), 0);
   kiv::wipe_string(model.text);
   std::string().swap(model.text);
   model.anchor = model.caret = 0;

@@ -72,6 +72,11 @@ void check_range(const EditModel& model, uint64_t start, uint64_t end) {
                 " is not a character range of a " + std::to_string(length) + "-byte text");
 }
 
+void record_splice(EditModel& model, uint64_t start, uint64_t end, std::string_view text) {
+  if (std::string_view(model.text).substr(start, end - start) != text)
+    edit_record_change(model, start, end, text.size());
+}
+
 std::vector<MarkSpec> consume_typing_marks(EditModel& model) {
   std::vector<MarkSpec> specs;
   if (model.typing_marks && model.typing_marks->anchor == model.anchor &&
@@ -126,7 +131,10 @@ void edit_splice_text(EditModel& model, uint64_t start, uint64_t end, std::strin
   uint64_t new_feeds = count_feeds(text);
   if (plain_single_style(model, marks, line_kind, continued)) {
     uint64_t old_feeds = count_feeds(std::string_view(model.text).substr(start, end - start));
-    uint64_t line = edit_line_of_offset(model, start);
+    // All lines are plain paragraphs: only a change in their number needs
+    // the line of the edit, which costs a scan of the text before it.
+    const uint64_t line = new_feeds == old_feeds ? 0 : edit_line_of_offset(model, start);
+    record_splice(model, start, end, text);
     kiv::splice_wiping(model.text, start, end - start, text);
     auto& lines = model.line_kinds;
     auto at =
@@ -208,6 +216,7 @@ void edit_splice_text(EditModel& model, uint64_t start, uint64_t end, std::strin
   }
   model.marks = std::move(moved);
 
+  record_splice(model, start, end, text);
   kiv::splice_wiping(model.text, start, end - start, text);
   model.anchor = model.caret = v;
   edit_discard_composition(model);
@@ -254,7 +263,7 @@ void edit_replace_range(EditModel& model, uint64_t start, uint64_t end, std::str
     edit_discard_composition(model);
     return;
   }
-  std::optional<EditSnapshot> before = edit_history_snapshot(model);
+  std::optional<EditSnapshot> before = edit_history_before(model, typing);
   std::vector<MarkSpec> specs;
   if (text.empty()) {
     model.typing_marks.reset();

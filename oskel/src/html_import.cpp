@@ -523,6 +523,7 @@ EditModel Importer::run(std::string_view html) {
     if (line_entry_level(entry) > 3) entry = line_entry(line_entry_kind(entry), 3);
   }
   EditModel model;
+  edit_record_change(model, 0, 0, m_text.size());
   model.text = std::move(m_text);
   model.anchor = model.caret = model.text.size();
   model.marks = std::move(m_marks);

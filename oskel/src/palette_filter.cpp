@@ -1,11 +1,10 @@
 #include "oskel/palette_filter.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 
 #include "kiv_unicode/code_points.h"
 #include "kiv_unicode/properties.h"
+#include "oskel/match_normalized.h"
 
 namespace oskel {
 
@@ -127,17 +126,11 @@ double score_with(std::u32string_view text, std::u32string_view query, std::u32s
 
 }  // namespace
 
-std::u32string palette_normalised_chars(std::u32string_view text) {
-  std::u32string out(text);
-  for (char32_t& c : out) {
-    const bool ascii_capital = c >= U'A' && c <= U'Z';
-    const bool latin1_capital = c >= 0xC0 && c <= 0xDE && c != 0xD7;
-    if (ascii_capital || latin1_capital)
-      c += 32;
-    else if (c > 0xFF)
-      c = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
-    if (is_break(c)) c = U' ';
-  }
+std::u32string palette_normalised_chars(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  MatchNormalizedChars chars(text);
+  while (const std::optional<char32_t> c = match_normalized_next(chars)) out += *c;
   return out;
 }
 
@@ -160,14 +153,15 @@ double palette_score(std::u32string_view text, std::u32string_view query,
 PaletteFilter::PaletteFilter(std::span<const PaletteEntry> entries, std::string_view query)
     : m_entries(entries), m_query(kiv::unicode::to_code_points(query)) {
   if (m_query.size() > kPaletteQueryMax) m_query.resize(kPaletteQueryMax);
-  m_query_normalised = palette_normalised_chars(m_query);
+  m_query_normalised = palette_normalised_chars(kiv::unicode::to_utf8(m_query));
 }
 
 std::optional<std::pair<const PaletteEntry*, double>> PaletteFilter::next() {
   while (m_cursor < m_entries.size()) {
     const PaletteEntry& entry = m_entries[m_cursor++];
-    std::u32string text = kiv::unicode::to_code_points(palette_search_text(entry));
-    std::u32string normalised = palette_normalised_chars(text);
+    const std::string search = palette_search_text(entry);
+    std::u32string text = kiv::unicode::to_code_points(search);
+    std::u32string normalised = palette_normalised_chars(search);
     double score = score_with(text, m_query, normalised, m_query_normalised, m_table);
     if (score > 0) return std::pair{&entry, score};
   }

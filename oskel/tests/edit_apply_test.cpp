@@ -201,6 +201,32 @@ TEST(EditSplice, TypedTextAndMarks) {
   EXPECT_EQ(model.marks, (std::vector<EditMark>{EditMark{MarkKind::strong, {}, 1, 5}}));
 }
 
+// Plain paragraphs only: the line table must follow line feeds added and
+// removed anywhere, including edits that keep the count.
+TEST(EditSplice, PlainTextKeepsOneEntryPerLine) {
+  struct Case {
+    const char* before;
+    uint64_t start, end;
+    const char* inserted;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"ab\ncd\nef", 4, 4, "x", "ab\ncxd\nef"},
+      {"ab\ncd\nef", 1, 1, "\n\n", "a\n\nb\ncd\nef"},
+      {"ab\ncd\nef", 2, 6, "", "abef"},
+      {"ab\ncd\nef", 2, 3, "\n", "ab\ncd\nef"},
+      {"ab\ncd\nef", 5, 6, "\nz\n", "ab\ncd\nz\nef"},
+      {"", 0, 0, "\n", "\n"},
+  };
+  for (const Case& c : cases) {
+    EditModel model = lines(c.before, {}, false);
+    edit_normalize(model);
+    edit_splice_text(model, c.start, c.end, c.inserted, {}, kNoLineKind, 0, false);
+    EXPECT_EQ(model.text, c.after) << c.before << " / " << c.inserted;
+    EXPECT_EQ(model.line_kinds.size(), count_line_feeds(model.text) + 1) << c.after;
+  }
+}
+
 TEST(EditSplice, TypingInsideAPillGoesToItsEnd) {
   EditModel model = lines("a@Anna b", {P});
   model.marks = {EditMark{MarkKind::pill, "user:7", 1, 6}};

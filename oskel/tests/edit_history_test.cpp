@@ -151,5 +151,39 @@ TEST(EditHistory, BoldSelectionIsOneStep) {
   EXPECT_TRUE(model.marks.empty());
 }
 
+// Typing defers the text of its step; undo and redo still bring back each
+// text exactly, also after a step that does not extend the typing, and the
+// change records follow every text change.
+TEST(EditHistory, DeferredTypingTextsUndoAndRedoExactly) {
+  EditModel model = edit_model_from_str("start ");
+  const uint64_t opened = model.revision;
+  std::shared_ptr<const EditChange> first = model.last_change;
+  edit_apply_action(model, typed("a"), nullptr);
+  ASSERT_TRUE(model.last_change);
+  EXPECT_EQ(model.revision, opened + 1);
+  EXPECT_EQ(model.last_change->previous.lock(), first);
+  EXPECT_EQ(model.last_change->start, 6u);
+  EXPECT_EQ(model.last_change->inserted, 1u);
+  for (const char* c : {"b", "c"}) edit_apply_action(model, typed(c), nullptr);
+  edit_apply_action(model, key(EditKey::backspace), nullptr);
+  ASSERT_TRUE(model.last_change->removed_text);
+  EXPECT_EQ(*model.last_change->removed_text, "c");
+  edit_replace_range(model, 0, 5, "begin", false);
+  const uint64_t before_move = model.revision;
+  edit_set_selection(model, 0, 0);
+  EXPECT_EQ(model.revision, before_move);  // a caret move changes no text
+  edit_undo(model);
+  EXPECT_EQ(model.text, "start ab");
+  edit_undo(model);
+  EXPECT_EQ(model.text, "start abc");
+  edit_undo(model);
+  EXPECT_EQ(model.text, "start ");
+  edit_redo(model);
+  EXPECT_EQ(model.text, "start abc");
+  edit_redo(model);
+  edit_redo(model);
+  EXPECT_EQ(model.text, "begin ab");
+}
+
 }  // namespace
 }  // namespace oskel

@@ -9,7 +9,7 @@ namespace {
 
 double score(std::string_view text, std::string_view query) {
   std::u32string t = kiv::unicode::to_code_points(text), q = kiv::unicode::to_code_points(query);
-  return palette_score(t, q, palette_normalised_chars(t), palette_normalised_chars(q));
+  return palette_score(t, q, palette_normalised_chars(text), palette_normalised_chars(query));
 }
 
 TEST(PaletteScore, Table) {
@@ -35,9 +35,7 @@ TEST(PaletteScore, Table) {
 }
 
 TEST(PaletteScore, NormalisedForm) {
-  EXPECT_EQ(
-      kiv::unicode::to_utf8(palette_normalised_chars(kiv::unicode::to_code_points("Déjà-vu"))),
-      "déjà vu");
+  EXPECT_EQ(kiv::unicode::to_utf8(palette_normalised_chars("Déjà-vu")), "déjà vu");
 }
 
 TEST(PaletteFilter, SearchTextAndMatches) {

@@ -22,6 +22,7 @@
 #include "kiv-app/grants_worker.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/single_instance.h"
+#include "kiv-app/started_listing.h"
 #include "kiv-core/note_save.h"
 #include "kiv-core/settings.h"
 #include "kiv-core/vault.h"
@@ -30,6 +31,7 @@
 #include "kiv-shell/tray.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-ui/app_model.h"
+#include "kiv-ui/edit_text_cache.h"
 #include "oskel-app/repeating_timer.h"
 #include "oskel-app/window_handle.h"
 #include "oskel-app/window_spec.h"
@@ -41,6 +43,10 @@ struct AnnotateSlot;
 namespace kiv::shell {
 class AgentTargetCache;
 }
+
+namespace kiv::core {
+class NoteSaveJob;
+}  // namespace kiv::core
 
 namespace kiv::app {
 
@@ -152,6 +158,9 @@ struct AppState {
   // Text fields.
   oskel::EditModel search_field;
   oskel::EditModel note_editor;
+  // The editor view's styling and word count of `note_editor`, brought up
+  // to date by the view as the text changes.
+  mutable ui::EditTextCache note_editor_derived;
   oskel::EditModel title_editor;
   oskel::EditModel composer;
   oskel::EditModel section_field;
@@ -196,6 +205,8 @@ struct AppState {
 
   // Notes and selection.
   std::vector<core::NoteRef> notes;
+  // The first listing while a worker still reads it (see started_listing.h).
+  std::optional<StartedListing> started_listing;
   std::optional<std::string> selected_id;
   std::vector<std::string> marked_ids;
   std::string saved_body;
@@ -211,6 +222,12 @@ struct AppState {
   std::optional<core::NoteBase> editor_base;
   // Failed saves in a row: each retry waits longer.
   std::uint32_t save_failures = 0;
+  // The open note's saves run on this job's thread (made at the first);
+  // while one is in flight, the note as listed before it (for the undo
+  // step, and to swap in what was written).
+  std::shared_ptr<core::NoteSaveJob> note_save_job;
+  std::optional<core::NoteRecord> note_save_before;
+  core::NoteRef note_save_listed;  // the listed record it began from
   std::vector<std::string> folded_sections;
   // The note list's listing and rows kept between commits, each keyed by
   // what it was made from: the view reads through it, so a commit costs
@@ -263,10 +280,14 @@ struct AppStateEnvironment {
   std::shared_ptr<oskel::WindowAppHandle> app;
   bool tooling = false;
   i18n::UiLanguage language = i18n::kEnglish;
+  // The vault's listing started before the state exists; without one the
+  // state lists the vault itself.
+  std::optional<StartedListing> listing;
 };
 
 // Builds the state: reads "folded-sections" from the configuration folder
-// (not in a tooling run) and lists the vault's notes.
+// (not in a tooling run) and lists the vault's notes, or keeps the listing
+// started for it to take at its first use.
 AppState make_app_state(AppStateEnvironment environment);
 
 // A state of its own for a playground scene of the main window: the same

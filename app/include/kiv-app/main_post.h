@@ -3,9 +3,11 @@
 // main application's handle runs between frames on the UI thread.
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "kiv-app/app_state.h"
+#include "kiv-app/started_listing.h"
 #include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 
@@ -13,10 +15,24 @@ namespace kiv::app {
 
 // Posts `action(AppState&, oskel::WindowRequests&)` to run on the main
 // window's state; dropped when the handle's window is not the main window.
-// The window draws again afterwards unless the action returns false.
+// The window draws again afterwards unless the action returns false. An
+// action that runs before the first frame still finds the notes listed.
 template <class F>
 void post_to_main(const std::shared_ptr<oskel::WindowAppHandle>& app, F action) {
-  if (app) oskel::post_to_window<oskel::RuntimeFrames<AppState>>(*app, std::move(action));
+  using Frames = oskel::RuntimeFrames<AppState>;
+  if (!app) return;
+  oskel::post_to_window<Frames>(
+      *app,
+      [action = std::move(action)](Frames& frames,
+                                   oskel::WindowRequests& requests) mutable -> decltype(auto) {
+        take_started_listing(frames.state());
+        if constexpr (std::is_invocable_v<F&, Frames&, oskel::WindowRequests&>)
+          return action(frames, requests);
+        else if constexpr (std::is_invocable_v<F&, AppState&>)
+          return action(frames.state());
+        else
+          return action(frames.state(), requests);
+      });
 }
 
 }  // namespace kiv::app

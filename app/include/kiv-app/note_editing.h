@@ -35,10 +35,25 @@ void show_text_keeping_caret(oskel::EditModel& model, std::string_view text);
 void show_vault_unreadable(AppState& state, std::string_view message);
 
 // Writes the note editor's text into the selected note when an edit is
-// pending and the text differs from the note's body. Consecutive saves of
-// one note share one undo step. A failed write keeps the text, shows
-// "Can't save this file" and is tried again by a later tick.
+// pending and the text differs from the note's body, and returns once it is
+// on disk (the write itself runs on the save thread; a save already in
+// flight is waited for first). For every action that goes on to change the
+// note or leave it. Consecutive saves of one note share one undo step. A
+// failed write keeps the text, shows "Can't save this file" and is tried
+// again by a later tick.
 void save_edited_note(AppState& state);
+
+// The same save without waiting for it (Mod+S; the timed save is the tick's).
+// With a save in flight the edit is saved once that one is in.
+void save_edited_note_soon(AppState& state, oskel::WindowRequests& requests);
+
+// A save handed to the save thread has not come back yet: the editor's text
+// does not count as saved.
+bool edited_note_save_in_flight(const AppState& state);
+
+// Takes the outcome of the save thread's last save when it is in, as the
+// waiting save would have; true when there was one.
+bool take_edited_note_save(AppState& state, oskel::WindowRequests& requests);
 
 // The editor's text changed: stamp the edit and ask for the frame of the
 // timed save.

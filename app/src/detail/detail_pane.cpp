@@ -271,7 +271,9 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
     options.selection_start = start;
     options.selection_end = end;
   }
-  ui::MdView md = ui::md_edit_view(model.text, palette, options);
+  state.note_editor_derived.update(model);
+  const ui::MdStyleCache& styled = state.note_editor_derived.styled();
+  ui::MdView md = ui::md_edit_view(model.text, styled.spans(), styled.links(), palette, options);
   std::vector<oskel::StyleRun> runs;
   for (oskel::StyleRun& run : md.runs)
     if (run.start < run.end) runs.push_back(std::move(run));
@@ -341,7 +343,8 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
   const float weight = text_weight(state.settings);
   const bool saved = !state.dirty_since;
   const Color dot = saved ? oklch(0.72f, 0.17f, 2.6179938f) : oklch(0.78f, 0.15f, 1.3089969f);
-  const std::size_t words = ui::count_words(state.note_editor.text);
+  state.note_editor_derived.update(state.note_editor);
+  const std::size_t words = state.note_editor_derived.words();
   const std::string count = words == 1 ? i18n::i18n_translate(state.language, "editor.word")
                                        : i18n::i18n_translate(state.language, "editor.words",
                                                               {{"n", std::to_string(words)}});

@@ -1,14 +1,17 @@
 #include "kiv-app/note_editing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
+#include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_recovery.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/note_save.h"
+#include "kiv-core/note_save_job.h"
 #include "kiv-core/vault_updates.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/md_input.h"
@@ -37,7 +40,8 @@ void apply_edit(AppState& state, const ui::MdEdit& edit, oskel::WindowRequests& 
 }  // namespace
 
 bool editor_has_unsaved_text(const AppState& state) {
-  return state.selected_id && (state.dirty_since || state.note_editor.text != state.saved_body);
+  return state.selected_id && (state.dirty_since || state.note_save_before ||
+                               state.note_editor.text != state.saved_body);
 }
 
 std::chrono::milliseconds save_retry_delay(std::uint32_t failures) {
@@ -85,6 +89,20 @@ const core::NoteRecord* listed_note(const AppState& state, const std::string& id
   return nullptr;
 }
 
+// The selected note as listed. The list holds the open record itself while
+// the note is listed, so a scan of the list's pointers finds it without
+// touching each of thousands of records.
+core::NoteRef listed_open_note(const AppState& state) {
+  if (!state.selected_id) return nullptr;
+  const core::NoteRef& open = state.open_record;
+  if (open && open->note.id == *state.selected_id &&
+      std::ranges::find(state.notes, open) != state.notes.end())
+    return open;
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == *state.selected_id) return note;
+  return nullptr;
+}
+
 Instant now() {
   return std::chrono::steady_clock::now();
 }
@@ -118,80 +136,174 @@ void show_vault_unreadable(AppState& state, std::string_view message) {
   state.toast = Toast{"Can't read the vault: " + std::string(message), now() + kToastLifetime};
 }
 
-void save_edited_note(AppState& state) {
-  if (!state.dirty_since) return;
+namespace {
+
+// Newer typing keeps its own, later, stamp.
+void keep_pending_from(AppState& state, Instant when) {
+  state.dirty_since = state.dirty_since ? std::min(*state.dirty_since, when) : when;
+}
+
+// Hands the pending edit to the save thread; false when nothing needed
+// saving or the save waits for something else.
+bool start_edited_note_save(AppState& state) {
+  if (!state.dirty_since) return false;
   // A note away from the listing keeps its text until it comes back or the
   // wait for it ends (tick_missing_note).
-  if (state.open_note_missing_since) return;
+  if (state.open_note_missing_since) return false;
+  if (state.note_save_job && state.note_save_job->busy()) return false;
   state.dirty_since.reset();
-  if (!state.selected_id) return;
-  const core::NoteRecord* found = listed_note(state, *state.selected_id);
-  if (!found) return;
-  const std::string text = state.note_editor.text;
+  if (!state.selected_id) return false;
+  const core::NoteRef listed = listed_open_note(state);
+  if (!listed) return false;
+  const core::NoteRecord* found = listed.get();
+  const std::string& text = state.note_editor.text;
   if (found->body == text && state.editor_base && state.editor_base->record.body == text) {
     state.save_failures = 0;
-    return;
+    return false;
   }
-  if (!editor_base_fits(state, *found)) {
-    // Never read before (its file was mid-write when opened): what is on
-    // disk now is the version the typing goes over.
-    auto base = core::read_note_base(state.vault, found->file_name);
-    if (!base) {
-      if (base.error().kind == ErrorKind::parse) {
-        // Not a whole note yet: an outside write is in progress.
-        state.dirty_since = now() - kEditSaveDelay + core::kNoteSettleTime;
-        return;
-      }
-      state.dirty_since = now();
-      ++state.save_failures;
-      show_save_failure(state, base.error());
+  core::NoteSaveRequest request;
+  request.vault = state.vault;
+  // Never read before (its file was mid-write when opened): what is on
+  // disk when the save runs is the version the typing goes over.
+  if (editor_base_fits(state, *found)) request.base = state.editor_base;
+  request.file_name = found->file_name;
+  request.text = text;
+  request.updated = core::now_timestamp();
+  if (!state.note_save_job) {
+    state.note_save_job = std::make_shared<core::NoteSaveJob>([app = state.app] {
+      post_to_main(app, [](AppState& main, oskel::WindowRequests& requests) {
+        return take_edited_note_save(main, requests);
+      });
+    });
+  }
+  state.note_save_before = *found;
+  state.note_save_listed = listed;
+  return state.note_save_job->start(std::move(request));
+}
+
+// The open note's listed record becomes what was written, in place: an edit
+// of the body moves no note in the list's order, and the listing that the
+// write sets off follows soon.
+void list_saved_note(AppState& state, const core::NoteRef& listed, const core::NoteRecord& saved) {
+  // A listing that came meanwhile is newer than the record the save began
+  // from: it stays.
+  auto at = std::ranges::find(state.notes, listed);
+  if (!listed || at == state.notes.end()) return;
+  auto record = std::make_shared<const core::NoteRecord>(saved);
+  *at = record;
+  if (state.open_record == listed) state.open_record = record;
+}
+
+enum class ListAfterSave { reload, in_place };
+
+void apply_edited_note_save(AppState& state, core::NoteSaveDone done, ListAfterSave list) {
+  const std::optional<core::NoteRecord> before =
+      std::exchange(state.note_save_before, std::nullopt);
+  const core::NoteRef listed = std::exchange(state.note_save_listed, nullptr);
+  // The note was let go meanwhile (every road away from it waits for its
+  // save first, so only a vanished vault or note gets here).
+  if (!before || state.selected_id != before->note.id) return;
+  if (done.stage == core::NoteSaveStage::read) {
+    if (done.result.error().kind == ErrorKind::parse) {
+      // Not a whole note yet: an outside write is in progress.
+      keep_pending_from(state, now() - kEditSaveDelay + core::kNoteSettleTime);
       return;
     }
-    state.editor_base = std::move(*base);
-  }
-  const core::NoteRecord before = *found;
-  core::NoteRecord edited = state.editor_base->record;
-  edited.body = text;
-  edited.note.updated = core::now_timestamp();
-  auto result = core::save_note_over(state.vault, *state.editor_base, edited);
-  if (!result) {
-    state.dirty_since = now();
+    keep_pending_from(state, now());
     ++state.save_failures;
-    show_save_failure(state, result.error());
+    show_save_failure(state, done.result.error());
     return;
   }
+  if (done.read_base) state.editor_base = std::move(done.read_base);
+  if (!done.result) {
+    keep_pending_from(state, now());
+    ++state.save_failures;
+    show_save_failure(state, done.result.error());
+    return;
+  }
+  core::NoteSaveResult& result = *done.result;
   state.save_failures = 0;
-  state.editor_base = result->base;
-  switch (result->outcome) {
+  // Typing that came while the save ran stays in the editor; where the
+  // save had to merge, the next save merges it again from the old base, so
+  // neither the outside change nor the new typing is lost.
+  const bool typed_since = state.note_editor.text != done.text;
+  const bool merged = result.outcome == core::NoteSaveOutcome::merged ||
+                      result.outcome == core::NoteSaveOutcome::conflict;
+  if (!(merged && typed_since)) state.editor_base = result.base;
+  switch (result.outcome) {
     case core::NoteSaveOutcome::unsettled:
       // Someone is writing the file right now: try again once it rests,
       // never over it.
-      state.dirty_since = now() - kEditSaveDelay + core::kNoteSettleTime;
+      keep_pending_from(state, now() - kEditSaveDelay + core::kNoteSettleTime);
       return;
     case core::NoteSaveOutcome::saved:
       break;
     case core::NoteSaveOutcome::merged:
-      show_text_keeping_caret(state.note_editor, result->saved.body);
+      if (!typed_since) show_text_keeping_caret(state.note_editor, result.saved.body);
       break;
     case core::NoteSaveOutcome::conflict: {
       // The note keeps the outside version; the user's text is in the copy
       // beside it, which the listing shows as a note of its own.
-      show_text_keeping_caret(state.note_editor, result->saved.body);
+      if (!typed_since) show_text_keeping_caret(state.note_editor, result.saved.body);
       const std::string name =
-          result->conflict_copy ? result->conflict_copy->filename().string() : std::string();
+          result.conflict_copy ? result.conflict_copy->filename().string() : std::string();
       state.toast =
           Toast{i18n::i18n_translate(state.language, "editor.conflictCopy", {{"name", name}}),
                 now() + kToastLifetime};
       break;
     }
   }
-  state.saved_body = result->saved.body;
+  if (typed_since && merged) keep_pending_from(state, now());
+  state.saved_body = result.saved.body;
   const std::string label = i18n::i18n_translate(state.language, "toast.edited");
   const bool same_run =
       state.undo && state.undo->label == label && state.undo->previous.size() == 1 &&
-      state.undo->previous.front().note.id == before.note.id && state.undo->trashed.empty();
-  if (!same_run) state.undo = std::make_shared<Undo>(Undo{label, {before}, {}, {}});
-  reload_notes(state);
+      state.undo->previous.front().note.id == before->note.id && state.undo->trashed.empty();
+  if (!same_run) state.undo = std::make_shared<Undo>(Undo{label, {*before}, {}, {}});
+  if (list == ListAfterSave::in_place && result.outcome == core::NoteSaveOutcome::saved)
+    list_saved_note(state, listed, result.saved);
+  else
+    reload_notes(state);
+}
+
+// Waits for the save in flight, if any, and takes its outcome.
+void finish_edited_note_save(AppState& state) {
+  if (!state.note_save_job) return;
+  if (auto done = state.note_save_job->wait())
+    apply_edited_note_save(state, std::move(*done), ListAfterSave::reload);
+}
+
+}  // namespace
+
+bool edited_note_save_in_flight(const AppState& state) {
+  return state.note_save_before.has_value();
+}
+
+bool take_edited_note_save(AppState& state, oskel::WindowRequests& requests) {
+  if (!state.note_save_job) return false;
+  auto done = state.note_save_job->take();
+  if (!done) return false;
+  apply_edited_note_save(state, std::move(*done), ListAfterSave::in_place);
+  // Typing that came meanwhile, or a retry, gets its timed save.
+  if (state.dirty_since)
+    request_frame_after(requests, save_retry_delay(state.save_failures), MainWake::edit_save);
+  return true;
+}
+
+void save_edited_note(AppState& state) {
+  finish_edited_note_save(state);
+  if (start_edited_note_save(state)) finish_edited_note_save(state);
+}
+
+void save_edited_note_soon(AppState& state, oskel::WindowRequests& requests) {
+  if (!state.dirty_since) return;
+  if (!edited_note_save_in_flight(state)) {
+    (void)start_edited_note_save(state);
+    return;
+  }
+  // Due at once: the tick after the outcome comes in saves it.
+  state.dirty_since = now() - kEditSaveDelay;
+  request_frame_after(requests, kEditSaveDelay, MainWake::edit_save);
 }
 
 void note_editor_changed(AppState& state, oskel::WindowRequests& requests) {
@@ -200,7 +312,8 @@ void note_editor_changed(AppState& state, oskel::WindowRequests& requests) {
 }
 
 bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant now) {
-  bool changed = tick_missing_note(state, requests, now);
+  bool changed = take_edited_note_save(state, requests);
+  changed = tick_missing_note(state, requests, now) || changed;
   if (!state.dirty_since || state.open_note_missing_since) {
     if (!state.dirty_since && !state.open_note_missing_since)
       end_frame_request(requests, MainWake::edit_save);
@@ -211,11 +324,10 @@ bool tick_edited_note(AppState& state, oskel::WindowRequests& requests, Instant 
     request_frame_after(requests, due - now, MainWake::edit_save);
     return changed;
   }
-  save_edited_note(state);
-  // A failed save tries again on its own, later each time.
-  if (state.dirty_since)
-    request_frame_after(requests, save_retry_delay(state.save_failures), MainWake::edit_save);
-  return true;
+  // The write runs on the save thread; its outcome comes back through a
+  // post (or the next tick) and asks for the next try when one is due.
+  if (edited_note_save_in_flight(state)) return changed;
+  return start_edited_note_save(state) || changed;
 }
 
 bool tick_missing_note(AppState& state, oskel::WindowRequests& requests, Instant now) {
@@ -289,6 +401,16 @@ void save_before_leaving(AppState& state) {
   save_edited_note(state);
 }
 
+namespace {
+
+void keep_as_recovery(AppState& state) {
+  if (state.open_note_missing_since && state.vault.cache && save_missing_note_as_new(state)) return;
+  const std::string id = state.selected_id.value_or("");
+  if (write_recovery_file(recovery_folder(), id, state.note_editor.text)) state.dirty_since.reset();
+}
+
+}  // namespace
+
 void keep_pending_edit(AppState& state) {
   save_edited_note(state);
   // An outside write in progress is waited out a few times, never saved
@@ -301,10 +423,9 @@ void keep_pending_edit(AppState& state) {
   }
   const bool pending = state.open_note_missing_since ? editor_has_unsaved_text(state)
                                                      : state.dirty_since.has_value();
-  if (!pending || state.tooling) return;
-  if (state.open_note_missing_since && state.vault.cache && save_missing_note_as_new(state)) return;
-  const std::string id = state.selected_id.value_or("");
-  if (write_recovery_file(recovery_folder(), id, state.note_editor.text)) state.dirty_since.reset();
+  if (pending && !state.tooling) keep_as_recovery(state);
+  // The note's line in INDEX.md too, before the program ends.
+  if (state.vault.cache) (void)core::flush_index(state.vault);
 }
 
 bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests) {
@@ -325,6 +446,7 @@ bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowR
       }
       return false;
     case oskel::KeyKind::escape:
+      // Leaving the editor: what was typed is on disk when it has left.
       save_edited_note(state);
       state.note_editor.focused = false;
       requests.blur = true;
@@ -346,7 +468,7 @@ bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowR
         return true;
       }
       if (c == 's') {
-        save_edited_note(state);
+        save_edited_note_soon(state, requests);
         return true;
       }
       return false;

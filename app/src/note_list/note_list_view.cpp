@@ -124,18 +124,16 @@ Element hint_row(std::string_view chord, std::string_view label, const ui::Palet
       .child(ui::text_line(label, 13, weight, 17.875f, palette.muted));
 }
 
-// "hold Ctrl, double-tap Shift" for a draw chord list of two equal
-// two-key chords; nothing otherwise.
+// "hold Ctrl, double-tap ⇧" for a draw chord list of two equal two-key
+// chords, each key in its short display form; nothing otherwise.
 std::optional<std::string> hold_double_text(const keys::ChordList& chords,
                                             i18n::UiLanguage language) {
   if (chords.size() != 2 || chords[0] != chords[1]) return std::nullopt;
-  const std::string& chord = chords[0];
-  const std::size_t plus = chord.find('+');
-  if (plus == std::string::npos || chord.find('+', plus + 1) != std::string::npos)
-    return std::nullopt;
+  const std::vector<std::string_view> tokens = keys::chord_display_tokens(chords[0]);
+  if (tokens.size() != 2) return std::nullopt;
   return i18n::i18n_translate(
       language, "capture.holdDouble",
-      {{"held", chord.substr(0, plus)}, {"tapped", chord.substr(plus + 1)}});
+      {{"held", std::string(tokens[0])}, {"tapped", std::string(tokens[1])}});
 }
 
 Element empty_state(const AppState& state, const ui::Palette& palette) {

@@ -22,9 +22,11 @@ bool reminder_tick(AppState& state) {
   if (voice && voice->flags && voice->flags->active.load() != 0) return false;
   auto listed = core::vault_list_notes(state.vault);
   if (!listed) return false;
+  // Only notes with a reminder not yet shown are copied: copying every
+  // record each 30 s held a second vault's worth of memory for a moment.
   std::vector<core::NoteRecord> notes;
-  notes.reserve(listed->size());
-  for (const core::NoteRef& note : *listed) notes.push_back(*note);
+  for (const core::NoteRef& note : *listed)
+    if (!note->note.due.empty() && note->note.due != note->note.reminded) notes.push_back(*note);
   const auto now = std::chrono::system_clock::now();
   const auto due =
       core::due_reminders(notes, std::chrono::time_point_cast<std::chrono::nanoseconds>(now));

@@ -47,6 +47,8 @@ ProposeTags tag_proposer(speech::SpeechService speech) {
 
 void start_app_vault_jobs(AppState& state) {
   if (!state.vault.cache) return;
+  // Saves from the UI thread leave INDEX.md to the vault's own thread.
+  core::write_index_in_background(state.vault);
   VaultJobsServices services;
   services.recognize = [](const std::filesystem::path& program,
                           const std::vector<std::filesystem::path>& images) {

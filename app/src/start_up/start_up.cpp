@@ -22,6 +22,7 @@
 #include "kiv-app/settings_window_link.h"
 #include "kiv-app/setup_windows_link.h"
 #include "kiv-app/single_instance.h"
+#include "kiv-app/started_listing.h"
 #include "kiv-app/voice_panel_window.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/paths.h"
@@ -115,6 +116,8 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
     (void)core::save_settings(settings, settings_file, loaded.damaged);
 
   core::Vault vault = open_configured_vault(settings);
+  // A tooling run lists at once: its scenes pick notes before the first commit.
+  std::optional<StartedListing> listing = tooling ? std::nullopt : start_listing(vault);
 
   account::AnalyticsClient analytics = account::default_analytics_client();
   if (!tooling) {
@@ -168,7 +171,8 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
       if (os::parse_deep_link(argument)) services.pending_links.push_back(argument);
 
   const bool always_on_top = settings.always_on_top;
-  *environment = AppStateEnvironment{std::move(services), vault, settings, app, tooling, language};
+  *environment = AppStateEnvironment{std::move(services), vault, settings, app, tooling, language,
+                                     std::move(listing)};
 
   if (!tooling) {
     install_quit_signals(app);

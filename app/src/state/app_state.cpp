@@ -25,6 +25,8 @@ std::vector<std::string> folded_section_lines(std::string_view text) {
 
 void reload_notes(AppState& state) {
   if (!state.vault.cache) return;
+  // A listing still in flight is older than the one read now.
+  state.started_listing.reset();
   auto listed = core::vault_list_notes(state.vault);
   if (!listed) {
     // The old list stays: what is typed stays in the editor and is saved
@@ -55,16 +57,19 @@ AppState make_app_state(AppStateEnvironment environment) {
   state.language = environment.language;
   state.tooling = environment.tooling;
   if (state.app) attach_image_pool(state);
-  reload_notes(state);
+  if (environment.listing)
+    state.started_listing = std::move(environment.listing);
+  else
+    reload_notes(state);
   return state;
 }
 
 AppState make_scene_state(AppState& own) {
   // No handle yet: the scene shares the own state's picture threads instead
   // of starting its own.
-  AppState scene =
-      make_app_state(AppStateEnvironment{std::exchange(own.services, std::nullopt), own.vault,
-                                         own.settings, nullptr, own.tooling, own.language});
+  AppState scene = make_app_state(AppStateEnvironment{std::exchange(own.services, std::nullopt),
+                                                      own.vault, own.settings, nullptr, own.tooling,
+                                                      own.language, std::nullopt});
   scene.app = own.app;
   scene.main_window = own.main_window;
   scene.image_pool = own.image_pool;

@@ -21,6 +21,7 @@
 #include "kiv-app/quit.h"
 #include "kiv-app/settings_window_link.h"
 #include "kiv-app/setup_windows_link.h"
+#include "kiv-app/started_listing.h"
 #include "kiv-core/paths.h"
 #include "kiv-core/trash.h"
 #include "kiv-speech/local/local_speech.h"
@@ -84,6 +85,7 @@ void send_host_message(const HostSender& sender, HostMessage message) {
                                                   oskel::WindowRequests& requests) mutable {
     auto* runtime = dynamic_cast<oskel::RuntimeFrames<AppState>*>(&frames);
     if (!runtime) return false;
+    take_started_listing(runtime->state());
     on_host_message(runtime->state(), std::move(message), requests);
     return true;
   });

@@ -164,8 +164,9 @@ void set_note_list(AppState& state, std::vector<core::NoteRef> notes) {
   state.open_note_missing_since.reset();
   for (const core::NoteRef& note : state.notes)
     if (note.get() == selected) state.open_record = note;
-  // With typing pending the outside version is merged at the save.
-  if (!state.dirty_since) load_selected_into_editor(state);
+  // With typing pending, or a save on its way, the outside version is
+  // merged at the save.
+  if (!state.dirty_since && !edited_note_save_in_flight(state)) load_selected_into_editor(state);
 }
 
 std::vector<fs::path> inline_image_paths(const AppState& state, const core::NoteRecord& note) {
@@ -181,8 +182,14 @@ std::vector<fs::path> inline_image_paths(const core::Vault& vault, const core::N
       if (auto resolved = canonical_file(*path)) own.push_back(std::move(*resolved));
 
   // Pictures shown in the text count as much as links to picture files.
-  std::vector<ui::MdLink> links = ui::markdown_links(note.body);
-  std::ranges::copy(ui::md_image_refs(note.body), std::back_inserter(links));
+  // Both open with "[" or "<": a long plain note is searched for them once,
+  // not by each of the two finders, on every view of the open note.
+  std::vector<ui::MdLink> links;
+  const std::string_view body = note.body;
+  if (body.find('[') != std::string_view::npos || body.find('<') != std::string_view::npos) {
+    links = ui::markdown_links(body);
+    std::ranges::copy(ui::md_image_refs(body), std::back_inserter(links));
+  }
   std::ranges::stable_sort(links, {}, &ui::MdLink::start);
   std::vector<fs::path> out;
   for (const ui::MdLink& link : links) {

@@ -85,7 +85,20 @@ Result<void> save_note(const Vault& vault, const NoteRecord& record);
 // Sets `updated` to now in the caller's record, then save_note.
 Result<void> touch_and_save_note(const Vault& vault, NoteRecord& record);
 
-// Rebuilds INDEX.md, touching the file only when its bytes change.
+// Rebuilds INDEX.md, touching the file only when its bytes change. Once the
+// index is written in the background, asks for that and succeeds at once.
 Result<void> write_index(const Vault& vault);
+
+// From now on INDEX.md is written on a thread of the vault's own: saves no
+// longer wait for it, and a burst of them costs one write. Also brings an
+// index left stale (a crash after a note's write) up to date. Every copy of
+// the vault shares the thread; the last copy to go writes what is still
+// asked for, and a program about to end calls flush_index.
+void write_index_in_background(const Vault& vault);
+
+// Waits until INDEX.md holds every change asked for before the call (at
+// once when the index is not written in the background); gives the last
+// write's outcome.
+Result<void> flush_index(const Vault& vault);
 
 }  // namespace kiv::core

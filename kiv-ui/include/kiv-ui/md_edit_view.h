@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kiv-ui/md_spans.h"
 #include "kiv-ui/palette.h"
 #include "oskel/text_records.h"
 
@@ -29,5 +30,9 @@ struct MdView {
 };
 
 MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options);
+// The same from spans and links already found (`MdStyleCache` keeps them).
+MdView md_edit_view(std::string_view text, const std::vector<MdSpan>& spans,
+                    const std::vector<MdLink>& links, const Palette& palette,
+                    const MdViewOptions& options);
 
 }  // namespace kiv::ui

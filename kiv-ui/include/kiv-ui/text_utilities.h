@@ -16,6 +16,11 @@ std::string ui_text(AppModel& model, std::string_view key);
 // Pieces between runs of Unicode white space that hold at least one letter
 // or digit; punctuation and symbols alone do not count.
 std::size_t count_words(std::string_view text);
+// The count of `text` from `before`, the count of the text an edit changed
+// into it by putting `inserted` bytes (at `start` of `text`) where `removed`
+// was: only the words around the edit are counted again.
+std::size_t count_words_after(std::string_view text, std::size_t before, std::size_t start,
+                              std::string_view removed, std::size_t inserted);
 
 // The local path of a "file://" URL, percent-decoded ("%" without two hex
 // digits stays). Only a local URL has one: the host must be empty or

@@ -94,11 +94,19 @@ oskel::Element setting_pill(const SettingsView& view, std::string_view text, osk
 struct TextFieldSpec {
   std::string key;
   std::string placeholder;
+  // The accessible name; the placeholder when empty.
+  std::string label = {};
   bool secret = false;
   oskel::EditAccessor accessor;
   oskel::EditNotify submit = {};
   std::string_view initial = {};
   float width = 280;
+  // Fills its row instead of `width`.
+  bool full_width = false;
+  // The typed text; the settings text weight when no weight is given.
+  float font_size = 12;
+  float line_height = 18;
+  std::optional<float> weight = {};
 };
 oskel::Element setting_text_field(const SettingsWindowState& state, const SettingsView& view,
                                   TextFieldSpec spec);

@@ -11,9 +11,13 @@
 
 namespace kiv::setup {
 
+// Whether the window is being opened or only made ready while hidden.
+enum class OnboardOpening { shown, hidden };
+
 // Runs on every opening: a fresh copy of the settings, the stored step of
-// an unfinished first onboarding, the permission rows and the mode.
-void reset_onboarding(OnboardState& state);
+// an unfinished first onboarding, the permission rows and the mode. A
+// hidden window skips listing the vault: every showing resets it again.
+void reset_onboarding(OnboardState& state, OnboardOpening opening = OnboardOpening::shown);
 void refresh_permissions(OnboardState& state);
 // Stores the step reached and runs the step's entry actions once.
 void sync_onboard_step(OnboardState& state);

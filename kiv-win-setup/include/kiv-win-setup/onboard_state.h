@@ -58,7 +58,9 @@ struct OnboardState {
   std::string saved_step;
   std::vector<core::PermissionRow> permissions;
   std::optional<Clock::time_point> permissions_checked_at;
-  std::set<std::string> known_notes;
+  // The vault's notes at the last showing; none before the first, when
+  // the capture step takes them itself.
+  std::optional<std::set<std::string>> known_notes;
   bool note_saved = false;
   bool capture_skipped = false;
   bool dictation_skipped = false;

@@ -36,18 +36,28 @@ class CursorTarget {
   virtual ~CursorTarget() = default;
   virtual void set_named(kiv::window::CursorIcon icon) = 0;
   virtual kiv::Result<void> set_image(const kiv::window::CustomCursor& image) = 0;
+  // A request waiting for the loop's idle step is dropped once its window is closed.
+  virtual bool window_open() const { return true; }
 };
 
+// Holds its window weakly, so a cursor waiting for the idle step never keeps
+// a closed window alive.
 class WindowCursorTarget final : public CursorTarget {
  public:
-  explicit WindowCursorTarget(kiv::window::Window& window) : m_window(window) {}
-  void set_named(kiv::window::CursorIcon icon) override { m_window.set_cursor(icon); }
-  kiv::Result<void> set_image(const kiv::window::CustomCursor& image) override {
-    return m_window.set_cursor_image(image);
+  explicit WindowCursorTarget(std::weak_ptr<kiv::window::Window> window)
+      : m_window(std::move(window)) {}
+  void set_named(kiv::window::CursorIcon icon) override {
+    if (auto window = m_window.lock()) window->set_cursor(icon);
   }
+  kiv::Result<void> set_image(const kiv::window::CustomCursor& image) override {
+    if (auto window = m_window.lock()) return window->set_cursor_image(image);
+    return {};
+  }
+  bool window_open() const override { return !m_window.expired(); }
+  bool holds(const kiv::window::Window* window) const { return m_window.lock().get() == window; }
 
  private:
-  kiv::window::Window& m_window;
+  std::weak_ptr<kiv::window::Window> m_window;
 };
 
 inline constexpr std::uint32_t kCursorImageLimit = 256;
@@ -82,6 +92,22 @@ class CursorImageCache {
 // The UI thread's cache.
 CursorImageCache& ui_thread_cursor_cache();
 
+// Image cursors not made yet: they are made in the event loop's idle step,
+// so a choice that changes again before then never costs a decode.
+struct PendingImageCursor {
+  std::shared_ptr<CursorTarget> target;
+  CursorImageKey key;
+  float scale = 0;
+};
+using PendingImageCursors = std::vector<PendingImageCursor>;
+
+// The UI thread's waiting requests.
+PendingImageCursors& ui_thread_pending_cursors();
+
+// The idle step's first turn: makes every waiting image cursor (through the
+// cache) and puts it on its window; requests of closed windows are dropped.
+void apply_pending_image_cursors(CursorImageCache& cache, PendingImageCursors& pending);
+
 // Decodes, checks and scales an image for a cursor at `scale` (images are
 // drawn at twice their size in points; a scale that is not finite and
 // positive counts as 2).
@@ -98,8 +124,11 @@ struct WindowCursorState {
 WindowCursorState default_cursor_image();
 
 // Applies the pointer code's choice: nothing when it did not change, the
-// arrow once when the pointer left the window.
-void set_window_cursor(WindowCursorState& state, CursorTarget& target, CursorImageCache& cache,
-                       const Cursor& cursor, bool pointer_inside, float scale);
+// arrow once when the pointer left the window. An image cursor not in the
+// cache waits in `pending` for the idle step; the window keeps its cursor
+// until then, and a newer choice for the window drops the wait.
+void set_window_cursor(WindowCursorState& state, const std::shared_ptr<CursorTarget>& target,
+                       CursorImageCache& cache, PendingImageCursors& pending, const Cursor& cursor,
+                       bool pointer_inside, float scale);
 
 }  // namespace oskel

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "window/activation.h"
 #include "window/geometry.h"
 #include "window/monitor.h"
 
@@ -71,10 +72,13 @@ FrameRect placement_frame(const PlacementMode& mode, float output_width, float o
 kiv::window::PhysicalPosition placed_position(kiv::window::PhysicalPosition output_origin,
                                               double scale, const FrameRect& frame);
 
-// The output a placement selects among the loop's monitors; none when the
-// list is empty or a named output is missing.
+// The output a placement selects among the loop's monitors: the primary
+// one, or the overlay choice's (a named output, else the one under the
+// pointer, else the window's `current` monitor, else the first); none only
+// when the list is empty.
 std::optional<kiv::window::MonitorInfo> choose_output(
-    const std::vector<kiv::window::MonitorInfo>& monitors, const Placement& placement);
+    kiv::window::Backend backend, const std::vector<kiv::window::MonitorInfo>& monitors,
+    const std::optional<kiv::window::MonitorInfo>& current, const Placement& placement);
 
 // What the content resize knows of a window and its output (physical
 // pixels).

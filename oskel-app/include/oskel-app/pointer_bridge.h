@@ -24,7 +24,7 @@ class PointerBridge {
  public:
   // True when the event concerned the pointer and the runtime has input
   // waiting for a frame.
-  bool event(WindowRuntimeCore& runtime, kiv::window::Window& window,
+  bool event(WindowRuntimeCore& runtime, const std::shared_ptr<kiv::window::Window>& window,
              const kiv::window::WindowEventData& event, float scale);
   // Delivers a gathered file drag report; the host calls it once the
   // window's queued events are through.
@@ -37,8 +37,8 @@ class PointerBridge {
   // now: the host calls it after every event and after every frame, since a
   // key, a focus change or a commit can change it under a still pointer.
   // Cheap when nothing changed (the service keeps the last cursor set).
-  void update_cursor(WindowRuntimeCore& runtime, kiv::window::Window& window, float scale,
-                     bool focused);
+  void update_cursor(WindowRuntimeCore& runtime, const std::shared_ptr<kiv::window::Window>& window,
+                     float scale, bool focused);
 
  private:
   void window_move(WindowRuntimeCore& runtime, kiv::window::Window& window);
@@ -50,6 +50,8 @@ class PointerBridge {
   std::array<float, 2> m_batch_at{};
   std::vector<std::string> m_items;
   WindowCursorState m_cursor = default_cursor_image();
+  // One target per window, so a newer choice finds the request it replaces.
+  std::shared_ptr<WindowCursorTarget> m_cursor_target;
   std::optional<DragOutRequest> m_started;
 };
 

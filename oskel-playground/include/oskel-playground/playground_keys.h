@@ -24,6 +24,11 @@ bool is_stage_key(std::string_view key);
 // list. Recomputed only when the focused element changed.
 void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& runtime);
 
+// Tells the playground where focus went after a focus move or clear: it
+// keeps the window's focused key and the region the caller names, and the
+// window commits again when the region changed.
+void sync_attached_view_key(PlaygroundState& state, WindowRuntimeCore& runtime, FocusRegion region);
+
 // The paths of the side column's elements that can take focus, in order.
 std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime);
 

@@ -24,13 +24,14 @@ void rebuild_exit_cache(WindowRuntimeCore& runtime);
 // ones whose parent or anchor target may. Leaving nodes never may.
 void build_exit_mask(WindowRuntimeCore& runtime);
 
-// One byte per node: 1 when the node or an ancestor is drawn at an opacity
-// below 1/512 (nobody can see it), else 0.
-std::vector<uint8_t> invisible_node_mask(const WindowRuntimeCore& runtime);
+// One byte per node from the last paint: 1 when nobody can see the node
+// (drawn at an opacity below 1/512, or neither it nor a descendant reached
+// the window), else 0. Empty when the paint is older than the list.
+std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime);
 
 // Leaving nodes nobody can see finish their exit at once: an exiting node
-// that is invisible by the mask above leaves the scene with its subtree.
-// Returns whether any did.
+// masked above, and not the landing place of a pending flight, leaves the
+// scene with its subtree. Returns whether any did.
 bool finish_unseen_exits(WindowRuntimeCore& runtime);
 
 // Whether node `index` may take input, by the last interactive mask (every

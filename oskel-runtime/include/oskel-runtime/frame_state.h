@@ -118,6 +118,10 @@ struct FrameState {
 struct NodePaintState {
   float opacity = 1;
   Vec4 clip = kUnboundedClip;
+  // What the window shows of the subtree: the clips of every enclosing
+  // viewport, kept through the layers that reset `clip` (x0, y0, x1, y1).
+  Vec4 reach = kUnboundedClip;
+  float seen_opacity = 1;       // the node's opacity on screen, through layers too
   std::array<float, 4> fade{};  // edge fades of enclosing scroll viewports
   Vec4 fade_rect = kUnboundedClip;
   std::array<float, 2> scroll{};  // pixels the enclosing viewports moved the node by
@@ -161,7 +165,12 @@ struct PaintFrame {
   PaintList list;
   std::vector<NodePaintState> states;
   std::vector<uint8_t> painted;  // 1 for nodes the walk painted
-  std::vector<Vec4> rects;       // window-space x, y, w, h per node
+  // 1 for painted nodes whose clipped rectangle reaches the window.
+  std::vector<uint8_t> on_screen;
+  // The tree generation the per-node arrays were built for; a commit that
+  // rebuilds the list leaves them stale.
+  std::optional<uint64_t> painted_generation;
+  std::vector<Vec4> rects;  // window-space x, y, w, h per node
   // Per node: where its text records start and end in the list (for text
   // flights, which carry a node's glyphs away as they were painted).
   std::vector<std::array<uint32_t, 2>> text_ranges;

@@ -18,8 +18,11 @@
 
 namespace oskel {
 
-// The rectangle a view sees for node `index`: its window origin and size.
-std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index);
+// The rectangle a view sees for node `index`: its layout origin and size;
+// with `window_coords` moved by the offsets of the viewports scrolling it,
+// where it paints.
+std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const NodeList& nodes,
+                                    uint32_t index, bool window_coords);
 
 // The fresh answer for one layout read key.
 LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
@@ -30,8 +33,8 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
 void refresh_layout_reads(WindowRuntimeCore& runtime);
 
 // Whether a layout read of the build now answers differently from what the
-// window published (then the view must be built again); stores every fresh
-// answer.
+// window published (then the view must be built again); only then are the
+// fresh answers published.
 bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
 
 // The settle loop after a build: while a layout read answers differently,

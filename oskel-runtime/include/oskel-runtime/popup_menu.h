@@ -89,8 +89,8 @@ void open_pending_popups(WindowRuntimeCore& runtime);
 
 // Answers the open front request with an item id, or none to cancel: removes
 // it, calls its callback and applies the callback's requests to the window.
-std::optional<PopupMenuError> popup_menu_result(WindowRuntimeCore& runtime,
-                                                std::optional<std::string> id);
+std::optional<PopupMenuError> deliver_popup_result(WindowRuntimeCore& runtime,
+                                                   std::optional<std::string> id);
 
 // The window is going away: cancels queued requests one by one (a callback
 // may queue more), at most 64 times, then drops the rest with a warning.

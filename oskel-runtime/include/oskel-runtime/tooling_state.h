@@ -31,6 +31,10 @@ struct ToolingState {
   // The playground shown around the window's view sees every key first;
   // true when it took the key.
   std::function<bool(const KeyInput& key, bool repeat, WindowRequests& requests)> playground_keys;
+  // Asked for every key while the playground shows a stage: whether the
+  // stage claims keys for the window's key handler. A claimed key reaches
+  // that handler before the playground's own steps, and only there.
+  std::function<bool()> stage_claims_keys;
   // The playground's live stage, while the window shows one; the frame
   // runs it after the application's tick.
   std::unique_ptr<PlaygroundStage> playground_stage;

@@ -32,6 +32,7 @@ using PathIdMap = std::unordered_map<std::string, NodeId, PathHash, std::equal_t
 struct CommitScratch {
   std::vector<uint8_t> mask_a;
   std::vector<uint8_t> mask_b;
+  std::vector<uint8_t> came_in;  // per node, for the commit's motion pass
   std::vector<uint32_t> indices;
   std::vector<NodeId> ids;
   std::vector<float> rates;  // the motion rate of every node, as handed to the store

@@ -98,26 +98,46 @@ bool node_accepts_input(const WindowRuntimeCore& runtime, uint32_t index) {
   return mask.size() != runtime.tree.nodes.size() || index >= mask.size() || mask[index] != 0;
 }
 
-std::vector<uint8_t> invisible_node_mask(const WindowRuntimeCore& runtime) {
+std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime) {
   constexpr float kUnseen = 1.0f / 512;
   const NodeList& nodes = runtime.tree.nodes;
-  std::vector<uint8_t> mask(nodes.size(), 0);
-  for (uint32_t i = 0; i < nodes.size(); ++i) {
-    const auto p = nodes[i].parent;
-    mask[i] = (p && *p < i && mask[*p]) || !(nodes[i].appearance.opacity >= kUnseen) ? 1 : 0;
+  const PaintFrame& paint = runtime.paint;
+  const size_t n = nodes.size();
+  if (paint.painted_generation != runtime.tree.tree_generation || paint.on_screen.size() != n ||
+      paint.states.size() != n) {
+    return {};
+  }
+  // A node shows when it or anything below it reaches the window; each
+  // ancestor is marked once.
+  std::vector<uint8_t> shown = paint.on_screen;
+  for (size_t i = 0; i < n; ++i) {
+    if (paint.on_screen[i] != 1) continue;
+    for (auto p = nodes[i].parent; p && *p < n && shown[*p] != 1; p = nodes[*p].parent) {
+      shown[*p] = 1;
+    }
+  }
+  std::vector<uint8_t> mask(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    mask[i] = !(paint.states[i].seen_opacity >= kUnseen) || shown[i] == 0 ? 1 : 0;
   }
   return mask;
 }
 
 bool finish_unseen_exits(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
-  std::vector<uint8_t> mask;  // made once, when a leaving node needs it
+  const std::vector<PendingFlight>& flights = runtime.moves.flights;
+  std::optional<std::vector<uint8_t>> mask;  // made once, when a leaving node needs it
   bool removed = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const NodeId id = runtime.tree.nodes[i].node_id;
     if (scene_presence_state(world, id).phase != kExiting) continue;
-    if (mask.empty()) mask = invisible_node_mask(runtime);
-    if (!mask[i]) continue;
+    // A flight about to land here may still bring the node into view.
+    if (std::any_of(flights.begin(), flights.end(),
+                    [&](const PendingFlight& f) { return f.node == id; })) {
+      continue;
+    }
+    if (!mask) mask = motion_cull_mask(runtime);
+    if (i >= mask->size() || !(*mask)[i]) continue;
     if (const auto index = scene_node_index(world, id)) {
       scene_remove_subtree(world, *index);
       removed = true;

@@ -21,7 +21,10 @@ void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   if (characters > 0 && model.line_mode_kind() == EditLineMode::multi_line) characters = 12;
   edit_model_clear(model);
   model.revealed = false;
-  for (size_t i = 0; i < characters; ++i) model.text += "\u2022";
+  std::string mask;
+  for (size_t i = 0; i < characters; ++i) mask += "\u2022";
+  edit_record_change(model, 0, 0, mask.size());
+  model.text = std::move(mask);
   model.anchor = model.caret = model.text.size();
   if (!revealed || !node.text) return;
   ElementText& text = element_text_make_mut(node.text);

@@ -137,13 +137,19 @@ std::optional<uint32_t> try_reuse_memo(const Element& element, const FlattenInhe
   bool moved = false;
   if (same_path) {
     moved = cx.move_allowed;
+    // Records go straight into the list: a record is large, and every
+    // carried node of every unchanged region passes here each commit.
     for (uint32_t i = 0; i < e.count; ++i) {
       RetainedNode& old = previous[e.start + i];
-      RetainedNode record = moved ? std::move(old) : copy_retained_node(old);
-      if (moved) make_tombstone(old);
+      if (moved) {
+        nodes.push_back(std::move(old));
+        make_tombstone(old);
+      } else {
+        nodes.push_back(copy_retained_node(old));
+      }
+      RetainedNode& record = nodes.back();
       settle_carried(record, i, e.start, base, place.parent);
       layout_store_keep(store, record.layout_index, base + i);
-      nodes.push_back(std::move(record));
     }
     cx.cursor = static_cast<uint32_t>(end);
   } else {

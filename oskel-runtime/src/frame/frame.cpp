@@ -245,11 +245,13 @@ double absorb_frame_stall(WindowRuntimeCore& runtime) {
   s.previous_presented = presented;
   if (s.drift <= kStallLimit) return s.drift;
   // Loops keep their phase with the wall clock: their origins move back by
-  // what was absorbed. A sequence plays once and keeps its place.
+  // what was absorbed, on the clock of their time group. A sequence plays
+  // once and keeps its place.
   const double drift = s.drift;
   s.drift = 0;
   for (auto& [id, loop] : runtime.moves.loops) {
-    if (!std::holds_alternative<Sequence>(loop.spec.variant)) loop.origin -= drift;
+    if (std::holds_alternative<Sequence>(loop.spec.variant)) continue;
+    loop.origin -= drift * double{motion_group_rate(runtime.motion.store, id)};
   }
   return drift;
 }
@@ -396,7 +398,6 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
-  retain_scroll_to_key_requests(runtime);
   if (keep_caret_in_view(runtime)) wake.add(WakeReason::scroll);
   // Scrolling may have brought a virtual list near rows it has not realised.
   // A list that keeps needing rows asks for at most twelve frames in a row.
@@ -415,6 +416,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // the build may have shown rows or heights the reveal could not know.
   for (int pass = 0; pass < kRevealHoldPasses && hold_reveal_targets(runtime); ++pass)
     painted = build_paint(runtime) || painted;
+  release_pinned_header_requests(runtime);
+  // Only then do records of reveals that have come to rest go.
+  retain_scroll_to_key_requests(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);
   if (runtime.paint.scale_settle) wake.add(WakeReason::scale_settle);

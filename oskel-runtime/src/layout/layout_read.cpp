@@ -25,22 +25,46 @@ bool read_changed(ReadKind kind, const LayoutAnswer& old, const LayoutAnswer& fr
   return false;
 }
 
+bool anchored(const RetainedNode& node) {
+  const NodeRare& rare = node.rare_or_empty();
+  return rare.anchor && rare.anchor->anchor_key;
+}
+
 }  // namespace
 
-std::array<float, 4> node_view_rect(const NodeList& nodes, uint32_t index) {
+std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const NodeList& nodes,
+                                    uint32_t index, bool window_coords) {
   const RetainedNode& node = nodes[index];
-  return {node.window_rect[0], node.window_rect[1], node.rect[2], node.rect[3]};
+  std::array<float, 4> r{node.window_rect[0], node.window_rect[1], node.rect[2], node.rect[3]};
+  // An anchored element is placed against the window, not inside the
+  // scrolled content above it.
+  if (!window_coords || !node.parent || anchored(node)) return r;
+  double sx = 0, sy = 0;
+  for (std::optional<uint32_t> at = node.parent; at && *at < nodes.size();) {
+    const RetainedNode& a = nodes[*at];
+    if (const auto it = runtime.scroll.viewports.find(a.node_id);
+        it != runtime.scroll.viewports.end()) {
+      sx += it->second.x;
+      sy += it->second.y;
+    }
+    if (!a.parent || anchored(a)) break;
+    at = a.parent;
+  }
+  r[0] -= static_cast<float>(sx);
+  r[1] -= static_cast<float>(sy);
+  return r;
 }
 
 LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
                             std::string_view key) {
   // The selection is read from the tree the window shows.
   if (key == kSelectionKey) return selection_read_answer(runtime);
-  if (key.starts_with(kWindowPrefix)) key.remove_prefix(kWindowPrefix.size());
+  const bool window_coords = key.starts_with(kWindowPrefix);
+  if (window_coords) key.remove_prefix(kWindowPrefix.size());
   const auto found = use_index ? key_index_lookup(runtime.tree.key_index, nodes, key)
                                : find_node_by_key_path(nodes, key);
   if (!found) return {};
-  return LayoutAnswer{true, node_view_rect(nodes, *found)};
+  return LayoutAnswer{true, node_view_rect(runtime, nodes, *found, window_coords)};
 }
 
 void refresh_layout_reads(WindowRuntimeCore& runtime) {
@@ -53,29 +77,45 @@ void refresh_layout_reads(WindowRuntimeCore& runtime) {
   }
 }
 
-bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) {
+namespace {
+
+// The resolve of the settle loop: with `final` the fresh answers are
+// published even when none changed.
+bool resolve_reads(WindowRuntimeCore& runtime, const CommitInput& input, bool final) {
   const bool use_index = input.keyed_entries.size() > 8;
   if (use_index) rebuild_key_index(runtime.tree.key_index, input.nodes);
+  thread_local std::vector<LayoutAnswer> fresh;
+  fresh.clear();
   bool changed = false;
   for (const KeyedEntry& entry : input.keyed_entries) {
-    const LayoutAnswer fresh = read_node_rect(runtime, input.nodes, use_index, entry.key);
+    fresh.push_back(read_node_rect(runtime, input.nodes, use_index, entry.key));
+    if (changed) continue;
     const auto it = runtime.reads.read_answers.find(entry.key);
-    if (it == runtime.reads.read_answers.end()) {
-      runtime.reads.read_answers.emplace(entry.key, fresh);
-      changed = true;
-      continue;
-    }
-    changed |= read_changed(entry.kind, it->second, fresh);
-    it->second = fresh;
+    changed = it == runtime.reads.read_answers.end() ||
+              read_changed(entry.kind, it->second, fresh.back());
   }
   // The index was built for a list that is not yet the window's.
   if (use_index) runtime.tree.key_index.built_for = {};
+  // Unchanged answers stay as published, so that drifts below half a point
+  // add up against what the view saw instead of creeping past unnoticed.
+  if (!changed && !final) return false;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    runtime.reads.read_answers.insert_or_assign(input.keyed_entries[i].key, fresh[i]);
+  }
   return changed;
 }
 
+}  // namespace
+
+bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) {
+  return resolve_reads(runtime, input, false);
+}
+
 CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view) {
-  for (int rebuilds = 0; resolve_layout_reads(runtime, input); ++rebuilds) {
-    if (rebuilds == kMaxReadRebuilds) break;  // the third answer is not acted on
+  // The last answer is not acted on: it is published as it is.
+  for (int rebuilds = 0;
+       resolve_reads(runtime, input, rebuilds == kMaxReadRebuilds) && rebuilds < kMaxReadRebuilds;
+       ++rebuilds) {
     commit_swap_nodes(runtime, std::move(input));
     // The new answers may change any row.
     runtime.scroll.reuse_rows = false;
@@ -112,7 +152,7 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !has_callback(node, kind)) continue;
-    std::array<float, 4> r = node_view_rect(runtime.tree.nodes, i);
+    std::array<float, 4> r = node_view_rect(runtime, runtime.tree.nodes, i, true);
     if (kind == LayoutCallbackKind::screen) {
       r[0] += runtime.reads.screen_origin[0];
       r[1] += runtime.reads.screen_origin[1];

@@ -156,7 +156,9 @@ struct Pass {
   std::vector<uint8_t> moved;
   std::vector<MatchCandidate> matched;
   PreviousIndex previous;
-  std::vector<uint8_t> came_in;  // per node: new to the scene or coming back from its exit
+  // Per node: new to the scene or coming back from its exit. The tree's
+  // scratch, so a steady commit allocates nothing for it.
+  std::vector<uint8_t>& came_in;
   // Per parent: how far its content moved in the scene; sized on first use.
   std::vector<float> slides;
 };
@@ -804,6 +806,7 @@ void word_reveal_update(WordReveal& reveal, std::string_view text, double now, f
 }
 
 void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& input) {
+  runtime.tree.commit_scratch.came_in.assign(input.next.size(), 0);
   Pass pass{runtime,
             input,
             runtime.motion,
@@ -812,7 +815,7 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             {},
             {},
             PreviousIndex(input.previous),
-            std::vector<uint8_t>(input.next.size(), 0),
+            runtime.tree.commit_scratch.came_in,
             {}};
   // Carried records (memo reuse) show what the scene shows already.
   std::vector<uint8_t>& carried = runtime.tree.commit_scratch.mask_a;

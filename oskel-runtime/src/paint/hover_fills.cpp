@@ -139,7 +139,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
       // While hover is frozen by motion only disabled elements let go.
       const bool frozen = p.hover_frozen && enabled;
       if (now != target && (tracked || active) && !frozen) {
-        if (!unseen) unseen = invisible_node_mask(runtime);
+        if (!unseen) unseen = motion_cull_mask(runtime);
         if (i < unseen->size() && (*unseen)[i]) {
           // Nobody sees it fade: it takes its level at once.
           scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity,

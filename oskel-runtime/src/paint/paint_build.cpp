@@ -27,6 +27,7 @@
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
 #include "oskel/edit_binding.h"
+#include "oskel/line_inset.h"
 #include "paint/anchor_paint.h"
 #include "paint/box_fills.h"
 #include "paint/box_shadow.h"
@@ -48,6 +49,28 @@ namespace {
 
 constexpr float kMaxLayerBlur = 64;
 constexpr int kMaxBackdrops = 4;
+
+Vec4 meet(const Vec4& a, const Vec4& b) {
+  return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
+}
+
+// Whether [lo, lo + size) reaches [from, to); a rectangle without extent
+// reaches where it lies.
+bool spans_into(float lo, float size, float from, float to) {
+  return size > 0 ? lo < to && lo + size > from : lo >= from && lo < to;
+}
+
+// Whether a node drawn at `rect` (device pixels) under `clip` shows in the
+// window at all.
+bool reaches_window(const WindowRuntimeCore& runtime, const Vec4& rect, const Vec4& clip,
+                    const NodePaintState& state) {
+  if (state.turn_index != 0) return true;
+  const float scale = runtime.window.device_scale;
+  const Vec4 window{0, 0, runtime.window.viewport_size[0] * scale,
+                    runtime.window.viewport_size[1] * scale};
+  const Vec4 c = meet(meet(window, clip), state.reach);
+  return spans_into(rect.x, rect.z, c.x, c.z) && spans_into(rect.y, rect.w, c.y, c.w);
+}
 
 bool is_ancestor(const NodeList& nodes, uint32_t ancestor, uint32_t index) {
   for (std::optional<uint32_t> p = nodes[index].parent; p; p = nodes[*p].parent) {
@@ -366,7 +389,15 @@ void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const Node
   if (!shows_placeholder(node)) return;
   const float scale = runtime.window.device_scale * box.zoom;
   PlaceholderPaint p;
-  p.origin = {box.rect.x + node.insets[0] * scale, box.rect.y + node.insets[1] * scale};
+  // The hint starts where the box's first line would: past a bullet, a
+  // quote bar or a code margin, and wraps in what is left of the width.
+  const std::vector<uint16_t>& kinds = node.text->line_kinds;
+  const float inset =
+      line_inset(kinds.empty() ? std::nullopt : std::optional<uint16_t>(kinds.front()),
+                 node.text->style.font_size, runtime.window.device_scale, box.zoom);
+  const float available = box.rect.z - (node.insets[0] + node.insets[2]) * scale;
+  p.origin = {box.rect.x + node.insets[0] * scale + inset, box.rect.y + node.insets[1] * scale};
+  p.width = std::max(available - inset, 1.0f);
   p.scale = scale;
   p.opacity = opacity;
   p.encode_srgb = runtime.paint.encode_srgb;
@@ -438,6 +469,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
   ++paint.layer_cache.frame;
   CacheWalk cache_walk;
   paint.painted.assign(n, 0);
+  paint.on_screen.assign(n, 0);
+  paint.painted_generation = runtime.tree.tree_generation;
   paint.rects.assign(n, Vec4{});
   paint.text_ranges.assign(n, {0, 0});
   snap_frame_begin(
@@ -696,7 +729,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
       }
     }
 
+    state.seen_opacity = std::clamp(state.seen_opacity * own, 0.0f, 1.0f);
+    paint.on_screen[index] = reaches_window(runtime, box.rect, node_clip, state) ? 1 : 0;
     scroll_viewport_paint_state(runtime, index, box.rect, state);
+    // Inside a turned layer clips are in the turned frame: its subtree
+    // counts as shown.
+    state.reach = state.turn_index != 0 ? kUnboundedClip : meet(state.reach, state.clip);
     paint.states[index] = state;
     paint.painted[index] = 1;
     paint.rects[index] = box.rect;

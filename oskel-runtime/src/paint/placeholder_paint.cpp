@@ -25,6 +25,7 @@ void paint_placeholder(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& 
   request.text = binding.hint;
   request.style = node.text->style;
   request.scale = p.scale;
+  request.width = p.width;
   const TextLayout layout = cached_text_layout(ts, request);
   if (!layout || layout->lines.empty()) return;
   const Color colour = linear_color(binding.hint_color);

@@ -3,6 +3,7 @@
 // character (or an input-method composition) arrives.
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "oskel-render/instance.h"
@@ -15,7 +16,8 @@ namespace oskel {
 bool shows_placeholder(const RetainedNode& node);
 
 struct PlaceholderPaint {
-  std::array<float, 2> origin{};  // where the box's text starts, device pixels
+  std::array<float, 2> origin{};  // where the hint starts, device pixels
+  std::optional<float> width;     // to wrap in, device pixels; none: one line
   float scale = 1;                // device pixels per point of the text
   float opacity = 1;
   bool encode_srgb = false;

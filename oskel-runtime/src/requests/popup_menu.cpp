@@ -140,12 +140,12 @@ void open_pending_popups(WindowRuntimeCore& runtime) {
   PopupQueue& queue = runtime.hub.popups;
   while (!queue.requests.empty() && !queue.popup_open) {
     if (open_popup_menu(runtime)) return;
-    popup_menu_result(runtime, std::nullopt);
+    deliver_popup_result(runtime, std::nullopt);
   }
 }
 
-std::optional<PopupMenuError> popup_menu_result(WindowRuntimeCore& runtime,
-                                                std::optional<std::string> id) {
+std::optional<PopupMenuError> deliver_popup_result(WindowRuntimeCore& runtime,
+                                                   std::optional<std::string> id) {
   PopupQueue& queue = runtime.hub.popups;
   if (queue.requests.empty()) return PopupMenuError::not_open;
   if (id) {

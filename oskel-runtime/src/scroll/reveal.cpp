@@ -4,12 +4,11 @@
 
 #include "commit/element_path.h"
 #include "oskel-runtime/commit.h"
-#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "scroll/growth_rows.h"
-#include "scroll/span_targets.h"
+#include "scroll/reveal_target.h"
 #include "scroll/sticky.h"
 
 namespace oskel {
@@ -29,42 +28,11 @@ struct Place {
   float content_end = 0;
 };
 
-bool has_segment(std::string_view path, std::string_view name) {
-  return element_path_has_segment<bool>(path, true, name).has_value();
-}
-
-std::optional<uint32_t> target_node(const WindowRuntimeCore& runtime, const RevealRequest& r) {
-  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.tree.nodes[i];
-    if (node.taken || !node.key) continue;
-    if (*node.key != r.key && !key_path_matches(r.key, node.path, node.key)) continue;
-    if (is_in_exiting_subtree(runtime, i)) continue;
-    if (r.scope && node.parent && !has_segment(runtime.tree.nodes[*node.parent].path, *r.scope)) {
-      continue;
-    }
-    return i;
-  }
-  return std::nullopt;
-}
-
-std::optional<uint32_t> enclosing(const WindowRuntimeCore& runtime, uint32_t index,
-                                  bool horizontal) {
-  for (auto at = runtime.tree.nodes[index].parent; at; at = runtime.tree.nodes[*at].parent) {
-    const RetainedNode& node = runtime.tree.nodes[*at];
-    if (horizontal ? is_horizontal_viewport(node) : is_vertical_viewport(node)) return at;
-  }
-  return std::nullopt;
-}
-
 std::optional<uint32_t> node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     if (runtime.tree.nodes[i].path == path) return i;
   }
   return std::nullopt;
-}
-
-float scroll_margin_of(const RetainedNode& viewport) {
-  return viewport.appearance.extras ? viewport.appearance.extras->scroll_margin : 0.0f;
 }
 
 // The largest bottom of the viewport's children, below its top.
@@ -116,33 +84,26 @@ void place_in_growing_rows(const WindowRuntimeCore& runtime, uint32_t target, Pl
 // Where the target sits: a realised node, else a row of a virtual list
 // found by the target's last key segments.
 std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest& r) {
-  if (const auto node = target_node(runtime, r)) {
-    const auto viewport = enclosing(runtime, *node, false);
-    if (!viewport) return std::nullopt;
-    const auto& t = runtime.tree.nodes[*node].window_rect;
-    Place place{*viewport, t[1] - runtime.tree.nodes[*viewport].window_rect[1], t[3] - t[1], node};
-    place.laid_out_top = place.top;
-    place.laid_out_height = place.height;
-    place.content_end = content_end_of(runtime, *viewport);
-    place_in_growing_rows(runtime, *node, place);
-    return place;
-  }
   // A key naming no element may name a keyed span inside a text.
-  if (const auto span = find_keyed_span(runtime, r.key)) {
-    if (const auto viewport = enclosing(runtime, span->node, false)) {
-      const float top = span->top - runtime.tree.nodes[*viewport].window_rect[1];
-      return Place{*viewport,
-                   top,
-                   span->height,
-                   span->node,
-                   top,
-                   span->height,
-                   content_end_of(runtime, *viewport)};
+  if (const auto target = find_reveal_target(runtime, r.key, r.scope, TargetMatch::key)) {
+    const auto viewport = enclosing_viewport(runtime, target->node, false);
+    if (viewport) {
+      const float top = target->top - runtime.tree.nodes[*viewport].window_rect[1];
+      Place place{*viewport,
+                  top,
+                  target->height,
+                  target->node,
+                  top,
+                  target->height,
+                  content_end_of(runtime, *viewport)};
+      if (!target->span) place_in_growing_rows(runtime, target->node, place);
+      return place;
     }
+    if (!target->span) return std::nullopt;
   }
   const std::string_view key = std::string_view(r.key).substr(r.key.rfind('/') + 1);
   for (auto& [path, list] : runtime.virtual_lists) {
-    if (r.scope && !has_segment(path, *r.scope)) continue;
+    if (r.scope && !element_path_has_segment<bool>(path, true, *r.scope)) continue;
     const auto row = list.row_map.find(std::string(key));
     if (row == list.row_map.end()) continue;
     const auto viewport = node_by_path(runtime, list.viewport_path);
@@ -269,9 +230,9 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
 }
 
 void reveal_across(WindowRuntimeCore& runtime, const RevealRequest& r) {
-  const auto node = target_node(runtime, r);
+  const auto node = reveal_target_node(runtime, r.key, r.scope, TargetMatch::key);
   if (!node) return;
-  const auto viewport = enclosing(runtime, *node, true);
+  const auto viewport = enclosing_viewport(runtime, *node, true);
   if (!viewport) return;
   const auto& v = runtime.tree.nodes[*viewport].window_rect;
   const auto& t = runtime.tree.nodes[*node].window_rect;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "commit/element_path.h"
-#include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/scroll_motion.h"
-#include "scroll/span_targets.h"
+#include "scroll/growth_rows.h"
+#include "scroll/reveal_target.h"
 #include "scroll/sticky.h"
 
 namespace oskel {
@@ -16,42 +16,8 @@ namespace {
 // Below this a goal or an offset counts as unchanged.
 constexpr double kHoldSlack = 1.0 / 64;
 constexpr double kDefaultSpringPeriod = 0.32;
-
-// Laid out, not painted: painted places are snapped to whole pixels while
-// the spring runs between them.
-struct HeldTarget {
-  uint32_t node = 0;
-  float top = 0, height = 0;  // window points, as laid out
-};
-
-bool has_segment(std::string_view path, std::string_view name) {
-  return element_path_has_segment<bool>(path, true, name).has_value();
-}
-
-std::optional<HeldTarget> painted_target(const WindowRuntimeCore& runtime,
-                                         const ScrollToKeyRequest& r) {
-  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.tree.nodes[i];
-    if (node.taken) continue;
-    if (node.path != r.target && !key_path_matches(r.target, node.path, node.key)) continue;
-    if (is_in_exiting_subtree(runtime, i)) continue;
-    if (r.scope && node.parent && !has_segment(runtime.tree.nodes[*node.parent].path, *r.scope))
-      continue;
-    const auto& rect = node.window_rect;
-    return HeldTarget{i, rect[1], rect[3] - rect[1]};
-  }
-  if (const auto span = find_keyed_span(runtime, r.target)) {
-    if (is_in_exiting_subtree(runtime, span->node)) return std::nullopt;
-    return HeldTarget{span->node, span->top, std::max(0.0f, span->height)};
-  }
-  return std::nullopt;
-}
-
-std::optional<uint32_t> vertical_viewport_of(const WindowRuntimeCore& runtime, uint32_t index) {
-  for (auto at = runtime.tree.nodes[index].parent; at; at = runtime.tree.nodes[*at].parent)
-    if (is_vertical_viewport(runtime.tree.nodes[*at])) return at;
-  return std::nullopt;
-}
+// A container shrunk below this shows nothing to hold a target in.
+constexpr float kMinContainerScale = 1e-4f;
 
 // Where the viewport should stand for the target, as the reveal placed it:
 // centred, or the least move that shows it with the viewport's margin.
@@ -67,28 +33,53 @@ double held_goal(const ScrollToKeyRequest& r, double current, double view, doubl
   return current;
 }
 
+// The zoom a node was last painted with; none before its first paint.
+PaintZoom painted_zoom(const WindowRuntimeCore& runtime, uint32_t node) {
+  const PaintFrame& paint = runtime.paint;
+  if (node < paint.painted.size() && paint.painted[node] && node < paint.states.size())
+    return paint.states[node].zoom;
+  return {};
+}
+
+// A child pinned to the viewport's end holds the viewport there while the
+// viewport follows it; the held target then decides the offset alone.
+bool end_pin_holds(const WindowRuntimeCore& runtime, uint32_t viewport, const ViewportScroll& s) {
+  return s.pinned_to_end &&
+         runtime.tree.nodes[viewport].rare_or_empty().scroll_mode == ScrollMode::pinned &&
+         end_child(runtime, viewport).has_value();
+}
+
 }  // namespace
 
 bool hold_reveal_targets(WindowRuntimeCore& runtime) {
+  const NodeList& nodes = runtime.tree.nodes;
   bool moved = false;
   for (const ScrollToKeyRequest& r : runtime.scroll.key_requests) {
-    const auto target = painted_target(runtime, r);
+    const auto target = find_reveal_target(runtime, r.target, r.scope, TargetMatch::key_or_path);
     if (!target) continue;
-    const auto viewport = vertical_viewport_of(runtime, target->node);
-    if (!viewport || runtime.tree.nodes[*viewport].path != r.viewport) continue;
-    const RetainedNode& v = runtime.tree.nodes[*viewport];
+    const auto viewport = enclosing_viewport(runtime, target->node, false);
+    if (!viewport || nodes[*viewport].path != r.viewport) continue;
+    const RetainedNode& v = nodes[*viewport];
+    const PaintZoom zv = painted_zoom(runtime, *viewport);
+    if (!(zv.scale > kMinContainerScale)) continue;
     const auto found = runtime.scroll.viewports.find(v.node_id);
     if (found == runtime.scroll.viewports.end()) continue;
     ViewportScroll& s = found->second;
     const StuckInset stuck = sticky_top_inset(runtime, *viewport, target->node);
     if (!stuck.needs_scroll) continue;
+    // Laid out, not painted: painted places are snapped to whole pixels
+    // while the spring runs between them. A zoom between the viewport and
+    // the target still moves where it shows; the viewport's own cancels.
+    const PaintZoom zt = painted_zoom(runtime, target->node);
     const double view = double{v.window_rect[3]} - v.window_rect[1];
+    const double shown_top = double{target->top} * zt.scale + zt.shift[1];
+    const double view_top = double{v.window_rect[1]} * zv.scale + zv.shift[1];
     // The target's top below the viewport's content top.
-    const double top = double{target->top} - v.window_rect[1] - stuck.inset;
-    const double span = double{target->height} + stuck.inset;
-    const float padding = v.appearance.extras ? v.appearance.extras->scroll_margin : 0.0f;
-    const double goal =
-        std::clamp(held_goal(r, s.y, view, top, span, padding), 0.0, std::max(0.0, s.y_max));
+    const double top = (shown_top - view_top) / zv.scale - stuck.inset;
+    const double span = double{target->height} * zt.scale / zv.scale + stuck.inset;
+    const double goal = std::clamp(held_goal(r, s.y, view, top, span, scroll_margin_of(v)), 0.0,
+                                   std::max(0.0, s.y_max));
+    const bool pin_holds = end_pin_holds(runtime, *viewport, s);
     if (s.spring_y_running) {
       if (s.goal_y && std::fabs(goal - *s.goal_y) < kHoldSlack) continue;
       s.goal_y = goal;
@@ -101,10 +92,14 @@ bool hold_reveal_targets(WindowRuntimeCore& runtime) {
         s.spring_y_velocity = static_cast<float>(std::copysign(cap, goal - s.y));
       continue;
     }
-    if (std::fabs(goal - s.y) < kHoldSlack) continue;
+    if (std::fabs(goal - s.y) < kHoldSlack) {
+      if (pin_holds) s.pinned_to_end = false;
+      continue;
+    }
     s.y = goal;
     s.stop_y();
-    s.pinned_to_end = v.rare_or_empty().scroll_mode == ScrollMode::pinned && goal >= s.y_max - 0.5;
+    s.pinned_to_end =
+        !pin_holds && v.rare_or_empty().scroll_mode == ScrollMode::pinned && goal >= s.y_max - 0.5;
     s.offset_changed = true;
     moved = true;
   }

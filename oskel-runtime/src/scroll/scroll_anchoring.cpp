@@ -308,6 +308,18 @@ std::optional<size_t> next_matching_keyed_entry(HeldRequestScan& scan) {
   return std::nullopt;
 }
 
+void release_pinned_header_requests(WindowRuntimeCore& runtime) {
+  std::vector<std::string> stuck;
+  for (const ScrollRequest& r : runtime.scroll.requests) {
+    if (!r.stuck_header) continue;
+    const auto header = node_by_path(runtime, *r.stuck_header);
+    if (!header || std::ranges::find(stuck, *r.stuck_header) != stuck.end()) continue;
+    const auto shift = sticky_shift(runtime, *header);
+    if (shift[0] != 0 || shift[1] != 0) stuck.push_back(*r.stuck_header);
+  }
+  release_header_held_requests(runtime, stuck);
+}
+
 void release_header_held_requests(WindowRuntimeCore& runtime,
                                   const std::vector<std::string>& header_paths) {
   if (header_paths.empty() || runtime.scroll.requests.empty()) return;

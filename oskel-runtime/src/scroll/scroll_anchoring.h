@@ -64,6 +64,11 @@ std::optional<size_t> next_matching_keyed_entry(HeldRequestScan& scan);
 void release_header_held_requests(WindowRuntimeCore& runtime,
                                   const std::vector<std::string>& header_paths);
 
+// The paint phase's release: requests holding a header that shows stuck in
+// a viewport pinned to its end go, so the viewport follows its content
+// again.
+void release_pinned_header_requests(WindowRuntimeCore& runtime);
+
 // Drops every pending scroll request and reveal in flight: key, press and gesture input take
 // over scrolling.
 void clear_scroll_requests(WindowRuntimeCore& runtime);

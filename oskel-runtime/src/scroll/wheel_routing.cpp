@@ -44,6 +44,26 @@ void add_fling(float& velocity, bool& exact, float delta) {
   exact = true;
 }
 
+// A held press whose own container scrolls under it clicks nothing when it
+// ends, unless its element follows drags.
+void cancel_press_scrolled_by(WindowRuntimeCore& runtime, uint32_t view) {
+  PointerState& p = runtime.pointer;
+  if (!p.capture) return;
+  const NodeList& nodes = runtime.tree.nodes;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].path != p.capture->key) continue;
+    if (nodes[i].props && nodes[i].props->on_drag) return;
+    for (auto at = nodes[i].parent; at; at = nodes[*at].parent) {
+      if (nodes[*at].node_id != nodes[view].node_id) continue;
+      p.press_scrolled = true;
+      p.click_armed = false;
+      p.double_press_pending = false;
+      return;
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 ViewportScroll& viewport_scroll_entry(WindowRuntimeCore& runtime, uint32_t index) {
@@ -112,6 +132,7 @@ void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float d
   add_fling(s.momentum_x, s.exact_x, -dx);
   s.spring_x_running = false;
   trace_delta(runtime, "fling-x ", dx);
+  cancel_press_scrolled_by(runtime, *across);
 }
 
 void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy) {
@@ -126,6 +147,7 @@ void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy
   }
   s.pinned_to_end = false;
   trace_delta(runtime, "fling ", dy);
+  if (dy != 0) cancel_press_scrolled_by(runtime, *view);
 }
 
 void route_gesture_input(WindowRuntimeCore& runtime, float x, float y, float dx, float dy) {
@@ -142,12 +164,14 @@ void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy) {
   if (!view) return;
   const bool pin_mode = runtime.tree.nodes[*view].rare_or_empty().scroll_mode == ScrollMode::pinned;
   ViewportScroll& s = viewport_scroll_entry(runtime, *view);
+  const double before = s.y;
   const double next = std::min(std::max(s.y - double{dy}, 0.0), s.y_max);
   s.y = next;
   s.stop_y();
   s.offset_changed = true;
   s.pinned_to_end = pin_mode && at_end(next, s.y_max);
   trace_delta(runtime, "wheel ", dy);
+  if (next != before) cancel_press_scrolled_by(runtime, *view);
 }
 
 void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, float y, float dx,
@@ -184,10 +208,12 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
   if (!view) return;
   lock.viewport = runtime.tree.nodes[*view].node_id;
   ViewportScroll& s = viewport_scroll_entry(runtime, *view);
+  const double before = s.x;
   s.x = std::min(std::max(s.x - double{dx}, 0.0), s.x_max);
   s.stop_x();
   s.offset_changed = true;
   trace_delta(runtime, "wheel-x ", dx);
+  if (s.x != before) cancel_press_scrolled_by(runtime, *view);
 }
 
 }  // namespace oskel

@@ -202,15 +202,23 @@ void report_cut(const std::string& text) {
   std::fprintf(stderr, "oskel: the copied selection was cut to its first %zu bytes\n", text.size());
 }
 
+// The live node an end of the selection stands at: its text, or for a
+// text kept from a row that is not realised, its list.
+std::optional<uint32_t> end_node(const WindowRuntimeCore& runtime, SelectionPoint point) {
+  if (point.is_node()) return point.node();
+  if (!point.valid()) return std::nullopt;
+  const std::string* list = list_at_position(runtime, point.first).first;
+  return list ? live_node_index_by_key(runtime, *list) : std::nullopt;
+}
+
 // A selection through rows that are not realised: the handler nearest above
-// the selection's root decides, as over realised texts.
+// the anchor that holds both ends decides, as over realised texts.
 std::optional<CopiedText> copy_through_rows(WindowRuntimeCore& runtime) {
-  std::optional<uint32_t> holder;
   const SelectionPoint anchor = resolve_anchor_point(runtime);
-  if (const auto root_path = selection_root_of_point(runtime, anchor)) {
-    if (const auto root = live_node_index_by_key(runtime, *root_path))
-      holder = copy_handler_over(runtime, *root, *root);
-  }
+  const auto from = end_node(runtime, anchor);
+  const auto to = end_node(runtime, resolve_focus_point(runtime, anchor));
+  if (!from || !to) return std::nullopt;
+  const std::optional<uint32_t> holder = copy_handler_over(runtime, *from, *to);
   auto rows = virtual_selection_fragments(runtime, holder);
   if (!rows) return std::nullopt;
   if (holder) {

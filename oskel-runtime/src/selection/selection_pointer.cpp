@@ -74,6 +74,7 @@ std::optional<Candidate> focus_candidate(const WindowRuntimeCore& runtime,
                                          float y) {
   std::vector<TextRect> rects;
   for (uint32_t n : selectable_nodes_in_root(runtime, root)) {
+    if (!node_shows_through_clip(runtime, n)) continue;
     const auto r = node_shown_rect(runtime, n);
     rects.push_back({n, r[0], r[1], r[2], r[3]});
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/turn.h"
 
 namespace oskel {
 namespace {
@@ -112,6 +113,31 @@ std::array<float, 4> node_shown_rect(const WindowRuntimeCore& runtime, uint32_t 
     }
   }
   return runtime.tree.nodes.at(node).window_rect;
+}
+
+std::optional<std::array<float, 4>> node_painted_clip(const WindowRuntimeCore& runtime,
+                                                      uint32_t node) {
+  const PaintFrame& paint = runtime.paint;
+  if (node >= paint.painted.size() || !paint.painted[node] || node >= paint.rects.size())
+    return std::nullopt;
+  // A node's own state is what it hands its children (cut to its own box
+  // when it scrolls, reset inside a layer it opens); it was painted under
+  // its parent's.
+  const auto parent = runtime.tree.nodes.at(node).parent;
+  const Vec4 c = parent ? node_turn_clip(parent, paint.states, paint.turns) : kUnboundedClip;
+  const float s = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  return std::array<float, 4>{c.x / s, c.y / s, c.z / s, c.w / s};
+}
+
+bool node_shows_through_clip(const WindowRuntimeCore& runtime, uint32_t node) {
+  const PaintFrame& paint = runtime.paint;
+  if (node >= paint.rects.size() || !(paint.rects[node].z > 0 || paint.rects[node].w > 0))
+    return true;
+  const auto clip = node_painted_clip(runtime, node);
+  if (!clip) return true;
+  const auto r = node_shown_rect(runtime, node);
+  const auto& c = *clip;
+  return c[2] > r[0] && c[0] < r[2] && c[3] > r[1] && c[1] < r[3];
 }
 
 std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, uint32_t node,

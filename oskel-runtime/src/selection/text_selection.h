@@ -34,6 +34,13 @@ std::optional<uint32_t> live_node_index_by_key(const WindowRuntimeCore& runtime,
 // The node's rectangle (left, top, right, bottom, window points) as last
 // painted, or its layout rectangle.
 std::array<float, 4> node_shown_rect(const WindowRuntimeCore& runtime, uint32_t node);
+// The clip (left, top, right, bottom, window points) the node was last
+// painted under; absent when it was not painted.
+std::optional<std::array<float, 4>> node_painted_clip(const WindowRuntimeCore& runtime,
+                                                      uint32_t node);
+// False only for a painted node its clip hides wholly, like a text
+// scrolled out of its viewport.
+bool node_shows_through_clip(const WindowRuntimeCore& runtime, uint32_t node);
 
 // The byte offset of the node's text under a window point.
 std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, uint32_t node,

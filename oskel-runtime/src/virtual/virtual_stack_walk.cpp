@@ -328,8 +328,9 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
       if (!parent || *parent < *list) break;
       if (*parent != *list) continue;
       if (!nodes[i].key) misuse_stop("a virtual row has no key");
-      const auto& r = nodes[i].window_rect;
-      virtual_list_record_height(state, *nodes[i].key, r[3] - r[1]);
+      // The box's own height: edges far down a long list have lost the
+      // precision their difference would need.
+      virtual_list_record_height(state, *nodes[i].key, nodes[i].rect[3]);
     }
     std::optional<uint32_t> viewport;
     for (uint32_t i = 0; i < nodes.size(); ++i) {
@@ -343,13 +344,13 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
     const NodeRare& rare = v.rare_or_empty();
     if (rare.scroll_mode == ScrollMode::none)
       misuse_stop("a virtual list's viewport does not scroll");
-    state.viewport_height = v.window_rect[3] - v.window_rect[1];
+    state.viewport_height = v.rect[3];
     state.list_top = std::max(0.0f, nodes[*list].window_rect[1] - v.window_rect[1]);
     bool pinned = false;
     double m = 0;
     if (auto at = runtime.scroll.viewports.find(v.node_id); at != runtime.scroll.viewports.end()) {
       ViewportScroll& scroll = at->second;
-      pinned = scroll.pinned_to_end && rare.scroll_mode == ScrollMode::pinned;
+      pinned = scroll.pinned_to_end;
       if (!pinned) scroll.y = std::max(0.0, scroll.y + virtual_list_anchor_shift(state));
       m = scroll.y;
     } else {

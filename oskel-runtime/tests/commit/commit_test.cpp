@@ -7,6 +7,7 @@
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/layout_pass.h"
+#include "window/window_resize.h"
 
 namespace oskel {
 namespace {
@@ -109,6 +110,63 @@ TEST(Commit, LayoutResultsReachTheNodesInWindowCoordinates) {
   EXPECT_EQ(b.insets[0], 3);
   EXPECT_EQ(f.node("root").rect, (std::array<float, 4>{0, 0, 800, 600}));
   EXPECT_EQ(f.window.tree.id_to_index.find(b.node_id), 2u);
+}
+
+TEST(Commit, ANarrowerWindowLaysOutEveryRowAtTheNewWidth) {
+  CommitFixture f(900, 600);
+  bool detail = true;
+  f.view = [&](Cx&) {
+    Element composer = Element()
+                           .key("composer")
+                           .row()
+                           .fill_width()
+                           .child(Element().key("field").height(30).grow(1).min_width(0))
+                           .child(sized("mic", 24, 24));
+    Element list = Element().key("list").column().grow(1).min_width(0).child(std::move(composer));
+    Element panes = Element().key("panes").row().fill().child(std::move(list));
+    if (detail) panes = std::move(panes).child(sized("detail", 300, 100));
+    return Element().key("root").fill().child(std::move(panes));
+  };
+  f.commit();
+  EXPECT_EQ(f.node("root/panes/list/composer/field").rect[2], 900 - 300 - 24);
+  detail = false;
+  f.window.tree.dirty = 1;
+  f.commit();
+  EXPECT_EQ(f.node("root/panes/list/composer/field").rect[2], 900 - 24);
+  window_resized(f.window, 600, 600, 1);
+  f.commit();
+  EXPECT_EQ(f.node("root/panes/list/composer/field").rect[2], 600 - 24);
+  EXPECT_EQ(f.node("root/panes/list/composer/mic").window_rect[0], 600 - 24);
+}
+
+TEST(Commit, APaneThatStopsHoldingItsWidthFillsTheWindowItShrankTo) {
+  CommitFixture f(900, 600);
+  std::optional<float> held = 500;
+  f.view = [&](Cx&) {
+    Element composer = Element()
+                           .key("composer")
+                           .row()
+                           .fill_width()
+                           .child(Element().key("field").height(30).grow(1).min_width(0))
+                           .child(sized("mic", 24, 24));
+    Element list = Element().key("list").column().child(std::move(composer));
+    list = held ? std::move(list).width(*held).min_width(*held).shrink(1)
+                : std::move(list).grow(1).min_width(0);
+    return Element().key("root").fill().child(
+        Element().key("panes").row().fill().child(std::move(list)));
+  };
+  f.commit();
+  // The window follows the pane down over a few frames.
+  for (const float w : {800.0f, 650.0f, 520.0f, 500.0f}) {
+    window_resized(f.window, w, 600, 1);
+    f.commit();
+  }
+  held.reset();
+  f.window.tree.dirty = 1;
+  f.commit();
+  EXPECT_EQ(f.node("root/panes/list").rect[2], 500);
+  EXPECT_EQ(f.node("root/panes/list/composer/field").rect[2], 500 - 24);
+  EXPECT_EQ(f.node("root/panes/list/composer/mic").window_rect[0], 500 - 24);
 }
 
 TEST(Commit, FitToContentRoundsUpToDevicePixels) {
@@ -308,6 +366,50 @@ TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
   EXPECT_FALSE(layout_read_pass(f.window, true, LayoutCallbackKind::window, boxes_report));
   EXPECT_TRUE(f.window.pending_input.empty());
   EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+}
+
+TEST(LayoutReads, AnswersWithinHalfAPointKeepWhatWasPublished) {
+  CommitFixture f;
+  f.commit([&](Cx& cx) {
+    read_layout(cx, "box");
+    // Each build moves the box a little: 0, 0.3, 0.6.
+    const float x = 0.3f * static_cast<float>(f.builds - 1);
+    return Element().key("root").fill().child(
+        Element().key("box").size(10, 10).absolute(x, 0, std::nullopt, std::nullopt));
+  });
+  // The second build's 0.3 was no change against the published 0.
+  EXPECT_EQ(f.builds, 2);
+  EXPECT_EQ(f.window.reads.read_answers.at("box").rect[0], 0);
+}
+
+TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
+  CommitFixture f;
+  auto view = [](Cx&) {
+    Element list = Element().key("list").size(200, 100).column().scroll();
+    for (int i = 0; i < 10; ++i)
+      list = std::move(list).child(sized("row-" + std::to_string(i), 200, 30));
+    return Element().key("root").child(std::move(list));
+  };
+  f.commit(view);
+  const NodeId list = f.node("root/list").node_id;
+  f.window.scroll.viewports[list].node = list;
+  f.window.scroll.viewports[list].y = 45;
+  f.window.scroll.viewports[list].x = 3;
+  f.commit([&](Cx& cx) {
+    read_layout(cx, "\x01window:row-4");
+    read_layout(cx, "row-4");
+    return view(cx);
+  });
+  const auto& reads = f.window.reads.read_answers;
+  EXPECT_EQ(reads.at("\x01window:row-4").rect, (std::array<float, 4>{-3, 75, 200, 30}));
+  EXPECT_EQ(reads.at("row-4").rect, (std::array<float, 4>{0, 120, 200, 30}));
+  // Rows report where they paint, with the scroll applied.
+  f.window.reads.layout_reports[0].clear();
+  layout_read_pass(f.window, false, LayoutCallbackKind::window,
+                   [](const RetainedNode& n, LayoutCallbackKind) { return n.key == "row-4"; });
+  ASSERT_EQ(f.window.pending_input.size(), 1u);
+  EXPECT_EQ(f.window.reads.layout_reports[0].begin()->second,
+            (std::array<float, 4>{-3, 75, 200, 30}));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/view_context.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "oskel-text/text_system.h"
 #include "oskel/constructors.h"
 
@@ -236,12 +238,15 @@ TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {
   };
   // Loops keep their phase with the wall clock across a reset; a sequence
   // plays once and stays where it started.
+  // A loop in a slower time group moves on that group's clock.
   LoopTrack pulse = loop_track_new(), once = loop_track_new();
   pulse.spec = {Oscillate{}, 1.0, 0};
   once.spec = {Sequence{}, 1.0, 0};
   pulse.origin = once.origin = 2.0;
   f.window.moves.loops.emplace(1, pulse);
   f.window.moves.loops.emplace(2, once);
+  f.window.moves.loops.emplace(3, pulse);
+  motion_set_node_rate(f.window.motion.store, 3, 0.5f);
   frame(0, 0);
   EXPECT_NEAR(frame(1.0 / 60 + 0.02, 1.0 / 60), 0.02, 1e-9);  // kept for later frames
   EXPECT_NEAR(s.stall.drift, 0.02, 1e-9);
@@ -249,9 +254,56 @@ TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {
   EXPECT_NEAR(frame(1.0 / 60 + 0.05, 1.0 / 60), 0.07, 1e-9);  // above 1/30: reset
   EXPECT_EQ(s.stall.drift, 0.0);
   EXPECT_NEAR(f.window.moves.loops.at(1).origin, 2.0 - 0.07, 1e-9);
+  EXPECT_NEAR(f.window.moves.loops.at(3).origin, 2.0 - 0.07 * 0.5, 1e-9);
   EXPECT_EQ(f.window.moves.loops.at(2).origin, 2.0);
   frame(0, 0.1);
   EXPECT_DOUBLE_EQ(s.stall.drift, -1.0 / 30);
+}
+
+// An exit nobody can see ends at once and the window goes back to sleep;
+// one in view plays out.
+TEST(Frame, AnExitScrolledOutOfViewEndsAtOnce) {
+  for (const bool scrolled_away : {true, false}) {
+    SCOPED_TRACE(scrolled_away ? "scrolled out" : "in view");
+    FrameFixture f;
+    bool shown = true;
+    f.view = [&](Cx&) {
+      // The last row of a page of fixed height: nothing else moves when it
+      // goes, nor does the scroll offset.
+      Element page = Element().key("page").size(300, 1240).column();
+      for (int i = 0; i < 30; ++i)
+        page = std::move(page).child(Element().key("row" + std::to_string(i)).size(300, 40));
+      if (shown) page = std::move(page).child(Element().key("gone").size(300, 40).fill());
+      return Element().key("root").fill().child(
+          Element().key("list").width(300).height(400).column().scroll().child(std::move(page)));
+    };
+    f.queue_focus();
+    const auto frames = [&] {
+      for (int i = 0; i < 5; ++i) frame_tick(f.window, 0, 1.0 / 60);
+    };
+    const auto scroll = [&] {
+      return &viewport_scroll_entry(f.window, *find_live_node_by_key(f.window, "list"));
+    };
+    // At the end, then back to the start for the row to leave unseen.
+    frames();
+    scroll()->y = 840;
+    frames();
+    if (scrolled_away) scroll()->y = 0;
+    frames();
+    shown = false;
+    f.window.tree.dirty = 1;
+    int drawn = 0;
+    for (int i = 0; i < 120; ++i) drawn += frame_tick(f.window, 0, 1.0 / 60) ? 1 : 0;
+    const bool left = std::none_of(f.window.tree.nodes.begin(), f.window.tree.nodes.end(),
+                                   [](const RetainedNode& n) { return n.key == "gone"; });
+    EXPECT_TRUE(left);
+    if (scrolled_away) {
+      EXPECT_LE(drawn, 3);
+      EXPECT_FALSE(frame_tick(f.window, 0, 1.0 / 60));
+    } else {
+      EXPECT_GT(drawn, 3);
+    }
+  }
 }
 
 TEST(Frame, WakeWordClearsWithoutTimeScale) {

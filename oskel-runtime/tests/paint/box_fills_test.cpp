@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <numbers>
 
 #include "commit_fixture.h"
@@ -220,6 +222,53 @@ TEST(BoxFills, StrikethroughBarCrossesTheGlyphs) {
   EXPECT_EQ(bar.fill, (Vec4{0, 0, 0, 1}));
   EXPECT_GT(bar.rect.z, 40.0f);
   EXPECT_EQ(count_kind(list, InstanceKind::rounded_rect), 1u);
+}
+
+// The hint starts where the first line's kind starts it and wraps in the
+// width left of the box.
+TEST(BoxFills, AHintStartsAtItsLineInsetAndWrapsInTheBox) {
+  struct Case {
+    uint16_t kind;  // of the first line
+    float width;
+    const char* hint;
+    float inset;  // points, at the default text size
+    bool wraps;
+  };
+  const float size = TextStyle{}.font_size;
+  const float quote = std::max(std::round(1.1f * size), 14.0f);
+  const float bullet = std::max(std::round(1.45f * size), 18.0f);
+  for (const Case c : {Case{0, 300, "Type here", 0, false}, Case{3, 300, "Type here", quote, false},
+                       Case{1 | (1 << 8), 300, "Type here", 2 * bullet, false},
+                       Case{0, 80, "a hint far longer than its box is wide", 0, true}}) {
+    SCOPED_TRACE(c.hint);
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      Element box = text_box_element(edit_model_from_str(""), TextStyle{});
+      box = std::move(box).key("field").size(c.width, 120).hint(c.hint);
+      box.edit_binding->hint_color = Color{1, 0, 0, 0.5f};
+      make_mut(box.text).line_kinds = {c.kind};
+      return Element().key("root").fill().child(std::move(box));
+    });
+    build_paint(f.window);
+    const float scale = f.window.window.device_scale;
+    const float left = f.node("root/field").window_rect[0] * scale;
+    float min_x = INFINITY, max_x = -INFINITY;
+    float min_y = INFINITY, max_y = -INFINITY;  // glyph tops
+    for (const Instance& i : f.window.paint.list.instances) {
+      if (i.kind() != InstanceKind::glyph || i.fill != Vec4{0.5f, 0, 0, 0.5f}) continue;
+      min_x = std::min(min_x, i.rect.x);
+      max_x = std::max(max_x, i.rect.x + i.rect.z);
+      min_y = std::min(min_y, i.rect.y);
+      max_y = std::max(max_y, i.rect.y);
+    }
+    ASSERT_TRUE(std::isfinite(min_x));
+    // Glyph boxes reach a pixel or two past their pen position.
+    EXPECT_GE(min_x, left + c.inset * scale - 2);
+    EXPECT_LT(min_x, left + (c.inset + 4) * scale);
+    EXPECT_LE(max_x, left + (c.width + 2) * scale);
+    // Tops on one line differ by less than the text size.
+    EXPECT_EQ(max_y - min_y > size * scale, c.wraps);
+  }
 }
 
 }  // namespace

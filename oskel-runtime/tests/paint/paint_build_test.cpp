@@ -388,7 +388,7 @@ TEST(ExitMask, UnseenExitsFinishAtOnce) {
   const NodeId ghost = f.node("root/ghost").node_id;
   const NodeId inner = f.node("root/ghost/inner").node_id;
   const NodeId seen = f.node("root/seen").node_id;
-  EXPECT_EQ(invisible_node_mask(f.window), (std::vector<uint8_t>{0, 1, 1, 0}));
+  EXPECT_EQ(motion_cull_mask(f.window), (std::vector<uint8_t>{0, 1, 1, 0}));
   // As a commit leaves them: after the live nodes, their exits running.
   f.window.tree.live_node_count = 1;
   for (const NodeId id : {ghost, inner, seen})

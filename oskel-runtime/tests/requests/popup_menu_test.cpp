@@ -41,7 +41,7 @@ struct PopupFixture : HubFixture {
 
 TEST(PopupMenu, AnswersPickEnabledItemsAnywhereInTheMenu) {
   PopupFixture f;
-  EXPECT_EQ(popup_menu_result(f.core(), "x"), PopupMenuError::not_open);
+  EXPECT_EQ(deliver_popup_result(f.core(), "x"), PopupMenuError::not_open);
   EXPECT_EQ(popup_menu_error_text(PopupMenuError::not_open, ""), "no pop-up menu is open");
   f.queue({{item("copy"), item("off", false), submenu({item("deep")})}, {}});
   f.queue({{item("second")}, {}});
@@ -50,11 +50,11 @@ TEST(PopupMenu, AnswersPickEnabledItemsAnywhereInTheMenu) {
   EXPECT_EQ(placed->x, 5);
   EXPECT_EQ(placed->y, 6);
   EXPECT_EQ(open_popup_menu(f.core()), std::nullopt);  // one open at a time
-  EXPECT_EQ(popup_menu_result(f.core(), "More"), PopupMenuError::no_such_item);
-  EXPECT_EQ(popup_menu_result(f.core(), "off"), PopupMenuError::item_disabled);
+  EXPECT_EQ(deliver_popup_result(f.core(), "More"), PopupMenuError::no_such_item);
+  EXPECT_EQ(deliver_popup_result(f.core(), "off"), PopupMenuError::item_disabled);
   EXPECT_EQ(popup_menu_error_text(PopupMenuError::item_disabled, "off"),
             "pop-up menu item off is disabled");
-  EXPECT_EQ(popup_menu_result(f.core(), "deep"), std::nullopt);
+  EXPECT_EQ(deliver_popup_result(f.core(), "deep"), std::nullopt);
   EXPECT_EQ(f.picks, (std::vector<std::string>{"deep"}));
   EXPECT_FALSE(f.core().hub.popups.popup_open);
   EXPECT_EQ(f.core().hub.popups.requests.size(), 1u);
@@ -68,9 +68,9 @@ TEST(PopupMenu, BadMenusAndAnchorsAreReportedAndCancelled) {
   f.queue({{item("c")}, {}}, std::string("there"));
   testing::internal::CaptureStderr();
   EXPECT_EQ(open_popup_menu(f.core()), std::nullopt);
-  EXPECT_EQ(popup_menu_result(f.core(), std::nullopt), std::nullopt);
+  EXPECT_EQ(deliver_popup_result(f.core(), std::nullopt), std::nullopt);
   EXPECT_EQ(open_popup_menu(f.core()), std::nullopt);
-  EXPECT_EQ(popup_menu_result(f.core(), std::nullopt), std::nullopt);
+  EXPECT_EQ(deliver_popup_result(f.core(), std::nullopt), std::nullopt);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "oskel: pop-up menu: duplicate item id a\n"
             "oskel: pop-up menu: no element keyed missing to anchor to\n");
@@ -81,7 +81,7 @@ TEST(PopupMenu, BadMenusAndAnchorsAreReportedAndCancelled) {
   EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel", "cancel"}));
 
   // The current choice sits over the anchor; a key with a slash is a path.
-  EXPECT_EQ(popup_menu_result(f.core(), "c"), std::nullopt);
+  EXPECT_EQ(deliver_popup_result(f.core(), "c"), std::nullopt);
   f.queue({{item("d"), item("e")}, "e"}, std::string("#0/there"));
   const auto over = open_popup_menu(f.core());
   ASSERT_TRUE(over);
@@ -99,9 +99,9 @@ TEST(PopupMenu, HeadlessOpeningCancelsWhatCannotOpen) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel"}));
   EXPECT_TRUE(f.core().hub.popups.popup_open);
-  EXPECT_EQ(popup_menu_result(f.core(), "b"), std::nullopt);
+  EXPECT_EQ(deliver_popup_result(f.core(), "b"), std::nullopt);
   open_pending_popups(f.core());
-  EXPECT_EQ(popup_menu_result(f.core(), "c"), std::nullopt);
+  EXPECT_EQ(deliver_popup_result(f.core(), "c"), std::nullopt);
   EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel", "b", "c"}));
 }
 

@@ -129,6 +129,20 @@ TEST(RevealRecord, InputTakingOverScrollingDropsItWithTheAnchorRequests) {
   EXPECT_TRUE(f.core().scroll.key_requests.empty());
 }
 
+// A reveal that came to rest still holds its target through the frame that
+// drops its record: content above that grew in that frame's commit does
+// not push the target out of place.
+TEST(RevealRecord, TheLastFrameOfARecordStillHoldsItsTarget) {
+  RevealFixture f(0, false);
+  f.reveal("row12");
+  ASSERT_EQ(f.scroll().y, 320);  // row 12 at 480..520
+  f.first_row = 240;
+  f.core().tree.dirty = 1;
+  f.frame();
+  EXPECT_EQ(f.scroll().y, 520);
+  EXPECT_TRUE(f.core().scroll.key_requests.empty());
+}
+
 // Content above the target that grows while the reveal's spring runs does
 // not leave the target short of its place: the spring is aimed again at
 // where the target is painted now.

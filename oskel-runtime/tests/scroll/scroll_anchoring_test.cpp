@@ -212,6 +212,39 @@ TEST(ScrollAnchoring, AnAnchorInAStuckHeaderHoldsTheHeader) {
   EXPECT_EQ(sticky_shift(f.core(), head)[1], 110);
 }
 
+// The paint phase lets go of a header a request holds stuck once the
+// viewport is pinned to its end again; a header that is not stuck stays held.
+TEST(ScrollAnchoring, APinnedViewportLetsGoOfTheStuckHeaderARequestHolds) {
+  for (const bool pinned : {false, true}) {
+    SCOPED_TRACE(pinned ? "pinned to its end" : "not pinned");
+    HubFixture f;
+    f.core().frame.view = [](Cx&) {
+      Element list = Element().key("list").width(300).height(200).column().scroll_pinned_to_end();
+      list = std::move(list).child(Element()
+                                       .key("sec")
+                                       .column()
+                                       .child(Element()
+                                                  .key("head")
+                                                  .size(300, 30)
+                                                  .sticky(StickyEdge::top, 10)
+                                                  .child(Element().key("title").size(100, 20)))
+                                       .child(Element().key("body").size(300, 300)));
+      list = std::move(list).child(Element().key("after").size(300, 600));
+      return Element().key("root").fill().child(std::move(list));
+    };
+    f.core().tree.dirty = 1;
+    frame_tick(f.core(), 0, 1.0 / 60);
+    ViewportScroll& s = viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list"));
+    s.y = 100;
+    s.pinned_to_end = false;
+    queue_scroll_anchors(f.core(), {"head/title"});
+    ASSERT_EQ(f.core().scroll.requests.size(), 1u);
+    s.pinned_to_end = pinned;
+    release_pinned_header_requests(f.core());
+    EXPECT_EQ(f.core().scroll.requests.empty(), pinned);
+  }
+}
+
 TEST(ScrollAnchoring, PinnedViewportsReleaseTheHeadersTheirRequestsHold) {
   HubFixture f;
   WindowRuntimeCore& core = f.core();

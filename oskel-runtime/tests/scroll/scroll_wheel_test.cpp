@@ -10,6 +10,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/wheel_routing.h"
 
@@ -190,6 +191,33 @@ TEST(ScrollWheel, WiderThanTallGoesAcrossOverAHorizontalList) {
   apply_wheel_scroll(g.core(), 7, 10, 10, -5, 20);
   EXPECT_EQ(g.scroll()->x, 35);
   EXPECT_EQ(g.core().scroll.wheel.axis, 1);
+}
+
+// A held press whose list scrolls under it is no click; a scroll that
+// cannot move the list leaves the click armed.
+TEST(ScrollWheel, ScrollingThePressedRowsListCancelsTheClick) {
+  struct Case {
+    const char* name;
+    bool fling;  // the wheel's fling, else the offset moved at once
+    float dy;
+    bool clicks;
+  } cases[] = {
+      {"fling down", true, -40, false},
+      {"direct down", false, -40, false},
+      {"direct up at the top", false, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollFixture f;
+    pointer_press(f.core(), 10, 50);
+    if (c.fling)
+      route_wheel(f.core(), 10, 50, 0, c.dy);
+    else
+      scroll_by_delta(f.core(), 10, 50, c.dy);
+    pointer_release_entry(f.core(), 10, 50);
+    f.frame();
+    EXPECT_EQ(f.app().calls == std::vector<std::string>{"press"}, c.clicks);
+  }
 }
 
 TEST(ScrollMotion, FlingStepsAndDropsSlowVelocities) {

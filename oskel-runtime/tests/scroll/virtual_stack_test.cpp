@@ -9,6 +9,8 @@
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "virtual/virtual_stack_walk.h"
+#include "window/window_resize.h"
 
 namespace oskel {
 namespace {
@@ -130,6 +132,55 @@ TEST(VirtualStack, RowsTallerThanTheirEstimateSettleWithoutMovingTheAnchor) {
   EXPECT_EQ(f.state().heights[0], 120);
   // The realised rows cover the viewport after the commit's passes.
   EXPECT_GE(virtual_list_bottom(f.state(), f.state().last), 400);
+}
+
+TEST(VirtualRowsMeasure, RowsFarDownTheListRecordTheirOwnBoxHeights) {
+  WindowRuntimeCore core = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  VirtualListState& state = core.virtual_lists["list"];
+  virtual_list_build_rows(state, {"r0"}, 1, false, 0);
+  state.viewport_path = "view";
+  NodeList nodes(2);
+  nodes[0].path = "list";
+  nodes[1].path = "list/r0";
+  nodes[1].parent = 0;
+  nodes[1].key = "r0";
+  // Three million points down a float edge is a quarter point coarse.
+  const float top = 3e6f;
+  nodes[1].rect = {0, top, 300, 40.6f};
+  nodes[1].window_rect = {0, top, 300, top + 40.6f};
+  virtual_rows_measure(core, nodes);
+  EXPECT_EQ(state.heights[0], 40.6f);
+}
+
+TEST(VirtualStack, ANarrowerWindowCutsTheRowsTitlesAtTheNewWidth) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    VirtualRowSource source;
+    source.count = 50;
+    source.key = [](size_t i) { return "n" + std::to_string(i); };
+    source.build = [](size_t) {
+      return Element().height(40).fill_width().child(
+          text_element("A note title long enough to need cutting at narrow widths")
+              .key("title")
+              .fill_width()
+              .truncate());
+    };
+    return Element().key("root").fill().child(Element().key("view").fill().column().scroll().child(
+        Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  window_resized(f.core(), 200, 600, 1);
+  frame_tick(f.core(), 1.0 / 60, 1.0 / 60);
+  size_t titles = 0;
+  for (const RetainedNode& node : f.core().tree.nodes) {
+    if (node.key != "title") continue;
+    ++titles;
+    EXPECT_LE(node.window_rect[2], 200) << node.path;
+    EXPECT_TRUE(node.text_truncated) << node.path;
+    EXPECT_LE(node.text_layout->width, 200.5f) << node.path;
+  }
+  EXPECT_GT(titles, 0u);
 }
 
 TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {

@@ -12,6 +12,7 @@
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "pointer_fixture.h"
 #include "selection/selection_pointer.h"
 
@@ -185,6 +186,35 @@ TEST(TextSelection, DragIntoTheGapBetweenLinesTakesTheNearerEdge) {
   f.press_at(3.0, f.point_at("b", 2));
   pointer_moved(f.core(), 20, gap_y);
   EXPECT_EQ(f.selected(), "lo");
+}
+
+// Texts scrolled wholly out of their viewport are no place for a drag's
+// focus; a text partly scrolled out still is.
+TEST(TextSelection, ADragFocusesOnlyTextsThatShowInTheirViewport) {
+  SelectionFixture f;
+  core_view(f, [](Cx&) {
+    Element view = Element().key("view").width(300).height(100).column().scroll();
+    for (const char* word : {"zero", "one", "two", "three", "four"})
+      view = std::move(view).child(text(word, word).height(40));
+    return root("r").child(std::move(view));
+  });
+  viewport_scroll_entry(f.core(), *f.index_of("view")).y = 20;
+  f.frame();
+  const auto shown = [&](std::string_view key) {
+    return node_shown_rect(f.core(), *f.index_of(key));
+  };
+  // "zero" shows its lower half, "three" lies wholly below the viewport.
+  ASSERT_LT(shown("zero")[1], shown("view")[1]);
+  ASSERT_GE(shown("three")[1], shown("view")[3]);
+  const auto one = shown("one");
+  f.press_at(1.0, {one[0] + 1, (one[1] + one[3]) / 2});
+  const auto zero = shown("zero");
+  pointer_moved(f.core(), zero[0] + 1, zero[3] - 5);
+  EXPECT_TRUE(f.selected().starts_with("zero")) << "a text partly scrolled out takes the focus";
+  const auto three = shown("three");
+  pointer_moved(f.core(), three[0] + 10, (three[1] + three[3]) / 2);
+  EXPECT_EQ(f.selected(), "one\ntwo") << "below what shows: the end of the last text shown";
+  pointer_release_entry(f.core(), three[0] + 10, (three[1] + three[3]) / 2);
 }
 
 TEST(TextSelection, TextWithoutRootSelectsOnlyWithinItself) {

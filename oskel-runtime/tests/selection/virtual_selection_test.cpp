@@ -27,6 +27,8 @@ struct Rows {
   std::vector<size_t> ids;  // a row's key and tag follow its id
   uint64_t version = 1;
   bool edges = true;  // a title above the list and a footer below it
+  // What the list's own copy handler answers, when it has one.
+  std::optional<std::string> list_copies;
 };
 
 std::string tag_of(size_t i) {
@@ -48,6 +50,12 @@ Element rows_view(const Rows& rows) {
   };
   source.version = rows.version;
   Element list = Element().key("list").column().fill_width().virtual_rows(40, std::move(source));
+  if (rows.list_copies) {
+    list = std::move(list).on_copy(
+        [answer = *rows.list_copies](const TextSelection&) -> std::optional<std::string> {
+          return answer;
+        });
+  }
   Element view = Element().key("view").width(400).height(400).column().scroll();
   if (!rows.edges) list = std::move(list).selection_root();
   view = std::move(view).child(std::move(list));
@@ -179,6 +187,23 @@ TEST(VirtualSelection, ABackwardDragCopiesInDocumentOrder) {
   EXPECT_EQ(f.copied(), rows_text(4, 505, f.rows));
 }
 
+// The list's own copy handler holds both ends of a selection through its
+// rows, also while the anchor's row is not realised; the root above it
+// holds no handler.
+TEST(VirtualSelection, TheListsCopyHandlerDecidesACopyThroughItsRows) {
+  for (const bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled ? "anchor scrolled out" : "all realised");
+    RowsFixture f(1000);
+    f.rows.list_copies = "from the list";
+    f.rebuild();
+    if (scrolled)
+      f.drag_rows(3, 35900, 900);
+    else
+      f.drag_rows(3, 0, 8);
+    EXPECT_EQ(f.copied(), "from the list");
+  }
+}
+
 TEST(VirtualSelection, EditsInsideTheSelectionEndItAndEditsOutsideDoNot) {
   struct Case {
     const char* name;
@@ -187,7 +212,7 @@ TEST(VirtualSelection, EditsInsideTheSelectionEndItAndEditsOutsideDoNot) {
     bool kept;
   };
   const Case cases[] = {
-      {"a realised row between the ends", 8, false, false},
+      {"a realised row between the ends", 6, false, false},
       {"a row below the selection", 30, false, true},
       {"the unrealised anchor's own text", 3, true, false},
       {"a row above the selection while the anchor is unrealised", 1, true, true},
@@ -198,7 +223,7 @@ TEST(VirtualSelection, EditsInsideTheSelectionEndItAndEditsOutsideDoNot) {
     if (c.scrolled)
       f.drag_rows(3, 35900, 900);
     else
-      f.drag_rows(3, 0, 12);
+      f.drag_rows(3, 0, 8);  // the last row shown whole
     ASSERT_TRUE(f.core().selection.state.anchor_path);
     f.rows.names[c.row] = "Edited";
     f.rebuild();

@@ -134,5 +134,40 @@ TEST(PlaygroundStage, StageKeysPassThePlaygroundsOwnKeys) {
   EXPECT_EQ(offered, 1);
 }
 
+// A stage that claims keys gives them to the window's key handler before
+// the playground sees them, and the handler hears each key once.
+TEST(PlaygroundStage, AClaimingStageHandsKeysToTheWindowHandlerFirst) {
+  struct Case {
+    bool claims, handler_takes;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {true, true, {"window"}},
+      {true, false, {"window", "playground"}},
+      {false, true, {"playground", "window"}},
+      {false, false, {"playground", "window"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "claims " << c.claims << " takes " << c.handler_takes);
+    CommitFixture f;
+    f.window.frame.view = [](Cx&) { return Element().key("root").fill(); };
+    f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+    frame_tick(f.window, 0, 0.01);
+    std::vector<std::string> heard;
+    f.window.keys.window_key_handler =
+        KeyHandler([&heard, takes = c.handler_takes](const StateAccess&, const KeyInput&) {
+          heard.push_back("window");
+          return takes;
+        });
+    f.window.tooling.playground_keys = [&](const KeyInput&, bool, WindowRequests&) {
+      heard.push_back("playground");
+      return false;
+    };
+    f.window.tooling.stage_claims_keys = [claims = c.claims] { return claims; };
+    queue_key_input(f.window, {KeyValue::typed("q"), {}}, 0);
+    frame_tick(f.window, 0, 0.01);
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
 }  // namespace
 }  // namespace oskel

@@ -61,8 +61,9 @@ struct AtlasPlacement {
 using DirtyRows = std::optional<std::pair<uint32_t, uint32_t>>;
 
 struct AtlasPage {
-  std::vector<uint8_t> pixels;  // kAtlasSide * kAtlasSide, row-major
-  uint64_t stamp = 1;           // `generation` when the page was last started
+  // kAtlasSide * kAtlasSide, row-major; empty until the page holds a glyph
+  std::vector<uint8_t> pixels;
+  uint64_t stamp = 1;  // `generation` when the page was last started
   uint32_t cursor_x = 1;
   uint32_t shelf_y = 1;
   uint32_t shelf_height = 0;

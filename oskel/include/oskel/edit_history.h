@@ -17,7 +17,11 @@
 namespace oskel {
 
 struct EditSnapshot {
+  // None while the model's text is still this one (the model's change is
+  // `change`): typing keeps extending one step without copying the text.
   std::shared_ptr<const std::string> text;
+  std::shared_ptr<const EditChange> change;  // the model's when taken
+  uint64_t text_size = 0;
   std::vector<EditMark> marks;
   std::vector<uint16_t> line_kinds;
   std::vector<uint32_t> continued_lines;
@@ -54,6 +58,9 @@ void edit_history_push(EditModel& model, std::optional<EditSnapshot> before, boo
 // The calling order of every recorded change: end a typing group unless the
 // change is typing, then the snapshot (none for a secure field).
 std::optional<EditSnapshot> edit_history_begin(EditModel& model, bool typing);
+// The state before a change, for `edit_history_push`; a typing key that
+// extends the newest step defers its text, as that step keeps its own.
+std::optional<EditSnapshot> edit_history_before(EditModel& model, bool typing);
 void edit_undo(EditModel& model);
 void edit_redo(EditModel& model);
 

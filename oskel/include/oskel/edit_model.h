@@ -66,6 +66,26 @@ struct TypingMarks {
 
 struct EditHistory;
 
+// One change of a model's text: bytes [start, start + removed) of the text
+// before became [start, start + inserted) of the text after. Views that
+// keep work from one edit to the next follow these instead of comparing
+// texts.
+struct EditChange {
+  EditChange() = default;
+  EditChange(const EditChange&) = delete;
+  EditChange& operator=(const EditChange&) = delete;
+  // The removed bytes are wiped, not just freed.
+  ~EditChange();
+
+  uint64_t start = 0;
+  uint64_t removed = 0;
+  uint64_t inserted = 0;
+  // The bytes removed, when they were few (never for a secure field).
+  std::optional<std::string> removed_text;
+  // The change this one followed, while anyone still holds it.
+  std::weak_ptr<const EditChange> previous;
+};
+
 enum class EditLineMode : uint8_t { automatic = 0, single_line = 1, multi_line = 2 };
 
 // The text being edited and where its selection, composition, marks and line
@@ -89,6 +109,10 @@ struct EditModel : EditContent {
   ~EditModel();
 
   std::optional<TypingMarks> typing_marks;
+  // Bumped by every change of the text; the newest change, none when the
+  // text was set directly rather than through the edit functions.
+  uint64_t revision = 0;
+  std::shared_ptr<const EditChange> last_change;
   std::optional<uint16_t> allowed_marks;      // bit n allows MarkKind n; none: all
   std::optional<uint8_t> allowed_line_kinds;  // bit n allows LineKind n; none: all
   // Shared by copies of the model until one of them records (none: empty).
@@ -111,6 +135,10 @@ struct EditModel : EditContent {
 };
 
 EditModel edit_model_from_str(std::string_view text);
+
+// Records a change before it is made: [start, end) of the text will become
+// `inserted` bytes. Every function that changes the text calls it.
+void edit_record_change(EditModel& model, uint64_t start, uint64_t end, uint64_t inserted);
 
 // Selection clamped to character boundaries and out of pills, one line entry
 // per line with only allowed kinds, continued lines sorted and in range, marks

@@ -25,9 +25,9 @@ struct PaletteEntry {
 
 inline constexpr std::size_t kPaletteQueryMax = 256;
 
-// Lower case (ASCII and Latin-1 by rule, others by simple mapping), then
-// white space and '-' as a plain space; one character for one.
-std::u32string palette_normalised_chars(std::u32string_view text);
+// The code points of UTF-8 `text` as the match compares them
+// (match_normalized.h): one for each character of the text.
+std::u32string palette_normalised_chars(std::string_view text);
 
 // The text an entry is searched by: its title without keywords, else its id
 // and keywords joined by spaces.

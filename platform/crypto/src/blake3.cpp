@@ -1,8 +1,11 @@
 #include "crypto/blake3.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <span>
 
+#include "blake3_compress.h"
 #include "blake3_constants.h"
 #include "blake3_lanes.h"
 #include "file_blocks.h"
@@ -14,15 +17,6 @@ using Words = std::array<std::uint32_t, 8>;
 
 using namespace blake3_detail;
 
-inline std::uint32_t rotate_right(std::uint32_t value, int bits) {
-  return (value >> bits) | (value << (32 - bits));
-}
-
-inline std::uint32_t load_le32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-
 inline void store_le32(std::uint8_t* p, std::uint32_t value) {
   p[0] = static_cast<std::uint8_t>(value);
   p[1] = static_cast<std::uint8_t>(value >> 8);
@@ -30,55 +24,37 @@ inline void store_le32(std::uint8_t* p, std::uint32_t value) {
   p[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
-inline void mix(std::uint32_t* s, int a, int b, int c, int d, std::uint32_t x, std::uint32_t y) {
-  s[a] = s[a] + s[b] + x;
-  s[d] = rotate_right(s[d] ^ s[a], 16);
-  s[c] = s[c] + s[d];
-  s[b] = rotate_right(s[b] ^ s[c], 12);
-  s[a] = s[a] + s[b] + y;
-  s[d] = rotate_right(s[d] ^ s[a], 8);
-  s[c] = s[c] + s[d];
-  s[b] = rotate_right(s[b] ^ s[c], 7);
-}
+// Chunks hashed side by side per call: enough for the widest path's lanes
+// several times over, small enough to keep their values on the stack.
+constexpr std::size_t kBatchChunks = 64;
 
-// The compression function; all 16 words of the final state.
-std::array<std::uint32_t, 16> compress(const Words& chaining_value, const std::uint8_t* block,
-                                       std::uint64_t counter, std::uint32_t block_length,
-                                       std::uint32_t flags) {
-  std::uint32_t m[16];
-  for (int i = 0; i < 16; ++i) m[i] = load_le32(block + 4 * i);
-  std::uint32_t s[16] = {chaining_value[0],
-                         chaining_value[1],
-                         chaining_value[2],
-                         chaining_value[3],
-                         chaining_value[4],
-                         chaining_value[5],
-                         chaining_value[6],
-                         chaining_value[7],
-                         kIv[0],
-                         kIv[1],
-                         kIv[2],
-                         kIv[3],
-                         static_cast<std::uint32_t>(counter),
-                         static_cast<std::uint32_t>(counter >> 32),
-                         block_length,
-                         flags};
-  for (const auto& r : kSchedule) {
-    mix(s, 0, 4, 8, 12, m[r[0]], m[r[1]]);
-    mix(s, 1, 5, 9, 13, m[r[2]], m[r[3]]);
-    mix(s, 2, 6, 10, 14, m[r[4]], m[r[5]]);
-    mix(s, 3, 7, 11, 15, m[r[6]], m[r[7]]);
-    mix(s, 0, 5, 10, 15, m[r[8]], m[r[9]]);
-    mix(s, 1, 6, 11, 12, m[r[10]], m[r[11]]);
-    mix(s, 2, 7, 8, 13, m[r[12]], m[r[13]]);
-    mix(s, 3, 4, 9, 14, m[r[14]], m[r[15]]);
+// A run of adjacent chaining values that reduces to one subtree.
+struct Run {
+  std::size_t start;
+  std::size_t count;  // a power of two
+};
+
+// Reduces every run of `values` in place to its subtree's chaining value at
+// `values[run.start]`, level by level: the parents of one level of all runs
+// go in one row, so the short runs at a batch's end share the lanes.
+void reduce_runs(LanePath path, Words* values, std::span<Run> runs) {
+  std::array<Words, kBatchChunks / 2> parents;
+  const std::uint8_t* blocks[kBatchChunks / 2];
+  while (true) {
+    std::size_t row = 0;
+    // Two adjacent values in memory are their parent's block, as little-endian words.
+    for (const Run& run : runs)
+      for (std::size_t i = 0; i < run.count / 2; ++i)
+        blocks[row++] = reinterpret_cast<const std::uint8_t*>(values[run.start + 2 * i].data());
+    if (row == 0) return;
+    hash_many(path, {blocks, row, 1, 0, false, kParent, 0, 0}, parents.data());
+    std::size_t taken = 0;
+    for (Run& run : runs) {
+      run.count /= 2;
+      std::copy_n(parents.begin() + taken, run.count, values + run.start);
+      taken += run.count;
+    }
   }
-  std::array<std::uint32_t, 16> out;
-  for (int i = 0; i < 8; ++i) {
-    out[i] = s[i] ^ s[i + 8];
-    out[i + 8] = s[i + 8] ^ chaining_value[i];
-  }
-  return out;
 }
 
 Words first_eight(const std::array<std::uint32_t, 16>& state) {
@@ -116,7 +92,10 @@ struct Blake3Hasher::Output {
   }
 };
 
-Blake3Hasher::Blake3Hasher() : m_chunk(start_chunk(0)) {}
+Blake3Hasher::Blake3Hasher() : Blake3Hasher(static_cast<std::uint8_t>(widest_lane_path())) {}
+
+Blake3Hasher::Blake3Hasher(std::uint8_t lane_path)
+    : m_chunk(start_chunk(0)), m_lane_path(lane_path) {}
 
 Blake3Hasher::ChunkState Blake3Hasher::start_chunk(std::uint64_t counter) {
   ChunkState chunk;
@@ -169,9 +148,10 @@ Blake3Hasher::Output Blake3Hasher::parent_output(const Words& left, const Words&
   return output;
 }
 
-void Blake3Hasher::push_chunk_chaining_value(Words value, std::uint64_t total_chunks) {
-  // Each trailing zero bit of the chunk count closes one complete subtree:
-  // merge it with its left sibling before pushing.
+void Blake3Hasher::push_subtree(Words value, std::uint64_t total_chunks, int level) {
+  // Each trailing zero bit of the chunk count above the subtree's own level
+  // closes one complete subtree: merge it with its left sibling before pushing.
+  total_chunks >>= level;
   while ((total_chunks & 1) == 0) {
     value = parent_output(m_stack[--m_stack_size], value).chaining_value();
     total_chunks >>= 1;
@@ -180,15 +160,18 @@ void Blake3Hasher::push_chunk_chaining_value(Words value, std::uint64_t total_ch
 }
 
 void Blake3Hasher::update(ByteView input) {
-  hash_whole_chunks(input);
   while (!input.empty()) {
     // The current chunk is finished only when more input arrives, so the
     // last chunk stays open for finalize to mark as the root when alone.
     if (m_chunk.length() == kChunkLength) {
       const Words value = chunk_output(m_chunk).chaining_value();
       const std::uint64_t total_chunks = m_chunk.chunk_counter + 1;
-      push_chunk_chaining_value(value, total_chunks);
+      push_subtree(value, total_chunks, 0);
       m_chunk = start_chunk(total_chunks);
+    }
+    if (m_chunk.length() == 0) {
+      hash_whole_chunks(input);
+      if (input.empty()) return;
     }
     ByteView piece = input.first(std::min(kChunkLength - m_chunk.length(), input.size()));
     input = input.subspan(piece.size());
@@ -197,26 +180,40 @@ void Blake3Hasher::update(ByteView input) {
 }
 
 void Blake3Hasher::hash_whole_chunks(ByteView& input) {
-  // Runs of whole chunks are hashed several at a time, one per vector lane.
-  // The last byte of the input always stays behind for the one-chunk path,
-  // so the final chunk is still open when finalize marks the root.
-  if (input.empty()) return;
-  if (m_chunk.length() == kChunkLength) {
-    push_chunk_chaining_value(chunk_output(m_chunk).chaining_value(), m_chunk.chunk_counter + 1);
-    m_chunk = start_chunk(m_chunk.chunk_counter + 1);
-  }
-  if (m_chunk.length() != 0) return;
-  for (const std::size_t lanes :
-       {blake3_detail::widest_lane_count(), blake3_detail::kNarrowLanes}) {
-    while (input.size() > lanes * kChunkLength) {
-      std::array<Words, 8> values;
-      const std::uint64_t first = m_chunk.chunk_counter;
-      blake3_detail::hash_chunks(input.data(), first, lanes, values.data());
-      for (std::size_t lane = 0; lane < lanes; ++lane)
-        push_chunk_chaining_value(values[lane], first + lane + 1);
-      m_chunk = start_chunk(first + lanes);
-      input = input.subspan(lanes * kChunkLength);
+  // Whole chunks go many at a time, and only while more input follows them:
+  // the last byte always stays behind for the one-chunk path, so the final
+  // chunk is still open when finalize marks the root.
+  const auto path = static_cast<LanePath>(m_lane_path);
+  while (input.size() > kChunkLength) {
+    const std::size_t count = std::min((input.size() - 1) / kChunkLength, kBatchChunks);
+    const std::uint8_t* chunks[kBatchChunks];
+    for (std::size_t i = 0; i < count; ++i) chunks[i] = input.data() + i * kChunkLength;
+    const std::uint64_t first = m_chunk.chunk_counter;
+    std::array<Words, kBatchChunks> values;
+    hash_many(path,
+              {chunks, count, kChunkLength / kBlockLength, first, true, 0, kChunkStart, kChunkEnd},
+              values.data());
+    // Each aligned power-of-two run becomes one subtree before it meets the
+    // stack, so its parents are hashed side by side too. Run sizes rise with
+    // the alignment of the start, then fall with what is left: at most seven
+    // of each in a batch of 64.
+    std::array<Run, 14> runs;
+    std::size_t run_count = 0;
+    for (std::size_t done = 0; done < count;) {
+      std::size_t size = std::bit_floor(count - done);
+      while ((first + done) % size != 0) size /= 2;
+      runs[run_count++] = {done, size};
+      done += size;
     }
+    std::array<std::size_t, 14> sizes;
+    for (std::size_t i = 0; i < run_count; ++i) sizes[i] = runs[i].count;
+    reduce_runs(path, values.data(), std::span(runs).first(run_count));
+    for (std::size_t i = 0; i < run_count; ++i) {
+      push_subtree(values[runs[i].start], first + runs[i].start + sizes[i],
+                   std::countr_zero(sizes[i]));
+    }
+    m_chunk = start_chunk(first + count);
+    input = input.subspan(count * kChunkLength);
   }
 }
 

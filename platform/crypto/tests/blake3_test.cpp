@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../src/blake3_lanes.h"
 #include "base/run_child_process.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -37,30 +38,54 @@ std::vector<Vector> published_vectors() {
   return vectors;
 }
 
-TEST(Blake3, MatchesThePublishedVectorsIncludingExtendedOutput) {
+using blake3_detail::LanePath;
+
+// Every vector path this processor runs, the portable one first.
+std::vector<LanePath> runnable_paths() {
+  std::vector<LanePath> paths;
+  for (LanePath path : {LanePath::portable, LanePath::sse2, LanePath::avx2, LanePath::avx512})
+    if (blake3_detail::lane_path_supported(path)) paths.push_back(path);
+  return paths;
+}
+
+TEST(Blake3, MatchesThePublishedVectorsIncludingExtendedOutputOnEveryPath) {
   const std::vector<Vector> vectors = published_vectors();
   ASSERT_EQ(vectors.size(), 21u);
+  for (const LanePath path : runnable_paths()) {
+    for (const Vector& vector : vectors) {
+      const Bytes input = vector_input(vector.length);
+      Blake3Hasher hasher(static_cast<std::uint8_t>(path));
+      hasher.update(input);
+      Bytes extended(vector.hash_hex.size() / 2);
+      hasher.finalize(extended);
+      EXPECT_EQ(to_hex(extended), vector.hash_hex)
+          << "length " << vector.length << ", path " << int(path);
+    }
+  }
   for (const Vector& vector : vectors) {
     const Bytes input = vector_input(vector.length);
-    Blake3Hasher hasher;
-    hasher.update(input);
-    Bytes extended(vector.hash_hex.size() / 2);
-    hasher.finalize(extended);
-    EXPECT_EQ(to_hex(extended), vector.hash_hex) << "length " << vector.length;
     EXPECT_EQ(blake3_hex(input), vector.hash_hex.substr(0, 64)) << "length " << vector.length;
   }
 }
 
 TEST(Blake3, SplittingTheInputNeverChangesTheHash) {
-  const Bytes input = vector_input(31744);
-  const Blake3Digest whole = blake3(input);
-  for (std::size_t piece : {1u, 7u, 63u, 64u, 65u, 1000u, 1023u, 1024u, 1025u, 4096u, 9216u}) {
-    Blake3Hasher hasher;
-    for (std::size_t at = 0; at < input.size(); at += piece) {
-      hasher.update(ByteView(input).subspan(at, std::min(piece, input.size() - at)));
-      hasher.update(ByteView{});  // an empty piece must not close the open chunk
+  // Over 64 chunks, so one update holds more than one batch of lanes.
+  const Bytes input = vector_input(100 * 1024 + 31);
+  Blake3Hasher portable(static_cast<std::uint8_t>(LanePath::portable));
+  portable.update(input);
+  const Blake3Digest whole = portable.finalize();
+  for (const LanePath path : runnable_paths()) {
+    for (std::size_t piece :
+         {1u, 7u, 63u, 64u, 65u, 1000u, 1023u, 1024u, 1025u, 4096u, 9216u, 17u * 1024u + 5u}) {
+      // Pieces of a chunk or less never reach the lanes.
+      if (path != LanePath::portable && piece <= 1024) continue;
+      Blake3Hasher hasher(static_cast<std::uint8_t>(path));
+      for (std::size_t at = 0; at < input.size(); at += piece) {
+        hasher.update(ByteView(input).subspan(at, std::min(piece, input.size() - at)));
+        hasher.update(ByteView{});  // an empty piece must not close the open chunk
+      }
+      EXPECT_EQ(hasher.finalize(), whole) << "pieces of " << piece << ", path " << int(path);
     }
-    EXPECT_EQ(hasher.finalize(), whole) << "pieces of " << piece;
   }
   // A domain prefix fed first equals hashing the concatenation.
   Blake3Hasher prefixed;

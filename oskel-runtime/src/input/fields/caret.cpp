@@ -22,6 +22,7 @@ EditModel edit_of(const RetainedNode& n) {
   if (n.edit) return *n.edit;
   const EditStateSnapshot& shown = n.edit_binding->snapshot;
   EditModel model;
+  edit_record_change(model, 0, 0, shown.text.size());
   model.text = shown.text;
   model.anchor = shown.anchor;
   model.caret = shown.caret;

@@ -2,6 +2,7 @@
 // and commits, and pasted clipboard content.
 
 #include "base/secret_string.h"
+#include "input/fields/text_stamp.h"
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
@@ -25,11 +26,9 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
   EditModel& model = binding->accessor(access);
   model.set_line_mode(binding->single_line ? EditLineMode::single_line : EditLineMode::multi_line);
   if (binding->snapshot.secure && !model.secure) edit_set_secure(model, true);
-  std::string before;
-  if (binding->on_change) before = model.text;
+  const EditTextStamp before(model);
   edit(model);
-  const bool changed = binding->on_change && model.text != before;
-  kiv::wipe_string(before);
+  const bool changed = binding->on_change && !before.still(model);
   if (changed) binding->on_change(access, cx);
   requests.frame_flag_a = !binding->transient_changes;
   return true;

@@ -3,6 +3,7 @@
 
 #include "base/secret_string.h"
 #include "input/fields/field_layout.h"
+#include "input/fields/text_stamp.h"
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
@@ -70,8 +71,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   if (binding->snapshot.secure && !model.secure) edit_set_secure(model, true);
   if (binding->reveal_mode != EditBinding::kRevealUnchanged) model.revealed = binding->reveal_mode;
 
-  std::string before;
-  if (binding->on_change) before = model.text;
+  const EditTextStamp before(model);
   const bool copies = key.value.kind == KeyKind::command &&
                       (key.value.character == U'c' || key.value.character == U'x');
   std::string html;
@@ -91,8 +91,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   kiv::wipe_string(shown_storage);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;
-  const bool changed = binding->on_change && model.text != before;
-  kiv::wipe_string(before);
+  const bool changed = binding->on_change && !before.still(model);
   if (changed) {
     binding->on_change(access, cx);
     binding->accessor(access).change_notified = true;

@@ -277,6 +277,8 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return window_handler(runtime, key, requests);
   }
   requests.key_repeat = repeat;
+  const bool stage_claim = runtime.tooling.stage_claims_keys && runtime.tooling.stage_claims_keys();
+  if (stage_claim && window_handler(runtime, key, requests)) return true;
   if (runtime.tooling.playground_keys && runtime.tooling.playground_keys(key, repeat, requests))
     return true;
   const bool focus_was_visible = runtime.focus.focus_visible;
@@ -293,7 +295,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   if (key.value.kind == KeyKind::enter && key.modifiers.none() && !field &&
       !focused_owns_arrows(runtime) && activate_default(runtime, requests))
     return true;
-  if (!focused_at_start && window_handler(runtime, key, requests)) return true;
+  if (!stage_claim && !focused_at_start && window_handler(runtime, key, requests)) return true;
   if (field) {
     KeyHandler on_key = runtime.tree.nodes[*field].edit_binding->on_key;
     if (on_key) {
@@ -312,7 +314,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   if (!command_held && key_commands_before_edit(runtime, key, repeat, focus_was_visible, requests))
     return true;
   if (text_field_edit(runtime, key, requests)) return true;
-  if (focused_at_start && window_handler(runtime, key, requests)) {
+  if (!stage_claim && focused_at_start && window_handler(runtime, key, requests)) {
     if (runtime.hub.trace.active())
       trace_input_line(runtime.hub.trace,
                        std::string("key ") + std::string(key_value_name(key.value)));

@@ -111,8 +111,15 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   p.drag_out_armed = false;
   // Nothing to carry: no drag out, and the press goes on as it was.
   if (payload.empty()) return;
-  // Where the element shows: its painted place, else its layout place.
-  const std::array<float, 4> seen = node_shown_rect(runtime, index);
+  // Where the element shows: its painted place, else its layout place, cut
+  // to what its clips let show.
+  std::array<float, 4> seen = node_shown_rect(runtime, index);
+  if (const auto clip = node_painted_clip(runtime, index)) {
+    // A clip edge that is not a number leaves the element's edge.
+    const auto& c = *clip;
+    seen = {std::fmax(seen[0], c[0]), std::fmax(seen[1], c[1]), std::fmin(seen[2], c[2]),
+            std::fmin(seen[3], c[3])};
+  }
   const std::string key = node.path;
   if (runtime.hub.trace.trace_on) trace_input_line(runtime.hub.trace, "drag-out " + key);
   p.drag_out_request = DragOutRequest{

@@ -371,3 +371,29 @@ TEST(PointerDragOut, NothingToCarryStartsNoDragOutAndThePressGoesOn) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// The host draws the dragged element from what of it shows: an element half
+// below the end of its viewport carries only its upper half.
+TEST(PointerDragOut, ItsRectangleIsWhatOfTheElementShows) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 100);
+    ElementProps props = clone_element_props(default_props());
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("a.md"); });
+    e.props = make_rc<ElementProps>(std::move(props));
+    Element view = Element().key("view").size(300, 100).column().scroll();
+    return Element().child(
+        std::move(view).child(Element().key("above").size(200, 50)).child(std::move(e)));
+  });
+  pointer_press(f.core(), 10, 60);
+  pointer_moved(f.core(), 40, 60);
+  ASSERT_TRUE(f.core().pointer.drag_out_request);
+  const std::array<float, 4> shows{0, 50, 200, 50};
+  EXPECT_EQ(f.core().pointer.drag_out_request->rect, shows);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -1,5 +1,6 @@
 #pragma once
-// BLAKE3 in its default hashing mode (no key), portable C++.
+// BLAKE3 in its default hashing mode (no key): portable C++, with runs of
+// whole chunks and their parents hashed side by side in vector lanes.
 //
 // Content keys of images and assets are BLAKE3 over a domain prefix and the
 // content, so the hasher streams: feed the prefix, then the bytes, in as many
@@ -21,6 +22,9 @@ using Blake3Digest = std::array<std::uint8_t, 32>;
 class Blake3Hasher {
  public:
   Blake3Hasher();
+  // Hashes with at most the given vector path (blake3_lanes.h's `LanePath`),
+  // which this processor must run: how tests reach every path.
+  explicit Blake3Hasher(std::uint8_t lane_path);
 
   void update(ByteView input);
   void update(std::string_view input) { update(byte_view(input)); }
@@ -48,13 +52,15 @@ class Blake3Hasher {
   static Output parent_output(const std::array<std::uint32_t, 8>& left,
                               const std::array<std::uint32_t, 8>& right);
   void hash_whole_chunks(ByteView& input);
-  void push_chunk_chaining_value(std::array<std::uint32_t, 8> value, std::uint64_t total_chunks);
+  // `value` covers the 2^level chunks that end at `total_chunks`.
+  void push_subtree(std::array<std::uint32_t, 8> value, std::uint64_t total_chunks, int level);
 
   ChunkState m_chunk;
   // One chaining value per level of the tree of full chunks: 2^54 chunks
   // cover the whole 64-bit input length.
   std::array<std::array<std::uint32_t, 8>, 54> m_stack;
   std::size_t m_stack_size = 0;
+  std::uint8_t m_lane_path;
 };
 
 Blake3Digest blake3(ByteView input);

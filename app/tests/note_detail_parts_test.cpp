@@ -365,6 +365,17 @@ TEST_F(NoteDetailPartsTest, BodyLinkedImagesCountAsImages) {
             std::vector<fs::path>{vault.root / "attachments/b.png"});
   EXPECT_TRUE(kiv::app::note_has_images(vault, record("see")));
   EXPECT_FALSE(kiv::app::note_has_images(vault, record("plain")));
+
+  // The state keeps a listed note's links from one view to the next, and a
+  // record saved anew is searched again.
+  EXPECT_TRUE(kiv::app::note_has_images(state, record("see")));
+  EXPECT_FALSE(kiv::app::note_has_images(state, record("plain")));
+  EXPECT_TRUE(kiv::app::note_has_images(state, record("see")));
+  auto saved = std::make_shared<kiv::core::NoteRecord>(record("see"));
+  saved->body = "see nothing";
+  for (kiv::core::NoteRef& note : state.notes)
+    if (note->body.starts_with("see ![")) note = saved;
+  EXPECT_FALSE(kiv::app::note_has_images(state, record("see")));
 }
 
 TEST_F(NoteDetailPartsTest, ReminderMenuAndChoices) {

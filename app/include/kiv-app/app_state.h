@@ -21,6 +21,7 @@
 #include "kiv-account/analytics.h"
 #include "kiv-app/grants_worker.h"
 #include "kiv-app/launch_command.h"
+#include "kiv-app/note_text_links.h"
 #include "kiv-app/single_instance.h"
 #include "kiv-app/started_listing.h"
 #include "kiv-core/note_save.h"
@@ -161,6 +162,8 @@ struct AppState {
   // The editor view's styling and word count of `note_editor`, brought up
   // to date by the view as the text changes.
   mutable ui::EditTextCache note_editor_derived;
+  // The links in the open note's saved text, for its pictures.
+  mutable NoteTextLinks note_text_links;
   oskel::EditModel title_editor;
   oskel::EditModel composer;
   oskel::EditModel section_field;

@@ -121,13 +121,17 @@ bool note_has_images(const core::Vault& vault, const core::NoteRecord& note) {
   return !note.note.images.empty() || !inline_image_paths(vault, note).empty();
 }
 
+bool note_has_images(const AppState& state, const core::NoteRecord& note) {
+  return !note.note.images.empty() || !inline_image_paths(state, note).empty();
+}
+
 Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                          const ui::Palette& palette) {
   // Blank when nothing but white space opens it: no need to find its end.
   const float top =
       unicode::trim(note.body, unicode::is_white_space, unicode::Ends::start).empty() ? 8 : 0;
   const std::vector<StripImage> images = resolved_strip_images(state.vault, note.note);
-  const std::vector<fs::path> linked = inline_image_paths(state.vault, note);
+  const std::vector<fs::path> linked = inline_image_paths(state, note);
   Element outer = Element()
                       .column()
                       .fill_width()

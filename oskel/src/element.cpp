@@ -397,6 +397,11 @@ Element&& Element::text_links(std::vector<TextSpan> links) && {
   return std::move(*this);
 }
 
+Element&& Element::text_marks(std::vector<TextMark> marks) && {
+  if (text) element_text_make_mut(text).marks = std::move(marks);
+  return std::move(*this);
+}
+
 Element&& Element::style_runs(std::vector<StyleRun> runs) && {
   if (edit_binding) {
     edit_binding->runs = std::move(runs);

@@ -189,6 +189,8 @@ struct Element {
   // Links over byte ranges of the text (of a text box: of its model's
   // text, beside the links its marks make).
   Element&& text_links(std::vector<TextSpan> links) &&;
+  // Named byte ranges of the text that reveals and scripts can aim at.
+  Element&& text_marks(std::vector<TextMark> marks) &&;
   Element&& single_line() &&;
   Element&& truncate(TruncateAt at = TruncateAt::end) &&;
   Element&& truncate_fade() &&;

@@ -60,6 +60,7 @@ struct ElementTextFields {
   std::string text;
   std::vector<StyleRun> runs;
   std::vector<TextSpan> links;
+  std::vector<TextMark> marks;
   // Called with the target of a link activated by a click or a key; the
   // secondary one also with the window point it opens at.
   LinkHandler on_link;

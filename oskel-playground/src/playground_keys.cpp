@@ -69,6 +69,13 @@ void sync_attached_view_key(PlaygroundState& state, WindowRuntimeCore& runtime,
   if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
 }
 
+void playground_focus_moved(PlaygroundState& state, WindowRuntimeCore& runtime) {
+  const FocusRegion before = state.focus;
+  playground_track_focus(state, runtime);
+  const FocusRegion after = std::exchange(state.focus, before);
+  sync_attached_view_key(state, runtime, after);
+}
+
 std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime) {
   std::vector<std::uint32_t> candidates = focus_candidates(runtime);
   std::sort(candidates.begin(), candidates.end());  // tree order

@@ -490,6 +490,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     run_playground_commands(*run, frames);
     return taken;
   };
+  core.tooling.playground_focus_moved = [run, &core] { playground_focus_moved(run->state, core); };
   core.tree.dirty = 1;
   // A window that is closing draws no further frame: the notice runs at once.
   return [weak = std::weak_ptr<PlaygroundRunState>(run), &frames] {

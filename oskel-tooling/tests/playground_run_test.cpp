@@ -139,6 +139,30 @@ TEST_F(PlaygroundRun, KeysReachThePlaygroundBeforeTheWindow) {
   EXPECT_THAT(kiv::testkit::read_file(*options.tree), ::testing::HasSubstr("Keys go to the story"));
 }
 
+TEST_F(PlaygroundRun, APressThatFocusesTheStageGivesItTheKeys) {
+  // The card takes focus when pressed: the hint and the stage's ring follow
+  // the press at once, before any key.
+  WindowSpec spec = card_window();
+  spec.make_frames = [] {
+    return make_runtime_frames<Card>(
+        "Inter", Card{},
+        [](Cx& cx, const Card& c, WindowAppearance a) { return card_view(cx, c, a).focusable(); });
+  };
+  const auto script = folder.write("press.json", R"([{"type": "click", "key": "card", "t": 0.1}])");
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = script.string();
+  options.at = 0.5;
+  options.tree = (folder.path() / "tree.json").string();
+  options.snap = (folder.path() / "whole.png").string();
+  options.whole_window = true;
+  options.scale = 1;
+  run_headless(std::move(spec), options);
+  const std::string tree = kiv::testkit::read_file(*options.tree);
+  EXPECT_THAT(tree, ::testing::HasSubstr("Keys go to the story"));
+  EXPECT_THAT(tree, ::testing::HasSubstr("playground-stage-ring"));
+}
+
 TEST_F(PlaygroundRun, KeysOpenTheNextSceneOnTheStage) {
   // j moves to the next story: the red card replaces the blue one.
   const auto script = folder.write("next.json", R"([{"type": "key", "name": "j", "t": 0.1}])");

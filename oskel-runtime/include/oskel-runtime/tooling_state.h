@@ -31,6 +31,9 @@ struct ToolingState {
   // The playground shown around the window's view sees every key first;
   // true when it took the key.
   std::function<bool(const KeyInput& key, bool repeat, WindowRequests& requests)> playground_keys;
+  // Told after every focus move or clear, so that the playground follows
+  // focus that a press moved as well as focus that its keys moved.
+  std::function<void()> playground_focus_moved;
   // Asked for every key while the playground shows a stage: whether the
   // stage claims keys for the window's key handler. A claimed key reaches
   // that handler before the playground's own steps, and only there.

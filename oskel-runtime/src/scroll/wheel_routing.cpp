@@ -196,6 +196,9 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
   }
   if (dx == 0) return;
   runtime.frame.needs_frame = true;
+  // Content sliding sideways under a held button must not keep moving the
+  // end of a selection the drag had started.
+  runtime.selection.state.dragging = false;
   std::optional<uint32_t> view;
   if (const auto at = runtime.tree.id_to_index.find(*lock.viewport);
       at && *at < runtime.tree.nodes.size() && runtime.tree.nodes[*at].node_id == *lock.viewport &&

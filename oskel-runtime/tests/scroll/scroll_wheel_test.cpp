@@ -188,9 +188,12 @@ TEST(ScrollWheel, WiderThanTallGoesAcrossOverAHorizontalList) {
   // Steps of one wheel sequence keep the axis it chose and move at once.
   apply_wheel_scroll(g.core(), 7, 10, 10, -30, 1);
   EXPECT_EQ(g.scroll()->x, 30);
+  g.core().selection.state.dragging = true;
   apply_wheel_scroll(g.core(), 7, 10, 10, -5, 20);
   EXPECT_EQ(g.scroll()->x, 35);
   EXPECT_EQ(g.core().scroll.wheel.axis, 1);
+  // Content moving sideways under the pointer ends a drag selection.
+  EXPECT_FALSE(g.core().selection.state.dragging);
 }
 
 // A held press whose list scrolls under it is no click; a scroll that

@@ -431,6 +431,37 @@ TEST_F(PlaygroundRun, BackShowsTheWindowWithABarThatOpensThePlaygroundAgain) {
   (void)open_pixel;
 }
 
+// A plain Escape nothing else takes leaves the stage for the list, and
+// from the list closes the playground.
+TEST_F(PlaygroundRun, EscapeLeavesTheStageAndThenClosesThePlayground) {
+  constexpr const char* kEscape = R"({"type": "key", "name": "Escape", "t": 0.3})";
+  constexpr const char* kEscapeAgain = R"({"type": "key", "name": "Escape", "t": 0.5})";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool closed;
+  } cases[] = {
+      {"nothing focused", std::string("[") + kEscape + "]", true},
+      {"from the filter",
+       std::string(R"([{"type": "click", "key": "playground-filter", "t": 0.1}, )") + kEscape + "]",
+       false},
+      {"from the filter, twice",
+       std::string(R"([{"type": "click", "key": "playground-filter", "t": 0.1}, )") + kEscape +
+           ", " + kEscapeAgain + "]",
+       true},
+      {"from the stage",
+       std::string(R"([{"type": "key", "name": "Tab", "shift": true, "t": 0.1}, )") + kEscape + "]",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [pixel, tree] = run_script(folder, c.script, true);
+    EXPECT_EQ(tree.find(keyed("playground-closed")) != std::string::npos, c.closed);
+    EXPECT_EQ(tree.find("Keys go to the story") != std::string::npos, false);
+    (void)pixel;
+  }
+}
+
 TEST_F(PlaygroundRun, WhatTheWindowItselfDidBetweenTwoVisitsIsKept) {
   // Back, the window's own card turns red, the playground opens again (its
   // scene starts from the red card) and closes: the window is still red.

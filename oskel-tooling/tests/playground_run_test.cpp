@@ -401,6 +401,38 @@ TEST_F(PlaygroundRun, TheSidebarListsGroupsFiltersAndFolds) {
   (void)folded_pixel;
 }
 
+// The filter types every key a field types, list keys included; a plain
+// Escape empties it, and Down or Enter show a story from its list.
+TEST_F(PlaygroundRun, TheFilterTypesItsKeysAndAnswersEscapeDownAndEnter) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    bool blue_listed, red_listed;
+    std::uint32_t stage;
+  } cases[] = {
+      {"list keys are typed", R"({"type": "key", "name": "j", "t": 0.3})", false, false, 0x0000ff},
+      {"a digit is typed", R"({"type": "key", "name": "2", "t": 0.3})", false, false, 0x0000ff},
+      {"Escape empties the filter",
+       R"({"type": "type", "text": "RED", "t": 0.2}, {"type": "key", "name": "Escape", "t": 0.3})",
+       true, true, 0x0000ff},
+      {"Down shows the first listed story",
+       R"({"type": "type", "text": "RED", "t": 0.2}, {"type": "key", "name": "Down", "t": 0.3})",
+       false, true, 0xff0000},
+      {"Enter shows the first listed story",
+       R"({"type": "type", "text": "RED", "t": 0.2}, {"type": "key", "name": "Enter", "t": 0.3})",
+       false, true, 0xff0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [pixel, tree] = run_script(
+        folder, std::string(R"([{"type": "click", "key": "playground-filter", "t": 0.1}, )") +
+                    c.keys + "]");
+    EXPECT_EQ(tree.find(keyed("playground-item-0")) != std::string::npos, c.blue_listed);
+    EXPECT_EQ(tree.find(keyed("playground-item-1")) != std::string::npos, c.red_listed);
+    EXPECT_EQ(pixel, c.stage);
+  }
+}
+
 TEST_F(PlaygroundRun, BackShowsTheWindowWithABarThatOpensThePlaygroundAgain) {
   const auto [closed_pixel, closed] = run_script(folder, R"([
     {"type": "click", "key": "playground-item-1", "t": 0.1},
@@ -421,6 +453,37 @@ TEST_F(PlaygroundRun, BackShowsTheWindowWithABarThatOpensThePlaygroundAgain) {
                                                  true);
   EXPECT_THAT(reopened, ::testing::HasSubstr(keyed("playground-list")));
   (void)open_pixel;
+}
+
+// A plain Escape nothing else takes leaves the stage for the list, and
+// from the list closes the playground.
+TEST_F(PlaygroundRun, EscapeLeavesTheStageAndThenClosesThePlayground) {
+  constexpr const char* kEscape = R"({"type": "key", "name": "Escape", "t": 0.3})";
+  constexpr const char* kEscapeAgain = R"({"type": "key", "name": "Escape", "t": 0.5})";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool closed;
+  } cases[] = {
+      {"nothing focused", std::string("[") + kEscape + "]", true},
+      {"from the filter",
+       std::string(R"([{"type": "click", "key": "playground-filter", "t": 0.1}, )") + kEscape + "]",
+       false},
+      {"from the filter, twice",
+       std::string(R"([{"type": "click", "key": "playground-filter", "t": 0.1}, )") + kEscape +
+           ", " + kEscapeAgain + "]",
+       true},
+      {"from the stage",
+       std::string(R"([{"type": "key", "name": "Tab", "shift": true, "t": 0.1}, )") + kEscape + "]",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [pixel, tree] = run_script(folder, c.script, true);
+    EXPECT_EQ(tree.find(keyed("playground-closed")) != std::string::npos, c.closed);
+    EXPECT_EQ(tree.find("Keys go to the story") != std::string::npos, false);
+    (void)pixel;
+  }
 }
 
 TEST_F(PlaygroundRun, WhatTheWindowItselfDidBetweenTwoVisitsIsKept) {

@@ -38,6 +38,9 @@ struct ToolingState {
   // stage claims keys for the window's key handler. A claimed key reaches
   // that handler before the playground's own steps, and only there.
   std::function<bool()> stage_claims_keys;
+  // A plain Escape that nothing else took, while the playground is shown:
+  // it leaves the stage or the side column, or else closes the playground.
+  std::function<bool()> playground_escape;
   // The playground's live stage, while the window shows one; the frame
   // runs it after the application's tick.
   std::unique_ptr<PlaygroundStage> playground_stage;

@@ -477,6 +477,7 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   PointerState& p = runtime.pointer;
   if (p.capture) return;
   runtime.pointer.pointer_position = {x, y};
+  if (p.drag_out_request) p.drag_out_request->no_image = true;
   const AuxButton bit = button.kind == PointerButtonKind::middle    ? AuxButton::middle
                         : button.kind == PointerButtonKind::back    ? AuxButton::back
                         : button.kind == PointerButtonKind::forward ? AuxButton::forward

@@ -203,7 +203,8 @@ bool dispatch_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& recor
 bool magnify_from_wheel(WindowRuntimeCore& runtime, float x, float y, float delta_y) {
   if (delta_y == 0) return false;
   // Our wheel's delta is positive when rolled away from the user (towards the
-  // start), and that direction zooms in, as on every desktop.
+  // start), and that direction zooms in, as on every desktop and as the
+  // drawing canvas's own Control+scroll does.
   return queue_pinch(runtime, delta_y / 200.0f, x, y, 1);
 }
 

@@ -352,6 +352,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       node.curves = parent.curves;
     }
     if (node.props && node.props->disabled) node.inert = 1;
+    if (node.props && node.props->no_animation) node.no_animation = 1;
     if (extras && extras->aspect_ratio > 0) {
       if (!node.rare) node.rare = Rc<NodeRare>::make();
       make_mut(node.rare).aspect_box = AspectBox{extras->aspect_ratio, style};

@@ -127,5 +127,38 @@ TEST(Flatten, AnImageWithOneSideGivenTakesThePicturesRatio) {
   }
 }
 
+TEST(Flatten, QuietAndInertHoldForTheWholeSubtree) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .child(Element().key("quiet").no_animation().child(
+            Element().key("loud").no_animation(false).child(Element().key("leaf"))))
+        .child(Element().key("off").disabled().child(Element().key("on").disabled(false)))
+        .child(Element().key("plain"));
+  });
+  struct Case {
+    const char* path;
+    uint8_t no_animation, inert;
+  };
+  const Case cases[] = {
+      {"root", 0, 0},
+      {"root/quiet", 1, 0},
+      {"root/quiet/loud", 1, 0},
+      {"root/quiet/loud/leaf", 1, 0},
+      {"root/off", 0, 1},
+      {"root/off/on", 0, 1},
+      {"root/plain", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(f.node(c.path).no_animation, c.no_animation);
+    EXPECT_EQ(f.node(c.path).inert, c.inert);
+  }
+  CommitFixture root;
+  root.commit([](Cx&) { return Element().key("r").no_animation(); });
+  EXPECT_EQ(root.node("r").no_animation, 1);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -824,6 +824,11 @@ Element&& Element::disabled(bool on) && {
   return std::move(*this);
 }
 
+Element&& Element::no_animation(bool on) && {
+  if (on || props) props_of(*this).no_animation = on;
+  return std::move(*this);
+}
+
 Element&& Element::window_move_area(bool on) && {
   if (on || props) props_of(*this).window_move_area = on;
   return std::move(*this);

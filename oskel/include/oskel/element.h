@@ -400,6 +400,9 @@ struct Element {
   // Turns the element and everything inside it off: no presses, hover,
   // focus or keys reach it, and Tab passes it by.
   Element&& disabled(bool on = true) &&;
+  // Changes of the element and of everything inside it jump to their new
+  // values instead of animating.
+  Element&& no_animation(bool on = true) &&;
   // A ring of `width` points around its box, `offset` points out from it,
   // shown whether or not the element has focus; the keyboard focus ring
   // takes its place while the element shows that.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_settings_host.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_jobs.h"
@@ -119,8 +120,8 @@ TEST_F(VoiceModels, ListsComeFromTheSpeechServiceAndAStatusRefreshFetchesThemAga
     hosts.emplace(id, "http://127.0.0.1:9");
   config.provider_hosts = hosts;
   const speech::SpeechService service = speech::new_speech_service(config);
-  auto host = std::make_shared<SettingsHost>();
-  host->speech_service = [service] { return std::optional(service); };
+  auto host = std::make_shared<FakeSettingsHost>();
+  host->speech = [service] { return std::optional(service); };
 
   SettingsWindowState state = make();
   state.host = host;

@@ -77,6 +77,10 @@ enum class UpdateAction : std::uint8_t { check = 0, download = 1, install = 2, r
 // Runs the action unless another update step runs (then nothing happens).
 account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction action);
 
+// What an update step's outcome asks of the application: a web page to
+// open, or a quit for the restart.
+void handle_update_outcome(const account::UpdateOutcome& outcome);
+
 struct AppState;
 // At start (not in tooling runs): clears earlier work folders, reports the
 // previous run's install when it failed, builds the updater and starts the

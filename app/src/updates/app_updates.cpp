@@ -138,11 +138,8 @@ account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction
   });
 }
 
-namespace {
-
-// What an update step's outcome asks of the application.
 // The restart script waits for this process to end: the quit hook ends it.
-void handle_outcome(const account::UpdateOutcome& outcome) {
+void handle_update_outcome(const account::UpdateOutcome& outcome) {
   if (const auto* page = std::get_if<account::outcome::OpenPage>(&outcome)) {
     // Only web pages: the address is handed to the desktop's opener.
     if (page->url.starts_with("https://")) (void)shell::open_path(page->url);
@@ -151,12 +148,10 @@ void handle_outcome(const account::UpdateOutcome& outcome) {
   }
 }
 
-}  // namespace
-
 void start_update_action(AppState& state, UpdateAction action) {
   if (!state.services || !state.services->updates || !state.services->updates->updater) return;
   std::thread([updates = state.services->updates, action] {
-    handle_outcome(run_update_action(*updates->updater, action));
+    handle_update_outcome(run_update_action(*updates->updater, action));
   }).detach();
 }
 
@@ -190,7 +185,12 @@ void start_updates(AppState& state) {
       });
   updates->updater =
       std::make_unique<account::Updater>(account::make_update_config(kVersion), *updates->host);
-  updates->auto_check = std::make_unique<account::AutoCheck>(*updates->updater, handle_outcome);
+  updates->auto_check =
+      std::make_unique<account::AutoCheck>(*updates->updater, handle_update_outcome);
+  {
+    std::lock_guard lock(services.updater_link->mutex);
+    services.updater_link->updates = updates;
+  }
   services.updates = std::move(updates);
 }
 

@@ -137,6 +137,24 @@ TEST_F(VoiceModels, ListsComeFromTheSpeechServiceAndAStatusRefreshFetchesThemAga
   held->run_all(state);  // the statuses, then they start the lists
   held->run_all(state);
   EXPECT_FALSE(state.model_lists["transcribe:local"].empty());
+
+  // The language check takes what the step's provider lists and the
+  // language the dictation would use.
+  state.settings.transcribe_provider = "local";
+  state.settings.locale = "fr";
+  state.step_languages.clear();
+  check_step_language(state);
+  held->run_all(state);
+  EXPECT_EQ(state.speech_language.substr(0, 2), "fr");
+  EXPECT_NE(std::ranges::find(state.step_languages, "en"), state.step_languages.end());
+  const std::vector<std::string> kept = state.step_languages;
+  // Without a speech service nothing changes.
+  state.host = std::make_shared<FakeSettingsHost>();
+  state.settings.locale = "de";
+  check_step_language(state);
+  held->run_all(state);
+  EXPECT_EQ(state.speech_language.substr(0, 2), "fr");
+  EXPECT_EQ(state.step_languages, kept);
 }
 
 TEST_F(VoiceModels, TheGatewayRefreshRunsOnlyForItsCachedCleanupListWithTheChosenModelFirst) {

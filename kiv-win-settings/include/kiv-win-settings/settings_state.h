@@ -249,6 +249,8 @@ struct SettingsWindowState {
   std::optional<std::vector<std::string>> spoken_override;
   // Which suggestion the chooser shows; lives as long as the window.
   LocalTier local_tier = LocalTier::balanced;
+  // What the step's chosen provider supports, from the last language check.
+  std::vector<std::string> step_languages;
   std::string speech_language;
   std::optional<Clock::time_point> next_download_poll;
   // Browsing the whole catalogue: its languages, order and the on-disk-only

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "base/app_identity.h"
 #include "base/log.h"
@@ -123,21 +122,6 @@ UpdateServices::~UpdateServices() {
   auto_check.reset();
 }
 
-account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction action) {
-  return account::run_update_exclusively(updater, [&updater, action]() -> account::UpdateOutcome {
-    switch (action) {
-      case UpdateAction::check:
-      case UpdateAction::retry:
-        return account::check_for_update(updater, account::CheckMode::from_settings);
-      case UpdateAction::download:
-        return account::download_update(updater, true);
-      case UpdateAction::install:
-        return account::install_and_restart(updater);
-    }
-    return account::outcome::Nothing{};
-  });
-}
-
 // The restart script waits for this process to end: the quit hook ends it.
 void handle_update_outcome(const account::UpdateOutcome& outcome) {
   if (const auto* page = std::get_if<account::outcome::OpenPage>(&outcome)) {
@@ -146,13 +130,6 @@ void handle_update_outcome(const account::UpdateOutcome& outcome) {
   } else if (std::holds_alternative<account::outcome::QuitForRestart>(outcome)) {
     (void)request_quit();
   }
-}
-
-void start_update_action(AppState& state, UpdateAction action) {
-  if (!state.services || !state.services->updates || !state.services->updates->updater) return;
-  std::thread([updates = state.services->updates, action] {
-    handle_update_outcome(run_update_action(*updates->updater, action));
-  }).detach();
 }
 
 void start_updates(AppState& state) {

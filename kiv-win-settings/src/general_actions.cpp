@@ -54,12 +54,16 @@ UpdateRowLook update_row_look(const account::UpdateState& update, i18n::UiLangua
 }
 
 void replay_setup_press(SettingsWindowState& state) {
-  if (state.host && state.host->replay_setup) state.host->replay_setup();
+  if (state.host) state.host->replay_setup();
 }
 
 void update_action_press(SettingsWindowState& state, UpdateButtonAction action) {
-  if (state.host && state.host->update_action)
-    state.host->update_action(static_cast<std::uint8_t>(action));
+  if (!state.host) return;
+  // The updater tells its states as it goes; the action itself blocks.
+  run_settings_job(state, [host = state.host, kind = static_cast<std::uint8_t>(action)]() {
+    host->run_update_action(kind);
+    return SettingsUiStep{};
+  });
 }
 
 }  // namespace kiv::settings_window

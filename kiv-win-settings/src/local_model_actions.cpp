@@ -196,7 +196,7 @@ void use_local_model(SettingsWindowState& state, std::string_view model_id) {
   edited.transcribe_provider = "local";
   commit_settings(state, std::move(edited));
   // The voice page's chain and speech language follow the model in use.
-  refresh_speech_language(state);
+  check_step_language(state);
 }
 
 void poll_downloads_tick(SettingsWindowState& state, Clock::time_point now,

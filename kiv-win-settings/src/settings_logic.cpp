@@ -130,7 +130,8 @@ void refresh_from_app(SettingsWindowState& state) {
     state.settings = state.live_settings();
     state.ui_language = i18n::resolve_ui_language(state.settings.locale);
   }
-  if (state.refresh_permissions) state.refresh_permissions(state);
+  refresh_permissions(state);
+  refresh_update_status(state);
 }
 
 void settings_focus_changed(SettingsWindowState& state, bool focused) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "fake_settings_host.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/palette.h"
 #include "kiv-win-settings/settings_jobs.h"
@@ -105,29 +106,21 @@ TEST(DownloadPercent, FloorsAndStaysWithinTheTrack) {
     EXPECT_EQ(download_percent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
-struct Calls {
-  int replays = 0;
-  std::vector<std::uint8_t> actions;
-};
-
-SettingsWindowState state_with_host(const std::shared_ptr<Calls>& calls) {
-  auto host = std::make_shared<SettingsHost>();
-  host->replay_setup = [calls] { ++calls->replays; };
-  host->update_action = [calls](std::uint8_t action) { calls->actions.push_back(action); };
+SettingsWindowState state_with_host(const std::shared_ptr<FakeSettingsHost>& host) {
   SettingsWindowState state = new_settings_state({}, [](std::unique_ptr<core::Settings>) {});
   state.host = host;
   return state;
 }
 
 TEST(GeneralPresses, ReachTheApplicationAndLeaveTheSettingsAlone) {
-  auto calls = std::make_shared<Calls>();
+  auto calls = std::make_shared<FakeSettingsHost>();
   SettingsWindowState state = state_with_host(calls);
   const core::Settings before = state.settings;
   replay_setup_press(state);
   update_action_press(state, download);
   update_action_press(state, retry);
   EXPECT_EQ(calls->replays, 1);
-  EXPECT_EQ(calls->actions, (std::vector<std::uint8_t>{1, 3}));
+  EXPECT_EQ(calls->update_actions, (std::vector<std::uint8_t>{1, 3}));
   EXPECT_EQ(state.settings, before);
   // The row waits for the application's states; nothing is set meanwhile.
   EXPECT_TRUE(std::holds_alternative<st::Idle>(state.update_state));
@@ -139,7 +132,7 @@ TEST(GeneralPresses, ReachTheApplicationAndLeaveTheSettingsAlone) {
 }
 
 TEST(GeneralPage, UpdatesRowFollowsTheUpdaterState) {
-  auto calls = std::make_shared<Calls>();
+  auto calls = std::make_shared<FakeSettingsHost>();
   SettingsWindowState state = state_with_host(calls);
   const SettingsView view;
 

@@ -121,6 +121,13 @@ struct CaptureStateLink {
   std::weak_ptr<os::CaptureKeyState> state;
 };
 
+// The updater as the settings window's host reaches it: empty until the
+// updates start, and in runs without them.
+struct UpdaterLink {
+  std::mutex mutex;
+  std::weak_ptr<UpdateServices> updates;
+};
+
 struct AppServices {
   // Dropping it stops the launch socket and releases the lock.
   std::unique_ptr<InstanceGuard> guard;
@@ -139,6 +146,7 @@ struct AppServices {
   // Where the preview panel leaves the image its annotate action chose.
   std::shared_ptr<panels::AnnotateSlot> preview_annotate;
   std::shared_ptr<UpdateServices> updates;
+  std::shared_ptr<UpdaterLink> updater_link = std::make_shared<UpdaterLink>();
   std::shared_ptr<os::KeyHub> key_hub;
   std::shared_ptr<CaptureStateLink> capture_state = std::make_shared<CaptureStateLink>();
   // The main window's global shortcut service; on Wayland the capture

@@ -24,6 +24,7 @@
 #include "kiv-core/ids.h"
 #include "kiv-core/note_save.h"
 #include "kiv-core/note_save_job.h"
+#include "kiv-core/replace_listed_note.h"
 #include "kiv-core/vault.h"
 
 namespace {
@@ -267,10 +268,8 @@ void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
     changed.note.updated = kiv::core::now_timestamp();
     auto shown = std::make_shared<const NoteRecord>(changed);
     (void)job.queue({*after_vault, {std::move(changed)}, {}});
-    std::vector<NoteRef> notes = listed;
-    *(notes.begin() + (at - listed.begin())) = shown;
-    std::ranges::stable_sort(
-        notes, [](const NoteRef& a, const NoteRef& b) { return kiv::core::listed_before(*a, *b); });
+    std::vector<NoteRef> notes = listed;  // the list is shown from a copy
+    kiv::core::replace_listed_note(notes, shown);
     listed = std::move(notes);
     Clock::duration handed = Clock::now() - start;
     state.PauseTiming();

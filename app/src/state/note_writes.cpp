@@ -8,6 +8,7 @@
 #include "kiv-app/note_editing.h"
 #include "kiv-app/thumbnail_cache.h"
 #include "kiv-app/toasts.h"
+#include "kiv-core/replace_listed_note.h"
 #include "kiv-i18n/translate.h"
 
 namespace kiv::app {
@@ -57,20 +58,8 @@ core::NoteSaveJob& note_save_job(AppState& state) {
 }
 
 void show_pending_writes(const AppState& state, std::vector<core::NoteRef>& notes) {
-  bool moved = false;
   for (const AppState::PendingNoteWrite& pending : state.pending_note_writes)
-    for (const core::NoteRef& record : pending.records) {
-      auto at = std::ranges::find_if(notes, [&](const core::NoteRef& listed) {
-        return listed && listed->file_name == record->file_name;
-      });
-      if (at == notes.end()) continue;
-      moved = moved || (*at)->note.pin != record->note.pin;
-      *at = record;
-    }
-  if (moved)
-    std::ranges::stable_sort(notes, [](const core::NoteRef& a, const core::NoteRef& b) {
-      return a && b && core::listed_before(*a, *b);
-    });
+    for (const core::NoteRef& record : pending.records) core::replace_listed_note(notes, record);
 }
 
 void write_notes_in_background(AppState& state, std::vector<core::NoteRecord> records,

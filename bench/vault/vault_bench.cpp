@@ -231,8 +231,8 @@ BENCHMARK(BM_EditorSaveOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTim
 // it at 10,000 notes, timed alternately in two vaults: before, the note
 // written on the UI thread (INDEX.md on the vault's own thread in both);
 // now, the record queued on the save thread and the list shown with it in
-// place (a copy of the list, the record swapped in, the order restored as
-// the pin moved it), then, once the thread wakes the UI, the outcome taken.
+// place (the record swapped in where the pin moves it), then, once the
+// thread wakes the UI, the outcome taken.
 void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
   using kiv::core::NoteRecord;
   using kiv::core::NoteRef;
@@ -268,9 +268,7 @@ void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
     changed.note.updated = kiv::core::now_timestamp();
     auto shown = std::make_shared<const NoteRecord>(changed);
     (void)job.queue({*after_vault, {std::move(changed)}, {}});
-    std::vector<NoteRef> notes = listed;  // the list is shown from a copy
-    kiv::core::replace_listed_note(notes, shown);
-    listed = std::move(notes);
+    kiv::core::replace_listed_note(listed, shown);  // in place, as the list takes it
     Clock::duration handed = Clock::now() - start;
     state.PauseTiming();
     {

@@ -71,10 +71,12 @@ void write_notes_in_background(AppState& state, std::vector<core::NoteRecord> re
     pending.records.push_back(std::make_shared<const core::NoteRecord>(record));
   pending.ticket =
       note_save_job(state).queue({state.vault, std::move(records), std::move(restore)});
+  // In place: a copy of a list of 10,000 notes would cost the UI thread
+  // more than the write it spares it.
+  for (const core::NoteRef& record : pending.records)
+    core::replace_listed_note(state.notes, record);
   state.pending_note_writes.push_back(std::move(pending));
-  std::vector<core::NoteRef> notes = state.notes;
-  show_pending_writes(state, notes);
-  set_note_list(state, std::move(notes));
+  set_note_list(state, std::move(state.notes));
 }
 
 bool take_note_writes(AppState& state) {

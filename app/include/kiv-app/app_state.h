@@ -239,6 +239,13 @@ struct AppState {
   std::shared_ptr<core::NoteSaveJob> note_save_job;
   std::optional<core::NoteRecord> note_save_before;
   core::NoteRef note_save_listed;  // the listed record it began from
+  // Notes handed to the save thread and not yet known written, by batch:
+  // the list shows them as written until the outcome comes back.
+  struct PendingNoteWrite {
+    std::uint64_t ticket = 0;
+    std::vector<core::NoteRef> records;
+  };
+  std::vector<PendingNoteWrite> pending_note_writes;
   std::vector<std::string> folded_sections;
   // The note list's listing and rows kept between commits, each keyed by
   // what it was made from: the view reads through it, so a commit costs

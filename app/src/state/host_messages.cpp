@@ -85,7 +85,6 @@ void send_host_message(const HostSender& sender, HostMessage message) {
                                                   oskel::WindowRequests& requests) mutable {
     auto* runtime = dynamic_cast<oskel::RuntimeFrames<AppState>*>(&frames);
     if (!runtime) return false;
-    take_started_listing(runtime->state());
     on_host_message(runtime->state(), std::move(message), requests);
     return true;
   });

@@ -6,6 +6,7 @@
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/window_list.h"
 #include "kiv-win-settings/capture_recording.h"
+#include "kiv-win-settings/general_actions.h"
 #include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/permission_probe.h"
 #include "kiv-win-settings/provider_actions.h"
@@ -94,8 +95,9 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
                                       double) {
       const Clock::time_point now = Clock::now();
       poll_downloads_tick(raw->state(), now, requests);
+      const bool polled = poll_update_tick(raw->state(), requests);
       const bool stored = recording_tick(raw->state(), now, requests);
-      return settings_tick(raw->state(), now, requests) || stored;
+      return settings_tick(raw->state(), now, requests) || stored || polled;
     };
     frames->core().hub.focus_hook = [raw](oskel::WindowRuntimeCore&, bool focused,
                                           oskel::WindowRequests&) {

@@ -69,6 +69,7 @@ enum class SettingsWake : std::uint32_t {
   highlight,       // a section just highlighted
   download_poll,   // running model downloads
   capture_commit,  // a shortcut being recorded settles
+  update_poll,     // an update check, download or verification under way
 };
 
 // The three trade-offs the local model chooser suggests a model for.

@@ -12,16 +12,6 @@
 namespace oskel {
 namespace {
 
-std::pair<uint32_t, uint32_t> shown_range(const RetainedNode& node, uint32_t start, uint32_t end) {
-  if (node.text_truncated) {
-    std::tie(start, end) =
-        ellipsis_remap_range(static_cast<uint32_t>(node.text_cut.first),
-                             static_cast<uint32_t>(node.text_cut.second), start, end);
-  }
-  const uint32_t length = node.text_layout ? node.text_layout->text_length : 0;
-  return {std::min(start, length), std::min(end, length)};
-}
-
 // The window pieces of the shown byte range [start, end) of a node's text
 // laid out in `rect`.
 void range_pieces(const WindowRuntimeCore& runtime, uint32_t node, const MarkRect& rect,
@@ -29,7 +19,7 @@ void range_pieces(const WindowRuntimeCore& runtime, uint32_t node, const MarkRec
   out.clear();
   const RetainedNode& n = runtime.tree.nodes.at(node);
   if (!n.text || !n.text_layout) return;
-  const auto [from, to] = shown_range(n, start, end);
+  const auto [from, to] = shown_text_range(n, start, end);
   if (from >= to) return;
   const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
   const float left = rect[0] + n.insets[0] * scale;

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include <thread>
 
 #include "kiv-app/app_updates.h"
 #include "kiv-app/update_dialog.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-i18n/ui_language.h"
+#include "kiv-win-settings/settings_host.h"
 #include "oskel-runtime/commit.h"
 
 namespace {
@@ -146,16 +151,23 @@ TEST(UpdateActions, AnUnpackagedBuildSaysSoWhenCheckedFromSettings) {
   kiv::account::UpdateConfig config;
   config.packaged = false;
   config.current_version = "2.3.3";
-  kiv::account::Updater updater(config, host);
-  const auto outcome = kiv::app::run_update_action(updater, kiv::app::UpdateAction::check);
-  EXPECT_TRUE(std::holds_alternative<kiv::account::outcome::Nothing>(outcome));
-  const auto state = kiv::account::current_update_state(updater);
-  ASSERT_TRUE(std::holds_alternative<kiv::account::state::Failed>(state));
+  auto updater = std::make_shared<kiv::account::Updater>(config, host);
+  std::vector<std::optional<kiv::account::UpdateOutcome>> outcomes;
+  const auto settings_host = kiv::settings_window::make_desktop_settings_host(
+      {.updater = [updater] { return updater; },
+       .update_sink =
+           [&outcomes](std::optional<kiv::account::UpdateOutcome> o) { outcomes.push_back(o); }});
+  settings_host->run_update_action(0);
+  ASSERT_EQ(outcomes.size(), 1u);
+  ASSERT_TRUE(outcomes[0]);
+  EXPECT_TRUE(std::holds_alternative<kiv::account::outcome::Nothing>(*outcomes[0]));
+  ASSERT_TRUE(std::holds_alternative<kiv::account::state::Failed>(settings_host->update_status()));
   // While another step runs, an action does nothing.
-  updater.busy = true;
-  EXPECT_TRUE(std::holds_alternative<kiv::account::outcome::Nothing>(
-      kiv::app::run_update_action(updater, kiv::app::UpdateAction::retry)));
-  updater.busy = false;
+  updater->busy = true;
+  settings_host->run_update_action(3);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_FALSE(outcomes[1]);
+  updater->busy = false;
   EXPECT_TRUE(asker.asked.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "kiv-app/composer_input.h"
 #include "kiv-app/incoming_content.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/vault_updates.h"
 #include "oskel/edit_binding.h"
@@ -55,7 +56,11 @@ class AttachFilesTest : public ::testing::Test {
     return created ? created->note.id : "";
   }
 
-  kiv::core::NoteRecord on_disk(const std::string& id) { return *kiv::core::find_note(vault, id); }
+  // What the disk holds once the handlers' writes are in.
+  kiv::core::NoteRecord on_disk(const std::string& id) {
+    kiv::app::finish_note_writes(state);
+    return *kiv::core::find_note(vault, id);
+  }
 
   fs::path file(const std::string& name, const std::string& bytes = "bytes") {
     return folder.write("outside/" + name, bytes);
@@ -142,6 +147,7 @@ TEST_F(AttachFilesTest, ANoteRowGetsImagesWithUndoAndLinksAtTheEndOfItsText) {
   EXPECT_EQ(toast(), "Linked spec sheet.pdf");
 
   kiv::app::undo_last(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(on_disk(id).note.images.empty());
 
   attach("zzzzzz", {file("x.pdf")});
@@ -275,6 +281,7 @@ TEST_F(AttachFilesTest, TheWindowsDropTargetsAndTheComposersPasteHookAttach) {
   oskel::Cx cx;
   const oskel::Element root = kiv::testing::with_rows_built(
       kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light));
+  kiv::app::finish_note_writes(state);
   oskel::HandlerContext context;
   context.requests = &requests;
   oskel::StateAccess access;

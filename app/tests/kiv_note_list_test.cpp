@@ -85,6 +85,11 @@ TEST(KivNoteList, ListsTheVaultAndMarksANoteDoneFromItsCard) {
                            {"mousemove", "--window", *found, "30", "97", "click", "1"}));
   EXPECT_TRUE(eventually([&] { return notes_containing(vault, "done: true") == 1; }));
   EXPECT_EQ(notes_containing(vault, "An earlier note"), 1);
+  // A second press takes it back: the later write lands after the first.
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", *found, "30", "97", "click", "1"}));
+  EXPECT_TRUE(eventually([&] { return notes_containing(vault, "done: true") == 0; }));
+  EXPECT_EQ(notes_containing(vault, "An earlier note"), 1);
   if (auto shown = kiv::testkit::capture_window(server->display(), id))
     write_png("kiv_note_done.png", *shown);
 

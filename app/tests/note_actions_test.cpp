@@ -6,10 +6,15 @@
 
 #include <gmock/gmock.h>
 
+#include <latch>
+#include <thread>
+
 #include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
+#include "kiv-core/note_save_job.h"
 #include "kiv-core/vault_updates.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -171,6 +176,39 @@ TEST_F(NoteActionsTest, ASecondActionReplacesTheToastForAFullLifetime) {
                                     std::chrono::milliseconds(100));
 }
 
+// A handler hands its notes to the save thread and answers at once: with
+// that thread held, the list already shows the change, nothing is on disk,
+// and the next handler's change follows the first one there.
+TEST_F(NoteActionsTest, AHandlersSaveRunsOnTheSaveThreadAndLandsInOrder) {
+  AppState state = state_with({note("1"), note("2")});
+  std::vector<std::string> ids;
+  for (const auto& listed : state.notes) ids.push_back(listed->note.id);
+  std::latch held(1);
+  std::atomic<std::thread::id> writer;
+  state.note_save_job = std::make_shared<kiv::core::NoteSaveJob>(std::function<void()>{}, [&] {
+    held.wait();
+    writer = std::this_thread::get_id();
+  });
+  kiv::app::set_note_flag(state, {ids[1]}, kiv::app::NoteFlag::pin, true, requests);
+  EXPECT_EQ(state.notes.front()->note.id, ids[1]);  // pinned first, at once
+  EXPECT_TRUE(state.notes.front()->note.pin);
+  kiv::app::set_note_flag(state, {ids[1]}, kiv::app::NoteFlag::archived, true, requests);
+  kiv::app::reload_notes(state);  // a listing meanwhile still shows what is on its way
+  auto listed = std::ranges::find(state.notes, ids[1], [](const auto& n) { return n->note.id; });
+  ASSERT_NE(listed, state.notes.end());
+  EXPECT_TRUE((*listed)->note.archived && (*listed)->note.pin);
+  EXPECT_FALSE(kiv::core::find_note(vault, ids[1])->note.pin);
+  EXPECT_FALSE(kiv::app::take_note_writes(state));
+  held.count_down();
+  kiv::app::finish_note_writes(state);
+  EXPECT_NE(writer.load(), std::this_thread::get_id());
+  const kiv::core::NoteRecord written = *kiv::core::find_note(vault, ids[1]);
+  EXPECT_TRUE(written.note.pin);
+  EXPECT_TRUE(written.note.archived);
+  EXPECT_TRUE(state.pending_note_writes.empty());
+  EXPECT_FALSE(state.toast && state.toast->text == "That did not work. Nothing changed.");
+}
+
 TEST_F(NoteActionsTest, ABulkActionFailingPartWayLeavesEveryNoteUnchanged) {
   AppState state = state_with({note("1"), note("2"), note("3"), note("4"), note("5")});
   ASSERT_EQ(state.notes.size(), 5u);
@@ -183,6 +221,7 @@ TEST_F(NoteActionsTest, ABulkActionFailingPartWayLeavesEveryNoteUnchanged) {
   std::filesystem::create_directories(third / "blocker");
 
   kiv::app::set_note_flag(state, ids, kiv::app::NoteFlag::archived, true, requests);
+  kiv::app::finish_note_writes(state);
   ASSERT_TRUE(state.toast);
   EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
   EXPECT_FALSE(state.undo);
@@ -200,21 +239,26 @@ TEST_F(NoteActionsTest, ArchiveDeleteAndUndoPutNotesBack) {
 
   state.marked_ids = {keep};
   kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::archived, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(kiv::core::find_note(vault, keep)->note.archived);
   kiv::app::undo_last(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_FALSE(kiv::core::find_note(vault, keep)->note.archived);
   EXPECT_EQ(state.toast->text, "Undone");
   EXPECT_EQ(state.selected_id, keep);
   kiv::app::undo_last(state, requests);  // one level deep: nothing more
   EXPECT_FALSE(kiv::core::find_note(vault, keep)->note.archived);
+  kiv::app::finish_note_writes(state);
 
   state.marked_ids.clear();
   state.selected_id = bin;
   kiv::app::delete_selected_notes(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(body_on_disk(bin), "<missing>");
   EXPECT_EQ(state.notes.size(), 1u);
   EXPECT_EQ(state.toast->text, "Deleted. Ctrl+Z to undo");
   kiv::app::undo_last(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(body_on_disk(bin), "bin");
   EXPECT_EQ(state.notes.size(), 2u);
 
@@ -222,6 +266,7 @@ TEST_F(NoteActionsTest, ArchiveDeleteAndUndoPutNotesBack) {
   state.toast.reset();
   state.selected_id = keep;
   kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::pin, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(kiv::core::find_note(vault, keep)->note.pin);
   EXPECT_FALSE(state.toast);
   EXPECT_EQ(state.notes[0]->note.id, keep);  // pinned first

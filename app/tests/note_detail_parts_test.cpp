@@ -16,6 +16,7 @@
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/note_toolbar_menus.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/section_menu.h"
 #include "kiv-app/section_picker.h"
 #include "kiv-app/selection_menu.h"
@@ -126,6 +127,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   const std::string id = id_of(state, "open");
   EXPECT_FALSE(key(state, KeyKind::down));  // closed: the key is the field's
   kiv::app::toggle_section_picker(state);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(key(state, KeyKind::up));
   EXPECT_EQ(state.picker_highlight, 0u);
   for (int i = 0; i < 5; ++i) key(state, KeyKind::down);
@@ -136,6 +138,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   state.picker_highlight.reset();
   state.section_find = oskel::edit_model_from_str("  Garden ");
   EXPECT_TRUE(key(state, KeyKind::enter));
+  kiv::app::finish_note_writes(state);
   EXPECT_FALSE(state.section_picker_open);
   EXPECT_EQ(on_disk(id).note.section, "Garden");
   EXPECT_EQ(on_disk(id).body, "open, edited");
@@ -145,17 +148,21 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   // Enter on an empty query only closes; filing into the same section
   // changes nothing and shows nothing.
   kiv::app::toggle_section_picker(state);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(key(state, KeyKind::enter));
   EXPECT_FALSE(state.section_picker_open);
   state.toast.reset();
   const std::string updated = on_disk(id).note.updated;
   kiv::app::file_note_into_section(state, "Garden", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.updated, updated);
   EXPECT_FALSE(state.toast);
   // "inbox" in any case files into the inbox.
   kiv::app::toggle_section_picker(state);
+  kiv::app::finish_note_writes(state);
   state.section_find = oskel::edit_model_from_str("Inbox");
   key(state, KeyKind::enter);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.section, "");
 }
 
@@ -171,6 +178,7 @@ TEST_F(NoteDetailPartsTest, TagEditsAreSavedWithUndoAndKeepTheMemo) {
   type_in_memo(state, " and typed");
   state.tag_field = oskel::edit_model_from_str(" ##work ");
   kiv::app::add_typed_tag(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(state.tag_field.text.empty());
   EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"work"});
   EXPECT_EQ(on_disk(id).body, "tagged and typed");
@@ -180,25 +188,31 @@ TEST_F(NoteDetailPartsTest, TagEditsAreSavedWithUndoAndKeepTheMemo) {
   state.undo.reset();
   state.tag_field = oskel::edit_model_from_str("work");
   kiv::app::add_typed_tag(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"work"});
   ASSERT_TRUE(state.undo);
   EXPECT_EQ(state.undo->label, "Edited");
   // Only number signs add nothing but empty the field.
   state.tag_field = oskel::edit_model_from_str("##");
   kiv::app::add_typed_tag(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(state.tag_field.text.empty());
 
   change_note(state, id, [](kiv::core::Note& n) { n.suggested_tags = {"idea", "x", "idea"}; });
   kiv::app::adopt_suggested_tag(state, "idea", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.tags, (std::vector<std::string>{"work", "idea"}));
   EXPECT_EQ(on_disk(id).note.suggested_tags, std::vector<std::string>{"x"});
   kiv::app::dismiss_suggested_tags(state, requests);
+  kiv::app::finish_note_writes(state);
   kiv::app::remove_tag(state, "work", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"idea"});
   EXPECT_TRUE(on_disk(id).note.suggested_tags.empty());
 
   // Undo puts back the note as it was before the last edit.
   kiv::app::undo_last(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.tags, (std::vector<std::string>{"work", "idea"}));
 }
 
@@ -209,6 +223,7 @@ TEST_F(NoteDetailPartsTest, AFailedTagSaveSaysSoAndRecordsNoUndo) {
   fs::create_directory(file);  // a folder where the note was: the write fails
   state.tag_field = oskel::edit_model_from_str("x");
   kiv::app::add_typed_tag(state, requests);
+  kiv::app::finish_note_writes(state);
   ASSERT_TRUE(state.toast);
   EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
   EXPECT_FALSE(state.undo);
@@ -299,6 +314,7 @@ TEST_F(NoteDetailPartsTest, StripResolvesListedImagesAndRemovesEveryCopy) {
 
   type_in_memo(state, " kept");
   kiv::app::remove_note_image(state, id, "attachments/a.png", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.images,
             (std::vector<std::string>{"attachments/missing.png", "../outside.png"}));
   EXPECT_EQ(on_disk(id).body, "pictures kept");
@@ -330,18 +346,23 @@ TEST_F(NoteDetailPartsTest, DraggingATileReordersOrOpensButACancelDoesNeither) {
       std::make_shared<const std::vector<std::size_t>>(std::vector<std::size_t>{0, 2, 3}), 0, 0};
   using oskel::DragPhase;
   kiv::app::image_tile_drag(state, first, DragPhase::down, 0, false, requests);
+  kiv::app::finish_note_writes(state);
   kiv::app::image_tile_drag(state, first, DragPhase::move, 70, false, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(state.strip_drag.dragging, 1u);
   EXPECT_EQ(state.strip_drag.offset, 70);
 
   kiv::app::image_tile_drag(state, first, DragPhase::up, 200, true, requests);  // cancelled
   EXPECT_EQ(state.strip_drag.dragging, 0u);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.images, listed);
   kiv::app::image_tile_drag(state, first, DragPhase::up, 3, false, requests);  // a click
   EXPECT_EQ(on_disk(id).note.images, listed);
+  kiv::app::finish_note_writes(state);
 
   type_in_memo(state, " kept");
   kiv::app::image_tile_drag(state, first, DragPhase::up, 70, false, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.images,
             (std::vector<std::string>{"attachments/gone.png", "attachments/b.png",
                                       "attachments/a.png", "attachments/c.png"}));
@@ -349,6 +370,7 @@ TEST_F(NoteDetailPartsTest, DraggingATileReordersOrOpensButACancelDoesNeither) {
   ASSERT_TRUE(state.toast);
   EXPECT_EQ(state.toast->text, "Updated images. Ctrl+Z to undo");
   kiv::app::undo_last(state, requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.images, listed);
 }
 
@@ -365,6 +387,17 @@ TEST_F(NoteDetailPartsTest, BodyLinkedImagesCountAsImages) {
             std::vector<fs::path>{vault.root / "attachments/b.png"});
   EXPECT_TRUE(kiv::app::note_has_images(vault, record("see")));
   EXPECT_FALSE(kiv::app::note_has_images(vault, record("plain")));
+
+  // The state keeps a listed note's links from one view to the next, and a
+  // record saved anew is searched again.
+  EXPECT_TRUE(kiv::app::note_has_images(state, record("see")));
+  EXPECT_FALSE(kiv::app::note_has_images(state, record("plain")));
+  EXPECT_TRUE(kiv::app::note_has_images(state, record("see")));
+  auto saved = std::make_shared<kiv::core::NoteRecord>(record("see"));
+  saved->body = "see nothing";
+  for (kiv::core::NoteRef& note : state.notes)
+    if (note->body.starts_with("see ![")) note = saved;
+  EXPECT_FALSE(kiv::app::note_has_images(state, record("see")));
 }
 
 TEST_F(NoteDetailPartsTest, ReminderMenuAndChoices) {
@@ -387,14 +420,17 @@ TEST_F(NoteDetailPartsTest, ReminderMenuAndChoices) {
 
   kiv::app::on_reminder_chosen(state, "remind:", requests);  // too short: nothing
   kiv::app::on_reminder_chosen(state, "other:hour", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(on_disk(id).note.due.empty());
   kiv::app::on_reminder_chosen(state, "remind:hour", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_FALSE(on_disk(id).note.due.empty());
   const auto with = ids(kiv::app::reminder_menu(*state.notes.front(), now, state.language));
   ASSERT_GE(with.size(), 2u);
   EXPECT_EQ(with[with.size() - 2], "-");
   EXPECT_EQ(with.back(), "remind:clear");
   kiv::app::on_reminder_chosen(state, "remind:clear", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(on_disk(id).note.due.empty());
 }
 
@@ -428,6 +464,7 @@ TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
                                       "archive", "merge", "dissolve"}));
   EXPECT_EQ(menu_title(menu, "done"), "Mark Section as Done");
   kiv::app::on_section_menu_choice(state, inbox, "done", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_TRUE(on_disk(two).note.done);
   EXPECT_EQ(menu_title(kiv::app::section_menu(kiv::app::section_menu_snapshot(state, "Work"),
                                               state.language),
@@ -441,6 +478,7 @@ TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
   EXPECT_EQ(menu_title(menu, "archive"), "Restore Section");
   EXPECT_EQ(menu_title(menu, "merge"), "<absent>");
   kiv::app::on_section_menu_choice(state, archive, "use", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_FALSE(state.show_archive);
   EXPECT_EQ(state.section_field.text, "Work");
 
@@ -448,6 +486,7 @@ TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
   // the composer's section; a pending memo edit is kept.
   type_in_memo(state, " more");
   kiv::app::on_section_menu_choice(state, inbox, "dissolve", requests);
+  kiv::app::finish_note_writes(state);
   for (const std::string& id : {one, two, away}) EXPECT_EQ(on_disk(id).note.section, "") << id;
   EXPECT_TRUE(state.section_field.text.empty());
   EXPECT_EQ(on_disk(one).body, "one more");
@@ -517,10 +556,12 @@ TEST_F(NoteDetailPartsTest, SelectionMenuSingleAndMultiModes) {
   EXPECT_EQ(submenu_ids(multi, "Send to"), std::vector<std::string>{"send:claude"});
   EXPECT_EQ(menu_title(multi, "edit"), "<absent>");
   kiv::app::on_selection_menu_choice(state, c, "section:Work", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(b).note.section, "Work");
   EXPECT_EQ(on_disk(c).note.section, "Work");
   EXPECT_EQ(on_disk(a).note.section, "Work");
   kiv::app::on_selection_menu_choice(state, c, "mark", requests);
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(state.marked_ids, std::vector<std::string>{b});
 }
 

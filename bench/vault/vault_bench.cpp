@@ -24,6 +24,7 @@
 #include "kiv-core/ids.h"
 #include "kiv-core/note_save.h"
 #include "kiv-core/note_save_job.h"
+#include "kiv-core/replace_listed_note.h"
 #include "kiv-core/vault.h"
 
 namespace {
@@ -225,5 +226,68 @@ void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
   state.counters["ui_now_per_before"] = median_ms(after) / median_ms(before);
 }
 BENCHMARK(BM_EditorSaveOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A handler's save (a pin from the toolbar, say) as the UI thread pays for
+// it at 10,000 notes, timed alternately in two vaults: before, the note
+// written on the UI thread (INDEX.md on the vault's own thread in both);
+// now, the record queued on the save thread and the list shown with it in
+// place (the record swapped in where the pin moves it), then, once the
+// thread wakes the UI, the outcome taken.
+void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
+  using kiv::core::NoteRecord;
+  using kiv::core::NoteRef;
+  auto before_vault = kiv::core::open_vault(bench_vault().root);
+  auto after_vault = kiv::core::open_vault(second_bench_vault().root);
+  kiv::core::write_index_in_background(*before_vault);
+  kiv::core::write_index_in_background(*after_vault);
+  (void)kiv::core::flush_index(*before_vault);
+  (void)kiv::core::flush_index(*after_vault);
+  NoteRecord before_note = *kiv::core::find_note(*before_vault, "000123");
+  std::vector<NoteRef> listed = *kiv::core::vault_list_notes(*after_vault);
+
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool done = false;
+  kiv::core::NoteSaveJob job([&] {
+    std::lock_guard lock(mutex);
+    done = true;
+    woken.notify_all();
+  });
+  std::vector<Clock::duration> before, after;
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    before_note.note.pin = !before_note.note.pin;
+    if (!kiv::core::touch_and_save_note(*before_vault, before_note))
+      state.SkipWithError("save failed");
+    before.push_back(Clock::now() - start);
+
+    start = Clock::now();
+    auto at = std::ranges::find_if(listed, [](const NoteRef& n) { return n->note.id == "000123"; });
+    NoteRecord changed = **at;
+    changed.note.pin = !changed.note.pin;
+    changed.note.updated = kiv::core::now_timestamp();
+    auto shown = std::make_shared<const NoteRecord>(changed);
+    (void)job.queue({*after_vault, {std::move(changed)}, {}});
+    kiv::core::replace_listed_note(listed, shown);  // in place, as the list takes it
+    Clock::duration handed = Clock::now() - start;
+    state.PauseTiming();
+    {
+      std::unique_lock lock(mutex);
+      woken.wait(lock, [&] { return done; });
+      done = false;
+    }
+    state.ResumeTiming();
+    start = Clock::now();
+    for (const kiv::core::NoteWriteDone& written : job.take_writes())
+      if (!written.result) state.SkipWithError("save thread failed");
+    after.push_back(handed + (Clock::now() - start));
+  }
+  (void)kiv::core::flush_index(*before_vault);
+  (void)kiv::core::flush_index(*after_vault);
+  state.counters["ui_before_ms"] = median_ms(before);
+  state.counters["ui_now_ms"] = median_ms(after);
+  state.counters["ui_now_per_before"] = median_ms(after) / median_ms(before);
+}
+BENCHMARK(BM_HandlerSaveOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

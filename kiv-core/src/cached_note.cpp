@@ -24,12 +24,16 @@ Result<void> check_note_size(std::string_view text) {
   return {};
 }
 
-bool listed_before(const CachedNote& a, const CachedNote& b) {
-  const Note& x = a.record.note;
-  const Note& y = b.record.note;
+bool listed_before(const NoteRecord& a, const NoteRecord& b) {
+  const Note& x = a.note;
+  const Note& y = b.note;
   if (x.pin != y.pin) return x.pin;
   if (x.created != y.created) return x.created > y.created;
-  return a.record.file_name < b.record.file_name;
+  return a.file_name < b.file_name;
+}
+
+bool listed_before(const CachedNote& a, const CachedNote& b) {
+  return listed_before(a.record, b.record);
 }
 
 }  // namespace kiv::core

@@ -25,8 +25,25 @@ NoteSaveDone run_note_save(const NoteSaveRequest& request) {
   return done;
 }
 
-NoteSaveJob::NoteSaveJob(std::function<void()> done)
-    : m_done(std::move(done)), m_thread([this](std::stop_token stop) { run(stop); }) {}
+NoteWriteDone run_note_writes(const NoteWriteBatch& batch) {
+  NoteWriteDone done;
+  done.records = batch.records;
+  for (std::size_t i = 0; i < batch.records.size(); ++i) {
+    done.result = save_note(batch.vault, batch.records[i]);
+    if (done.result) continue;
+    for (std::size_t j = 0; j < i && j < batch.restore.size(); ++j) {
+      NoteRecord back = batch.restore[j];
+      (void)touch_and_save_note(batch.vault, back);
+    }
+    break;
+  }
+  return done;
+}
+
+NoteSaveJob::NoteSaveJob(std::function<void()> done, std::function<void()> before_each)
+    : m_done(std::move(done)),
+      m_before_each(std::move(before_each)),
+      m_thread([this](std::stop_token stop) { run(stop); }) {}
 
 NoteSaveJob::~NoteSaveJob() {
   {
@@ -41,7 +58,7 @@ bool NoteSaveJob::start(NoteSaveRequest request) {
     std::lock_guard lock(m_mutex);
     if (m_busy) return false;
     m_busy = true;
-    m_request = std::move(request);
+    m_queue.emplace_back(std::move(request));
   }
   m_changed.notify_all();
   return true;
@@ -67,19 +84,59 @@ std::optional<NoteSaveDone> NoteSaveJob::wait() {
   return std::exchange(m_outcome, std::nullopt);
 }
 
+std::uint64_t NoteSaveJob::queue(NoteWriteBatch batch) {
+  std::uint64_t ticket = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    ticket = ++m_queued;
+    m_queue.emplace_back(QueuedWrite{ticket, std::move(batch)});
+  }
+  m_changed.notify_all();
+  return ticket;
+}
+
+bool NoteSaveJob::writes_pending() {
+  std::lock_guard lock(m_mutex);
+  return m_taken != m_queued;
+}
+
+std::vector<NoteWriteDone> NoteSaveJob::take_writes() {
+  std::lock_guard lock(m_mutex);
+  if (!m_written.empty()) m_taken = m_written.back().ticket;
+  return std::exchange(m_written, {});
+}
+
+std::vector<NoteWriteDone> NoteSaveJob::wait_writes() {
+  std::unique_lock lock(m_mutex);
+  const std::uint64_t last = m_queued;
+  m_changed.wait(lock, [&] {
+    return m_taken == last || (!m_written.empty() && m_written.back().ticket >= last);
+  });
+  if (!m_written.empty()) m_taken = m_written.back().ticket;
+  return std::exchange(m_written, {});
+}
+
 void NoteSaveJob::run(std::stop_token stop) {
   pthread_setname_np(pthread_self(), "kiv-note-save");
   std::unique_lock lock(m_mutex);
   for (;;) {
-    // A request given before the stop is still saved.
-    m_changed.wait(lock, [&] { return m_request.has_value() || stop.stop_requested(); });
-    if (!m_request) return;
-    NoteSaveRequest request = std::move(*m_request);
-    m_request.reset();
+    // What was queued before the stop is still written.
+    m_changed.wait(lock, [&] { return !m_queue.empty() || stop.stop_requested(); });
+    if (m_queue.empty()) return;
+    auto next = std::move(m_queue.front());
+    m_queue.pop_front();
     lock.unlock();
-    NoteSaveDone done = run_note_save(request);
-    lock.lock();
-    m_outcome = std::move(done);
+    if (m_before_each) m_before_each();
+    if (auto* queued = std::get_if<QueuedWrite>(&next)) {
+      NoteWriteDone done = run_note_writes(queued->batch);
+      done.ticket = queued->ticket;
+      lock.lock();
+      m_written.push_back(std::move(done));
+    } else {
+      NoteSaveDone done = run_note_save(std::get<NoteSaveRequest>(next));
+      lock.lock();
+      m_outcome = std::move(done);
+    }
     m_changed.notify_all();
     if (m_done) {
       lock.unlock();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "crypto/sha256.h"
+#include "kiv-core/replace_listed_note.h"
 #include "kiv-core/skill.h"
 #include "temp_folder.h"
 
@@ -316,6 +317,40 @@ TEST_F(VaultTest, AVanishedVaultIsAnErrorAndDeletesNothing) {
   EXPECT_FALSE(create_note(vault, NewNote{}));
   fs::rename(moved, folder.path());
   EXPECT_TRUE(fs::exists(at("INDEX.md")));
+}
+
+TEST(ReplaceListedNote, SwapsTheNoteInAndKeepsTheListingsOrder) {
+  auto note = [](std::string name, std::string created, bool pin) {
+    NoteRecord record;
+    record.file_name = std::move(name);
+    record.note.created = std::move(created);
+    record.note.pin = pin;
+    return std::make_shared<const NoteRecord>(std::move(record));
+  };
+  auto names = [](const std::vector<NoteRef>& notes) {
+    std::string out;
+    for (const NoteRef& n : notes) out += n->file_name + (n->note.pin ? "*" : "") + " ";
+    return out;
+  };
+  struct Case {
+    NoteRef record;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {note("b", "5", true), "b* a* c d "},  // pinned: up among the pins
+      {note("b", "0", true), "a* b* c d "},  // after the newer pin
+      {note("a", "4", false), "a c d b "},   // unpinned: among the others by date
+      {note("c", "3", false), "a* c d b "},  // same place: swapped in
+      {note("z", "9", true), "a* c d b "},   // not listed: nothing
+  };
+  std::vector<NoteRef> notes{note("a", "4", true), note("c", "3", false), note("d", "2", false),
+                             note("b", "1", false)};
+  ASSERT_EQ(names(notes), "a* c d b ");
+  for (const Case& c : cases) {
+    std::vector<NoteRef> changed = notes;
+    replace_listed_note(changed, c.record);
+    EXPECT_EQ(names(changed), c.shown) << c.record->file_name;
+  }
 }
 
 }  // namespace

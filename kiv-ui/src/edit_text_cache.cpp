@@ -7,9 +7,11 @@ namespace kiv::ui {
 void EditTextCache::update(const oskel::EditModel& model) {
   const std::shared_ptr<const oskel::EditChange>& change = model.last_change;
   // A model whose text was set without a change record is read whole.
-  if (m_valid && change && change == m_seen) return;
+  const std::size_t length = model.text.size();
+  if (m_valid && change && change == m_seen && length == m_length) return;
   const bool follows = m_valid && change && m_seen && change->previous.lock() == m_seen &&
-                       change->start + change->inserted <= model.text.size();
+                       change->start + change->removed <= m_length &&
+                       m_length - change->removed + change->inserted == length;
   if (follows) {
     m_styled.update(model.text, MdTextEdit{change->start, change->removed, change->inserted});
     m_words = change->removed_text ? count_words_after(model.text, m_words, change->start,
@@ -20,6 +22,7 @@ void EditTextCache::update(const oskel::EditModel& model) {
     m_words = count_words(model.text);
   }
   m_seen = change;
+  m_length = length;
   m_valid = true;
 }
 

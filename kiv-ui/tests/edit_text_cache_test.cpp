@@ -44,4 +44,17 @@ TEST(EditTextCache, AnotherModelIsReadWhole) {
   expect_fresh(cache, unrecorded);
 }
 
+// A text written directly, past the change records, is read whole: alone
+// after the change seen last, and after a recorded change it outgrew.
+TEST(EditTextCache, ATextWrittenPastTheRecordsIsReadWhole) {
+  kiv::ui::EditTextCache cache;
+  oskel::EditModel model = oskel::edit_model_from_str("one two");
+  expect_fresh(cache, model);
+  model.text += " *three* four";
+  expect_fresh(cache, model);
+  oskel::edit_replace_range(model, 0, 0, "x ", false);
+  model.text += "\n\n# five";
+  expect_fresh(cache, model);
+}
+
 }  // namespace

@@ -285,8 +285,7 @@ Element capture_page(const SettingsWindowState& state, const SettingsView& view)
           .margin_top(-4)
           .padding_bottom(20));
   if (state.portal_shortcuts) {
-    const ShortcutHold hold =
-        state.host && state.host->shortcut_hold ? state.host->shortcut_hold() : ShortcutHold::none;
+    const ShortcutHold hold = state.host ? state.host->shortcut_hold() : ShortcutHold::none;
     const char* behaviour = hold == ShortcutHold::hold       ? "settings.portalHold"
                             : hold == ShortcutHold::tap_only ? "settings.portalTapOnly"
                                                              : "settings.portalMissing";

@@ -6,6 +6,7 @@
 #include "kiv-account/update_texts.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-win-settings/settings_jobs.h"
+#include "kiv-win-settings/settings_logic.h"
 
 namespace kiv::settings_window {
 
@@ -54,12 +55,34 @@ UpdateRowLook update_row_look(const account::UpdateState& update, i18n::UiLangua
 }
 
 void replay_setup_press(SettingsWindowState& state) {
-  if (state.host && state.host->replay_setup) state.host->replay_setup();
+  if (state.host) state.host->replay_setup();
 }
 
 void update_action_press(SettingsWindowState& state, UpdateButtonAction action) {
-  if (state.host && state.host->update_action)
-    state.host->update_action(static_cast<std::uint8_t>(action));
+  if (!state.host) return;
+  // The action blocks to its end; the row then shows the status it left.
+  run_settings_job(state, [host = state.host, kind = static_cast<std::uint8_t>(action)]() {
+    host->run_update_action(kind);
+    return SettingsUiStep(
+        [update = host->update_status()](SettingsWindowState& s) { s.update_state = update; });
+  });
+}
+
+bool update_under_way(const account::UpdateState& update) {
+  using namespace account::state;
+  return std::holds_alternative<Checking>(update) || std::holds_alternative<Downloading>(update) ||
+         std::holds_alternative<Verifying>(update);
+}
+
+bool poll_update_tick(SettingsWindowState& state, oskel::WindowRequests& requests) {
+  if (!state.host || !update_under_way(state.update_state)) return false;
+  // Reading the status is a copy under the updater's lock: quick enough
+  // for the UI thread.
+  account::UpdateState answer = state.host->update_status();
+  const bool changed = answer != state.update_state;
+  state.update_state = std::move(answer);
+  requests.wake_after.push_back(settings_wake_in(kUpdatePollInterval, SettingsWake::update_poll));
+  return changed;
 }
 
 }  // namespace kiv::settings_window

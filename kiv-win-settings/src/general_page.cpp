@@ -1,7 +1,6 @@
 #include <array>
 
 #include "kiv-i18n/translate.h"
-#include "kiv-shell/autostart.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-win-settings/general_actions.h"
 #include "kiv-win-settings/settings_jobs.h"
@@ -131,8 +130,14 @@ Element update_row(const SettingsWindowState& state, const SettingsView& view) {
 // switch then shows what is on disk.
 void login_switch_press(SettingsWindowState& state, bool was_on) {
   state.login_item = was_on ? LoginItemState::off : LoginItemState::on;
-  run_settings_job(state, [want = !was_on]() -> SettingsUiStep {
-    const auto written = static_cast<LoginItemState>(shell::set_autostart(want));
+  if (!state.host) return;
+  run_settings_job(state, [host = state.host, want = !was_on]() -> SettingsUiStep {
+    const std::optional<LoginItemError> error = host->set_login_item(want);
+    LoginItemState written = want ? LoginItemState::on : LoginItemState::off;
+    if (error == LoginItemError::no_executable)
+      written = LoginItemState::unavailable;
+    else if (error)
+      written = host->login_item_enabled() ? LoginItemState::on : LoginItemState::off;
     return [written](SettingsWindowState& s) { s.login_item = written; };
   });
 }

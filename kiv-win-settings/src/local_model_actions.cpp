@@ -196,7 +196,7 @@ void use_local_model(SettingsWindowState& state, std::string_view model_id) {
   edited.transcribe_provider = "local";
   commit_settings(state, std::move(edited));
   // The voice page's chain and speech language follow the model in use.
-  refresh_speech_language(state);
+  check_step_language(state);
 }
 
 void poll_downloads_tick(SettingsWindowState& state, Clock::time_point now,
@@ -211,11 +211,8 @@ void poll_downloads_tick(SettingsWindowState& state, Clock::time_point now,
     state.next_download_poll = now + kDownloadPollInterval;
     refresh_download_states(state);
   }
-  const auto nanos =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(*state.next_download_poll - now).count();
-  requests.wake_after.push_back({static_cast<std::uint64_t>(nanos / 1'000'000'000),
-                                 static_cast<std::uint32_t>(nanos % 1'000'000'000),
-                                 oskel::wake_key(SettingsWake::download_poll)});
+  requests.wake_after.push_back(
+      settings_wake_in(*state.next_download_poll - now, SettingsWake::download_poll));
 }
 
 }  // namespace kiv::settings_window

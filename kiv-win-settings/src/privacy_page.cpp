@@ -1,5 +1,6 @@
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
+#include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 
@@ -88,11 +89,9 @@ Element permission_control(const SettingsWindowState& state, const SettingsView&
                            p.on_accent)
                  .single_line()
                  .truncate())
-      // The desktop has no prompt to show; a press looks again, so a device
-      // plugged in since shows up.
       .on_press<SettingsWindowState>(
-          [](SettingsWindowState& s, oskel::HandlerContext&, oskel::Point) {
-            if (s.refresh_permissions) s.refresh_permissions(s);
+          [kind = row.kind](SettingsWindowState& s, oskel::HandlerContext&, oskel::Point) {
+            permission_allow_press(s, kind);
           });
 }
 

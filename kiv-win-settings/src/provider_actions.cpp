@@ -148,7 +148,7 @@ void refresh_provider_statuses(SettingsWindowState& state) {
       state.provider_statuses.clear();
       for (const auto& [id, readiness] : statuses) state.provider_statuses.emplace(id, readiness);
       refresh_step_models(state);
-      refresh_speech_language(state);
+      check_step_language(state);
     };
   });
   refresh_download_states(state);
@@ -260,7 +260,7 @@ void choose_voice_provider(SettingsWindowState& state, std::string_view provider
   }
   commit_settings(state, std::move(edited));
   state.expanded_provider = std::string(provider_id);
-  refresh_speech_language(state);
+  check_step_language(state);
 }
 
 void toggle_provider_details(SettingsWindowState& state, std::string_view provider_id) {

@@ -6,13 +6,14 @@ namespace kiv::settings_window {
 
 std::optional<speech::SpeechService> host_speech_service(
     const std::shared_ptr<const SettingsHost>& host) {
-  if (!host || !host->speech_service) return std::nullopt;
+  if (!host) return std::nullopt;
   return host->speech_service();
 }
 
 void run_settings_job(SettingsWindowState& state, SettingsJob job) {
   if (!job) return;
-  if (state.job_runner) {
+  // Asked anew for every job.
+  if (state.job_runner && !(state.host && state.host->runs_inline())) {
     state.job_runner(std::move(job));
     return;
   }
@@ -20,11 +21,63 @@ void run_settings_job(SettingsWindowState& state, SettingsJob job) {
 }
 
 void refresh_hold_conflicts(SettingsWindowState& state) {
+  if (!state.host) return;
   run_settings_job(state, [host = state.host]() -> SettingsUiStep {
     std::vector<std::string> names;
-    if (host && host->hold_key_conflicts) names = host->hold_key_conflicts();
+    for (const RecordingAppEntry& app : host->list_recording_apps())
+      names.push_back(app.display_name);
     return [names = std::move(names)](SettingsWindowState& state) { state.hold_conflicts = names; };
   });
+}
+
+void refresh_permissions(SettingsWindowState& state) {
+  if (!state.host) return;
+  run_settings_job(state, [host = state.host, asked = state.settings.screen_asked]() {
+    const PermissionStatus status = host->permission_status(asked);
+    return SettingsUiStep([status](SettingsWindowState& s) {
+      s.permission_rows = core::permission_rows(status, s.ui_language);
+    });
+  });
+}
+
+void permission_allow_press(SettingsWindowState& state, core::PermissionKind kind) {
+  if (!state.host) return;
+  // One job, so the rows are read only after the request.
+  run_settings_job(state, [host = state.host, kind, asked = state.settings.screen_asked]() {
+    host->request_permission(kind, asked);
+    const PermissionStatus status = host->permission_status(asked);
+    return SettingsUiStep([status](SettingsWindowState& s) {
+      s.permission_rows = core::permission_rows(status, s.ui_language);
+    });
+  });
+}
+
+void refresh_update_status(SettingsWindowState& state) {
+  if (!state.host) return;
+  run_settings_job(state, [host = state.host]() {
+    return SettingsUiStep(
+        [update = host->update_status()](SettingsWindowState& s) { s.update_state = update; });
+  });
+}
+
+void initial_status_load(SettingsWindowState& state) {
+  if (!state.host) return;
+  run_settings_job(state, [host = state.host]() {
+    return SettingsUiStep([on = host->login_item_enabled()](SettingsWindowState& s) {
+      s.login_item = on ? LoginItemState::on : LoginItemState::off;
+    });
+  });
+  refresh_update_status(state);
+  refresh_hold_conflicts(state);
+  run_settings_job(state, [host = state.host]() {
+    return SettingsUiStep(
+        [skill = host->agent_skill_status()](SettingsWindowState& s) { s.skill_status = skill; });
+  });
+  run_settings_job(state, [host = state.host]() {
+    return SettingsUiStep(
+        [link = host->cli_link_status()](SettingsWindowState& s) { s.cli_link = link; });
+  });
+  refresh_permissions(state);
 }
 
 SettingsJobRunner threaded_job_runner(std::function<void(SettingsUiStep)> post) {

@@ -12,14 +12,18 @@
 
 namespace kiv::settings_window {
 
+oskel::WakeAfter settings_wake_in(Clock::duration delay, SettingsWake key) {
+  if (delay < Clock::duration::zero()) delay = Clock::duration::zero();
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(delay).count();
+  return {static_cast<std::uint64_t>(nanos / 1'000'000'000),
+          static_cast<std::uint32_t>(nanos % 1'000'000'000), oskel::wake_key(key)};
+}
+
 namespace {
 
 // The window's notices and highlight share one deadline: the earliest.
 oskel::WakeAfter wake_in(Clock::duration delay) {
-  if (delay < Clock::duration::zero()) delay = Clock::duration::zero();
-  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(delay).count();
-  return {static_cast<std::uint64_t>(nanos / 1'000'000'000),
-          static_cast<std::uint32_t>(nanos % 1'000'000'000), oskel::wake_key(SettingsWake::marks)};
+  return settings_wake_in(delay, SettingsWake::marks);
 }
 
 void ask_close(oskel::WindowRequests& requests) {
@@ -130,7 +134,8 @@ void refresh_from_app(SettingsWindowState& state) {
     state.settings = state.live_settings();
     state.ui_language = i18n::resolve_ui_language(state.settings.locale);
   }
-  if (state.refresh_permissions) state.refresh_permissions(state);
+  refresh_permissions(state);
+  refresh_update_status(state);
 }
 
 void settings_focus_changed(SettingsWindowState& state, bool focused) {
@@ -190,9 +195,7 @@ void highlight_section(SettingsWindowState& state, std::string_view key,
   reveal.center = true;
   reveal.animate = true;
   requests.reveals.push_back(std::move(reveal));
-  oskel::WakeAfter wake = wake_in(hold);
-  wake.key = oskel::wake_key(SettingsWake::highlight);
-  requests.wake_after.push_back(wake);
+  requests.wake_after.push_back(settings_wake_in(hold, SettingsWake::highlight));
 }
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "kiv-i18n/translate.h"
-#include "kiv-shell/autostart.h"
 #include "kiv-ui/window_list.h"
 #include "kiv-win-settings/capture_recording.h"
+#include "kiv-win-settings/general_actions.h"
 #include "kiv-win-settings/local_model_actions.h"
 #include "kiv-win-settings/permission_probe.h"
 #include "kiv-win-settings/provider_actions.h"
+#include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 #include "oskel-app/post_to_window.h"
@@ -30,30 +30,6 @@ oskel::WindowScene scene(std::string_view name, SettingsPage page) {
               settings->mark_dirty();
             }
           }};
-}
-
-core::PermissionStatus probe_now(bool screen_asked) {
-  const std::unique_ptr<audio::AudioInput> input = audio::alsa_audio_input();
-  return probe_permission_status(*input, current_display_kind(), screen_asked);
-}
-
-void apply_permissions(SettingsWindowState& state, const core::PermissionStatus& status) {
-  state.permission_rows = core::permission_rows(status, state.ui_language);
-}
-
-// Later probes run on a worker and post their rows back.
-std::function<void(SettingsWindowState&)> permission_refresher(
-    std::weak_ptr<oskel::WindowAppHandle> app) {
-  return [app](SettingsWindowState& state) {
-    std::thread([app, asked = state.settings.screen_asked] {
-      const core::PermissionStatus status = probe_now(asked);
-      if (const auto handle = app.lock())
-        oskel::post_to_window<SettingsFrames>(
-            *handle, [status](SettingsFrames& frames, oskel::WindowRequests&) {
-              apply_permissions(frames.state(), status);
-            });
-    }).detach();
-  };
 }
 
 }  // namespace
@@ -99,10 +75,6 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
       if (const auto handle = app.lock()) handle->request_frame();
     });
     load_provider_logos(state.provider_logos, *state.image_pool);
-    // The first probe runs here: it only lists devices, so the window opens
-    // with honest rows.
-    apply_permissions(state, probe_now(state.settings.screen_asked));
-    state.refresh_permissions = permission_refresher(app);
     state.host = setup.host;
     state.portal_shortcuts = current_display_kind() == DisplayKind::wayland;
     // The voice page opens on the chosen transcription provider's details.
@@ -115,13 +87,7 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
             });
     };
     state.job_runner = threaded_job_runner(state.post_to_window);
-    // Two small reads of the home folder, so the vault page opens knowing them.
-    state.skill_status = core::agent_skill_status();
-    state.cli_link = shell::cli_link_status(shell::cli_link_info());
-    state.login_item =
-        shell::running_executable().empty()
-            ? LoginItemState::unavailable
-            : static_cast<LoginItemState>(shell::autostart_enabled(shell::autostart_entry_path()));
+    initial_status_load(state);
     auto frames = oskel::make_runtime_frames<SettingsWindowState>(family, std::move(state),
                                                                   &settings_frame_view);
     SettingsFrames* raw = frames.get();
@@ -129,8 +95,9 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
                                       double) {
       const Clock::time_point now = Clock::now();
       poll_downloads_tick(raw->state(), now, requests);
+      const bool polled = poll_update_tick(raw->state(), requests);
       const bool stored = recording_tick(raw->state(), now, requests);
-      return settings_tick(raw->state(), now, requests) || stored;
+      return settings_tick(raw->state(), now, requests) || stored || polled;
     };
     frames->core().hub.focus_hook = [raw](oskel::WindowRuntimeCore&, bool focused,
                                           oskel::WindowRequests&) {

@@ -2,7 +2,6 @@
 
 #include "base/utf8.h"
 #include "json/json.h"
-#include "kiv-shell/desktop_open.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
 
@@ -34,9 +33,10 @@ std::string mcp_config(std::string_view command) {
 }
 
 void reveal_vault(SettingsWindowState& state) {
-  run_settings_job(state, [path = state.settings.vault_path]() -> SettingsUiStep {
-    (void)shell::reveal_in_file_manager(path);
-    return [](SettingsWindowState&) {};
+  if (!state.host) return;
+  run_settings_job(state, [host = state.host, path = state.settings.vault_path]() {
+    host->reveal(path);
+    return SettingsUiStep{};
   });
 }
 
@@ -85,21 +85,18 @@ void vault_path_typed(SettingsWindowState& state) {
 }
 
 void install_skill(SettingsWindowState& state) {
-  run_settings_job(state, []() -> SettingsUiStep {
-    const Result<core::AgentSkillStatus> written = core::install_agent_skill();
-    // A failed write shows what the disk now says.
-    core::AgentSkillStatus status = written ? *written : core::agent_skill_status();
-    return [status](SettingsWindowState& s) { s.skill_status = status; };
+  if (!state.host) return;
+  run_settings_job(state, [host = state.host]() -> SettingsUiStep {
+    return
+        [status = host->install_agent_skill()](SettingsWindowState& s) { s.skill_status = status; };
   });
 }
 
 void change_cli_link(SettingsWindowState& state, bool add) {
+  if (!state.host) return;
   state.cli_busy = true;
-  run_settings_job(state, [add]() -> SettingsUiStep {
-    const shell::CliLink cli = shell::cli_link_info();
-    const Result<shell::CliLinkStatus> changed =
-        add ? shell::install_cli_link(cli) : shell::uninstall_cli_link(cli);
-    shell::CliLinkStatus status = changed ? *changed : shell::cli_link_status(cli);
+  run_settings_job(state, [host = state.host, add]() -> SettingsUiStep {
+    const CliLinkStatus status = add ? host->add_cli_link() : host->remove_cli_link();
     return [status](SettingsWindowState& s) {
       s.cli_link = status;
       s.cli_busy = false;

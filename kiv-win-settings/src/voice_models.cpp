@@ -113,17 +113,18 @@ void refresh_voice_models(SettingsWindowState& state, std::string_view provider_
                    });
 }
 
-void refresh_speech_language(SettingsWindowState& state) {
+void check_step_language(SettingsWindowState& state) {
   run_settings_job(state,
                    [host = state.host, step = state.voice_step, provider = step_provider(state),
                     locale = state.settings.locale]() -> SettingsUiStep {
-                     std::optional<std::string> language;
+                     std::optional<speech::LanguageSupport> support;
                      if (const auto service = host_speech_service(host))
-                       language = speech::speech_chain(speech::speech_backends(*service),
-                                                       step_name(step), provider, locale)
-                                      .language;
-                     return [language = std::move(language)](SettingsWindowState& state) {
-                       if (language) state.speech_language = *language;
+                       support = speech::provider_language_support(
+                           speech::speech_backends(*service), step_name(step), provider, locale);
+                     return [support = std::move(support)](SettingsWindowState& state) mutable {
+                       if (!support) return;
+                       state.step_languages = std::move(support->languages);
+                       state.speech_language = std::move(support->language);
                      };
                    });
 }
@@ -132,7 +133,7 @@ void select_voice_step(SettingsWindowState& state, std::string_view tab) {
   state.voice_step = tab == "cleanup" ? VoiceStep::cleanup : VoiceStep::transcribe;
   state.expanded_provider.reset();
   refresh_step_models(state);
-  refresh_speech_language(state);
+  check_step_language(state);
 }
 
 std::string_view model_sort_value(speech::ModelOrder order) {

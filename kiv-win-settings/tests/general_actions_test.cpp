@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "fake_settings_host.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/palette.h"
 #include "kiv-win-settings/settings_jobs.h"
@@ -105,32 +106,27 @@ TEST(DownloadPercent, FloorsAndStaysWithinTheTrack) {
     EXPECT_EQ(download_percent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
-struct Calls {
-  int replays = 0;
-  std::vector<std::uint8_t> actions;
-};
-
-SettingsWindowState state_with_host(const std::shared_ptr<Calls>& calls) {
-  auto host = std::make_shared<SettingsHost>();
-  host->replay_setup = [calls] { ++calls->replays; };
-  host->update_action = [calls](std::uint8_t action) { calls->actions.push_back(action); };
+SettingsWindowState state_with_host(const std::shared_ptr<FakeSettingsHost>& host) {
   SettingsWindowState state = new_settings_state({}, [](std::unique_ptr<core::Settings>) {});
   state.host = host;
   return state;
 }
 
 TEST(GeneralPresses, ReachTheApplicationAndLeaveTheSettingsAlone) {
-  auto calls = std::make_shared<Calls>();
+  auto calls = std::make_shared<FakeSettingsHost>();
   SettingsWindowState state = state_with_host(calls);
   const core::Settings before = state.settings;
   replay_setup_press(state);
   update_action_press(state, download);
   update_action_press(state, retry);
   EXPECT_EQ(calls->replays, 1);
-  EXPECT_EQ(calls->actions, (std::vector<std::uint8_t>{1, 3}));
+  EXPECT_EQ(calls->update_actions, (std::vector<std::uint8_t>{1, 3}));
   EXPECT_EQ(state.settings, before);
-  // The row waits for the application's states; nothing is set meanwhile.
+  // The row shows the status the host reads after the action.
   EXPECT_TRUE(std::holds_alternative<st::Idle>(state.update_state));
+  calls->update = st::Available{"2.0.0"};
+  update_action_press(state, check);
+  EXPECT_EQ(state.update_state, account::UpdateState(st::Available{"2.0.0"}));
 
   // Without the application's hooks a press does nothing.
   SettingsWindowState bare = new_settings_state({}, [](std::unique_ptr<core::Settings>) {});
@@ -138,8 +134,50 @@ TEST(GeneralPresses, ReachTheApplicationAndLeaveTheSettingsAlone) {
   update_action_press(bare, check);
 }
 
+// While a check, download or verification runs, each tick reads the host's
+// status again and wakes the window 250 ms later; otherwise the tick neither
+// reads nor wakes, so an idle window stays asleep.
+TEST(UpdatePolling, TheTickReadsTheHostOnlyWhileAnUpdateIsUnderWay) {
+  struct Case {
+    account::UpdateState shown;
+    account::UpdateState host_says;
+    bool polls;
+    bool rebuild;
+  };
+  const std::vector<Case> cases{
+      {st::Checking{}, st::Available{"2.0.0"}, true, true},
+      {st::Downloading{"2.0.0", 1, 4}, st::Downloading{"2.0.0", 2, 4}, true, true},
+      {st::Downloading{"2.0.0", 2, 4}, st::Downloading{"2.0.0", 2, 4}, true, false},
+      {st::Verifying{"2.0.0"}, st::Ready{"2.0.0"}, true, true},
+      {st::Idle{}, st::Checking{}, false, false},
+      {st::Available{"2.0.0"}, st::Downloading{"2.0.0", 0, 4}, false, false},
+      {st::Ready{"2.0.0"}, st::Idle{}, false, false},
+  };
+  for (const Case& c : cases) {
+    auto host = std::make_shared<FakeSettingsHost>();
+    host->update = c.host_says;
+    SettingsWindowState state = state_with_host(host);
+    state.update_state = c.shown;
+    oskel::WindowRequests requests;
+    EXPECT_EQ(poll_update_tick(state, requests), c.rebuild) << c.shown.index();
+    EXPECT_EQ(state.update_state, c.polls ? c.host_says : c.shown) << c.shown.index();
+    ASSERT_EQ(requests.wake_after.size(), c.polls ? 1u : 0u) << c.shown.index();
+    if (c.polls) {
+      EXPECT_EQ(requests.wake_after[0].seconds, 0u);
+      EXPECT_EQ(requests.wake_after[0].nanos, 250'000'000u);
+      EXPECT_EQ(requests.wake_after[0].key, oskel::wake_key(SettingsWake::update_poll));
+    }
+  }
+  // Without a host nothing is read.
+  SettingsWindowState bare = new_settings_state({}, [](std::unique_ptr<core::Settings>) {});
+  bare.update_state = st::Checking{};
+  oskel::WindowRequests requests;
+  EXPECT_FALSE(poll_update_tick(bare, requests));
+  EXPECT_TRUE(requests.wake_after.empty());
+}
+
 TEST(GeneralPage, UpdatesRowFollowsTheUpdaterState) {
-  auto calls = std::make_shared<Calls>();
+  auto calls = std::make_shared<FakeSettingsHost>();
   SettingsWindowState state = state_with_host(calls);
   const SettingsView view;
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "crypto/sha256.h"
+#include "fake_settings_host.h"
 #include "kiv-speech/local/local_speech.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "oskel-runtime/window_requests.h"
@@ -163,8 +164,8 @@ class LocalDownloads : public LocalModelPage {
     service.local = speech::new_local_speech(folder.path() / "companion", folder.path() / "models",
                                              folder.path() / "tmp", host);
     service.local->downloads->catalogue = &catalogue;
-    auto settings_host = std::make_shared<SettingsHost>();
-    settings_host->speech_service = [service] { return std::optional(service); };
+    auto settings_host = std::make_shared<FakeSettingsHost>();
+    settings_host->speech = [service] { return std::optional(service); };
     state.host = settings_host;
   }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "fake_settings_host.h"
 #include "kiv-speech/catalog_state/credential_store.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-win-settings/settings_jobs.h"
@@ -58,8 +59,8 @@ class CredentialFormTest : public ::testing::Test {
     config.provider_hosts = hosts;
     const speech::SpeechService service = speech::new_speech_service(config);
     store = service.credentials;
-    auto host = std::make_shared<SettingsHost>();
-    host->speech_service = [service] { return std::optional(service); };
+    auto host = std::make_shared<FakeSettingsHost>();
+    host->speech = [service] { return std::optional(service); };
     state.host = host;
   }
 

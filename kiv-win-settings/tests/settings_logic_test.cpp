@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_settings_host.h"
 #include "kiv-shell/autostart.h"
+#include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_view.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -317,12 +319,56 @@ TEST(SettingsLogin, SwitchWritesTheAutostartEntryAndShowsWhatIsOnDisk) {
   testkit::TempFolder config;
   testkit::ScopedEnv env("XDG_CONFIG_HOME", config.path().c_str());
   SettingsWindowState state = new_settings_state({}, {});
+  state.host = make_desktop_settings_host({});
   login_switch_press(state, false);
   EXPECT_EQ(state.login_item, LoginItemState::on);
   EXPECT_TRUE(std::filesystem::exists(config.path() / "autostart/kiv.desktop"));
   login_switch_press(state, true);
   EXPECT_EQ(state.login_item, LoginItemState::off);
   EXPECT_EQ(shell::autostart_enabled(shell::autostart_entry_path()), shell::AutostartState::off);
+}
+
+TEST(SettingsLogin, AFailedChangeShowsWhatTheHostReadsBack) {
+  struct Case {
+    std::optional<LoginItemError> error;
+    bool on_disk;
+    LoginItemState shown;
+  };
+  for (const Case& c :
+       std::vector<Case>{{std::nullopt, false, LoginItemState::on},
+                         {LoginItemError::no_executable, false, LoginItemState::unavailable},
+                         {LoginItemError::not_written, false, LoginItemState::off},
+                         {LoginItemError::not_written, true, LoginItemState::on}}) {
+    auto host = std::make_shared<FakeSettingsHost>();
+    host->login_error = c.error;
+    host->login_on = c.on_disk;
+    SettingsWindowState state = new_settings_state({}, {});
+    state.host = host;
+    login_switch_press(state, false);
+    EXPECT_EQ(host->login_sets, std::vector<bool>{true});
+    EXPECT_EQ(state.login_item, c.shown) << static_cast<int>(c.shown);
+  }
+}
+
+TEST(SettingsHostCalls, LeaveTheUiThreadUnlessTheHostWantsThemInline) {
+  for (const bool inline_calls : {false, true}) {
+    auto host = std::make_shared<FakeSettingsHost>();
+    host->inline_calls = inline_calls;
+    SettingsWindowState state = new_settings_state({}, {});
+    state.host = host;
+    std::vector<SettingsJob> queued;
+    state.job_runner = [&queued](SettingsJob job) { queued.push_back(std::move(job)); };
+    initial_status_load(state);
+    EXPECT_EQ(queued.empty(), inline_calls);
+    EXPECT_EQ(state.cli_link.has_value(), inline_calls);
+    for (SettingsJob& job : queued)
+      if (SettingsUiStep step = job()) step(state);
+    EXPECT_TRUE(state.cli_link);
+    EXPECT_TRUE(state.skill_status);
+    EXPECT_EQ(state.login_item, LoginItemState::off);
+    EXPECT_EQ(state.permission_rows.size(),
+              core::permission_rows(host->permissions, state.ui_language).size());
+  }
 }
 
 }  // namespace

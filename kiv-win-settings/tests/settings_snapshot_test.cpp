@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fake_settings_host.h"
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_logic.h"
@@ -215,8 +216,8 @@ TEST_F(SettingsSnapshot, CapturePageSaysWhatTheDesktopCanBindOnWayland) {
     return [hold](SettingsWindowState& state) {
       state.page = SettingsPage::capture;
       state.portal_shortcuts = true;
-      auto host = std::make_shared<SettingsHost>();
-      host->shortcut_hold = [hold] { return hold; };
+      auto host = std::make_shared<FakeSettingsHost>();
+      host->hold = hold;
       state.host = std::move(host);
     };
   };

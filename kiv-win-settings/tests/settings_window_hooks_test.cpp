@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "fake_settings_host.h"
 #include "kiv-ui/window_list.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_window_slot.h"
@@ -32,15 +33,19 @@ TEST(SettingsWindowHooks, GainingFocusTakesTheLiveSettingsAgain) {
   live.locale = "de";
   SettingsWindowState state = new_settings_state(core::Settings{}, {});
   state.live_settings = [&live] { return live; };
-  int probes = 0;
-  state.refresh_permissions = [&probes](SettingsWindowState&) { ++probes; };
+  auto host = std::make_shared<FakeSettingsHost>();
+  host->recording = {{"zoom", "Zoom"}};
+  host->update = account::state::Checking{};
+  state.host = host;
   settings_focus_changed(state, false);
   EXPECT_EQ(state.settings.locale, core::Settings{}.locale);
-  EXPECT_EQ(probes, 0);
+  EXPECT_EQ(host->permission_reads, 0);
   settings_focus_changed(state, true);
   EXPECT_EQ(state.settings.locale, "de");
   EXPECT_EQ(state.ui_language, i18n::resolve_ui_language("de"));
-  EXPECT_EQ(probes, 1);
+  EXPECT_EQ(host->permission_reads, 1);
+  EXPECT_EQ(state.hold_conflicts, std::vector<std::string>{"Zoom"});
+  EXPECT_TRUE(std::holds_alternative<account::state::Checking>(state.update_state));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kiv-core/skill.h"
+#include "kiv-win-settings/settings_host.h"
 #include "kiv-win-settings/settings_logic.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -126,6 +127,7 @@ TEST(VaultAgents, InstallingTheSkillAndLinkingShowWhatTheDiskSays) {
   testkit::ScopedEnv env("HOME", home.path().c_str());
   auto sent = std::make_shared<Sent>();
   SettingsWindowState state = state_with(sent);
+  state.host = make_desktop_settings_host({.cli_link = shell::cli_link_info()});
   install_skill(state);
   ASSERT_TRUE(state.skill_status);
   EXPECT_TRUE(state.skill_status->installed);

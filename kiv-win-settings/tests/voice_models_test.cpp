@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_settings_host.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-win-settings/provider_actions.h"
 #include "kiv-win-settings/settings_jobs.h"
@@ -119,8 +120,8 @@ TEST_F(VoiceModels, ListsComeFromTheSpeechServiceAndAStatusRefreshFetchesThemAga
     hosts.emplace(id, "http://127.0.0.1:9");
   config.provider_hosts = hosts;
   const speech::SpeechService service = speech::new_speech_service(config);
-  auto host = std::make_shared<SettingsHost>();
-  host->speech_service = [service] { return std::optional(service); };
+  auto host = std::make_shared<FakeSettingsHost>();
+  host->speech = [service] { return std::optional(service); };
 
   SettingsWindowState state = make();
   state.host = host;
@@ -136,6 +137,24 @@ TEST_F(VoiceModels, ListsComeFromTheSpeechServiceAndAStatusRefreshFetchesThemAga
   held->run_all(state);  // the statuses, then they start the lists
   held->run_all(state);
   EXPECT_FALSE(state.model_lists["transcribe:local"].empty());
+
+  // The language check takes what the step's provider lists and the
+  // language the dictation would use.
+  state.settings.transcribe_provider = "local";
+  state.settings.locale = "fr";
+  state.step_languages.clear();
+  check_step_language(state);
+  held->run_all(state);
+  EXPECT_EQ(state.speech_language.substr(0, 2), "fr");
+  EXPECT_NE(std::ranges::find(state.step_languages, "en"), state.step_languages.end());
+  const std::vector<std::string> kept = state.step_languages;
+  // Without a speech service nothing changes.
+  state.host = std::make_shared<FakeSettingsHost>();
+  state.settings.locale = "de";
+  check_step_language(state);
+  held->run_all(state);
+  EXPECT_EQ(state.speech_language.substr(0, 2), "fr");
+  EXPECT_EQ(state.step_languages, kept);
 }
 
 TEST_F(VoiceModels, TheGatewayRefreshRunsOnlyForItsCachedCleanupListWithTheChosenModelFirst) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "kiv-win-setup/onboarding_view.h"
 #include "kiv-win-setup/permission_window.h"
@@ -78,6 +80,27 @@ TEST(SchemePreview, NumbersAndColoursAreWrittenExactly) {
   EXPECT_EQ(kiv::setup::svg_number(16.0f), "16");
   EXPECT_EQ(kiv::setup::palette_hex(oskel::Color{1, 0.5f, 0, 0.2f}), "#ff8000");
   EXPECT_EQ(kiv::setup::palette_hex(oskel::Color{-1, 2, 0.0039f, 1}), "#00ff01");
+}
+
+// Palette colours are kept sRGB-encoded (code / 255). Taking one to linear
+// light and encoding it back must give the same digits for every code, so
+// writing the encoded value directly draws the same pixels.
+TEST(SchemePreview, ColourTextsMatchTheLinearRoundTripForEveryCode) {
+  const auto encode = [](float c) {
+    const float v = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+    return static_cast<long>(std::clamp(std::lround(v * 255.0f), 0L, 255L));
+  };
+  for (int code = 0; code < 256; ++code) {
+    const float linear = kiv::ui::srgb_to_linear(static_cast<std::uint8_t>(code));
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "#%02lx%02lx%02lx", encode(linear), encode(linear),
+                  encode(linear));
+    const float shown = static_cast<float>(code) / 255.0f;
+    EXPECT_EQ(kiv::setup::palette_hex(oskel::Color{shown, shown, shown, 1}), expected) << code;
+  }
+  // White, and the encoded value of a linear 0.5.
+  EXPECT_EQ(kiv::setup::palette_hex(oskel::kWhite), "#ffffff");
+  EXPECT_EQ(kiv::setup::palette_hex(oskel::Color{0.735357f, 0, 0, 1}), "#bc0000");
 }
 
 TEST(SchemePreview, SystemSplitsLightAndDarkAndOthersDoNot) {

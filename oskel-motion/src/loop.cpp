@@ -123,7 +123,7 @@ float loop_sample(const LoopTrack& track, bool reduced_motion, double now, doubl
   return 1.0f;
 }
 
-EasePoint loop_drift_offset(const LoopTrack& track, bool reduced_motion, double now) {
+std::optional<EasePoint> loop_pair_sample(const LoopTrack& track, bool hold, double now) {
   const EasePoint* from = nullptr;
   const EasePoint* to = nullptr;
   Easing easing = easing_ease_in_out();
@@ -135,14 +135,13 @@ EasePoint loop_drift_offset(const LoopTrack& track, bool reduced_motion, double 
     to = &d->to;
     easing = d->easing;
   } else {
-    return {0.0f, 0.0f};
+    return std::nullopt;
   }
-  const float e = reduced_motion
-                      ? 0.5f
-                      : easing_eval(easing, static_cast<float>(loop_phase_at(track, now))).value;
+  const float e =
+      hold ? 0.5f : easing_eval(easing, static_cast<float>(loop_phase_at(track, now))).value;
   const float intensity = lane_value_at(track.intensity, now);
-  return {(((*to)[0] - (*from)[0]) * e + (*from)[0]) * intensity,
-          (((*to)[1] - (*from)[1]) * e + (*from)[1]) * intensity};
+  return EasePoint{(((*to)[0] - (*from)[0]) * e + (*from)[0]) * intensity,
+                   (((*to)[1] - (*from)[1]) * e + (*from)[1]) * intensity};
 }
 
 void loop_track_shift(LoopTrack& track, double dt) {

@@ -99,10 +99,54 @@ TEST(Loop, ShiftMovesOriginAndIntensityCurves) {
 TEST(Loop, DriftScalesWithIntensity) {
   LoopTrack track = loop_track_new();
   loop_start(track, {Drift{{0, 0}, {10, 20}}, 2.0, 0.0}, 0.0);
-  const EasePoint half = loop_drift_offset(track, false, 1.0);
+  const EasePoint half = *loop_pair_sample(track, false, 1.0);
   EXPECT_NEAR(half[0], 10.0f * cubic_bezier_ease(0.42f, 0, 0.58f, 1, 0.5f).value, 1e-5);
-  EXPECT_EQ(loop_drift_offset(track, true, 1.0)[1], 10.0f);
+  EXPECT_EQ((*loop_pair_sample(track, true, 1.0))[1], 10.0f);
   EXPECT_EQ(loop_sample(track, false, 1.0, 0.0), 1.0f);
+}
+
+// An eased pair from (0, 0) to (10, 20): x / 10 is the eased progress.
+TEST(Loop, PairSamplesFollowPhaseWrapAndSteps) {
+  struct Case {
+    const char* name;
+    Easing easing;
+    double period, phase, time;
+    bool hold;
+    float progress;
+  } cases[] = {
+      {"linear", easing_linear(), 2.0, 0.0, 0.5, false, 0.25f},
+      {"wraps after a period", easing_linear(), 2.0, 0.0, 2.5, false, 0.25f},
+      {"before the start it is the phase", easing_linear(), 2.0, 0.5, -3.0, false, 0.5f},
+      {"a negative phase counts from the end", easing_linear(), 2.0, -0.25, 0.0, false, 0.75f},
+      {"held at half way", easing_linear(), 2.0, 0.0, 0.3, true, 0.5f},
+      {"steps, jump at the end", easing_steps(4, StepPosition::jump_end), 1.0, 0.0, 0.6, false,
+       0.5f},
+      {"steps, jump at the start", easing_steps(4, StepPosition::jump_start), 1.0, 0.0, 0.6, false,
+       0.75f},
+      {"steps, no jump", easing_steps(4, StepPosition::jump_none), 1.0, 0.0, 0.35, false, 1.0f / 3},
+      {"steps, jump at both", easing_steps(4, StepPosition::jump_both), 1.0, 0.0, 0.85, false,
+       0.8f},
+      {"no steps count as one", easing_steps(0, StepPosition::jump_start), 1.0, 0.0, 0.2, false,
+       1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopTrack track = loop_track_new();
+    loop_start(track, {EasedDrift{c.easing, {0, 0}, {10, 20}}, c.period, 0.0}, 0.0);
+    track.phase = c.phase;
+    const auto pair = loop_pair_sample(track, c.hold, c.time);
+    ASSERT_TRUE(pair);
+    EXPECT_NEAR((*pair)[0], 10 * c.progress, 1e-5);
+    EXPECT_NEAR((*pair)[1], 20 * c.progress, 1e-5);
+  }
+  // Only the two pair kinds sample; a gain of 0 gives (0, 0).
+  LoopTrack other = loop_track_new();
+  loop_start(other, oscillate(2.0), 0.0);
+  EXPECT_FALSE(loop_pair_sample(other, false, 1.0));
+  LoopTrack faded = loop_track_new();
+  loop_start(faded, {Drift{{3, 4}, {10, 20}}, 2.0, 0.0}, 0.0);
+  lane_track_retarget(faded.intensity, 0.0f, 0.0, transition_instant());
+  EXPECT_EQ(*loop_pair_sample(faded, false, 1.0), (EasePoint{0, 0}));
 }
 
 TEST(LoopDeathTest, BadPeriodsAndDelaysStop) {

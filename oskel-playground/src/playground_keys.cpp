@@ -6,6 +6,8 @@
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel/edit_history.h"
 
 namespace oskel {
 
@@ -69,6 +71,13 @@ void sync_attached_view_key(PlaygroundState& state, WindowRuntimeCore& runtime,
   if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
 }
 
+void playground_focus_moved(PlaygroundState& state, WindowRuntimeCore& runtime) {
+  const FocusRegion before = state.focus;
+  playground_track_focus(state, runtime);
+  const FocusRegion after = std::exchange(state.focus, before);
+  sync_attached_view_key(state, runtime, after);
+}
+
 std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime) {
   std::vector<std::uint32_t> candidates = focus_candidates(runtime);
   std::sort(candidates.begin(), candidates.end());  // tree order
@@ -101,11 +110,61 @@ PlaygroundKeyState playground_key_state(const PlaygroundState& state) {
   return keys;
 }
 
+namespace {
+
+// The story Down or Enter in the filter shows: Down the first story row,
+// Enter the chosen story while the filter still lists it, else the first.
+std::optional<std::size_t> filter_story(const PlaygroundState& state, bool chosen_first) {
+  std::optional<std::size_t> first;
+  for (const PlaygroundTreeRow& row : playground_state_rows(state)) {
+    if (row.kind != PlaygroundTreeRow::Kind::story) continue;
+    if (chosen_first && !state.selected_folder && row.story == state.current) return row.story;
+    if (!first) first = row.story;
+  }
+  return first;
+}
+
+// A focused text field keeps its keys, except that the filter answers a
+// plain Escape, Down and Enter: Escape empties it, or leaves it once empty;
+// Down and Enter show a story and leave it. Nullopt: the field's key.
+std::optional<bool> filter_key(PlaygroundState& state, WindowRuntimeCore& runtime,
+                               std::uint32_t field, const KeyInput& key) {
+  const KeyModifiers& m = key.modifiers;
+  if (runtime.tree.nodes[field].key != kFilterKey || m.shift || m.cmd || m.ctrl || m.alt)
+    return std::nullopt;
+  switch (key.value.kind) {
+    case KeyKind::escape:
+      if (!state.filter.text.empty()) {
+        set_edit_text(state.filter, "");
+        runtime.tree.dirty = 1;
+        return true;
+      }
+      break;
+    case KeyKind::down:
+    case KeyKind::enter:
+      if (const auto story = filter_story(state, key.value.kind == KeyKind::enter)) {
+        state.pending_commands.push_back(SelectStory{*story});
+        runtime.tree.dirty = 1;
+      }
+      break;
+    default:
+      return std::nullopt;
+  }
+  focus_element(runtime, std::nullopt, true);
+  return true;
+}
+
+}  // namespace
+
 bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, const KeyInput& key,
                           bool repeat) {
   using Kind = PlaygroundKeyResult::Kind;
   playground_track_focus(state, runtime);
   if (!state.open) return false;
+  if (const auto field = focused_text_field(runtime)) {
+    const std::optional<bool> taken = filter_key(state, runtime, *field, key);
+    return taken.value_or(false);
+  }
   const PlaygroundKeyResult result = playground_key_commands(playground_key_state(state), key);
   const auto zone = [&](FocusRegion region, bool clear_focus) {
     if (clear_focus) focus_element(runtime, std::nullopt);

@@ -33,6 +33,8 @@ struct PointerFixture : HubFixture {
   static std::string describe(const InputRecord& r) {
     if (const auto* p = std::get_if<input::Press>(&r.payload)) return "press " + p->key;
     if (const auto* p = std::get_if<input::DoublePress>(&r.payload)) return "double " + p->key;
+    if (const auto* p = std::get_if<input::Link>(&r.payload))
+      return "link " + p->key + " " + std::to_string(p->link);
     if (const auto* p = std::get_if<input::Drag>(&r.payload)) {
       static constexpr const char* kPhase[] = {"Down", "Move", "Up"};
       return std::string("drag ") + kPhase[static_cast<int>(p->data.phase)] + " " + p->key + " " +

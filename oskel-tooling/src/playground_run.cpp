@@ -490,6 +490,22 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     run_playground_commands(*run, frames);
     return taken;
   };
+  core.tooling.playground_focus_moved = [run, &core] { playground_focus_moved(run->state, core); };
+  // The last say on a plain Escape: focus in the stage or the side column
+  // leaves it; with focus in neither, the playground closes.
+  core.tooling.playground_escape = [run, &core, &frames] {
+    PlaygroundState& playground = run->state;
+    if (!playground.open) return false;
+    playground_track_focus(playground, core);
+    if (playground.focus != FocusRegion::browser) {
+      focus_element(core, std::nullopt, true);
+      sync_attached_view_key(playground, core, FocusRegion::browser);
+    } else {
+      playground.pending_commands.emplace_back(ClosePlayground{});
+      run_playground_commands(*run, frames);
+    }
+    return true;
+  };
   core.tree.dirty = 1;
   // A window that is closing draws no further frame: the notice runs at once.
   return [weak = std::weak_ptr<PlaygroundRunState>(run), &frames] {

@@ -20,6 +20,7 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/popup_menu.h"
+#include "oskel-runtime/text_marks.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel-tooling/desktop_reports.h"
 #include "oskel-tooling/trace_elements.h"
@@ -292,7 +293,8 @@ std::optional<std::array<float, 2>> VirtualWindow::link_target(std::string_view 
                                  : e.key == element;
     if (matches) return std::array<float, 2>{e.rect[0] + e.rect[2] / 2, e.rect[1] + e.rect[3] / 2};
   }
-  return std::nullopt;
+  // No element by that name: a link's target or a text's named mark.
+  return script_text_target(*core, element);
 }
 
 LifecycleFlags VirtualWindow::lifecycle_flags() const {

@@ -139,6 +139,30 @@ TEST_F(PlaygroundRun, KeysReachThePlaygroundBeforeTheWindow) {
   EXPECT_THAT(kiv::testkit::read_file(*options.tree), ::testing::HasSubstr("Keys go to the story"));
 }
 
+TEST_F(PlaygroundRun, APressThatFocusesTheStageGivesItTheKeys) {
+  // The card takes focus when pressed: the hint and the stage's ring follow
+  // the press at once, before any key.
+  WindowSpec spec = card_window();
+  spec.make_frames = [] {
+    return make_runtime_frames<Card>(
+        "Inter", Card{},
+        [](Cx& cx, const Card& c, WindowAppearance a) { return card_view(cx, c, a).focusable(); });
+  };
+  const auto script = folder.write("press.json", R"([{"type": "click", "key": "card", "t": 0.1}])");
+  ToolingOptions options;
+  options.playground = std::optional<std::string>();
+  options.script = script.string();
+  options.at = 0.5;
+  options.tree = (folder.path() / "tree.json").string();
+  options.snap = (folder.path() / "whole.png").string();
+  options.whole_window = true;
+  options.scale = 1;
+  run_headless(std::move(spec), options);
+  const std::string tree = kiv::testkit::read_file(*options.tree);
+  EXPECT_THAT(tree, ::testing::HasSubstr("Keys go to the story"));
+  EXPECT_THAT(tree, ::testing::HasSubstr("playground-stage-ring"));
+}
+
 TEST_F(PlaygroundRun, KeysOpenTheNextSceneOnTheStage) {
   // j moves to the next story: the red card replaces the blue one.
   const auto script = folder.write("next.json", R"([{"type": "key", "name": "j", "t": 0.1}])");
@@ -377,6 +401,38 @@ TEST_F(PlaygroundRun, TheSidebarListsGroupsFiltersAndFolds) {
   (void)folded_pixel;
 }
 
+// The filter types every key a field types, list keys included; a plain
+// Escape empties it, and Down or Enter show a story from its list.
+TEST_F(PlaygroundRun, TheFilterTypesItsKeysAndAnswersEscapeDownAndEnter) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    bool blue_listed, red_listed;
+    std::uint32_t stage;
+  } cases[] = {
+      {"list keys are typed", R"({"type": "key", "name": "j", "t": 0.3})", false, false, 0x0000ff},
+      {"a digit is typed", R"({"type": "key", "name": "2", "t": 0.3})", false, false, 0x0000ff},
+      {"Escape empties the filter",
+       R"({"type": "type", "text": "RED", "t": 0.2}, {"type": "key", "name": "Escape", "t": 0.3})",
+       true, true, 0x0000ff},
+      {"Down shows the first listed story",
+       R"({"type": "type", "text": "RED", "t": 0.2}, {"type": "key", "name": "Down", "t": 0.3})",
+       false, true, 0xff0000},
+      {"Enter shows the first listed story",
+       R"({"type": "type", "text": "RED", "t": 0.2}, {"type": "key", "name": "Enter", "t": 0.3})",
+       false, true, 0xff0000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [pixel, tree] = run_script(
+        folder, std::string(R"([{"type": "click", "key": "playground-filter", "t": 0.1}, )") +
+                    c.keys + "]");
+    EXPECT_EQ(tree.find(keyed("playground-item-0")) != std::string::npos, c.blue_listed);
+    EXPECT_EQ(tree.find(keyed("playground-item-1")) != std::string::npos, c.red_listed);
+    EXPECT_EQ(pixel, c.stage);
+  }
+}
+
 TEST_F(PlaygroundRun, BackShowsTheWindowWithABarThatOpensThePlaygroundAgain) {
   const auto [closed_pixel, closed] = run_script(folder, R"([
     {"type": "click", "key": "playground-item-1", "t": 0.1},
@@ -397,6 +453,37 @@ TEST_F(PlaygroundRun, BackShowsTheWindowWithABarThatOpensThePlaygroundAgain) {
                                                  true);
   EXPECT_THAT(reopened, ::testing::HasSubstr(keyed("playground-list")));
   (void)open_pixel;
+}
+
+// A plain Escape nothing else takes leaves the stage for the list, and
+// from the list closes the playground.
+TEST_F(PlaygroundRun, EscapeLeavesTheStageAndThenClosesThePlayground) {
+  constexpr const char* kEscape = R"({"type": "key", "name": "Escape", "t": 0.3})";
+  constexpr const char* kEscapeAgain = R"({"type": "key", "name": "Escape", "t": 0.5})";
+  struct Case {
+    const char* name;
+    std::string script;
+    bool closed;
+  } cases[] = {
+      {"nothing focused", std::string("[") + kEscape + "]", true},
+      {"from the filter",
+       std::string(R"([{"type": "click", "key": "playground-filter", "t": 0.1}, )") + kEscape + "]",
+       false},
+      {"from the filter, twice",
+       std::string(R"([{"type": "click", "key": "playground-filter", "t": 0.1}, )") + kEscape +
+           ", " + kEscapeAgain + "]",
+       true},
+      {"from the stage",
+       std::string(R"([{"type": "key", "name": "Tab", "shift": true, "t": 0.1}, )") + kEscape + "]",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [pixel, tree] = run_script(folder, c.script, true);
+    EXPECT_EQ(tree.find(keyed("playground-closed")) != std::string::npos, c.closed);
+    EXPECT_EQ(tree.find("Keys go to the story") != std::string::npos, false);
+    (void)pixel;
+  }
 }
 
 TEST_F(PlaygroundRun, WhatTheWindowItselfDidBetweenTwoVisitsIsKept) {

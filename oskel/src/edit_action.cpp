@@ -1,5 +1,7 @@
 #include "oskel/edit_action.h"
 
+#include "edit_replace.h"
+
 #include <algorithm>
 
 #include "base/secret_string.h"
@@ -289,8 +291,9 @@ void insert(EditModel& model, const EditAction& action) {
   if (!text_has_insertable_char(action.text, model.secure, model.line_mode)) return;
   std::string filtered = edit_filter_inserted_text(action.text, model.secure, model.line_mode);
   if (!filtered.empty()) {
+    // The action normalized the model before it came here.
     auto [lo, hi] = selection_byte_range(model);
-    edit_replace_range(model, lo, hi, filtered, !text_has_line_break(filtered));
+    edit_replace_normalized_range(model, lo, hi, filtered, !text_has_line_break(filtered));
   }
   kiv::wipe_string(filtered);
 }

@@ -61,6 +61,7 @@ EditStateSnapshot edit_state_snapshot(const EditModel& model) {
   s.secure = model.secure;
   s.revealed = model.revealed;
   s.single_line = model.line_mode_kind() == EditLineMode::single_line;
+  s.multi_line = model.line_mode_kind() == EditLineMode::multi_line;
   s.focused = model.focused;
   return s;
 }
@@ -88,12 +89,21 @@ void edit_normalize(EditStateSnapshot& s) {
 }
 
 std::string_view edit_display_view(const EditStateSnapshot& s, std::string& storage) {
-  if (!is_masked(s) && !s.composition) return s.text;
+  if (!s.secure && !s.composition) return s.text;
+  if (s.secure && s.revealed) return s.text;
   storage = edit_display_text(s);
   return storage;
 }
 
 std::string edit_display_text(const EditStateSnapshot& s) {
+  if (s.secure && s.revealed) return s.text;
+  if (is_masked(s) && s.multi_line) {
+    // The length of a multi-line secret is not given away.
+    std::string masked;
+    if (!s.text.empty())
+      for (int i = 0; i < 12; ++i) masked += "\u2022";
+    return masked;
+  }
   if (is_masked(s)) {
     std::string masked;
     for (unsigned char c : s.text)
@@ -113,6 +123,9 @@ std::string edit_display_text(const EditStateSnapshot& s) {
 std::vector<ByteRange> edit_display_ranges(const EditStateSnapshot& s, uint64_t start,
                                            uint64_t end) {
   if (start >= end || is_masked(s)) return {};
+  start = char_boundary_at_or_before(s.text, start);
+  end = char_boundary_at_or_before(s.text, end);
+  if (start >= end) return {};
   if (!s.composition) return {{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}};
   auto [sel_start, sel_end] = selection_byte_range(s);
   const int64_t shift =

@@ -156,6 +156,18 @@ uint64_t edit_offset_to_display(const EditModel& model, uint64_t offset) {
   return kBulletBytes * char_count(std::string_view(model.text).substr(0, a));
 }
 
+std::pair<uint64_t, uint64_t> edit_display_range(const EditModel& model, uint64_t start,
+                                                 uint64_t end) {
+  if (model.fixed_mask()) {
+    const bool shown = start != end && !model.text.empty();
+    return {0, shown ? kFixedMaskBytes : 0};
+  }
+  start = std::min<uint64_t>(start, model.text.size());
+  end = std::min<uint64_t>(end, model.text.size());
+  if (!model.masked()) return {start, end};
+  return {edit_offset_to_display(model, start), edit_offset_to_display(model, end)};
+}
+
 uint64_t edit_offset_from_display(const EditModel& model, uint64_t display_offset) {
   if (model.fixed_mask()) return model.text.size();
   if (!model.masked()) return std::min<uint64_t>(display_offset, model.text.size());

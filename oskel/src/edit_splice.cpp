@@ -2,6 +2,8 @@
 
 #include "oskel/edit_splice.h"
 
+#include "edit_replace.h"
+
 #include <algorithm>
 
 #include "base/secret_string.h"
@@ -225,6 +227,12 @@ void edit_splice_text(EditModel& model, uint64_t start, uint64_t end, std::strin
 
 void edit_replace_range(EditModel& model, uint64_t start, uint64_t end, std::string_view text,
                         bool typing) {
+  if (!model.secure) edit_normalize(model);
+  edit_replace_normalized_range(model, start, end, text, typing);
+}
+
+void edit_replace_normalized_range(EditModel& model, uint64_t start, uint64_t end,
+                                   std::string_view text, bool typing) {
   if (model.secure) {
     if (model.fixed_mask() && !model.text.empty() && !model.edited) {
       start = 0;
@@ -241,7 +249,6 @@ void edit_replace_range(EditModel& model, uint64_t start, uint64_t end, std::str
     model.edited = true;
     return;
   }
-  edit_normalize(model);
   check_range(model, start, end);
   for (const EditMark& pill : model.marks) {
     if (pill.kind != MarkKind::pill) continue;

@@ -397,6 +397,11 @@ Element&& Element::text_links(std::vector<TextSpan> links) && {
   return std::move(*this);
 }
 
+Element&& Element::text_marks(std::vector<TextMark> marks) && {
+  if (text) element_text_make_mut(text).marks = std::move(marks);
+  return std::move(*this);
+}
+
 Element&& Element::style_runs(std::vector<StyleRun> runs) && {
   if (edit_binding) {
     edit_binding->runs = std::move(runs);
@@ -816,6 +821,11 @@ Element&& Element::press_scale(float s) && {
 
 Element&& Element::disabled(bool on) && {
   if (on || props) props_of(*this).disabled = on;
+  return std::move(*this);
+}
+
+Element&& Element::no_animation(bool on) && {
+  if (on || props) props_of(*this).no_animation = on;
   return std::move(*this);
 }
 

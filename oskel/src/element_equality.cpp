@@ -122,10 +122,11 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.drop_target.same_as(b.drop_target) && a.on_dismiss.same_as(b.on_dismiss) &&
          a.modal_setting == b.modal_setting && a.selection_root == b.selection_root &&
          a.window_move_area == b.window_move_area && a.disabled == b.disabled &&
-         a.outline == b.outline && a.on_copy.same_as(b.on_copy) &&
-         a.on_window_focus.same_as(b.on_window_focus) && a.on_rect.same_as(b.on_rect) &&
-         a.on_offset_rect.same_as(b.on_offset_rect) && a.on_scroll_end.same_as(b.on_scroll_end) &&
-         a.on_scroll_away.same_as(b.on_scroll_away) && a.on_paint_read.same_as(b.on_paint_read) &&
+         a.no_animation == b.no_animation && a.outline == b.outline &&
+         a.on_copy.same_as(b.on_copy) && a.on_window_focus.same_as(b.on_window_focus) &&
+         a.on_rect.same_as(b.on_rect) && a.on_offset_rect.same_as(b.on_offset_rect) &&
+         a.on_scroll_end.same_as(b.on_scroll_end) && a.on_scroll_away.same_as(b.on_scroll_away) &&
+         a.on_paint_read.same_as(b.on_paint_read) &&
          a.on_selection_change.same_as(b.on_selection_change);
 }
 

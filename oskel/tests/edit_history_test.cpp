@@ -101,6 +101,42 @@ TEST(EditHistory, UndoRestoreZeroesThePastLength) {
   for (std::size_t i = model.text.size(); i < capacity; ++i) ASSERT_EQ(bytes[i], 0) << i;
 }
 
+TEST(EditHistory, ARestoredSnapshotIsRepairedAndLeavesNoTypingState) {
+  struct Case {
+    const char* name;
+    std::string text;
+    uint64_t anchor, caret;
+    uint64_t want_anchor, want_caret;
+  };
+  const std::string long_text(300, 'x');
+  const Case cases[] = {
+      {"empty text", "", 4, 4, 0, 0},
+      {"caret past the end", "hello", 1, 99, 1, 5},
+      {"caret inside a character", "h\xc3\xa9llo", 2, 2, 1, 1},
+      {"longer than the buffer", long_text, 0, 300, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditModel model = edit_model_from_str("ab");
+    model.typing_marks = TypingMarks{};
+    model.composition = EditComposition{"pre", std::nullopt};
+    EditSnapshot snapshot;
+    snapshot.text = std::make_shared<const std::string>(c.text);
+    snapshot.text_size = c.text.size();
+    snapshot.anchor = c.anchor;
+    snapshot.caret = c.caret;
+    const EditSnapshot before = snapshot;
+    edit_apply_snapshot(model, snapshot);
+    EXPECT_EQ(model.text, c.text);
+    EXPECT_EQ(model.anchor, c.want_anchor);
+    EXPECT_EQ(model.caret, c.want_caret);
+    EXPECT_FALSE(model.typing_marks);
+    EXPECT_FALSE(model.composition);
+    EXPECT_EQ(*snapshot.text, *before.text);
+    EXPECT_EQ(snapshot.caret, before.caret);
+  }
+}
+
 TEST(EditHistory, StaleHistoryEmptiesInsteadOfRestoring) {
   EditModel model = edit_model_from_str("");
   edit_apply_action(model, typed("a"), nullptr);

@@ -121,6 +121,116 @@ TEST(EditLines, DisplayOffsetsForPlainMaskedAndFixedMask) {
   }
 }
 
+TEST(EditDisplay, ShownTextAndRangesOfPlainMaskedAndComposingFields) {
+  const std::string bullets12 = [] {
+    std::string b;
+    for (int i = 0; i < 12; ++i) b += "\u2022";
+    return b;
+  }();
+  const struct {
+    const char* what;
+    bool secure, revealed;
+    uint8_t line_mode;
+    const char* text;
+    uint64_t anchor, caret;
+    std::optional<std::string> composition;
+    std::string shown;
+    std::pair<uint64_t, uint64_t> range, shown_range;  // a model range and where it shows
+  } cases[] = {
+      {"plain", false, false, 0, "hello", 5, 5, std::nullopt, "hello", {1, 9}, {1, 5}},
+      {"masked", true, false, 0, "abc", 3, 3, std::nullopt, "\u2022\u2022\u2022", {1, 3}, {3, 9}},
+      {"masked multi-byte",
+       true,
+       false,
+       0,
+       "a\u00e9",
+       3,
+       3,
+       std::nullopt,
+       "\u2022\u2022",
+       {1, 3},
+       {3, 6}},
+      {"fixed mask, one character",
+       true,
+       false,
+       2,
+       "x",
+       1,
+       1,
+       std::nullopt,
+       bullets12,
+       {0, 1},
+       {0, 36}},
+      {"fixed mask, forty",
+       true,
+       false,
+       2,
+       "0123456789012345678901234567890123456789",
+       40,
+       40,
+       std::nullopt,
+       bullets12,
+       {3, 9},
+       {0, 36}},
+      {"fixed mask, empty range",
+       true,
+       false,
+       2,
+       "secret",
+       6,
+       6,
+       std::nullopt,
+       bullets12,
+       {2, 2},
+       {0, 0}},
+      {"fixed mask of nothing", true, false, 2, "", 0, 0, std::nullopt, "", {0, 0}, {0, 0}},
+      {"revealed", true, true, 2, "abc", 3, 3, std::nullopt, "abc", {1, 3}, {1, 3}},
+      {"composing", false, false, 0, "hello", 1, 3, "XYZ", "hXYZlo", {1, 3}, {1, 3}},
+      {"secure never shows a composition",
+       true,
+       true,
+       0,
+       "abc",
+       1,
+       2,
+       "XYZ",
+       "abc",
+       {0, 3},
+       {0, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditModel model = edit_model_from_str(c.text);
+    edit_set_secure(model, c.secure);
+    model.revealed = c.revealed;
+    model.line_mode = c.line_mode;
+    model.anchor = c.anchor;
+    model.caret = c.caret;
+    if (c.composition) model.composition = EditComposition{*c.composition, std::nullopt};
+    EXPECT_EQ(edit_display_text(edit_state_snapshot(model)), c.shown);
+    EXPECT_EQ(edit_display_range(model, c.range.first, c.range.second), c.shown_range);
+  }
+}
+
+TEST(EditDisplay, MarkRangesAroundACompositionAndPastTheText) {
+  EditModel model = edit_model_from_str("hello");
+  model.anchor = 1;
+  model.caret = 3;
+  model.composition = EditComposition{"XYZ", std::nullopt};
+  const EditStateSnapshot composing = edit_state_snapshot(model);
+  EXPECT_EQ(edit_display_ranges(composing, 0, 5),
+            (std::vector<ByteRange>{{0, 1}, {4, 6}}));  // hXYZlo
+  EXPECT_EQ(edit_display_ranges(composing, 3, 5), (std::vector<ByteRange>{{4, 6}}));
+  EXPECT_EQ(edit_display_ranges(composing, 0, 1), (std::vector<ByteRange>{{0, 1}}));
+  EXPECT_TRUE(edit_display_ranges(composing, 1, 3).empty());
+  // A range past the text or into a character is cut back to whole ones.
+  EditModel plain = edit_model_from_str("a\u00e9");
+  const EditStateSnapshot s = edit_state_snapshot(plain);
+  EXPECT_EQ(edit_display_ranges(s, 0, 99), (std::vector<ByteRange>{{0, 3}}));
+  EXPECT_EQ(edit_display_ranges(s, 0, 2), (std::vector<ByteRange>{{0, 1}}));
+  EXPECT_TRUE(edit_display_ranges(s, 1, 2).empty());
+}
+
 TEST(EditNormalize, DropsDisallowedKindsAndStaleTypingMarks) {
   EditModel model = edit_model_from_str("a\nb\nc");
   model.line_kinds = {line_entry(LineKind::quote), line_entry(LineKind::bullet, 2),

@@ -21,6 +21,7 @@
 #include "kiv-account/analytics.h"
 #include "kiv-app/grants_worker.h"
 #include "kiv-app/launch_command.h"
+#include "kiv-app/note_text_links.h"
 #include "kiv-app/single_instance.h"
 #include "kiv-app/started_listing.h"
 #include "kiv-core/note_save.h"
@@ -120,6 +121,13 @@ struct CaptureStateLink {
   std::weak_ptr<os::CaptureKeyState> state;
 };
 
+// The updater as the settings window's host reaches it: empty until the
+// updates start, and in runs without them.
+struct UpdaterLink {
+  std::mutex mutex;
+  std::weak_ptr<UpdateServices> updates;
+};
+
 struct AppServices {
   // Dropping it stops the launch socket and releases the lock.
   std::unique_ptr<InstanceGuard> guard;
@@ -138,6 +146,7 @@ struct AppServices {
   // Where the preview panel leaves the image its annotate action chose.
   std::shared_ptr<panels::AnnotateSlot> preview_annotate;
   std::shared_ptr<UpdateServices> updates;
+  std::shared_ptr<UpdaterLink> updater_link = std::make_shared<UpdaterLink>();
   std::shared_ptr<os::KeyHub> key_hub;
   std::shared_ptr<CaptureStateLink> capture_state = std::make_shared<CaptureStateLink>();
   // The main window's global shortcut service; on Wayland the capture
@@ -161,6 +170,8 @@ struct AppState {
   // The editor view's styling and word count of `note_editor`, brought up
   // to date by the view as the text changes.
   mutable ui::EditTextCache note_editor_derived;
+  // The links in the open note's saved text, for its pictures.
+  mutable NoteTextLinks note_text_links;
   oskel::EditModel title_editor;
   oskel::EditModel composer;
   oskel::EditModel section_field;
@@ -228,6 +239,13 @@ struct AppState {
   std::shared_ptr<core::NoteSaveJob> note_save_job;
   std::optional<core::NoteRecord> note_save_before;
   core::NoteRef note_save_listed;  // the listed record it began from
+  // Notes handed to the save thread and not yet known written, by batch:
+  // the list shows them as written until the outcome comes back.
+  struct PendingNoteWrite {
+    std::uint64_t ticket = 0;
+    std::vector<core::NoteRef> records;
+  };
+  std::vector<PendingNoteWrite> pending_note_writes;
   std::vector<std::string> folded_sections;
   // The note list's listing and rows kept between commits, each keyed by
   // what it was made from: the view reads through it, so a commit costs

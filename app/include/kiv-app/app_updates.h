@@ -71,11 +71,9 @@ struct UpdateServices {
   ~UpdateServices();
 };
 
-// The settings window's update button, by its action: check, download,
-// install and restart, or try again.
-enum class UpdateAction : std::uint8_t { check = 0, download = 1, install = 2, retry = 3 };
-// Runs the action unless another update step runs (then nothing happens).
-account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction action);
+// What an update step's outcome asks of the application: a web page to
+// open, or a quit for the restart.
+void handle_update_outcome(const account::UpdateOutcome& outcome);
 
 struct AppState;
 // At start (not in tooling runs): clears earlier work folders, reports the
@@ -83,8 +81,5 @@ struct AppState;
 // periodic check whose outcomes open the download page or quit for the
 // restart.
 void start_updates(AppState& state);
-// The settings window's hook: runs the action on a thread of its own; its
-// outcome opens the download page or quits for the restart.
-void start_update_action(AppState& state, UpdateAction action);
 
 }  // namespace kiv::app

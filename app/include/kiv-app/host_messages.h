@@ -26,7 +26,6 @@ enum class HostMessageKind : std::uint8_t {
   replay_onboarding = 10,
   onboarding_ended = 11,  // code 0 completed, 1 skipped
   quit = 12,
-  update_action = 13,  // code: the settings window's update action (UpdateAction)
 };
 
 // Application action (kind 1) codes other windows send.

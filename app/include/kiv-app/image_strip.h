@@ -33,6 +33,7 @@ float image_tile_width(std::uint32_t width, std::uint32_t height);
 std::vector<StripImage> resolved_strip_images(const core::Vault& vault, const core::Note& note);
 // Whether the pane shows the strip at all.
 bool note_has_images(const core::Vault& vault, const core::NoteRecord& note);
+bool note_has_images(const AppState& state, const core::NoteRecord& note);
 
 oskel::Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                                 const ui::Palette& palette);

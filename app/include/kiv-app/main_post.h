@@ -25,7 +25,6 @@ void post_to_main(const std::shared_ptr<oskel::WindowAppHandle>& app, F action) 
       *app,
       [action = std::move(action)](Frames& frames,
                                    oskel::WindowRequests& requests) mutable -> decltype(auto) {
-        take_started_listing(frames.state());
         if constexpr (std::is_invocable_v<F&, Frames&, oskel::WindowRequests&>)
           return action(frames, requests);
         else if constexpr (std::is_invocable_v<F&, AppState&>)

@@ -26,4 +26,8 @@ std::optional<StartedListing> start_listing(const core::Vault& vault);
 // and makes it the note list. Cheap once taken.
 void take_started_listing(AppState& state);
 
+// Every road into the main window's state (oskel::RuntimeFrames::state)
+// takes the listing first, so none can find the notes missing.
+void state_reached(AppState& state);
+
 }  // namespace kiv::app

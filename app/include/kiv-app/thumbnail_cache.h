@@ -12,6 +12,7 @@
 
 #include "app-jobs/thumbnails.h"
 #include "kiv-app/app_state.h"
+#include "kiv-ui/md_spans.h"
 #include "oskel-image/image_cache.h"
 
 namespace kiv::app {
@@ -60,6 +61,11 @@ void set_note_list(AppState& state, std::vector<core::NoteRef> notes);
 // without the note's own attachments and without repeats.
 std::vector<std::filesystem::path> inline_image_paths(const core::Vault& vault,
                                                       const core::NoteRecord& note);
+// The same from the links found in its text.
+std::vector<std::filesystem::path> inline_image_paths(const core::Vault& vault,
+                                                      const core::NoteRecord& note,
+                                                      const std::vector<ui::MdLink>& links);
+// A listed note's links kept in the state from one view to the next.
 std::vector<std::filesystem::path> inline_image_paths(const AppState& state,
                                                       const core::NoteRecord& note);
 

@@ -11,7 +11,9 @@
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/toasts.h"
+#include "kiv-core/ids.h"
 #include "kiv-core/media.h"
 #include "kiv-core/vault_updates.h"
 #include "kiv-i18n/translate.h"
@@ -161,11 +163,8 @@ bool link_into_note(AppState& state, const std::string& id, const std::string& l
   core::NoteRecord changed = *note;
   if (!changed.body.empty() && !ends_with_line_break(changed.body)) changed.body += '\n';
   changed.body += links;
-  if (!core::touch_and_save_note(state.vault, changed)) {
-    restore_after_failure(state, {}, requests);
-    return false;
-  }
-  reload_notes(state);
+  changed.note.updated = core::now_timestamp();
+  write_notes_in_background(state, {std::move(changed)});
   return true;
 }
 

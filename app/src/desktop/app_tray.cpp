@@ -6,8 +6,10 @@
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/send_to_agent.h"
+#include "kiv-core/ids.h"
 #include "kiv-shell/router.h"
 #include "kiv-shell/tray_commands.h"
 #include "oskel-platform/open_url.h"
@@ -23,11 +25,13 @@ void show_main(AppState& state) {
 // Sets one flag of one note from the tray's menu and lists the notes again.
 void set_note_flag(AppState& state, const std::string& id, bool core::Note::*flag) {
   if (!state.vault.cache) return;
+  // Read from disk: what is still on its way there lands first.
+  finish_note_writes(state);
   auto record = core::find_note(state.vault, id);
   if (!record) return;
   record->note.*flag = true;
-  (void)core::touch_and_save_note(state.vault, *record);
-  reload_notes(state);
+  record->note.updated = core::now_timestamp();
+  write_notes_in_background(state, {std::move(*record)});
 }
 
 shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests& requests) {

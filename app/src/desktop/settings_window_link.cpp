@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "kiv-app/app_updates.h"
 #include "kiv-app/grants.h"
 #include "kiv-app/host_messages.h"
+#include "kiv-shell/cli_link.h"
 #include "kiv-win-settings/settings_jobs.h"
 #include "kiv-win-settings/settings_window_slot.h"
 
@@ -11,24 +13,34 @@ namespace kiv::app {
 
 void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::Settings& settings,
                              const HostSender& host, std::optional<speech::SpeechService> speech,
-                             std::shared_ptr<CaptureStateLink> capture_state) {
-  auto settings_host = std::make_shared<settings_window::SettingsHost>();
-  // Copies of the service share its parts, so every caller reaches the same
-  // keyring, downloads and catalogue.
-  settings_host->speech_service = [speech = std::move(speech)] { return speech; };
-  settings_host->replay_setup = [host] {
+                             std::shared_ptr<CaptureStateLink> capture_state,
+                             std::shared_ptr<UpdaterLink> updater_link) {
+  settings_window::DesktopSettingsHostParts parts;
+  parts.cli_link = shell::cli_link_info();
+  parts.speech = std::move(speech);
+  parts.updater = [link = std::move(updater_link)]() -> std::shared_ptr<account::Updater> {
+    std::shared_ptr<UpdateServices> updates;
+    {
+      std::lock_guard lock(link->mutex);
+      updates = link->updates.lock();
+    }
+    if (!updates || !updates->updater) return nullptr;
+    // Shares the services' lifetime, so a running action keeps them.
+    return {updates, updates->updater.get()};
+  };
+  parts.update_sink = [](std::optional<account::UpdateOutcome> outcome) {
+    if (outcome) handle_update_outcome(*outcome);
+  };
+  parts.recording_apps = [] {
+    std::vector<settings_window::RecordingAppEntry> apps;
+    for (const ConflictApp& app : conflict_apps(os::recording_apps()))
+      apps.push_back({app.app_id, app.display_name});
+    return apps;
+  };
+  parts.replay_setup = [host] {
     send_host_message(host, HostMessage{HostMessageKind::replay_onboarding, 0, {}});
   };
-  settings_host->update_action = [host](std::uint8_t action) {
-    send_host_message(host, HostMessage{HostMessageKind::update_action, action, {}});
-  };
-  settings_host->hold_key_conflicts = [] {
-    std::vector<std::string> names;
-    for (const ConflictApp& app : conflict_apps(os::recording_apps()))
-      names.push_back(app.display_name);
-    return names;
-  };
-  settings_host->shortcut_hold = [capture_state = std::move(capture_state)] {
+  parts.shortcut_hold = [capture_state = std::move(capture_state)] {
     using settings_window::ShortcutHold;
     std::shared_ptr<os::CaptureKeyState> state;
     {
@@ -40,6 +52,8 @@ void install_settings_window(std::vector<oskel::WindowSlot>& slots, const core::
     if (!state->portal_bound) return ShortcutHold::none;
     return state->portal.releases_heard ? ShortcutHold::hold : ShortcutHold::tap_only;
   };
+  const std::shared_ptr<const settings_window::SettingsHost> settings_host =
+      settings_window::make_desktop_settings_host(std::move(parts));
   for (oskel::WindowSlot& slot : slots) {
     if (slot.key != "settings") continue;
     settings_window::SettingsWindowSetup setup;

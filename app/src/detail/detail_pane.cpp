@@ -429,17 +429,17 @@ Element note_detail_view(const AppState& state, const core::NoteRecord& note, bo
   attach_card_drop_target(card, state.vault.root);
   const bool hovered = state.drop_target == "well";
   if (hovered) card = std::move(card).border(palette.accent, 1);
-  card = std::move(card)
-             .child(toolbar(state, note, narrow, palette))
-             .child(Element().height(1).fill_width().background(
-                 Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
-             .child(links_tags_row(state, note, palette))
-             .child(recordings_view(state, note, palette))
-             .child(transcript_view(state, note, palette))
-             .child(note_has_images(state.vault, note) ? image_strip_view(state, note, palette)
-                                                       : Element())
-             .child(memo_area(state, palette))
-             .child(footer(state, note, palette));
+  card =
+      std::move(card)
+          .child(toolbar(state, note, narrow, palette))
+          .child(Element().height(1).fill_width().background(
+              Color{0, 0, 0, palette.dark ? 0.5f : 0.08f}))
+          .child(links_tags_row(state, note, palette))
+          .child(recordings_view(state, note, palette))
+          .child(transcript_view(state, note, palette))
+          .child(note_has_images(state, note) ? image_strip_view(state, note, palette) : Element())
+          .child(memo_area(state, palette))
+          .child(footer(state, note, palette));
   if (hovered)
     card = std::move(card).child(
         drop_hint_pill(i18n::i18n_translate(state.language, "drop.addToKiv"), palette));

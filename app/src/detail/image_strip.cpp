@@ -9,10 +9,12 @@
 #include "kiv-app/draw_window.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/thumbnail_cache.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/attachments.h"
+#include "kiv-core/ids.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/desktop_open.h"
 #include "kiv-ui/element_style.h"
@@ -93,11 +95,8 @@ std::string text(const AppState& state, std::string_view key) {
 bool save_images_with_undo(AppState& state, const core::NoteRecord& before,
                            core::NoteRecord changed, oskel::WindowRequests& requests) {
   Undo undo{text(state, "toast.images"), {before}, {}, {}};
-  if (!core::touch_and_save_note(state.vault, changed)) {
-    restore_after_failure(state, {}, requests);
-    return false;
-  }
-  reload_notes(state);
+  changed.note.updated = core::now_timestamp();
+  write_notes_in_background(state, {std::move(changed)});
   set_undo(state, std::move(undo), requests);
   return true;
 }
@@ -121,13 +120,17 @@ bool note_has_images(const core::Vault& vault, const core::NoteRecord& note) {
   return !note.note.images.empty() || !inline_image_paths(vault, note).empty();
 }
 
+bool note_has_images(const AppState& state, const core::NoteRecord& note) {
+  return !note.note.images.empty() || !inline_image_paths(state, note).empty();
+}
+
 Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                          const ui::Palette& palette) {
   // Blank when nothing but white space opens it: no need to find its end.
   const float top =
       unicode::trim(note.body, unicode::is_white_space, unicode::Ends::start).empty() ? 8 : 0;
   const std::vector<StripImage> images = resolved_strip_images(state.vault, note.note);
-  const std::vector<fs::path> linked = inline_image_paths(state.vault, note);
+  const std::vector<fs::path> linked = inline_image_paths(state, note);
   Element outer = Element()
                       .column()
                       .fill_width()

@@ -4,8 +4,10 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_cost.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/section_picker.h"
 #include "kiv-app/toasts.h"
+#include "kiv-core/ids.h"
 #include "kiv-core/note_edits.h"
 #include "kiv-core/reminders.h"
 #include "kiv-core/trash.h"
@@ -41,18 +43,15 @@ const core::NoteRecord* open_note(const AppState& state) {
 // Saves the open note with `change` applied, replacing the undo entry
 // without a toast.
 template <class F>
-void edit_open_note(AppState& state, F change, oskel::WindowRequests& requests) {
+void edit_open_note(AppState& state, F change, oskel::WindowRequests&) {
   save_edited_note(state);
   const core::NoteRecord* note = open_note(state);
   if (!note) return;
   const core::NoteRecord previous = *note;
   core::NoteRecord changed = *note;
   change(changed.note);
-  if (!core::touch_and_save_note(state.vault, changed)) {
-    restore_after_failure(state, {}, requests);
-    return;
-  }
-  reload_notes(state);
+  changed.note.updated = core::now_timestamp();
+  write_notes_in_background(state, {std::move(changed)});
   if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
   state.undo = std::make_shared<Undo>(
       Undo{i18n::i18n_translate(state.language, "toast.edited"), {previous}, {}, {}});

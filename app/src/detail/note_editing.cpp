@@ -8,6 +8,7 @@
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_recovery.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/note_save.h"
@@ -169,16 +170,9 @@ bool start_edited_note_save(AppState& state) {
   request.file_name = found->file_name;
   request.text = text;
   request.updated = core::now_timestamp();
-  if (!state.note_save_job) {
-    state.note_save_job = std::make_shared<core::NoteSaveJob>([app = state.app] {
-      post_to_main(app, [](AppState& main, oskel::WindowRequests& requests) {
-        return take_edited_note_save(main, requests);
-      });
-    });
-  }
   state.note_save_before = *found;
   state.note_save_listed = listed;
-  return state.note_save_job->start(std::move(request));
+  return note_save_job(state).start(std::move(request));
 }
 
 // The open note's listed record becomes what was written, in place: an edit
@@ -291,6 +285,8 @@ bool take_edited_note_save(AppState& state, oskel::WindowRequests& requests) {
 }
 
 void save_edited_note(AppState& state) {
+  // Whatever a handler queued for the note lands first.
+  finish_note_writes(state);
   finish_edited_note_save(state);
   if (start_edited_note_save(state)) finish_edited_note_save(state);
 }

@@ -3,8 +3,10 @@
 #include "kiv-app/bulk_bar.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/send_to_agent.h"
 #include "kiv-app/toasts.h"
+#include "kiv-core/ids.h"
 #include "kiv-core/reminders.h"
 #include "kiv-core/trash.h"
 #include "kiv-core/vault.h"
@@ -66,7 +68,7 @@ oskel::PopupMenu reminder_menu(const core::NoteRecord& note, core::Instant now,
   return menu;
 }
 
-void set_reminder(AppState& state, std::string_view choice, oskel::WindowRequests& requests) {
+void set_reminder(AppState& state, std::string_view choice, oskel::WindowRequests&) {
   std::string due;
   if (choice != "clear") {
     const std::optional<core::Instant> when =
@@ -81,11 +83,8 @@ void set_reminder(AppState& state, std::string_view choice, oskel::WindowRequest
   core::NoteRecord changed = *note;
   changed.note.due = due;
   changed.note.reminded.clear();
-  if (!core::touch_and_save_note(state.vault, changed)) {
-    restore_after_failure(state, {}, requests);
-    return;
-  }
-  reload_notes(state);
+  changed.note.updated = core::now_timestamp();
+  write_notes_in_background(state, {std::move(changed)});
   if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
   state.undo = std::make_shared<Undo>(
       Undo{i18n::i18n_translate(state.language, "toast.edited"), {previous}, {}, {}});

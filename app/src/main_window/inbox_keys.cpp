@@ -103,9 +103,9 @@ void dismiss(AppState& state, const std::optional<std::string>& focused_key,
 void annotate_first_image(AppState& state) {
   if (!state.selected_id) return;
   for (const core::NoteRef& note : state.notes) {
-    if (!note || note->note.id != *state.selected_id || note->note.images.empty()) continue;
-    if (auto path = core::resolve_attachment_path(state.vault.root, note->note.images.front()))
-      open_annotate_image(state, note->note.id, *path);
+    if (!note || note->note.id != *state.selected_id) continue;
+    if (auto found = core::note_image_attachment(state.vault.root, *note))
+      open_annotate_image(state, found->first, found->second);
     return;
   }
 }

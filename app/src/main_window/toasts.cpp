@@ -2,6 +2,7 @@
 
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_actions.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/trash.h"
 #include "kiv-i18n/translate.h"
@@ -10,9 +11,9 @@ namespace kiv::app {
 
 namespace {
 
-void save_with_new_time(const core::Vault& vault, core::NoteRecord record) {
-  record.note.updated = core::now_timestamp();
-  (void)core::save_note(vault, record);
+std::vector<core::NoteRecord> with_new_time(std::vector<core::NoteRecord> records) {
+  for (core::NoteRecord& record : records) record.note.updated = core::now_timestamp();
+  return records;
 }
 
 }  // namespace
@@ -37,16 +38,19 @@ void set_undo(AppState& state, Undo undo, oskel::WindowRequests& requests) {
 void undo_last(AppState& state, oskel::WindowRequests& requests) {
   if (!state.undo) return;
   const std::shared_ptr<Undo> undo = std::move(state.undo);
+  // Read from disk below: what is still on its way there lands first.
+  finish_note_writes(state);
   for (const core::NoteRecord& record : undo->trashed)
     (void)core::restore_note(state.vault, record);
-  for (const core::NoteRecord& record : undo->previous) save_with_new_time(state.vault, record);
+  std::vector<core::NoteRecord> written = undo->previous;
   for (const std::string& id : undo->created_ids) {
     auto record = core::find_note(state.vault, id);
     if (!record || record->note.id != id) continue;
     record->note.archived = true;
-    save_with_new_time(state.vault, std::move(*record));
+    written.push_back(std::move(*record));
   }
   reload_notes(state);
+  write_notes_in_background(state, with_new_time(std::move(written)));
   const core::NoteRecord* focus = !undo->trashed.empty()    ? &undo->trashed.front()
                                   : !undo->previous.empty() ? &undo->previous.front()
                                                             : nullptr;
@@ -60,8 +64,8 @@ void undo_last(AppState& state, oskel::WindowRequests& requests) {
 
 void restore_after_failure(AppState& state, const std::vector<core::NoteRecord>& written,
                            oskel::WindowRequests& requests) {
-  for (const core::NoteRecord& record : written) save_with_new_time(state.vault, record);
   reload_notes(state);
+  write_notes_in_background(state, with_new_time(written));
   show_toast_key(state, "toast.failed", requests);
 }
 

@@ -144,7 +144,7 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   main.spec.shortcuts = services.shortcuts;
   services.speech = make_speech_service(settings);
   install_settings_window(others, settings, HostSender{model, app}, services.speech,
-                          services.capture_state);
+                          services.capture_state, services.updater_link);
   auto preview_annotate = install_panel_windows(others, HostSender{model, app});
 
   services.guard = std::move(guard);

@@ -136,10 +136,8 @@ oskel::WindowSlot main_window_slot(
     frames->core().keys.window_key_handler = oskel::KeyHandler(&main_window_key);
     // The playground opens each scene on a state of its own.
     frames->set_scene_state(&make_scene_state, &return_scene_services);
-    // Every commit first widens or narrows the window for the detail pane;
-    // the first one also takes the notes read while the window started.
+    // Every commit first widens or narrows the window for the detail pane.
     frames->core().frame.view = [raw, view = std::move(frames->core().frame.view)](oskel::Cx& cx) {
-      take_started_listing(raw->state());
       run_widening_step(raw->state(), std::chrono::steady_clock::now());
       // The menu over selected text speaks the window's language.
       raw->core().selection.copy_label = i18n::i18n_translate(raw->state().language, "action.copy");
@@ -147,7 +145,6 @@ oskel::WindowSlot main_window_slot(
     };
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore& core,
                                       oskel::WindowRequests& requests, double) {
-      take_started_listing(raw->state());
       const bool focused = apply_focus_request(core, raw->state());
       // The element asking for focus comes with the next commit.
       if (raw->state().focus_request)
@@ -156,7 +153,6 @@ oskel::WindowSlot main_window_slot(
     };
     frames->core().hub.focus_hook = [raw](oskel::WindowRuntimeCore&, bool focused,
                                           oskel::WindowRequests&) {
-      take_started_listing(raw->state());
       main_focus_changed(raw->state(), focused);
     };
     return frames;
@@ -168,7 +164,6 @@ oskel::WindowSlot main_window_slot(
   };
   slot.spec.url_handler = [](oskel::WindowFrames& frames, const std::string& url) {
     if (auto* main = dynamic_cast<MainFrames*>(&frames)) {
-      take_started_listing(main->state());
       main_open_url(main->state(), url);
       main->mark_dirty();
     }

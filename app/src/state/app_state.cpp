@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/thumbnail_cache.h"
 #include "kiv-core/paths.h"
 
@@ -34,6 +35,8 @@ void reload_notes(AppState& state) {
     show_vault_unreadable(state, listed.error().message);
     return;
   }
+  // Notes on their way to disk show as they will be.
+  show_pending_writes(state, *listed);
   // An outside change of the open note shows in its editor; typing not
   // yet saved is kept and wins at its save.
   set_note_list(state, std::move(*listed));

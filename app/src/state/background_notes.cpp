@@ -14,6 +14,7 @@
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/voice_panel_window.h"
 #include "kiv-core/ids.h"
@@ -108,11 +109,7 @@ void on_summary_finished(AppState& state, SummaryOutcome outcome, oskel::WindowR
   changed.body = summarized_body(outcome.text, note->body);
   changed.note.updated = core::now_timestamp();
   Undo undo{i18n::i18n_translate(state.language, "toast.summarized"), {*note}, {}, {}};
-  if (!core::save_note(state.vault, changed)) {
-    restore_after_failure(state, {}, requests);
-    return;
-  }
-  reload_notes(state);
+  write_notes_in_background(state, {std::move(changed)});
   set_undo(state, std::move(undo), requests);
 }
 

@@ -85,7 +85,6 @@ void send_host_message(const HostSender& sender, HostMessage message) {
                                                   oskel::WindowRequests& requests) mutable {
     auto* runtime = dynamic_cast<oskel::RuntimeFrames<AppState>*>(&frames);
     if (!runtime) return false;
-    take_started_listing(runtime->state());
     on_host_message(runtime->state(), std::move(message), requests);
     return true;
   });
@@ -246,10 +245,6 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
     case HostMessageKind::quit:
       quit_app(state, requests);
       return;
-    case HostMessageKind::update_action:
-      if (message.code <= static_cast<std::uint8_t>(UpdateAction::retry))
-        start_update_action(state, static_cast<UpdateAction>(message.code));
-      break;
     default:
       // Notes added, opened or completed from other windows are handled
       // by the note actions once they exist.

@@ -5,6 +5,7 @@
 #include "kiv-app/attach_files.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_list_memo.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/recordings_view.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
@@ -159,19 +160,14 @@ void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFla
   if (earlier.empty()) return;
   const std::vector<std::string> order = shown_note_ids(state);
 
-  // One write at a time; the first failure puts back what was written, so
-  // a bulk action either changes every note or none.
-  for (std::size_t i = 0; i < earlier.size(); ++i) {
-    core::NoteRecord changed = earlier[i];
-    flag_of(changed.note, flag) = value;
-    changed.note.updated = core::now_timestamp();
-    if (!core::save_note(state.vault, changed)) {
-      restore_after_failure(state, {earlier.begin(), earlier.begin() + static_cast<long>(i)},
-                            requests);
-      return;
-    }
+  // One batch: the first failure puts back what was written, so a bulk
+  // action either changes every note or none.
+  std::vector<core::NoteRecord> changed = earlier;
+  for (core::NoteRecord& record : changed) {
+    flag_of(record.note, flag) = value;
+    record.note.updated = core::now_timestamp();
   }
-  reload_notes(state);
+  write_notes_in_background(state, std::move(changed), earlier);
   refocus_after_change(state, order);
   Undo undo{
       i18n::i18n_translate(state.language, flag_label(flag, value)), std::move(earlier), {}, {}};
@@ -237,16 +233,12 @@ bool move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>&
                            const std::string& section, std::string_view toast_key,
                            oskel::WindowRequests& requests) {
   if (records.empty()) return true;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    core::NoteRecord changed = records[i];
-    changed.note.section = section;
-    changed.note.updated = core::now_timestamp();
-    if (core::save_note(state.vault, changed)) continue;
-    restore_after_failure(state, {records.begin(), records.begin() + static_cast<long>(i)},
-                          requests);
-    return false;
+  std::vector<core::NoteRecord> changed = records;
+  for (core::NoteRecord& record : changed) {
+    record.note.section = section;
+    record.note.updated = core::now_timestamp();
   }
-  reload_notes(state);
+  write_notes_in_background(state, std::move(changed), records);
   set_undo(state, Undo{i18n::i18n_translate(state.language, toast_key), records, {}, {}}, requests);
   return true;
 }

@@ -30,4 +30,8 @@ void take_started_listing(AppState& state) {
   set_note_list(state, *listed);
 }
 
+void state_reached(AppState& state) {
+  take_started_listing(state);
+}
+
 }  // namespace kiv::app

@@ -7,6 +7,7 @@
 #include "kiv-app/app_tray.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_text_links.h"
 #include "kiv-core/attachments.h"
 #include "kiv-core/media.h"
 #include "kiv-core/paths.h"
@@ -170,10 +171,19 @@ void set_note_list(AppState& state, std::vector<core::NoteRef> notes) {
 }
 
 std::vector<fs::path> inline_image_paths(const AppState& state, const core::NoteRecord& note) {
+  // A listed note's links are searched once per saved record.
+  for (const core::NoteRef& listed : state.notes)
+    if (listed.get() == &note)
+      return inline_image_paths(state.vault, note, state.note_text_links.of(listed));
   return inline_image_paths(state.vault, note);
 }
 
 std::vector<fs::path> inline_image_paths(const core::Vault& vault, const core::NoteRecord& note) {
+  return inline_image_paths(vault, note, note_text_links(note.body));
+}
+
+std::vector<fs::path> inline_image_paths(const core::Vault& vault, const core::NoteRecord& note,
+                                         const std::vector<ui::MdLink>& links) {
   // Attachments are compared in the form the strip shows them: resolved in
   // the vault's attachments folder.
   std::vector<fs::path> own;
@@ -182,15 +192,6 @@ std::vector<fs::path> inline_image_paths(const core::Vault& vault, const core::N
       if (auto resolved = canonical_file(*path)) own.push_back(std::move(*resolved));
 
   // Pictures shown in the text count as much as links to picture files.
-  // Both open with "[" or "<": a long plain note is searched for them once,
-  // not by each of the two finders, on every view of the open note.
-  std::vector<ui::MdLink> links;
-  const std::string_view body = note.body;
-  if (body.find('[') != std::string_view::npos || body.find('<') != std::string_view::npos) {
-    links = ui::markdown_links(body);
-    std::ranges::copy(ui::md_image_refs(body), std::back_inserter(links));
-  }
-  std::ranges::stable_sort(links, {}, &ui::MdLink::start);
   std::vector<fs::path> out;
   for (const ui::MdLink& link : links) {
     std::optional<fs::path> path = link_target_path(link.target);

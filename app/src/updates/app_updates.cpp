@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "base/app_identity.h"
 #include "base/log.h"
@@ -123,41 +122,14 @@ UpdateServices::~UpdateServices() {
   auto_check.reset();
 }
 
-account::UpdateOutcome run_update_action(account::Updater& updater, UpdateAction action) {
-  return account::run_update_exclusively(updater, [&updater, action]() -> account::UpdateOutcome {
-    switch (action) {
-      case UpdateAction::check:
-      case UpdateAction::retry:
-        return account::check_for_update(updater, account::CheckMode::from_settings);
-      case UpdateAction::download:
-        return account::download_update(updater, true);
-      case UpdateAction::install:
-        return account::install_and_restart(updater);
-    }
-    return account::outcome::Nothing{};
-  });
-}
-
-namespace {
-
-// What an update step's outcome asks of the application.
 // The restart script waits for this process to end: the quit hook ends it.
-void handle_outcome(const account::UpdateOutcome& outcome) {
+void handle_update_outcome(const account::UpdateOutcome& outcome) {
   if (const auto* page = std::get_if<account::outcome::OpenPage>(&outcome)) {
     // Only web pages: the address is handed to the desktop's opener.
     if (page->url.starts_with("https://")) (void)shell::open_path(page->url);
   } else if (std::holds_alternative<account::outcome::QuitForRestart>(outcome)) {
     (void)request_quit();
   }
-}
-
-}  // namespace
-
-void start_update_action(AppState& state, UpdateAction action) {
-  if (!state.services || !state.services->updates || !state.services->updates->updater) return;
-  std::thread([updates = state.services->updates, action] {
-    handle_outcome(run_update_action(*updates->updater, action));
-  }).detach();
 }
 
 void start_updates(AppState& state) {
@@ -190,7 +162,12 @@ void start_updates(AppState& state) {
       });
   updates->updater =
       std::make_unique<account::Updater>(account::make_update_config(kVersion), *updates->host);
-  updates->auto_check = std::make_unique<account::AutoCheck>(*updates->updater, handle_outcome);
+  updates->auto_check =
+      std::make_unique<account::AutoCheck>(*updates->updater, handle_update_outcome);
+  {
+    std::lock_guard lock(services.updater_link->mutex);
+    services.updater_link->updates = updates;
+  }
   services.updates = std::move(updates);
 }
 

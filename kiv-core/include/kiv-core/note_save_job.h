@@ -3,15 +3,25 @@
 // over the editor's text and goes on drawing; the thread reads the note's
 // base when the editor has none, writes the note atomically and durably
 // (merging an outside change, or keeping a conflict copy), and leaves the
-// outcome for the UI thread to take. One save at a time; the UI thread waits
-// for it only where it must (a quit, an action on the note itself).
+// outcome for the UI thread to take. One editor save at a time; the UI
+// thread waits for it only where it must (a quit, an action on the note
+// itself).
+//
+// The same thread writes the notes that menus, toolbars and other handlers
+// change (a pin, a tag, a section), one batch after another in the order
+// they were queued, so a later write of a note never lands before an
+// earlier one, and an editor save queued after a batch lands after it.
 
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "base/result.h"
 #include "kiv-core/note_save.h"
@@ -46,12 +56,32 @@ struct NoteSaveDone {
 // What the thread does for one request: the whole save, as a value.
 NoteSaveDone run_note_save(const NoteSaveRequest& request);
 
+// Records written whole with save_note, in order. The first failure stops
+// the batch and writes `restore[0..i)` back over the ones already written
+// (with a fresh `updated`), so a batch changes every note or none.
+struct NoteWriteBatch {
+  Vault vault;
+  std::vector<NoteRecord> records;
+  std::vector<NoteRecord> restore;  // empty: nothing is put back
+};
+
+struct NoteWriteDone {
+  std::uint64_t ticket = 0;
+  std::vector<NoteRecord> records;  // as queued
+  Result<void> result;              // the first failure, if any
+};
+
+NoteWriteDone run_note_writes(const NoteWriteBatch& batch);
+
 class NoteSaveJob {
  public:
-  // `done` runs on the job's thread after each save's outcome is ready (to
-  // wake the UI thread); it must not call back into the job.
-  explicit NoteSaveJob(std::function<void()> done = {});
-  // Finishes the save in flight (its note must not be left half-decided),
+  // `done` runs on the job's thread after each save's or batch's outcome
+  // is ready (to wake the UI thread); it must not call back into the job.
+  // `before_each` runs on the job's thread before each one (a test holds
+  // the thread there).
+  explicit NoteSaveJob(std::function<void()> done = {}, std::function<void()> before_each = {});
+  // Finishes the save in flight and every queued batch (no note may be left
+  // half-decided),
   // then ends the thread.
   ~NoteSaveJob();
   NoteSaveJob(const NoteSaveJob&) = delete;
@@ -66,15 +96,32 @@ class NoteSaveJob {
   // Waits for the outcome of the save in flight; empty when none is.
   std::optional<NoteSaveDone> wait();
 
+  // Queues a batch behind everything queued so far; gives its ticket.
+  std::uint64_t queue(NoteWriteBatch batch);
+  // Batches queued and not yet taken.
+  bool writes_pending();
+  // The outcomes of the batches done so far, in order, without waiting.
+  std::vector<NoteWriteDone> take_writes();
+  // Waits until every batch queued before the call is done; their outcomes.
+  std::vector<NoteWriteDone> wait_writes();
+
  private:
   void run(std::stop_token stop);
 
   std::function<void()> m_done;
+  std::function<void()> m_before_each;
   std::mutex m_mutex;
   std::condition_variable_any m_changed;
-  std::optional<NoteSaveRequest> m_request;
+  struct QueuedWrite {
+    std::uint64_t ticket = 0;
+    NoteWriteBatch batch;
+  };
+  std::deque<std::variant<NoteSaveRequest, QueuedWrite>> m_queue;
   std::optional<NoteSaveDone> m_outcome;
+  std::vector<NoteWriteDone> m_written;
   bool m_busy = false;
+  std::uint64_t m_queued = 0;  // tickets given
+  std::uint64_t m_taken = 0;   // the last ticket whose outcome was taken
   // Last, so the thread ends before the fields it uses go.
   std::jthread m_thread;
 };

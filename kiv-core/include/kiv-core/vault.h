@@ -67,6 +67,9 @@ Result<Vault> open_vault(const std::filesystem::path& root);
 // Sees every change made to the folder before the call, by anyone.
 Result<std::vector<NoteRef>> vault_list_notes(const Vault& vault);
 
+// The listing's order: pinned first, then newest `created`, then file name.
+bool listed_before(const NoteRecord& a, const NoteRecord& b);
+
 // By id, file name, file name without ".md", or an id prefix of 1-5
 // characters that only one note has. Fails with "no kiv <reference>".
 Result<NoteRecord> find_note(const Vault& vault, std::string_view reference);

@@ -113,6 +113,26 @@ SpeechChain speech_chain(const SpeechBackends& backends, std::string_view step_n
   return chain;
 }
 
+LanguageSupport provider_language_support(const SpeechBackends& backends,
+                                          std::string_view step_name, std::string_view provider_id,
+                                          std::string_view language_setting) {
+  LanguageSupport support;
+  support.language = resolve_speech_language(language_setting, environment_languages(backends));
+  const auto add = [&support](const std::vector<ModelOption>& models) {
+    for (const ModelOption& option : models)
+      for (const std::string& tag : option.languages.value_or(std::vector<std::string>{}))
+        if (std::ranges::find(support.languages, tag) == support.languages.end())
+          support.languages.push_back(tag);
+  };
+  for (const ProviderInfo& provider : catalog_of(backends)) {
+    if (provider.id != provider_id) continue;
+    if (step_name == "transcribe" && provider.transcription) add(provider.transcription->models);
+    if (step_name == "cleanup" && provider.cleanup) add(provider.cleanup->models);
+    break;
+  }
+  return support;
+}
+
 EngineKind transcription_engine_kind(const SpeechBackends& backends, const DictationPrefs& prefs) {
   std::vector<std::string> order =
       step_providers(catalog_of(backends), Step::transcription, prefs.transcribe_provider);

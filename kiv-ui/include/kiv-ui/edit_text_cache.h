@@ -14,7 +14,9 @@ namespace kiv::ui {
 class EditTextCache {
  public:
   // Brings both up to the model's text: by its last change when that change
-  // follows the one seen last, from the whole text otherwise.
+  // follows the one seen last and the text's length is what the change
+  // makes of the length seen last, from the whole text otherwise (a text
+  // written directly, past the change records, is read whole).
   void update(const oskel::EditModel& model);
 
   const MdStyleCache& styled() const { return m_styled; }
@@ -24,6 +26,7 @@ class EditTextCache {
   std::shared_ptr<const oskel::EditChange> m_seen;
   MdStyleCache m_styled;
   std::size_t m_words = 0;
+  std::size_t m_length = 0;  // of the text seen last
   bool m_valid = false;
 };
 

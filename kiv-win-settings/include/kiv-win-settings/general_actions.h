@@ -3,6 +3,7 @@
 // drawing: the replay of the setup, the update button's action and how the
 // updater's state reads in the row.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "kiv-account/update_state.h"
 #include "kiv-i18n/ui_language.h"
 #include "kiv-win-settings/settings_state.h"
+#include "oskel-runtime/window_requests.h"
 
 namespace kiv::settings_window {
 
@@ -38,9 +40,17 @@ int download_percent(std::uint64_t done, std::uint64_t total);
 
 // Asks the application to show the setup again; the settings stay as they are.
 void replay_setup_press(SettingsWindowState& state);
-// Hands the action to the application, which runs it off the UI thread and
-// posts the updater's states back (`post_update_state`); the row keeps
-// showing the state it holds until then.
+// Runs the action through the host off the UI thread, then shows the status
+// it left; the application also posts the updater's states as they change
+// (`post_update_state`).
 void update_action_press(SettingsWindowState& state, UpdateButtonAction action);
+
+// A check, a download or a verification is running.
+bool update_under_way(const account::UpdateState& update);
+
+inline constexpr auto kUpdatePollInterval = std::chrono::milliseconds(250);
+// While an update is under way, reads the host's status again and wakes the
+// tick 250 ms later; true when the answer differs from the one shown.
+bool poll_update_tick(SettingsWindowState& state, oskel::WindowRequests& requests);
 
 }  // namespace kiv::settings_window

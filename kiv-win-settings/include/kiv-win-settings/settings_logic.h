@@ -19,6 +19,9 @@ namespace kiv::settings_window {
 std::pair<float, float> settings_default_size(double zoom);
 inline constexpr std::pair<float, float> kSettingsMinimumSize{528, 384};
 
+// A wake of the window's tick after `delay` (none: at once).
+oskel::WakeAfter settings_wake_in(Clock::duration delay, SettingsWake key);
+
 // The text font stack for the "font" setting.
 std::string settings_font_stack(std::string_view font);
 

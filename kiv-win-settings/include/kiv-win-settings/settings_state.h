@@ -69,13 +69,14 @@ enum class SettingsWake : std::uint32_t {
   highlight,       // a section just highlighted
   download_poll,   // running model downloads
   capture_commit,  // a shortcut being recorded settles
+  update_poll,     // an update check, download or verification under way
 };
 
 // The three trade-offs the local model chooser suggests a model for.
 enum class LocalTier : std::uint8_t { accurate = 0, balanced = 1, fast = 2 };
 
 struct SettingsWindowState;
-struct SettingsHost;  // settings_jobs.h
+class SettingsHost;  // settings_host.h
 
 // Work that must not block the UI thread hands back the step that applies
 // its result to the window; the runner either calls both at once or runs the
@@ -198,12 +199,10 @@ struct SettingsWindowState {
   bool portal_shortcuts = false;
   std::optional<SettingsMenu> settings_menu;
   LoginItemState login_item = LoginItemState::unknown;
-  // The updater's state as the application last posted it.
+  // The updater's state as the host or the application last told it.
   account::UpdateState update_state{account::state::Idle{}};
-  // The privacy page's rows, from the last permission probe.
+  // The privacy page's rows, from the host's last permission status.
   std::vector<core::PermissionRow> permission_rows;
-  // Probes again and fills `permission_rows` when done (UI thread).
-  std::function<void(SettingsWindowState&)> refresh_permissions;
 
   // The window's pictures: decoded off the UI thread, none in tests that
   // draw without them (the views then show their drawn fallbacks).
@@ -217,8 +216,8 @@ struct SettingsWindowState {
   std::optional<std::string_view> language_menu;
   oskel::EditModel language_search;
 
-  // The application's side (speech service) and how jobs leave the UI
-  // thread; without a runner they run inline.
+  // The application's side (desktop, updater, speech service) and how jobs
+  // leave the UI thread; without a runner they run inline.
   std::shared_ptr<const SettingsHost> host;
   SettingsJobRunner job_runner;
   // Runs a step on the UI thread later (answers of dialogs); none in tests.
@@ -251,6 +250,8 @@ struct SettingsWindowState {
   std::optional<std::vector<std::string>> spoken_override;
   // Which suggestion the chooser shows; lives as long as the window.
   LocalTier local_tier = LocalTier::balanced;
+  // What the step's chosen provider supports, from the last language check.
+  std::vector<std::string> step_languages;
   std::string speech_language;
   std::optional<Clock::time_point> next_download_poll;
   // Browsing the whole catalogue: its languages, order and the on-disk-only

@@ -17,8 +17,8 @@ struct SettingsWindowSetup {
   // The live settings when the window's state is made.
   std::function<core::Settings()> live_settings;
   SettingsSink host_sink;
-  // The application's side of the voice pages; none leaves them without a
-  // speech service.
+  // Everything the pages ask of the desktop, the updater and the speech
+  // service; none leaves those rows empty and their buttons inert.
   std::shared_ptr<const SettingsHost> host;
   // The handle the application posts into the window with; a new one when
   // absent.

@@ -31,8 +31,9 @@ void refresh_voice_models(SettingsWindowState& state, std::string_view provider_
 // The models the gateway refresh asks about: the chosen one, then every
 // other one the list shows.
 std::vector<std::string> gateway_refresh_ids(const SettingsWindowState& state);
-// The speech language as the dictation would resolve it now.
-void refresh_speech_language(SettingsWindowState& state);
+// The languages the step's chosen provider supports, and the speech
+// language as the dictation would resolve it now.
+void check_step_language(SettingsWindowState& state);
 
 // The step tabs: "cleanup" shows the clean-up step, anything else
 // transcription; closes the open details and refreshes the step's lists.

@@ -95,7 +95,7 @@ class RuntimeFrames final : public RuntimeFramesBase {
       : m_runtime(std::move(runtime)), m_view(std::move(view)) {
     // The runtime sits inside this object from here on, so the frame's view
     // may refer to it.
-    m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, m_runtime.app, appearance()); };
+    m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, state(), appearance()); };
     bind_app_state(m_runtime);  // handlers reach the state where it now lives
     attach_window_media(m_runtime.core);
     m_runtime.core.tree.dirty = 1;
@@ -105,7 +105,14 @@ class RuntimeFrames final : public RuntimeFramesBase {
 
   WindowRuntimeCore& core() override { return m_runtime.core; }
   const WindowRuntimeCore& core() const override { return m_runtime.core; }
-  State& state() { return m_runtime.app; }
+  // Every road into the state through its frames (the view, ticks, hooks,
+  // posted closures) comes here; a state type may declare
+  // `void state_reached(State&)` (found by argument-dependent lookup) to
+  // finish there what it began before the window opened.
+  State& state() {
+    if constexpr (requires(State & s) { state_reached(s); }) state_reached(m_runtime.app);
+    return m_runtime.app;
+  }
   // How a scene's state is made from the window's own, for a state that
   // cannot simply be copied (it owns services, threads or files): `make` may
   // lend the scene parts of the own state, and `give_back` returns them when

@@ -75,7 +75,8 @@ std::optional<SequenceKey> sequence_sample(const LoopTrack& track, bool reduced_
 void loop_track_shift(LoopTrack& track, double dt);
 double loop_phase_at(const LoopTrack& track, double now);
 
-// The drift offset of a Drift or EasedDrift loop with its intensity; (0, 0) otherwise.
-EasePoint loop_drift_offset(const LoopTrack& track, bool reduced_motion, double now);
+// The pair of a Drift or EasedDrift loop at `now`, scaled by its intensity;
+// held at half way while `hold` is set. None for the other loop kinds.
+std::optional<EasePoint> loop_pair_sample(const LoopTrack& track, bool hold, double now);
 
 }  // namespace oskel

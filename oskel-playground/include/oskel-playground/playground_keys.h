@@ -29,6 +29,11 @@ void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& run
 // window commits again when the region changed.
 void sync_attached_view_key(PlaygroundState& state, WindowRuntimeCore& runtime, FocusRegion region);
 
+// After focus moved or was cleared by anything (a press, a key, a handler):
+// focus that went into the stage, the side column or the list takes the
+// keyboard's region with it; cleared focus leaves the region as it was.
+void playground_focus_moved(PlaygroundState& state, WindowRuntimeCore& runtime);
+
 // The paths of the side column's elements that can take focus, in order.
 std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime);
 

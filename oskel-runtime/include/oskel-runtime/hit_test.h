@@ -34,8 +34,14 @@ std::array<float, 2> pointer_local_position(const WindowRuntimeCore& runtime, ui
 
 // The topmost region whose node takes pointer input at the point.
 std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x, float y);
-// The element a press at the point goes to.
+// The element a press at the point goes to: for text one can select, the
+// element around it that takes presses, unless a link of the text is under
+// the point.
 std::optional<uint32_t> press_target_at(const WindowRuntimeCore& runtime, float x, float y);
+// The index of the node's link painted under the point, as the last paint
+// laid it out.
+std::optional<uint32_t> link_at_point(const WindowRuntimeCore& runtime, uint32_t index, float x,
+                                      float y);
 // The editable field a press on the node edits, if any.
 std::optional<uint32_t> edit_target_of(const WindowRuntimeCore& runtime, uint32_t index);
 // The key of the element a secondary press at the point goes to.

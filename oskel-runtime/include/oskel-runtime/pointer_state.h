@@ -124,6 +124,8 @@ struct PointerState {
   bool press_scrolled = false;
   bool double_press_pending = false;
   std::optional<PendingClick> pending_click;
+  // The link of selectable text under the press: key and link index.
+  std::optional<std::pair<std::string, uint32_t>> pressed_link;
   ClickCounter click_counter;
   BackgroundPressMemory background;
   bool drag_out_enabled = true;

@@ -36,4 +36,9 @@ std::array<float, 2> scale_compensated_offset(const std::vector<ScaleOffsetRecor
 std::array<float, 2> rebase_scale_offset(std::vector<ScaleOffsetRecord>& records,
                                          const MotionStore& store, NodeId node);
 
+// What a position query takes off the node's laid-out place: the offset
+// above at the node's present scale; (0, 0) without a record.
+std::array<float, 2> scale_offset_shift(const std::vector<ScaleOffsetRecord>& records,
+                                        const MotionStore& store, NodeId node);
+
 }  // namespace oskel

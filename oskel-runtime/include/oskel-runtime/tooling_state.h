@@ -31,10 +31,16 @@ struct ToolingState {
   // The playground shown around the window's view sees every key first;
   // true when it took the key.
   std::function<bool(const KeyInput& key, bool repeat, WindowRequests& requests)> playground_keys;
+  // Told after every focus move or clear, so that the playground follows
+  // focus that a press moved as well as focus that its keys moved.
+  std::function<void()> playground_focus_moved;
   // Asked for every key while the playground shows a stage: whether the
   // stage claims keys for the window's key handler. A claimed key reaches
   // that handler before the playground's own steps, and only there.
   std::function<bool()> stage_claims_keys;
+  // A plain Escape that nothing else took, while the playground is shown:
+  // it leaves the stage or the side column, or else closes the playground.
+  std::function<bool()> playground_escape;
   // The playground's live stage, while the window shows one; the frame
   // runs it after the application's tick.
   std::unique_ptr<PlaygroundStage> playground_stage;

@@ -31,8 +31,8 @@ struct VirtualRowText {
 };
 
 // Appends one record per selectable, non-secure text of `row` that edits
-// nothing, parent before children. `root_path` is the selection root the
-// list lies in.
+// nothing and lies in no disabled element, parent before children. `root_path` is the selection
+// root the list lies in.
 void append_row_texts(const Element& row, const std::string& list_path, const std::string& row_key,
                       uint64_t row_index, const std::optional<std::string>& root_path,
                       std::vector<VirtualRowText>& out);

@@ -39,8 +39,9 @@ void host_wheel(WindowRuntimeCore& runtime, float x, float y, const HostWheel& w
 // the pointer, else as a vertical fling.
 void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float dy);
 void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy);
-// Two-axis scroll input: across input goes through the wheel's axis lock,
-// vertical input moves the offset at once.
+// Two-axis scroll input: across input, and any input while an element takes
+// two-axis scrolling, is a step of a wheel sequence; other vertical input
+// moves the offset at once.
 void route_gesture_input(WindowRuntimeCore& runtime, float x, float y, float dx, float dy);
 // Vertical scrolling that moves the offset at once.
 void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy);

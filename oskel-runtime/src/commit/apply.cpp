@@ -13,6 +13,7 @@
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/scale_offsets.h"
 #include "oskel-text/text_layout_cache.h"
 #include "scroll/growth_rows.h"
 
@@ -87,6 +88,14 @@ void record_reuse_spans(InteractionRecorder& recorder, const std::vector<ReusedR
   for (const ReusedRange& run : runs) recorder.reuse_spans.emplace_back(run.new_start, run.count);
 }
 
+// A node committed again starts its scale drift afresh from where it is.
+void rebase_scale_offsets(WindowRuntimeCore& runtime, const NodeList& next) {
+  if (runtime.moves.scale_offsets.empty()) return;
+  for (const RetainedNode& node : next)
+    if (runtime.tree.id_to_index.contains(node.node_id))
+      rebase_scale_offset(runtime.moves.scale_offsets, runtime.motion.store, node.node_id);
+}
+
 }  // namespace
 
 void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
@@ -121,6 +130,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   apply_commit_motion(runtime, {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
                                 first || requests.instant, rates_handed});
   summarize(runtime, input.nodes);
+  rebase_scale_offsets(runtime, input.nodes);
 
   // Swap: the new list goes in, the old one's storage is kept for the next build.
   NodeList old = std::move(runtime.tree.nodes);

@@ -8,9 +8,16 @@
 
 namespace oskel {
 
+struct RetainedNode;
+
 // [start, end) of the shown text; start >= end when nothing of it is shown.
 std::pair<uint32_t, uint32_t> ellipsis_remap_range(uint32_t a, uint32_t b, uint32_t start,
                                                    uint32_t end);
+
+// [start, end) of a node's text as its layout shows it: moved past a cut and
+// kept within the laid-out text.
+std::pair<uint32_t, uint32_t> shown_text_range(const RetainedNode& node, uint32_t start,
+                                               uint32_t end);
 
 // Copies of `list` with every range remapped; ranges left empty are dropped.
 // T has `start` and `end` members.

@@ -7,6 +7,7 @@
 #include "commit/element_path.h"
 #include "commit/memo_reuse.h"
 #include "oskel-motion/stop.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/layout_hasher.h"
 #include "oskel/edit_binding.h"
@@ -75,6 +76,24 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   rare.tooltip = e.tooltip_text;
   if (e.presence_spec) rare.presence = *e.presence_spec;
   return Rc<NodeRare>::make(std::move(rare));
+}
+
+// The width-over-height of an image whose box gives only one of the two
+// sides: the other follows the picture. None when the box gives both or
+// neither, or sets its own ratio.
+std::optional<float> image_ratio_of(const ElementExtras* extras, LayoutStyle& style) {
+  if (!extras || !extras->content) return std::nullopt;
+  ExpandedStyle scratch;
+  const ExpandedStyle& read = layout_style_read(style, scratch);
+  if (read.aspect_ratio) return std::nullopt;
+  if (read.size.width.is_auto() == read.size.height.is_auto()) return std::nullopt;
+  float ratio = 0;
+  if (const auto* cell = dynamic_cast<const PixelsCell*>(extras->content->cell.get())) {
+    const auto [width, height] = pixels_size(cell->pixels);
+    if (width != 0 && height != 0) ratio = static_cast<float>(width) / static_cast<float>(height);
+  }
+  if (ratio > 0) layout_style_set(style, [&](ExpandedStyle& e) { e.aspect_ratio = ratio; });
+  return ratio;
 }
 
 }  // namespace
@@ -209,6 +228,26 @@ LayoutStyle aspect_box_style(const AspectBox& box, float width, float height) {
   }();
 }
 
+void adjust_viewport_child_style(LayoutStyle& style, ViewportRelation relation, bool fill) {
+  if (relation == ViewportRelation::none) return;
+  layout_style_set(style, [&](ExpandedStyle& e) {
+    const Length width = e.size.width;
+    const bool full = width == Length::percent(1.0f);
+    if (full || width.is_auto()) {
+      // Sized by its content along the scrolling axis, so that it can
+      // overflow; one that would have filled the viewport still covers it.
+      e.size.width = Length::fr(0);
+      if ((full || relation == ViewportRelation::sole_child) && e.min_size.width.is_auto()) {
+        e.min_size.width = Length::percent(1.0f);
+      }
+    }
+    e.flex_shrink = 0;
+    if (fill && !e.align_self) {
+      e.align_self = Alignment{AlignKeyword::start, AlignModifier::none};
+    }
+  });
+}
+
 LayoutStyle flatten_wrapper_style(const LayoutStyle& style, bool width_axis) {
   LayoutStyle out = style;
   layout_style_set(out, [&](ExpandedStyle& e) {
@@ -243,7 +282,10 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
                            const FlattenInherited& inherited, std::string& path, LayoutStore& store,
                            NodeList& nodes, FlattenContext& cx) {
   using Own = std::bool_constant<Owned>;
-  if (element.memo_mark) {
+  // The direct children of a viewport that scrolls across are restyled
+  // here, so a memoised subtree recorded elsewhere would not fit.
+  const bool memo_allowed = inherited.viewport == ViewportRelation::none;
+  if (memo_allowed && element.memo_mark) {
     if (const auto reused = try_reuse_memo(element, inherited, path, store, nodes, cx)) {
       return {*reused, false};
     }
@@ -251,8 +293,8 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
   const auto index = static_cast<uint32_t>(nodes.size());
   // A memoised subtree built here is recorded for the next commit's reuse.
   std::optional<MemoEntry> memo;
-  if (element.memo_mark && element.memo_mark->valid && element.memo_mark->snapshot &&
-      memo_equal(element, *element.memo_mark->snapshot)) {
+  if (memo_allowed && element.memo_mark && element.memo_mark->valid &&
+      element.memo_mark->snapshot && memo_equal(element, *element.memo_mark->snapshot)) {
     memo = MemoEntry{element.memo_mark->memo_id, index, 0,
                      inherited.parent ? nodes[*inherited.parent].curves : Rc<TransitionCurves>{},
                      memo_context_of(inherited, nodes)};
@@ -270,6 +312,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
   }
 
   LayoutStyle style = take(element.style, Own{});
+  adjust_viewport_child_style(style, inherited.viewport, inherited.viewport_fill);
   Rc<ElementText> text = take(element.text, Own{});
   const std::optional<TextKey> text_key = element_text_key(text, inherited.scale);
 
@@ -291,6 +334,13 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
         node.edit_binding = std::make_shared<const EditBinding>(*element.edit_binding);
     }
     node.rare = rare_of(element, node.appearance);
+    const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
+    if (const std::optional<float> ratio = image_ratio_of(extras, style)) {
+      if (!node.rare) node.rare = Rc<NodeRare>::make();
+      NodeRare& rare = make_mut(node.rare);
+      rare.image_ratio_computed = true;
+      rare.image_ratio = *ratio;
+    }
     node.transition = spring;
     node.motion_rate = element.motion_rate_value;
     node.loop = element.loop_spec;
@@ -302,7 +352,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       node.curves = parent.curves;
     }
     if (node.props && node.props->disabled) node.inert = 1;
-    const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
+    if (node.props && node.props->no_animation) node.no_animation = 1;
     if (extras && extras->aspect_ratio > 0) {
       if (!node.rare) node.rare = Rc<NodeRare>::make();
       make_mut(node.rare).aspect_box = AspectBox{extras->aspect_ratio, style};
@@ -319,6 +369,16 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
   down.stack_parent = element.virtual_stack != nullptr;
   down.spring = spring;
   down.scale = inherited.scale;
+  const ElementExtras* extras = element.extras ? &*element.extras : nullptr;
+  if (extras && extras->scroll_mode != ScrollMode::none &&
+      extras->scroll_axes != ScrollAxes::vertical) {
+    const size_t shared = element.shared_children ? element.shared_children->size() : 0;
+    const bool both = extras->scroll_axes == ScrollAxes::both;
+    const bool sole = shared + element.children.size() == 1;
+    if (sole || !both) layout_set_direction(style, kiv::flex::FlexDirection::row);
+    down.viewport = sole ? ViewportRelation::sole_child : ViewportRelation::one_of_several;
+    down.viewport_fill = both;
+  }
   const kiv::flex::FlexDirection direction = style.direction();
   down.horizontal = direction == kiv::flex::FlexDirection::row ||
                     direction == kiv::flex::FlexDirection::row_reverse;

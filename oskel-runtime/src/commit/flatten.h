@@ -34,6 +34,8 @@ struct FlattenContext {
   bool move_allowed = true;
 };
 
+enum class ViewportRelation : uint8_t { sole_child = 0, one_of_several = 1, none = 2 };
+
 // The values a node hands down to its children.
 struct FlattenInherited {
   std::optional<uint32_t> parent;
@@ -43,6 +45,11 @@ struct FlattenInherited {
   SpringSpec spring{0.3f, 0.0f};
   float scale = 1.0f;
   bool horizontal = true;  // the parent lays its children out along x
+  // Where the parent stands as a scroll viewport: a viewport that scrolls
+  // across (or both ways) with this node as its only child, one with several
+  // children, or no such viewport.
+  ViewportRelation viewport = ViewportRelation::none;
+  bool viewport_fill = false;  // the sole child of a two-way viewport fills its cross axis
 };
 
 struct FlattenResult {
@@ -85,6 +92,11 @@ void mask_secure_text(ElementText& text);
 // The style of an aspect box: the largest box of `ratio` inside the room a
 // first layout gave (`width` × `height`), not growing or shrinking further.
 LayoutStyle aspect_box_style(const AspectBox& box, float width, float height);
+
+// Rewrites the style of a direct child of a viewport that scrolls across or
+// both ways: it keeps its own width (at least the viewport's when it would
+// have filled it) and never shrinks to fit.
+void adjust_viewport_child_style(LayoutStyle& style, ViewportRelation relation, bool fill);
 
 // The style of a wrapper that fills the room its element may take along both
 // axes and grows and shrinks freely; every other property is the element's.

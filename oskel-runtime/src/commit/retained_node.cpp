@@ -65,7 +65,10 @@ void make_tombstone(RetainedNode& node) {
   node.text_fit.reset();
   node.path.clear();
   node.key.reset();
-  node.appearance = Appearance{};
+  // Copied from a kept empty record: building a fresh one on the stack for
+  // every carried node costs more than the rest of the tombstone together.
+  static const Appearance kNoAppearance;
+  node.appearance = kNoAppearance;
   node.kind = "group";
   node.text = {};
   node.text_layout = {};

@@ -5,6 +5,7 @@
 #include "commit/commit_text.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/key_index.h"
+#include "oskel-runtime/scale_offsets.h"
 #include "selection/selection_geometry.h"
 
 namespace oskel {
@@ -36,6 +37,13 @@ std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const Node
                                     uint32_t index, bool window_coords) {
   const RetainedNode& node = nodes[index];
   std::array<float, 4> r{node.window_rect[0], node.window_rect[1], node.rect[2], node.rect[3]};
+  // A node drifting with its scale is reported where its layout put it.
+  if (!runtime.moves.scale_offsets.empty()) {
+    const auto [dx, dy] =
+        scale_offset_shift(runtime.moves.scale_offsets, runtime.motion.store, node.node_id);
+    r[0] -= dx;
+    r[1] -= dy;
+  }
   // An anchored element is placed against the window, not inside the
   // scrolled content above it.
   if (!window_coords || !node.parent || anchored(node)) return r;

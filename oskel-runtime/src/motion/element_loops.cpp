@@ -68,15 +68,13 @@ float loop_spin_angle(const WindowRuntimeCore& runtime, NodeId node) {
 
 void apply_loop_offsets(WindowRuntimeCore& runtime) {
   for (const auto& [id, track] : runtime.moves.loops) {
-    if (!std::holds_alternative<Drift>(track.spec.variant) &&
-        !std::holds_alternative<EasedDrift>(track.spec.variant))
-      continue;
     const auto index = runtime.tree.id_to_index.find(id);
     if (!index || *index >= runtime.tree.nodes.size()) continue;
+    const std::optional<EasePoint> f = loop_pair_sample(track, runtime.motion.scene.reduced_motion,
+                                                        node_motion_clock(runtime, id));
+    if (!f) continue;
     const RetainedNode& node = runtime.tree.nodes[*index];
-    const EasePoint f = loop_drift_offset(track, runtime.motion.scene.reduced_motion,
-                                          node_motion_clock(runtime, id));
-    const std::array<float, 2> target{f[0] * node.rect[2], f[1] * node.rect[3]};
+    const std::array<float, 2> target{(*f)[0] * node.rect[2], (*f)[1] * node.rect[3]};
     const auto current = scene_offset_value(runtime.motion, id);
     if (!current || *current != target)
       scene_set_offset_now(runtime.motion, id, target[0], target[1]);

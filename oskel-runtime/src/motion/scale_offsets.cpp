@@ -60,4 +60,16 @@ std::array<float, 2> rebase_scale_offset(std::vector<ScaleOffsetRecord>& records
   return before;
 }
 
+std::array<float, 2> scale_offset_shift(const std::vector<ScaleOffsetRecord>& records,
+                                        const MotionStore& store, NodeId node) {
+  const auto record = find_record(records, node);
+  if (record == records.end()) return {};
+  std::array<float, 2> shift = compensated(*record, store);
+  if (const auto scale = scale_of(store, node)) {
+    shift[0] *= (*scale)[0];
+    shift[1] *= (*scale)[1];
+  }
+  return shift;
+}
+
 }  // namespace oskel

@@ -11,17 +11,6 @@ namespace {
 
 constexpr float kMergeGap = 1.5f;  // pixels between pieces drawn as one box
 
-std::pair<uint32_t, uint32_t> shown_range(const RetainedNode& node, const TextSpan& link) {
-  uint32_t start = link.start, end = link.end;
-  if (node.text_truncated) {
-    std::tie(start, end) =
-        ellipsis_remap_range(static_cast<uint32_t>(node.text_cut.first),
-                             static_cast<uint32_t>(node.text_cut.second), start, end);
-  }
-  const uint32_t length = node.text_layout ? node.text_layout->text_length : 0;
-  return {std::min(start, length), std::min(end, length)};
-}
-
 // The link under a point (window points) among pieces in device pixels.
 std::optional<uint32_t> link_at(const std::vector<LinkPiece>& pieces, std::array<float, 2> at,
                                 float scale) {
@@ -66,7 +55,7 @@ void link_pieces(const RetainedNode& node, std::array<float, 2> origin,
   std::vector<RangeRect> rects;
   const std::vector<TextSpan>& links = node.text->links;
   for (uint32_t i = 0; i < links.size(); ++i) {
-    const auto [start, end] = shown_range(node, links[i]);
+    const auto [start, end] = shown_text_range(node, links[i].start, links[i].end);
     if (start >= end) continue;
     rects.clear();
     layout_range_rects(*node.text_layout, start, end, rects);

@@ -5,6 +5,7 @@
 
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -133,6 +134,13 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
   placement.y *= runtime.window.content_zoom;
   placement.min_width *= runtime.window.content_zoom;
   trace_input_line(runtime.hub.trace, "popup-menu:open");
+  // The menu takes the pointer: a press or drag it cut short must not
+  // linger in the window.
+  const PointerState& p = runtime.pointer;
+  if (p.capture || p.secondary_press_key || p.active_drag_out || runtime.selection.state.dragging) {
+    pointer_cancel(runtime);
+    runtime.tree.dirty = 1;
+  }
   return placement;
 }
 

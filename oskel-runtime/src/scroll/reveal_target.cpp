@@ -5,6 +5,7 @@
 #include "commit/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/text_marks.h"
 #include "scroll/span_targets.h"
 
 namespace oskel {
@@ -37,6 +38,10 @@ std::optional<RevealTarget> find_reveal_target(const WindowRuntimeCore& runtime,
   }
   if (const auto span = find_keyed_span(runtime, key))
     return RevealTarget{span->node, span->top, std::max(0.0f, span->height), true};
+  if (const auto mark = find_mark_rect(runtime, key, scope, std::nullopt)) {
+    const MarkRect& r = mark->second;
+    return RevealTarget{mark->first, r[1], std::max(0.0f, r[3] - r[1]), true};
+  }
   return std::nullopt;
 }
 

@@ -26,9 +26,25 @@ std::optional<uint32_t> find_live_node_by_key(const WindowRuntimeCore& runtime,
   return std::nullopt;
 }
 
+namespace {
+
+// The text that holds a link of that key, when no element has it.
+std::optional<uint32_t> node_holding_link(const WindowRuntimeCore& runtime, std::string_view key) {
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (node.taken || !node.text) continue;
+    for (const TextSpan& link : node.text->links)
+      if (link.key == key && !is_in_exiting_subtree(runtime, i)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<uint32_t> find_node_matching_key(const WindowRuntimeCore& runtime,
                                                std::string_view key, ScrollAxisNeed axis) {
-  const std::optional<uint32_t> found = find_live_node_by_key(runtime, key);
+  std::optional<uint32_t> found = find_live_node_by_key(runtime, key);
+  if (!found) found = node_holding_link(runtime, key);
   if (!found) return std::nullopt;
   for (std::optional<uint32_t> at = found; at; at = runtime.tree.nodes[*at].parent) {
     const RetainedNode& node = runtime.tree.nodes[*at];

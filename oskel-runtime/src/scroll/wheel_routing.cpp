@@ -64,6 +64,41 @@ void cancel_press_scrolled_by(WindowRuntimeCore& runtime, uint32_t view) {
   }
 }
 
+// What every scroll route does first: a hover held still while the content
+// moved under it follows the pointer again, and a drag out not yet started
+// goes without its picture, which the scroll would leave stale.
+void begin_scroll_route(WindowRuntimeCore& runtime) {
+  runtime.frame.needs_frame = true;
+  runtime.pointer.hover_frozen = false;
+  if (runtime.pointer.drag_out_request) runtime.pointer.drag_out_request->no_image = true;
+}
+
+// The person scrolls: anchors holding content in place would pull it back.
+void drop_held_anchors(WindowRuntimeCore& runtime) {
+  runtime.scroll.requests.clear();
+}
+
+bool takes_two_axis_scroll(const WindowRuntimeCore& runtime) {
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (node.taken || node.inert || !in_scope(runtime, i)) continue;
+    if (node.props && node.props->canvas && node.props->canvas->scroll) return true;
+  }
+  return false;
+}
+
+void recognize_scroll(WindowRuntimeCore& runtime, float x, float y, float dx, float dy) {
+  ScrollEvent event;
+  event.delta_x = dx;
+  event.delta_y = dy;
+  event.x = x;
+  event.y = y;
+  event.phase = 1;
+  event.modifiers = runtime.keys.modifiers;
+  event.pixel_delta = 1;
+  route_scroll_sequence(runtime, event);
+}
+
 }  // namespace
 
 ViewportScroll& viewport_scroll_entry(WindowRuntimeCore& runtime, uint32_t index) {
@@ -86,7 +121,7 @@ std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, fl
   for (size_t k = runtime.tree.nodes.size(); k-- > 0;) {
     const auto index = static_cast<uint32_t>(k);
     const RetainedNode& node = runtime.tree.nodes[index];
-    if (node.taken) continue;
+    if (node.taken || node.inert) continue;
     if (!(horizontal ? is_horizontal_viewport(node) : is_vertical_viewport(node))) continue;
     if (!in_scope(runtime, index) || is_in_exiting_subtree(runtime, index)) continue;
     if (painted_hit(runtime, index, x, y)) return index;
@@ -127,7 +162,7 @@ void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float d
     route_vertical_fling(runtime, x, y, dy);
     return;
   }
-  runtime.frame.needs_frame = true;
+  begin_scroll_route(runtime);
   ViewportScroll& s = viewport_scroll_entry(runtime, *across);
   add_fling(s.momentum_x, s.exact_x, -dx);
   s.spring_x_running = false;
@@ -136,7 +171,8 @@ void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float d
 }
 
 void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy) {
-  runtime.frame.needs_frame = true;
+  begin_scroll_route(runtime);
+  drop_held_anchors(runtime);
   const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
   if (!view) return;
   ViewportScroll& s = viewport_scroll_entry(runtime, *view);
@@ -152,14 +188,21 @@ void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy
 
 void route_gesture_input(WindowRuntimeCore& runtime, float x, float y, float dx, float dy) {
   if (dx != 0) {
-    apply_wheel_scroll(runtime, runtime.scroll.wheel_sequence, x, y, dx, dy);
+    recognize_scroll(runtime, x, y, dx, dy);
+    return;
+  }
+  // Where an element takes two-axis scrolling, vertical steps are offered to
+  // it first as well.
+  if (takes_two_axis_scroll(runtime)) {
+    if (dy != 0) recognize_scroll(runtime, x, y, 0, dy);
     return;
   }
   scroll_by_delta(runtime, x, y, dy);
 }
 
 void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy) {
-  runtime.frame.needs_frame = true;
+  begin_scroll_route(runtime);
+  drop_held_anchors(runtime);
   const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
   if (!view) return;
   const bool pin_mode = runtime.tree.nodes[*view].rare_or_empty().scroll_mode == ScrollMode::pinned;
@@ -196,6 +239,9 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
   }
   if (dx == 0) return;
   runtime.frame.needs_frame = true;
+  // Content sliding sideways under a held button must not keep moving the
+  // end of a selection the drag had started.
+  runtime.selection.state.dragging = false;
   std::optional<uint32_t> view;
   if (const auto at = runtime.tree.id_to_index.find(*lock.viewport);
       at && *at < runtime.tree.nodes.size() && runtime.tree.nodes[*at].node_id == *lock.viewport &&

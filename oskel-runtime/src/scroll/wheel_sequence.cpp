@@ -111,6 +111,11 @@ void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& e) {
   const bool still = e.delta_x == 0 && e.delta_y == 0;
   if (still && e.phase == 1) return;
   if (!still) {
+    // The person scrolls: anchors holding content in place would pull it
+    // back against the wheel, and a drag out not yet started would show a
+    // picture of what scrolled away.
+    scroll.requests.clear();
+    if (runtime.pointer.drag_out_request) runtime.pointer.drag_out_request->no_image = true;
     const double now = runtime_now(runtime);
     const WheelAxisLock& latch = scroll.wheel;
     const double gap = q.began_with_phase ? kPhasedGap : kBareGap;
@@ -198,7 +203,8 @@ bool dispatch_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& recor
 bool magnify_from_wheel(WindowRuntimeCore& runtime, float x, float y, float delta_y) {
   if (delta_y == 0) return false;
   // Our wheel's delta is positive when rolled away from the user (towards the
-  // start), and that direction zooms in, as on every desktop.
+  // start), and that direction zooms in, as on every desktop and as the
+  // drawing canvas's own Control+scroll does.
   return queue_pinch(runtime, delta_y / 200.0f, x, y, 1);
 }
 

@@ -25,6 +25,8 @@ bool lays_out_in_a_row(const Element& e) {
 
 void walk(RowWalk& w, const Element& e, const std::string& in_row, const std::string& path,
           const std::optional<std::string>& root) {
+  // A disabled element cannot be selected, nor can anything inside it.
+  if (e.props && e.props->disabled) return;
   const bool selectable = e.text && e.text->selectable && !e.text->secure && !e.edit_binding;
   if (selectable) {
     VirtualRowText r;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commit_fixture.h"
 #include "oskel-motion/props.h"
+#include "oskel-runtime/layout_read.h"
 
 namespace oskel {
 namespace {
@@ -56,6 +58,39 @@ TEST(ScaleOffsets, ARebaseKeepsTheOffsetOfThatMoment) {
   EXPECT_EQ(records[1].offset, before.offset);
   EXPECT_EQ(records[1].base, before.base);
   EXPECT_EQ(rebase_scale_offset(records, store, 99), (std::array<float, 2>{}));
+}
+
+// A window's position queries take a node's scale drift back out, scaled
+// as the node is, and a commit that keeps the node rebases its record.
+TEST(ScaleOffsets, PositionQueriesReportTheLaidOutPlaceAndACommitRebases) {
+  CommitFixture f;
+  f.commit([](Cx&) { return Element().key("root").child(Element().key("card").size(40, 20)); });
+  const RetainedNode& card = f.node("root/card");
+  const auto laid = node_view_rect(f.window, f.window.tree.nodes, 1, true);
+  const float lanes[] = {0.5f};
+  motion_store_add_track(f.window.motion.store, card.node_id, prop::kScale, value_kind::kScale,
+                         lanes);
+  f.window.moves.scale_offsets = {{.node = card.node_id,
+                                   .base = {2, 0},
+                                   .offset = {8, 4},
+                                   .span = {1, 1},
+                                   .active = true,
+                                   .next_base = {6, 6}}};
+  // (2 + 0.5 × 8, 0.5 × 4) at scale 0.5.
+  for (const bool window_coords : {false, true}) {
+    const auto r = node_view_rect(f.window, f.window.tree.nodes, 1, window_coords);
+    EXPECT_FLOAT_EQ(r[0], laid[0] - 3) << window_coords;
+    EXPECT_FLOAT_EQ(r[1], laid[1] - 1) << window_coords;
+    EXPECT_EQ(r[2], laid[2]);
+  }
+  const LayoutAnswer read = read_node_rect(f.window, f.window.tree.nodes, false, "root/card");
+  EXPECT_FLOAT_EQ(read.rect[0], laid[0] - 3);
+
+  f.commit();
+  const ScaleOffsetRecord& rebased = f.window.moves.scale_offsets[0];
+  EXPECT_EQ(rebased.base, (std::array<float, 2>{6, 6}));
+  EXPECT_EQ(rebased.offset, (std::array<float, 2>{6, 2}));
+  EXPECT_EQ(rebased.span, (std::array<float, 2>{0.5f, 0.5f}));
 }
 
 }  // namespace

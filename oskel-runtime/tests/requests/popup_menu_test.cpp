@@ -89,6 +89,28 @@ TEST(PopupMenu, BadMenusAndAnchorsAreReportedAndCancelled) {
   EXPECT_EQ(over->highlight_id, "e");
 }
 
+// The menu takes the pointer: a press or a secondary press held in the
+// window as the menu opens is cancelled.
+TEST(PopupMenu, OpeningCancelsAPressTheMenuCutsShort) {
+  struct Case {
+    const char* name;
+    bool press, secondary;
+  } cases[] = {{"press", true, false}, {"secondary press", false, true}, {"none", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopupFixture f;
+    f.commit([](Cx&) { return Element().child(Element().key("there").size(20, 10)); });
+    if (c.press) f.core().pointer.capture = PointerCapture{.key = "there"};
+    if (c.secondary) f.core().pointer.secondary_press_key = "there";
+    f.core().tree.dirty = 0;
+    f.queue({{item("a")}, {}});
+    ASSERT_TRUE(open_popup_menu(f.core()));
+    EXPECT_FALSE(f.core().pointer.capture);
+    EXPECT_FALSE(f.core().pointer.secondary_press_key);
+    EXPECT_EQ(f.core().tree.dirty != 0, c.press || c.secondary);
+  }
+}
+
 TEST(PopupMenu, HeadlessOpeningCancelsWhatCannotOpen) {
   PopupFixture f;
   f.queue({{item("a"), item("a")}, {}});

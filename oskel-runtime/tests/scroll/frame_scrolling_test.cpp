@@ -130,6 +130,25 @@ TEST(FrameScrolling, ScrollToAndAlignToTop) {
   EXPECT_EQ(f.scroll().y, 392);  // row 10's top at 400, 8 below the viewport's top
 }
 
+// A key no element has may name a link inside a text: the scroll view
+// around that text is the one it names.
+TEST(FrameScrolling, AKeyNamingALinkFindsTheViewAroundItsText) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    TextSpan link{
+        .text = "https://example.org/", .key = "more", .name = "link", .start = 4, .end = 8};
+    return Element().key("root").fill().child(
+        Element().key("list").width(300).height(100).column().scroll().child(
+            text_element("see more").key("note").text_links({link})));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const auto list = find_live_node_by_key(f.core(), "list");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(find_node_matching_key(f.core(), "more", ScrollAxisNeed::vertical), list);
+  EXPECT_EQ(find_node_matching_key(f.core(), "less", ScrollAxisNeed::vertical), std::nullopt);
+}
+
 TEST(FrameScrolling, ShowingARectangleScrollsTheLeast) {
   // A caret 10 tall in the 400 pt viewport with a margin of 20: visible from
   // 20 to 370 below the top; at 375 it scrolls by 5.

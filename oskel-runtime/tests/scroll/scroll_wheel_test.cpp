@@ -13,6 +13,7 @@
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "oskel/canvas_input.h"
 
 namespace oskel {
 namespace {
@@ -188,9 +189,12 @@ TEST(ScrollWheel, WiderThanTallGoesAcrossOverAHorizontalList) {
   // Steps of one wheel sequence keep the axis it chose and move at once.
   apply_wheel_scroll(g.core(), 7, 10, 10, -30, 1);
   EXPECT_EQ(g.scroll()->x, 30);
+  g.core().selection.state.dragging = true;
   apply_wheel_scroll(g.core(), 7, 10, 10, -5, 20);
   EXPECT_EQ(g.scroll()->x, 35);
   EXPECT_EQ(g.core().scroll.wheel.axis, 1);
+  // Content moving sideways under the pointer ends a drag selection.
+  EXPECT_FALSE(g.core().selection.state.dragging);
 }
 
 // A held press whose list scrolls under it is no click; a scroll that
@@ -218,6 +222,84 @@ TEST(ScrollWheel, ScrollingThePressedRowsListCancelsTheClick) {
     f.frame();
     EXPECT_EQ(f.app().calls == std::vector<std::string>{"press"}, c.clicks);
   }
+}
+
+TEST(ScrollWheel, EveryRouteFreesTheHoverDropsAnchorsAndTheDragPicture) {
+  struct Case {
+    const char* name;
+    void (*route)(WindowRuntimeCore&);
+  } cases[] = {
+      {"fling", [](WindowRuntimeCore& c) { route_wheel(c, 10, 10, 0, -40); }},
+      {"direct", [](WindowRuntimeCore& c) { scroll_by_delta(c, 10, 10, -40); }},
+      {"two-axis", [](WindowRuntimeCore& c) { route_gesture_input(c, 10, 10, 0, -40); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollFixture f;
+    f.core().pointer.hover_frozen = true;
+    f.core().pointer.drag_out_request = DragOutRequest{"#0/root/list/row1", "data", {}, false};
+    ScrollRequest anchor;
+    anchor.target = "#0/root/list/row3";
+    anchor.viewport = "#0/root/list";
+    f.core().scroll.requests.push_back(anchor);
+    c.route(f.core());
+    EXPECT_FALSE(f.core().pointer.hover_frozen);
+    EXPECT_TRUE(f.core().pointer.drag_out_request->no_image);
+    EXPECT_TRUE(f.core().scroll.requests.empty());
+  }
+}
+
+TEST(ScrollWheel, ADisabledViewportLeavesTheWheelToTheOneBelowIt) {
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled ? "disabled" : "enabled");
+    HubFixture f;
+    f.core().frame.view = [disabled](Cx&) {
+      Element inner = Element().key("inner").width(300).height(100).scroll().column();
+      if (disabled) inner = std::move(inner).disabled();
+      for (int i = 0; i < 10; ++i)
+        inner = std::move(inner).child(Element().key("in" + std::to_string(i)).size(300, 40));
+      Element outer = Element().key("outer").width(300).height(200).scroll().column();
+      outer = std::move(outer).child(std::move(inner));
+      for (int i = 0; i < 10; ++i)
+        outer = std::move(outer).child(Element().key("out" + std::to_string(i)).size(300, 40));
+      return Element().key("root").fill().child(std::move(outer));
+    };
+    f.core().tree.dirty = 1;
+    frame_tick(f.core(), 0, 1.0 / 60);
+    scroll_by_delta(f.core(), 10, 10, -30);
+    const auto offset = [&](const std::string& key) {
+      const auto index = ScrollFixture::key_index_find(f.core(), key);
+      const auto at = f.core().scroll.viewports.find(f.core().tree.nodes[*index].node_id);
+      return at == f.core().scroll.viewports.end() ? 0.0 : at->second.y;
+    };
+    EXPECT_EQ(offset("inner"), disabled ? 0 : 30);
+    EXPECT_EQ(offset("outer"), disabled ? 30 : 0);
+  }
+}
+
+TEST(ScrollWheel, TwoAxisStepsGoToAnElementThatTakesScrolling) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    Element pad = Element().key("pad").size(100, 100);
+    canvas_handlers_mut(pad).scroll =
+        CanvasScrollHandler([](const StateAccess& a, HandlerContext&, const CanvasScroll& s) {
+          resolve_state<TestState>(a).calls.push_back("pad " + std::to_string(int(s.delta_x)) +
+                                                      "," + std::to_string(int(s.delta_y)));
+          return true;
+        });
+    return Element().key("root").fill().child(std::move(pad));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const auto pad = ScrollFixture::key_index_find(f.core(), "pad");
+  ASSERT_TRUE(pad);
+  const auto& r = f.core().tree.nodes[*pad].window_rect;
+  const float x = r[0] + 10, y = r[1] + 10;
+  route_gesture_input(f.core(), x, y, 0, -20);
+  route_gesture_input(f.core(), x, y, 5, 0);
+  route_gesture_input(f.core(), x, y, 0, 0);  // nothing to offer
+  frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"pad 0,-20", "pad 5,0"}));
 }
 
 TEST(ScrollMotion, FlingStepsAndDropsSlowVelocities) {

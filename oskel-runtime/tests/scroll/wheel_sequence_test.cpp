@@ -99,6 +99,32 @@ TEST(WheelSequence, AStepNoElementTakesScrollsTheContainerUnderThePointer) {
   EXPECT_EQ(s.y, 30);  // the declined step moved the list at once
 }
 
+TEST(WheelSequence, AMovingStepDropsTheAnchorsThatHoldContentInPlace) {
+  struct Case {
+    const char* name;
+    float y;  // 150 over rows that scroll directly, 10 over a canvas that takes it
+    float dy;
+    uint8_t phase;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a step that scrolls", 150, -10, 1, false},
+      {"a step an element takes", 10, -10, 0, false},
+      {"a still end", 150, 0, 2, true},
+      {"a still step", 150, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    WheelFixture f;
+    ScrollRequest anchor;
+    anchor.target = "#0/outer/list/row3";
+    anchor.viewport = "#0/outer/list";
+    anchor.distance = 40;
+    f.core().scroll.requests.push_back(anchor);
+    f.wheel(10, c.y, c.dy, c.phase);
+    EXPECT_EQ(f.core().scroll.requests.size(), c.kept ? 1u : 0u) << c.name;
+  }
+}
+
 TEST(WheelSequence, PausesSplitSequencesAndLiftedFingersContinueIntoMomentum) {
   WheelFixture f;
   f.at(1.0);

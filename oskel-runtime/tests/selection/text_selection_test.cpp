@@ -299,6 +299,14 @@ TEST(TextSelection, JoinsSideBySideWithTabAndStackedWithLineFeed) {
              .child(text("q", "two"));
        },
        "one\ntwo"},
+      {"texts inside a disabled element are left out",
+       [](Cx&) {
+         return root("r")
+             .child(text("p", "one"))
+             .child(Element().key("off").disabled().child(text("d", "inside")))
+             .child(text("q", "two"));
+       },
+       "one\ntwo"},
   };
   for (const Case& c : cases) {
     SelectionFixture f;

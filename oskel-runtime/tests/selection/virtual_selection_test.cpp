@@ -14,6 +14,7 @@
 #include "oskel-runtime/select_all.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/virtual_row_text.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "selection/selection_requests.h"
 #include "selection/text_selection.h"
@@ -443,6 +444,46 @@ TEST(VirtualSelection, PointsCompareRowByRowWhereTheListStands) {
   EXPECT_EQ(row->list_path, "root/view/list");
   EXPECT_EQ(row->in_row_path, "name");
   EXPECT_EQ(row->row_index, 3u);
+}
+
+TEST(VirtualRowTexts, ARowYieldsItsSelectableTextsInTreeOrder) {
+  // A row laid out as a line holding a title, a disabled group and a column
+  // of two texts: only what a person could select is kept, and only the
+  // first text of a later child of the line begins on the line.
+  const Element row =
+      Element()
+          .key("r7")
+          .row()
+          .child(text_element("Title").key("title").selectable())
+          .child(Element().disabled().child(text_element("Locked").key("locked").selectable()))
+          .child(text_element("Plain").key("plain"))
+          .child(Element()
+                     .column()
+                     .child(text_element("First").selectable())
+                     .child(text_element("Second").key("second").selectable()));
+  std::vector<VirtualRowText> out;
+  append_row_texts(row, "root/list", "r7", 7, std::string("root"), out);
+  struct Want {
+    std::string_view text, in_row_path, path;
+    uint64_t ordinal;
+    bool same_line;
+  };
+  const Want want[] = {
+      {"Title", "title", "root/list/r7/title", 0, false},
+      {"First", "#3/#0", "root/list/r7/#3/#0", 1, true},
+      {"Second", "#3/second", "root/list/r7/#3/second", 2, false},
+  };
+  ASSERT_EQ(out.size(), std::size(want));
+  for (size_t i = 0; i < out.size(); ++i) {
+    SCOPED_TRACE(want[i].text);
+    EXPECT_EQ(out[i].shown(), want[i].text);
+    EXPECT_EQ(out[i].in_row_path, want[i].in_row_path);
+    EXPECT_EQ(out[i].path, want[i].path);
+    EXPECT_EQ(out[i].ordinal, want[i].ordinal);
+    EXPECT_EQ(out[i].same_line, want[i].same_line);
+    EXPECT_EQ(out[i].row_index, 7u);
+    EXPECT_EQ(out[i].root_path, std::optional<std::string>("root"));
+  }
 }
 
 }  // namespace

@@ -180,6 +180,10 @@ std::pair<uint64_t, uint64_t> edit_line_range(const EditModel& model, uint64_t l
 // shows one bullet (3 bytes) per character and a fixed mask 12 bullets.
 uint64_t edit_offset_to_display(const EditModel& model, uint64_t offset);
 uint64_t edit_offset_from_display(const EditModel& model, uint64_t display_offset);
+// A model byte range in the shown text, composition aside; a fixed mask
+// shows any non-empty range as the whole row of bullets.
+std::pair<uint64_t, uint64_t> edit_display_range(const EditModel& model, uint64_t start,
+                                                 uint64_t end);
 // Marks on character boundaries, not empty, off code lines; touching marks
 // of one kind (links: one href) merged; a later link wins where links
 // overlap; pills disjoint and single-line; ordered by start, end and kind.
@@ -198,7 +202,8 @@ struct EditStateSnapshot : EditContent {
   bool secure = false;
   bool revealed = false;
   bool single_line = false;
-  bool focused = false;  // the model held keyboard focus
+  bool multi_line = false;  // a masked secret then shows a fixed row of bullets
+  bool focused = false;     // the model held keyboard focus
 };
 
 EditStateSnapshot edit_state_snapshot(const EditModel& model);
@@ -206,7 +211,9 @@ EditStateSnapshot edit_state_snapshot(const EditModel& model);
 // boundaries; the line table rebuilt to one entry per line (none when secure).
 void edit_normalize(EditStateSnapshot& snapshot);
 // The shown text: the composition spliced over the selection; a masked
-// secure text shows one bullet per character.
+// secure text shows one bullet per character, a masked multi-line one
+// twelve bullets whatever its length, and a secure text never shows a
+// composition.
 std::string edit_display_text(const EditStateSnapshot& snapshot);
 // The same without a copy where the shown text is the text itself; else
 // built into `storage`, which must outlive the view.

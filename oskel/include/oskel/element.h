@@ -189,6 +189,8 @@ struct Element {
   // Links over byte ranges of the text (of a text box: of its model's
   // text, beside the links its marks make).
   Element&& text_links(std::vector<TextSpan> links) &&;
+  // Named byte ranges of the text that reveals and scripts can aim at.
+  Element&& text_marks(std::vector<TextMark> marks) &&;
   Element&& single_line() &&;
   Element&& truncate(TruncateAt at = TruncateAt::end) &&;
   Element&& truncate_fade() &&;
@@ -398,6 +400,9 @@ struct Element {
   // Turns the element and everything inside it off: no presses, hover,
   // focus or keys reach it, and Tab passes it by.
   Element&& disabled(bool on = true) &&;
+  // Changes of the element and of everything inside it jump to their new
+  // values instead of animating.
+  Element&& no_animation(bool on = true) &&;
   // A ring of `width` points around its box, `offset` points out from it,
   // shown whether or not the element has focus; the keyboard focus ring
   // takes its place while the element shows that.

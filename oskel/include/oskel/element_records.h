@@ -60,6 +60,7 @@ struct ElementTextFields {
   std::string text;
   std::vector<StyleRun> runs;
   std::vector<TextSpan> links;
+  std::vector<TextMark> marks;
   // Called with the target of a link activated by a click or a key; the
   // secondary one also with the window point it opens at.
   LinkHandler on_link;
@@ -422,6 +423,8 @@ struct ElementProps {
   // A disabled element and everything inside it take no pointer input, no
   // focus and no keys; what lies below it in the window can take the press.
   bool disabled = false;
+  // Its changes and those of everything inside it jump instead of animating.
+  bool no_animation = false;
   // Present while the outline is on.
   std::optional<ElementOutline> outline;
 

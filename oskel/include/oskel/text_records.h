@@ -89,6 +89,14 @@ struct TextSpan {
   bool operator==(const TextSpan&) const = default;
 };
 
+// A named byte range of a text: a place a reveal or a script can name
+// without the text being split into elements.
+struct TextMark {
+  std::optional<std::string> name;  // a mark without a name is never found by name
+  uint32_t start = 0, end = 0;
+  bool operator==(const TextMark&) const = default;
+};
+
 struct StrikeSpan {
   uint32_t start = 0, end = 0;
   std::optional<Color> color;

@@ -51,6 +51,18 @@ struct SpeechChain {
 SpeechChain speech_chain(const SpeechBackends& backends, std::string_view step_name,
                          std::string_view provider_id, std::string_view language_setting);
 
+struct LanguageSupport {
+  // Every language a model of the provider lists for the step, once each,
+  // in catalogue order.
+  std::vector<std::string> languages{};
+  std::string language{};  // the resolved speech language
+};
+// A step name other than "transcribe" or "cleanup", or a provider the
+// catalogue does not know, gives an empty list.
+LanguageSupport provider_language_support(const SpeechBackends& backends,
+                                          std::string_view step_name, std::string_view provider_id,
+                                          std::string_view language_setting);
+
 enum class EngineKind { on_this_machine, elsewhere };
 EngineKind transcription_engine_kind(const SpeechBackends& backends, const DictationPrefs& prefs);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "input/fields/field_layout.h"
 #include "motion/row_motion.h"
@@ -29,7 +30,9 @@ EditModel edit_of(const RetainedNode& n) {
   model.composition = shown.composition;
   model.secure = shown.secure;
   model.revealed = shown.revealed;
-  model.set_line_mode(shown.single_line ? EditLineMode::single_line : EditLineMode::automatic);
+  model.set_line_mode(shown.single_line  ? EditLineMode::single_line
+                      : shown.multi_line ? EditLineMode::multi_line
+                                         : EditLineMode::automatic);
   return model;
 }
 
@@ -38,8 +41,7 @@ ShownSelection shown_selection(const RetainedNode& n) {
   ShownSelection out;
   auto from_model = [&](const EditModel& model) {
     const auto [start, end] = selection_byte_range(model);
-    out.start = edit_offset_to_display(model, start);
-    out.end = edit_offset_to_display(model, end);
+    std::tie(out.start, out.end) = edit_display_range(model, start, end);
     out.caret = caret_display_offset(model, shown_length);
     out.composing = model.composition.has_value();
     out.secure = model.secure;

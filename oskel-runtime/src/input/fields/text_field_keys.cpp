@@ -15,16 +15,15 @@
 
 namespace oskel {
 
-namespace {}  // namespace
-
-bool formatting_key_allowed(const KeyInput& key, const EditModel& model) {
-  return key.value.kind == KeyKind::command &&
+bool formatting_key_allowed(const KeyInput& key, const EditBinding& binding,
+                            const EditModel& model) {
+  return key.value.kind == KeyKind::command && !binding.snapshot.secure &&
          edit_command_mark_kind(model, edit_action_from_key(key));
 }
 
 namespace {
 
-bool is_edited(const KeyInput& key, const EditModel& model) {
+bool is_edited(const KeyInput& key, const EditBinding& binding, const EditModel& model) {
   const KeyModifiers& m = key.modifiers;
   switch (key.value.kind) {
     case KeyKind::page_up:
@@ -44,7 +43,7 @@ bool is_edited(const KeyInput& key, const EditModel& model) {
         case U'b':
         case U'i':
         case U'u':
-          return formatting_key_allowed(key, model);
+          return formatting_key_allowed(key, binding, model);
         default:
           return false;
       }
@@ -149,8 +148,8 @@ bool text_field_edit(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequ
   // The model decides whether the formatting letters apply.
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-  EditAccessor accessor = runtime.tree.nodes[*field].edit_binding->accessor;
-  if (!is_edited(key, accessor(access))) return false;
+  const std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
+  if (!is_edited(key, *binding, binding->accessor(access))) return false;
   edit_with(runtime, *field, key, requests);
   return true;
 }

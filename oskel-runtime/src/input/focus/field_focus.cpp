@@ -66,9 +66,14 @@ bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models, const EditMode
   return false;
 }
 
-// Fields that held focus as the commit began and whose field is gone.
+// Fields that held focus as the commit began and whose field is gone: no
+// node keeps the path and none shows the model.
 void dismiss_vanished_claims(WindowRuntimeCore& runtime, ModelAccess& models) {
-  for (const EditModel* model : runtime.focus.field_models_at_commit_start) {
+  const std::vector<std::string>& paths = runtime.focus.fields_focused_at_commit_start;
+  const std::vector<const EditModel*>& held = runtime.focus.field_models_at_commit_start;
+  for (size_t i = 0; i < held.size(); ++i) {
+    const EditModel* model = held[i];
+    if (i < paths.size() && live_node_by_path(runtime, paths[i])) continue;
     if (contains(runtime.focus.dismissed_focus_claims, model) ||
         model_shown(runtime, models, model))
       continue;

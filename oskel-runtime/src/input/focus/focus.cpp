@@ -75,6 +75,9 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
   runtime.focus.focused_path = std::move(next);
   runtime.focus.focus_visible = visible;
   if (runtime.focus.focused_path) runtime.focus.last_focused_path = runtime.focus.focused_path;
+  // A playground around the window shows where the keyboard went, also
+  // when a press moved focus rather than a key.
+  if (changes && runtime.tooling.playground_focus_moved) runtime.tooling.playground_focus_moved();
   return result;
 }
 

@@ -359,6 +359,9 @@ bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bo
     if (const auto focused = focused_focusable(runtime))
       return context_menu_key(runtime, *focused, requests);
   }
+  if (key.value.kind == KeyKind::escape && !m.cmd && !m.alt && !m.ctrl && !m.shift &&
+      runtime.tooling.playground_escape)
+    return runtime.tooling.playground_escape();
   return false;
 }
 

@@ -23,6 +23,15 @@ bool dispatch_now(WindowRuntimeCore& runtime, input::KeyEvent event) {
   return handled;
 }
 
+// A key press, a release or a reset ends a drag selection: the selection
+// stays as the drag left it and later motion no longer moves its end. An
+// auto-repeat and a modifier change leave the drag going.
+void end_drag_selection_for_key(WindowRuntimeCore& runtime, KeySignal signal) {
+  const bool keeps = signal.form() == KeySignal::Form::modifiers_changed ||
+                     (signal.form() == KeySignal::Form::key && signal.pressed() && signal.repeat());
+  if (!keeps) runtime.selection.state.dragging = false;
+}
+
 bool end_press_on_escape(WindowRuntimeCore& runtime, bool escape) {
   if (!escape || !finish_pending_press(runtime)) return false;
   runtime.frame.needs_frame = true;
@@ -47,6 +56,7 @@ bool keys_dispatch_at_once(const WindowRuntimeCore& runtime) {
 }
 
 bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event) {
+  end_drag_selection_for_key(runtime, event.signal);
   if (escape_ends_pointer_press(runtime, event.signal)) return true;
   if (!keys_dispatch_at_once(runtime)) {
     handle_key_event(runtime, std::move(event));
@@ -56,6 +66,7 @@ bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event) {
 }
 
 bool key_signal_entry(WindowRuntimeCore& runtime, KeySignal signal) {
+  end_drag_selection_for_key(runtime, signal);
   if (escape_ends_pointer_press(runtime, signal)) return true;
   // A signal that presses or releases a tracked modifier key reaches key
   // handlers; those wait their turn like keys do.

@@ -29,9 +29,11 @@ bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index);
 
 // Tab in a multi-line field on list or code lines goes to the field.
 bool text_field_tab(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests);
-// Ctrl+B, I or U without Shift or Alt in a rich, non-secure field whose
-// allowed marks include the one it toggles.
-bool formatting_key_allowed(const KeyInput& key, const EditModel& model);
+// Ctrl+B, I or U without Shift or Alt in a rich field whose allowed marks
+// include the one it toggles; never in a field bound as secure, even before
+// its model turned secure.
+bool formatting_key_allowed(const KeyInput& key, const EditBinding& binding,
+                            const EditModel& model);
 // The field's edit of a key it edits.
 bool text_field_edit(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests);
 

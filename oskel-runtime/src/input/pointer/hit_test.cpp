@@ -101,6 +101,10 @@ bool node_editable(const RetainedNode& node) {
   return node_edits_text(node) && node_is_focusable(node);
 }
 
+bool plain_selectable_text(const RetainedNode& node) {
+  return !node_edits_text(node) && node.text && node.text->selectable && !node.text->secure;
+}
+
 }  // namespace
 
 bool node_excluded(const WindowRuntimeCore& runtime, uint32_t index) {
@@ -177,7 +181,7 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
     const bool scope_root = node.props && node.props->modal();
     const bool move_area = node.props && node.props->window_move_area;
     if (node_has_pointer_slots(node) || node_edits_text(node) || node.kind == "textbox" ||
-        move_area || node_focusable(node) || scope_root) {
+        move_area || node_focusable(node) || scope_root || plain_selectable_text(node)) {
       return index;
     }
   }
@@ -185,7 +189,30 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
 }
 
 std::optional<uint32_t> press_target_at(const WindowRuntimeCore& runtime, float x, float y) {
-  return hit_target_at(runtime, x, y);
+  const auto hit = hit_target_at(runtime, x, y);
+  if (!hit) return std::nullopt;
+  const RetainedNode& text = runtime.tree.nodes[*hit];
+  if (!plain_selectable_text(text) || node_has_pointer_slots(text) ||
+      link_at_point(runtime, *hit, x, y))
+    return hit;
+  // A label inside a button presses the button; a window's move area takes
+  // the press as it would beside the label.
+  for (auto at = text.parent; at; at = runtime.tree.nodes[*at].parent) {
+    const RetainedNode& node = runtime.tree.nodes[*at];
+    if (node_excluded(runtime, *at) || (node.props && node.props->modal())) return hit;
+    if (node_has_pointer_slots(node) || node_focusable(node)) return at;
+    if (node.props && node.props->window_move_area) return at;
+  }
+  return hit;
+}
+
+std::optional<uint32_t> link_at_point(const WindowRuntimeCore& runtime, uint32_t index, float x,
+                                      float y) {
+  const NodeId id = runtime.tree.nodes[index].node_id;
+  for (const LinkRegion& region : runtime.paint.link_regions) {
+    if (region.node_id == id && point_in_rect(x, y, region.rect)) return region.link;
+  }
+  return std::nullopt;
 }
 
 std::optional<uint32_t> edit_target_of(const WindowRuntimeCore& runtime, uint32_t index) {

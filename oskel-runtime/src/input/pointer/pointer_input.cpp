@@ -16,17 +16,11 @@ const CursorValue* own_cursor(const RetainedNode& node) {
   return node.props && !node.props->cursor.is_none() ? &node.props->cursor : nullptr;
 }
 
-bool link_under(const WindowRuntimeCore& runtime, const RetainedNode& node, float x, float y) {
-  for (const LinkRegion& region : runtime.paint.link_regions) {
-    if (region.node_id == node.node_id && point_in_rect(x, y, region.rect)) return true;
-  }
-  return false;
-}
-
 CursorValue cursor_of(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
   const RetainedNode& node = runtime.tree.nodes[index];
   const CursorValue* own = own_cursor(node);
-  const bool over_link = !runtime.selection.state.dragging && link_under(runtime, node, x, y);
+  const bool over_link =
+      !runtime.selection.state.dragging && link_at_point(runtime, index, x, y).has_value();
   // A link in a text field opens from a click as it does in selectable
   // text, so it shows the hand there too; the rest of the field edits.
   if (node_edits_text(node) || node.kind == "textbox") {

@@ -234,6 +234,9 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     return;
   }
   const RetainedNode& node = runtime.tree.nodes[*target];
+  p.pressed_link.reset();
+  if (const auto link = link_at_point(runtime, *target, x, y))
+    p.pressed_link = std::pair{node.path, *link};
   std::optional<PendingClick> pending = std::exchange(p.pending_click, std::nullopt);
   if (takes_window_move(node) && !edit) {
     register_background_press(p.background, now, x, y, runtime.window.double_press_interval);
@@ -286,9 +289,10 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     const auto& cb = runtime.tree.nodes[*i].callbacks;
     keeps = cb && (cb->focus_flags.press_keeps_focus || cb->focus_flags.press_keeps_selection);
   }
-  if (focusable) {
+  // A link followed by the click leaves focus where it is.
+  if (!p.pressed_link && focusable) {
     queue(runtime, input::FocusKey{node.path});
-  } else if (!keeps) {
+  } else if (!p.pressed_link && !keeps) {
     clear_focus_if_any(runtime);
   }
 
@@ -375,6 +379,11 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
       const ElementProps* props = props_of(node);
       if (has_drag(node) && !(offers_drag_out(node) && p.drag_out_enabled)) {
         queue(runtime, drag_up(runtime, *index, *capture, x, y, capture->flags[1]));
+      }
+      const auto link = std::exchange(p.pressed_link, std::nullopt);
+      if (link && link->first == capture->key && p.click_armed &&
+          link_at_point(runtime, *index, x, y) == link->second) {
+        queue(runtime, input::Link{capture->key, link->second});
       }
       if (props && props->on_press && p.click_armed) {
         queue(runtime, input::Press{capture->key, button});
@@ -477,6 +486,7 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   PointerState& p = runtime.pointer;
   if (p.capture) return;
   runtime.pointer.pointer_position = {x, y};
+  if (p.drag_out_request) p.drag_out_request->no_image = true;
   const AuxButton bit = button.kind == PointerButtonKind::middle    ? AuxButton::middle
                         : button.kind == PointerButtonKind::back    ? AuxButton::back
                         : button.kind == PointerButtonKind::forward ? AuxButton::forward

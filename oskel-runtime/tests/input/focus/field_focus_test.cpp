@@ -20,7 +20,9 @@ namespace {
 struct Fields {
   EditModel a = edit_model_from_str("alpha");
   EditModel b = edit_model_from_str("beta");
+  EditModel c = edit_model_from_str("gamma");
   bool show_b = true;
+  bool b_edits_c = false;  // the field keyed "b" is bound to `c` instead
 };
 
 struct FieldFixture {
@@ -39,7 +41,10 @@ struct FieldFixture {
       Element root = Element().key("root").column().fill();
       root =
           std::move(root).child(field(app().a, "a", [](Fields& f) -> EditModel& { return f.a; }));
-      if (app().show_b)
+      if (app().show_b && app().b_edits_c)
+        root =
+            std::move(root).child(field(app().c, "b", [](Fields& f) -> EditModel& { return f.c; }));
+      else if (app().show_b)
         root =
             std::move(root).child(field(app().b, "b", [](Fields& f) -> EditModel& { return f.b; }));
       root = std::move(root).child(
@@ -92,6 +97,20 @@ TEST(FieldFocus, AFieldShownAgainDoesNotTakeFocusFromAFieldHoldingIt) {
     EXPECT_EQ(f.app().b.focused, std::string(c.after) == "b");
     EXPECT_TRUE(f.core().focus.dismissed_focus_claims.empty());  // shown again: ordinary
   }
+}
+
+// A focused field whose place is taken by a field bound to another model
+// has not vanished: its old model is no dismissed claim, and focus stays.
+TEST(FieldFocus, AFieldKeptInPlaceWithAnotherModelDismissesNoClaim) {
+  FieldFixture f;
+  f.commit();
+  focus_element(f.core(), f.path_of("b"));
+  f.commit();
+  f.app().b_edits_c = true;
+  f.commit();
+  EXPECT_EQ(f.focused_key(), "b");
+  EXPECT_TRUE(f.app().c.focused);
+  EXPECT_TRUE(f.core().focus.dismissed_focus_claims.empty());
 }
 
 TEST(FieldFocus, FocusingWritesEveryBoundModelsFlag) {

@@ -118,6 +118,41 @@ TEST(KeyDispatch, TypedKeysEditTheFocusedField) {
   EXPECT_EQ(f.frame.clipboard_write->text.reveal(), "he@");
 }
 
+// Ctrl+B formats only in a rich field that allows bold and is not bound as
+// secure; otherwise the key goes on to the window's key handler.
+TEST(KeyDispatch, FormattingKeysGoToTheFieldOnlyWhereItFormats) {
+  struct Case {
+    const char* name;
+    bool rich, secure_binding, shift;
+    std::optional<uint16_t> allowed;
+    bool formats;
+  } cases[] = {
+      {"rich", true, false, false, std::nullopt, true},
+      {"rich, bold allowed", true, false, false, 1u, true},
+      {"rich, only italic allowed", true, false, false, 2u, false},
+      {"plain", false, false, false, std::nullopt, false},
+      {"bound as secure", true, true, false, std::nullopt, false},
+      {"with shift", true, false, true, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyFixture f;
+    f.app().field = edit_model_from_str("bold");
+    f.app().field.rich = c.rich;
+    f.app().field.allowed_marks = c.allowed;
+    const bool secure = c.secure_binding;
+    f.commit([secure](Cx&) { return Element().child(field_view(false, secure)); });
+    f.core().keys.window_key_handler = on_key_state<KeyState_>([](KeyState_& s, const KeyInput&) {
+      s.calls.push_back("window");
+      return true;
+    });
+    f.focus("field");
+    f.press(key(KeyValue::command_key(U'b'), {.shift = c.shift, .cmd = 1, .ctrl = 1}));
+    f.apply();
+    EXPECT_EQ(f.app().calls.empty(), c.formats);
+  }
+}
+
 TEST(KeyDispatch, EnterSubmitsOnceWhenHeld) {
   KeyFixture f;
   f.commit([](Cx&) { return Element().child(field_view(true)); });

@@ -172,6 +172,37 @@ TEST(KeyEntry, EscapeEndsAHeldDragAndGoesNoFurther) {
   }
 }
 
+// A drag selection ends with any key that is pressed, released or reset;
+// an auto-repeat and a modifier change leave it going.
+TEST(KeyEntry, KeysEndADragSelectionExceptRepeatsAndModifierChanges) {
+  struct Case {
+    const char* name;
+    KeySignal signal;
+    bool still_dragging;
+  } cases[] = {
+      {"press", KeySignal::key({}, true, false, 30), false},
+      {"release", KeySignal::key({}, false, false, 30), false},
+      {"reset", KeySignal::cleared(), false},
+      {"repeat", KeySignal::key({}, true, true, 30), true},
+      {"modifier change", KeySignal::modifiers_changed({.shift = 1}), true},
+  };
+  for (const Case& c : cases) {
+    for (const bool as_event : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (as_event ? " event" : " signal"));
+      EntryFixture f;
+      f.core().selection.state.dragging = true;
+      if (as_event) {
+        input::KeyEvent event;
+        event.signal = c.signal;
+        key_event_entry(f.core(), std::move(event));
+      } else {
+        key_signal_entry(f.core(), c.signal);
+      }
+      EXPECT_EQ(f.core().selection.state.dragging, c.still_dragging);
+    }
+  }
+}
+
 TEST(KeyEntry, LosingWindowFocusLetsGoOfHeldKeysAndModifiers) {
   EntryFixture f;
   window_focus_changed(f.core(), true);

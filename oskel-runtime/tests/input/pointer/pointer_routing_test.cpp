@@ -150,6 +150,87 @@ TEST(PointerCursor, AnImageCursorReachesTheHostWithItsBytesAndHotspot) {
   EXPECT_FALSE(CursorValue::image(bytes, 3, 4) == CursorValue::image(copy, 3, 5));
 }
 
+// Selectable text with a link inside an element that sets a cursor, the
+// same text beside it, a handle that follows drags, and an element whose
+// cursor shows only while the window has keyboard focus.
+Element cursor_board(Cx&) {
+  const auto linked = [](std::string key) {
+    Element e = text_element("Read the manual here").key(std::move(key)).size(200, 30);
+    e = std::move(e).selectable();
+    element_text_make_mut(e.text).links.push_back(
+        TextSpan{"https://example.org", std::nullopt, "link", 5, 15});
+    return e;
+  };
+  return Element()
+      .row()
+      .child(Element().key("doc").size(200, 40).cursor(CursorKind::Move).child(linked("t")))
+      .child(Element().key("bare").size(200, 40).child(linked("u")))
+      .child(Element()
+                 .key("handle")
+                 .size(100, 40)
+                 .cursor(CursorKind::Grabbing)
+                 .on(&ElementProps::on_drag, noop()))
+      .child(Element().key("ghost").size(100, 40).cursor(CursorKind::Hidden).on_press(noop()));
+}
+
+TEST(PointerCursor, LinksTextAncestorsCaptureAndTheWindowEdgeChooseTheCursor) {
+  PointerFixture f;
+  f.show(cursor_board);
+  ASSERT_FALSE(f.core().paint.link_regions.empty());
+  const auto& link = f.core().paint.link_regions.front().rect;
+  const float link_x = (link[0] + link[2]) / 2, link_y = (link[1] + link[3]) / 2;
+  const auto at = [&](float x, float y, bool focused = true) {
+    pointer_moved(f.core(), x, y);
+    return update_pointer_cursor(f.core(), focused).kind;
+  };
+  struct Case {
+    const char* name;
+    float x, y;
+    bool focused;
+    CursorKind want;
+  };
+  const Case cases[] = {
+      {"a link in selectable text", link_x, link_y, true, CursorKind::Pointer},
+      {"the rest of that text, which asks for the I-beam", 2, link_y, true, CursorKind::Text},
+      {"beside the text, where nothing takes a press", 100, 35, true, CursorKind::Default},
+      {"focus-only cursor, focused", 550, 10, true, CursorKind::Hidden},
+      {"focus-only cursor, unfocused", 550, 10, false, CursorKind::Default},
+      {"outside the window", -3, 10, true, CursorKind::Default},
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.x, c.y, c.focused), c.want) << c.name;
+  // A drag keeps the captured element's cursor over other elements, and
+  // the arrow once the pointer leaves the window with the press held.
+  pointer_press(f.core(), 450, 10);
+  EXPECT_EQ(at(link_x, link_y), CursorKind::Grabbing);
+  EXPECT_EQ(at(10, 900), CursorKind::Default);
+  pointer_release_entry(f.core(), 10, 900);
+}
+
+TEST(PointerClicks, AClickOnALinkInSelectableTextFollowsIt) {
+  PointerFixture f;
+  f.show(cursor_board);
+  const auto& link = f.core().paint.link_regions.front().rect;
+  const float link_x = (link[0] + link[2]) / 2, link_y = (link[1] + link[3]) / 2;
+  struct Case {
+    const char* name;
+    float press_x, release_x;
+    Strings records;
+  };
+  const Case cases[] = {
+      {"press and release on the link", link_x, link_x, {"link #0/doc/t 0"}},
+      {"released off the link", link_x, 150, {}},
+      {"pressed beside it", 2, link_x, {}},
+  };
+  for (const Case& c : cases) {
+    f.at(10.0 * (&c - cases));  // far apart: no click counting between cases
+    pointer_press(f.core(), c.press_x, link_y);
+    pointer_release_entry(f.core(), c.release_x, link_y);
+    Strings got = f.take();
+    std::erase_if(got, [](const std::string& s) { return s.starts_with("hover"); });
+    EXPECT_EQ(got, c.records) << c.name;
+  }
+}
+
 TEST(PointerClicks, ClickSequencesByTimeAndDistance) {
   struct Case {
     const char* name;

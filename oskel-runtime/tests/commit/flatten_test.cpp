@@ -1,0 +1,164 @@
+// What flatten gives a node beyond its element's own attributes: the styles
+// of a sideways scroller's children, an image's ratio, and what memo reuse
+// may take.
+
+#include "commit/flatten.h"
+
+#include <gtest/gtest.h>
+
+#include "commit_fixture.h"
+#include "oskel-runtime/pixels_content.h"
+#include "oskel/memo.h"
+
+namespace oskel {
+namespace {
+
+Element block(std::string_view key, float w, float h) {
+  return Element().key(key).size(w, h);
+}
+
+TEST(Flatten, ChildrenOfASidewaysScrollerKeepTheirWidthAndLineUp) {
+  struct Case {
+    const char* name;
+    ScrollAxes axes;
+    bool sole;  // one child (holding a 300 pt block) or two 80 pt blocks
+    std::array<float, 4> first;
+    std::array<float, 4> second;
+  };
+  const Case cases[] = {
+      // Several children line up along x and none shrinks into the viewport.
+      {"across, several", ScrollAxes::horizontal, false, {0, 0, 80, 10}, {80, 0, 80, 10}},
+      // A sole child that would have filled the viewport grows with its
+      // content; a two-way scroller does not stretch it down either.
+      {"across, sole", ScrollAxes::horizontal, true, {0, 0, 300, 50}, {}},
+      {"both ways, sole", ScrollAxes::both, true, {0, 0, 300, 10}, {}},
+      // A vertical scroller keeps its children as they are.
+      {"down, sole", ScrollAxes::vertical, true, {0, 0, 100, 50}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      Element viewport = Element().key("v").size(100, 50).scroll(c.axes);
+      if (c.sole) {
+        viewport = std::move(viewport).child(
+            Element().key("a").fill_width().child(block("wide", 300, 10)));
+      } else {
+        viewport = std::move(viewport).child(block("a", 80, 10)).child(block("b", 80, 10));
+      }
+      return Element().key("root").align_items(AlignKeyword::start).child(std::move(viewport));
+    });
+    EXPECT_EQ(f.node("root/v/a").rect, c.first);
+    if (!c.sole) {
+      EXPECT_EQ(f.node("root/v/b").rect, c.second);
+    }
+  }
+}
+
+struct MemoRows {
+  ScrollAxes axes;
+  int builds = 0;
+  Element operator()(Cx&) {
+    Element viewport = Element().key("v").size(100, 50).scroll(axes);
+    for (const char* key : {"a", "b"}) {
+      const std::string inner = std::string(key) + "-inner";
+      viewport = std::move(viewport).child(memo(key, 1, [&] {
+        ++builds;
+        return Element().key(key).size(80, 10).child(
+            memo(inner, 1, [] { return Element().key("inner").size(5, 5); }));
+      }));
+    }
+    return Element().key("root").child(std::move(viewport));
+  }
+};
+
+TEST(Flatten, ChildrenOfASidewaysScrollerAreNeverTakenFromTheMemo) {
+  // Their styles are rewritten for the scroller, so they are built every
+  // time; what lies inside them is reused again.
+  CommitFixture f;
+  MemoRows across{ScrollAxes::horizontal};
+  f.commit([&](Cx& cx) { return across(cx); });
+  CommitInput again = build_commit_input(f.window, across);
+  EXPECT_EQ(again.reuse_runs.size(), 2u);  // the two inner regions only
+  for (const ReusedRange& r : again.reuse_runs) EXPECT_EQ(r.count, 1u);
+  apply_commit(f.window, std::move(again), f.requests);
+  EXPECT_EQ(f.node("root/v/b").rect, (std::array<float, 4>{80, 0, 80, 10}));
+
+  CommitFixture g;
+  MemoRows down{ScrollAxes::vertical};
+  g.commit([&](Cx& cx) { return down(cx); });
+  const CommitInput reused = build_commit_input(g.window, down);
+  EXPECT_EQ(reused.reuse_runs.size(), 2u);
+  for (const ReusedRange& r : reused.reuse_runs) EXPECT_EQ(r.count, 2u);
+}
+
+TEST(Flatten, AnImageWithOneSideGivenTakesThePicturesRatio) {
+  struct Case {
+    const char* name;
+    uint32_t pixels_w, pixels_h;
+    bool width_given, height_given;
+    bool computed;
+    float ratio;
+    std::array<float, 4> rect;
+  };
+  const Case cases[] = {
+      {"width given", 200, 100, true, false, true, 2.0f, {0, 0, 50, 25}},
+      {"height given", 200, 100, false, true, true, 2.0f, {0, 0, 80, 40}},
+      {"both given", 200, 100, true, true, false, 0, {0, 0, 50, 40}},
+      {"neither given", 200, 100, false, false, false, 0, {0, 0, 0, 0}},
+      {"empty picture", 200, 0, true, false, true, 0, {0, 0, 50, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pixels pixels = pixels_new();
+    pixels_set_rgba(pixels, c.pixels_w, c.pixels_h,
+                    std::vector<uint8_t>(size_t{4} * c.pixels_w * c.pixels_h));
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      Element image = Element().key("img").image(pixels_content(pixels));
+      if (c.width_given) image = std::move(image).width(50);
+      if (c.height_given) image = std::move(image).height(40);
+      return Element().key("root").align_items(AlignKeyword::start).child(std::move(image));
+    });
+    const RetainedNode& node = f.node("root/img");
+    EXPECT_EQ(node.rare_or_empty().image_ratio_computed, c.computed);
+    EXPECT_EQ(node.rare_or_empty().image_ratio, c.ratio);
+    EXPECT_EQ(node.rect, c.rect);
+  }
+}
+
+TEST(Flatten, QuietAndInertHoldForTheWholeSubtree) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .child(Element().key("quiet").no_animation().child(
+            Element().key("loud").no_animation(false).child(Element().key("leaf"))))
+        .child(Element().key("off").disabled().child(Element().key("on").disabled(false)))
+        .child(Element().key("plain"));
+  });
+  struct Case {
+    const char* path;
+    uint8_t no_animation, inert;
+  };
+  const Case cases[] = {
+      {"root", 0, 0},
+      {"root/quiet", 1, 0},
+      {"root/quiet/loud", 1, 0},
+      {"root/quiet/loud/leaf", 1, 0},
+      {"root/off", 0, 1},
+      {"root/off/on", 0, 1},
+      {"root/plain", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(f.node(c.path).no_animation, c.no_animation);
+    EXPECT_EQ(f.node(c.path).inert, c.inert);
+  }
+  CommitFixture root;
+  root.commit([](Cx&) { return Element().key("r").no_animation(); });
+  EXPECT_EQ(root.node("r").no_animation, 1);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -5,7 +5,6 @@
 
 #include "oskel-app/app_wake.h"
 #include "oskel-app/cursor_service.h"
-#include "oskel-app/heap_trim.h"
 #include "oskel-app/incoming_urls.h"
 #include "oskel-app/ready_file.h"
 #include "oskel-app/window_media.h"
@@ -94,11 +93,6 @@ class LoopHandler final : public win::LoopHandler {
       again = host->step(loop) || again;
       const auto deadline = host->next_deadline();
       if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
-      if (host->take_swapchain_rebuilt()) m_heap_trim.rebuilt();
-    }
-    if (!again) {
-      const auto later = m_heap_trim.idle(std::chrono::steady_clock::now());
-      if (later && (!earliest || *later < *earliest)) earliest = later;
     }
     loop.set_control_flow(again      ? win::ControlFlow::poll()
                           : earliest ? win::ControlFlow::wait_until(*earliest)
@@ -186,7 +180,6 @@ class LoopHandler final : public win::LoopHandler {
   WindowHooks m_hooks;
   std::vector<std::unique_ptr<AnyHost>> m_hosts;
   bool m_exit_requested = false;
-  HeapTrim m_heap_trim;
 };
 
 }  // namespace

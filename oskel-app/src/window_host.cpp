@@ -915,12 +915,6 @@ bool WindowHost::update_appearance() {
   return changed;
 }
 
-bool WindowHost::take_swapchain_rebuilt() {
-  if (!m_swapchain_rebuilt || !m_idle) return false;
-  m_swapchain_rebuilt = false;
-  return true;
-}
-
 void WindowHost::resized(win::PhysicalSize size) {
   if (size.width == 0 || size.height == 0) {
     m_idle = true;
@@ -934,7 +928,6 @@ void WindowHost::resized(win::PhysicalSize size) {
         !configured) {
       report("oskel: a surface refused its configuration: " + configured.error().message);
     }
-    m_swapchain_rebuilt = true;
   }
   const double scale = m_window->window->scale_factor();
   m_logical_size = {static_cast<float>(size.width / scale),
@@ -1064,7 +1057,6 @@ void WindowHost::draw(win::EventLoop& loop) {
       surface_ops(*m_window->surface, m_gpu->device, m_window->config), 1, m_stats, t);
   if (m_stats.value(StatCounter::failed_outdated) != outdated_before) {
     // The swapchain was made again: one whole frame onto its new images.
-    m_swapchain_rebuilt = true;
     m_renderer->redraw_all();
     m_presented.forget();
     m_present_whole = true;

@@ -45,9 +45,6 @@ class AnyHost {
   virtual bool offer_reopen(kiv::window::EventLoop& loop, bool any_window_visible) = 0;
   virtual void run_if_pending(kiv::window::EventLoop& loop) = 0;
   virtual void activate(kiv::window::EventLoop& loop) = 0;
-  // True once after the window's swapchain was made again, when the window
-  // is idle again (the loop then gives freed heap back; see heap_trim.h).
-  virtual bool take_swapchain_rebuilt() { return false; }
 };
 
 // A host a window kind brings along beside its own window. Once the windows

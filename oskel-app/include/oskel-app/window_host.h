@@ -67,7 +67,6 @@ class WindowHost final : public AnyHost {
   bool offer_reopen(kiv::window::EventLoop& loop, bool any_window_visible) override;
   void run_if_pending(kiv::window::EventLoop& loop) override;
   void activate(kiv::window::EventLoop& loop) override;
-  bool take_swapchain_rebuilt() override;
 
   // The tooling's observer of this window's frames (frame_observer.h).
   void set_frame_observer(FrameObserver observer) { m_frame_observer = std::move(observer); }
@@ -178,7 +177,6 @@ class WindowHost final : public AnyHost {
   bool m_closed = false;
   bool m_created_once = false;
   bool m_idle = true;
-  bool m_swapchain_rebuilt = false;
   // The next present names no changed rectangles: the screen may not hold
   // the frame before (first frame, a failed present, a new size).
   bool m_present_whole = true;

@@ -2,6 +2,7 @@
 
 #include "oskel-motion/props.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/text_marks.h"
 
 namespace oskel {
 
@@ -82,6 +83,41 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
     list.push_back(std::move(e));
   }
   return list;
+}
+
+void append_text_part_elements(const WindowRuntimeCore& runtime,
+                               std::vector<TraceElement>& elements) {
+  const std::size_t count = elements.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!elements[k].node_index) continue;
+    const std::uint32_t index = *elements[k].node_index;
+    const RetainedNode& node = runtime.tree.nodes[index];
+    if (!node.text) continue;
+    for (TextPartRecord& part : text_part_records(runtime, index)) {
+      TraceElement e = elements[k];
+      const bool link = part.kind == TextPartRecord::Kind::link;
+      e.path += (link ? "#link-" : "#mark-") + std::to_string(part.index);
+      e.key.reset();
+      e.label.reset();
+      e.text = std::move(part.text);
+      if (link) {
+        const TextSpan& span = node.text->links[part.index];
+        e.role = std::string(span.name);
+        e.name.reset();
+        e.link_target = span.text;
+      } else {
+        e.role = "mark";
+        e.name = node.text->marks[part.index].name;
+      }
+      const MarkRect& r = part.rect;
+      e.rect = e.target = e.previous_rect = {r[0], r[1], r[2] - r[0], r[3] - r[1]};
+      e.hover = part.hovered ? 1.0f : 0.0f;
+      e.press = part.pressed ? 1.0f : 0.0f;
+      e.focusable = false;
+      e.focused = e.focus_visible = part.focused;
+      elements.push_back(std::move(e));
+    }
+  }
 }
 
 }  // namespace oskel

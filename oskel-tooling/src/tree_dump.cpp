@@ -84,6 +84,9 @@ Json element_json(const TraceElement& e) {
   if (e.key) o["key"] = *e.key;
   if (e.label) o["label"] = *e.label;
   if (e.text) o["text"] = *e.text;
+  // Elements keep their names to themselves; a named mark is known by it.
+  if (e.role == "mark" && e.name) o["name"] = *e.name;
+  if (e.link_target) o["linkTarget"] = *e.link_target;
   if (e.icon) o["icon"] = *e.icon;
   if (e.color) o["color"] = color_hex(*e.color);
   if (e.help) o["help"] = *e.help;
@@ -147,7 +150,9 @@ Json dump_element_tree(const RuntimeFramesBase& window, double seconds) {
   doc["animating"] = window.wants_another_frame();
   Json elements = Json::array();
   const std::map<std::string, Json> media = media_map(runtime);
-  for (const TraceElement& e : collect_trace_elements(runtime)) {
+  std::vector<TraceElement> listed = collect_trace_elements(runtime);
+  append_text_part_elements(runtime, listed);
+  for (const TraceElement& e : listed) {
     Json element = element_json(e);
     if (const auto it = media.find(e.path); it != media.end()) element["video"] = it->second;
     elements.push_back(std::move(element));

@@ -157,6 +157,40 @@ TEST_F(TreeDump, TheShownTooltipHasItsTextAndRectangle) {
   EXPECT_EQ(tooltip["rect"], Json::parse("[4.0, 46.0, 95.0, 24.0]"));
 }
 
+Element linked_view(Cx&, const Page&, WindowAppearance) {
+  return Element().key("root").fill().child(
+      text_element("See the docs now")
+          .key("note")
+          .text_links({TextSpan{"https://example.org", std::nullopt, "link", 4, 12}})
+          .text_marks({TextMark{std::nullopt, 0, 3}, TextMark{"soon", 13, 16}}));
+}
+
+// A text's links and named marks are entries of their own after the
+// window's elements, named by the text's path.
+TEST_F(TreeDump, LinksAndNamedMarksOfATextFollowTheElements) {
+  auto frames = make_runtime_frames<Page>("Inter", Page{}, &linked_view);
+  frames->window_resized(1, 200, 80);
+  frames->frame_tick(0, 1.0 / 60);
+  const Json doc = dump_element_tree(*frames, 0);
+  const Json& elements = doc["elements"];
+  ASSERT_EQ(elements.size(), 4u);
+  const Json& link = elements[2];
+  EXPECT_EQ(link["path"], "root/note#link-0");
+  EXPECT_EQ(link["role"], "link");
+  EXPECT_EQ(link["linkTarget"], "https://example.org");
+  EXPECT_EQ(link["text"], "the docs");
+  EXPECT_FALSE(link.contains("key"));
+  const Json& mark = elements[3];
+  EXPECT_EQ(mark["path"], "root/note#mark-1");
+  EXPECT_EQ(mark["role"], "mark");
+  EXPECT_EQ(mark["name"], "soon");
+  EXPECT_EQ(mark["text"], "now");
+  // Both lie inside the text, the mark after the link.
+  const Json& note = elements[1];
+  EXPECT_GE(link["rect"][0].get<double>(), note["rect"][0].get<double>());
+  EXPECT_GT(mark["rect"][0].get<double>(), link["rect"][0].get<double>());
+}
+
 TEST_F(TreeDump, SnapshotCutToAnElementByKeyOrPath) {
   for (const char* key : {"faded", "root/faded"}) {
     ToolingOptions options;

@@ -5,6 +5,7 @@
 // that is merged into the frame's record afterwards.
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "oskel-runtime/window_runtime.h"
@@ -33,6 +34,10 @@ bool apply_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowR
 
 // The same without the export measurement.
 bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame);
+
+// The node whose path is exactly `key`, through the commit's path and
+// identity maps; none when the identity now belongs to another path.
+std::optional<uint32_t> keyed_node_index(const WindowRuntimeCore& runtime, std::string_view key);
 
 // The export sample of a record about to be applied: its export name and
 // class, and where it happens (surface, scope, target). None for kinds that

@@ -52,4 +52,20 @@ std::optional<std::pair<uint32_t, MarkRect>> find_mark_rect(
 std::optional<std::array<float, 2>> script_text_target(const WindowRuntimeCore& runtime,
                                                        std::string_view name);
 
+// A link or a named mark of a text as the tooling exports it: its place
+// (the union of its pieces; a link's cut to what of the element shows), its
+// text (none for a secure text) and, for a link, how the pointer and the
+// keyboard hold it this frame.
+struct TextPartRecord {
+  enum class Kind : uint8_t { link, mark };
+  Kind kind = Kind::link;
+  uint32_t index = 0;  // in the text's links or marks
+  MarkRect rect{};
+  std::optional<std::string> text;
+  bool hovered = false, pressed = false, focused = false;
+};
+
+// The node's links, then its named marks, that have a piece on show.
+std::vector<TextPartRecord> text_part_records(const WindowRuntimeCore& runtime, uint32_t node);
+
 }  // namespace oskel

@@ -7,6 +7,7 @@
 #include "input/focus/modal_dismiss.h"
 #include "input/pointer/link_activation.h"
 #include "oskel-runtime/drop_targets.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/gestures.h"
@@ -74,6 +75,16 @@ const ElementProps* find_props(WindowRuntimeCore& runtime, const std::string& ke
                     : find_node_by_key_path(runtime.tree.nodes, key);
   }
   if (!index) return nullptr;
+  // An element on its way out hears nothing more; a new one of the same
+  // path may stand beside it.
+  if (is_in_exiting_subtree(runtime, *index)) {
+    index.reset();
+    for (uint32_t i = 0; i < runtime.tree.nodes.size() && !index; ++i) {
+      const RetainedNode& n = runtime.tree.nodes[i];
+      if (!n.taken && n.path == key && !is_in_exiting_subtree(runtime, i)) index = i;
+    }
+    if (!index) return nullptr;
+  }
   const RetainedNode& node = runtime.tree.nodes[*index];
   return node.props ? &*node.props : nullptr;
 }
@@ -118,9 +129,14 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
   if (call.button) {
     requests.set_pointer_button(*call.button);
   }
-  if (drag) requests.drag = *drag;
+  if (drag) {
+    requests.drag = *drag;
+    if (drag->phase == DragPhase::move) requests.frame_flag_a = true;
+  }
   Outcome outcome = call_handler(runtime, *handler, call.point, requests);
   if (drag) {
+    // What the handler left in the carried value goes to the drag's next step.
+    if (requests.drag) runtime.hub.drag_carried = requests.drag->carried;
     if (drag->phase != DragPhase::move && runtime.hub.trace.active()) {
       trace_input_line(
           runtime.hub.trace,
@@ -132,15 +148,25 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
 
 bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange& r,
                            WindowRequests& frame) {
-  const EventHandler* handler = find_slot(runtime, r.key, &ElementProps::on_hover_change);
+  // A hovered element that left the tree parked its handler to hear that
+  // the pointer left; the parked one goes first and leaves the list.
   EventHandler orphan;
   auto& orphans = runtime.hub.orphan_hover_handlers;
   const auto parked =
       std::find_if(orphans.begin(), orphans.end(), [&](const auto& e) { return e.first == r.key; });
-  if (!handler && !r.hovered && parked != orphans.end()) {
+  const EventHandler* handler = nullptr;
+  if (parked != orphans.end()) {
     orphan = std::move(parked->second);
     orphans.erase(parked);
-    handler = &orphan;
+    if (orphan) handler = &orphan;
+  }
+  if (!handler) handler = find_slot(runtime, r.key, &ElementProps::on_hover_change);
+  // One fading out still hears the pointer leave, never arrive.
+  for (uint32_t i = 0; !handler && !r.hovered && i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& n = runtime.tree.nodes[i];
+    if (n.taken || n.path != r.key) continue;
+    if (n.props && n.props->on_hover_change) handler = &n.props->on_hover_change;
+    break;
   }
   if (!handler) return false;
   WindowRequests requests = window_requests_new(runtime);
@@ -366,6 +392,15 @@ InputTime monotonic_now() {
 
 }  // namespace
 
+std::optional<uint32_t> keyed_node_index(const WindowRuntimeCore& runtime, std::string_view key) {
+  const auto id = runtime.tree.path_ids.find(key);
+  if (id == runtime.tree.path_ids.end()) return std::nullopt;
+  const auto index = runtime.tree.id_to_index.find(id->second);
+  if (!index || *index >= runtime.tree.nodes.size()) return std::nullopt;
+  if (runtime.tree.nodes[*index].path != key) return std::nullopt;
+  return index;
+}
+
 std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& runtime,
                                                      const InputRecord& record) {
   const auto exported = export_name(record.kind());
@@ -382,8 +417,10 @@ std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& ru
   }
   std::optional<uint32_t> node;
   if (target) node = live_node(runtime, *target);
-  if (exported->target == T::focused && node && runtime.tree.nodes[*node].edit_binding) {
-    sample.name = "key_edit";
+  if (exported->target == T::focused && target) {
+    const auto focused = keyed_node_index(runtime, *target);
+    if (focused && (runtime.tree.nodes[*focused].edit || runtime.tree.nodes[*focused].edit_binding))
+      sample.name = "key_edit";
   }
   // The surface: the first keyed element from the target up that covers at
   // least half the window.

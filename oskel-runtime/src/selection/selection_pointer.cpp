@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_trace.h"
@@ -251,8 +252,13 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
   runtime.frame.needs_frame = true;
 }
 
-void selection_release(WindowRuntimeCore& runtime) {
-  runtime.selection.state.dragging = false;
+bool selection_release(WindowRuntimeCore& runtime, bool moved_past_slop) {
+  const bool dragged = std::exchange(runtime.selection.state.dragging, false);
+  if (!dragged || !moved_past_slop) return false;
+  if (!selected_ranges(runtime).empty()) return true;
+  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  return anchor.valid() && focus.valid() && !(anchor == focus);
 }
 
 void selection_secondary_press(WindowRuntimeCore& runtime, float x, float y, bool taken) {

@@ -23,8 +23,10 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
 // Motion while a selection drag is held: the focus follows the pointer.
 void selection_drag(WindowRuntimeCore& runtime, float x, float y);
 
-// The release ends the drag; the selection stays.
-void selection_release(WindowRuntimeCore& runtime);
+// The release ends the drag; the selection stays. True when the drag,
+// having moved past the click slop, left a selection: selected ranges, or
+// ends that differ (other texts or rows outside the realised window).
+bool selection_release(WindowRuntimeCore& runtime, bool moved_past_slop);
 
 // A secondary press that no element takes remembers the selectable text
 // under it; the release over the same text opens the selection menu, whose

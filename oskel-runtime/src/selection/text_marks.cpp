@@ -7,6 +7,7 @@
 #include "commit/ellipsis_remap.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-text/decorations.h"
+#include "paint/link_paint.h"
 #include "selection/text_selection.h"
 
 namespace oskel {
@@ -161,6 +162,56 @@ std::optional<std::array<float, 2>> script_text_target(const WindowRuntimeCore& 
     }
   }
   return std::nullopt;
+}
+
+std::vector<TextPartRecord> text_part_records(const WindowRuntimeCore& runtime, uint32_t node) {
+  std::vector<TextPartRecord> out;
+  const RetainedNode& n = runtime.tree.nodes.at(node);
+  if (!n.text || (n.text->links.empty() && n.text->marks.empty())) return out;
+  const MarkRect shown = node_shown_rect(runtime, node);
+  MarkRect visible = shown;
+  if (const auto clip = node_painted_clip(runtime, node)) {
+    visible = {std::max(shown[0], (*clip)[0]), std::max(shown[1], (*clip)[1]),
+               std::min(shown[2], (*clip)[2]), std::min(shown[3], (*clip)[3])};
+  }
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  std::vector<MarkRect> pieces;
+  std::vector<LinkPiece> link_pieces;
+  std::vector<TextPartRecord> links;
+  for (uint32_t j = 0; j < n.text->links.size(); ++j) {
+    const TextSpan& link = n.text->links[j];
+    range_pieces(runtime, node, shown, link.start, link.end, 1.0f, pieces);
+    std::optional<MarkRect> united;
+    for (const MarkRect& r : pieces) {
+      link_pieces.push_back({j, Vec4{r[0] * d, r[1] * d, r[2] * d, r[3] * d}, 0});
+      const MarkRect cut{std::max(r[0], visible[0]), std::max(r[1], visible[1]),
+                         std::min(r[2], visible[2]), std::min(r[3], visible[3])};
+      if (!(cut[0] < cut[2] && cut[1] < cut[3])) continue;
+      if (!united)
+        united = cut;
+      else
+        fold_into(*united, cut);
+    }
+    if (!united) continue;
+    links.push_back(
+        {TextPartRecord::Kind::link, j, *united, node_text_between(*n.text, link.start, link.end)});
+  }
+  const LinkStates states = node_link_states(runtime, n, link_pieces);
+  for (TextPartRecord& r : links) {
+    r.hovered = states.hovered == r.index;
+    r.pressed = r.hovered && states.pressed;
+    r.focused = states.focused == r.index;
+    out.push_back(std::move(r));
+  }
+  const std::vector<std::optional<MarkRect>> bounds =
+      mark_bounds(*n.text, mark_rects(runtime, node, shown, 1.0f));
+  for (uint32_t m = 0; m < n.text->marks.size(); ++m) {
+    const TextMark& mark = n.text->marks[m];
+    if (!mark.name || !bounds[m]) continue;
+    out.push_back({TextPartRecord::Kind::mark, m, *bounds[m],
+                   node_text_between(*n.text, mark.start, mark.end)});
+  }
+  return out;
 }
 
 }  // namespace oskel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/layout_read.h"
@@ -133,6 +134,82 @@ TEST(InputDispatch, AnOrphanHoverHandlerStillHearsThatThePointerLeft) {
   push_input_record(f.core().pending_input, input::HoverChange{"gone", false});
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true, false}));
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"left"}));
+}
+
+uint32_t keyed(HubFixture& f, std::string_view key) {
+  const NodeList& nodes = f.core().tree.nodes;
+  for (uint32_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].key == key) return i;
+  ADD_FAILURE() << "no element " << key;
+  return 0;
+}
+
+// An element fading out takes no more input; only the pointer leaving it
+// still reaches its hover handler.
+TEST(InputDispatch, AnExitingElementHearsOnlyThePointerLeave) {
+  HubFixture f;
+  f.commit([&](Cx&) {
+    return Element().child(Element()
+                               .key("fading")
+                               .size(100, 40)
+                               .on_press(HubFixture::logger("press"))
+                               .on(&ElementProps::on_hover_change, HubFixture::logger("hover")));
+  });
+  const uint32_t node = keyed(f, "fading");
+  const std::string path = f.core().tree.nodes[node].path;
+  MotionWorld& world = f.core().motion;
+  const auto scene = scene_node_index(world, f.core().tree.nodes[node].node_id);
+  ASSERT_TRUE(scene);
+  world.scene.nodes[*scene].phase = kExiting;
+  push_input_record(f.core().pending_input, input::Press{path, {}});
+  push_input_record(f.core().pending_input, input::HoverChange{path, true});
+  push_input_record(f.core().pending_input, input::HoverChange{path, false});
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"hover"}));
+}
+
+// The value a drag handler carries goes from each step of a drag to the
+// next and starts again at 0 with the next drag; a move step marks the
+// handler's requests as coming from motion.
+TEST(InputDispatch, ADragCarriesItsHandlersValueFromStepToStep) {
+  HubFixture f;
+  std::vector<float> seen;
+  std::vector<bool> motion;
+  EventHandler counts = on_state<TestState>([&](TestState&, HandlerContext& cx, Point) {
+    seen.push_back(cx.requests->drag->carried);
+    motion.push_back(cx.requests->frame_flag_a);
+    cx.requests->drag->carried += 1;
+    return true;
+  });
+  f.commit([&](Cx&) {
+    return Element().child(Element().key("d").size(10, 10).on(&ElementProps::on_drag, counts));
+  });
+  const std::string path = f.core().tree.nodes[keyed(f, "d")].path;
+  auto step = [&](DragPhase phase) {
+    DragData data;
+    data.phase = phase;
+    push_input_record(f.core().pending_input, input::Drag{path, {}, data});
+  };
+  step(DragPhase::down);
+  for (int i = 0; i < 3; ++i) step(DragPhase::move);
+  step(DragPhase::up);
+  step(DragPhase::down);
+  f.apply_pending();
+  EXPECT_EQ(seen, (std::vector<float>{0, 1, 2, 3, 4, 0}));
+  EXPECT_EQ(motion, (std::vector<bool>{false, true, true, true, false, false}));
+}
+
+// The exact-path lookup trusts an identity only while it still names a
+// node of that path.
+TEST(InputDispatch, AKeyedLookupRefusesAnIdentityThatMovedToAnotherPath) {
+  HubFixture f;
+  f.commit([&](Cx&) { return Element().child(Element().key("field").size(10, 10)); });
+  const uint32_t node = keyed(f, "field");
+  const std::string path = f.core().tree.nodes[node].path;
+  EXPECT_EQ(keyed_node_index(f.core(), path), node);
+  EXPECT_FALSE(keyed_node_index(f.core(), "elsewhere"));
+  f.core().tree.path_ids.emplace("stale", f.core().tree.nodes[node].node_id);
+  EXPECT_FALSE(keyed_node_index(f.core(), "stale"));
 }
 
 TEST(InputDispatch, AHandlerOfAnotherStateTypeStopsTheProgram) {

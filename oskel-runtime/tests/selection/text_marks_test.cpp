@@ -127,5 +127,38 @@ TEST(TextMarks, AScriptNameFindsALinkByItsTargetThenAMarkByItsName) {
   EXPECT_FALSE(script_text_target(f.core(), "nothing-by-this-name"));
 }
 
+// What the tooling lists of a text: its links on show with their states,
+// then its named marks; a link scrolled out of its viewport is left out.
+TEST(TextMarks, PartsOfATextAreItsShownLinksThenItsNamedMarks) {
+  MarksFixture f;
+  // Below the viewport at first: the mark is listed, the link is not.
+  std::vector<TextPartRecord> parts = text_part_records(f.core(), f.node("second"));
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].kind, TextPartRecord::Kind::mark);
+  apply_reveal(f.core(), RevealRequest{"second", std::nullopt, false, false}, true);
+  f.frame();
+  const uint32_t second = f.node("second");
+  parts = text_part_records(f.core(), second);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].kind, TextPartRecord::Kind::link);
+  EXPECT_EQ(parts[0].text, "Buy");
+  EXPECT_FALSE(parts[0].hovered);
+  EXPECT_EQ(parts[1].kind, TextPartRecord::Kind::mark);
+  EXPECT_EQ(parts[1].index, 0u);
+  EXPECT_EQ(parts[1].text, "milk ");
+  EXPECT_LT(parts[0].rect[2], parts[1].rect[2]);
+  // The pointer over the link, then held on it.
+  const MarkRect link = parts[0].rect;
+  f.core().pointer.pointer_position = {(link[0] + link[2]) / 2, (link[1] + link[3]) / 2};
+  f.core().pointer.hover_target = f.core().tree.nodes[second].path;
+  parts = text_part_records(f.core(), second);
+  EXPECT_TRUE(parts[0].hovered);
+  EXPECT_FALSE(parts[0].pressed);
+  f.core().pointer.text_press_active = true;
+  f.core().pointer.text_press_key = f.core().tree.nodes[second].path;
+  f.core().pointer.press_position = *f.core().pointer.pointer_position;
+  EXPECT_TRUE(text_part_records(f.core(), second)[0].pressed);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -34,6 +34,7 @@ struct TraceElement {
   bool hidden = false;
 
   std::optional<std::string> label, text, help, selected;
+  std::optional<std::string> link_target;  // where a link of a text leads
   std::optional<std::uint32_t> level;
   std::optional<bool> expanded;
   bool item_selected = false;
@@ -50,5 +51,14 @@ struct TraceElement {
 // Tombstones left by memo reuse are not elements and are left out; a
 // parent index always points at an earlier entry.
 std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtime);
+
+// Appends to `elements` (made by collect_trace_elements) one entry per link
+// and per named mark of each text on show, copied from the text's entry:
+// path P + "#link-N" or P + "#mark-N" (N its index in the text's links or
+// marks), the link's kind name or "mark", the mark's name, the link's
+// target, the text of its range (none for a secure text), where it lies,
+// and a link's hover and press (1 or 0) and keyboard focus.
+void append_text_part_elements(const WindowRuntimeCore& runtime,
+                               std::vector<TraceElement>& elements);
 
 }  // namespace oskel

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover.h"
@@ -31,6 +32,16 @@ bool outside_window(const WindowRuntimeCore& runtime) {
 
 const ElementProps* props_of(const RetainedNode& node) {
   return node.props ? node.props.get() : nullptr;
+}
+
+// A leaving copy of an element hears nothing of the release.
+std::optional<uint32_t> staying_node_by_key(const WindowRuntimeCore& runtime,
+                                            std::string_view key) {
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (!node.taken && node.path == key && !is_in_exiting_subtree(runtime, i)) return i;
+  }
+  return std::nullopt;
 }
 
 bool has_drag(const RetainedNode& node) {
@@ -364,7 +375,8 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
   const bool leave_was_pending = p.leave_pending;
   p.drag_out_armed = false;
   if (runtime.pointer.pointer_position != std::array<float, 2>{x, y}) pointer_moved(runtime, x, y);
-  selection_release(runtime);
+  // A drag that selected text is not also a click on what holds the text.
+  const bool selection_made = selection_release(runtime, p.moved_past_slop);
   p.text_press_key.reset();
   const bool text_press = std::exchange(p.text_press_active, false);
   if (auto capture = std::exchange(p.capture, std::nullopt)) {
@@ -373,7 +385,7 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
     const bool double_pending = std::exchange(p.double_press_pending, false);
     if (p.moved_past_slop) p.click_counter.key.reset();
     refresh_hover(runtime);
-    const auto index = text_press ? std::nullopt : node_by_key(runtime.tree.nodes, capture->key);
+    const auto index = text_press ? std::nullopt : staying_node_by_key(runtime, capture->key);
     if (index) {
       const RetainedNode& node = runtime.tree.nodes[*index];
       const ElementProps* props = props_of(node);
@@ -385,7 +397,7 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
           link_at_point(runtime, *index, x, y) == link->second) {
         queue(runtime, input::Link{capture->key, link->second});
       }
-      if (props && props->on_press && p.click_armed) {
+      if (props && props->on_press && p.click_armed && !selection_made) {
         queue(runtime, input::Press{capture->key, button});
       }
       const double now = runtime_now(runtime);
@@ -432,7 +444,7 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
           input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
   }
   p.drag_out_armed = false;
-  selection_release(runtime);
+  selection_release(runtime, false);
   p.text_press_memory.reset();
   p.text_press_key.reset();
   p.text_press_active = false;

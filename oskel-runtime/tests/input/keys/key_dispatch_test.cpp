@@ -428,36 +428,53 @@ TEST(KeyDispatch, EnterPressesTheDefaultButtonUnlessTheFocusOwnsTheArrows) {
   }
 }
 
-TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
-  KeyFixture f;
-  auto member = [](const char* k, bool is_default = false) {
-    return Element().key(k).size(20, 20).focusable().focus_option(is_default);
+// A focus group of a list kind is one Tab stop, its chosen or focused
+// member; other groups leave each member a stop of its own. Arrows move
+// inside every group, wrapping where the kind does not stop at the ends.
+TEST(FocusOrder, ListGroupsGiveOneStopAndHiddenContainersNone) {
+  using Keys = std::vector<std::string>;
+  struct Case {
+    const char* kind;
+    Keys stops, stops_focused;
+    KeyKind arrow;
   };
-  f.commit([&](Cx&) {
-    return Element()
-        .child(Element().key("before").size(20, 20).focusable())
-        .child(Element()
-                   .key("group")
-                   .kind_name("toolbar")
-                   .focus_group()
-                   .child(member("m1"))
-                   .child(member("m2", true))
-                   .child(member("m3")))
-        .child(Element().key("hidden").opacity(0).child(member("inside")))
-        .child(Element().key("zero").size(0, 20).focusable());
-  });
-  auto stops = [&] {
-    std::vector<std::string> keys;
-    for (uint32_t i : focus_order(f.core())) keys.push_back(*f.core().tree.nodes[i].key);
-    return keys;
+  const Case cases[] = {
+      {"listbox", {"before", "m2"}, {"before", "m3"}, KeyKind::down},
+      {"list", {"before", "m2"}, {"before", "m3"}, KeyKind::up},
+      {"toolbar", {"before", "m1", "m2", "m3"}, {"before", "m1", "m2", "m3"}, KeyKind::right},
+      {"group", {"before", "m1", "m2", "m3"}, {"before", "m1", "m2", "m3"}, KeyKind::right},
   };
-  EXPECT_EQ(stops(), (std::vector<std::string>{"before", "m2"}));
-  f.focus("m3");
-  EXPECT_EQ(stops(), (std::vector<std::string>{"before", "m3"}));
-  // Arrows move inside the group, wrapping in a plain group.
-  f.press(named(KeyKind::right));
-  f.apply();
-  EXPECT_EQ(f.core().focus.focused_path, f.path_of("m1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    KeyFixture f;
+    auto member = [](const char* k, bool is_default = false) {
+      return Element().key(k).size(20, 20).focusable().focus_option(is_default);
+    };
+    f.commit([&](Cx&) {
+      return Element()
+          .child(Element().key("before").size(20, 20).focusable())
+          .child(Element()
+                     .key("group")
+                     .kind_name(c.kind)
+                     .focus_group()
+                     .child(member("m1"))
+                     .child(member("m2", true))
+                     .child(member("m3")))
+          .child(Element().key("hidden").opacity(0).child(member("inside")))
+          .child(Element().key("zero").size(0, 20).focusable());
+    });
+    auto stops = [&] {
+      Keys keys;
+      for (uint32_t i : focus_order(f.core())) keys.push_back(*f.core().tree.nodes[i].key);
+      return keys;
+    };
+    EXPECT_EQ(stops(), c.stops);
+    f.focus("m3");
+    EXPECT_EQ(stops(), c.stops_focused);
+    f.press(named(c.arrow));
+    f.apply();
+    EXPECT_EQ(f.core().focus.focused_path, f.path_of(c.arrow == KeyKind::up ? "m2" : "m1"));
+  }
 }
 
 TEST(KeyDispatch, TabInAMultiLineFieldIndentsListsAndLeavesParagraphs) {

@@ -295,6 +295,37 @@ TEST(PointerClicks, ReleaseOutsideGivesNoPressAndComingBackDoes) {
   EXPECT_EQ(f.take(), Strings{"press #0/a"});
 }
 
+// Selectable text that is itself pressable: a click presses it, a drag
+// that selects some of its text does not.
+TEST(PointerClicks, ADragThatSelectsTextIsNoPress) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element().child(text_element("Select some of these words")
+                               .key("t")
+                               .size(300, 30)
+                               .selectable()
+                               .on_press(noop()));
+  });
+  struct Case {
+    const char* name;
+    float release_x;
+    Strings records;
+  };
+  const Case cases[] = {
+      {"a click", 22, {"press #0/t"}},
+      {"a drag over words", 150, {}},
+  };
+  for (const Case& c : cases) {
+    f.at(10.0 * (&c - cases));
+    pointer_press(f.core(), 20, 15);
+    pointer_moved(f.core(), c.release_x, 15);
+    pointer_release_entry(f.core(), c.release_x, 15);
+    Strings got = f.take();
+    std::erase_if(got, [](const std::string& s) { return !s.starts_with("press"); });
+    EXPECT_EQ(got, c.records) << c.name;
+  }
+}
+
 TEST(PointerDrags, DownMovesAndUpWithTheDelta) {
   PointerFixture f;
   f.show(two_buttons);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oskel-motion/stop.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -312,9 +313,18 @@ bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
 }
 
 bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
+  const NodeList& nodes = runtime.tree.nodes;
+  if (runtime.virtual_lists.empty() || nodes.empty()) return false;
   bool queued = false;
-  for (auto& [path, state] : runtime.virtual_lists) {
-    if (!state.visible_rows) continue;
+  // Lists are reached through their live nodes, so that a list that left
+  // the tree, or one animating out, reports nothing.
+  for (uint32_t j = 0; j < nodes.size(); ++j) {
+    if (nodes[j].taken) continue;
+    const auto found = runtime.virtual_lists.find(nodes[j].path);
+    if (found == runtime.virtual_lists.end() || !found->second.visible_rows) continue;
+    if (is_in_exiting_subtree(runtime, j)) continue;
+    const std::string& path = found->first;
+    VirtualListState& state = found->second;
     bool pinned = false;
     float s = 0;
     if (const auto id = runtime.tree.path_ids.find(state.viewport_path);

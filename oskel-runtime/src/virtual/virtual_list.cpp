@@ -312,17 +312,37 @@ bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
   return false;
 }
 
+namespace {
+
+// The list's node while it is in the live tree; none once it left.
+std::optional<uint32_t> live_list_node(const WindowRuntimeCore& runtime, const std::string& path) {
+  const TreeState& tree = runtime.tree;
+  const auto id = tree.path_ids.find(path);
+  if (id == tree.path_ids.end()) return std::nullopt;
+  const auto index = tree.id_to_index.find(id->second);
+  if (index == tree.id_to_index.end() || index->second >= tree.nodes.size() ||
+      tree.nodes[index->second].taken || tree.nodes[index->second].path != path)
+    return std::nullopt;
+  return index->second;
+}
+
+}  // namespace
+
 bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
-  const NodeList& nodes = runtime.tree.nodes;
-  if (runtime.virtual_lists.empty() || nodes.empty()) return false;
+  if (runtime.virtual_lists.empty() || runtime.tree.nodes.empty()) return false;
+  // A list that left the tree, or one animating out, reports nothing; the
+  // others report in tree order.
+  std::vector<std::pair<uint32_t, decltype(runtime.virtual_lists)::iterator>> lists;
+  for (auto it = runtime.virtual_lists.begin(); it != runtime.virtual_lists.end(); ++it) {
+    if (!it->second.visible_rows) continue;
+    const auto node = live_list_node(runtime, it->first);
+    if (!node || is_in_exiting_subtree(runtime, *node)) continue;
+    lists.emplace_back(*node, it);
+  }
+  std::sort(lists.begin(), lists.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   bool queued = false;
-  // Lists are reached through their live nodes, so that a list that left
-  // the tree, or one animating out, reports nothing.
-  for (uint32_t j = 0; j < nodes.size(); ++j) {
-    if (nodes[j].taken) continue;
-    const auto found = runtime.virtual_lists.find(nodes[j].path);
-    if (found == runtime.virtual_lists.end() || !found->second.visible_rows) continue;
-    if (is_in_exiting_subtree(runtime, j)) continue;
+  for (const auto& [node, found] : lists) {
     const std::string& path = found->first;
     VirtualListState& state = found->second;
     bool pinned = false;

@@ -123,10 +123,14 @@ float loop_sample(const LoopTrack& track, bool reduced_motion, double now, doubl
   return 1.0f;
 }
 
+Easing loop_default_easing() {
+  return easing_cubic_bezier(0.42f, 0.0f, 0.58f, 1.0f);
+}
+
 std::optional<EasePoint> loop_pair_sample(const LoopTrack& track, bool hold, double now) {
   const EasePoint* from = nullptr;
   const EasePoint* to = nullptr;
-  Easing easing = easing_ease_in_out();
+  Easing easing = loop_default_easing();
   if (const auto* d = std::get_if<Drift>(&track.spec.variant)) {
     from = &d->from;
     to = &d->to;

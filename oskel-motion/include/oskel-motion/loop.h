@@ -75,6 +75,9 @@ std::optional<SequenceKey> sequence_sample(const LoopTrack& track, bool reduced_
 void loop_track_shift(LoopTrack& track, double dt);
 double loop_phase_at(const LoopTrack& track, double now);
 
+// The easing of a Drift loop: the CSS ease-in-out curve (0.42, 0, 0.58, 1).
+Easing loop_default_easing();
+
 // The pair of a Drift or EasedDrift loop at `now`, scaled by its intensity;
 // held at half way while `hold` is set. None for the other loop kinds.
 std::optional<EasePoint> loop_pair_sample(const LoopTrack& track, bool hold, double now);

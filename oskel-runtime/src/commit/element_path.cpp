@@ -79,4 +79,8 @@ bool key_path_matches(std::string_view query, std::string_view path,
   return true;
 }
 
+bool key_path_has_segment(std::string_view path, std::optional<std::string_view> name) {
+  return !name || element_path_has_segment<bool>(path, true, *name).has_value();
+}
+
 }  // namespace oskel

@@ -37,6 +37,10 @@ bool path_is_inside(std::string_view path, std::string_view scope);
 bool key_path_matches(std::string_view query, std::string_view path,
                       std::optional<std::string_view> key);
 
+// Whether one of the "/"-separated segments of `path` (empty ones too) is
+// `name`; any path has it when no name is given.
+bool key_path_has_segment(std::string_view path, std::optional<std::string_view> name);
+
 // The entry's value when its path has `segment` as one of its "/"-separated
 // pieces ("a/memo/b" has "memo", "a/memo2" does not); none otherwise.
 template <class Value>

@@ -103,7 +103,7 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
   }
   const std::string_view key = std::string_view(r.key).substr(r.key.rfind('/') + 1);
   for (auto& [path, list] : runtime.virtual_lists) {
-    if (r.scope && !element_path_has_segment<bool>(path, true, *r.scope)) continue;
+    if (!key_path_has_segment(path, r.scope)) continue;
     const auto row = list.row_map.find(std::string(key));
     if (row == list.row_map.end()) continue;
     const auto viewport = node_by_path(runtime, list.viewport_path);

@@ -20,9 +20,7 @@ std::optional<uint32_t> reveal_target_node(const WindowRuntimeCore& runtime, std
     const bool by_path = match == TargetMatch::key_or_path && node.path == key;
     if (!by_path && !key_path_matches(key, node.path, node.key)) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;
-    if (scope && node.parent &&
-        !element_path_has_segment<bool>(nodes[*node.parent].path, true, *scope))
-      continue;
+    if (scope && node.parent && !key_path_has_segment(nodes[*node.parent].path, *scope)) continue;
     return i;
   }
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
+#include "scroll/growth_rows.h"
 #include "scroll/span_targets.h"
 #include "scroll/sticky.h"
 
@@ -46,6 +47,17 @@ std::optional<uint32_t> target_of(const WindowRuntimeCore& runtime, std::string_
   return std::nullopt;
 }
 
+// A pinned viewport whose growth rows still move lets go of its end.
+void release_pin_over_growth(WindowRuntimeCore& runtime, uint32_t viewport) {
+  const auto child = growth_child(runtime, viewport);
+  if (!child) return;
+  const auto& states = runtime.scroll.growth.states;
+  const auto g = states.find(runtime.tree.nodes[*child].node_id);
+  if (g == states.end() || !g->second.busy) return;
+  const auto at = runtime.scroll.viewports.find(runtime.tree.nodes[viewport].node_id);
+  if (at != runtime.scroll.viewports.end()) at->second.pinned_to_end = false;
+}
+
 bool names_viewport(const WindowRuntimeCore& runtime, const std::string& path) {
   for (const ScrollRequest& r : runtime.scroll.requests) {
     if (r.viewport == path) return true;
@@ -57,7 +69,7 @@ bool names_viewport(const WindowRuntimeCore& runtime, const std::string& path) {
 }
 
 bool has_segment(std::string_view path, std::string_view name) {
-  return element_path_has_segment<bool>(path, true, name).has_value();
+  return key_path_has_segment(path, name);
 }
 
 bool within_scope(std::string_view path, std::string_view scope) {
@@ -224,7 +236,7 @@ void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::str
     // An anchor inside a header stuck at the top holds the header where it
     // shows while the request is pending.
     for (uint32_t f = *t; f != *d; f = *runtime.tree.nodes[f].parent) {
-      const StickyPlace place = sticky_place_of(runtime, f);
+      const StickyPlace place = sticky_spec_for_node(runtime, f);
       if (place.sticky_edge != static_cast<uint8_t>(StickyEdge::top) ||
           !(sticky_shift(runtime, f)[1] > 0)) {
         if (!runtime.tree.nodes[f].parent) break;
@@ -254,7 +266,13 @@ void drain_scroll_requests(WindowRuntimeCore& runtime) {
     for (const ScrollRequest& r : requests) {
       const auto viewport = node_by_path(runtime, r.viewport);
       if (!viewport || !is_vertical_viewport(runtime.tree.nodes[*viewport])) continue;
-      if (node_by_path(runtime, r.target)) continue;  // realised: the paint phase places it
+      if (const auto target = node_by_path(runtime, r.target)) {
+        // Realised: the paint phase places it. A viewport whose rows still
+        // grow under it follows the request rather than its end.
+        if (nearest_viewport(runtime, *target) == viewport)
+          release_pin_over_growth(runtime, *viewport);
+        continue;
+      }
       if (!r.list_key) continue;
       const auto list = runtime.virtual_lists.find(*r.list_key);
       if (list == runtime.virtual_lists.end()) continue;
@@ -370,15 +388,18 @@ void apply_scroll_requests(WindowRuntimeCore& runtime) {
                       at_end(next, s.y_max);
     s.offset_changed = true;
   }
-  std::erase_if(requests, [&](const ScrollRequest& r) {
-    const auto t = node_by_path(runtime, r.target);
-    if (!t) return true;
-    const auto v = nearest_viewport(runtime, *t);
-    if (!v) return false;
-    const ViewportScroll* s = scroll_of(runtime, *v);
-    if (!s || !s->pinned_to_end) return true;
-    return scrolled_top(runtime, *t) - scrolled_top(runtime, *v) <= r.distance + 0.5f;
-  });
+  std::erase_if(requests,
+                [&](const ScrollRequest& r) { return request_target_settled(runtime, r); });
+}
+
+bool request_target_settled(const WindowRuntimeCore& runtime, const ScrollRequest& r) {
+  const auto t = node_by_path(runtime, r.target);
+  if (!t) return true;
+  const auto v = nearest_viewport(runtime, *t);
+  if (!v) return false;
+  const ViewportScroll* s = scroll_of(runtime, *v);
+  if (!s || !s->pinned_to_end) return true;
+  return scrolled_top(runtime, *t) - scrolled_top(runtime, *v) <= r.distance + 0.5f;
 }
 
 }  // namespace oskel

@@ -50,6 +50,11 @@ void drain_scroll_requests(WindowRuntimeCore& runtime);
 // than half a point below its place).
 void apply_scroll_requests(WindowRuntimeCore& runtime);
 
+// The paint phase's retain test: true once a request has done its work (its
+// target is gone, or its viewport is not pinned, or the target reached its
+// place in a pinned one).
+bool request_target_settled(const WindowRuntimeCore& runtime, const ScrollRequest& r);
+
 // Which pending requests hold one of `header_paths` in a viewport pinned to
 // its end: each call answers the next one's index, in increasing order.
 struct HeldRequestScan {

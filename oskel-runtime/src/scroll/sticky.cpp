@@ -40,7 +40,7 @@ float finite_or_zero(float v) {
 
 }  // namespace
 
-StickyPlace sticky_place_of(const WindowRuntimeCore& runtime, uint32_t index) {
+StickyPlace sticky_spec_for_node(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.tree.nodes[index];
   // A pending request that keeps content in place holds the header it
   // lies in where it was, at the top.
@@ -55,7 +55,7 @@ StickyPlace sticky_place_of(const WindowRuntimeCore& runtime, uint32_t index) {
 
 std::array<float, 2> sticky_shift(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.tree.nodes[index];
-  const StickyPlace rare = sticky_place_of(runtime, index);
+  const StickyPlace rare = sticky_spec_for_node(runtime, index);
   if (rare.sticky_edge == 255 || !node.parent) return {0, 0};
   const RetainedNode& parent = runtime.tree.nodes[*node.parent];
   const auto& e = node.window_rect;
@@ -97,7 +97,7 @@ namespace {
 
 // Whether node `index` is shifted now by sticking to a top or bottom edge.
 bool stuck_vertically(const WindowRuntimeCore& runtime, uint32_t index) {
-  const StickyPlace rare = sticky_place_of(runtime, index);
+  const StickyPlace rare = sticky_spec_for_node(runtime, index);
   if (rare.sticky_edge == 255 || rare.sticky_edge == static_cast<uint8_t>(StickyEdge::left)) {
     return false;
   }

@@ -18,7 +18,7 @@ struct StickyPlace {
   float sticky_inset = 0;
   bool sticky_to_bottom = false;
 };
-StickyPlace sticky_place_of(const WindowRuntimeCore& runtime, uint32_t index);
+StickyPlace sticky_spec_for_node(const WindowRuntimeCore& runtime, uint32_t index);
 
 // The shift (x, y, points) that keeps sticky node `index` in place under its
 // viewport's present offsets; (0, 0) for a node that is not sticky, has no

@@ -111,8 +111,7 @@ std::optional<std::pair<uint32_t, MarkRect>> find_mark_rect(
   auto look = [&](uint32_t i) {
     const RetainedNode& n = runtime.tree.nodes.at(i);
     if (!n.text || n.text->marks.empty()) return;
-    if (scope && n.parent &&
-        !element_path_has_segment<bool>(runtime.tree.nodes[*n.parent].path, true, *scope))
+    if (scope && n.parent && !key_path_has_segment(runtime.tree.nodes[*n.parent].path, *scope))
       return;
     std::vector<uint32_t> named;
     for (uint32_t m = 0; m < n.text->marks.size(); ++m) {

@@ -21,6 +21,11 @@ TEST(ElementPath, SegmentsAreWholePieces) {
   EXPECT_EQ(element_path_has_segment<int>("a/memo/b", 7, "memo"), 7);
   EXPECT_EQ(element_path_has_segment<int>("a/memo2", 7, "memo"), std::nullopt);
   EXPECT_EQ(element_path_has_segment<int>(std::nullopt, 7, "memo"), std::nullopt);
+  // Empty segments are compared too; no name is had by every path.
+  EXPECT_TRUE(key_path_has_segment("a//b", ""));
+  EXPECT_FALSE(key_path_has_segment("a/b", ""));
+  EXPECT_TRUE(key_path_has_segment("a/b", std::nullopt));
+  EXPECT_FALSE(key_path_has_segment("a/bc", "b"));
 }
 
 TEST(ElementPath, BelowMeansAfterASlash) {

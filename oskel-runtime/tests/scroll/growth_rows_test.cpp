@@ -18,6 +18,7 @@
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "scroll/bottom_pinning.h"
+#include "scroll/scroll_anchoring.h"
 
 namespace oskel {
 namespace {
@@ -455,6 +456,29 @@ TEST(GrowthScroll, ARequestOnItsWayKeepsAGrowingViewportUnpinned) {
   f.core().scroll.requests.clear();
   step_scroll_motion(f.core(), 0);
   EXPECT_TRUE(s.pinned_to_end);
+}
+
+// A request whose target is realised in a pinned viewport over rows that
+// still move takes the viewport off its end; over resting rows it does not.
+TEST(GrowthScroll, DrainingARealisedRequestUnpinsOnlyOverMovingRows) {
+  for (const bool moving : {true, false}) {
+    SCOPED_TRACE(moving);
+    GrowthFixture f(true);
+    if (moving) {
+      scalar_spring_retarget(f.follower(19), 80);
+      step_scroll_followers(f.core(), 1.0f / 240);
+    }
+    ASSERT_EQ(f.state().busy, moving);
+    ViewportScroll& s = f.scroll();
+    s.pinned_to_end = true;
+    ScrollRequest request;
+    request.target = f.core().tree.nodes[f.index("row3")].path;
+    request.viewport = f.core().tree.nodes[f.index("list")].path;
+    f.core().scroll.requests.push_back(request);
+    drain_scroll_requests(f.core());
+    EXPECT_EQ(s.pinned_to_end, !moving);
+    EXPECT_EQ(f.core().scroll.requests.size(), 1u);  // the paint phase drops it
+  }
 }
 
 TEST(GrowthScroll, CompensationTakesOffGrowthAndEasesOutOnlyAfterAPause) {

@@ -7,6 +7,7 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/reveal_hold.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "scroll/reveal.h"
@@ -161,6 +162,37 @@ TEST(RevealRecord, ASpringingRevealFollowsItsTargetWhenContentAboveGrows) {
   const auto target = node_shown_rect(f.core(), *find_live_node_by_key(f.core(), "row12"));
   const auto view = node_shown_rect(f.core(), *find_live_node_by_key(f.core(), "list"));
   EXPECT_NEAR(target[3], view[3], 0.5);
+}
+
+// The hold aims a viewport again only while that viewport shows: one
+// painted shrunk to nothing is left where it is.
+TEST(RevealHold, AViewportPaintedShrunkToNothingIsNotAimed) {
+  RevealFixture f(0, false);
+  f.reveal("row12");
+  ASSERT_EQ(f.scroll().y, 320);
+  ASSERT_EQ(f.core().scroll.key_requests.size(), 1u);
+  const uint32_t list = *find_live_node_by_key(f.core(), "list");
+  ASSERT_TRUE(f.core().paint.painted[list]);
+  f.scroll().y = 0;
+  f.core().paint.states[list].zoom.scale = 0.00005f;
+  EXPECT_FALSE(hold_reveal_targets(f.core()));
+  EXPECT_EQ(f.scroll().y, 0);
+  f.core().paint.states[list].zoom.scale = 1;
+  EXPECT_TRUE(hold_reveal_targets(f.core()));
+  EXPECT_EQ(f.scroll().y, 320);
+}
+
+// A viewport pinned to its end that holds a revealed target already in its
+// place lets go of the end, so the target, not the end, decides the offset.
+TEST(RevealHold, AHeldTargetInPlaceUnpinsTheViewportsEnd) {
+  RevealFixture f(0, true);
+  f.reveal("row12");
+  const double placed = f.scroll().y;
+  ASSERT_EQ(f.core().scroll.key_requests.size(), 1u);
+  f.scroll().pinned_to_end = true;
+  EXPECT_FALSE(hold_reveal_targets(f.core()));
+  EXPECT_FALSE(f.scroll().pinned_to_end);
+  EXPECT_EQ(f.scroll().y, placed);
 }
 
 }  // namespace

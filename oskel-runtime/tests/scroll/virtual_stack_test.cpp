@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
@@ -282,20 +283,22 @@ struct Seen {
   std::vector<std::pair<size_t, size_t>> reports;
 };
 
+Element reporting_list_view(Cx&) {
+  Element list = Element().key("list").column().virtualize(40).on_visible_rows<Seen>(
+      [](Seen& s, HandlerContext&, size_t first, size_t last) {
+        s.reports.emplace_back(first, last);
+      });
+  for (int i = 0; i < 100; ++i) {
+    list = std::move(list).child(Element().key("r" + std::to_string(i)).height(40));
+  }
+  return Element().key("root").fill().child(
+      Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
+}
+
 TEST(VirtualStackVisibleRows, TheListHearsItsVisibleRowsOncePerChange) {
   WindowRuntime<Seen> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Seen{}};
   bind_app_state(window);
-  window.core.frame.view = [](Cx&) {
-    Element list = Element().key("list").column().virtualize(40).on_visible_rows<Seen>(
-        [](Seen& s, HandlerContext&, size_t first, size_t last) {
-          s.reports.emplace_back(first, last);
-        });
-    for (int i = 0; i < 100; ++i) {
-      list = std::move(list).child(Element().key("r" + std::to_string(i)).height(40));
-    }
-    return Element().key("root").fill().child(
-        Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
-  };
+  window.core.frame.view = reporting_list_view;
   window.core.tree.dirty = 1;
   const auto frame = [&] { frame_tick(window.core, 0, 1.0 / 60); };
   frame();
@@ -318,6 +321,28 @@ TEST(VirtualStackVisibleRows, TheListHearsItsVisibleRowsOncePerChange) {
   frame();
   ASSERT_EQ(window.app.reports.size(), 3u);
   EXPECT_EQ(window.app.reports[2], (std::pair<size_t, size_t>{1, 12}));
+}
+
+// A list whose subtree animates out reports nothing, even with rows it
+// has not reported yet; it reports again once the subtree stays.
+TEST(VirtualStackVisibleRows, AListAnimatingOutIsNotReported) {
+  WindowRuntime<Seen> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Seen{}};
+  bind_app_state(window);
+  window.core.frame.view = reporting_list_view;
+  window.core.tree.dirty = 1;
+  frame_tick(window.core, 0, 1.0 / 60);
+  window.core.virtual_lists.at("root/view/list").reported_range.reset();
+  const auto view = find_live_node_by_key(window.core, "view");
+  ASSERT_TRUE(view);
+  const auto slot = scene_node_index(window.core.motion, window.core.tree.nodes[*view].node_id);
+  ASSERT_TRUE(slot);
+  auto& phase = window.core.motion.scene.nodes[*slot].phase;
+  const auto shown = phase;
+  phase = kExiting;
+  window.core.paint.exit_cache.present = false;
+  EXPECT_FALSE(refresh_virtual_windows(window.core));
+  phase = shown;
+  EXPECT_TRUE(refresh_virtual_windows(window.core));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -312,22 +313,6 @@ bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
   return false;
 }
 
-namespace {
-
-// The list's node while it is in the live tree; none once it left.
-std::optional<uint32_t> live_list_node(const WindowRuntimeCore& runtime, const std::string& path) {
-  const TreeState& tree = runtime.tree;
-  const auto id = tree.path_ids.find(path);
-  if (id == tree.path_ids.end()) return std::nullopt;
-  const auto index = tree.id_to_index.find(id->second);
-  if (index == tree.id_to_index.end() || index->second >= tree.nodes.size() ||
-      tree.nodes[index->second].taken || tree.nodes[index->second].path != path)
-    return std::nullopt;
-  return index->second;
-}
-
-}  // namespace
-
 bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
   if (runtime.virtual_lists.empty() || runtime.tree.nodes.empty()) return false;
   // A list that left the tree, or one animating out, reports nothing; the
@@ -335,8 +320,8 @@ bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
   std::vector<std::pair<uint32_t, decltype(runtime.virtual_lists)::iterator>> lists;
   for (auto it = runtime.virtual_lists.begin(); it != runtime.virtual_lists.end(); ++it) {
     if (!it->second.visible_rows) continue;
-    const auto node = live_list_node(runtime, it->first);
-    if (!node || is_in_exiting_subtree(runtime, *node)) continue;
+    const auto node = keyed_node_index(runtime, it->first);
+    if (!node || runtime.tree.nodes[*node].taken || is_in_exiting_subtree(runtime, *node)) continue;
     lists.emplace_back(*node, it);
   }
   std::sort(lists.begin(), lists.end(),

@@ -10,6 +10,7 @@
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/gestures.h"
+#include "oskel-runtime/held_actions.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
@@ -132,16 +133,17 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
 
 bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange& r,
                            WindowRequests& frame) {
+  // A parked handler is taken out whether or not it is used: an element
+  // back in the tree answers with its own handler, and the parked one must
+  // not linger for a later report.
+  auto& parked = runtime.hub.parked_hover_handlers;
+  EventHandler held;
+  const auto at =
+      std::find_if(parked.begin(), parked.end(), [&](const auto& e) { return e.first == r.key; });
+  if (at != parked.end())
+    held = remove_action_entry(parked, static_cast<size_t>(at - parked.begin()));
   const EventHandler* handler = find_slot(runtime, r.key, &ElementProps::on_hover_change);
-  EventHandler orphan;
-  auto& orphans = runtime.hub.orphan_hover_handlers;
-  const auto parked =
-      std::find_if(orphans.begin(), orphans.end(), [&](const auto& e) { return e.first == r.key; });
-  if (!handler && !r.hovered && parked != orphans.end()) {
-    orphan = std::move(parked->second);
-    orphans.erase(parked);
-    handler = &orphan;
-  }
+  if (!handler && held) handler = &held;
   if (!handler) return false;
   WindowRequests requests = window_requests_new(runtime);
   const Point flag{r.hovered ? 1.0f : 0.0f, 0};
@@ -151,6 +153,7 @@ bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange&
 
 // The window's focus goes to its root element's handler.
 bool dispatch_window_focus(WindowRuntimeCore& runtime, bool focused, WindowRequests& frame) {
+  if (!focused) runtime.keys.pending_key_pair.reset();
   if (runtime.tree.nodes.empty() || runtime.tree.nodes[0].taken || !runtime.tree.nodes[0].props)
     return false;
   const EventHandler& handler = runtime.tree.nodes[0].props->on_window_focus;
@@ -208,19 +211,24 @@ std::array<float, 4> rect_values(const WindowRect& r) {
 }
 
 // The answer to a clipboard read a handler asked for: the read's callback
-// runs once; an answer nobody waits for is dropped.
-bool apply_clipboard_reply(WindowRuntimeCore& runtime, input::ClipboardReply& reply) {
-  auto& reads = runtime.hub.read_callbacks;
+// runs once, with a request record of its own; an answer nobody waits for
+// is dropped.
+bool apply_clipboard_reply(WindowRuntimeCore& runtime, input::ClipboardReply& reply,
+                           WindowRequests& frame) {
+  auto& reads = runtime.hub.clipboard_read_callbacks;
   const auto at = std::find_if(reads.begin(), reads.end(),
                                [&](const auto& entry) { return entry.first == reply.reply_id; });
   if (at == reads.end()) {
     reply.content.text.clear();
     return false;
   }
-  std::function<void(ClipboardContent)> callback = std::move(at->second);
-  reads.erase(at);
-  callback(std::move(reply.content));
-  return true;
+  ClipboardReadCallback callback =
+      remove_action_at(reads, static_cast<size_t>(at - reads.begin())).second;
+  WindowRequests requests = window_requests_new(runtime);
+  if (callback) callback(reply.content, requests);
+  callback = nullptr;
+  reply.content.text.clear();
+  return finish(runtime, {true, false}, std::move(requests), frame, false);
 }
 
 }  // namespace
@@ -500,7 +508,7 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
           }
           return std::exchange(runtime.focus.pointer_focus, false);
         } else if constexpr (std::is_same_v<T, input::ClipboardReply>) {
-          return apply_clipboard_reply(runtime, r);
+          return apply_clipboard_reply(runtime, r, frame);
         } else if constexpr (std::is_same_v<T, input::Dismiss>) {
           return apply_dismiss_record(runtime, r.key, frame);
         } else if constexpr (std::is_same_v<T, input::ClearFocus>) {

@@ -191,8 +191,9 @@ TEST_F(X11Keys, APasteWithoutATextBoxReachesTheWindowsRoot) {
           .child(Element().key("button").size(60, 40).focusable().on_press(
               on_state<Board>([](Board& b, HandlerContext& cx, Point) {
                 cx.requests->clipboard_reads.push_back(
-                    std::make_shared<std::optional<std::function<void(ClipboardContent)>>>(
-                        [log = b.log](ClipboardContent c) {
+                    std::make_shared<std::optional<
+                        std::function<void(const ClipboardContent&, WindowRequests&)>>>(
+                        [log = b.log](const ClipboardContent& c, WindowRequests&) {
                           log->add("read " + std::string(c.text.reveal()));
                         }));
               })))

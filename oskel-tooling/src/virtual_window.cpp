@@ -244,6 +244,8 @@ void VirtualWindow::popup_passes() {
 
 void VirtualWindow::tick(double elapsed) {
   m_time += elapsed;
+  // A file drag resting over the window: what is under it may have changed.
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) window_file_drag_rest(*core);
   // The virtual clock alone: a frame instant would start the window's clock
   // on the machine's time.
   m_frames->frame_tick(0, elapsed);

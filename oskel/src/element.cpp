@@ -454,7 +454,8 @@ Element&& Element::truncate_fade() && {
 }
 
 Element&& Element::selectable(bool on) && {
-  if (!text || edit_binding) return std::move(*this);
+  // Secure text never offers its characters to a selection.
+  if (!text || edit_binding || text->secure) return std::move(*this);
   element_text_make_mut(text).selectable = on;
   if (!on) return std::move(*this);
   // Selectable text shows the I-beam unless the element chose a cursor; a

@@ -129,6 +129,18 @@ TEST(Element, AUniqueRecordChangesInPlace) {
   EXPECT_EQ(e.text.get(), before);
 }
 
+// Props are the one record the accessor makes: an element without them
+// gets the default with only the written field changed.
+TEST(Element, WritingPropsOfAnElementWithoutThemStartsFromTheDefault) {
+  Element e;
+  ASSERT_FALSE(e.props);
+  props_make_mut(e.props).cursor = CursorKind::Grab;
+  ASSERT_TRUE(e.props);
+  EXPECT_EQ(e.props->cursor.kind(), CursorKind::Grab);
+  EXPECT_FALSE(e.props->on_press);
+  EXPECT_EQ(e.props.strong_count(), 1u);
+}
+
 TEST(Rc, ARecordOnlyWeaklySeenIsMovedNotCloned) {
   struct Counted {
     int copies = 0;
@@ -465,6 +477,11 @@ TEST(Element, SelectableLeavesElementsWithoutPlainTextUnchanged) {
   box = std::move(box).selectable();
   EXPECT_EQ(box.text && box.text->selectable, was_selectable);
   EXPECT_EQ(box.props ? box.props->cursor : CursorValue::none(), before);
+  Element hidden = text_element("secret");
+  element_text_make_mut(hidden.text).secure = true;
+  hidden = std::move(hidden).selectable();
+  EXPECT_FALSE(hidden.text->selectable);
+  EXPECT_FALSE(hidden.props);
 }
 
 }  // namespace

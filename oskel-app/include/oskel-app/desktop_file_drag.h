@@ -18,4 +18,9 @@ struct WindowRuntimeCore;
 void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step, std::vector<std::string> paths,
                       std::array<float, 2> at);
 
+// A step of the desktop without drag events: a drag resting over the
+// window looks again at what lies under it, since the content may have
+// changed or moved. True when a record was queued.
+bool window_file_drag_rest(WindowRuntimeCore& runtime);
+
 }  // namespace oskel

@@ -39,6 +39,12 @@ void file_drag_moved(WindowRuntimeCore& runtime, std::array<float, 2> position,
 void file_dropped(WindowRuntimeCore& runtime, std::optional<std::array<float, 2>> position,
                   std::vector<std::string> items);
 void file_drag_left(WindowRuntimeCore& runtime);
+// The host's look in a step without drag events, with the drag's place
+// worked out again from the last event: what lies under a resting drag can
+// change. A new target (or a change between accepting and refusing) queues
+// a move; over the same accepting target with a move handler, a changed
+// place queues one re-evaluation at a time. True when a record was queued.
+bool file_drag_reevaluate(WindowRuntimeCore& runtime, std::array<float, 2> position);
 
 // The frame's arm for a DropFiles record; true when a callback ran.
 bool dispatch_drop_files(WindowRuntimeCore& runtime, DropFilesPhase& record,

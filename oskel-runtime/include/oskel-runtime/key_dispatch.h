@@ -31,6 +31,16 @@ void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage);
 bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key);
 
 // Frame side.
+// The key code the repeat guard is given when a key is known only by its
+// value.
+inline constexpr uint8_t kKeyCodeFromValue = 255;
+// Keeps the key last pressed and the focus at that press. True (consumed)
+// for an auto-repeat of that key once focus moved since, so the repeat does
+// not reach the new focus. Modifier keys (by code or as modifier values)
+// leave it alone; a release forgets it.
+bool key_repeat_guard(WindowRuntimeCore& runtime, uint8_t code, const KeyValue* key, bool repeat,
+                      bool pressed = true);
+
 // Applies a KeyEvent, QueuedKey or KeyRelease record; false for other kinds.
 bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame);
 // Offers a raw key signal to the focused element's key-signal handler; true

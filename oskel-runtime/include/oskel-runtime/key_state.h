@@ -22,6 +22,13 @@ struct WindowRequests;
 using InputMethodHook =
     std::function<bool(const StateAccess&, const KeyEditEvent&, WindowRequests&)>;
 
+// The key last pressed (its physical code, or its value where the code is
+// unknown) and what had focus at that press.
+struct PendingKeyPair {
+  std::string key;
+  std::optional<std::string> focused;
+};
+
 struct KeyState {
   // The modifier state: shift, cmd, alt, ctrl, logo.
   std::array<uint8_t, 5> modifiers{};
@@ -59,6 +66,9 @@ struct KeyState {
   uint32_t held_keys = 0;
   uint32_t swallow_count = 0;
   bool swallow_next = false;
+  // An auto-repeat of this key is dropped once focus moved since its press;
+  // a release, the window losing focus and the cleared signal forget it.
+  std::optional<PendingKeyPair> pending_key_pair;
 };
 
 }  // namespace oskel

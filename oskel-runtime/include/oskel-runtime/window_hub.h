@@ -105,7 +105,7 @@ struct WindowHub {
   StateRef secondary_state;
   // Hover-change handlers of hovered elements that left the tree (also
   // those parked while their element is rebuilt): they still hear "left".
-  std::vector<std::pair<std::string, EventHandler>> orphan_hover_handlers;
+  std::vector<std::pair<std::string, EventHandler>> parked_hover_handlers;
   float drag_carried = 0;
   // The keys under the pointer, innermost last (the hover list).
   std::vector<std::string> hovered_keys;
@@ -134,9 +134,11 @@ struct WindowHub {
   // focused, for the window's own paste handler).
   std::optional<std::optional<std::string>> paste_target;
   bool clear_clipboard = false;
-  uint64_t next_read_id = 0;
-  std::vector<std::pair<uint64_t, std::function<void(ClipboardContent)>>> read_callbacks;
-  std::vector<uint64_t> reads_to_request;
+  // Clipboard reads handlers asked for: their callbacks in id order, and
+  // the ids not yet sent to the clipboard service. The first id is 1.
+  uint64_t next_clipboard_read_id = 0;
+  std::vector<std::pair<uint64_t, ClipboardReadCallback>> clipboard_read_callbacks;
+  std::vector<uint64_t> clipboard_read_ids;
   std::vector<QueuedClipboardRequest> clipboard_outbox;
   // The text last offered as the PRIMARY selection; forgotten when nothing is
   // selected, so selecting the same text again offers it again.

@@ -23,10 +23,15 @@
 namespace oskel {
 
 struct WindowRuntimeCore;
+struct WindowRequests;
 
 // A one-shot callback the requester can still withdraw by emptying the slot.
 template <class F>
 using SharedSlot = std::shared_ptr<std::optional<std::function<F>>>;
+
+// The answer to a clipboard read: the content, and a fresh request record
+// through which the callback asks the window for what follows.
+using ClipboardReadCallback = std::function<void(const ClipboardContent&, WindowRequests&)>;
 
 struct PointQuery {
   std::optional<std::string> scope;
@@ -180,7 +185,7 @@ struct WindowRequests {
   std::optional<SpringRequest> spring;
 
   // Lists.
-  std::vector<SharedSlot<void(ClipboardContent)>> clipboard_reads;
+  std::vector<SharedSlot<void(const ClipboardContent&, WindowRequests&)>> clipboard_reads;
   std::vector<PointQuery> point_queries;
   std::vector<TextFlightRequest> text_flights;
   std::vector<TextFlightRequest> aux_requests;

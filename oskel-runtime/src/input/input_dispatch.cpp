@@ -11,6 +11,7 @@
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/gestures.h"
+#include "oskel-runtime/held_actions.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_index.h"
@@ -148,19 +149,17 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
 
 bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange& r,
                            WindowRequests& frame) {
-  // A hovered element that left the tree parked its handler to hear that
-  // the pointer left; the parked one goes first and leaves the list.
-  EventHandler orphan;
-  auto& orphans = runtime.hub.orphan_hover_handlers;
-  const auto parked =
-      std::find_if(orphans.begin(), orphans.end(), [&](const auto& e) { return e.first == r.key; });
-  const EventHandler* handler = nullptr;
-  if (parked != orphans.end()) {
-    orphan = std::move(parked->second);
-    orphans.erase(parked);
-    if (orphan) handler = &orphan;
-  }
-  if (!handler) handler = find_slot(runtime, r.key, &ElementProps::on_hover_change);
+  // A parked handler is taken out whether or not it is used: an element
+  // back in the tree answers with its own handler, and the parked one must
+  // not linger for a later report.
+  auto& parked = runtime.hub.parked_hover_handlers;
+  EventHandler held;
+  const auto at =
+      std::find_if(parked.begin(), parked.end(), [&](const auto& e) { return e.first == r.key; });
+  if (at != parked.end())
+    held = remove_action_entry(parked, static_cast<size_t>(at - parked.begin()));
+  const EventHandler* handler = find_slot(runtime, r.key, &ElementProps::on_hover_change);
+  if (!handler && held) handler = &held;
   // One fading out still hears the pointer leave, never arrive.
   for (uint32_t i = 0; !handler && !r.hovered && i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& n = runtime.tree.nodes[i];
@@ -177,6 +176,7 @@ bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange&
 
 // The window's focus goes to its root element's handler.
 bool dispatch_window_focus(WindowRuntimeCore& runtime, bool focused, WindowRequests& frame) {
+  if (!focused) runtime.keys.pending_key_pair.reset();
   if (runtime.tree.nodes.empty() || runtime.tree.nodes[0].taken || !runtime.tree.nodes[0].props)
     return false;
   const EventHandler& handler = runtime.tree.nodes[0].props->on_window_focus;
@@ -234,19 +234,24 @@ std::array<float, 4> rect_values(const WindowRect& r) {
 }
 
 // The answer to a clipboard read a handler asked for: the read's callback
-// runs once; an answer nobody waits for is dropped.
-bool apply_clipboard_reply(WindowRuntimeCore& runtime, input::ClipboardReply& reply) {
-  auto& reads = runtime.hub.read_callbacks;
+// runs once, with a request record of its own; an answer nobody waits for
+// is dropped.
+bool apply_clipboard_reply(WindowRuntimeCore& runtime, input::ClipboardReply& reply,
+                           WindowRequests& frame) {
+  auto& reads = runtime.hub.clipboard_read_callbacks;
   const auto at = std::find_if(reads.begin(), reads.end(),
                                [&](const auto& entry) { return entry.first == reply.reply_id; });
   if (at == reads.end()) {
     reply.content.text.clear();
     return false;
   }
-  std::function<void(ClipboardContent)> callback = std::move(at->second);
-  reads.erase(at);
-  callback(std::move(reply.content));
-  return true;
+  ClipboardReadCallback callback =
+      remove_action_at(reads, static_cast<size_t>(at - reads.begin())).second;
+  WindowRequests requests = window_requests_new(runtime);
+  if (callback) callback(reply.content, requests);
+  callback = nullptr;
+  reply.content.text.clear();
+  return finish(runtime, {true, false}, std::move(requests), frame, false);
 }
 
 }  // namespace
@@ -537,7 +542,7 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
           }
           return std::exchange(runtime.focus.pointer_focus, false);
         } else if constexpr (std::is_same_v<T, input::ClipboardReply>) {
-          return apply_clipboard_reply(runtime, r);
+          return apply_clipboard_reply(runtime, r, frame);
         } else if constexpr (std::is_same_v<T, input::Dismiss>) {
           return apply_dismiss_record(runtime, r.key, frame);
         } else if constexpr (std::is_same_v<T, input::ClearFocus>) {

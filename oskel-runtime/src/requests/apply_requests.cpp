@@ -79,10 +79,10 @@ void queue_clipboard_requests(WindowRuntimeCore& runtime) {
     hub.clipboard_outbox.push_back({Kind::read_focused, std::nullopt, *hub.paste_target, 0});
     hub.paste_target.reset();
   }
-  for (uint64_t id : hub.reads_to_request) {
+  for (uint64_t id : hub.clipboard_read_ids) {
     hub.clipboard_outbox.push_back({Kind::read_callback, std::nullopt, std::nullopt, id});
   }
-  hub.reads_to_request.clear();
+  hub.clipboard_read_ids.clear();
 }
 
 }  // namespace
@@ -165,9 +165,9 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     if (!cell || !*cell) continue;
     auto callback = std::move(**cell);
     cell->reset();
-    const uint64_t id = ++hub.next_read_id;
-    hub.read_callbacks.emplace_back(id, std::move(callback));
-    hub.reads_to_request.push_back(id);
+    const uint64_t id = ++hub.next_clipboard_read_id;
+    hub.clipboard_read_callbacks.emplace_back(id, std::move(callback));
+    hub.clipboard_read_ids.push_back(id);
   }
   requests.clipboard_reads.clear();
   // Playground messages wait for the playground's next commit.

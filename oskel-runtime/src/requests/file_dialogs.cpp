@@ -1,6 +1,7 @@
 #include "oskel-runtime/file_dialogs.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/input_trace.h"
@@ -74,6 +75,16 @@ void drain_file_dialog_requests(WindowRuntimeCore& runtime) {
     file_dialog_result(runtime, answer.dialog_id, answer.result, runtime.requests);
     runtime.tree.dirty = 1;
   }
+  // Callbacks that keep asking for dialogs would keep the window alive
+  // forever: the rest are dropped uncalled.
+  std::fprintf(stderr,
+               "oskel: file dialog callbacks kept asking for dialogs while their window went "
+               "away; dropping %zu\n",
+               runtime.hub.dialog_callbacks.size());
+  runtime.hub.pending_dialog.reset();
+  runtime.hub.dialog_callbacks.clear();
+  std::erase_if(runtime.pending_input,
+                [](const InputRecord& r) { return r.kind() == InputKind::file_dialog_answer; });
 }
 
 }  // namespace oskel

@@ -129,7 +129,7 @@ TEST(InputDispatch, PointerFocusWithoutKeyReportsTrueOnceAfterAKeyedOne) {
 TEST(InputDispatch, AnOrphanHoverHandlerStillHearsThatThePointerLeft) {
   HubFixture f;
   f.commit([&](Cx&) { return Element(); });
-  f.core().hub.orphan_hover_handlers.emplace_back("gone", HubFixture::logger("left"));
+  f.core().hub.parked_hover_handlers.emplace_back("gone", HubFixture::logger("left"));
   push_input_record(f.core().pending_input, input::HoverChange{"gone", false});
   push_input_record(f.core().pending_input, input::HoverChange{"gone", false});
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true, false}));
@@ -210,6 +210,25 @@ TEST(InputDispatch, AKeyedLookupRefusesAnIdentityThatMovedToAnotherPath) {
   EXPECT_FALSE(keyed_node_index(f.core(), "elsewhere"));
   f.core().tree.path_ids.emplace("stale", f.core().tree.nodes[node].node_id);
   EXPECT_FALSE(keyed_node_index(f.core(), "stale"));
+}
+
+// Parked handlers of one path are used oldest first; an element back in the
+// tree answers with its own handler, and the parked one is gone with it.
+TEST(InputDispatch, ParkedHoverHandlersGoOldestFirstAndGiveWayToALiveElement) {
+  HubFixture f;
+  f.commit([&](Cx&) {
+    return Element().child(
+        Element().key("back").size(10, 10).on_hover_change(HubFixture::logger("live")));
+  });
+  auto& parked = f.core().hub.parked_hover_handlers;
+  parked.emplace_back("gone", HubFixture::logger("older"));
+  parked.emplace_back("back", HubFixture::logger("stale"));
+  parked.emplace_back("gone", HubFixture::logger("newer"));
+  for (const char* key : {"gone", "back", "gone"})
+    push_input_record(f.core().pending_input, input::HoverChange{key, false});
+  f.apply_pending();
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"older", "live", "newer"}));
+  EXPECT_TRUE(parked.empty());
 }
 
 TEST(InputDispatch, AHandlerOfAnotherStateTypeStopsTheProgram) {

@@ -94,6 +94,37 @@ TEST(FileDialogs, AnswersReachTheCallbackThroughTheNextFrame) {
   EXPECT_EQ(w.hub.trace.trace_log.back(), "file-dialog:answer:cancel");
 }
 
+// A callback that asks for a new dialog every time it hears its answer: a
+// closing window gives up after 64 passes, says so, and keeps only the
+// records that are no dialog answers.
+TEST(FileDialogs, AClosingWindowStopsCallbacksThatKeepAskingForDialogs) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  int calls = 0;
+  auto again = std::make_shared<std::function<void(const FileDialogResult&, WindowRequests&)>>();
+  *again = [&calls, self = std::weak_ptr(again)](const FileDialogResult&, WindowRequests& r) {
+    ++calls;
+    r.file_dialogs.push_back(
+        std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{{}, *self.lock()}));
+  };
+  WindowRequests first = window_requests_new(w);
+  first.file_dialogs.push_back(
+      std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{{}, *again}));
+  apply_handler_requests(w, first);
+  push_input_record(w.pending_input, input::FocusKey{"kept"});
+  testing::internal::CaptureStderr();
+  drain_file_dialog_requests(w);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(calls, 64);
+  EXPECT_EQ(said,
+            "oskel: file dialog callbacks kept asking for dialogs while their window went away; "
+            "dropping 1\n");
+  EXPECT_FALSE(w.hub.pending_dialog);
+  EXPECT_TRUE(w.hub.dialog_callbacks.empty());
+  ASSERT_EQ(w.pending_input.size(), 1u);
+  EXPECT_EQ(w.pending_input[0].kind(), InputKind::focus_key);
+}
+
 TEST(ApplyRequests, OverlaysCannotOpenFileDialogs) {
   HubFixture f;
   f.core().hub.overlay = true;
@@ -133,8 +164,9 @@ TEST(ApplyRequests, PasteAndReadsFollowTheWriteWithRisingIds) {
   r.paste = true;
   for (int i = 0; i < 3; ++i) {
     r.clipboard_reads.push_back(
-        std::make_shared<std::optional<std::function<void(ClipboardContent)>>>(
-            [](ClipboardContent) {}));
+        std::make_shared<
+            std::optional<std::function<void(const ClipboardContent&, WindowRequests&)>>>(
+            [](const ClipboardContent&, WindowRequests&) {}));
   }
   r.clipboard_reads[1]->reset();  // withdrawn by its requester
   apply_handler_requests(w, r);

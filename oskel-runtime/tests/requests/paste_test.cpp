@@ -118,6 +118,18 @@ TEST(Paste, TheFocusedFieldOrTheWindowRootTakesIt) {
   }
 }
 
+// A paste the field's own handler takes is still the field's paste.
+TEST(Paste, AFieldHandlerThatTakesThePasteIsTracedAsTheFields) {
+  PasteFixture f(true, true);
+  f.window.app.field_takes = true;
+  f.core().hub.trace.trace_on = true;
+  f.focus("field");
+  EXPECT_TRUE(f.paste(std::nullopt));
+  ASSERT_FALSE(f.core().hub.trace.trace_log.empty());
+  EXPECT_EQ(f.core().hub.trace.trace_log.back(), "paste field");
+  EXPECT_EQ(f.window.app.field.text, "");
+}
+
 TEST(Paste, APasteForAnotherFocusIsDropped) {
   PasteFixture f(true, true);
   f.focus("field");
@@ -202,9 +214,11 @@ TEST(ClipboardReplies, EachReadHearsItsAnswerOnce) {
   WindowRequests requests = window_requests_new(f.core());
   for (const char* name : {"first", "second"}) {
     requests.clipboard_reads.push_back(
-        std::make_shared<std::optional<std::function<void(ClipboardContent)>>>(
-            [&heard, name](ClipboardContent c) {
+        std::make_shared<
+            std::optional<std::function<void(const ClipboardContent&, WindowRequests&)>>>(
+            [&heard, name](const ClipboardContent& c, WindowRequests& asked) {
               heard.push_back(std::string(name) + " " + std::string(c.text.reveal()));
+              asked.reveals.push_back(RevealRequest{.key = name, .scope = std::nullopt});
             }));
   }
   apply_handler_requests(f.core(), requests);
@@ -221,6 +235,9 @@ TEST(ClipboardReplies, EachReadHearsItsAnswerOnce) {
   EXPECT_FALSE(reply(first, "again"));
   EXPECT_FALSE(reply(99, "stray"));
   EXPECT_EQ(heard, (std::vector<std::string>{"second b", "first a"}));
+  // What a callback asks of the window reaches the frame's record.
+  ASSERT_EQ(f.frame.reveals.size(), 2u);
+  EXPECT_EQ(f.frame.reveals[0].key, "second");
 }
 
 }  // namespace

@@ -524,7 +524,8 @@ ElementExtras clone_element_extras(const ElementExtras& extras);
 ElementProps clone_element_props(const ElementProps& props);
 ElementCallbacks clone_element_callbacks(const ElementCallbacks& callbacks);
 
-// Copy-on-write access by record; the slot must hold a record.
+// Copy-on-write access by record; the slot must hold a record, except for
+// the props, which an element without them gets as a copy of the default.
 inline ElementText& element_text_make_mut(Rc<ElementText>& slot) {
   return make_mut(slot);
 }
@@ -532,6 +533,7 @@ inline ElementExtras& extras_make_mut(Rc<ElementExtras>& slot) {
   return make_mut(slot);
 }
 inline ElementProps& props_make_mut(Rc<ElementProps>& slot) {
+  if (!slot) slot = make_rc<ElementProps>(clone_element_props(default_props()));
   return make_mut(slot);
 }
 inline ElementCallbacks& callbacks_make_mut(Rc<ElementCallbacks>& slot) {

@@ -5,6 +5,7 @@
 #include "input/fields/text_stamp.h"
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/held_actions.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel/edit_binding.h"
@@ -89,20 +90,21 @@ std::optional<uint32_t> paste_root(const WindowRuntimeCore& runtime) {
 
 bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests& requests) {
   // Pasted where the user no longer is: dropped.
-  if (paste.captured_focus && *paste.captured_focus != runtime.focus.focused_path) return false;
+  if (paste.captured_focus && action_focus_changed(runtime, *paste.captured_focus)) return false;
   const ClipboardContent& content = paste.content;
   const PastedContent offered{content.text.reveal(), content.html ? &*content.html : nullptr,
                               content.files, content.image};
   if (const auto field = focused_text_field(runtime)) {
     std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
-    if (binding->on_paste) {
-      HandlerContext cx{&requests};
-      StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-      PasteHandler held = binding->on_paste;
-      if (held(access, cx, offered)) return true;
-      requests.dispatch_flag = false;
-    }
     const bool edited = edit_focused(runtime, requests, [&](EditModel& model) {
+      if (binding->on_paste) {
+        // The field's own paste handler may take the content instead.
+        HandlerContext cx{&requests};
+        StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
+        PasteHandler held = binding->on_paste;
+        if (held(access, cx, offered)) return;
+        requests.dispatch_flag = false;
+      }
       if (content.html && model.rich && !model.secure)
         edit_paste(model, *content.html, content.text.reveal(), false);
       else if (!content.text.empty() || (!content.html && content.files.empty() && !content.image))
@@ -140,6 +142,8 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
     if (ime_goes_to_hook(runtime, edit->event)) {
       handled = offer_to_hook(runtime, edit->event, requests);
     } else {
+      // Typed text ends a run of presses: the next press counts from one.
+      if (focused_text_field(runtime)) runtime.pointer.text_press_memory.reset();
       EditImeEvent event = ime_event_of(*edit);
       handled =
           edit_focused(runtime, requests, [&](EditModel& model) { edit_apply_ime(model, event); });

@@ -5,6 +5,7 @@
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/held_actions.h"
 
 namespace oskel {
 
@@ -26,11 +27,11 @@ bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
   const auto index = live_node_by_path(runtime, key);
   if (!index) return false;
   const RetainedNode& node = runtime.tree.nodes[*index];
-  if (!node.props || !node.props->on_dismiss) return false;
-  const EventHandler dismiss = node.props->on_dismiss;
+  std::optional<EventHandler> dismiss = element_dismiss_action(node.props.get());
+  if (!dismiss) return false;
   focus_element(runtime, std::nullopt);
   WindowRequests requests = window_requests_new(runtime);
-  call_press_handler(runtime, dismiss, {}, requests);
+  call_press_handler(runtime, *dismiss, {}, requests);
   merge_window_requests(frame, std::move(requests));
   return true;
 }

@@ -335,21 +335,29 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
 static bool selection_key(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                           WindowRequests& requests) {
   const KeyModifiers& m = key.modifiers;
-  if (key.value.kind != KeyKind::command || !m.cmd || m.alt || m.logo || m.shift) return false;
-  if (key.value.character == U'a') return !repeat && select_all(runtime);
+  if (repeat || key.value.kind != KeyKind::command || !m.cmd || m.alt || m.shift ||
+      (m.ctrl && m.logo))
+    return false;
+  // A focused text field selects and copies its own text.
+  if (focused_text_field(runtime)) return false;
+  if (key.value.character == U'a') return select_all(runtime);
   if (key.value.character != U'c') return false;
   auto copied = copy_selection_text(runtime);
   if (!copied) return false;
   runtime.selection.last_copy_truncated = copied->truncated;
-  if (!repeat)
-    requests.clipboard_write =
-        ClipboardContent{kiv::SecretString(std::move(copied->text)), std::nullopt, std::nullopt};
+  if (runtime.hub.trace.active()) {
+    const SelectionState& state = runtime.selection.state;
+    const std::string key_text =
+        state.anchor_row ? state.anchor_row->row_key : state.anchor_path.value_or(std::string());
+    trace_input_line(runtime.hub.trace, "copy " + key_text);
+  }
+  requests.clipboard_write =
+      ClipboardContent{kiv::SecretString(std::move(copied->text)), std::nullopt, std::nullopt};
   return true;
 }
 
 bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                              WindowRequests& requests) {
-  if (page_key_scroll(runtime, key)) return true;
   if (selection_key(runtime, key, repeat, requests)) return true;
   const KeyModifiers& m = key.modifiers;
   const bool menu_key =
@@ -357,8 +365,9 @@ bool key_commands_after_edit(WindowRuntimeCore& runtime, const KeyInput& key, bo
       (key.value.kind == KeyKind::function && key.value.number == 10 && m.shift && !m.logo);
   if (menu_key && !m.cmd && !m.alt && !m.ctrl && !repeat) {
     if (const auto focused = focused_focusable(runtime))
-      return context_menu_key(runtime, *focused, requests);
+      if (context_menu_key(runtime, *focused, requests)) return true;
   }
+  if (page_key_scroll(runtime, key)) return true;
   if (key.value.kind == KeyKind::escape && !m.cmd && !m.alt && !m.ctrl && !m.shift &&
       runtime.tooling.playground_escape)
     return runtime.tooling.playground_escape();

@@ -174,6 +174,10 @@ void handle_key_event(WindowRuntimeCore& runtime, input::KeyEvent event) {
 }
 
 void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
+  // The modifiers hold from the signal on: a press that arrives before the
+  // next frame applies this record reads them already.
+  store_modifiers(runtime,
+                  signal.form() == KeySignal::Form::cleared ? KeyModifiers{} : signal.modifiers());
   if (escape_ends_pointer_press(runtime, signal)) return;
   input::KeyEvent record;
   record.signal = signal;
@@ -199,6 +203,33 @@ bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
   return true;
 }
 
+bool key_repeat_guard(WindowRuntimeCore& runtime, uint8_t code, const KeyValue* key, bool repeat,
+                      bool pressed) {
+  constexpr uint8_t kModifierCodes[] = {50, 51, 53, 55, 56, 58, 59, 60, 61, 115};
+  if (code != kKeyCodeFromValue && std::find(std::begin(kModifierCodes), std::end(kModifierCodes),
+                                             code) != std::end(kModifierCodes))
+    return false;
+  if (code == kKeyCodeFromValue && (!key || key->kind == KeyKind::modifier)) return false;
+  auto& pair = runtime.keys.pending_key_pair;
+  if (!pressed) {
+    pair.reset();
+    return false;
+  }
+  std::string identity;
+  if (code != kKeyCodeFromValue) {
+    identity = "#" + std::to_string(code);
+  } else {
+    identity = std::string(key_value_name(*key)) + ":" + std::string(key->text.reveal()) + ":" +
+               std::to_string(static_cast<uint32_t>(key->character)) + ":" +
+               std::to_string(key->number);
+  }
+  if (!repeat) {
+    pair = PendingKeyPair{std::move(identity), runtime.focus.focused_path};
+    return false;
+  }
+  return pair && pair->key == identity && pair->focused != runtime.focus.focused_path;
+}
+
 bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame) {
   auto dispatch = [&](const KeyInput& key, bool repeat) {
     WindowRequests requests = window_requests_new(runtime);
@@ -214,6 +245,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     const bool suppressed = send_key_signal(runtime, signal, signal_requests);
     merge_window_requests(frame, std::move(signal_requests));
     if (signal.form() == KeySignal::Form::cleared) {
+      runtime.keys.pending_key_pair.reset();
       store_modifiers(runtime, {});
       for (const KeyInput& modifier :
            modifier_key_events(runtime.keys.modifier_keys, signal, suppressed))
@@ -229,11 +261,17 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
       taken |= dispatch(modifier, false);
     // Releases travel as release records only, so a key value on a released
     // signal is never dispatched a second time here.
+    if (signal.form() == KeySignal::Form::key &&
+        key_repeat_guard(runtime, signal.code(), event->key ? &event->key->value : nullptr,
+                         signal.repeat(), signal.pressed()))
+      return taken;
     if (!event->key || signal.form() != KeySignal::Form::key || !signal.pressed()) return taken;
     note_key_press(runtime, signal.repeat());
     return dispatch(*event->key, signal.repeat()) || taken;
   }
   if (auto* queued = std::get_if<input::QueuedKey>(&record.payload)) {
+    if (key_repeat_guard(runtime, kKeyCodeFromValue, &queued->key.value, queued->repeat))
+      return false;
     if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
     if (!queued->stage) return dispatch(queued->key, queued->repeat);
     // What the story typed for itself goes to the stage: the playground's
@@ -244,6 +282,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     return taken;
   }
   if (auto* release = std::get_if<input::KeyRelease>(&record.payload)) {
+    key_repeat_guard(runtime, kKeyCodeFromValue, &release->key.value, false, false);
     WindowRequests requests = window_requests_new(runtime);
     const bool taken = dispatch_key_release(runtime, release->key, requests);
     merge_window_requests(frame, std::move(requests));
@@ -349,10 +388,15 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
   };
   walk(target);
   walk(focus);
-  if (listed.empty()) {
+  // Nobody to aim at, or focus on the root of the open scope itself: every
+  // handler in scope hears the release, the last node first.
+  const bool on_scope_root = runtime.focus.focus_trap && focus &&
+                             *focus == *runtime.focus.focus_trap && (!target || *target == *focus);
+  if (listed.empty() || on_scope_root) {
     for (uint32_t i = static_cast<uint32_t>(runtime.tree.nodes.size()); i-- > 0;)
       if (!runtime.tree.nodes[i].taken && !outside_trap(runtime, i) &&
-          release_handler(runtime.tree.nodes[i]))
+          release_handler(runtime.tree.nodes[i]) &&
+          std::find(listed.begin(), listed.end(), i) == listed.end())
         listed.push_back(i);
   } else if (target && focus && *target != *focus) {
     std::vector<uint32_t> chain;

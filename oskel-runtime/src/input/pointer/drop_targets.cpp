@@ -205,7 +205,27 @@ void file_drag_moved(WindowRuntimeCore& runtime, std::array<float, 2> position,
   drag.position = position;
   drag.items = items;
   drag.reevaluate_pending = false;
+  drag.current_target = drop_target_at(runtime, position, drag.items);
   push_input_record(runtime.pending_input, input::DropFiles{{0, position, std::move(items)}});
+}
+
+bool file_drag_reevaluate(WindowRuntimeCore& runtime, std::array<float, 2> position) {
+  FileDragState& drag = runtime.pointer.file_drag;
+  if (!drag.in_progress) return false;
+  const std::optional<std::array<float, 2>> before = std::exchange(drag.position, position);
+  auto target = drop_target_at(runtime, position, drag.items);
+  if (target != drag.current_target) {
+    drag.current_target = std::move(target);
+    push_input_record(runtime.pending_input, input::DropFiles{{0, position, drag.items}});
+    return true;
+  }
+  if (!target || !target->second || before == position || drag.reevaluate_pending) return false;
+  const auto index = node_by_key(runtime.tree.nodes, target->first);
+  const DropTarget* drop = index ? target_of(runtime.tree.nodes[*index]) : nullptr;
+  if (!drop || !drop->on_drag_move) return false;
+  drag.reevaluate_pending = true;
+  push_input_record(runtime.pending_input, input::DropFiles{{1, std::nullopt, {}}});
+  return true;
 }
 
 void file_dropped(WindowRuntimeCore& runtime, std::optional<std::array<float, 2>> position,

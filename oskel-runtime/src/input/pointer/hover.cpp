@@ -57,7 +57,7 @@ void queue_change(WindowRuntimeCore& runtime, std::string key, bool hovered) {
     }
   } else if (held != handlers.end()) {
     if (!node_by_key(runtime.tree.nodes, key)) {
-      runtime.hub.orphan_hover_handlers.emplace_back(key, std::move(held->second));
+      runtime.hub.parked_hover_handlers.emplace_back(key, std::move(held->second));
     }
     handlers.erase(held);
   }

@@ -118,6 +118,24 @@ TEST(KeyDispatch, TypedKeysEditTheFocusedField) {
   EXPECT_EQ(f.frame.clipboard_write->text.reveal(), "he@");
 }
 
+// Ctrl+A and Ctrl+C on the window's selectable text: a held key does not
+// copy again, and the logo key together with Control leaves the keys alone.
+TEST(KeyDispatch, SelectAllAndCopyTakeTheWindowsText) {
+  KeyFixture f;
+  f.commit([](Cx&) { return Element().child(text_element("hello").key("t").selectable()); });
+  f.core().hub.trace.trace_on = true;
+  const KeyModifiers control{.cmd = 1, .ctrl = 1};
+  f.press(key(KeyValue::command_key(U'a'), control));
+  f.press(key(KeyValue::command_key(U'c'), control));
+  f.press(key(KeyValue::command_key(U'c'), control), true);
+  f.press(key(KeyValue::command_key(U'c'), {.cmd = 1, .ctrl = 1, .logo = 1}));
+  EXPECT_EQ(f.apply(), (std::vector<bool>{true, true, false, false}));
+  ASSERT_TRUE(f.frame.clipboard_write);
+  EXPECT_EQ(f.frame.clipboard_write->text.reveal(), "hello");
+  const auto& log = f.core().hub.trace.trace_log;
+  EXPECT_NE(std::find(log.begin(), log.end(), "copy " + f.path_of("t")), log.end());
+}
+
 // Ctrl+B formats only in a rich field that allows bold and is not bound as
 // secure; otherwise the key goes on to the window's key handler.
 TEST(KeyDispatch, FormattingKeysGoToTheFieldOnlyWhereItFormats) {
@@ -266,6 +284,38 @@ TEST(KeyDispatch, EachReleaseReachesOneHandlerOnce) {
   EXPECT_EQ(f.app().calls, std::vector<std::string>{"up Text"});
 }
 
+// Focus on the root of an open modal scope: after the root's own chain, every
+// release handler inside the scope hears the release, the last node first;
+// handlers outside the scope never do.
+TEST(KeyDispatch, AReleaseOnAScopesRootReachesEveryHandlerInTheScope) {
+  KeyFixture f;
+  auto release = [](std::string name) {
+    return on_key_state<KeyState_>([name](KeyState_& s, const KeyInput&) {
+      s.calls.push_back(name);
+      return false;
+    });
+  };
+  f.commit([&](Cx&) {
+    return Element()
+        .child(Element().key("outside").size(10, 10).on_key_release(release("outside")))
+        .child(Element()
+                   .key("dialog")
+                   .size(200, 200)
+                   .focusable()
+                   .on_dismiss<KeyState_>([](KeyState_&, HandlerContext&) {})
+                   .on_key_release(release("dialog"))
+                   .child(Element().key("first").size(10, 10).on_key_release(release("first")))
+                   .child(Element().key("second").size(10, 10).on_key_release(release("second"))));
+  });
+  ASSERT_TRUE(f.core().focus.focus_trap);
+  f.focus("dialog");
+  f.press(typed("k"));
+  f.apply();
+  EXPECT_TRUE(queue_key_release(f.core(), typed("k")));
+  f.apply();
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"dialog", "second", "first"}));
+}
+
 TEST(KeyDispatch, ASecureFieldsReleaseIsRedactedInTheTrace) {
   KeyFixture f;
   KeyHandler release = on_key_state<KeyState_>([](KeyState_&, const KeyInput&) { return true; });
@@ -278,6 +328,47 @@ TEST(KeyDispatch, ASecureFieldsReleaseIsRedactedInTheTrace) {
   f.apply();
   ASSERT_FALSE(f.core().hub.trace.trace_log.empty());
   EXPECT_EQ(f.core().hub.trace.trace_log.back(), "key-up [redacted]");
+}
+
+// A key held down while its press moved focus: its auto-repeats do not reach
+// the new focus, on either road a key takes. A release, or the window losing
+// focus, forgets the press.
+TEST(KeyDispatch, AutoRepeatsStopWhenThePressMovedFocus) {
+  auto logger = [](std::string name) {
+    return on_key_state<KeyState_>([name](KeyState_& s, const KeyInput& k) {
+      s.calls.push_back(name + " " + std::string(k.value.text.reveal()));
+      return true;
+    });
+  };
+  for (const bool queued : {false, true}) {
+    KeyFixture f;
+    f.commit([&](Cx&) {
+      return Element()
+          .child(Element().key("a").size(10, 10).focusable().on_key(logger("a")))
+          .child(Element().key("b").size(10, 10).focusable().on_key(logger("b")));
+    });
+    auto press = [&](std::string_view text, bool repeat) {
+      if (queued)
+        push_input_record(f.core().pending_input,
+                          input::QueuedKey{.key = typed(text), .repeat = repeat});
+      else
+        handle_key_event(f.core(), KeySignal::key({}, true, repeat, text == "x" ? 10 : 11),
+                         typed(text), 0xFFFFFFFF, std::nullopt);
+    };
+    f.focus("a");
+    press("x", false);
+    f.apply();
+    f.focus("b");  // the press moved focus
+    press("x", true);
+    press("y", true);  // another key's repeat is not held back
+    f.apply();
+    push_input_record(f.core().pending_input, input::WindowFocus{false});
+    f.apply();
+    press("x", true);
+    f.apply();
+    EXPECT_EQ(f.app().calls, (std::vector<std::string>{"a x", "b y", "b x"}))
+        << (queued ? "queued" : "key event");
+  }
 }
 
 TEST(KeyDispatch, ReleasesOfAnIdleWindowWithoutListenersAreDropped) {

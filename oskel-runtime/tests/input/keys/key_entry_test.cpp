@@ -203,6 +203,18 @@ TEST(KeyEntry, KeysEndADragSelectionExceptRepeatsAndModifierChanges) {
   }
 }
 
+// A busy window queues modifier changes, but their state holds at once: a
+// Shift+click that arrives before the next frame sees Shift.
+TEST(KeyEntry, ModifiersOfAQueuedSignalHoldBeforeTheFrame) {
+  EntryFixture f;
+  push_input_record(f.core().pending_input, input::FocusKey{"busy"});
+  key_signal_entry(f.core(), KeySignal::modifiers_changed({.shift = 1}));
+  EXPECT_EQ(f.core().pending_input.back().kind(), InputKind::key_event);
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{1, 0, 0, 0, 0}));
+  key_signal_entry(f.core(), KeySignal::cleared());
+  EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{}));
+}
+
 TEST(KeyEntry, LosingWindowFocusLetsGoOfHeldKeysAndModifiers) {
   EntryFixture f;
   window_focus_changed(f.core(), true);

@@ -98,7 +98,7 @@ TEST(Hover, AnElementRemovedWhileHoveredStillHearsTheLeave) {
   refresh_hover(f.core());
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
   EXPECT_EQ(f.app().calls, (Strings{"a", "a"}));
-  EXPECT_TRUE(f.core().hub.orphan_hover_handlers.empty());
+  EXPECT_TRUE(f.core().hub.parked_hover_handlers.empty());
 }
 
 TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
@@ -269,6 +269,30 @@ TEST(DropTargets, RefusedDragHoversAsRejectedAndNeverMoves) {
   f.apply_pending();
   EXPECT_EQ(f.app().calls,
             (Strings{"reject-hover in", "reject-hover out", "hover in", "move 40", "hover out"}));
+}
+
+// A drag that rests while the window changes under it: the host's look in
+// a step without drag events finds what lies there now.
+TEST(DropTargets, ARestingDragIsEvaluatedAgainWhenTheWindowChanges) {
+  PointerFixture f;
+  f.show([](Cx&) { return drop_area(DropLog::md_only(false)); });
+  file_drag_moved(f.core(), {50, 50}, {"a.md"});
+  EXPECT_EQ(f.core().pointer.file_drag.current_target,
+            (std::pair<std::string, bool>{"#0/drop", true}));
+  f.apply_pending();
+  // Nothing changed: nothing queued.
+  EXPECT_FALSE(file_drag_reevaluate(f.core(), {50, 50}));
+  // Over the same target at a new place: one re-evaluation waits at a time.
+  EXPECT_TRUE(file_drag_reevaluate(f.core(), {70, 50}));
+  EXPECT_FALSE(file_drag_reevaluate(f.core(), {80, 50}));
+  f.apply_pending();
+  EXPECT_FALSE(f.core().pointer.file_drag.reevaluate_pending);
+  // The target went away under the drag: it hears that the drag left.
+  f.show([](Cx&) { return Element().child(Element().key("pad").size(10, 10)); });
+  EXPECT_TRUE(file_drag_reevaluate(f.core(), {80, 50}));
+  EXPECT_FALSE(f.core().pointer.file_drag.current_target);
+  f.apply_pending();
+  EXPECT_EQ(f.app().calls, (Strings{"hover in", "move 40", "move 70", "hover out"}));
 }
 
 TEST(DropTargets, OutsideEveryTargetTheRootsTargetOrNothing) {

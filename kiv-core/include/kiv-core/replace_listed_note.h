@@ -12,4 +12,11 @@ namespace kiv::core {
 // listed note has that name. One pass and a halving search, no sort.
 void replace_listed_note(std::vector<NoteRef>& notes, NoteRef record);
 
+// As replace_listed_note, and a note not listed yet goes in where the
+// listing's order puts it (a new note, one back from the trash).
+void put_listed_note(std::vector<NoteRef>& notes, NoteRef record);
+
+// Takes the note with this file name out of the listing, if listed.
+void drop_listed_note(std::vector<NoteRef>& notes, const std::string& file_name);
+
 }  // namespace kiv::core

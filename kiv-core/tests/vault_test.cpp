@@ -356,7 +356,7 @@ TEST(ReplaceListedNote, SwapsPutsAndDropsNotesAndKeepsTheListingsOrder) {
   const Case put_cases[] = {
       {note("z", "9", true), "z* a* c d b "},
       {note("z", "3", false), "a* c z d b "},
-      {note("b", "5", true), "b* a* c d "},
+      {note("b", "1", true), "a* b* c d "},  // listed: found with its pin the other way
   };
   for (const Case& c : put_cases) {
     std::vector<NoteRef> changed = notes;
@@ -364,8 +364,11 @@ TEST(ReplaceListedNote, SwapsPutsAndDropsNotesAndKeepsTheListingsOrder) {
     EXPECT_EQ(names(changed), c.shown) << c.record->file_name;
   }
   std::vector<NoteRef> dropped = notes;
-  drop_listed_note(dropped, "c");
-  drop_listed_note(dropped, "z");
+  drop_listed_note(dropped, *note("c", "3", false));
+  drop_listed_note(dropped, *note("z", "9", true));
+  // Found by name even where the order no longer points to it.
+  EXPECT_TRUE(find_listed_note(notes, *note("d", "0", true)));
+  EXPECT_FALSE(find_listed_note(notes, *note("y", "2", false)));
   EXPECT_EQ(names(dropped), "a* d b ");
 }
 

@@ -34,7 +34,9 @@ FileSaveDone save_path(const FileSaveRequest& request) {
     return {true, std::move(*copy)};
   }
   auto stamp = files::write_file_atomic_keeping_mode(path, request.text);
-  return {static_cast<bool>(stamp), std::nullopt};
+  if (!stamp) return {};
+  return {true, std::nullopt, detail::read_utf8_file(path).value_or(request.text),
+          files::file_stamp(path)};
 }
 
 FileSaveDone save_note_body(const FileSaveRequest& request) {
@@ -62,7 +64,11 @@ FileSaveDone save_note_body(const FileSaveRequest& request) {
   record.body = request.text;
   record.note.updated = core::now_timestamp();
   if (!core::save_note(vault, record)) return {};
-  return {true, std::nullopt};
+  const fs::path path = vault.root / record.file_name;
+  std::string body = request.text;
+  if (auto text = detail::read_utf8_file(path))
+    if (auto read = core::parse_note_file(record.file_name, *text)) body = std::move(read->body);
+  return {true, std::nullopt, std::move(body), files::file_stamp(path)};
 }
 
 }  // namespace
@@ -76,7 +82,7 @@ FileSaveDone run_file_save(const FileSaveRequest& request) {
     case FileTarget::Kind::none:
       break;
   }
-  return {true, std::nullopt};
+  return {true, std::nullopt, request.text, std::nullopt};
 }
 
 FileSaveJob::FileSaveJob(std::function<void()> done, std::function<void()> before_each)

@@ -117,7 +117,7 @@ void file_window_reload_list(FileWindowState& state) {
 
 namespace {
 
-SaveOutcome apply_save(FileWindowState& state, const FileSaveDone& written, const std::string& text,
+SaveOutcome apply_save(FileWindowState& state, const FileSaveDone& written,
                        FileClock::time_point now) {
   if (!written.ok) {
     // Kept to be tried again; a newer edit keeps its own time.
@@ -138,8 +138,8 @@ SaveOutcome apply_save(FileWindowState& state, const FileSaveDone& written, cons
     file_window_reload(state);
     return SaveOutcome::conflict;
   }
-  state.saved_text = state.pending_since ? text : file_window_read_text(state).value_or(text);
-  state.known = current_stamp(state);
+  state.saved_text = written.saved_text;
+  state.known = written.stamp;
   return SaveOutcome::saved;
 }
 
@@ -167,16 +167,16 @@ SaveOutcome file_window_take_save(FileWindowState& state, FileClock::time_point 
   if (!state.saving || !state.save_job) return SaveOutcome::nothing;
   auto written = state.save_job->take();
   if (!written) return SaveOutcome::nothing;
-  const std::string text = *std::exchange(state.saving, std::nullopt);
-  return apply_save(state, *written, text, now);
+  state.saving.reset();
+  return apply_save(state, *written, now);
 }
 
 SaveOutcome file_window_finish_save(FileWindowState& state, FileClock::time_point now) {
   if (!state.saving || !state.save_job) return SaveOutcome::nothing;
   auto written = state.save_job->wait();
   if (!written) return SaveOutcome::nothing;
-  const std::string text = *std::exchange(state.saving, std::nullopt);
-  return apply_save(state, *written, text, now);
+  state.saving.reset();
+  return apply_save(state, *written, now);
 }
 
 SaveOutcome file_window_save(FileWindowState& state, FileClock::time_point now) {

@@ -30,7 +30,7 @@ void show_pending(std::vector<core::NoteRef>& notes, const AppState::PendingNote
   for (const core::NoteRef& record : pending.records) {
     switch (pending.kind) {
       case NoteWriteKind::trash:
-        core::drop_listed_note(notes, record->file_name);
+        core::drop_listed_note(notes, *record);
         break;
       case NoteWriteKind::create:
       case NoteWriteKind::restore:
@@ -49,8 +49,7 @@ void show_pending(std::vector<core::NoteRef>& notes, const AppState::PendingNote
 bool show_written(AppState& state, const AppState::PendingNoteWrite& pending,
                   const core::NoteWriteDone& write) {
   if (write.kind == NoteWriteKind::create) {
-    for (const core::NoteRef& shown : pending.records)
-      core::drop_listed_note(state.notes, shown->file_name);
+    for (const core::NoteRef& shown : pending.records) core::drop_listed_note(state.notes, *shown);
     for (const core::NoteRecord& record : write.records)
       core::put_listed_note(state.notes, std::make_shared<const core::NoteRecord>(record));
   } else if (write.kind == NoteWriteKind::remind) {
@@ -82,7 +81,7 @@ bool apply_note_writes(AppState& state, std::vector<core::NoteWriteDone> done) {
       failed = true;
       // Put back at once: the disk may not even be readable now.
       for (const core::NoteRef& shown : pending.records)
-        core::drop_listed_note(state.notes, shown->file_name);
+        core::drop_listed_note(state.notes, *shown);
       for (const core::NoteRef& listed : pending.before) core::put_listed_note(state.notes, listed);
       // The step to undo was never taken.
       if (state.undo && (names_any(state.undo->previous, write.records) ||
@@ -112,10 +111,8 @@ void queue_batch(AppState& state, core::NoteWriteBatch batch, std::vector<core::
   for (core::NoteRecord& record : shown)
     pending.records.push_back(std::make_shared<const core::NoteRecord>(std::move(record)));
   for (const core::NoteRef& record : pending.records) {
-    auto listed = std::ranges::find_if(state.notes, [&](const core::NoteRef& note) {
-      return note && note->file_name == record->file_name;
-    });
-    if (listed != state.notes.end()) pending.before.push_back(*listed);
+    if (const core::NoteRef* listed = core::find_listed_note(state.notes, *record))
+      pending.before.push_back(*listed);
   }
   pending.ticket = note_save_job(state).queue(std::move(batch));
   // In place: a copy of a list of 10,000 notes would cost the UI thread

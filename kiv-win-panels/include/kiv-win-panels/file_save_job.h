@@ -34,6 +34,10 @@ struct FileSaveDone {
   bool ok = false;
   // Where ours went when the other version stayed.
   std::optional<std::filesystem::path> conflict_copy;
+  // Written in place: the text as read back (a note's body) and the file's
+  // stamp after the write, so the window need not look at the disk.
+  std::string saved_text{};
+  std::optional<files::FileStamp> stamp{};
 };
 
 // What the thread does for one request: the whole save, as a value.

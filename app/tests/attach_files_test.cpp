@@ -118,6 +118,7 @@ TEST_F(AttachFilesTest, TheListAndOutsideContentMakeANewNote) {
   const fs::path image = file("p.png", kPng);
   const fs::path pdf = file("doc.pdf");
   attach("list", {image, folder.path() / "outside" / "nothere.png", pdf});
+  kiv::app::finish_note_writes(state);  // the images are stored on the save thread
   ASSERT_EQ(state.notes.size(), 1u);
   const kiv::core::NoteRecord made = *state.notes.front();
   EXPECT_THAT(made.body, HasSubstr("[doc.pdf](file://"));

@@ -139,6 +139,7 @@ TEST_F(NoteActionsTest, ComposerAddsTrimmedNotesAndIgnoresBlankText) {
   ASSERT_EQ(state.notes.size(), 1u);
   EXPECT_EQ(state.notes[0]->body, "Buy milk");
   EXPECT_EQ(state.notes[0]->note.section, "Errands");
+  kiv::app::finish_note_writes(state);
   EXPECT_EQ(body_on_disk(state.notes[0]->note.id), "Buy milk");
   EXPECT_FALSE(state.show_archive);
   EXPECT_TRUE(state.composer.text.empty());
@@ -156,6 +157,7 @@ TEST_F(NoteActionsTest, ComposerStoresReadableImagesAndSkipsMissingOnes) {
   const auto image = folder.write("pic.png", "\x89PNG\r\n\x1a\n fake");
   state.composer_images = {image.string(), (folder.path() / "gone.png").string()};
   kiv::app::submit_composer(state, requests);
+  kiv::app::finish_note_writes(state);  // the images are stored on the save thread
   ASSERT_EQ(state.notes.size(), 1u);
   EXPECT_EQ(state.notes[0]->note.images.size(), 1u);
   EXPECT_TRUE(state.composer_images.empty());
@@ -207,6 +209,101 @@ TEST_F(NoteActionsTest, AHandlersSaveRunsOnTheSaveThreadAndLandsInOrder) {
   EXPECT_TRUE(written.note.archived);
   EXPECT_TRUE(state.pending_note_writes.empty());
   EXPECT_FALSE(state.toast && state.toast->text == "That did not work. Nothing changed.");
+}
+
+// A new note and a deletion each show in the list at once, touch the disk
+// only on the save thread, and land there in order behind what came first.
+TEST_F(NoteActionsTest, ANewNoteAndADeletionShowAtOnceAndLandOnTheSaveThread) {
+  AppState state = state_with({note("old")});
+  const std::string old_id = state.notes[0]->note.id;
+  std::latch held(1);
+  state.note_save_job =
+      std::make_shared<kiv::core::NoteSaveJob>(std::function<void()>{}, [&] { held.wait(); });
+  state.composer.text = "new";
+  kiv::app::submit_composer(state, requests);
+  ASSERT_EQ(state.notes.size(), 2u);
+  auto fresh = std::ranges::find(state.notes, "new", [](const auto& n) { return n->body; });
+  ASSERT_NE(fresh, state.notes.end());
+  const std::string new_id = (*fresh)->note.id;
+  state.selected_id = old_id;
+  kiv::app::delete_selected_notes(state, requests);
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0]->note.id, new_id);
+  kiv::app::reload_notes(state);  // a listing meanwhile shows both as they will be
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0]->note.id, new_id);
+  EXPECT_EQ(body_on_disk(new_id), "<missing>");
+  EXPECT_EQ(body_on_disk(old_id), "old");
+
+  held.count_down();
+  kiv::app::finish_note_writes(state);
+  EXPECT_EQ(body_on_disk(new_id), "new");
+  EXPECT_EQ(body_on_disk(old_id), "<missing>");
+  EXPECT_EQ(state.toast->text, "Deleted. Ctrl+Z to undo");
+  // The undo puts the note back in the list at once, and on disk after.
+  kiv::app::undo_last(state, requests);
+  EXPECT_EQ(state.notes.size(), 2u);
+  kiv::app::finish_note_writes(state);
+  EXPECT_EQ(body_on_disk(old_id), "old");
+  EXPECT_EQ(state.notes.size(), 2u);
+}
+
+// Each road's write failing on disk: the toast says so, the list goes back
+// to what the disk holds, and nothing typed is lost.
+TEST_F(NoteActionsTest, AFailedNewNoteDeletionOrUndoIsReportedAndTheListPutBack) {
+  const std::string failed = "That did not work. Nothing changed.";
+  {
+    SCOPED_TRACE("new note");
+    AppState state = state_with({});
+    // A new note's id is held by its attachment folder: none can be made.
+    std::filesystem::remove_all(vault.root / "attachments");
+    kiv::testkit::write_file(vault.root / "attachments", "not a folder");
+    state.composer.text = "keep me";
+    kiv::app::submit_composer(state, requests);
+    EXPECT_TRUE(state.composer.text.empty());
+    kiv::app::finish_note_writes(state);
+    ASSERT_TRUE(state.toast);
+    EXPECT_EQ(state.toast->text, failed);
+    EXPECT_TRUE(state.notes.empty());
+    EXPECT_EQ(state.composer.text, "keep me");
+    std::filesystem::remove(vault.root / "attachments");
+  }
+  {
+    SCOPED_TRACE("deletion");
+    AppState state = state_with({note("stay")});
+    const std::string id = state.notes[0]->note.id;
+    kiv::testkit::write_file(vault.root / ".trash", "not a folder");
+    state.selected_id = id;
+    kiv::app::delete_selected_notes(state, requests);
+    EXPECT_TRUE(state.notes.empty());
+    kiv::app::finish_note_writes(state);
+    EXPECT_EQ(state.toast->text, failed);
+    EXPECT_FALSE(state.undo);
+    ASSERT_EQ(state.notes.size(), 1u);
+    EXPECT_EQ(state.notes[0]->note.id, id);
+    EXPECT_EQ(body_on_disk(id), "stay");
+    std::filesystem::remove(vault.root / ".trash");
+    std::filesystem::remove_all(vault.root / state.notes[0]->file_name);
+  }
+  {
+    SCOPED_TRACE("undo of a deletion");
+    AppState state = state_with({note("binned")});
+    const std::string id = state.notes[0]->note.id;
+    kiv::testkit::write_file(vault.root / "attachments" / id / "pic.png", "png");
+    state.selected_id = id;
+    kiv::app::delete_selected_notes(state, requests);
+    kiv::app::finish_note_writes(state);
+    ASSERT_EQ(body_on_disk(id), "<missing>");
+    // Its attachments cannot go back where they were.
+    std::filesystem::remove_all(vault.root / "attachments");
+    kiv::testkit::write_file(vault.root / "attachments", "not a folder");
+    kiv::app::undo_last(state, requests);
+    EXPECT_EQ(state.notes.size(), 1u);
+    kiv::app::finish_note_writes(state);
+    EXPECT_EQ(state.toast->text, failed);
+    EXPECT_TRUE(state.notes.empty());
+    EXPECT_EQ(body_on_disk(id), "<missing>");
+  }
 }
 
 TEST_F(NoteActionsTest, ABulkActionFailingPartWayLeavesEveryNoteUnchanged) {

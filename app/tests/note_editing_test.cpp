@@ -3,6 +3,7 @@
 // the editor's Markdown keys.
 
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_writes.h"
 
 #include <gmock/gmock.h>
 
@@ -92,6 +93,7 @@ TEST_F(NoteEditingTest, AnEditIsWrittenOnlyAfterAPauseAndKeepsOneUndoStep) {
   ASSERT_EQ(state.undo->previous.size(), 1u);
   EXPECT_EQ(state.undo->previous[0].body, "Buy milk");
   kiv::app::undo_last(state, requests);
+  kiv::app::finish_note_writes(state);  // the undo's write is on the save thread
   EXPECT_EQ(on_disk(id).body, "Buy milk");
 }
 
@@ -130,6 +132,7 @@ TEST_F(NoteEditingTest, ActionsAndLeavingTheNoteWriteThePendingEditFirst) {
     const std::string expected = on_disk(alpha).body + added;
     type(state, added);
     c.act(state);
+    kiv::app::finish_note_writes(state);  // an action's own write is on the save thread
     const kiv::core::NoteRecord saved = on_disk(alpha);
     EXPECT_EQ(saved.body, expected);
     if (c.check) c.check(saved);

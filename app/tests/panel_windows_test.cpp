@@ -9,6 +9,7 @@
 
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/voice_panel_window.h"
 #include "kiv-win-panels/file_window.h"
 #include "kiv-win-panels/note_panel.h"
@@ -77,6 +78,10 @@ TEST_F(PanelWindowsTest, AQuickNoteClosesThePanelOnlyOnceItIsInTheVault) {
   panels::note_panel_submit(note.state());
 
   add_note(state, quick_note("Buy milk"), requests);
+  ASSERT_EQ(state.notes.size(), 1u);  // listed at once
+  note.run_posted();
+  EXPECT_TRUE(note.state().saving);  // the panel waits for the write's answer
+  finish_note_writes(state);
   note.run_posted();
   EXPECT_FALSE(note.state().open);
   auto listed = core::vault_list_notes(vault);
@@ -97,10 +102,14 @@ TEST_F(PanelWindowsTest, AFailedVaultWriteKeepsTheQuickNotesTextAndSaysSo) {
   testkit::write_file(vault.root, "not a folder");
 
   add_note(state, quick_note("Call the bank"), requests);
+  finish_note_writes(state);
   note.run_posted();
   EXPECT_TRUE(note.state().open);
   EXPECT_TRUE(note.state().failed);
   EXPECT_EQ(note.state().editor.text, "Call the bank");
+  EXPECT_TRUE(state.notes.empty());  // the list put back
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
 }
 
 TEST_F(PanelWindowsTest, AFileOutsideTheVaultOpensInTheFileWindowByItsRealPath) {
@@ -163,6 +172,9 @@ TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
 
   reminder_tick(state);
   reminder.run_posted();
+  EXPECT_TRUE(reminder.state().queue.empty());  // shown once its mark is written
+  finish_note_writes(state);
+  reminder.run_posted();
   ASSERT_EQ(reminder.state().queue.size(), 1u);
   EXPECT_EQ(reminder.state().queue[0].title, "Call the bank");
   auto listed = core::vault_list_notes(vault);
@@ -172,8 +184,29 @@ TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
 
   // The next check finds it shown already.
   reminder_tick(state);
+  finish_note_writes(state);
   reminder.run_posted();
   EXPECT_EQ(reminder.state().queue.size(), 1u);
+}
+
+TEST_F(PanelWindowsTest, AReminderWhoseMarkCannotBeWrittenIsNotShownAndSaysSo) {
+  core::NewNote due = quick_note("Call the bank");
+  due.due = "2020-01-01T09:00:00.000Z";
+  ASSERT_TRUE(core::create_note(vault, due));
+  AppState state = app_state();
+  ASSERT_EQ(state.notes.size(), 1u);
+  fs::remove_all(vault.root);
+  testkit::write_file(vault.root, "not a folder");
+
+  reminder_tick(state);
+  EXPECT_EQ(state.notes[0]->note.reminded, due.due);  // shown as marked at once
+  finish_note_writes(state);
+  reminder.run_posted();
+  EXPECT_TRUE(reminder.state().queue.empty());
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0]->note.reminded, "");  // put back: the next check tries again
 }
 
 TEST_F(PanelWindowsTest, NoReminderBreaksIntoAVoiceTake) {
@@ -197,6 +230,7 @@ TEST_F(PanelWindowsTest, NoReminderBreaksIntoAVoiceTake) {
   // The take over, the next check shows it.
   flags->active = 0;
   reminder_tick(state);
+  finish_note_writes(state);
   reminder.run_posted();
   EXPECT_EQ(reminder.state().queue.size(), 1u);
   EXPECT_TRUE(reminded());

@@ -5,6 +5,7 @@
 // X window on a private X server.
 
 #include "kiv-app/voice_panel_window.h"
+#include "kiv-app/note_writes.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -359,6 +360,7 @@ TEST_F(VoicePanelEndToEnd, AVoiceNoteLandsInTheVaultWithItsTranscriptAndCost) {
   ASSERT_EQ(closures.size(), 1u);
   oskel::WindowRequests requests;
   closures[0](*main_frames, requests);
+  finish_note_writes(main_frames->state());  // the note is written on the save thread
   const auto& notes = main_frames->state().notes;
   ASSERT_EQ(notes.size(), 1u);
   ASSERT_TRUE(notes[0]);

@@ -7,7 +7,9 @@
 // counters give that ratio from one run. And what a note editor's save costs
 // the UI thread: the whole save there (note, fsyncs, INDEX.md) before, the
 // hand-over to the save thread and the taking of its outcome now; goal
-// 0.2 ms.
+// 0.2 ms. The same for each handler's road: a flag, a new note, a deletion
+// and its undo, a reminder marked shown, and the file window's save of a
+// note.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -25,7 +27,11 @@
 #include "kiv-core/note_save.h"
 #include "kiv-core/note_save_job.h"
 #include "kiv-core/replace_listed_note.h"
+#include "kiv-core/trash.h"
 #include "kiv-core/vault.h"
+#include "kiv-core/vault_updates.h"
+#include "kiv-win-panels/file_save_job.h"
+#include "kiv-win-panels/file_window.h"
 
 namespace {
 
@@ -289,5 +295,301 @@ void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
   state.counters["ui_now_per_before"] = median_ms(after) / median_ms(before);
 }
 BENCHMARK(BM_HandlerSaveOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save thread as the roads below use it: a queued batch, the wait for
+// its wake (not the UI's time), the outcome taken.
+class WokenJob {
+ public:
+  WokenJob()
+      : m_job([this] {
+          std::lock_guard lock(m_mutex);
+          m_done = true;
+          m_woken.notify_all();
+        }) {}
+  kiv::core::NoteSaveJob& job() { return m_job; }
+  void wait_for_wake() {
+    std::unique_lock lock(m_mutex);
+    m_woken.wait(lock, [&] { return m_done; });
+    m_done = false;
+  }
+  bool take_ok() {
+    bool ok = true;
+    for (const kiv::core::NoteWriteDone& written : m_job.take_writes())
+      ok = ok && static_cast<bool>(written.result);
+    return ok;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_woken;
+  bool m_done = false;
+  kiv::core::NoteSaveJob m_job;  // last: its thread ends before the rest goes
+};
+
+void report_ui_times(benchmark::State& state, std::string_view road,
+                     const std::vector<Clock::duration>& before,
+                     const std::vector<Clock::duration>& after) {
+  const std::string name(road);
+  state.counters[name + "_ui_before_ms"] = median_ms(before);
+  state.counters[name + "_ui_now_ms"] = median_ms(after);
+  state.counters[name + "_ui_now_per_before"] = median_ms(after) / median_ms(before);
+}
+
+kiv::core::NoteRef listed_by_id(const std::vector<kiv::core::NoteRef>& listed,
+                                std::string_view id) {
+  auto at =
+      std::ranges::find_if(listed, [&](const kiv::core::NoteRef& n) { return n->note.id == id; });
+  return at == listed.end() ? nullptr : *at;
+}
+
+// A new note from the composer or a quick note at 10,000 notes, timed
+// alternately in two vaults: before, created on the UI thread (its id found
+// free by a look through the folder, the file written and synced); now, its
+// record made and listed in place, the write queued, then the outcome taken
+// and the record as written swapped in.
+void BM_NewNoteOnTheUiThread(benchmark::State& state) {
+  auto before_vault = kiv::core::open_vault(bench_vault().root);
+  auto after_vault = kiv::core::open_vault(second_bench_vault().root);
+  kiv::core::write_index_in_background(*before_vault);
+  kiv::core::write_index_in_background(*after_vault);
+  std::vector<kiv::core::NoteRef> listed = *kiv::core::vault_list_notes(*after_vault);
+  std::vector<std::string> made_before, made_after;
+  WokenJob woken;
+  std::vector<Clock::duration> before, after;
+  int round = 0;
+  for (auto _ : state) {
+    kiv::core::NewNote note;
+    note.body = "New note " + std::to_string(round++);
+    Clock::time_point start = Clock::now();
+    auto created = kiv::core::create_note(*before_vault, note);
+    if (!created) state.SkipWithError("create failed");
+    before.push_back(Clock::now() - start);
+    made_before.push_back(created->file_name);
+
+    start = Clock::now();
+    kiv::core::NoteRecord record = kiv::core::new_note_record(note);
+    auto shown = std::make_shared<const kiv::core::NoteRecord>(record);
+    kiv::core::NoteWriteBatch batch{*after_vault, {std::move(record)}, {}};
+    batch.kind = kiv::core::NoteWriteKind::create;
+    batch.input = std::move(note);
+    (void)woken.job().queue(std::move(batch));
+    kiv::core::put_listed_note(listed, shown);
+    Clock::duration handed = Clock::now() - start;
+    state.PauseTiming();
+    woken.wait_for_wake();
+    state.ResumeTiming();
+    start = Clock::now();
+    std::vector<kiv::core::NoteWriteDone> done = woken.job().take_writes();
+    if (done.size() != 1 || !done[0].result) state.SkipWithError("save thread failed");
+    kiv::core::drop_listed_note(listed, *shown);
+    kiv::core::put_listed_note(listed,
+                               std::make_shared<const kiv::core::NoteRecord>(done[0].records[0]));
+    after.push_back(handed + (Clock::now() - start));
+    made_after.push_back(done[0].records[0].file_name);
+  }
+  // The vaults go back to their 10,000 notes for the benchmarks after.
+  for (const std::string& name : made_before) fs::remove(bench_vault().root / name);
+  for (const std::string& name : made_after) fs::remove(second_bench_vault().root / name);
+  (void)kiv::core::flush_index(*before_vault);
+  (void)kiv::core::flush_index(*after_vault);
+  report_ui_times(state, "create", before, after);
+}
+BENCHMARK(BM_NewNoteOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A deletion and its undo at 10,000 notes, timed alternately in two vaults:
+// before, the note moved to the vault's trash and back on the UI thread;
+// now, the note taken out of (put back into) the list in place and the move
+// queued, then the outcome taken.
+void BM_TrashAndRestoreOnTheUiThread(benchmark::State& state) {
+  using kiv::core::NoteWriteKind;
+  auto before_vault = kiv::core::open_vault(bench_vault().root);
+  auto after_vault = kiv::core::open_vault(second_bench_vault().root);
+  kiv::core::write_index_in_background(*before_vault);
+  kiv::core::write_index_in_background(*after_vault);
+  const kiv::core::NoteRecord before_note = *kiv::core::find_note(*before_vault, "000321");
+  std::vector<kiv::core::NoteRef> listed = *kiv::core::vault_list_notes(*after_vault);
+  const kiv::core::NoteRef after_note = listed_by_id(listed, "000321");
+  WokenJob woken;
+  std::vector<Clock::duration> trash_before, trash_after, restore_before, restore_after;
+  const auto queued = [&](NoteWriteKind kind, auto&& list_change) {
+    const Clock::time_point start = Clock::now();
+    kiv::core::NoteWriteBatch batch{*after_vault, {*after_note}, {}};
+    batch.kind = kind;
+    (void)woken.job().queue(std::move(batch));
+    list_change();
+    const Clock::duration handed = Clock::now() - start;
+    state.PauseTiming();
+    woken.wait_for_wake();
+    state.ResumeTiming();
+    const Clock::time_point taken = Clock::now();
+    if (!woken.take_ok()) state.SkipWithError("save thread failed");
+    return handed + (Clock::now() - taken);
+  };
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    if (!kiv::core::trash_note(*before_vault, before_note)) state.SkipWithError("trash failed");
+    trash_before.push_back(Clock::now() - start);
+    trash_after.push_back(
+        queued(NoteWriteKind::trash, [&] { kiv::core::drop_listed_note(listed, *after_note); }));
+    start = Clock::now();
+    if (!kiv::core::restore_note(*before_vault, before_note)) state.SkipWithError("restore failed");
+    restore_before.push_back(Clock::now() - start);
+    restore_after.push_back(
+        queued(NoteWriteKind::restore, [&] { kiv::core::put_listed_note(listed, after_note); }));
+  }
+  (void)kiv::core::flush_index(*before_vault);
+  (void)kiv::core::flush_index(*after_vault);
+  report_ui_times(state, "trash", trash_before, trash_after);
+  report_ui_times(state, "restore", restore_before, restore_after);
+}
+BENCHMARK(BM_TrashAndRestoreOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reminder check finding one due note at 10,000 notes, timed
+// alternately in two vaults: before, a fresh listing and the mark written
+// on the UI thread; now, the listed notes looked through, the due one shown
+// as marked in place and the mark queued, then the outcome taken. The note
+// is made due again between rounds, untimed.
+void BM_ReminderMarkOnTheUiThread(benchmark::State& state) {
+  auto before_vault = kiv::core::open_vault(bench_vault().root);
+  auto after_vault = kiv::core::open_vault(second_bench_vault().root);
+  kiv::core::write_index_in_background(*before_vault);
+  kiv::core::write_index_in_background(*after_vault);
+  const auto make_due = [](const kiv::core::Vault& vault) {
+    kiv::core::NoteRecord record = *kiv::core::find_note(vault, "000456");
+    record.note.due = "2026-03-14T09:00:00.000Z";
+    record.note.reminded.clear();
+    (void)kiv::core::save_note(vault, record);
+  };
+  make_due(*before_vault);
+  make_due(*after_vault);
+  std::vector<kiv::core::NoteRef> listed = *kiv::core::vault_list_notes(*after_vault);
+  WokenJob woken;
+  std::vector<Clock::duration> before, after;
+  for (auto _ : state) {
+    const auto now = std::chrono::system_clock::now();
+    Clock::time_point start = Clock::now();
+    auto fresh = kiv::core::vault_list_notes(*before_vault);
+    if (!fresh) state.SkipWithError("listing failed");
+    for (const kiv::core::NoteRef& note : *fresh)
+      if (!note->note.due.empty() && note->note.due != note->note.reminded) {
+        auto marked = kiv::core::mark_reminded(*before_vault, note->note.id, now);
+        if (!marked || !*marked) state.SkipWithError("mark failed");
+      }
+    before.push_back(Clock::now() - start);
+
+    start = Clock::now();
+    std::vector<kiv::core::NoteRecord> due;
+    for (const kiv::core::NoteRef& note : listed)
+      if (!note->note.due.empty() && note->note.due != note->note.reminded) due.push_back(*note);
+    if (due.size() != 1) state.SkipWithError("no note due");
+    kiv::core::NoteRecord shown = due[0];
+    shown.note.reminded = shown.note.due;
+    kiv::core::NoteWriteBatch batch{*after_vault, std::move(due), {}};
+    batch.kind = kiv::core::NoteWriteKind::remind;
+    batch.when = now;
+    (void)woken.job().queue(std::move(batch));
+    kiv::core::replace_listed_note(listed, std::make_shared<const kiv::core::NoteRecord>(shown));
+    Clock::duration handed = Clock::now() - start;
+    state.PauseTiming();
+    woken.wait_for_wake();
+    state.ResumeTiming();
+    start = Clock::now();
+    std::vector<kiv::core::NoteWriteDone> done = woken.job().take_writes();
+    if (done.size() != 1 || !done[0].result || done[0].records.size() != 1)
+      state.SkipWithError("save thread failed");
+    kiv::core::replace_listed_note(
+        listed, std::make_shared<const kiv::core::NoteRecord>(done[0].records[0]));
+    after.push_back(handed + (Clock::now() - start));
+    state.PauseTiming();
+    make_due(*before_vault);
+    make_due(*after_vault);
+    kiv::core::replace_listed_note(listed, std::make_shared<const kiv::core::NoteRecord>(
+                                               *kiv::core::find_note(*after_vault, "000456")));
+    state.ResumeTiming();
+  }
+  (void)kiv::core::flush_index(*before_vault);
+  (void)kiv::core::flush_index(*after_vault);
+  report_ui_times(state, "remind", before, after);
+}
+BENCHMARK(BM_ReminderMarkOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The file window's host as far as its saves need one.
+struct BenchFileHost : kiv::panels::FileWindowHost {
+  kiv::core::Vault the_vault;
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool done = false;
+  kiv::core::Vault vault() override { return the_vault; }
+  kiv::i18n::UiLanguage language() override { return kiv::i18n::kEnglish; }
+  void add_note(kiv::core::NewNote) override {}
+  void reveal(const fs::path&) override {}
+  void open_link(const std::string&) override {}
+  void resize_window(float, float, bool) override {}
+  void save_done() override {
+    std::lock_guard lock(mutex);
+    done = true;
+    woken.notify_all();
+  }
+  void wait_for_wake() {
+    std::unique_lock lock(mutex);
+    woken.wait(lock, [&] { return done; });
+    done = false;
+  }
+};
+
+// The file window's save of a note's body at 10,000 notes, timed
+// alternately in two vaults: before, the whole save on the window's thread
+// (a fresh listing to find the note, the look for an outside change, the
+// note written); now, the text handed to the window's save thread, then,
+// once it wakes the window, the outcome taken (the note's text read back
+// as the window keeps it).
+void BM_FileWindowSaveOnTheUiThread(benchmark::State& state) {
+  namespace panels = kiv::panels;
+  auto before_vault = kiv::core::open_vault(bench_vault().root);
+  auto after_vault = kiv::core::open_vault(second_bench_vault().root);
+  kiv::core::write_index_in_background(*before_vault);
+  kiv::core::write_index_in_background(*after_vault);
+  const auto open_window = [](const kiv::core::Vault& vault) {
+    auto host = std::make_shared<BenchFileHost>();
+    host->the_vault = vault;
+    panels::FileWindowState window = panels::file_window_initial_state(host);
+    panels::file_window_open_note(window, "000789");
+    return std::pair{host, std::move(window)};
+  };
+  auto [before_host, before_window] = open_window(*before_vault);
+  auto [after_host, after_window] = open_window(*after_vault);
+  std::vector<Clock::duration> before, after;
+  int round = 0;
+  for (auto _ : state) {
+    const std::string text = "# Edited in the file window " + std::to_string(round++);
+    before_window.editor = oskel::edit_model_from_str(text);
+    after_window.editor = oskel::edit_model_from_str(text);
+    panels::file_window_text_changed(before_window);
+    panels::file_window_text_changed(after_window);
+    Clock::time_point start = Clock::now();
+    const panels::FileSaveDone written = panels::run_file_save(
+        {before_window.target, *before_vault, text, before_window.saved_text, before_window.known});
+    if (!written.ok || written.conflict_copy) state.SkipWithError("save failed");
+    before_window.saved_text = text;
+    before_window.known = kiv::files::file_stamp(*panels::file_window_path(before_window));
+    before_window.pending_since.reset();
+    before.push_back(Clock::now() - start);
+
+    start = Clock::now();
+    if (!panels::file_window_save_in_background(after_window)) state.SkipWithError("not started");
+    Clock::duration handed = Clock::now() - start;
+    state.PauseTiming();
+    after_host->wait_for_wake();
+    state.ResumeTiming();
+    start = Clock::now();
+    if (panels::file_window_take_save(after_window) != panels::SaveOutcome::saved)
+      state.SkipWithError("save thread failed");
+    after.push_back(handed + (Clock::now() - start));
+  }
+  (void)kiv::core::flush_index(*before_vault);
+  (void)kiv::core::flush_index(*after_vault);
+  report_ui_times(state, "file_window", before, after);
+}
+BENCHMARK(BM_FileWindowSaveOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

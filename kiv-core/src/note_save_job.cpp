@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include "kiv-core/trash.h"
+#include "kiv-core/vault_updates.h"
+
 namespace kiv::core {
 
 NoteSaveDone run_note_save(const NoteSaveRequest& request) {
@@ -25,8 +28,9 @@ NoteSaveDone run_note_save(const NoteSaveRequest& request) {
   return done;
 }
 
-NoteWriteDone run_note_writes(const NoteWriteBatch& batch) {
-  NoteWriteDone done;
+namespace {
+
+void save_records(const NoteWriteBatch& batch, NoteWriteDone& done) {
   done.records = batch.records;
   for (std::size_t i = 0; i < batch.records.size(); ++i) {
     done.result = save_note(batch.vault, batch.records[i]);
@@ -36,6 +40,66 @@ NoteWriteDone run_note_writes(const NoteWriteBatch& batch) {
       (void)touch_and_save_note(batch.vault, back);
     }
     break;
+  }
+}
+
+// Moves every record one way; the first failure moves the ones already
+// moved the other way again.
+void move_records(const NoteWriteBatch& batch, NoteWriteDone& done,
+                  Result<void> (*forth)(const Vault&, const NoteRecord&),
+                  Result<void> (*back)(const Vault&, const NoteRecord&)) {
+  done.records = batch.records;
+  for (std::size_t i = 0; i < batch.records.size(); ++i) {
+    done.result = forth(batch.vault, batch.records[i]);
+    if (done.result) continue;
+    for (std::size_t j = 0; j < i; ++j) (void)back(batch.vault, batch.records[j]);
+    break;
+  }
+}
+
+void mark_records(const NoteWriteBatch& batch, NoteWriteDone& done) {
+  done.result = {};
+  for (const NoteRecord& record : batch.records) {
+    auto marked = mark_reminded(batch.vault, record.note.id, batch.when);
+    if (!marked) {
+      if (done.result) done.result = std::unexpected(std::move(marked).error());
+      continue;
+    }
+    if (*marked) done.records.push_back(std::move(**marked));
+  }
+}
+
+}  // namespace
+
+NoteWriteDone run_note_writes(const NoteWriteBatch& batch) {
+  NoteWriteDone done;
+  done.kind = batch.kind;
+  switch (batch.kind) {
+    case NoteWriteKind::save:
+      save_records(batch, done);
+      break;
+    case NoteWriteKind::create: {
+      done.records = batch.records;
+      if (batch.records.empty()) break;
+      auto written = write_new_note(batch.vault, batch.input, batch.records.front());
+      if (written)
+        done.records.front() = std::move(*written);
+      else
+        done.result = std::unexpected(std::move(written).error());
+      break;
+    }
+    case NoteWriteKind::trash:
+      move_records(batch, done, &trash_note, &restore_note);
+      break;
+    case NoteWriteKind::restore:
+      move_records(batch, done, &restore_note, &trash_note);
+      break;
+    case NoteWriteKind::remind:
+      mark_records(batch, done);
+      break;
+    case NoteWriteKind::empty_trash:
+      done.result = empty_vault_trash(batch.vault);
+      break;
   }
   return done;
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "base/system_error.h"
 #include "base/utf8.h"
@@ -17,11 +18,11 @@ namespace kiv::core {
 namespace fs = std::filesystem;
 namespace {
 
-// Finds an id no note, trashed note or attachment folder uses, and holds it
-// by creating its attachment folder.
-Result<std::string> reserve_id(const fs::path& root) {
+// Finds an id no note, trashed note or attachment folder uses, `wanted`
+// first, and holds it by creating its attachment folder.
+Result<std::string> reserve_id(const fs::path& root, std::string wanted) {
   for (;;) {
-    std::string id = new_note_id();
+    std::string id = wanted.empty() ? new_note_id() : std::exchange(wanted, {});
     struct stat status;
     if (::stat((root / ".trash" / id).c_str(), &status) == 0) continue;
     bool taken = false;
@@ -80,32 +81,12 @@ void insert_link(std::string& body, std::size_t offset, const std::string& link)
 
 }  // namespace
 
-Result<NoteRecord> create_note(const Vault& vault, const NewNote& input) {
-  const fs::path& root = vault.root;
-  std::string created = now_timestamp();
-  std::string id = KIV_TRY(reserve_id(root));
-
+NoteRecord new_note_record(const NewNote& input) {
   NoteRecord record;
   Note& note = record.note;
-  std::vector<std::pair<std::size_t, std::string>> links;
-  for (std::size_t i = 0; i < input.images.size(); ++i) {
-    auto stored = store_attachment(root, id, input.images[i], false);
-    if (!stored) continue;
-    note.images.push_back(*stored);
-    if (i < input.image_offsets.size() && input.image_offsets[i])
-      links.emplace_back(*input.image_offsets[i], *stored);
-  }
-  record.body = input.body;
-  std::stable_sort(links.begin(), links.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto it = links.rbegin(); it != links.rend(); ++it)
-    insert_link(record.body, it->first, "![](" + link_path(root, it->second) + ")");
-  for (const AttachmentSource& source : input.audio)
-    if (auto stored = store_attachment(root, id, source, true)) note.audio.push_back(*stored);
-  if (input.cost) note.extra["cost"] = *input.cost;
-
+  const std::string created = now_timestamp();
+  note.id = new_note_id();
   note.pin = input.pin;
-  note.id = id;
   note.created = created;
   note.updated = created;
   note.source = input.source;
@@ -115,7 +96,39 @@ Result<NoteRecord> create_note(const Vault& vault, const NewNote& input) {
   note.due = input.due;
   note.transcript = input.transcript;
   note.tags = unique_tags(input.tags);
-  record.file_name = created.substr(0, 10) + "-" + id + ".md";
+  if (input.cost) note.extra["cost"] = *input.cost;
+  record.body = input.body;
+  record.file_name = created.substr(0, 10) + "-" + note.id + ".md";
+  return record;
+}
+
+Result<NoteRecord> create_note(const Vault& vault, const NewNote& input) {
+  return write_new_note(vault, input, new_note_record(input));
+}
+
+Result<NoteRecord> write_new_note(const Vault& vault, const NewNote& input, NoteRecord record) {
+  const fs::path& root = vault.root;
+  Note& note = record.note;
+  const std::string id = KIV_TRY(reserve_id(root, note.id));
+  if (id != note.id) {
+    note.id = id;
+    record.file_name = note.created.substr(0, 10) + "-" + id + ".md";
+  }
+
+  std::vector<std::pair<std::size_t, std::string>> links;
+  for (std::size_t i = 0; i < input.images.size(); ++i) {
+    auto stored = store_attachment(root, id, input.images[i], false);
+    if (!stored) continue;
+    note.images.push_back(*stored);
+    if (i < input.image_offsets.size() && input.image_offsets[i])
+      links.emplace_back(*input.image_offsets[i], *stored);
+  }
+  std::stable_sort(links.begin(), links.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto it = links.rbegin(); it != links.rend(); ++it)
+    insert_link(record.body, it->first, "![](" + link_path(root, it->second) + ")");
+  for (const AttachmentSource& source : input.audio)
+    if (auto stored = store_attachment(root, id, source, true)) note.audio.push_back(*stored);
 
   const std::string text = note_file_text(record);
   Result<void> written = check_note_size(text);

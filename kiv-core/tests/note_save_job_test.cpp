@@ -134,5 +134,108 @@ TEST_F(NoteSaveJobTest, QueuedWritesAreFinishedWhenTheJobGoes) {
   EXPECT_TRUE(find_note(vault, "aaaaaa")->note.pin);
 }
 
+NoteWriteBatch batch_of(const Vault& vault, NoteWriteKind kind, std::vector<NoteRecord> records) {
+  NoteWriteBatch batch{vault, std::move(records), {}};
+  batch.kind = kind;
+  return batch;
+}
+
+// A new note is listed before it is written: the record made first is the
+// one that lands, unless its id was taken meanwhile.
+TEST_F(NoteSaveJobTest, ANewNoteLandsAsItWasListedOrUnderAFreshIdWhenItsIdWasTaken) {
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "id taken" : "id free");
+    NewNote input;
+    input.body = "fresh";
+    input.section = "Errands";
+    const NoteRecord listed = new_note_record(input);
+    EXPECT_FALSE(fs::exists(folder.path() / listed.file_name));  // nothing written yet
+    if (taken) write_file(folder.path() / ("2026-01-01-" + listed.note.id + ".md"), "theirs\n");
+    NoteWriteBatch batch = batch_of(vault, NoteWriteKind::create, {listed});
+    batch.input = input;
+    NoteSaveJob job;
+    (void)job.queue(std::move(batch));
+    const std::vector<NoteWriteDone> done = job.wait_writes();
+    ASSERT_EQ(done.size(), 1u);
+    ASSERT_TRUE(done[0].result);
+    ASSERT_EQ(done[0].records.size(), 1u);
+    const NoteRecord& written = done[0].records[0];
+    EXPECT_EQ(written.note.id == listed.note.id, !taken);
+    EXPECT_EQ(written.note.created, listed.note.created);
+    EXPECT_EQ(written.note.section, "Errands");
+    const auto found = find_note(vault, written.note.id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->body, "fresh");
+    EXPECT_EQ(found->file_name, written.file_name);
+  }
+}
+
+TEST_F(NoteSaveJobTest, ANewNoteThatCannotBeWrittenIsReported) {
+  NewNote input;
+  input.body = "fresh";
+  // The attachments folder holds a new note's id: a file in its place
+  // leaves none to be had.
+  fs::remove_all(folder.path() / "attachments");
+  write_file(folder.path() / "attachments", "not a folder");
+  NoteWriteBatch batch = batch_of(vault, NoteWriteKind::create, {new_note_record(input)});
+  batch.input = input;
+  const NoteWriteDone done = run_note_writes(batch);
+  EXPECT_FALSE(done.result);
+  EXPECT_TRUE(vault_list_notes(vault)->empty());
+}
+
+TEST_F(NoteSaveJobTest, TrashAndRestoreMoveEveryNoteOrNone) {
+  write_file(folder.path() / kName, "---\ncreated: 2026-03-14T09:00:00.000Z\n---\nold\n");
+  const NoteRecord listed = *find_note(vault, "aaaaaa");
+  NoteRecord stray = listed;
+  stray.note.id = "NOT AN ID";  // refused before anything moves
+  NoteSaveJob job;
+  // A failure part-way moves the first note back.
+  (void)job.queue(batch_of(vault, NoteWriteKind::trash, {listed, stray}));
+  std::vector<NoteWriteDone> done = job.wait_writes();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_FALSE(done[0].result);
+  EXPECT_TRUE(fs::exists(folder.path() / kName));
+
+  (void)job.queue(batch_of(vault, NoteWriteKind::trash, {listed}));
+  done = job.wait_writes();
+  ASSERT_TRUE(done[0].result);
+  EXPECT_FALSE(fs::exists(folder.path() / kName));
+  EXPECT_TRUE(fs::exists(folder.path() / ".trash" / "aaaaaa" / kName));
+
+  (void)job.queue(batch_of(vault, NoteWriteKind::restore, {listed, stray}));
+  done = job.wait_writes();
+  EXPECT_FALSE(done[0].result);
+  EXPECT_FALSE(fs::exists(folder.path() / kName));  // put back in the trash
+
+  (void)job.queue(batch_of(vault, NoteWriteKind::restore, {listed}));
+  done = job.wait_writes();
+  ASSERT_TRUE(done[0].result);
+  EXPECT_EQ(find_note(vault, "aaaaaa")->body, "old");
+  EXPECT_FALSE(fs::exists(folder.path() / ".trash" / "aaaaaa"));
+}
+
+TEST_F(NoteSaveJobTest, OnlyDueRemindersAreMarkedAndTheOutcomeNamesThem) {
+  write_file(folder.path() / kName,
+             "---\ncreated: 2026-03-14T09:00:00.000Z\ndue: 2026-03-14T10:00:00.000Z\n---\ndue\n");
+  write_file(folder.path() / "2026-03-14-bbbbbb.md",
+             "---\ncreated: 2026-03-14T09:00:00.000Z\ndue: 2999-03-14T10:00:00.000Z\n---\nlater\n");
+  const NoteRecord due = *find_note(vault, "aaaaaa");
+  NoteWriteBatch batch = batch_of(vault, NoteWriteKind::remind, {due, *find_note(vault, "bbbbbb")});
+  batch.when = std::chrono::system_clock::now();
+  const NoteWriteDone done = run_note_writes(batch);
+  ASSERT_TRUE(done.result);
+  ASSERT_EQ(done.records.size(), 1u);
+  EXPECT_EQ(done.records[0].note.id, "aaaaaa");
+  EXPECT_EQ(find_note(vault, "aaaaaa")->note.reminded, "2026-03-14T10:00:00.000Z");
+  EXPECT_EQ(find_note(vault, "bbbbbb")->note.reminded, "");
+
+  // A vault that cannot be read any more marks nothing and says so.
+  fs::remove_all(folder.path());
+  write_file(folder.path(), "not a folder");
+  batch.records = {due};
+  EXPECT_FALSE(run_note_writes(batch).result);
+}
+
 }  // namespace
 }  // namespace kiv::core

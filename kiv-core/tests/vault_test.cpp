@@ -319,7 +319,7 @@ TEST_F(VaultTest, AVanishedVaultIsAnErrorAndDeletesNothing) {
   EXPECT_TRUE(fs::exists(at("INDEX.md")));
 }
 
-TEST(ReplaceListedNote, SwapsTheNoteInAndKeepsTheListingsOrder) {
+TEST(ReplaceListedNote, SwapsPutsAndDropsNotesAndKeepsTheListingsOrder) {
   auto note = [](std::string name, std::string created, bool pin) {
     NoteRecord record;
     record.file_name = std::move(name);
@@ -351,6 +351,25 @@ TEST(ReplaceListedNote, SwapsTheNoteInAndKeepsTheListingsOrder) {
     replace_listed_note(changed, c.record);
     EXPECT_EQ(names(changed), c.shown) << c.record->file_name;
   }
+  // A note not listed yet goes in where the order puts it; a listed one is
+  // swapped as above; a dropped one leaves the rest in order.
+  const Case put_cases[] = {
+      {note("z", "9", true), "z* a* c d b "},
+      {note("z", "3", false), "a* c z d b "},
+      {note("b", "1", true), "a* b* c d "},  // listed: found with its pin the other way
+  };
+  for (const Case& c : put_cases) {
+    std::vector<NoteRef> changed = notes;
+    put_listed_note(changed, c.record);
+    EXPECT_EQ(names(changed), c.shown) << c.record->file_name;
+  }
+  std::vector<NoteRef> dropped = notes;
+  drop_listed_note(dropped, *note("c", "3", false));
+  drop_listed_note(dropped, *note("z", "9", true));
+  // Found by name even where the order no longer points to it.
+  EXPECT_TRUE(find_listed_note(notes, *note("d", "0", true)));
+  EXPECT_FALSE(find_listed_note(notes, *note("y", "2", false)));
+  EXPECT_EQ(names(dropped), "a* d b ");
 }
 
 }  // namespace

@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "base/utf8.h"
-#include "files/atomic_write.h"
+#include "file_reads.h"
 #include "files/conflict_copy.h"
 #include "kiv-core/format.h"
 #include "kiv-core/ids.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/text_utilities.h"
+#include "kiv-win-panels/file_save_job.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 
@@ -25,24 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> read_utf8_file(const fs::path& path) {
-  // The vault's own limit: a bigger file is not opened for editing (and so
-  // is never written over either).
-  std::error_code error;
-  if (const auto size = fs::file_size(path, error); error || size > core::kMaxNoteFileBytes)
-    return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !is_valid_utf8(bytes)) return std::nullopt;
-  return bytes;
-}
-
-// Two looks at a file tell the same version when time and size agree.
-bool same_version(const files::FileStamp& a, const files::FileStamp& b) {
-  return a.modified_seconds == b.modified_seconds &&
-         a.modified_nanoseconds == b.modified_nanoseconds && a.size == b.size;
-}
+using detail::read_utf8_file;
+using detail::same_version;
 
 std::string translate(const FileWindowState& state, std::string_view key) {
   return i18n::i18n_translate(state.host ? state.host->language() : i18n::kEnglish, key);
@@ -57,60 +40,6 @@ std::optional<core::NoteRecord> listed_note(const std::vector<core::NoteRecord>&
   auto found = std::ranges::find(notes, id, [](const core::NoteRecord& r) { return r.note.id; });
   if (found == notes.end()) return std::nullopt;
   return *found;
-}
-
-// Someone else changed the file since we last saw it: its time or size
-// moved and its text is no longer what we read or wrote. A file that exists
-// but was never read (not text, say) counts as changed too.
-bool changed_outside(const FileWindowState& state, const fs::path& path) {
-  const auto now = files::file_stamp(path);
-  if (!now) return false;  // gone: the save writes it anew
-  if (state.known && same_version(*state.known, *now)) return false;
-  const auto disk_text = read_utf8_file(path);
-  return !disk_text || *disk_text != state.saved_text;
-}
-
-struct Written {
-  bool ok = false;
-  std::optional<fs::path> conflict_copy;
-};
-
-Written save_path(FileWindowState& state, const fs::path& path, const std::string& text) {
-  if (changed_outside(state, path)) {
-    auto copy = files::write_conflict_copy(path, text);
-    if (!copy) return {};
-    return {true, std::move(*copy)};
-  }
-  auto stamp = files::write_file_atomic_keeping_mode(path, text);
-  return {static_cast<bool>(stamp), std::nullopt};
-}
-
-Written save_note_body(FileWindowState& state, const std::string& id, const std::string& text) {
-  if (!state.host) return {};
-  const core::Vault vault = state.host->vault();
-  if (!vault.cache) return {};
-  auto listed = core::vault_list_notes(vault);
-  if (!listed) return {};
-  auto found =
-      std::ranges::find_if(*listed, [&](const core::NoteRef& r) { return r->note.id == id; });
-  if (found == listed->end()) return {};
-  core::NoteRecord record = **found;
-  // Front matter changes (a pin, a reminder) are not a conflict: only a
-  // body someone else rewrote is.
-  const auto stamp = files::file_stamp(vault.root / record.file_name);
-  const bool moved = stamp && (!state.known || !same_version(*state.known, *stamp));
-  if (moved && record.body != state.saved_text) {
-    core::NewNote copy;
-    copy.body = text;
-    copy.section = record.note.section;
-    auto created = core::create_note(vault, copy);
-    if (!created) return {};
-    return {true, vault.root / created->file_name};
-  }
-  record.body = text;
-  record.note.updated = core::now_timestamp();
-  if (!core::save_note(vault, record)) return {};
-  return {true, std::nullopt};
 }
 
 std::optional<files::FileStamp> current_stamp(const FileWindowState& state) {
@@ -163,7 +92,8 @@ std::optional<std::string> file_window_read_text(const FileWindowState& state) {
 }
 
 void file_window_reload(FileWindowState& state) {
-  if (state.pending_since) return;
+  // Not while a save is on its way: the disk may hold either version.
+  if (state.pending_since || state.saving) return;
   auto text = file_window_read_text(state);
   if (!text) return;
   state.known = current_stamp(state);
@@ -185,23 +115,13 @@ void file_window_reload_list(FileWindowState& state) {
     if (!record->note.archived) state.notes.push_back(*record);
 }
 
-SaveOutcome file_window_save(FileWindowState& state, FileClock::time_point now) {
-  if (!state.pending_since) return SaveOutcome::nothing;
-  state.pending_since.reset();
-  const std::string text = state.editor.text;
-  Written written;
-  switch (state.target.kind) {
-    case FileTarget::Kind::path:
-      written = save_path(state, state.target.path, text);
-      break;
-    case FileTarget::Kind::note:
-      written = save_note_body(state, state.target.note_id, text);
-      break;
-    case FileTarget::Kind::none:
-      return SaveOutcome::saved;
-  }
+namespace {
+
+SaveOutcome apply_save(FileWindowState& state, const FileSaveDone& written,
+                       FileClock::time_point now) {
   if (!written.ok) {
-    state.pending_since = now;
+    // Kept to be tried again; a newer edit keeps its own time.
+    if (!state.pending_since) state.pending_since = now;
     show_toast(state, translate(state, "editor.cantSave"), now + kCantSaveToastLife);
     return SaveOutcome::failed;
   }
@@ -218,12 +138,61 @@ SaveOutcome file_window_save(FileWindowState& state, FileClock::time_point now) 
     file_window_reload(state);
     return SaveOutcome::conflict;
   }
-  state.saved_text = file_window_read_text(state).value_or(text);
-  state.known = current_stamp(state);
+  state.saved_text = written.saved_text;
+  state.known = written.stamp;
   return SaveOutcome::saved;
 }
 
+}  // namespace
+
+bool file_window_save_in_background(FileWindowState& state, FileClock::time_point) {
+  if (!state.pending_since || state.saving) return false;
+  if (state.target.kind == FileTarget::Kind::none) {
+    state.pending_since.reset();
+    return false;
+  }
+  if (!state.save_job)
+    state.save_job = std::make_shared<FileSaveJob>([host = state.host] {
+      if (host) host->save_done();
+    });
+  FileSaveRequest request{state.target, state.host ? state.host->vault() : core::Vault{},
+                          state.editor.text, state.saved_text, state.known};
+  if (!state.save_job->start(std::move(request))) return false;
+  state.pending_since.reset();
+  state.saving = state.editor.text;
+  return true;
+}
+
+SaveOutcome file_window_take_save(FileWindowState& state, FileClock::time_point now) {
+  if (!state.saving || !state.save_job) return SaveOutcome::nothing;
+  auto written = state.save_job->take();
+  if (!written) return SaveOutcome::nothing;
+  state.saving.reset();
+  return apply_save(state, *written, now);
+}
+
+SaveOutcome file_window_finish_save(FileWindowState& state, FileClock::time_point now) {
+  if (!state.saving || !state.save_job) return SaveOutcome::nothing;
+  auto written = state.save_job->wait();
+  if (!written) return SaveOutcome::nothing;
+  state.saving.reset();
+  return apply_save(state, *written, now);
+}
+
+SaveOutcome file_window_save(FileWindowState& state, FileClock::time_point now) {
+  // What a save in flight wrote is what this one goes over.
+  const SaveOutcome earlier = file_window_finish_save(state, now);
+  if (!state.pending_since) return earlier;
+  if (state.target.kind == FileTarget::Kind::none) {
+    state.pending_since.reset();
+    return SaveOutcome::saved;
+  }
+  if (!file_window_save_in_background(state, now)) return earlier;
+  return file_window_finish_save(state, now);
+}
+
 void file_window_open_target(FileWindowState& state, FileTarget target) {
+  (void)file_window_finish_save(state);
   state.pending_since.reset();
   state.target = std::move(target);
   state.editor = oskel::EditModel{};
@@ -270,15 +239,18 @@ FileTick file_window_tick(FileWindowState& state, FileClock::time_point now) {
       tick.changed = true;
     }
   }
+  if (file_window_take_save(state, now) != SaveOutcome::nothing) tick.changed = true;
   if (state.pending_since) {
     const auto deadline = *state.pending_since + kFileSaveDelay;
     if (now < deadline) {
       tick.wake_after.push_back(deadline - now);
-    } else {
-      file_window_save(state, now);
+    } else if (file_window_save_in_background(state, now)) {
       tick.changed = true;
     }
   }
+  // The host wakes the window when the save is back; a look now and then
+  // covers one that does not.
+  if (state.saving) tick.wake_after.push_back(kFileSaveCheck);
   if (state.toast) {
     if (now >= state.toast->until) {
       state.toast.reset();
@@ -287,7 +259,8 @@ FileTick file_window_tick(FileWindowState& state, FileClock::time_point now) {
       tick.wake_after.push_back(state.toast->until - now);
     }
   }
-  if (state.target.kind == FileTarget::Kind::none || state.pending_since) return tick;
+  if (state.target.kind == FileTarget::Kind::none || state.pending_since || state.saving)
+    return tick;
   const auto stamp = current_stamp(state);
   if (!stamp) {
     if (state.known) {
@@ -303,7 +276,7 @@ FileTick file_window_tick(FileWindowState& state, FileClock::time_point now) {
 }
 
 void file_window_add_to_kiv(FileWindowState& state, FileClock::time_point now) {
-  file_window_save(state, now);
+  (void)file_window_save_in_background(state, now);
   const std::string_view trimmed = unicode::trim(state.editor.text, unicode::is_white_space);
   if (trimmed.empty()) return;
   core::NewNote note;

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "kiv-win-panels/file_save_job.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::panels {
@@ -63,10 +67,49 @@ TEST_F(FileWindow, TypingSavesOnceSixTenthsOfASecondAfterTheLastKey) {
   EXPECT_EQ(tick.wake_after.front(), 1ms);
   tick = file_window_tick(state, t0 + 900ms);
   EXPECT_TRUE(tick.changed);
+  EXPECT_EQ(state.saving, "newer");  // on the save thread
+  EXPECT_EQ(file_window_finish_save(state, t0 + 900ms), SaveOutcome::saved);
   EXPECT_EQ(read_file(file), "newer");
   EXPECT_FALSE(state.pending_since);
   // The next look finds its own write known and reloads nothing.
   EXPECT_FALSE(file_window_tick(state, t0 + 2s).changed);
+}
+
+// The tick hands the text to the save thread and goes on: with that thread
+// held, nothing is on disk, the editor keeps the typing (no look at the
+// disk takes it over meanwhile), and typing more waits for the save in
+// flight; the outcome is taken once the thread says it is back.
+TEST_F(FileWindow, ASaveRunsOffTheWindowsThreadAndItsOutcomeIsTakenLater) {
+  const fs::path file = folder.write("plan.md", "old");
+  file_window_open_file_message(state, file.string(), 0);
+  std::latch held(1);
+  std::atomic<bool> done = false;
+  std::atomic<std::thread::id> writer;
+  state.save_job = std::make_shared<FileSaveJob>([&] { done = true; },
+                                                 [&] {
+                                                   held.wait();
+                                                   writer = std::this_thread::get_id();
+                                                 });
+  edit("new", t0);
+  FileTick tick = file_window_tick(state, t0 + 600ms);
+  EXPECT_EQ(state.saving, "new");
+  EXPECT_FALSE(state.pending_since);
+  EXPECT_TRUE(std::ranges::find(tick.wake_after, kFileSaveCheck) != tick.wake_after.end());
+  edit("newer", t0 + 700ms);
+  file_window_tick(state, t0 + 2s);  // due, but one save at a time
+  EXPECT_EQ(state.saving, "new");
+  EXPECT_EQ(read_file(file), "old");
+  EXPECT_EQ(state.editor.text, "newer");
+  EXPECT_EQ(file_window_take_save(state, t0 + 2s), SaveOutcome::nothing);
+
+  held.count_down();
+  while (!done) std::this_thread::sleep_for(1ms);
+  EXPECT_NE(writer.load(), std::this_thread::get_id());
+  file_window_tick(state, t0 + 2s);  // takes "new" back, hands over "newer"
+  EXPECT_EQ(state.saving, "newer");
+  EXPECT_EQ(file_window_finish_save(state, t0 + 2s), SaveOutcome::saved);
+  EXPECT_EQ(read_file(file), "newer");
+  EXPECT_FALSE(file_window_tick(state, t0 + 3s).changed);  // its own write is known
 }
 
 TEST_F(FileWindow, AnOutsideEditWhileAnEditWaitsIsKeptAndOursGoesToAConflictCopy) {
@@ -133,6 +176,7 @@ TEST_F(FileWindow, AFailedSaveKeepsTheTextSaysSoAndRetries) {
   fs::remove(folder.path() / "sub");
   fs::create_directory(folder.path() / "sub");
   file_window_tick(state, t0 + 600ms);
+  EXPECT_EQ(file_window_finish_save(state, t0 + 600ms), SaveOutcome::saved);
   EXPECT_EQ(read_file(file), "precious");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder.path() / "sub"))
@@ -177,6 +221,21 @@ TEST_F(VaultFileWindow, SavesTheBodyAndKeepsAnOutsideFrontMatterChange) {
   EXPECT_EQ(file_window_save(state, t0), SaveOutcome::saved);
   EXPECT_EQ(stored().body, "edited body");
   EXPECT_TRUE(stored().note.pin);
+}
+
+TEST_F(VaultFileWindow, ANoteThatCannotBeWrittenKeepsTheTextSaysSoAndRetries) {
+  const fs::path root = folder.path();
+  edit("kept body", t0);
+  fs::rename(root, root.string() + "-away");
+  EXPECT_EQ(file_window_save(state, t0), SaveOutcome::failed);
+  EXPECT_EQ(state.editor.text, "kept body");
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Can't save this file");
+  EXPECT_EQ(state.pending_since, t0);
+  fs::rename(root.string() + "-away", root);
+  file_window_tick(state, t0 + 600ms);
+  EXPECT_EQ(file_window_finish_save(state, t0 + 600ms), SaveOutcome::saved);
+  EXPECT_EQ(stored().body, "kept body");
 }
 
 TEST_F(VaultFileWindow, AnOutsideBodyChangeKeepsBothAsTwoNotes) {
@@ -229,6 +288,8 @@ TEST_F(FileWindow, AddToKivSavesFirstAndSkipsABlankText) {
   file_window_open_file_message(state, file.string(), 0);
   edit("  keep this  ", t0);
   file_window_add_to_kiv(state, t0);
+  EXPECT_EQ(state.saving, "  keep this  ");  // handed to the save thread first
+  EXPECT_EQ(file_window_finish_save(state, t0), SaveOutcome::saved);
   EXPECT_EQ(read_file(file), "  keep this  ");
   ASSERT_EQ(host->added.size(), 1u);
   EXPECT_EQ(host->added[0].body, "keep this");

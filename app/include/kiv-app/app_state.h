@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,8 @@ class AgentTargetCache;
 
 namespace kiv::core {
 class NoteSaveJob;
+struct NoteWriteDone;
+enum class NoteWriteKind : std::uint8_t;
 }  // namespace kiv::core
 
 namespace kiv::app {
@@ -243,7 +246,13 @@ struct AppState {
   // the list shows them as written until the outcome comes back.
   struct PendingNoteWrite {
     std::uint64_t ticket = 0;
+    core::NoteWriteKind kind{};  // a save
     std::vector<core::NoteRef> records;
+    // The listed notes they replaced, put back when the batch fails.
+    std::vector<core::NoteRef> before;
+    // Runs once the outcome is taken, written or not (a quick note's panel
+    // waits for it; a shown reminder follows its mark).
+    std::function<void(AppState&, const core::NoteWriteDone&)> then;
   };
   std::vector<PendingNoteWrite> pending_note_writes;
   std::vector<std::string> folded_sections;

@@ -1,5 +1,6 @@
 #include "kiv-app/app_tray.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "kiv-app/app_actions.h"
@@ -25,13 +26,15 @@ void show_main(AppState& state) {
 // Sets one flag of one note from the tray's menu and lists the notes again.
 void set_note_flag(AppState& state, const std::string& id, bool core::Note::*flag) {
   if (!state.vault.cache) return;
-  // Read from disk: what is still on its way there lands first.
-  finish_note_writes(state);
-  auto record = core::find_note(state.vault, id);
-  if (!record) return;
-  record->note.*flag = true;
-  record->note.updated = core::now_timestamp();
-  write_notes_in_background(state, {std::move(*record)});
+  // The listed record already shows what is still on its way to disk, so
+  // nothing waits for those writes here.
+  auto listed = std::ranges::find_if(
+      state.notes, [&](const core::NoteRef& note) { return note && note->note.id == id; });
+  if (listed == state.notes.end()) return;
+  core::NoteRecord record = **listed;
+  record.note.*flag = true;
+  record.note.updated = core::now_timestamp();
+  write_notes_in_background(state, {std::move(record)});
 }
 
 shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests& requests) {

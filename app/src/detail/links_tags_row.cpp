@@ -10,7 +10,6 @@
 #include "kiv-core/ids.h"
 #include "kiv-core/note_edits.h"
 #include "kiv-core/reminders.h"
-#include "kiv-core/trash.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
@@ -52,7 +51,7 @@ void edit_open_note(AppState& state, F change, oskel::WindowRequests&) {
   change(changed.note);
   changed.note.updated = core::now_timestamp();
   write_notes_in_background(state, {std::move(changed)});
-  if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
+  if (state.undo && !state.undo->trashed.empty()) empty_trash_in_background(state);
   state.undo = std::make_shared<Undo>(
       Undo{i18n::i18n_translate(state.language, "toast.edited"), {previous}, {}, {}});
 }

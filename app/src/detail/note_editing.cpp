@@ -496,7 +496,12 @@ void load_selected_into_editor(AppState& state) {
 void open_editor_on(AppState& state, const core::NoteRecord& note) {
   state.editor_base.reset();
   std::string_view body = note.body;
-  if (auto base = core::read_note_base(state.vault, note.file_name)) {
+  // A note still on its way to disk opens as listed; its first save reads
+  // the file as it is then, behind that write.
+  auto base = note_write_pending(state, note.file_name)
+                  ? Result<core::NoteBase>(fail(ErrorKind::not_found, "on its way to disk"))
+                  : core::read_note_base(state.vault, note.file_name);
+  if (base) {
     state.editor_base = std::move(*base);
     body = state.editor_base->record.body;
   }

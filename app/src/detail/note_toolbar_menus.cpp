@@ -8,7 +8,6 @@
 #include "kiv-app/toasts.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/reminders.h"
-#include "kiv-core/trash.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-shell/agent_detection.h"
@@ -85,7 +84,7 @@ void set_reminder(AppState& state, std::string_view choice, oskel::WindowRequest
   changed.note.reminded.clear();
   changed.note.updated = core::now_timestamp();
   write_notes_in_background(state, {std::move(changed)});
-  if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
+  if (state.undo && !state.undo->trashed.empty()) empty_trash_in_background(state);
   state.undo = std::make_shared<Undo>(
       Undo{i18n::i18n_translate(state.language, "toast.edited"), {previous}, {}, {}});
 }

@@ -1,10 +1,11 @@
 #include "kiv-app/toasts.h"
 
+#include <algorithm>
+
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_writes.h"
 #include "kiv-core/ids.h"
-#include "kiv-core/trash.h"
 #include "kiv-i18n/translate.h"
 
 namespace kiv::app {
@@ -28,7 +29,7 @@ void show_toast_key(AppState& state, std::string_view key, oskel::WindowRequests
 }
 
 void set_undo(AppState& state, Undo undo, oskel::WindowRequests& requests) {
-  if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
+  if (state.undo && !state.undo->trashed.empty()) empty_trash_in_background(state);
   std::string hint =
       i18n::i18n_translate(state.language, "toast.undoHint", {{"label", undo.label}});
   state.undo = std::make_shared<Undo>(std::move(undo));
@@ -38,18 +39,18 @@ void set_undo(AppState& state, Undo undo, oskel::WindowRequests& requests) {
 void undo_last(AppState& state, oskel::WindowRequests& requests) {
   if (!state.undo) return;
   const std::shared_ptr<Undo> undo = std::move(state.undo);
-  // Read from disk below: what is still on its way there lands first.
-  finish_note_writes(state);
-  for (const core::NoteRecord& record : undo->trashed)
-    (void)core::restore_note(state.vault, record);
+  // Each step lands behind what is still on its way to disk; the notes it
+  // changes are taken from the list, which already shows those.
+  restore_notes_in_background(state, undo->trashed);
   std::vector<core::NoteRecord> written = undo->previous;
   for (const std::string& id : undo->created_ids) {
-    auto record = core::find_note(state.vault, id);
-    if (!record || record->note.id != id) continue;
-    record->note.archived = true;
-    written.push_back(std::move(*record));
+    auto listed = std::ranges::find_if(
+        state.notes, [&](const core::NoteRef& note) { return note && note->note.id == id; });
+    if (listed == state.notes.end()) continue;
+    core::NoteRecord record = **listed;
+    record.note.archived = true;
+    written.push_back(std::move(record));
   }
-  reload_notes(state);
   write_notes_in_background(state, with_new_time(std::move(written)));
   const core::NoteRecord* focus = !undo->trashed.empty()    ? &undo->trashed.front()
                                   : !undo->previous.empty() ? &undo->previous.front()

@@ -42,8 +42,16 @@ using FileFrames = oskel::RuntimeFrames<FileWindowState>;
 
 class FileWindowHostImpl final : public panels::FileWindowHost {
  public:
-  FileWindowHostImpl(HostSender host, std::shared_ptr<oskel::WindowHandle> window)
-      : m_host(std::move(host)), m_window(std::move(window)) {}
+  FileWindowHostImpl(HostSender host, std::shared_ptr<oskel::WindowHandle> window,
+                     std::weak_ptr<oskel::WindowAppHandle> app)
+      : m_host(std::move(host)), m_window(std::move(window)), m_app(std::move(app)) {}
+  // On the window's save thread: the outcome is taken on the window's own.
+  void save_done() override {
+    if (auto app = m_app.lock())
+      oskel::post_to_window<FileFrames>(*app, [](FileWindowState& state) {
+        return panels::file_window_take_save(state) != panels::SaveOutcome::nothing;
+      });
+  }
   bool snappy() { return m_host.model && m_host.model->lock()->settings.motion == "snappy"; }
   void resize_window(float width, float height, bool animate) override {
     if (m_window) m_window->send(oskel::ResizeRequest{std::array{width, height}, animate, false});
@@ -68,6 +76,7 @@ class FileWindowHostImpl final : public panels::FileWindowHost {
  private:
   HostSender m_host;
   std::shared_ptr<oskel::WindowHandle> m_window;
+  std::weak_ptr<oskel::WindowAppHandle> m_app;
 };
 
 // Why the file window asks for a later frame: its tick's earliest timer
@@ -120,12 +129,12 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key) {
       if (auto edit = ui::md_indent(text, start, end, m.shift != 0)) apply_md_edit(state, *edit);
       return true;
     case K::escape:
-      panels::file_window_save(state);
+      panels::file_window_save_in_background(state);
       return true;
     case K::command: {
       const char32_t c = key.value.character;
       if (c == 's') {
-        panels::file_window_save(state);
+        panels::file_window_save_in_background(state);
         return true;
       }
       const char* marker = nullptr;
@@ -151,7 +160,7 @@ bool window_keys(const oskel::StateAccess& access, const oskel::KeyInput& key) {
   FileWindowState& state = oskel::resolve_state<FileWindowState>(access);
   if (key.value.kind != oskel::KeyKind::command) return false;
   if (key.value.character == 's') {
-    panels::file_window_save(state);
+    panels::file_window_save_in_background(state);
     return true;
   }
   if (key.value.character == '0') {
@@ -546,9 +555,11 @@ oskel::WindowSlot file_window_slot(HostSender host) {
   slot.spec.keeps_app_running = false;
   slot.options.visible = false;
   slot.handle = std::make_shared<oskel::WindowHandle>();
-  slot.spec.make_frames = [host, window = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
+  slot.spec.make_frames =
+      [host, window = slot.handle,
+       app = std::weak_ptr(slot.spec.app)]() -> std::unique_ptr<oskel::WindowFrames> {
     FileWindowState state =
-        panels::file_window_initial_state(std::make_shared<FileWindowHostImpl>(host, window));
+        panels::file_window_initial_state(std::make_shared<FileWindowHostImpl>(host, window, app));
     auto frames = oskel::make_runtime_frames<FileWindowState>(
         "Inter", std::move(state),
         [host](oskel::Cx& cx, const FileWindowState& s, oskel::WindowAppearance appearance) {
@@ -580,7 +591,7 @@ oskel::WindowSlot file_window_slot(HostSender host) {
                                           oskel::WindowRequests&) {
       FileWindowState& state = raw->state();
       if (!focused) {
-        panels::file_window_save(state);
+        panels::file_window_save_in_background(state);
         return;
       }
       if (state.sidebar_open) panels::file_window_reload_list(state);

@@ -1,17 +1,18 @@
-// Due reminders: at start and every 30 s the UI thread looks for notes
-// whose reminder time has come, marks each one shown in its file and puts
-// it on the reminder panel.
+// Due reminders: at start and every 30 s the UI thread looks through the
+// listed notes for those whose reminder time has come; the save thread
+// marks each one shown in its file, and a note whose mark was written goes
+// on the reminder panel.
 
 #include <chrono>
 #include <memory>
 
 #include "kiv-app/app_actions.h"
 #include "kiv-app/main_post.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/voice_panel_window.h"
 #include "kiv-core/format.h"
 #include "kiv-core/reminders.h"
-#include "kiv-core/vault_updates.h"
 
 namespace kiv::app {
 
@@ -20,25 +21,26 @@ bool reminder_tick(AppState& state) {
   // A reminder never breaks into a take; a later check shows it.
   const auto& voice = state.services->voice_panel;
   if (voice && voice->flags && voice->flags->active.load() != 0) return false;
-  auto listed = core::vault_list_notes(state.vault);
-  if (!listed) return false;
-  // Only notes with a reminder not yet shown are copied: copying every
-  // record each 30 s held a second vault's worth of memory for a moment.
+  // The list, not a fresh look at the folder: it already holds what other
+  // programs changed, and the notes on their way to disk as they will be
+  // (a reminder being marked shows as marked, so it is not taken twice).
+  // Only notes with a reminder not yet shown are copied.
   std::vector<core::NoteRecord> notes;
-  for (const core::NoteRef& note : *listed)
-    if (!note->note.due.empty() && note->note.due != note->note.reminded) notes.push_back(*note);
+  for (const core::NoteRef& note : state.notes)
+    if (note && !note->note.due.empty() && note->note.due != note->note.reminded)
+      notes.push_back(*note);
   const auto now = std::chrono::system_clock::now();
-  const auto due =
+  auto due =
       core::due_reminders(notes, std::chrono::time_point_cast<std::chrono::nanoseconds>(now));
   if (due.empty()) return false;
-  for (const core::NoteRecord& note : due) {
-    // Shown once: a reminder whose mark cannot be written is not shown, so
-    // it does not come back every 30 s.
-    auto marked = core::mark_reminded(state.vault, note.note.id, now);
-    if (!marked || !*marked) continue;
-    push_reminder(state.services->reminder_panel, note.note.id, core::note_title(note.body));
-  }
-  reload_notes(state);
+  // Shown once: a reminder whose mark cannot be written is not shown, so it
+  // does not come back every 30 s.
+  mark_reminders_in_background(
+      state, std::move(due), now, [](AppState& later, const core::NoteWriteDone& done) {
+        if (!later.services) return;
+        for (const core::NoteRecord& note : done.records)
+          push_reminder(later.services->reminder_panel, note.note.id, core::note_title(note.body));
+      });
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "kiv-app/quit.h"
+#include "kiv-app/note_writes.h"
 
 #include <pthread.h>
 
@@ -86,7 +87,10 @@ void start_quit_fallback(std::chrono::milliseconds wait) {
 void quit_app(AppState& state, oskel::WindowRequests& requests) {
   start_quit_fallback(std::chrono::seconds(15));
   save_edited_note(state);
-  if (state.vault.cache) (void)core::empty_vault_trash(state.vault);
+  // The trash goes after every note write still queued, and the quit waits
+  // for all of them.
+  empty_trash_in_background(state);
+  finish_note_writes(state);
   if (state.services) {
     // An update question left open would hold its update thread until the
     // fallback ends the process.

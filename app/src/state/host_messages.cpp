@@ -1,4 +1,5 @@
 #include "kiv-app/host_messages.h"
+#include "kiv-app/note_writes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@
 #include "kiv-app/setup_windows_link.h"
 #include "kiv-app/started_listing.h"
 #include "kiv-core/paths.h"
-#include "kiv-core/trash.h"
 #include "kiv-speech/local/local_speech.h"
 #include "kiv-speech/local/vocabulary.h"
 #include "kiv-ui/window_list.h"
@@ -159,7 +159,7 @@ void apply_settings_change(AppState& state, core::Settings changed,
   if (opened) {
     // What was typed goes into the vault it was typed for.
     save_before_leaving(state);
-    if (state.vault.cache) (void)core::empty_vault_trash(state.vault);
+    empty_trash_in_background(state);  // the batch keeps the vault it was queued for
     state.vault = std::move(*opened);
     start_app_vault_jobs(state);
     if (state.services && state.services->shared_settings.model)

@@ -13,7 +13,6 @@
 #include "kiv-core/list_selection.h"
 #include "kiv-core/note_edits.h"
 #include "kiv-core/note_filter.h"
-#include "kiv-core/trash.h"
 #include "kiv-i18n/translate.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
@@ -81,7 +80,9 @@ void select_note(AppState& state, const std::string& id) {
   // the vault meanwhile.
   if (state.open_note_missing_since && !save_missing_note_as_new(state)) return;
   if (state.selected_id == id) return;
-  save_edited_note(state);
+  // Only typing waits for the handlers' writes queued before it; leaving a
+  // note with nothing typed lets them go on off the UI thread.
+  if (state.dirty_since || edited_note_save_in_flight(state)) save_edited_note(state);
   state.open_note_missing_since.reset();
   state.save_failures = 0;
   state.section_picker_open = 0;
@@ -172,7 +173,7 @@ void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFla
   Undo undo{
       i18n::i18n_translate(state.language, flag_label(flag, value)), std::move(earlier), {}, {}};
   if (flag == NoteFlag::pin) {
-    if (state.undo && !state.undo->trashed.empty()) (void)core::empty_vault_trash(state.vault);
+    if (state.undo && !state.undo->trashed.empty()) empty_trash_in_background(state);
     state.undo = std::make_shared<Undo>(std::move(undo));
   } else {
     set_undo(state, std::move(undo), requests);
@@ -197,17 +198,12 @@ void delete_selected_notes(AppState& state, oskel::WindowRequests& requests) {
   state.note_editor.focused = false;
   state.dirty_since.reset();
   if (state.undo && !state.undo->trashed.empty()) {
-    (void)core::empty_vault_trash(state.vault);
+    empty_trash_in_background(state);
     state.undo->trashed.clear();
   }
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (core::trash_note(state.vault, records[i])) continue;
-    for (std::size_t j = 0; j < i; ++j) (void)core::restore_note(state.vault, records[j]);
-    reload_notes(state);
-    show_toast_key(state, "toast.failed", requests);
-    return;
-  }
-  reload_notes(state);
+  // The first failure there moves the others back and brings the list back
+  // with a toast; the undo step then goes too.
+  trash_notes_in_background(state, records);
   refocus_after_change(state, order);
   set_undo(state,
            Undo{i18n::i18n_translate(state.language, "toast.deleted"), {}, {}, std::move(records)},
@@ -273,15 +269,21 @@ void submit_composer(AppState& state, oskel::WindowRequests& requests) {
     if (auto item = read_image_item(pending)) note.images.emplace_back(std::move(*item));
   if (note.body.empty() && note.images.empty()) return;
   note.section = trimmed(state.section_field.text);
-  if (!core::create_note(state.vault, note)) {
-    reload_notes(state);
+  // A note that cannot be written gives its text back to the composer when
+  // nothing new was typed there meanwhile, so nothing is lost.
+  auto keep = [text = state.composer.text, images = state.composer_images](
+                  AppState& later, const core::NoteWriteDone& done) {
+    if (done.result || !later.composer.text.empty() || !later.composer_images.empty()) return;
+    later.composer = oskel::edit_model_from_str(text);
+    later.composer_images = images;
+  };
+  if (!create_note_in_background(state, note, std::move(keep))) {
     show_toast_key(state, "toast.failed", requests);
     return;
   }
   oskel::edit_model_clear(state.composer);
   state.composer_images.clear();
   state.show_archive = false;
-  reload_notes(state);
   show_toast_key(state, "toast.added", requests);
 }
 

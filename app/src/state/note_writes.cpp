@@ -15,6 +15,8 @@ namespace kiv::app {
 
 namespace {
 
+using core::NoteWriteKind;
+
 bool names_any(const std::vector<core::NoteRecord>& records,
                const std::vector<core::NoteRecord>& of) {
   for (const core::NoteRecord& record : records)
@@ -23,23 +25,101 @@ bool names_any(const std::vector<core::NoteRecord>& records,
   return false;
 }
 
+// How a batch still on its way shows in a listing.
+void show_pending(std::vector<core::NoteRef>& notes, const AppState::PendingNoteWrite& pending) {
+  for (const core::NoteRef& record : pending.records) {
+    switch (pending.kind) {
+      case NoteWriteKind::trash:
+        core::drop_listed_note(notes, *record);
+        break;
+      case NoteWriteKind::create:
+      case NoteWriteKind::restore:
+        core::put_listed_note(notes, record);
+        break;
+      default:
+        core::replace_listed_note(notes, record);
+        break;
+    }
+  }
+}
+
+// A written batch whose notes came out other than queued: the list takes
+// them as written. True when the disk holds something the list cannot
+// know (a reminder left unmarked).
+bool show_written(AppState& state, const AppState::PendingNoteWrite& pending,
+                  const core::NoteWriteDone& write) {
+  if (write.kind == NoteWriteKind::create) {
+    for (const core::NoteRef& shown : pending.records) core::drop_listed_note(state.notes, *shown);
+    for (const core::NoteRecord& record : write.records)
+      core::put_listed_note(state.notes, std::make_shared<const core::NoteRecord>(record));
+  } else if (write.kind == NoteWriteKind::remind) {
+    for (const core::NoteRecord& record : write.records)
+      core::replace_listed_note(state.notes, std::make_shared<const core::NoteRecord>(record));
+    if (write.records.size() != pending.records.size()) return true;
+  } else {
+    return false;
+  }
+  set_note_list(state, std::move(state.notes));
+  return false;
+}
+
 // True when any batch failed (the list then needs the disk's state again).
 bool apply_note_writes(AppState& state, std::vector<core::NoteWriteDone> done) {
   bool failed = false;
+  bool relist = false;
   for (core::NoteWriteDone& write : done) {
-    std::erase_if(state.pending_note_writes, [&](const AppState::PendingNoteWrite& pending) {
-      return pending.ticket == write.ticket;
-    });
-    if (write.result) continue;
-    failed = true;
-    // The step to undo was never taken.
-    if (state.undo && names_any(state.undo->previous, write.records)) state.undo.reset();
+    auto at = std::ranges::find(state.pending_note_writes, write.ticket,
+                                &AppState::PendingNoteWrite::ticket);
+    AppState::PendingNoteWrite pending;
+    if (at != state.pending_note_writes.end()) {
+      pending = std::move(*at);
+      state.pending_note_writes.erase(at);
+    }
+    if (write.result) {
+      relist = show_written(state, pending, write) || relist;
+    } else {
+      failed = true;
+      // Put back at once: the disk may not even be readable now.
+      for (const core::NoteRef& shown : pending.records)
+        core::drop_listed_note(state.notes, *shown);
+      for (const core::NoteRef& listed : pending.before) core::put_listed_note(state.notes, listed);
+      // The step to undo was never taken.
+      if (state.undo && (names_any(state.undo->previous, write.records) ||
+                         names_any(state.undo->trashed, write.records)))
+        state.undo.reset();
+    }
+    if (pending.then) pending.then(state, write);
   }
-  if (!failed) return false;
+  if (!failed) {
+    if (relist) reload_notes(state);
+    return false;
+  }
+  set_note_list(state, std::move(state.notes));
+  reload_notes(state);
+  // Said last: the action's own outcome, over what the listing found.
   state.toast = Toast{i18n::i18n_translate(state.language, "toast.failed"),
                       std::chrono::steady_clock::now() + kToastLifetime};
-  reload_notes(state);
   return true;
+}
+
+void queue_batch(AppState& state, core::NoteWriteBatch batch, std::vector<core::NoteRecord> shown,
+                 NoteWriteThen then = {}) {
+  AppState::PendingNoteWrite pending;
+  pending.kind = batch.kind;
+  pending.then = std::move(then);
+  pending.records.reserve(shown.size());
+  for (core::NoteRecord& record : shown)
+    pending.records.push_back(std::make_shared<const core::NoteRecord>(std::move(record)));
+  for (const core::NoteRef& record : pending.records) {
+    if (const core::NoteRef* listed = core::find_listed_note(state.notes, *record))
+      pending.before.push_back(*listed);
+  }
+  pending.ticket = note_save_job(state).queue(std::move(batch));
+  // In place: a copy of a list of 10,000 notes would cost the UI thread
+  // more than the write it spares it.
+  show_pending(state.notes, pending);
+  state.pending_note_writes.push_back(std::move(pending));
+  set_note_list(state, std::move(state.notes));
 }
 
 }  // namespace
@@ -57,26 +137,68 @@ core::NoteSaveJob& note_save_job(AppState& state) {
   return *state.note_save_job;
 }
 
+bool note_write_pending(const AppState& state, const std::string& file_name) {
+  for (const AppState::PendingNoteWrite& pending : state.pending_note_writes)
+    for (const core::NoteRef& record : pending.records)
+      if (record->file_name == file_name) return true;
+  return false;
+}
+
 void show_pending_writes(const AppState& state, std::vector<core::NoteRef>& notes) {
   for (const AppState::PendingNoteWrite& pending : state.pending_note_writes)
-    for (const core::NoteRef& record : pending.records) core::replace_listed_note(notes, record);
+    show_pending(notes, pending);
 }
 
 void write_notes_in_background(AppState& state, std::vector<core::NoteRecord> records,
                                std::vector<core::NoteRecord> restore) {
   if (records.empty() || !state.vault.cache) return;
-  AppState::PendingNoteWrite pending;
-  pending.records.reserve(records.size());
-  for (const core::NoteRecord& record : records)
-    pending.records.push_back(std::make_shared<const core::NoteRecord>(record));
-  pending.ticket =
-      note_save_job(state).queue({state.vault, std::move(records), std::move(restore)});
-  // In place: a copy of a list of 10,000 notes would cost the UI thread
-  // more than the write it spares it.
-  for (const core::NoteRef& record : pending.records)
-    core::replace_listed_note(state.notes, record);
-  state.pending_note_writes.push_back(std::move(pending));
-  set_note_list(state, std::move(state.notes));
+  std::vector<core::NoteRecord> shown = records;
+  queue_batch(state, {state.vault, std::move(records), std::move(restore)}, std::move(shown));
+}
+
+core::NoteRef create_note_in_background(AppState& state, const core::NewNote& note,
+                                        NoteWriteThen then) {
+  if (!state.vault.cache) return nullptr;
+  core::NoteRecord record = core::new_note_record(note);
+  core::NoteWriteBatch batch{state.vault, {record}, {}};
+  batch.kind = NoteWriteKind::create;
+  batch.input = note;
+  queue_batch(state, std::move(batch), {std::move(record)}, std::move(then));
+  return state.pending_note_writes.back().records.front();
+}
+
+void trash_notes_in_background(AppState& state, std::vector<core::NoteRecord> records) {
+  if (records.empty() || !state.vault.cache) return;
+  std::vector<core::NoteRecord> shown = records;
+  core::NoteWriteBatch batch{state.vault, std::move(records), {}};
+  batch.kind = NoteWriteKind::trash;
+  queue_batch(state, std::move(batch), std::move(shown));
+}
+
+void restore_notes_in_background(AppState& state, std::vector<core::NoteRecord> records) {
+  if (records.empty() || !state.vault.cache) return;
+  std::vector<core::NoteRecord> shown = records;
+  core::NoteWriteBatch batch{state.vault, std::move(records), {}};
+  batch.kind = NoteWriteKind::restore;
+  queue_batch(state, std::move(batch), std::move(shown));
+}
+
+void mark_reminders_in_background(AppState& state, std::vector<core::NoteRecord> records,
+                                  std::chrono::system_clock::time_point when, NoteWriteThen then) {
+  if (records.empty() || !state.vault.cache) return;
+  std::vector<core::NoteRecord> shown = records;
+  for (core::NoteRecord& record : shown) record.note.reminded = record.note.due;
+  core::NoteWriteBatch batch{state.vault, std::move(records), {}};
+  batch.kind = NoteWriteKind::remind;
+  batch.when = when;
+  queue_batch(state, std::move(batch), std::move(shown), std::move(then));
+}
+
+void empty_trash_in_background(AppState& state) {
+  if (!state.vault.cache) return;
+  core::NoteWriteBatch batch{state.vault, {}, {}};
+  batch.kind = NoteWriteKind::empty_trash;
+  queue_batch(state, std::move(batch), {});
 }
 
 bool take_note_writes(AppState& state) {

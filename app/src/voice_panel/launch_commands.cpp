@@ -11,6 +11,7 @@
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/region_window.h"
 #include "kiv-app/voice_panel_window.h"
@@ -225,21 +226,26 @@ void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& reques
     const auto last = section.find_last_not_of(" \t\r\n");
     note.section = first == std::string::npos ? "" : section.substr(first, last - first + 1);
   }
-  auto created = state.vault.cache ? core::create_note(state.vault, note)
-                                   : Result<core::NoteRecord>(fail(ErrorKind::io, "no vault"));
-  // The quick-note panel waits for this answer: it closes only on a saved
-  // note and keeps the text otherwise.
-  if (note.source == "note" && state.services)
-    report_note_saved(state.services->note_panel, static_cast<bool>(created));
+  // The quick-note panel waits for the write's answer: it closes only on a
+  // saved note and keeps the text otherwise.
+  const bool from_panel = note.source == "note";
+  auto answer = [from_panel](AppState& later, const core::NoteWriteDone& done) {
+    if (from_panel && later.services)
+      report_note_saved(later.services->note_panel, static_cast<bool>(done.result));
+  };
+  // What is typed in the open note is saved first: the wait for it comes
+  // before the new note's write, which it then does not wait for.
+  list_change_reset(state);
+  const core::NoteRef created = create_note_in_background(state, note, std::move(answer));
   if (!created) {
-    reload_notes(state);
+    if (from_panel && state.services) report_note_saved(state.services->note_panel, false);
     show_toast(state, i18n::i18n_translate(state.language, "toast.failed"), requests);
     return;
   }
+  // Listed at once with the record it will have: the editor opens on it,
+  // and reads the file only once it is there.
   state.show_archive = false;
   oskel::edit_model_clear(state.search_field);
-  reload_notes(state);
-  list_change_reset(state);
   select_note(state, created->note.id);
   if (notices_shown(state))
     show_reminder_notice(state.services->reminder_panel, core::note_title(created->body),

@@ -8,10 +8,12 @@
 // itself).
 //
 // The same thread writes the notes that menus, toolbars and other handlers
-// change (a pin, a tag, a section), one batch after another in the order
-// they were queued, so a later write of a note never lands before an
-// earlier one, and an editor save queued after a batch lands after it.
+// change (a pin, a tag, a section, a new note, a deletion and its undo, a
+// reminder marked shown), one batch after another in the order they were
+// queued, so a later write of a note never lands before an earlier one, and
+// an editor save queued after a batch lands after it.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -56,19 +58,44 @@ struct NoteSaveDone {
 // What the thread does for one request: the whole save, as a value.
 NoteSaveDone run_note_save(const NoteSaveRequest& request);
 
-// Records written whole with save_note, in order. The first failure stops
-// the batch and writes `restore[0..i)` back over the ones already written
-// (with a fresh `updated`), so a batch changes every note or none.
+enum class NoteWriteKind : std::uint8_t {
+  // Records written whole with save_note, in order. The first failure stops
+  // the batch and writes `restore[0..i)` back over the ones already written
+  // (with a fresh `updated`), so a batch changes every note or none.
+  save,
+  // One new note: `records[0]` as new_note_record made it, `input` its
+  // media (see write_new_note).
+  create,
+  // Records moved to the vault's trash, in order; the first failure moves
+  // the ones already moved back.
+  trash,
+  // Records moved back out of the trash, in order; the first failure moves
+  // the ones already moved back into it.
+  restore,
+  // Each record's reminder marked shown at `when` (mark_reminded); one that
+  // fails is skipped and the first failure reported.
+  remind,
+  // The vault's trash handed to the desktop's.
+  empty_trash,
+};
+
 struct NoteWriteBatch {
   Vault vault;
   std::vector<NoteRecord> records;
   std::vector<NoteRecord> restore;  // empty: nothing is put back
+  NoteWriteKind kind = NoteWriteKind::save;
+  NewNote input{};
+  std::chrono::system_clock::time_point when{};
 };
 
 struct NoteWriteDone {
   std::uint64_t ticket = 0;
-  std::vector<NoteRecord> records;  // as queued
-  Result<void> result;              // the first failure, if any
+  NoteWriteKind kind = NoteWriteKind::save;
+  // As written: as queued, except a new note as it landed (its media
+  // linked, its id fresh when the chosen one was taken meanwhile) and only
+  // the reminders that were marked.
+  std::vector<NoteRecord> records;
+  Result<void> result;  // the first failure, if any
 };
 
 NoteWriteDone run_note_writes(const NoteWriteBatch& batch);

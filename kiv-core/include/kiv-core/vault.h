@@ -81,6 +81,15 @@ Result<NoteRecord> find_note(const Vault& vault, std::string_view reference);
 // index.
 Result<NoteRecord> create_note(const Vault& vault, const NewNote& note);
 
+// create_note in two steps, so that a new note can be listed before its
+// file is written: the record it will have (a fresh id, now's time; its
+// media not yet stored), made without touching the disk ...
+NoteRecord new_note_record(const NewNote& note);
+// ... and the writing of it, which holds the record's id (or a fresh one
+// when another note took it meanwhile), stores the media and links the
+// images, as create_note does. Gives the note as written.
+Result<NoteRecord> write_new_note(const Vault& vault, const NewNote& note, NoteRecord record);
+
 // Refuses a record whose file name does not carry its id ("filename does not
 // match id"), writes the note file atomically, then rewrites INDEX.md.
 Result<void> save_note(const Vault& vault, const NoteRecord& record);

@@ -6,7 +6,8 @@
 // the file's modification time and size are compared with what was last
 // read, and when someone else changed it meanwhile their version stays,
 // ours is written beside it as a conflict copy, and the editor reloads.
-// A failed save keeps the text and tries again.
+// A failed save keeps the text and tries again. Saves run on the window's
+// save thread (file_save_job.h).
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "kiv-core/note.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/ui_language.h"
+#include "kiv-win-panels/file_target.h"
 #include "oskel/edit_model.h"
 
 namespace kiv::panels {
@@ -30,21 +32,11 @@ using FileClock = std::chrono::steady_clock;
 
 inline constexpr std::chrono::milliseconds kFileSaveDelay{600};
 inline constexpr std::chrono::seconds kFilePollInterval{1};
+inline constexpr std::chrono::milliseconds kFileSaveCheck{50};
 inline constexpr std::chrono::seconds kCantSaveToastLife{3};
 inline constexpr std::chrono::seconds kFileToastLife{2};
 inline constexpr float kSidebarDefaultWidth = 300;
 inline constexpr float kDividerWidth = 7;
-
-struct FileTarget {
-  enum class Kind : std::uint8_t { none, path, note };
-  Kind kind = Kind::none;
-  std::filesystem::path path;  // kind path
-  std::string note_id;         // kind note
-
-  static FileTarget of_path(std::filesystem::path p) { return {Kind::path, std::move(p), {}}; }
-  static FileTarget of_note(std::string id) { return {Kind::note, {}, std::move(id)}; }
-  bool operator==(const FileTarget&) const = default;
-};
 
 struct FileToast {
   std::string text;
@@ -62,7 +54,12 @@ class FileWindowHost {
   virtual void open_link(const std::string& target) = 0;
   // A new inner size of the window, in points.
   virtual void resize_window(float width, float height, bool animate) = 0;
+  // A save on the window's save thread is done (called on that thread): the
+  // window takes its outcome (file_window_take_save) on its own.
+  virtual void save_done() {}
 };
+
+class FileSaveJob;
 
 struct FileWindowState {
   FileTarget target;
@@ -71,6 +68,10 @@ struct FileWindowState {
   std::vector<core::NoteRecord> notes;
   std::optional<FileToast> toast;
   std::optional<FileClock::time_point> pending_since;
+  // The window's save thread (made at the first save) and the text of the
+  // save in flight there.
+  std::shared_ptr<FileSaveJob> save_job;
+  std::optional<std::string> saving;
   // The open file as last read or written: its modification time shows in
   // the window, and with its size it tells another program's change.
   std::optional<files::FileStamp> known;
@@ -100,12 +101,24 @@ void file_window_reload(FileWindowState& state);
 void file_window_reload_list(FileWindowState& state);
 
 enum class SaveOutcome : std::uint8_t { nothing, saved, conflict, failed };
-// Writes the editor's text when an edit waits. On `conflict` the other
-// program's version was kept, ours went to the copy the toast names and
-// the editor shows the disk's text.
+// Writes the editor's text when an edit waits, and waits for it (and for a
+// save still in flight). On `conflict` the other program's version was
+// kept, ours went to the copy the toast names and the editor shows the
+// disk's text. A failure keeps the edit waiting, to be tried again.
 SaveOutcome file_window_save(FileWindowState& state, FileClock::time_point now = FileClock::now());
+// Hands a waiting edit to the save thread and returns at once; false when
+// none waits or one is still in flight (the edit then waits for it).
+bool file_window_save_in_background(FileWindowState& state,
+                                    FileClock::time_point now = FileClock::now());
+// The outcome of the save in flight when it is back, without waiting.
+SaveOutcome file_window_take_save(FileWindowState& state,
+                                  FileClock::time_point now = FileClock::now());
+// Waits for the save in flight and takes its outcome.
+SaveOutcome file_window_finish_save(FileWindowState& state,
+                                    FileClock::time_point now = FileClock::now());
 
-// Drops a pending save unwritten and opens `target` from disk.
+// Drops a pending save unwritten (a save in flight is finished first) and
+// opens `target` from disk.
 void file_window_open_target(FileWindowState& state, FileTarget target);
 // The application's request to show a file; bit 0 of `flags` opens the
 // note list. Saves the file open so far first.

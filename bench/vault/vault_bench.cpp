@@ -160,6 +160,46 @@ void BM_SaveOneNote(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveOneNote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The wake a save thread gives once an outcome is ready, waited for
+// outside the UI's time.
+class Wakeup {
+ public:
+  void wake() {
+    std::lock_guard lock(m_mutex);
+    m_done = true;
+    m_woken.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_woken.wait(lock, [&] { return m_done; });
+    m_done = false;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_woken;
+  bool m_done = false;
+};
+
+// The save thread as the roads below use it: a queued batch or a save, the
+// wait for its wake (not the UI's time), the outcome taken.
+class WokenJob {
+ public:
+  WokenJob() : m_job([this] { m_wakeup.wake(); }) {}
+  kiv::core::NoteSaveJob& job() { return m_job; }
+  void wait_for_wake() { m_wakeup.wait(); }
+  bool take_ok() {
+    bool ok = true;
+    for (const kiv::core::NoteWriteDone& written : m_job.take_writes())
+      ok = ok && static_cast<bool>(written.result);
+    return ok;
+  }
+
+ private:
+  Wakeup m_wakeup;
+  kiv::core::NoteSaveJob m_job;  // last: its thread ends before the rest goes
+};
+
 // The note editor's save as the UI thread pays for it, timed alternately
 // in two vaults of 10,000 notes: before, save_note_over on the UI thread
 // with INDEX.md rebuilt in the same call; now, the request handed to the
@@ -180,14 +220,8 @@ void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
   NoteBase before_base = *kiv::core::read_note_base(*before_vault, "2026-03-14-000123.md");
   NoteBase after_base = *kiv::core::read_note_base(*after_vault, "2026-03-14-000123.md");
 
-  std::mutex mutex;
-  std::condition_variable woken;
-  bool done = false;
-  kiv::core::NoteSaveJob job([&] {
-    std::lock_guard lock(mutex);
-    done = true;
-    woken.notify_all();
-  });
+  WokenJob woken;
+  kiv::core::NoteSaveJob& job = woken.job();
   std::vector<Clock::duration> before, after;
   int round = 0;
   for (auto _ : state) {
@@ -210,11 +244,7 @@ void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
     (void)job.start(std::move(request));
     Clock::duration handed = Clock::now() - start;
     state.PauseTiming();
-    {
-      std::unique_lock lock(mutex);
-      woken.wait(lock, [&] { return done; });
-      done = false;
-    }
+    woken.wait_for_wake();
     state.ResumeTiming();
     start = Clock::now();
     auto outcome = job.take();
@@ -251,14 +281,8 @@ void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
   NoteRecord before_note = *kiv::core::find_note(*before_vault, "000123");
   std::vector<NoteRef> listed = *kiv::core::vault_list_notes(*after_vault);
 
-  std::mutex mutex;
-  std::condition_variable woken;
-  bool done = false;
-  kiv::core::NoteSaveJob job([&] {
-    std::lock_guard lock(mutex);
-    done = true;
-    woken.notify_all();
-  });
+  WokenJob woken;
+  kiv::core::NoteSaveJob& job = woken.job();
   std::vector<Clock::duration> before, after;
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
@@ -277,11 +301,7 @@ void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
     kiv::core::replace_listed_note(listed, shown);  // in place, as the list takes it
     Clock::duration handed = Clock::now() - start;
     state.PauseTiming();
-    {
-      std::unique_lock lock(mutex);
-      woken.wait(lock, [&] { return done; });
-      done = false;
-    }
+    woken.wait_for_wake();
     state.ResumeTiming();
     start = Clock::now();
     for (const kiv::core::NoteWriteDone& written : job.take_writes())
@@ -295,36 +315,6 @@ void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
   state.counters["ui_now_per_before"] = median_ms(after) / median_ms(before);
 }
 BENCHMARK(BM_HandlerSaveOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The save thread as the roads below use it: a queued batch, the wait for
-// its wake (not the UI's time), the outcome taken.
-class WokenJob {
- public:
-  WokenJob()
-      : m_job([this] {
-          std::lock_guard lock(m_mutex);
-          m_done = true;
-          m_woken.notify_all();
-        }) {}
-  kiv::core::NoteSaveJob& job() { return m_job; }
-  void wait_for_wake() {
-    std::unique_lock lock(m_mutex);
-    m_woken.wait(lock, [&] { return m_done; });
-    m_done = false;
-  }
-  bool take_ok() {
-    bool ok = true;
-    for (const kiv::core::NoteWriteDone& written : m_job.take_writes())
-      ok = ok && static_cast<bool>(written.result);
-    return ok;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_woken;
-  bool m_done = false;
-  kiv::core::NoteSaveJob m_job;  // last: its thread ends before the rest goes
-};
 
 void report_ui_times(benchmark::State& state, std::string_view road,
                      const std::vector<Clock::duration>& before,
@@ -516,25 +506,15 @@ BENCHMARK(BM_ReminderMarkOnTheUiThread)->Unit(benchmark::kMillisecond)->UseRealT
 // The file window's host as far as its saves need one.
 struct BenchFileHost : kiv::panels::FileWindowHost {
   kiv::core::Vault the_vault;
-  std::mutex mutex;
-  std::condition_variable woken;
-  bool done = false;
+  Wakeup wakeup;
   kiv::core::Vault vault() override { return the_vault; }
   kiv::i18n::UiLanguage language() override { return kiv::i18n::kEnglish; }
   void add_note(kiv::core::NewNote) override {}
   void reveal(const fs::path&) override {}
   void open_link(const std::string&) override {}
   void resize_window(float, float, bool) override {}
-  void save_done() override {
-    std::lock_guard lock(mutex);
-    done = true;
-    woken.notify_all();
-  }
-  void wait_for_wake() {
-    std::unique_lock lock(mutex);
-    woken.wait(lock, [&] { return done; });
-    done = false;
-  }
+  void save_done() override { wakeup.wake(); }
+  void wait_for_wake() { wakeup.wait(); }
 };
 
 // The file window's save of a note's body at 10,000 notes, timed

@@ -143,6 +143,16 @@ SaveOutcome apply_save(FileWindowState& state, const FileSaveDone& written,
   return SaveOutcome::saved;
 }
 
+// `collect` is the job's take or wait: the save in flight's outcome, if any.
+template <class Collect>
+SaveOutcome settle_save(FileWindowState& state, FileClock::time_point now, Collect collect) {
+  if (!state.saving || !state.save_job) return SaveOutcome::nothing;
+  auto written = collect(*state.save_job);
+  if (!written) return SaveOutcome::nothing;
+  state.saving.reset();
+  return apply_save(state, *written, now);
+}
+
 }  // namespace
 
 bool file_window_save_in_background(FileWindowState& state, FileClock::time_point) {
@@ -164,19 +174,11 @@ bool file_window_save_in_background(FileWindowState& state, FileClock::time_poin
 }
 
 SaveOutcome file_window_take_save(FileWindowState& state, FileClock::time_point now) {
-  if (!state.saving || !state.save_job) return SaveOutcome::nothing;
-  auto written = state.save_job->take();
-  if (!written) return SaveOutcome::nothing;
-  state.saving.reset();
-  return apply_save(state, *written, now);
+  return settle_save(state, now, [](FileSaveJob& job) { return job.take(); });
 }
 
 SaveOutcome file_window_finish_save(FileWindowState& state, FileClock::time_point now) {
-  if (!state.saving || !state.save_job) return SaveOutcome::nothing;
-  auto written = state.save_job->wait();
-  if (!written) return SaveOutcome::nothing;
-  state.saving.reset();
-  return apply_save(state, *written, now);
+  return settle_save(state, now, [](FileSaveJob& job) { return job.wait(); });
 }
 
 SaveOutcome file_window_save(FileWindowState& state, FileClock::time_point now) {

@@ -47,11 +47,9 @@ void insert_in_order(std::vector<NoteRef>& notes, NoteRef record) {
   notes.insert(place, std::move(record));
 }
 
-}  // namespace
-
-void replace_listed_note(std::vector<NoteRef>& notes, NoteRef record) {
-  auto at = find_named(notes, *record);
-  if (at == notes.end()) return;
+// Puts `record` over the listed note at `at`, moving it when its place in
+// the order changed.
+void replace_at(std::vector<NoteRef>& notes, std::vector<NoteRef>::iterator at, NoteRef record) {
   if ((*at)->note.pin == record->note.pin && (*at)->note.created == record->note.created) {
     *at = std::move(record);
     return;
@@ -60,11 +58,18 @@ void replace_listed_note(std::vector<NoteRef>& notes, NoteRef record) {
   insert_in_order(notes, std::move(record));
 }
 
+}  // namespace
+
+void replace_listed_note(std::vector<NoteRef>& notes, NoteRef record) {
+  auto at = find_named(notes, *record);
+  if (at != notes.end()) replace_at(notes, at, std::move(record));
+}
+
 void put_listed_note(std::vector<NoteRef>& notes, NoteRef record) {
   // A note new to the list is looked for only where it would go: a pass
   // over every record to learn it is not there would cost the most.
-  if (find_in_order(notes, *record) != notes.end())
-    return replace_listed_note(notes, std::move(record));
+  if (auto at = find_in_order(notes, *record); at != notes.end())
+    return replace_at(notes, at, std::move(record));
   insert_in_order(notes, std::move(record));
 }
 

@@ -66,6 +66,7 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, const std::shared_ptr<win:
             if (!m_position) return;
             const auto at = *m_position;
             input = make_input(e.pressed ? Kind::press : Kind::release, at[0], at[1], button_of(e));
+            if (e.time_ms) input->time = device_seconds(runtime, *e.time_ms);
           },
           [&](const win::FileHovered& e) {
             // Each report of a drag names one file; a report that
@@ -108,6 +109,18 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, const std::shared_ptr<win:
   // A drag out sets the cursor as for a window without keyboard focus.
   update_cursor(runtime, window, s, !m_started && runtime.hub.recorded_focus.value_or(true));
   return work;
+}
+
+double PointerBridge::device_seconds(WindowRuntimeCore& runtime, uint32_t time_ms) {
+  if (!m_device_clock) {
+    m_device_clock = std::pair{time_ms, runtime_now(runtime)};
+  } else {
+    // The server's clock wraps after 49 days; the difference as a signed
+    // count stays right across the wrap.
+    const auto passed = static_cast<int32_t>(time_ms - m_device_clock->first);
+    m_device_clock = std::pair{time_ms, m_device_clock->second + passed / 1000.0};
+  }
+  return m_device_clock->second;
 }
 
 bool PointerBridge::flush(WindowRuntimeCore& runtime) {

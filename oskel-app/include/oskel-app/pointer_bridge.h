@@ -8,6 +8,7 @@
 // programs yet, ends `Cancelled` at once.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,7 +45,12 @@ class PointerBridge {
   void window_move(WindowRuntimeCore& runtime, kiv::window::Window& window);
   bool start_drag_out(WindowRuntimeCore& runtime);
 
-  std::optional<std::array<float, 2>> m_position;  // window points
+  // The device's button times on a clock that does not wrap: the first
+  // one starts it at the runtime's time, later ones add what passed since.
+  double device_seconds(WindowRuntimeCore& runtime, uint32_t time_ms);
+
+  std::optional<std::array<float, 2>> m_position;             // window points
+  std::optional<std::pair<uint32_t, double>> m_device_clock;  // last ms, its seconds
   enum class Batch : uint8_t { none, hover, drop };
   Batch m_batch = Batch::none;
   std::array<float, 2> m_batch_at{};

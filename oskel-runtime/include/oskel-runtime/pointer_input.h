@@ -4,6 +4,7 @@
 // hover and file-drag code, and the cursor choice says what the element
 // under the pointer (or the one holding it) asks for.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct PointerInput {
   float x = 0, y = 0;
   PointerButton button;
   std::vector<std::string> items;  // file paths of a file drag
+  // When the device saw a press or release, in seconds on a clock of the
+  // platform's; presses are counted by it. Unset: when the runtime routes it.
+  std::optional<double> time;
 };
 
 // Routes one event; true when the window has input waiting for a frame or

@@ -119,6 +119,8 @@ struct PointerState {
   bool capture_pressed = false;
   std::array<float, 2> press_position{};
   double press_time = 0;
+  // The device's time of the event being routed, when the platform gave one.
+  std::optional<double> event_time;
   bool click_armed = false;
   bool moved_past_slop = false;
   bool press_scrolled = false;

@@ -82,9 +82,9 @@ void pointer_leave(void* data, wl_pointer*, uint32_t, wl_surface*) {
 void pointer_motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
   seat_of(data).pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
-void pointer_button(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button,
+void pointer_button(void* data, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button,
                     uint32_t state) {
-  seat_of(data).pointer_button(serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+  seat_of(data).pointer_button(serial, time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 void pointer_axis(void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
   auto& seat = seat_of(data);
@@ -336,7 +336,7 @@ void WaylandSeat::pointer_motion(double x, double y) {
   m_w->push(m_pointer_focus, CursorMoved{x * scale, y * scale});
 }
 
-void WaylandSeat::pointer_button(uint32_t serial, uint32_t button, bool pressed) {
+void WaylandSeat::pointer_button(uint32_t serial, uint32_t time, uint32_t button, bool pressed) {
   if (!m_w->find(m_pointer_focus)) return;
   if (pressed) {
     ++m_buttons_held;
@@ -345,7 +345,9 @@ void WaylandSeat::pointer_button(uint32_t serial, uint32_t button, bool pressed)
   } else if (m_buttons_held > 0 && --m_buttons_held == 0) {
     m_press_serial.reset();
   }
-  m_w->push(m_pointer_focus, mouse_input(button, pressed));
+  MouseInput input = mouse_input(button, pressed);
+  input.time_ms = time;
+  m_w->push(m_pointer_focus, input);
 }
 
 void WaylandSeat::axis(uint32_t axis, double value) {

@@ -52,7 +52,7 @@ class WaylandSeat {
   void pointer_enter(uint32_t serial, wl_surface* surface, double x, double y);
   void pointer_leave();
   void pointer_motion(double x, double y);
-  void pointer_button(uint32_t serial, uint32_t button, bool pressed);
+  void pointer_button(uint32_t serial, uint32_t time, uint32_t button, bool pressed);
   void axis(uint32_t axis, double value);
   void axis_source(uint32_t source);
   void axis_stop(uint32_t axis);

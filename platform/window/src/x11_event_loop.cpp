@@ -50,7 +50,8 @@ class X11EventLoop final : public BackendLoop {
   void handle_xkb_event(const XEvent& event, LoopHandler& handler);
   void handle_xi_event(XEvent& event, LoopHandler& handler);
   void load_scroll_axes(int device);
-  void button(unsigned int number, bool pressed, std::vector<WindowEventData>& out);
+  void button(unsigned int number, bool pressed, std::optional<uint32_t> time_ms,
+              std::vector<WindowEventData>& out);
   void rescale(LoopHandler& handler);
 
   std::shared_ptr<X11Shared> m_x;
@@ -108,7 +109,8 @@ void X11EventLoop::handle_xkb_event(const XEvent& event, LoopHandler& handler) {
     deliver(handler, m_x->focused, ModifiersChanged{modifiers});
 }
 
-void X11EventLoop::button(unsigned int number, bool pressed, std::vector<WindowEventData>& out) {
+void X11EventLoop::button(unsigned int number, bool pressed, std::optional<uint32_t> time_ms,
+                          std::vector<WindowEventData>& out) {
   if (number >= 4 && number <= 7) {
     if (!pressed) return;  // a wheel notch is one press and one release
     MouseWheel wheel;
@@ -120,7 +122,8 @@ void X11EventLoop::button(unsigned int number, bool pressed, std::vector<WindowE
     out.emplace_back(wheel);
     return;
   }
-  out.emplace_back(MouseInput{button_kind(number), static_cast<uint16_t>(number), pressed});
+  out.emplace_back(
+      MouseInput{button_kind(number), static_cast<uint16_t>(number), pressed, time_ms});
 }
 
 void X11EventLoop::load_scroll_axes(int device) {
@@ -160,7 +163,7 @@ void X11EventLoop::handle_xi_event(XEvent& event, LoopHandler& handler) {
         // valuators already told of that scroll.
         if (device_event->flags & XIPointerEmulated) break;
         button(static_cast<unsigned int>(device_event->detail), cookie->evtype == XI_ButtonPress,
-               out);
+               static_cast<uint32_t>(device_event->time), out);
         break;
       }
       if (!m_x->scroll.knows(device_event->sourceid)) load_scroll_axes(device_event->sourceid);
@@ -242,7 +245,8 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
     }
     case ButtonPress:
     case ButtonRelease:
-      button(event.xbutton.button, event.type == ButtonPress, out);
+      button(event.xbutton.button, event.type == ButtonPress,
+             static_cast<uint32_t>(event.xbutton.time), out);
       break;
     case MotionNotify:
       if (window->pointer_moved_to(event.xmotion.x, event.xmotion.y))

@@ -118,11 +118,11 @@ TEST_F(WaylandInputTest, HeldKeysRepeatAtTheCompositorsRateUntilReleased) {
 
 TEST_F(WaylandInputTest, PointerCrossingMotionAndButtonsInPhysicalPixels) {
   m_seat->pointer_enter(7, m_window->surface(), 10.5, 20.25);
-  m_seat->pointer_button(8, BTN_LEFT, true);
+  m_seat->pointer_button(8, 1000, BTN_LEFT, true);
   EXPECT_TRUE(m_window->drag_window().has_value() == false);  // a test seat has no wl_seat
-  m_seat->pointer_button(9, BTN_LEFT, false);
-  m_seat->pointer_button(10, BTN_SIDE, true);
-  m_seat->pointer_button(11, BTN_TASK, true);
+  m_seat->pointer_button(9, 1080, BTN_LEFT, false);
+  m_seat->pointer_button(10, 1200, BTN_SIDE, true);
+  m_seat->pointer_button(11, 1300, BTN_TASK, true);
   m_window->preferred_scale(240);
   m_seat->pointer_motion(30, 40);
   m_seat->pointer_leave();
@@ -140,6 +140,7 @@ TEST_F(WaylandInputTest, PointerCrossingMotionAndButtonsInPhysicalPixels) {
   ASSERT_EQ(buttons.size(), 4u);
   EXPECT_EQ(buttons[0].button, MouseButton::left);
   EXPECT_TRUE(buttons[0].pressed);
+  EXPECT_EQ(buttons[0].time_ms, 1000u);  // the compositor's time, for counting presses
   EXPECT_FALSE(buttons[1].pressed);
   EXPECT_EQ(buttons[2].button, MouseButton::back);
   EXPECT_EQ(buttons[3].button, MouseButton::other);

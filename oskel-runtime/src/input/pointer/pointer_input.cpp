@@ -83,6 +83,7 @@ bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window
     zoomed.y = at[1];
   }
   const PointerInput& event = runtime.window.content_zoom != 1.0f ? zoomed : window_event;
+  runtime.pointer.event_time = event.time;
   switch (event.kind) {
     case Kind::moved:
       pointer_moved(runtime, event.x, event.y);
@@ -106,6 +107,7 @@ bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window
       file_drag_left(runtime);
       break;
   }
+  runtime.pointer.event_time.reset();
   return !runtime.pending_input.empty() || runtime.frame.needs_frame;
 }
 

@@ -15,6 +15,14 @@ namespace oskel {
 
 namespace {
 
+// Presses and releases are timed by the device when the platform said when
+// it saw them: a long frame between two presses must not split a double
+// press in two.
+double press_clock(WindowRuntimeCore& runtime) {
+  const double routed = runtime_now(runtime);
+  return runtime.pointer.event_time.value_or(routed);
+}
+
 bool near(const std::array<float, 2>& a, float x, float y) {
   return std::abs(x - a[0]) <= kClickSlop && std::abs(y - a[1]) <= kClickSlop;
 }
@@ -228,7 +236,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     p.text_press_key.reset();
     p.text_press_active = false;
   }
-  const double now = runtime_now(runtime);
+  const double now = press_clock(runtime);
   selection_press(runtime, x, y, now, target);
   // Inside a modal scope a press elsewhere reaches nothing (hit testing
   // already skips what lies outside the scope); a root that can be
@@ -400,7 +408,7 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
       if (props && props->on_press && p.click_armed && !selection_made) {
         queue(runtime, input::Press{capture->key, button});
       }
-      const double now = runtime_now(runtime);
+      const double now = press_clock(runtime);
       const bool clicks = !p.moved_past_slop && props && props->on_double_press &&
                           button.kind == PointerButtonKind::left &&
                           now - p.press_time <= runtime.window.double_press_interval &&
@@ -523,7 +531,7 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
                                           DragPhase::down, 0}});
     }
     p.press_position = {x, y};
-    p.press_time = runtime_now(runtime);
+    p.press_time = press_clock(runtime);
     p.click_counter = {};
     p.pending_click.reset();
     p.capture_button = button;

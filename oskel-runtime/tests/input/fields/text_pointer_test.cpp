@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
@@ -103,6 +105,33 @@ TEST(TextPointer, PressCountsSelectCharacterWordAndLine) {
     if (c.presses > 1) {
       EXPECT_EQ(f.app().field.text, typed_over[c.presses]);
     }
+  }
+}
+
+// The device's time of each press decides, not when the runtime got to it:
+// a slow frame between two quick presses still makes a double press, and
+// two presses far apart on the device stay two single ones.
+TEST(TextPointer, PressesAreCountedByTheTimeTheDeviceSawThem) {
+  struct Case {
+    std::array<double, 2> device, routed;
+    std::string selected;
+  };
+  for (const Case& c : {Case{{1.0, 1.1}, {1.0, 3.0}, "bravo"}, Case{{1.0, 2.0}, {1.0, 1.1}, ""}}) {
+    FieldFixture f;
+    f.show_field();
+    for (size_t i = 0; i < 2; ++i) {
+      f.at(c.routed[i]);
+      for (const auto kind : {PointerInput::Kind::press, PointerInput::Kind::release}) {
+        PointerInput input;
+        input.kind = kind;
+        input.x = 60;
+        input.y = kLine1;
+        input.time = c.device[i];
+        handle_pointer_input(f.core(), input);
+      }
+    }
+    f.apply();
+    EXPECT_EQ(f.selected(), c.selected) << c.device[1];
   }
 }
 

@@ -74,6 +74,10 @@ struct MouseInput {
   MouseButton button = MouseButton::left;
   uint16_t number = 0;  // the X11 button number, for `other`
   bool pressed = false;
+  // When the device saw the button, in milliseconds on the display
+  // server's wrapping clock. Double presses are timed by it, so a slow
+  // frame between two presses still counts them as one double press.
+  std::optional<uint32_t> time_ms;
 };
 
 // A file dragged from another program. Positions are physical pixels

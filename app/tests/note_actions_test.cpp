@@ -9,6 +9,7 @@
 #include <latch>
 #include <thread>
 
+#include "kiv-app/note_editing.h"
 #include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/note_writes.h"
@@ -16,6 +17,7 @@
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/note_save_job.h"
 #include "kiv-core/vault_updates.h"
+#include "oskel/edit_splice.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -246,6 +248,37 @@ TEST_F(NoteActionsTest, ANewNoteAndADeletionShowAtOnceAndLandOnTheSaveThread) {
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(body_on_disk(old_id), "old");
   EXPECT_EQ(state.notes.size(), 2u);
+}
+
+// The keys that delete or archive the open note take it as typed: the
+// words typed just before stay on disk, and undoing the deletion brings
+// them back with the note.
+TEST_F(NoteActionsTest, DeletingOrArchivingTheOpenNoteRightAfterTypingKeepsTheTyping) {
+  using Action = kiv::keys::KeyBindingAction;
+  for (const Action action : {Action::delete_note, Action::archive}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    kiv::testkit::TempFolder own;
+    vault = *kiv::core::open_vault(own.path() / "vault");
+    AppState state = state_with({note("draft")});
+    const std::string id = state.notes[0]->note.id;
+    kiv::app::select_note(state, id);
+    ASSERT_EQ(state.note_editor.text, "draft");
+    oskel::edit_set_selection(state.note_editor, 5, 5);
+    oskel::edit_replace_selection(state.note_editor, " and more");
+    kiv::app::note_editor_changed(state, requests);
+    ASSERT_EQ(body_on_disk(id), "draft");  // its timed save has not run
+
+    ASSERT_TRUE(kiv::app::run_list_action(state, action, requests));
+    kiv::app::finish_note_writes(state);
+    if (action == Action::delete_note) {
+      ASSERT_EQ(body_on_disk(id), "<missing>");
+      kiv::app::undo_last(state, requests);
+      kiv::app::finish_note_writes(state);
+    } else {
+      EXPECT_TRUE(kiv::core::find_note(vault, id)->note.archived);
+    }
+    EXPECT_EQ(body_on_disk(id), "draft and more");
+  }
 }
 
 // Each road's write failing on disk: the toast says so, the list goes back

@@ -53,6 +53,13 @@ std::string trimmed(std::string_view text) {
   return std::string(unicode::trim(text, unicode::is_white_space));
 }
 
+// An action on notes takes the open note as typed: a deletion trashes, and
+// its undo brings back, the words typed just before it, and a note that an
+// action moves out of the list does not take unsaved typing with it.
+void save_typing_first(AppState& state) {
+  if (state.dirty_since || edited_note_save_in_flight(state)) save_edited_note(state);
+}
+
 }  // namespace
 
 std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
@@ -155,6 +162,7 @@ void refocus_after_change(AppState& state, const std::vector<std::string>& befor
 
 void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFlag flag, bool value,
                    oskel::WindowRequests& requests) {
+  save_typing_first(state);
   std::vector<core::NoteRecord> earlier;
   for (const core::NoteRef& note : state.notes)
     if (note && contains(ids, note->note.id)) earlier.push_back(*note);
@@ -192,6 +200,7 @@ void toggle_selected_flag(AppState& state, NoteFlag flag, oskel::WindowRequests&
 }
 
 void delete_selected_notes(AppState& state, oskel::WindowRequests& requests) {
+  save_typing_first(state);
   std::vector<core::NoteRecord> records = selected_note_records(state);
   if (records.empty()) return;
   const std::vector<std::string> order = shown_note_ids(state);

@@ -274,7 +274,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   p.press_scrolled = false;
 
   if (edit) {
-    const RetainedNode& field = runtime.tree.nodes[*edit];
+    const uint32_t field_index = *edit;
+    const RetainedNode& field = runtime.tree.nodes[field_index];
     const bool shift = runtime.keys.modifiers[0] != 0;
     uint8_t c = 1;
     if (shift) {
@@ -289,12 +290,12 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     }
     p.text_press_key = field.path;
     p.text_press_active = true;
-    const auto local = pointer_local_position(runtime, *edit, x, y);
+    const auto local = pointer_local_position(runtime, field_index, x, y);
     p.text_press_queue.push_back(
         {field.path, shift ? TextPressKind::extend : TextPressKind::press, c});
     queue(runtime, input::TextPointer{field.path, local[0], local[1]});
     p.drag_out_armed = false;
-    p.capture = make_capture(runtime, *edit, local, c);
+    p.capture = make_capture(runtime, field_index, local, c);
     p.capture_button = {};
     p.click_armed = true;
     return;

@@ -63,7 +63,7 @@ class WindowFrames {
   // Takes a handler's wish to hide the window without closing it (a close
   // or quit, which wins over it, stays for `take_close_marker`).
   virtual bool take_hide_request() { return false; }
-  // The title the application set, replacing the specification's; none
+  // The title the application set, replacing its `WindowSpec`'s; none
   // until it sets one.
   virtual std::optional<std::string> title() const { return std::nullopt; }
   // Clears the title's changed mark; true when it was set.

@@ -85,7 +85,7 @@ class WindowHost final : public AnyHost {
   void show(kiv::window::EventLoop& loop, bool activate);
   void hide();
   void close_window(kiv::window::EventLoop& loop);
-  // The specification's close hook, then the platform requests it left.
+  // The window's `on_close`, then the platform requests it left.
   void run_close_callback();
   // Pop-up menus and file dialogs, pending or open, answered as cancelled.
   void cancel_popups_and_dialogs();

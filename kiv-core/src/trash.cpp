@@ -1,30 +1,17 @@
 #include "kiv-core/trash.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "base/system_error.h"
-#include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "desktop_trash.h"
 #include "file_io.h"
+#include "files/atomic_write.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
-
-namespace {
-
-// Failure only weakens durability (the move itself happened), so it is not
-// reported.
-void sync_folder(const fs::path& folder) {
-  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) (void)::fsync(fd.get());
-}
-
-}  // namespace
 
 Result<fs::path> trash_dir(const fs::path& vault, std::string_view id) {
   if (!is_note_id(id)) return fail(ErrorKind::invalid_input, "bad kiv id");
@@ -43,8 +30,8 @@ Result<void> move_entry(const fs::path& source, const fs::path& target) {
   if (::rename(source.c_str(), target.c_str()) != 0) return std::unexpected(system_error(errno));
   // A move that counts as done survives a power cut: both folders' entries
   // are on disk.
-  sync_folder(target.parent_path());
-  if (source.parent_path() != target.parent_path()) sync_folder(source.parent_path());
+  files::sync_folder(target.parent_path());
+  if (source.parent_path() != target.parent_path()) files::sync_folder(source.parent_path());
   return {};
 }
 

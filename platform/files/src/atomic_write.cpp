@@ -25,13 +25,6 @@ Result<void> sync(int fd) {
   return {};
 }
 
-// Makes the rename itself durable. Failure only weakens durability, so it is
-// not reported.
-void sync_folder(const std::filesystem::path& folder) {
-  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) (void)::fsync(fd.get());
-}
-
 // The rename moves the file's change time, so the stamp a later look will
 // see is taken after it, from the descriptor (the path may already name
 // someone else's file). Should the file itself have changed since `before`
@@ -110,6 +103,11 @@ Result<ReplaceResult> write_atomic(const std::filesystem::path& target, std::str
 }
 
 }  // namespace
+
+void sync_folder(const std::filesystem::path& folder) {
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) (void)::fsync(fd.get());
+}
 
 std::filesystem::path temp_file_path(const std::filesystem::path& target, std::uint64_t random) {
   std::string name = target.filename().string();

@@ -35,11 +35,6 @@ Result<void> write_synced(int fd, std::string_view bytes) {
   return {};
 }
 
-void sync_folder(const fs::path& folder) {
-  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) (void)::fsync(fd.get());
-}
-
 // Where hard links are not supported (some FUSE and FAT file systems), the
 // copy is created exclusively and written in place: a crash may leave it
 // short, but never touches anything else.

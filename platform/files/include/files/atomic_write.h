@@ -19,6 +19,10 @@ inline constexpr std::chrono::seconds kTempFileMaxAge{300};
 // for a name that is missing or not UTF-8.
 std::filesystem::path temp_file_path(const std::filesystem::path& target, std::uint64_t random);
 
+// Makes the renames and new entries in `folder` durable ("" is the current
+// folder). A failure only weakens durability, so it is not reported.
+void sync_folder(const std::filesystem::path& folder);
+
 // Writes `bytes` to a new temporary file next to the target (create-new,
 // 0666 before the umask), fsyncs it, renames it over the target and fsyncs
 // the folder. On failure the temporary file is removed and the target is

@@ -331,4 +331,9 @@ std::vector<std::string> folded_section_lines(std::string_view text);
 // list as it was.
 void reload_notes(AppState& state);
 
+// The listed note with this id; null when none is listed.
+const core::NoteRecord* listed_note(const AppState& state, std::string_view id);
+// The listed note open in the detail pane; null when none is open or listed.
+const core::NoteRecord* open_note(const AppState& state);
+
 }  // namespace kiv::app

@@ -106,12 +106,6 @@ std::optional<std::string> link_toast(const AppState& state, const std::vector<f
                               {{"n", std::to_string(links.size())}});
 }
 
-const core::NoteRecord* listed_note(const AppState& state, const std::string& id) {
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == id) return note.get();
-  return nullptr;
-}
-
 bool ends_with_line_break(std::string_view text) {
   return !text.empty() && text.back() == '\n';
 }

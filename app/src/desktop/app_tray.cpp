@@ -1,6 +1,5 @@
 #include "kiv-app/app_tray.h"
 
-#include <algorithm>
 #include <iostream>
 
 #include "kiv-app/app_actions.h"
@@ -28,10 +27,9 @@ void set_note_flag(AppState& state, const std::string& id, bool core::Note::*fla
   if (!state.vault.cache) return;
   // The listed record already shows what is still on its way to disk, so
   // nothing waits for those writes here.
-  auto listed = std::ranges::find_if(
-      state.notes, [&](const core::NoteRef& note) { return note && note->note.id == id; });
-  if (listed == state.notes.end()) return;
-  core::NoteRecord record = **listed;
+  const core::NoteRecord* listed = listed_note(state, id);
+  if (!listed) return;
+  core::NoteRecord record = *listed;
   record.note.*flag = true;
   record.note.updated = core::now_timestamp();
   write_notes_in_background(state, {std::move(record)});

@@ -41,12 +41,6 @@ using oskel::Point;
 constexpr float kTile = 56;
 constexpr float kTileRadius = 9.6f;
 
-const core::NoteRecord* find_open_note(const AppState& state, const std::string& id) {
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == id) return note.get();
-  return nullptr;
-}
-
 // The strip's tiles ask at their height.
 std::optional<ImageRef> strip_thumbnail(const AppState& state, const fs::path& path) {
   auto image = thumbnail_for(state, path, kTile);
@@ -251,7 +245,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
 void remove_note_image(AppState& state, const std::string& note_id, const std::string& entry,
                        oskel::WindowRequests& requests) {
   save_edited_note(state);
-  const core::NoteRecord* note = find_open_note(state, note_id);
+  const core::NoteRecord* note = listed_note(state, note_id);
   if (!note) return;
   core::NoteRecord changed = *note;
   std::erase(changed.note.images, entry);
@@ -295,7 +289,7 @@ void image_tile_drag(AppState& state, const TileDrag& tile, oskel::DragPhase pha
 void move_note_image(AppState& state, const std::string& note_id, std::size_t from, std::size_t to,
                      oskel::WindowRequests& requests) {
   save_edited_note(state);
-  const core::NoteRecord* note = find_open_note(state, note_id);
+  const core::NoteRecord* note = listed_note(state, note_id);
   if (!note) return;
   std::vector<std::string> images = note->note.images;
   if (from >= images.size() || to >= images.size()) return;
@@ -308,7 +302,7 @@ void move_note_image(AppState& state, const std::string& note_id, std::size_t fr
 }
 
 void open_note_images(AppState& state, const std::string& note_id, std::size_t position) {
-  const core::NoteRecord* note = find_open_note(state, note_id);
+  const core::NoteRecord* note = listed_note(state, note_id);
   if (!note || !state.services) return;
   std::vector<fs::path> paths;
   for (StripImage& image : resolved_strip_images(state.vault, note->note))
@@ -347,7 +341,7 @@ void add_images_pressed(AppState& state, oskel::WindowRequests& requests) {
 bool add_image_to_note(AppState& state, const std::string& note_id, const fs::path& file,
                        oskel::WindowRequests& requests) {
   save_edited_note(state);
-  const core::NoteRecord* note = find_open_note(state, note_id);
+  const core::NoteRecord* note = listed_note(state, note_id);
   if (!note) return false;
   auto bytes = read_regular_file(file);
   if (!bytes) return false;

@@ -32,13 +32,6 @@ using oskel::with_alpha;
 constexpr float kTextSize = 11;
 constexpr float kLineHeight = 16.5f;
 
-const core::NoteRecord* open_note(const AppState& state) {
-  if (!state.selected_id) return nullptr;
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == *state.selected_id) return note.get();
-  return nullptr;
-}
-
 // Saves the open note with `change` applied, replacing the undo entry
 // without a toast.
 template <class F>

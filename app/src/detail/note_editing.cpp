@@ -84,12 +84,6 @@ void show_text_keeping_caret(oskel::EditModel& model, std::string_view text) {
 
 namespace {
 
-const core::NoteRecord* listed_note(const AppState& state, const std::string& id) {
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == id) return note.get();
-  return nullptr;
-}
-
 // The selected note as listed. The list holds the open record itself while
 // the note is listed, so a scan of the list's pointers finds it without
 // touching each of thousands of records.

@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::string_view kRemindPrefix = "remind:";
 
-const core::NoteRecord* open_note(const AppState& state) {
-  if (!state.selected_id) return nullptr;
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == *state.selected_id) return note.get();
-  return nullptr;
-}
-
 oskel::PopupMenuItem item(std::string id, std::string title) {
   return {oskel::PopupMenuItem::Item{std::move(id), std::move(title), std::nullopt, true, false}};
 }

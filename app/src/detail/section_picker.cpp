@@ -34,13 +34,6 @@ std::string_view trimmed(std::string_view text) {
   return unicode::trim(text, unicode::is_white_space);
 }
 
-const core::NoteRecord* open_note(const AppState& state) {
-  if (!state.selected_id) return nullptr;
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == *state.selected_id) return note.get();
-  return nullptr;
-}
-
 oskel::EditModel& find_lens(AppState& state) {
   return state.section_find;
 }

@@ -1,7 +1,5 @@
 #include "kiv-app/toasts.h"
 
-#include <algorithm>
-
 #include "kiv-app/main_tick.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_writes.h"
@@ -44,10 +42,9 @@ void undo_last(AppState& state, oskel::WindowRequests& requests) {
   restore_notes_in_background(state, undo->trashed);
   std::vector<core::NoteRecord> written = undo->previous;
   for (const std::string& id : undo->created_ids) {
-    auto listed = std::ranges::find_if(
-        state.notes, [&](const core::NoteRef& note) { return note && note->note.id == id; });
-    if (listed == state.notes.end()) continue;
-    core::NoteRecord record = **listed;
+    const core::NoteRecord* listed = listed_note(state, id);
+    if (!listed) continue;
+    core::NoteRecord record = *listed;
     record.note.archived = true;
     written.push_back(std::move(record));
   }

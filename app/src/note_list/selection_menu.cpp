@@ -57,18 +57,12 @@ bool marked(const AppState& state, const std::string& id) {
   return std::ranges::find(state.marked_ids, id) != state.marked_ids.end();
 }
 
-const core::NoteRecord* find(const AppState& state, const std::string& id) {
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == id) return note.get();
-  return nullptr;
-}
-
 }  // namespace
 
 oskel::PopupMenu selection_menu(AppState& state, const std::string& id,
                                 const std::vector<core::AgentTarget>& agents) {
   oskel::PopupMenu menu;
-  const core::NoteRecord* found = find(state, id);
+  const core::NoteRecord* found = listed_note(state, id);
   if (!found) return menu;
   const core::NoteRecord note = *found;
   const bool multi = marked(state, id) && state.marked_ids.size() >= 2;
@@ -145,10 +139,10 @@ void on_selection_menu_choice(AppState& state, const std::string& id, std::strin
     copy_notes(state, selected_note_records(state),
                choice == "copy-list" ? CopyForm::list : CopyForm::prompt, requests);
   } else if (choice == "copy-ref" || choice == "copy-path") {
-    if (const core::NoteRecord* note = find(state, id))
+    if (const core::NoteRecord* note = listed_note(state, id))
       copy_note(state, *note, choice == "copy-ref" ? "at" : "path", requests);
   } else if (choice == "reveal") {
-    if (const core::NoteRecord* note = find(state, id))
+    if (const core::NoteRecord* note = listed_note(state, id))
       (void)shell::reveal_in_file_manager(state.vault.root / note->file_name);
   } else if (choice == "summarize") {
     summarize_note(state, id, requests);

@@ -24,6 +24,16 @@ std::vector<std::string> folded_section_lines(std::string_view text) {
   return lines;
 }
 
+const core::NoteRecord* listed_note(const AppState& state, std::string_view id) {
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == id) return note.get();
+  return nullptr;
+}
+
+const core::NoteRecord* open_note(const AppState& state) {
+  return state.selected_id ? listed_note(state, *state.selected_id) : nullptr;
+}
+
 void reload_notes(AppState& state) {
   if (!state.vault.cache) return;
   // A listing still in flight is older than the one read now.

@@ -49,12 +49,6 @@ void show_progress_toast(AppState& state, std::string text, oskel::WindowRequest
   state.toast->until = std::chrono::steady_clock::now() + kProgressToast;
 }
 
-const core::NoteRecord* find_note(const AppState& state, const std::string& id) {
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == id) return note.get();
-  return nullptr;
-}
-
 std::string translated(const AppState& state, std::string_view key, const std::string& name) {
   return i18n::i18n_translate(state.language, key, {{"name", name}});
 }
@@ -69,7 +63,7 @@ void summarize_selected_note(AppState& state, oskel::WindowRequests& requests) {
 void summarize_note(AppState& state, const std::string& id, oskel::WindowRequests& requests) {
   save_edited_note(state);
   if (!state.services || !state.services->speech) return;
-  const core::NoteRecord* note = find_note(state, id);
+  const core::NoteRecord* note = listed_note(state, id);
   if (!note || state.summary_job) return;
   std::optional<std::string> text = summary_source(note->body);
   if (!text) return;
@@ -103,7 +97,7 @@ void on_summary_finished(AppState& state, SummaryOutcome outcome, oskel::WindowR
     return;
   }
   if (state.selected_id == outcome.note_id) save_edited_note(state);
-  const core::NoteRecord* note = find_note(state, outcome.note_id);
+  const core::NoteRecord* note = listed_note(state, outcome.note_id);
   if (!note) return;
   core::NoteRecord changed = *note;
   changed.body = summarized_body(outcome.text, note->body);

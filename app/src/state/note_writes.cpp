@@ -122,6 +122,16 @@ void queue_batch(AppState& state, core::NoteWriteBatch batch, std::vector<core::
   set_note_list(state, std::move(state.notes));
 }
 
+// Notes moved to the trash or back: the list shows them gone or back at once.
+void move_notes_in_background(AppState& state, std::vector<core::NoteRecord> records,
+                              NoteWriteKind kind) {
+  if (records.empty() || !state.vault.cache) return;
+  std::vector<core::NoteRecord> shown = records;
+  core::NoteWriteBatch batch{state.vault, std::move(records), {}};
+  batch.kind = kind;
+  queue_batch(state, std::move(batch), std::move(shown));
+}
+
 }  // namespace
 
 core::NoteSaveJob& note_save_job(AppState& state) {
@@ -168,19 +178,11 @@ core::NoteRef create_note_in_background(AppState& state, const core::NewNote& no
 }
 
 void trash_notes_in_background(AppState& state, std::vector<core::NoteRecord> records) {
-  if (records.empty() || !state.vault.cache) return;
-  std::vector<core::NoteRecord> shown = records;
-  core::NoteWriteBatch batch{state.vault, std::move(records), {}};
-  batch.kind = NoteWriteKind::trash;
-  queue_batch(state, std::move(batch), std::move(shown));
+  move_notes_in_background(state, std::move(records), NoteWriteKind::trash);
 }
 
 void restore_notes_in_background(AppState& state, std::vector<core::NoteRecord> records) {
-  if (records.empty() || !state.vault.cache) return;
-  std::vector<core::NoteRecord> shown = records;
-  core::NoteWriteBatch batch{state.vault, std::move(records), {}};
-  batch.kind = NoteWriteKind::restore;
-  queue_batch(state, std::move(batch), std::move(shown));
+  move_notes_in_background(state, std::move(records), NoteWriteKind::restore);
 }
 
 void mark_reminders_in_background(AppState& state, std::vector<core::NoteRecord> records,

@@ -79,6 +79,11 @@ void insert_link(std::string& body, std::size_t offset, const std::string& link)
   body.insert(end, piece);
 }
 
+// A new note's file: its day of creation and its id.
+std::string new_note_file_name(std::string_view created, std::string_view id) {
+  return std::string(created.substr(0, 10)) + "-" + std::string(id) + ".md";
+}
+
 }  // namespace
 
 NoteRecord new_note_record(const NewNote& input) {
@@ -98,7 +103,7 @@ NoteRecord new_note_record(const NewNote& input) {
   note.tags = unique_tags(input.tags);
   if (input.cost) note.extra["cost"] = *input.cost;
   record.body = input.body;
-  record.file_name = created.substr(0, 10) + "-" + note.id + ".md";
+  record.file_name = new_note_file_name(created, note.id);
   return record;
 }
 
@@ -112,7 +117,7 @@ Result<NoteRecord> write_new_note(const Vault& vault, const NewNote& input, Note
   const std::string id = KIV_TRY(reserve_id(root, note.id));
   if (id != note.id) {
     note.id = id;
-    record.file_name = note.created.substr(0, 10) + "-" + id + ".md";
+    record.file_name = new_note_file_name(note.created, id);
   }
 
   std::vector<std::pair<std::size_t, std::string>> links;

@@ -124,7 +124,7 @@ float loop_sample(const LoopTrack& track, bool reduced_motion, double now, doubl
 }
 
 Easing loop_default_easing() {
-  return easing_cubic_bezier(0.42f, 0.0f, 0.58f, 1.0f);
+  return easing_ease_in_out();
 }
 
 std::optional<EasePoint> loop_pair_sample(const LoopTrack& track, bool hold, double now) {

@@ -68,10 +68,6 @@ bool names_viewport(const WindowRuntimeCore& runtime, const std::string& path) {
   return false;
 }
 
-bool has_segment(std::string_view path, std::string_view name) {
-  return key_path_has_segment(path, name);
-}
-
 bool within_scope(std::string_view path, std::string_view scope) {
   return path == scope ||
          (path.size() > scope.size() && path.starts_with(scope) && path[scope.size()] == '/');
@@ -131,9 +127,9 @@ bool scroll_to_key_still_valid(const WindowRuntimeCore& runtime, const ScrollToK
     const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || is_in_exiting_subtree(runtime, i)) continue;
     if (node.path != r.target && !key_path_matches(r.target, node.path, node.key)) continue;
-    if (r.scope && node.parent && !has_segment(runtime.tree.nodes[*node.parent].path, *r.scope)) {
+    if (r.scope && node.parent &&
+        !key_path_has_segment(runtime.tree.nodes[*node.parent].path, *r.scope))
       continue;
-    }
     const auto v = nearest_viewport(runtime, i);
     if (v && runtime.tree.nodes[*v].path == r.viewport) return true;
   }

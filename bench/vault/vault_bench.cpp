@@ -169,10 +169,15 @@ class Wakeup {
     m_done = true;
     m_woken.notify_all();
   }
-  void wait() {
-    std::unique_lock lock(m_mutex);
-    m_woken.wait(lock, [&] { return m_done; });
-    m_done = false;
+  // The wait is not the UI's time: the benchmark's clock stops for it.
+  void wait(benchmark::State& state) {
+    state.PauseTiming();
+    {
+      std::unique_lock lock(m_mutex);
+      m_woken.wait(lock, [&] { return m_done; });
+      m_done = false;
+    }
+    state.ResumeTiming();
   }
 
  private:
@@ -187,7 +192,7 @@ class WokenJob {
  public:
   WokenJob() : m_job([this] { m_wakeup.wake(); }) {}
   kiv::core::NoteSaveJob& job() { return m_job; }
-  void wait_for_wake() { m_wakeup.wait(); }
+  void wait_for_wake(benchmark::State& state) { m_wakeup.wait(state); }
   bool take_ok() {
     bool ok = true;
     for (const kiv::core::NoteWriteDone& written : m_job.take_writes())
@@ -243,9 +248,7 @@ void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
                                        kiv::core::now_timestamp()};
     (void)job.start(std::move(request));
     Clock::duration handed = Clock::now() - start;
-    state.PauseTiming();
-    woken.wait_for_wake();
-    state.ResumeTiming();
+    woken.wait_for_wake(state);
     start = Clock::now();
     auto outcome = job.take();
     if (!outcome || !outcome->result) state.SkipWithError("save thread failed");
@@ -300,9 +303,7 @@ void BM_HandlerSaveOnTheUiThread(benchmark::State& state) {
     (void)job.queue({*after_vault, {std::move(changed)}, {}});
     kiv::core::replace_listed_note(listed, shown);  // in place, as the list takes it
     Clock::duration handed = Clock::now() - start;
-    state.PauseTiming();
-    woken.wait_for_wake();
-    state.ResumeTiming();
+    woken.wait_for_wake(state);
     start = Clock::now();
     for (const kiv::core::NoteWriteDone& written : job.take_writes())
       if (!written.result) state.SkipWithError("save thread failed");
@@ -365,9 +366,7 @@ void BM_NewNoteOnTheUiThread(benchmark::State& state) {
     (void)woken.job().queue(std::move(batch));
     kiv::core::put_listed_note(listed, shown);
     Clock::duration handed = Clock::now() - start;
-    state.PauseTiming();
-    woken.wait_for_wake();
-    state.ResumeTiming();
+    woken.wait_for_wake(state);
     start = Clock::now();
     std::vector<kiv::core::NoteWriteDone> done = woken.job().take_writes();
     if (done.size() != 1 || !done[0].result) state.SkipWithError("save thread failed");
@@ -408,9 +407,7 @@ void BM_TrashAndRestoreOnTheUiThread(benchmark::State& state) {
     (void)woken.job().queue(std::move(batch));
     list_change();
     const Clock::duration handed = Clock::now() - start;
-    state.PauseTiming();
-    woken.wait_for_wake();
-    state.ResumeTiming();
+    woken.wait_for_wake(state);
     const Clock::time_point taken = Clock::now();
     if (!woken.take_ok()) state.SkipWithError("save thread failed");
     return handed + (Clock::now() - taken);
@@ -480,9 +477,7 @@ void BM_ReminderMarkOnTheUiThread(benchmark::State& state) {
     (void)woken.job().queue(std::move(batch));
     kiv::core::replace_listed_note(listed, std::make_shared<const kiv::core::NoteRecord>(shown));
     Clock::duration handed = Clock::now() - start;
-    state.PauseTiming();
-    woken.wait_for_wake();
-    state.ResumeTiming();
+    woken.wait_for_wake(state);
     start = Clock::now();
     std::vector<kiv::core::NoteWriteDone> done = woken.job().take_writes();
     if (done.size() != 1 || !done[0].result || done[0].records.size() != 1)
@@ -514,7 +509,7 @@ struct BenchFileHost : kiv::panels::FileWindowHost {
   void open_link(const std::string&) override {}
   void resize_window(float, float, bool) override {}
   void save_done() override { wakeup.wake(); }
-  void wait_for_wake() { wakeup.wait(); }
+  void wait_for_wake(benchmark::State& state) { wakeup.wait(state); }
 };
 
 // The file window's save of a note's body at 10,000 notes, timed
@@ -558,9 +553,7 @@ void BM_FileWindowSaveOnTheUiThread(benchmark::State& state) {
     start = Clock::now();
     if (!panels::file_window_save_in_background(after_window)) state.SkipWithError("not started");
     Clock::duration handed = Clock::now() - start;
-    state.PauseTiming();
-    after_host->wait_for_wake();
-    state.ResumeTiming();
+    after_host->wait_for_wake(state);
     start = Clock::now();
     if (panels::file_window_take_save(after_window) != panels::SaveOutcome::saved)
       state.SkipWithError("save thread failed");

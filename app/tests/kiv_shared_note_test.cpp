@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <set>
 
 #include "kiv_editing_session.h"
@@ -142,6 +143,13 @@ TEST(KivSharedNote, TypingBesideAnOutsideWriterLosesNothingAndAKillTearsNothing)
   };
   EXPECT_TRUE(eventually([&] { return missing().empty(); }, std::chrono::seconds(20)))
       << testing::PrintToString(missing());
+  // A conflict copy is a note of its own, under a name the list shows.
+  const std::regex note_name("[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9a-z]{6}\\.md");
+  for (const auto& entry : fs::directory_iterator(session.vault())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".md" || name == "INDEX.md" || name == "SKILL.md") continue;
+    EXPECT_TRUE(std::regex_match(name, note_name)) << name;
+  }
   // The note itself still holds every outside line: conflicts keep the
   // other program's version in place.
   const std::string note = session.note_text("hhh888");

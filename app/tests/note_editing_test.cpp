@@ -222,6 +222,7 @@ TEST_F(NoteEditingTest, AnOutsideChangeShowsInTheEditorUnlessTypingIsPending) {
   EXPECT_EQ(on_disk(id).body, "changed again");
   int copies = 0;
   for (const auto& entry : std::filesystem::directory_iterator(vault.root)) {
+    if (!kiv::core::note_id_from_file_name(entry.path().filename().string())) continue;
     std::ifstream file(entry.path());
     std::stringstream text;
     text << file.rdbuf();
@@ -231,6 +232,10 @@ TEST_F(NoteEditingTest, AnOutsideChangeShowsInTheEditorUnlessTypingIsPending) {
   // waits, still pending in the editor, instead of going over it.
   EXPECT_TRUE(copies == 1 ||
               (state.dirty_since && state.note_editor.text.find("and here") != std::string::npos));
+  // The copy is a note of its own, listed beside the note.
+  if (copies == 1) {
+    EXPECT_EQ(state.notes.size(), 2u);
+  }
 }
 
 TEST_F(NoteEditingTest, AnOpenNoteDeletedWhileTheEditorHasTheKeyboardWaitsForLateKeys) {

@@ -11,8 +11,8 @@
 #include "base/utf8.h"
 #include "crypto/sha256.h"
 #include "files/atomic_write.h"
-#include "files/conflict_copy.h"
 #include "note_cache.h"
+#include "note_copy.h"
 #include "note_file_access.h"
 #include "note_merge.h"
 
@@ -153,7 +153,7 @@ Result<NoteSaveResult> save_locked(const Vault& vault, const NoteBase& base,
     return NoteSaveResult{NoteSaveOutcome::merged, std::move(written->record),
                           std::move(written->base), std::nullopt};
   }
-  fs::path copy = KIV_TRY(files::write_conflict_copy(vault.root / name, text));
+  fs::path copy = KIV_TRY(detail::write_note_copy(vault, edited, *path));
   NoteRecord kept = theirs->record;
   return NoteSaveResult{NoteSaveOutcome::conflict, std::move(kept), std::move(*theirs),
                         std::move(copy)};
@@ -186,7 +186,7 @@ Result<fs::path> write_note_conflict_copy(const Vault& vault, const NoteRecord& 
   if (!note_id_from_file_name(edited.file_name))
     return fail(ErrorKind::invalid_input, "not a note file name");
   KIV_TRY(vault_folder_present(vault.root));
-  return files::write_conflict_copy(vault.root / edited.file_name, note_file_text(edited));
+  return detail::write_note_copy(vault, edited, vault.root / edited.file_name);
 }
 
 }  // namespace kiv::core

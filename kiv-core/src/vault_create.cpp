@@ -13,6 +13,7 @@
 #include "files/atomic_write.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/vault.h"
+#include "note_copy.h"
 
 namespace kiv::core {
 namespace fs = std::filesystem;
@@ -111,7 +112,11 @@ Result<NoteRecord> create_note(const Vault& vault, const NewNote& input) {
   return write_new_note(vault, input, new_note_record(input));
 }
 
-Result<NoteRecord> write_new_note(const Vault& vault, const NewNote& input, NoteRecord record) {
+namespace {
+
+// `mode`: the new file's permission bits; none gives a new note's usual ones.
+Result<NoteRecord> write_new_note_file(const Vault& vault, const NewNote& input, NoteRecord record,
+                                       std::optional<mode_t> mode) {
   const fs::path& root = vault.root;
   Note& note = record.note;
   const std::string id = KIV_TRY(reserve_id(root, note.id));
@@ -137,7 +142,12 @@ Result<NoteRecord> write_new_note(const Vault& vault, const NewNote& input, Note
 
   const std::string text = note_file_text(record);
   Result<void> written = check_note_size(text);
-  if (written) written = files::write_file_atomic(root / record.file_name, text);
+  if (written && mode) {
+    auto stamped = files::write_file_atomic_with_mode(root / record.file_name, text, *mode);
+    if (!stamped) written = std::unexpected(std::move(stamped).error());
+  } else if (written) {
+    written = files::write_file_atomic(root / record.file_name, text);
+  }
   if (written) {
     // The note exists now; reporting the index failure as a failed create
     // would invite a retry that duplicates it. The next save rewrites INDEX.md.
@@ -148,6 +158,24 @@ Result<NoteRecord> write_new_note(const Vault& vault, const NewNote& input, Note
   fs::remove(root / "attachments" / id, ignored);  // only removes it when empty
   if (!written) return std::unexpected(written.error());
   return record;
+}
+
+}  // namespace
+
+Result<NoteRecord> write_new_note(const Vault& vault, const NewNote& input, NoteRecord record) {
+  return write_new_note_file(vault, input, std::move(record), std::nullopt);
+}
+
+Result<fs::path> detail::write_note_copy(const Vault& vault, NoteRecord edited,
+                                         const fs::path& original) {
+  std::optional<mode_t> mode;
+  struct stat status;
+  if (::stat(original.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+    mode = (status.st_mode & 0777) | S_IWUSR;
+  edited.note.id.clear();
+  const NoteRecord written =
+      KIV_TRY(write_new_note_file(vault, NewNote{}, std::move(edited), mode));
+  return vault.root / written.file_name;
 }
 
 }  // namespace kiv::core

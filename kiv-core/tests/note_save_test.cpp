@@ -60,6 +60,28 @@ class NoteSaveTest : public ::testing::Test {
     EXPECT_TRUE(base) << base.error().message;
     return base.value_or(NoteBase{});
   }
+  // Note files, whole or not, by their names.
+  std::size_t note_files() const {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(root()))
+      if (note_id_from_file_name(entry.path().filename().string())) ++count;
+    return count;
+  }
+  std::size_t listed_notes() {
+    auto listed = vault_list_notes(vault);
+    EXPECT_TRUE(listed) << listed.error().message;
+    return listed ? listed->size() : 0;
+  }
+  // The user's text kept as a note of its own: listed, under another id.
+  void expect_listed_copy(const fs::path& copy, const NoteRecord& mine) {
+    const std::string name = copy.filename().string();
+    ASSERT_TRUE(note_id_from_file_name(name)) << name;
+    auto read = find_note(vault, *note_id_from_file_name(name));
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_NE(read->note.id, mine.note.id);
+    EXPECT_EQ(read->body, mine.body);
+    EXPECT_EQ(read->note.created, mine.note.created);
+  }
   static NoteRecord edited(const NoteBase& base, std::string body) {
     NoteRecord record = base.record;
     record.body = std::move(body);
@@ -117,7 +139,7 @@ TEST_F(NoteSaveTest, AnOutsideChangeToAnotherLineIsMergedWithTheUsersChange) {
   EXPECT_EQ(read_file(note_path()),
             canonical(note_text("one (typed)\ntwo\nthree, said the agent", "due: '2026-04-01'\n")));
   EXPECT_EQ(result.base.file_text, read_file(note_path()));
-  EXPECT_FALSE(fs::exists(root() / "2026-03-14-k3x9q2 (conflict 1).md"));
+  EXPECT_EQ(note_files(), 1u);
 }
 
 TEST_F(NoteSaveTest, FrontMatterKeysMergeOneByOne) {
@@ -148,17 +170,20 @@ TEST_F(NoteSaveTest, OverlappingChangesKeepTheirsInTheNoteAndTheUsersTextInACopy
   ASSERT_EQ(result.outcome, NoteSaveOutcome::conflict);
   EXPECT_EQ(read_file(note_path()), theirs);
   ASSERT_TRUE(result.conflict_copy);
-  EXPECT_EQ(*result.conflict_copy, root() / "2026-03-14-k3x9q2 (conflict 1).md");
-  EXPECT_EQ(read_file(*result.conflict_copy), note_file_text(mine));
+  expect_listed_copy(*result.conflict_copy, mine);
   EXPECT_EQ(result.saved.body, "one\ntwo rewritten outside");
   EXPECT_EQ(result.base.file_text, theirs);
 
-  // A second clash takes the next free name and leaves the first copy be.
+  // A second clash makes another note and leaves the first copy be.
   write_file(note_path(), note_text("one\ntwo, third version"));
-  NoteSaveResult second = save(result.base, edited(result.base, "one\ntwo, user again"));
+  const NoteRecord again = edited(result.base, "one\ntwo, user again");
+  NoteSaveResult second = save(result.base, again);
   ASSERT_EQ(second.outcome, NoteSaveOutcome::conflict);
-  EXPECT_EQ(*second.conflict_copy, root() / "2026-03-14-k3x9q2 (conflict 2).md");
-  EXPECT_EQ(read_file(*result.conflict_copy), note_file_text(mine));
+  ASSERT_TRUE(second.conflict_copy);
+  EXPECT_NE(*second.conflict_copy, *result.conflict_copy);
+  expect_listed_copy(*second.conflict_copy, again);
+  expect_listed_copy(*result.conflict_copy, mine);
+  EXPECT_EQ(listed_notes(), 3u);
 }
 
 TEST_F(NoteSaveTest, AFileStillBeingWrittenIsWaitedOutAndNothingIsWritten) {
@@ -180,7 +205,7 @@ TEST_F(NoteSaveTest, AFileStillBeingWrittenIsWaitedOutAndNothingIsWritten) {
     EXPECT_EQ(result->outcome, NoteSaveOutcome::unsettled) << file.name;
     EXPECT_EQ(result->base, base) << file.name;
     EXPECT_EQ(read_file(note_path()), file.bytes) << file.name;
-    EXPECT_FALSE(fs::exists(root() / "2026-03-14-k3x9q2 (conflict 1).md")) << file.name;
+    EXPECT_EQ(note_files(), 1u) << file.name;
     auto read = read_note_base(vault, kName);
     ASSERT_FALSE(read) << file.name;
     EXPECT_EQ(read.error().kind, ErrorKind::parse) << file.name;
@@ -212,8 +237,7 @@ TEST_F(NoteSaveTest, AReadOnlyNoteIsNotWrittenAndKeepsItsMode) {
   NoteRecord mine = edited(base, "changed");
   auto copy = write_note_conflict_copy(vault, mine);
   ASSERT_TRUE(copy) << copy.error().message;
-  EXPECT_EQ(*copy, root() / "2026-03-14-k3x9q2 (conflict 1).md");
-  EXPECT_EQ(read_file(*copy), note_file_text(mine));
+  expect_listed_copy(*copy, mine);
   EXPECT_EQ(mode_of(*copy), fs::perms(0644));
   EXPECT_EQ(read_file(note_path()), note_text("kept"));
 }
@@ -331,7 +355,7 @@ TEST_F(NoteSaveTest, ASaveKilledAtAnyMomentNeverTearsTheNote) {
     if (now != versions[0]) ++saved_rounds;
   }
   EXPECT_GT(saved_rounds, 0);  // the kills did land among saves
-  EXPECT_FALSE(fs::exists(root() / "2026-03-14-k3x9q2 (conflict 1).md"));
+  EXPECT_EQ(note_files(), 1u);
   EXPECT_TRUE(read_note_base(vault, kName));
 }
 

@@ -14,7 +14,8 @@
 //                       (its body holds both sides' changes);
 //            conflict   the changes overlapped: the note keeps the outside
 //                       version (result->saved, show it) and the user's
-//                       text is in *result->conflict_copy — tell the user;
+//                       text is a new note at *result->conflict_copy — tell
+//                       the user;
 //            unsettled  the file is being written by someone else or is not
 //                       a whole note: nothing was written; keep the edit
 //                       pending and call again after kNoteSettleTime or so.
@@ -94,9 +95,9 @@ Result<NoteBase> read_note_base(const Vault& vault, std::string_view file_name);
 Result<NoteSaveResult> save_note_over(const Vault& vault, const NoteBase& base,
                                       const NoteRecord& edited);
 
-// Writes the whole of `edited` into a new conflict copy beside its note
-// ("<stem> (conflict N).md", never over a file), for an editor that must
-// keep the user's text when the note itself cannot take it (a save that
+// Writes the whole of `edited` as a note of its own beside its note (a
+// fresh id, so the listing shows it; never over a file), for an editor that
+// must keep the user's text when the note itself cannot take it (a save that
 // stays `unsettled`, a note that became read-only). Gives the copy's path.
 Result<std::filesystem::path> write_note_conflict_copy(const Vault& vault,
                                                        const NoteRecord& edited);

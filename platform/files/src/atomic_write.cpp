@@ -131,8 +131,13 @@ Result<FileStamp> write_file_atomic_keeping_mode(const std::filesystem::path& ta
                                                  std::string_view bytes) {
   struct stat existing;
   if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    return KIV_TRY(write_atomic(target, bytes, existing.st_mode & 0777)).stamp;
-  return KIV_TRY(write_atomic(target, bytes, mode_t{0600})).stamp;
+    return write_file_atomic_with_mode(target, bytes, existing.st_mode & 0777);
+  return write_file_atomic_with_mode(target, bytes, 0600);
+}
+
+Result<FileStamp> write_file_atomic_with_mode(const std::filesystem::path& target,
+                                              std::string_view bytes, mode_t mode) {
+  return KIV_TRY(write_atomic(target, bytes, mode)).stamp;
 }
 
 Result<ReplaceResult> replace_file_if_unchanged(const std::filesystem::path& target,

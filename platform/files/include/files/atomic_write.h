@@ -1,6 +1,8 @@
 #pragma once
 // Files replaced whole: readers see the old file or the new one, never a part.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +43,11 @@ Result<FileStamp> write_file_atomic_stamped(const std::filesystem::path& target,
 // file stays 0600.
 Result<FileStamp> write_file_atomic_keeping_mode(const std::filesystem::path& target,
                                                  std::string_view bytes);
+
+// The same with the permission bits given: for a copy of a file that must
+// be no more readable than the file it copies.
+Result<FileStamp> write_file_atomic_with_mode(const std::filesystem::path& target,
+                                              std::string_view bytes, mode_t mode);
 
 // What a compare-and-replace write did.
 enum class ReplaceOutcome : std::uint8_t {

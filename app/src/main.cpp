@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/app_identity.h"
+#include "base/heap_policy.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/start_up.h"
 #include "kiv-cli/cli.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   // exists: changing the environment while another thread reads it is a race.
   kiv::window::LaunchTokens launch_tokens = kiv::window::take_launch_tokens();
   std::setlocale(LC_ALL, "");
+  kiv::reuse_large_heap_blocks();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   // A command works on the vault and ends: it never opens a window, nor
   // hands its arguments to a running Kiv as a launch.

@@ -153,10 +153,10 @@ uint32_t layout_cost(size_t bytes) {
   return cost > 4294967295ull ? 4294967295u : uint32_t(cost);
 }
 
-uint64_t text_layout_cache_key(std::string_view text, const std::vector<StyleRun>& runs,
-                               const TextStyle& style, float scale) {
-  LayoutHasher h;
-  h.write_str(text);
+namespace {
+
+void write_layout_inputs(LayoutHasher& h, const std::vector<StyleRun>& runs, const TextStyle& style,
+                         float scale) {
   for (const StyleRun& r : runs) {
     h.write_u64(r.start);
     h.write_u64(r.end);
@@ -183,6 +183,24 @@ uint64_t text_layout_cache_key(std::string_view text, const std::vector<StyleRun
   else
     h.write_u64(0);
   h.write_u64(style.italic);
+}
+
+}  // namespace
+
+uint64_t text_layout_cache_key(std::string_view text, const std::vector<StyleRun>& runs,
+                               const TextStyle& style, float scale) {
+  LayoutHasher h;
+  h.write_str(text);
+  write_layout_inputs(h, runs, style, scale);
+  return h.finish();
+}
+
+uint64_t keyed_text_layout_cache_key(uint64_t bytes_key, const std::vector<StyleRun>& runs,
+                                     const TextStyle& style, float scale) {
+  LayoutHasher h;
+  h.write_str("keyed text");
+  h.write_u64(bytes_key);
+  write_layout_inputs(h, runs, style, scale);
   return h.finish();
 }
 
@@ -197,7 +215,10 @@ struct LayoutKeys {
 LayoutKeys layout_keys(const TextLayoutRequest& r, const std::vector<StyleRun>& runs,
                        const std::vector<uint16_t>& kinds, const std::vector<PillSpan>& pills) {
   LayoutKeys keys;
-  keys.shaping = r.key ? *r.key : text_layout_cache_key(r.text, runs, r.style, r.scale);
+  keys.shaping = r.key ? *r.key
+                 : r.bytes_key
+                     ? keyed_text_layout_cache_key(r.bytes_key->key, runs, r.style, r.scale)
+                     : text_layout_cache_key(r.text, runs, r.style, r.scale);
   if (!pills.empty() || (r.layout_mode & 1)) {
     LayoutHasher h;
     h.write_u64(keys.shaping);
@@ -310,18 +331,49 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
                                            const std::vector<PillSpan>& pills) {
   if (!r.use_cache || !pills.empty() || r.text.size() < kPieceTextMin) return std::nullopt;
   if (keys.has_line_kinds && other_hard_breaks(r.text)) return std::nullopt;
+  const uint64_t inputs = join_inputs_key(r);
+  std::optional<uint64_t> before_key;
+  std::shared_ptr<const PieceJoin> before_join;
+  if (auto last = ts.last_joined.find(inputs); last != ts.last_joined.end()) {
+    auto entry = ts.layout_cache.find(last->second);
+    if (entry != ts.layout_cache.end() && entry->second.join) {
+      before_key = last->second;
+      before_join = entry->second.join;
+    }
+  }
+  // A keyed text one change from the text joined before is cut from that
+  // text's pieces.
+  const TextBytesKey* bytes = r.bytes_key;
+  const bool follows = bytes && bytes->before && before_join && before_join->bytes_key &&
+                       *before_join->bytes_key == *bytes->before;
   auto join = std::make_shared<PieceJoin>();
-  join->pieces = split_text_pieces(r.text, kPieceChunkBytes);
+  join->pieces = follows
+                     ? split_text_pieces_after(r.text, before_join->pieces, bytes->start,
+                                               bytes->removed, bytes->inserted, kPieceChunkBytes)
+                     : split_text_pieces(r.text, kPieceChunkBytes);
   const std::vector<TextPiece>& pieces = join->pieces;
   if (pieces.size() < 2) return std::nullopt;
   LayoutTimer timer;
   const std::vector<std::vector<StyleRun>> sub_runs = runs_by_piece(runs, pieces);
+  // A keyed text keys its pieces by their bytes' hashes, most of them kept
+  // from the text one change before.
+  std::vector<uint64_t> piece_keys;
+  if (bytes) {
+    join->bytes_key = bytes->key;
+    join->piece_bytes = piece_bytes_hashes(r.text, pieces, before_join.get(), *bytes);
+    piece_keys.reserve(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+      piece_keys.push_back(
+          keyed_text_layout_cache_key(join->piece_bytes[i], sub_runs[i], r.style, r.scale));
+  }
+
   std::vector<uint16_t> sub_kinds;
   auto piece_request = [&](size_t i) {
     const TextPiece& piece = pieces[i];
     sub_kinds.clear();
     if (piece.paragraph < kinds.size()) sub_kinds.push_back(kinds[piece.paragraph]);
     TextLayoutRequest sub;
+    if (!piece_keys.empty()) sub.key = piece_keys[i];
     sub.text = r.text.substr(piece.start, piece.end - piece.start);
     sub.runs = &sub_runs[i];
     sub.line_kinds = &sub_kinds;
@@ -336,17 +388,6 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
   shaped_keys.reserve(pieces.size());
   for (size_t i = 0; i < pieces.size(); ++i)
     shaped_keys.push_back(layout_keys(piece_request(i), sub_runs[i], sub_kinds, kNoPills).layout);
-
-  const uint64_t inputs = join_inputs_key(r);
-  std::optional<uint64_t> before_key;
-  std::shared_ptr<const PieceJoin> before_join;
-  if (auto last = ts.last_joined.find(inputs); last != ts.last_joined.end()) {
-    auto entry = ts.layout_cache.find(last->second);
-    if (entry != ts.layout_cache.end() && entry->second.join) {
-      before_key = last->second;
-      before_join = entry->second.join;
-    }
-  }
 
   // Which pieces are shaped: all without a focus; with one, those it names,
   // those shaped in the text joined before (where the text around them is

@@ -19,6 +19,15 @@ float ceil_max(float a, float b) {
 
 }  // namespace
 
+uint64_t element_text_layout_key(const ElementText& t, float scale) {
+  if (t.precomputed_key_valid &&
+      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale))
+    return t.precomputed_key;
+  if (const TextBytesKey* bytes = element_text_bytes_key(t))
+    return keyed_text_layout_cache_key(bytes->key, t.runs, t.style, scale);
+  return text_layout_cache_key(t.text, t.runs, t.style, scale);
+}
+
 MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
                                   std::optional<float> known_width,
                                   std::optional<float> known_height, AvailableWidth available,
@@ -51,6 +60,7 @@ MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
   if (t.precomputed_key_valid &&
       std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(s))
     req.key = t.precomputed_key;
+  req.bytes_key = element_text_bytes_key(t);
   req.text = t.text;
   req.runs = &t.runs;
   req.line_kinds = &t.line_kinds;

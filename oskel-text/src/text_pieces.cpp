@@ -1,5 +1,7 @@
 #include "oskel-text/text_pieces.h"
 
+#include "oskel-text/layout_hasher.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -28,19 +30,16 @@ size_t chunk_end(std::string_view text, size_t from, size_t end, size_t chunk_by
   return end;
 }
 
-}  // namespace
-
-std::vector<TextPiece> split_text_pieces(std::string_view text, size_t chunk_bytes) {
-  std::vector<TextPiece> pieces;
-  if (text.size() < kPieceTextMin || text.size() > UINT32_MAX) {
-    pieces.push_back({0, uint32_t(text.size()), 0, false});
-    return pieces;
-  }
-  uint32_t paragraph = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t feed = text.find('\n', start);
-    size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+// Cuts the paragraphs of [start, stop) of the text, `next_feed(from)`
+// giving the first line feed at or after `from` (or npos), numbering them
+// from `paragraph`; returns the paragraph after the last.
+template <class NextFeed>
+uint32_t cut_paragraphs(std::string_view text, size_t start, size_t stop, uint32_t paragraph,
+                        size_t chunk_bytes, NextFeed next_feed, std::vector<TextPiece>& pieces) {
+  while (start < stop) {
+    size_t feed = next_feed(start);
+    if (feed >= stop) feed = std::string_view::npos;
+    size_t end = feed == std::string_view::npos ? stop : feed + 1;
     bool hard = feed != std::string_view::npos;
     size_t from = start;
     while (from < end) {
@@ -51,7 +50,119 @@ std::vector<TextPiece> split_text_pieces(std::string_view text, size_t chunk_byt
     start = end;
     ++paragraph;
   }
+  return paragraph;
+}
+
+// The piece holding a text offset; an offset at the very end is the last
+// piece's.
+size_t piece_at(const std::vector<TextPiece>& pieces, uint32_t offset) {
+  auto it = std::upper_bound(pieces.begin(), pieces.end(), offset,
+                             [](uint32_t at, const TextPiece& p) { return at < p.end; });
+  return it == pieces.end() ? pieces.size() - 1 : size_t(it - pieces.begin());
+}
+
+}  // namespace
+
+std::vector<TextPiece> split_text_pieces(std::string_view text, size_t chunk_bytes) {
+  std::vector<TextPiece> pieces;
+  if (text.size() < kPieceTextMin || text.size() > UINT32_MAX) {
+    pieces.push_back({0, uint32_t(text.size()), 0, false});
+    return pieces;
+  }
+  cut_paragraphs(
+      text, 0, text.size(), 0, chunk_bytes, [&](size_t from) { return text.find('\n', from); },
+      pieces);
   return pieces;
+}
+
+std::vector<TextPiece> split_text_pieces_after(std::string_view text,
+                                               const std::vector<TextPiece>& before, uint64_t start,
+                                               uint64_t removed, uint64_t inserted,
+                                               size_t chunk_bytes) {
+  const uint64_t old_size = before.empty() ? 0 : before.back().end;
+  if (text.size() < kPieceTextMin || text.size() > UINT32_MAX || before.size() < 2 ||
+      start + removed > old_size || old_size - removed + inserted != text.size())
+    return split_text_pieces(text, chunk_bytes);
+  const std::string_view added = text.substr(start, inserted);
+  auto added_feed = [&](size_t from) -> size_t {
+    if (from >= start + inserted) return std::string_view::npos;
+    const size_t in = added.find('\n', from > start ? from - start : 0);
+    return in == std::string_view::npos ? in : start + in;
+  };
+  if (start + removed >= old_size && before.back().hard_end) {
+    // Past the final line feed: only what follows it is new.
+    if (start != old_size) return split_text_pieces(text, chunk_bytes);
+    std::vector<TextPiece> pieces = before;
+    cut_paragraphs(text, start, text.size(), before.back().paragraph + 1, chunk_bytes, added_feed,
+                   pieces);
+    return pieces;
+  }
+  // The paragraphs from the one holding the change's start to the one
+  // holding the first byte after what it removed are cut again.
+  size_t first = piece_at(before, uint32_t(start));
+  size_t last = piece_at(before, uint32_t(start + removed));
+  while (first > 0 && before[first - 1].paragraph == before[first].paragraph) --first;
+  while (last + 1 < before.size() && before[last + 1].paragraph == before[last].paragraph) ++last;
+  const uint64_t region_start = before[first].start;
+  const uint64_t region_stop = before[last].end - removed + inserted;
+  // The region's line feeds: those inserted and the last paragraph's own;
+  // the bytes kept around the change hold none, being inside one paragraph.
+  const size_t last_feed = before[last].hard_end ? region_stop - 1 : std::string_view::npos;
+  auto next_feed = [&](size_t from) -> size_t {
+    const size_t in = added_feed(from);
+    if (in != std::string_view::npos) return in;
+    return last_feed != std::string_view::npos && last_feed >= from ? last_feed
+                                                                    : std::string_view::npos;
+  };
+  std::vector<TextPiece> pieces(before.begin(), before.begin() + std::ptrdiff_t(first));
+  pieces.reserve(before.size() + 8);
+  const uint32_t paragraph = cut_paragraphs(
+      text, region_start, region_stop, before[first].paragraph, chunk_bytes, next_feed, pieces);
+  const uint32_t old_next = before[last].paragraph + 1;
+  for (size_t i = last + 1; i < before.size(); ++i) {
+    TextPiece moved = before[i];
+    moved.start = uint32_t(moved.start - removed + inserted);
+    moved.end = uint32_t(moved.end - removed + inserted);
+    moved.paragraph = moved.paragraph - old_next + paragraph;
+    pieces.push_back(moved);
+  }
+  return pieces;
+}
+
+std::vector<uint64_t> piece_bytes_hashes(std::string_view text,
+                                         const std::vector<TextPiece>& pieces,
+                                         const PieceJoin* before, const TextBytesKey& change) {
+  const bool follows = before && before->bytes_key && change.before &&
+                       *before->bytes_key == *change.before &&
+                       before->piece_bytes.size() == before->pieces.size();
+  const uint64_t new_tail = change.start + change.inserted;
+  const uint64_t old_tail = change.start + change.removed;
+  std::vector<uint64_t> out;
+  out.reserve(pieces.size());
+  size_t old_at = 0;  // the first old piece not before the one sought
+  for (const TextPiece& piece : pieces) {
+    if (follows) {
+      // Where the piece's bytes stood in the text before, if it kept them.
+      std::optional<uint64_t> was;
+      if (piece.end <= change.start)
+        was = piece.start;
+      else if (piece.start >= new_tail)
+        was = piece.start - new_tail + old_tail;
+      const std::vector<TextPiece>& old = before->pieces;
+      if (was) {
+        while (old_at < old.size() && old[old_at].start < *was) ++old_at;
+        if (old_at < old.size() && old[old_at].start == *was &&
+            old[old_at].end - old[old_at].start == piece.end - piece.start) {
+          out.push_back(before->piece_bytes[old_at]);
+          continue;
+        }
+      }
+    }
+    LayoutHasher h;
+    h.write_str(text.substr(piece.start, piece.end - piece.start));
+    out.push_back(h.finish());
+  }
+  return out;
 }
 
 std::optional<PieceEstimate> measure_piece(const Layout& layout, uint32_t bytes) {
@@ -117,18 +228,6 @@ float piece_height(const TextPiece& piece, const Layout& l, bool last) {
     --kept;
   return kept > 0 ? l.lines[kept - 1].metrics.bottom : 0;
 }
-
-namespace {
-
-// The piece holding a text offset; an offset at the very end is the last
-// piece's.
-size_t piece_at(const std::vector<TextPiece>& pieces, uint32_t offset) {
-  auto it = std::upper_bound(pieces.begin(), pieces.end(), offset,
-                             [](uint32_t at, const TextPiece& p) { return at < p.end; });
-  return it == pieces.end() ? pieces.size() - 1 : size_t(it - pieces.begin());
-}
-
-}  // namespace
 
 std::vector<uint8_t> pieces_near_offsets(const std::vector<TextPiece>& pieces,
                                          const std::vector<uint32_t>& offsets) {

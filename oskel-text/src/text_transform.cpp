@@ -116,6 +116,7 @@ void merge_span_boundaries(ElementText& r) {
     r.source.reset();
     return;
   }
+  r.bytes_key.reset();
   auto [shown, map] = case_transform(r.text, r.transform);
   move_ranges(r.runs, map);
   move_ranges(r.links, map);

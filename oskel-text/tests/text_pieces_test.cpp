@@ -358,6 +358,70 @@ TEST(TextPieces, TypingIntoALazyJoinShapesOnlyAroundTheCaret) {
   }
 }
 
+// A text whose maker keys its bytes and carries the key across each edit
+// keeps the hashes of the pieces the edit left alone. Each edited layout must
+// still be the edited text's, also where the edit keeps a piece's place and
+// length but not its bytes, and where the carried key follows a text the
+// system never joined.
+TEST(TextPieces, AKeyedTextCarriedAcrossEditsLaysOutEachEditedText) {
+  std::string long_line(30'000, 'x');
+  for (size_t at = 7; at < long_line.size(); at += 8) long_line[at] = ' ';
+  struct Edit {
+    const char* name;
+    size_t at;
+    bool from_end;
+    size_t erase;
+    std::string insert;
+    bool follows;  // the key before is the last one given
+  };
+  const std::vector<Edit> edits = {
+      {"typed at the very end", 0, true, 0, "a", true},
+      {"typed again", 0, true, 0, "b", true},
+      {"typed inside the long line", 15'000, true, 0, "zz ", true},
+      {"a word replaced by one as long", 100, false, 5, "WORDS", true},
+      {"letters replaced inside the long line", 12'000, true, 3, "abc", true},
+      {"a paragraph split in two", 9'000, false, 0, "\n\n", true},
+      {"two paragraphs joined", 9'000, false, 2, "", true},
+      {"a paragraph deleted", 12'000, false, 400, "", true},
+      {"after a text never joined", 50, false, 0, "q", false},
+      {"typed at the start", 0, false, 0, "S", true},
+  };
+  auto ts = text_system_new({}, "Inter", "Inter");
+  std::string text = paragraphs(20'000) + long_line + "\n\n" + paragraphs(6'000);
+  std::vector<StyleRun> runs;
+  for (uint32_t at = 30; at + 200 < 20'000; at += 997) {
+    StyleRun& bold = runs.emplace_back();
+    bold.weight = 700.0f;
+    bold.start = at;
+    bold.end = at + 200;
+  }
+  uint64_t key = 1;
+  TextBytesKey bytes;
+  bytes.key = key;
+  TextLayoutRequest r;
+  r.runs = &runs;
+  r.width = 300.0f;
+  r.text = text;
+  r.bytes_key = &bytes;
+  (void)cached_text_layout(*ts, r);
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    const size_t at = e.from_end ? text.size() - e.at : e.at;
+    text.replace(at, e.erase, e.insert);
+    bytes = TextBytesKey{key + 1, e.follows ? key : key + 1000, at, e.erase, e.insert.size()};
+    ++key;
+    text_caches_trim(*ts, 0);
+    r.text = text;
+    TextLayout edited = cached_text_layout(*ts, r);
+    TextLayoutRequest plain = r;
+    plain.bytes_key = nullptr;
+    auto fresh_system = text_system_new({}, "Inter", "Inter");
+    TextLayout fresh = cached_text_layout(*fresh_system, plain);
+    expect_same_layout(*fresh, *edited);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(TextPieces, SplitEndsPiecesAtLineFeedsAndChunksLongLinesAfterSpaces) {
   EXPECT_EQ(split_text_pieces("short\ntext", kPieceChunkBytes).size(), 1u);
   std::string text = paragraphs(20'000, "\n");
@@ -380,6 +444,52 @@ TEST(TextPieces, SplitEndsPiecesAtLineFeedsAndChunksLongLinesAfterSpaces) {
     at = p.end;
   }
   EXPECT_EQ(at, text.size());
+}
+
+// Cut again from the pieces of the text one change before, a text must come
+// out in the pieces it is cut into from scratch.
+TEST(TextPieces, SplitAfterAChangeMatchesASplitFromScratch) {
+  std::string line(30'000, 'z');
+  for (size_t at = 5; at < line.size(); at += 6) line[at] = ' ';
+  const std::string base = paragraphs(20'000, "\n") + line + "\n" + paragraphs(10'000, "\n");
+  struct Edit {
+    const char* name;
+    std::string text;
+    size_t at, erase;
+    std::string insert;
+  };
+  const std::vector<Edit> edits = {
+      {"typed at the end", base, base.size(), 0, "a"},
+      {"typed after a final line feed", base + "\n", base.size() + 1, 0, "ab"},
+      {"a final line feed removed", base + "\n", base.size(), 1, ""},
+      {"lines typed after a final line feed", base + "\n", base.size() + 1, 0, "a\nb\n"},
+      {"typed inside the long line", base, 25'000, 0, "xy "},
+      {"the long line cut short", base, 22'000, 20'000, ""},
+      {"a line feed typed inside the long line", base, 30'000, 0, "\n"},
+      {"two paragraphs joined", base, base.find('\n', 1'000), 1, ""},
+      {"paragraphs deleted across the long line", base, 15'000, 30'000, "w"},
+      {"lines pasted at the start", base, 0, 0, "one\ntwo\n"},
+      {"the first line removed", base, 0, base.find('\n') + 1, ""},
+      {"everything but a long tail replaced", base, 0, 40'000, std::string(9'000, 'q')},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    const std::vector<TextPiece> before = split_text_pieces(e.text, kPieceChunkBytes);
+    std::string text = e.text;
+    text.replace(e.at, e.erase, e.insert);
+    const std::vector<TextPiece> after =
+        split_text_pieces_after(text, before, e.at, e.erase, e.insert.size(), kPieceChunkBytes);
+    const std::vector<TextPiece> fresh = split_text_pieces(text, kPieceChunkBytes);
+    ASSERT_EQ(after.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      SCOPED_TRACE("piece " + std::to_string(i));
+      EXPECT_EQ(after[i].start, fresh[i].start);
+      EXPECT_EQ(after[i].end, fresh[i].end);
+      EXPECT_EQ(after[i].paragraph, fresh[i].paragraph);
+      EXPECT_EQ(after[i].hard_end, fresh[i].hard_end);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace

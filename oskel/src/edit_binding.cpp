@@ -124,6 +124,14 @@ Element text_box_element(const EditModel& model, TextStyle style) {
   t.wrap = true;
   t.secure = snapshot.secure;
   t.char_wrap = snapshot.secure;
+  // The shown text is the model's own: the model's key for it spares the
+  // commit hashing it.
+  if (!snapshot.secure && !snapshot.composition && snapshot.text_facts &&
+      snapshot.text_facts->size == t.text.size()) {
+    const EditTextFacts& facts = *snapshot.text_facts;
+    element_text_set_bytes_key(t, TextBytesKey{facts.key, facts.key_before, facts.change_start,
+                                               facts.change_removed, facts.change_inserted});
+  }
   auto binding = std::make_unique<EditBinding>();
   binding->snapshot = std::move(snapshot);
   e.edit_binding = std::move(binding);

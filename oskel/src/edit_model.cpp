@@ -1,6 +1,7 @@
 #include "oskel/edit_model.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/secret_string.h"
 #include "base/utf8.h"
@@ -18,7 +19,77 @@ bool is_masked(const EditStateSnapshot& s) {
   return s.secure && !s.revealed;
 }
 
+uint64_t mix(uint64_t a, uint64_t b) {
+  const unsigned __int128 p =
+      static_cast<unsigned __int128>(a ^ 0x9e3779b97f4a7c15ull) * (b ^ 0xc2b2ae3d27d4eb4full);
+  return static_cast<uint64_t>(p) ^ static_cast<uint64_t>(p >> 64);
+}
+
+uint64_t bytes_key(std::string_view bytes) {
+  return mix(std::hash<std::string_view>{}(bytes), bytes.size());
+}
+
+// A text's key from the key of the text before and the one change between
+// them: the text before and the change give the text after, so equal keys
+// still mean equal texts.
+uint64_t changed_key(uint64_t before, uint64_t start, uint64_t removed, std::string_view inserted,
+                     uint64_t size) {
+  uint64_t k = mix(before, 0x6368616e6765ull);
+  k = mix(k, start);
+  k = mix(k, removed);
+  k = mix(k, bytes_key(inserted));
+  return mix(k, size);
+}
+
+// The facts carried across the model's newest change, when it is the only
+// one since `kept` was taken and its record fits both texts.
+std::optional<EditTextFacts> carried_facts(const EditModel& model, const EditTextFacts& kept) {
+  const std::shared_ptr<const EditChange>& change = model.last_change;
+  if (!change || model.revision != kept.revision + 1 || change->previous.lock() != kept.change)
+    return std::nullopt;
+  if (change->start + change->removed > kept.size ||
+      kept.size - change->removed + change->inserted != model.text.size())
+    return std::nullopt;
+  const std::string_view inserted =
+      std::string_view(model.text).substr(change->start, change->inserted);
+  EditTextFacts facts;
+  facts.key = changed_key(kept.key, change->start, change->removed, inserted, model.text.size());
+  if (!change->removed_text || change->removed_text->size() != change->removed)
+    facts.line_feeds = count_line_feeds(model.text);
+  else
+    facts.line_feeds =
+        kept.line_feeds - count_line_feeds(*change->removed_text) + count_line_feeds(inserted);
+  facts.key_before = kept.key;
+  facts.change_start = change->start;
+  facts.change_removed = change->removed;
+  facts.change_inserted = change->inserted;
+  return facts;
+}
+
 }  // namespace
+
+std::optional<EditTextFacts> edit_text_facts(const EditModel& model) {
+  if (model.secure) {
+    model.text_facts.reset();
+    return std::nullopt;
+  }
+  std::optional<EditTextFacts>& kept = model.text_facts;
+  if (kept && kept->revision == model.revision && kept->change == model.last_change &&
+      kept->data == model.text.data() && kept->size == model.text.size())
+    return kept;
+  std::optional<EditTextFacts> facts = kept ? carried_facts(model, *kept) : std::nullopt;
+  if (!facts) {
+    facts.emplace();
+    facts->key = bytes_key(model.text);
+    facts->line_feeds = count_line_feeds(model.text);
+  }
+  facts->revision = model.revision;
+  facts->change = model.last_change;
+  facts->data = model.text.data();
+  facts->size = model.text.size();
+  kept = facts;
+  return facts;
+}
 
 EditStateSnapshot::~EditStateSnapshot() {
   if (!secure) return;
@@ -63,6 +134,7 @@ EditStateSnapshot edit_state_snapshot(const EditModel& model) {
   s.single_line = model.line_mode_kind() == EditLineMode::single_line;
   s.multi_line = model.line_mode_kind() == EditLineMode::multi_line;
   s.focused = model.focused;
+  s.text_facts = edit_text_facts(model);
   return s;
 }
 
@@ -85,7 +157,10 @@ void edit_normalize(EditStateSnapshot& s) {
     s.continued_lines.clear();
     return;
   }
-  s.line_kinds.resize(count_lines(s.text), line_entry(LineKind::paragraph));
+  // Facts of another text than this one's are not used.
+  if (s.text_facts && s.text_facts->size != s.text.size()) s.text_facts.reset();
+  const uint64_t lines = s.text_facts ? s.text_facts->line_feeds + 1 : count_lines(s.text);
+  s.line_kinds.resize(lines, line_entry(LineKind::paragraph));
 }
 
 std::string_view edit_display_view(const EditStateSnapshot& s, std::string& storage) {

@@ -191,7 +191,8 @@ void edit_normalize(EditModel& model) {
     model.typing_marks.reset();
     return;
   }
-  uint64_t lines = line_count(model.text);
+  const std::optional<EditTextFacts> facts = edit_text_facts(model);
+  const uint64_t lines = facts ? facts->line_feeds + 1 : line_count(model.text);
   model.line_kinds.resize(lines, line_entry(LineKind::paragraph));
   if (model.allowed_line_kinds) {
     // A kind the field does not allow becomes a paragraph; the level stays.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "oskel/edit_splice.h"
 #include "oskel/view.h"
 
 namespace oskel {
@@ -195,6 +196,92 @@ TEST(TextBox, PlainModelClearsDerivedTables) {
   EXPECT_TRUE(box.text->runs.empty());
   EXPECT_TRUE(box.text->line_kinds.empty());
   EXPECT_TRUE(box.text->pills.empty());
+}
+
+// A text box keys its text by what its model knows of it: carried across
+// one edit (the key before it and the change), taken afresh otherwise, and
+// right about the line feeds either way.
+TEST(TextBox, TextFactsFollowEachEditAndNoticeATextSetDirectly) {
+  struct Edit {
+    const char* name;
+    uint64_t start, end;
+    std::string text;
+  };
+  const std::vector<Edit> edits = {
+      {"typed at the end", 13, 13, "!"}, {"a line feed typed", 3, 3, "\n"},
+      {"a line feed removed", 3, 4, ""}, {"lines pasted over a line", 4, 8, "a\nb\nc"},
+      {"everything removed", 0, 15, ""},
+  };
+  EditModel model = edit_model_from_str("one\ntwo\nthree");
+  std::optional<EditTextFacts> before = edit_text_facts(model);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->line_feeds, 2u);
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    ASSERT_LE(e.end, model.text.size());
+    edit_replace_range(model, e.start, e.end, e.text, false);
+    const std::optional<EditTextFacts> now = edit_text_facts(model);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->line_feeds, count_line_feeds(model.text));
+    EXPECT_NE(now->key, before->key);
+    EXPECT_EQ(now->key_before, before->key);
+    EXPECT_EQ(now->change_start, e.start);
+    EXPECT_EQ(now->change_removed, e.end - e.start);
+    EXPECT_EQ(now->change_inserted, e.text.size());
+    before = now;
+  }
+
+  // Two changes between reads, and a text set without the edit functions:
+  // read whole, nothing carried.
+  edit_record_change(model, 0, 0, 2);
+  model.text.insert(0, "x\n");
+  edit_record_change(model, 2, 2, 2);
+  model.text.insert(2, "y\n");
+  std::optional<EditTextFacts> now = edit_text_facts(model);
+  ASSERT_TRUE(now);
+  EXPECT_FALSE(now->key_before);
+  EXPECT_EQ(now->line_feeds, 2u);
+  EXPECT_EQ(now->key, edit_text_facts(edit_model_from_str("x\ny\n"))->key);
+  model.text = "a\nb\nc\nd";
+  now = edit_text_facts(model);
+  ASSERT_TRUE(now);
+  EXPECT_FALSE(now->key_before);
+  EXPECT_EQ(now->line_feeds, 3u);
+  EXPECT_EQ(now->key, edit_text_facts(edit_model_from_str("a\nb\nc\nd"))->key);
+
+  EditModel secret = edit_model_from_str("hunter2");
+  edit_set_secure(secret, true);
+  EXPECT_FALSE(edit_text_facts(secret));
+}
+
+// The shown text carries its model's key while it is the model's own text:
+// not under a composition, never for a secure field.
+TEST(TextBox, ShownTextCarriesTheModelsKeyOnlyWhenItIsTheModelsText) {
+  EditModel model = edit_model_from_str("hello");
+  const uint64_t first = edit_text_facts(model)->key;
+  edit_replace_range(model, 5, 5, " world", false);
+  Element box = text_box_element(model, TextStyle{});
+  ASSERT_TRUE(box.text);
+  const TextBytesKey* key = element_text_bytes_key(*box.text);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->key, edit_text_facts(model)->key);
+  EXPECT_EQ(key->before, first);
+  EXPECT_EQ(key->start, 5u);
+  EXPECT_EQ(key->inserted, 6u);
+  // A copy of the record holds another buffer: the key no longer holds.
+  ElementText copy = *box.text;
+  EXPECT_FALSE(element_text_bytes_key(copy));
+
+  EditModel composing = model;
+  composing.composition = EditComposition{"ka", std::nullopt};
+  Element composed = text_box_element(composing, TextStyle{});
+  EXPECT_FALSE(element_text_bytes_key(*composed.text));
+
+  EditModel secret = model;
+  edit_set_secure(secret, true);
+  secret.revealed = true;
+  Element revealed = text_box_element(secret, TextStyle{});
+  EXPECT_FALSE(element_text_bytes_key(*revealed.text));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/graphemes.h"
 #include "oskel-text/layout_hasher.h"
+#include "oskel-text/text_measure.h"
 #include "oskel-text/text_pieces.h"
 #include "oskel-text/unicode_scan.h"
 #include "oskel/edit_model.h"
@@ -33,10 +34,7 @@ bool all_white_space(std::string_view s) {
 }
 
 uint64_t shaping_key_of(const ElementText& t, float scale) {
-  uint64_t h = t.precomputed_key_valid && std::bit_cast<uint32_t>(t.precomputed_key_scale) ==
-                                              std::bit_cast<uint32_t>(scale)
-                   ? t.precomputed_key
-                   : text_layout_cache_key(t.text, t.runs, t.style, scale);
+  const uint64_t h = element_text_layout_key(t, scale);
   if (t.pills.empty() && (t.layout_mode & 1) == 0) return h;
   LayoutHasher ext;
   ext.write_u64(h);
@@ -348,6 +346,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
       std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale)) {
     req.key = t.precomputed_key;
   }
+  req.bytes_key = element_text_bytes_key(t);
   req.text = t.text;
   req.runs = &t.runs;
   req.line_kinds = &t.line_kinds;

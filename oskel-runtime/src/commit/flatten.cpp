@@ -10,6 +10,7 @@
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/layout_hasher.h"
+#include "oskel-text/text_measure.h"
 #include "oskel/edit_binding.h"
 
 namespace oskel {
@@ -101,6 +102,7 @@ std::optional<float> image_ratio_of(const ElementExtras* extras, LayoutStyle& st
 void mask_secure_text(ElementText& text) {
   if (!text.secure) return;
   text.precomputed_key_valid = false;
+  text.bytes_key.reset();
   const bool empty = text.text.empty();
   kiv::wipe_string(text.text);
   if (!empty) {
@@ -141,7 +143,7 @@ std::optional<TextKey> element_text_key(Rc<ElementText>& slot, float scale) {
       std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale)) {
     layout_key = t.precomputed_key;
   } else {
-    layout_key = text_layout_cache_key(t.text, t.runs, t.style, scale);
+    layout_key = element_text_layout_key(t, scale);
     // Kept in the record for the measure and the text layout, which then need
     // not hash the text again; a record others hold is not copied for it.
     if (slot.strong_count() == 1) {

@@ -16,6 +16,10 @@ namespace oskel {
 
 uint64_t text_layout_cache_key(std::string_view text, const std::vector<StyleRun>& runs,
                                const TextStyle& style, float scale);
+// The same for a text known by a key standing for its bytes, kept apart from
+// the keys of texts hashed whole.
+uint64_t keyed_text_layout_cache_key(uint64_t bytes_key, const std::vector<StyleRun>& runs,
+                                     const TextStyle& style, float scale);
 
 struct TextLayoutRequest {
   std::optional<uint64_t> key;  // a shaping key computed earlier for these inputs
@@ -32,6 +36,9 @@ struct TextLayoutRequest {
   // A long text shown in part: only what this names is shaped, the rest is
   // estimated (none: everything is shaped).
   const PieceFocus* focus = nullptr;
+  // The text's bytes key, when its maker gave one: a long text laid out by
+  // pieces then keeps the keys of the pieces the change left alone.
+  const TextBytesKey* bytes_key = nullptr;
 };
 
 TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& request);

@@ -21,6 +21,10 @@ struct MeasuredSize {
   float width = 0, height = 0;
 };
 
+// The layout cache key of an element's text and runs at `scale`: the one the
+// commit stored, else from the bytes key its maker gave, else hashed.
+uint64_t element_text_layout_key(const ElementText& text, float scale);
+
 // The content size of a text element in logical pixels for the space the
 // engine offers; a known width or height comes back as given. A segment of a
 // shared source measures inside the whole source's line. A long text shown

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oskel-text/text_layout.h"
+#include "oskel/text_records.h"
 
 namespace oskel {
 
@@ -27,6 +28,15 @@ inline constexpr size_t kPieceChunkBytes = 4096;
 
 // The pieces of a text; one piece when the text is not worth cutting.
 std::vector<TextPiece> split_text_pieces(std::string_view text, size_t chunk_bytes);
+
+// The same pieces for a text one change away from the text `before` was
+// split from ([start, start + removed) of it became [start, start +
+// inserted)): the paragraphs the change touched are cut again, found from
+// `before` and the inserted bytes without reading the rest of the text.
+std::vector<TextPiece> split_text_pieces_after(std::string_view text,
+                                               const std::vector<TextPiece>& before, uint64_t start,
+                                               uint64_t removed, uint64_t inserted,
+                                               size_t chunk_bytes);
 
 // What a long text shown in part needs shaped: the pieces holding these
 // offsets and the pieces next to them (where a line up or down lands), and
@@ -74,7 +84,20 @@ struct PieceJoin {
   std::vector<uint8_t> shaped;
   std::vector<uint64_t> text_keys;  // each piece's key as shaped
   std::optional<PieceEstimate> estimate;
+  // The whole text's bytes key, when its maker gave one, and then the hash
+  // of each piece's bytes: a text one change away keeps those of the pieces
+  // the change left alone.
+  std::optional<uint64_t> bytes_key;
+  std::vector<uint64_t> piece_bytes;
 };
+
+// Each piece's bytes hash for `text`, taken from `before` (the join of the
+// text keyed `change.before`) where the piece's bytes are the same as one of
+// its pieces' (before the change, or after it moved by the change's length),
+// else hashed.
+std::vector<uint64_t> piece_bytes_hashes(std::string_view text,
+                                         const std::vector<TextPiece>& pieces,
+                                         const PieceJoin* before, const TextBytesKey& change);
 
 // Texts at least this long are laid out lazily where their shown part is
 // known: a text box's whole text shaped at once would freeze its window.

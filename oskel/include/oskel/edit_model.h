@@ -4,6 +4,7 @@
 // operation clamps positions to character boundaries and out of pills rather
 // than failing. A text box reads a snapshot of it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -88,6 +89,23 @@ struct EditChange {
 
 enum class EditLineMode : uint8_t { automatic = 0, single_line = 1, multi_line = 2 };
 
+// What is known of a model's text without reading it whole: a key standing
+// for its bytes and its line feeds, carried from each change to the next.
+// `revision`, `change`, `data` and `size` say which text they were taken of.
+struct EditTextFacts {
+  uint64_t key = 0;
+  uint64_t line_feeds = 0;
+  // The change from the text before, and the key of that text, when these
+  // facts were carried across exactly one change.
+  std::optional<uint64_t> key_before;
+  uint64_t change_start = 0, change_removed = 0, change_inserted = 0;
+
+  uint64_t revision = 0;
+  std::shared_ptr<const EditChange> change;
+  const char* data = nullptr;
+  std::size_t size = 0;
+};
+
 // The text being edited and where its selection, composition, marks and line
 // table stand: what a model and the snapshot a text box reads of it share.
 struct EditContent {
@@ -117,6 +135,8 @@ struct EditModel : EditContent {
   std::optional<uint8_t> allowed_line_kinds;  // bit n allows LineKind n; none: all
   // Shared by copies of the model until one of them records (none: empty).
   std::shared_ptr<EditHistory> history;
+  // Kept by edit_text_facts; never for a secure model.
+  mutable std::optional<EditTextFacts> text_facts;
   bool focused = false;
   bool secure = false;
   bool revealed = false;
@@ -135,6 +155,10 @@ struct EditModel : EditContent {
 };
 
 EditModel edit_model_from_str(std::string_view text);
+
+// The text's facts, read whole only when the text was not reached from the
+// text of the last call by one recorded change; none for a secure model.
+std::optional<EditTextFacts> edit_text_facts(const EditModel& model);
 
 // Records a change before it is made: [start, end) of the text will become
 // `inserted` bytes. Every function that changes the text calls it.
@@ -204,6 +228,8 @@ struct EditStateSnapshot : EditContent {
   bool single_line = false;
   bool multi_line = false;  // a masked secret then shows a fixed row of bullets
   bool focused = false;     // the model held keyboard focus
+  // The model's text facts where it knew them (never for a secure field).
+  std::optional<EditTextFacts> text_facts;
 };
 
 EditStateSnapshot edit_state_snapshot(const EditModel& model);

@@ -55,6 +55,12 @@ struct ElementTextFields {
   bool precomputed_key_valid = false;
   float precomputed_key_scale = 0;
   uint64_t precomputed_key = 0;
+  // Given with the text by its maker; holds only while `text` is the buffer
+  // and length it was given for (read through element_text_bytes_key), and
+  // whoever changes `text` afterwards drops it.
+  std::optional<TextBytesKey> bytes_key;
+  const char* bytes_key_data = nullptr;
+  size_t bytes_key_size = 0;
 
   TextStyle style;
   std::string text;
@@ -116,9 +122,25 @@ struct ElementTextFields {
   TextTransform transform = TextTransform::None;
 };
 
+// The text's bytes key, while the text is the one it was given for.
+inline const TextBytesKey* element_text_bytes_key(const ElementTextFields& t) {
+  if (!t.bytes_key || t.secure || t.bytes_key_data != t.text.data() ||
+      t.bytes_key_size != t.text.size())
+    return nullptr;
+  return &*t.bytes_key;
+}
+
+inline void element_text_set_bytes_key(ElementTextFields& t, const TextBytesKey& key) {
+  t.bytes_key = key;
+  t.bytes_key_data = t.text.data();
+  t.bytes_key_size = t.text.size();
+}
+
 struct ElementText : ElementTextFields {
   ElementText() = default;
-  ElementText(const ElementText&) = default;
+  // A copy holds another buffer: the bytes key stays with the original, so
+  // that a later text in a reused buffer never finds it.
+  ElementText(const ElementText& other) : ElementTextFields(other) { bytes_key.reset(); }
   ElementText(ElementText&&) = default;
   // A revealed secure text holds the secret itself: whatever replaces or
   // ends it wipes it first, rather than just freeing it.
@@ -126,6 +148,7 @@ struct ElementText : ElementTextFields {
     if (this != &other) {
       wipe_secret();
       ElementTextFields::operator=(other);
+      bytes_key.reset();
     }
     return *this;
   }

@@ -15,6 +15,17 @@
 
 namespace oskel {
 
+// A key standing for a text's bytes, from whoever made the text and knew it
+// without reading the text (a text box, from its model's changes). With
+// `before`: the text was the one keyed `before` with bytes [start, start +
+// removed) replaced by [start, start + inserted).
+struct TextBytesKey {
+  uint64_t key = 0;
+  std::optional<uint64_t> before;
+  uint64_t start = 0, removed = 0, inserted = 0;
+  bool operator==(const TextBytesKey&) const = default;
+};
+
 // Which family list a text asks for.
 enum class FamilyKind : uint8_t {
   Default = 0,          // the window's default family list

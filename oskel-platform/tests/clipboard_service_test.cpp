@@ -383,6 +383,32 @@ TEST(ClipboardStoreRules, ServesAWindowWithoutTheSystemClipboard) {
   EXPECT_EQ(*secret.wakes, 2);
 }
 
+// Only a kept copy with pills is recorded: one that is cleared after a
+// while, or one without pills, is never trusted.
+TEST(ClipboardStoreRules, TrustsOnlyAKeptCopyWithPills) {
+  struct Case {
+    const char* html;
+    std::optional<std::chrono::nanoseconds> clear_after;
+    bool own_copy;
+  };
+  const Case cases[] = {
+      {"<p>a <span data-pill=\"u:1\">Bo</span></p>", std::nullopt, true},
+      {"<p>a <span data-pill=\"u:1\">Bo</span></p>", 1h, false},
+      {"<p>a <b>Bo</b></p>", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    ClipboardStore store;
+    ClipboardContents copy = text_contents("a Bo");
+    copy.html = c.html;
+    copy.clear_after = c.clear_after;
+    clipboard_apply_request(store, ClipboardWrite{copy, nullptr, std::nullopt});
+    auto read = clipboard_store_locked(store, FocusedTarget{"f", ReadFlavour::Rich});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->contents.own_copy, c.own_copy);
+  }
+}
+
 TEST(ClipboardImageFromPng, ChecksTheHeader) {
   EXPECT_TRUE(clipboard_image_from_png(tiny_png()));
   auto png = tiny_png();

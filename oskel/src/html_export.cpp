@@ -7,10 +7,7 @@
 
 namespace oskel {
 
-namespace {
-
-// Outermost first; marks of one rank keep their order.
-int nesting_rank(MarkKind kind) {
+int mark_kind_order(MarkKind kind) {
   switch (kind) {
     case MarkKind::link:
       return 0;
@@ -29,6 +26,8 @@ int nesting_rank(MarkKind kind) {
   }
   return 6;
 }
+
+namespace {
 
 void open_tag(const EditMark& mark, std::string& out) {
   switch (mark.kind) {
@@ -86,9 +85,9 @@ std::string_view slice(const EditModel& model, uint64_t start, uint64_t end) {
   return std::string_view(model.text).substr(start, end - start);
 }
 
-// Marked text of a stretch without pills: each segment between cut points
-// opens and closes its own tags.
-void export_runs(const EditModel& model, uint64_t start, uint64_t end, std::string& out) {
+}  // namespace
+
+void edit_html_export_runs(const EditModel& model, uint64_t start, uint64_t end, std::string& out) {
   if (start >= end) return;
   std::vector<const EditMark*> candidates;
   for (const EditMark& mark : model.marks) {
@@ -114,7 +113,7 @@ void export_runs(const EditModel& model, uint64_t start, uint64_t end, std::stri
     for (const EditMark* mark : candidates)
       if (mark->start <= x && x < mark->end) active.push_back(mark);
     std::stable_sort(active.begin(), active.end(), [](const EditMark* a, const EditMark* b) {
-      return nesting_rank(a->kind) < nesting_rank(b->kind);
+      return mark_kind_order(a->kind) < mark_kind_order(b->kind);
     });
     for (const EditMark* mark : active) open_tag(*mark, out);
     kiv::html_escape(slice(model, x, y), out);
@@ -122,21 +121,23 @@ void export_runs(const EditModel& model, uint64_t start, uint64_t end, std::stri
   }
 }
 
-// A line piece: pills wholly inside it as spans, the rest as marked runs.
-void export_inline(const EditModel& model, uint64_t start, uint64_t end, std::string& out) {
+void edit_html_export_pills(const EditModel& model, uint64_t start, uint64_t end,
+                            std::string& out) {
   uint64_t cursor = start;
   for (const EditMark& pill : model.marks) {
     if (pill.kind != MarkKind::pill || pill.start < start || pill.end > end) continue;
-    export_runs(model, cursor, pill.start, out);
+    edit_html_export_runs(model, cursor, pill.start, out);
     out += "<span data-pill=\"";
     kiv::html_escape(pill.text, out);
     out += "\">";
-    export_runs(model, pill.start, pill.end, out);
+    edit_html_export_runs(model, pill.start, pill.end, out);
     out += "</span>";
     cursor = pill.end;
   }
-  export_runs(model, cursor, end, out);
+  edit_html_export_runs(model, cursor, end, out);
 }
+
+namespace {
 
 bool is_list(LineKind kind) {
   return kind == LineKind::bullet || kind == LineKind::numbered;
@@ -168,12 +169,12 @@ std::size_t export_list_run(const EditModel& model, const std::vector<ExportLine
       stack.push_back(open);
     }
     out += "<li>";
-    export_inline(model, line.start, line.end, out);
+    edit_html_export_pills(model, line.start, line.end, out);
     ++at;
     while (at < lines.size() && lines[at].continued && lines[at].kind == line.kind &&
            lines[at].level == line.level) {
       out += "<br>";
-      export_inline(model, lines[at].start, lines[at].end, out);
+      edit_html_export_pills(model, lines[at].start, lines[at].end, out);
       ++at;
     }
     out += "</li>";
@@ -253,10 +254,10 @@ std::string edit_html_export(const EditModel& model, uint64_t range_start, uint6
     }
     bool quote = line.kind == LineKind::quote;
     out += quote ? "<blockquote>" : "<p>";
-    export_inline(model, line.start, line.end, out);
+    edit_html_export_pills(model, line.start, line.end, out);
     for (++at; at < lines.size() && lines[at].continued && lines[at].kind == line.kind; ++at) {
       out += "<br>";
-      export_inline(model, lines[at].start, lines[at].end, out);
+      edit_html_export_pills(model, lines[at].start, lines[at].end, out);
     }
     out += quote ? "</blockquote>" : "</p>";
   }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/secret_string.h"
 #include "base/utf8.h"
 
 namespace oskel {
@@ -120,8 +121,8 @@ bool opens_block(std::string_view rest) {
   static constexpr std::array<std::string_view, 7> kBlocks = {"p",  "div",        "ul", "ol",
                                                               "li", "blockquote", "pre"};
   bool block = is_heading(name) || std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end();
-  if (!block || end == 0) return false;
-  return end == rest.size() || is_ascii_space(rest[end]) || rest[end] == '/' || rest[end] == '>';
+  if (!block || end == 0 || end == rest.size()) return false;
+  return is_ascii_space(rest[end]) || rest[end] == '/' || rest[end] == '>';
 }
 
 class Importer {
@@ -137,8 +138,10 @@ class Importer {
 
   // Lines.
   std::pair<LineKind, uint8_t> context_kind() const;
-  void new_line(LineKind kind, uint8_t level);
-  void line_break();
+  // The innermost open list's item kind; a list must be open.
+  std::pair<LineKind, uint8_t> list_item_kind() const;
+  void html_import_new_line(LineKind kind, uint8_t level);
+  void html_import_line_break();
   void split_marks_at_line_end();
   void apply_pending_break();
 
@@ -163,12 +166,14 @@ class Importer {
   std::optional<std::pair<std::size_t, std::size_t>> m_pending_break;  // text length, lines
 };
 
+std::pair<LineKind, uint8_t> Importer::list_item_kind() const {
+  auto level = static_cast<uint8_t>(std::min<std::size_t>(m_lists.size() - 1, 3));
+  return {m_lists.back() == 0 ? LineKind::bullet : LineKind::numbered, level};
+}
+
 std::pair<LineKind, uint8_t> Importer::context_kind() const {
   if (m_pres > 0) return {LineKind::code, 0};
-  if (m_items > 0 && !m_lists.empty()) {
-    auto level = static_cast<uint8_t>(std::min<std::size_t>(m_lists.size() - 1, 3));
-    return {m_lists.back() == 0 ? LineKind::bullet : LineKind::numbered, level};
-  }
+  if (m_items > 0 && !m_lists.empty()) return list_item_kind();
   if (m_quotes > 0) return {LineKind::quote, 0};
   return {LineKind::paragraph, 0};
 }
@@ -192,7 +197,7 @@ void Importer::split_marks_at_line_end() {
   }
 }
 
-void Importer::new_line(LineKind kind, uint8_t level) {
+void Importer::html_import_new_line(LineKind kind, uint8_t level) {
   m_pending_break.reset();
   if (m_line_has_content || (m_started && !m_block_open)) {
     split_marks_at_line_end();
@@ -206,7 +211,7 @@ void Importer::new_line(LineKind kind, uint8_t level) {
   m_block_open = true;
 }
 
-void Importer::line_break() {
+void Importer::html_import_line_break() {
   split_marks_at_line_end();
   m_text += '\n';
   m_line_kinds.push_back(m_line_kinds.back());
@@ -218,7 +223,7 @@ void Importer::apply_pending_break() {
   if (!m_pending_break) return;
   auto pending = *m_pending_break;
   m_pending_break.reset();
-  if (pending == std::pair{m_text.size(), m_line_kinds.size()}) line_break();
+  if (pending == std::pair{m_text.size(), m_line_kinds.size()}) html_import_line_break();
 }
 
 void Importer::text_run(std::string_view raw, std::string_view after) {
@@ -240,7 +245,7 @@ void Importer::text_run(std::string_view raw, std::string_view after) {
   if (!m_block_open) {
     auto [kind, level] = context_kind();
     if (m_line_has_content) {
-      new_line(kind, level);
+      html_import_new_line(kind, level);
     } else if (!m_started) {
       m_line_kinds.back() = line_entry(kind, level);
     }
@@ -270,7 +275,7 @@ void Importer::pre_text(std::string_view raw) {
     bool first = m_pre_start;
     m_pre_start = false;
     if (feed) {
-      if (!first) line_break();
+      if (!first) html_import_line_break();
       continue;
     }
     auto byte = static_cast<unsigned char>(c);
@@ -311,9 +316,10 @@ std::vector<MarkSpec> Importer::style_effects(std::string_view style,
     if (words.empty()) continue;
     if (name == "font-weight") {
       std::string_view word = words.front();
-      int number = 0;
+      double number = 0;
       auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
-      bool numeric = error == std::errc() && end == word.data() + word.size();
+      bool numeric = (is_digit(word.front()) || word.front() == '.') && error == std::errc() &&
+                     end == word.data() + word.size();
       if (word == "bold" || word == "bolder" || (numeric && number >= 600))
         open(MarkKind::strong);
       else if (word == "normal" || word == "lighter" || numeric)
@@ -342,7 +348,7 @@ void Importer::open_tag(const Tag& tag, std::string_view html, std::size_t& at) 
   bool is_void_tag = is_void(tag);
   if (name == "br") {
     if (m_pres > 0) {
-      line_break();
+      html_import_line_break();
     } else {
       std::pair state{m_text.size(), m_line_kinds.size()};
       if (m_pending_break == state) apply_pending_break();
@@ -370,21 +376,21 @@ void Importer::open_tag(const Tag& tag, std::string_view html, std::size_t& at) 
 
   if (name == "p" || name == "div" || is_heading(name)) {
     auto [kind, level] = context_kind();
-    new_line(kind, level);
+    html_import_new_line(kind, level);
   } else if (name == "li") {
     ++m_items;
-    auto [kind, level] = context_kind();
-    new_line(kind, level);
+    auto [kind, level] = m_lists.empty() ? context_kind() : list_item_kind();
+    html_import_new_line(kind, level);
   } else if (name == "ul" || name == "ol") {
     m_lists.push_back(name == "ul" ? 0 : 1);
   } else if (name == "blockquote") {
     ++m_quotes;
     auto [kind, level] = context_kind();
-    new_line(kind, level);
+    html_import_new_line(kind, level);
   } else if (name == "pre") {
     ++m_pres;
     m_pre_start = true;
-    new_line(LineKind::code, 0);
+    html_import_new_line(LineKind::code, 0);
   }
 
   std::vector<MarkSpec> opened;
@@ -657,7 +663,13 @@ bool is_allowed_link_href(std::string_view href) {
 }
 
 EditModel import_html(std::string_view html) {
-  return Importer().run(html);
+  // HTML from other programs may hold ill-formed UTF-8; the model's text is
+  // always well formed.
+  if (kiv::is_valid_utf8(html)) return Importer().run(html);
+  std::string mended = kiv::decode_utf8_lossy(html);
+  EditModel model = Importer().run(mended);
+  kiv::wipe_string(mended);
+  return model;
 }
 
 }  // namespace oskel

@@ -80,6 +80,19 @@ TEST(ImportHtml, ReadsBlocksLinesAndMarks) {
       {"a<!-- b", "a", {para}},
       {"<p>x</p>\n  <p>y</p>", "x\ny", {para, para}},
       {"<h2>T</h2>body", "T\nbody", {para, para}, {}, {mark(MarkKind::strong, 0, 1)}},
+      // An item takes its list's kind even inside "pre".
+      {"<pre><ul><li>x</li></ul></pre>", "x", {bullet()}},
+      {"<b><span style=\"font-weight: 550.0\">a</span>b</b>",
+       "ab",
+       {para},
+       {},
+       {mark(MarkKind::strong, 1, 2)}},
+      {"<i>a</i> <p", "a <p", {para}, {}, {mark(MarkKind::em, 0, 1)}},
+      {"a\xFF\xC3"
+       "b",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b",
+       {para}},
   };
   for (const ImportCase& c : cases) {
     EditModel model = import_html(c.html);

@@ -144,6 +144,28 @@ TEST(Paste, APasteForAnotherFocusIsDropped) {
   EXPECT_EQ(f.window.app.calls, std::vector<std::string>{"field clip"});
 }
 
+// Pills come through a paste only from the program's own copy; from any
+// other HTML the pill's text and the other marks do.
+TEST(Paste, ARichFieldKeepsPillsOnlyFromTheProgramsOwnCopy) {
+  for (bool own_copy : {true, false}) {
+    SCOPED_TRACE(own_copy);
+    PasteFixture f(false, false);
+    f.window.app.field.rich = true;
+    f.focus("field");
+    ClipboardContent content{kiv::SecretString("hi Anna"),
+                             std::string("<p><b>hi</b> <span data-pill=\"user:7\">Anna</span></p>"),
+                             {}};
+    content.own_copy = own_copy;
+    InputRecord record{input::Paste{std::move(content), std::nullopt}, {}};
+    EXPECT_TRUE(apply_input_record(f.core(), record, f.frame));
+    const EditModel& field = f.window.app.field;
+    EXPECT_EQ(field.text, "hi Anna");
+    std::vector<EditMark> marks = {{MarkKind::strong, {}, 0, 2}};
+    if (own_copy) marks.push_back({MarkKind::pill, "user:7", 3, 7});
+    EXPECT_EQ(field.marks, marks);
+  }
+}
+
 TEST(Paste, ControlVAsksTheClipboardWhereAPasteCanLand) {
   for (bool root_handler : {false, true}) {
     SCOPED_TRACE(root_handler);

@@ -31,4 +31,14 @@ std::vector<ExportLine> edit_export_lines(const EditModel& model);
 // would refuse are written as their text alone.
 std::string edit_html_export(const EditModel& model, uint64_t start, uint64_t end);
 
+// The inline HTML of one line piece [start, end): each pill wholly inside it
+// as a `data-pill` span, the rest (and a pill cut by an end) as marked runs.
+void edit_html_export_pills(const EditModel& model, uint64_t start, uint64_t end, std::string& out);
+// The marked text of [start, end), which holds no pill: every stretch
+// between mark ends opens and closes its own tags.
+void edit_html_export_runs(const EditModel& model, uint64_t start, uint64_t end, std::string& out);
+// Nesting of the tags of one stretch, outermost first: link, strong, em,
+// underline, strike, code, pill.
+int mark_kind_order(MarkKind kind);
+
 }  // namespace oskel

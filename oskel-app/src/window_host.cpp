@@ -1029,6 +1029,9 @@ void WindowHost::draw(win::EventLoop& loop) {
   if (m_interactions) m_interactions->frame_started();
   const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+  if (WindowRuntimeCore* core = m_runtime->runtime_core();
+      core && std::exchange(core->frame.text_input_changed, false))
+    sync_input_method();
   // Media moves with the frames a person sees: recorders meter and finish,
   // audio players advance on the same clock.
   step_media_at(t);

@@ -13,7 +13,6 @@ namespace oskel {
 
 namespace {
 
-constexpr std::string_view kStagePrefix = "playground-stage-";
 constexpr std::string_view kSideKey = "playground-side";
 constexpr std::string_view kFilterKey = "playground-filter";
 
@@ -36,20 +35,6 @@ std::optional<std::string> filter_path(const NodeList& nodes) {
 }
 
 }  // namespace
-
-bool is_stage_key(std::string_view key) {
-  if (!key.starts_with(kStagePrefix)) return false;
-  std::string_view number = key.substr(kStagePrefix.size());
-  if (number.starts_with('+')) number.remove_prefix(1);
-  if (number.empty()) return false;
-  std::uint64_t value = 0;
-  for (const char c : number) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return false;
-  }
-  return true;
-}
 
 void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& runtime) {
   const std::optional<std::string>& focused = runtime.focus.focused_path;

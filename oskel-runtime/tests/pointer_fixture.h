@@ -52,6 +52,8 @@ struct PointerFixture : HubFixture {
       return "pointer-focus " + p->key.value_or("-");
     if (const auto* p = std::get_if<input::SecondaryPress>(&r.payload))
       return "secondary " + p->key;
+    if (const auto* p = std::get_if<input::LinkSecondary>(&r.payload))
+      return "link-secondary " + p->key + " " + std::to_string(p->link);
     if (const auto* p = std::get_if<input::PointerMove>(&r.payload)) return "move " + p->key;
     return "kind " + std::to_string(static_cast<int>(r.kind()));
   }

@@ -11,13 +11,10 @@
 
 #include "oskel-playground/key_commands.h"
 #include "oskel-playground/live_stage.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
-
-// Whether an element key marks the stage: "playground-stage-" and a
-// number that fits in 32 bits (an optional "+", then digits).
-bool is_stage_key(std::string_view key);
 
 // Where the keyboard is, from the focused element: inside the element keyed
 // "playground-side" the side column, inside the stage the stage, else the

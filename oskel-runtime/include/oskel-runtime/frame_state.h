@@ -65,6 +65,9 @@ struct FrameState {
   std::vector<double> wake_deadlines;
   bool needs_frame = true;
   bool commit_repair = false;
+  // A frame applied text input: the host places the input method's
+  // candidate area anew once the frame has painted the caret.
+  bool text_input_changed = false;
   WakeReasons wake_reasons;
 
   // The application's view and its optional tick callback, which returns

@@ -49,6 +49,10 @@ bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequest
 // Dispatches one key press; true when something took it.
 bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                       WindowRequests& requests);
+// A key the playground stage's story typed: dispatched as a fresh press
+// with focus outside the stage set aside, and with page keys held to the
+// stage, while the window shows a stage.
+bool stage_key_input(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests);
 // Applies a KeyEdit (input method) or Paste record to the focused text box.
 bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
                              WindowRequests& frame);

@@ -30,6 +30,9 @@ struct PendingKeyPair {
 };
 
 struct KeyState {
+  // A text field's text changed through keys, the input method or a paste;
+  // the frame takes it for the host, which moves the input method's area.
+  bool text_input_changed = false;
   // The modifier state: shift, cmd, alt, ctrl, logo.
   std::array<uint8_t, 5> modifiers{};
   // Offered keys with nothing focused first, else after the focused

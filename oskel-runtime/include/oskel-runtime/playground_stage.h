@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "oskel-runtime/window_requests.h"
@@ -47,6 +48,12 @@ struct PlaygroundStage {
   std::vector<KeyInput> keys;
   std::uint64_t key_count = 0;
 };
+
+// Whether an element key marks the stage: "playground-stage-" and a
+// number that fits in 32 bits (an optional "+", then digits).
+bool is_stage_key(std::string_view key);
+// Whether the node lies in a stage: it or an ancestor has a stage key.
+bool in_playground_stage(const WindowRuntimeCore& runtime, uint32_t index);
 
 // At most this many timers run in one frame; the rest wait for the next.
 inline constexpr std::size_t kStageTimersPerFrame = 64;

@@ -139,6 +139,8 @@ struct PointerState {
   std::deque<TextPressEntry> text_press_queue;
   TextDragOrigin text_drag_origin;
   std::optional<std::string> secondary_press_key;
+  // The link under a secondary press on a text that handles link presses.
+  std::optional<uint32_t> secondary_press_link;
   std::optional<std::string> active_drag_out;  // key of the element being dragged out
   std::optional<DragOutRequest> drag_out_request;
 

@@ -108,8 +108,6 @@ struct WindowSelection {
   std::optional<SelectionCache> cache;
   // The last copy was cut at the text cap; the application may say so.
   bool last_copy_truncated = false;
-  // The selectable text under a secondary press that no element takes.
-  std::optional<std::string> secondary_text;
   // The selection menu's one item; the application gives it in its language.
   std::string copy_label = "Copy";
   // How far the focused single-line field's text is scrolled left (points),

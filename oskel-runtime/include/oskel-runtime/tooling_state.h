@@ -44,6 +44,9 @@ struct ToolingState {
   // The playground's live stage, while the window shows one; the frame
   // runs it after the application's tick.
   std::unique_ptr<PlaygroundStage> playground_stage;
+  // A key the stage's story typed is being handled: the page keys scroll
+  // only inside the stage then.
+  bool stage_key_in_flight = false;
   // What handlers asked of the playground, for its next commit; absent
   // while the window has no playground (their messages are dropped then).
   std::optional<std::vector<PlaygroundMessage>> playground_outbox;

@@ -361,6 +361,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   if (!(scale > 0)) runtime.frame.wake_reasons = {};
   f.wants_frames = (live_changed || painting) && scale > 0;
   runtime.frame.needs_frame = f.wants_frames;
+  if (std::exchange(runtime.keys.text_input_changed, false)) f.text_input_changed = true;
 
   // The frame's request record ends with the frame; requests made by code
   // that runs between frames are already in the next frame's record.

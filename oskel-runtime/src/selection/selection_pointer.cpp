@@ -261,22 +261,6 @@ bool selection_release(WindowRuntimeCore& runtime, bool moved_past_slop) {
   return anchor.valid() && focus.valid() && !(anchor == focus);
 }
 
-void selection_secondary_press(WindowRuntimeCore& runtime, float x, float y, bool taken) {
-  std::optional<std::string>& pending = runtime.selection.secondary_text;
-  pending.reset();
-  if (taken) return;
-  if (const auto text = selectable_text_at(runtime, x, y)) pending = runtime.tree.nodes[*text].path;
-}
-
-bool selection_secondary_release(WindowRuntimeCore& runtime, float x, float y) {
-  const auto pending = std::exchange(runtime.selection.secondary_text, std::nullopt);
-  if (!pending) return false;
-  const auto text = selectable_text_at(runtime, x, y);
-  if (!text || runtime.tree.nodes[*text].path != *pending) return false;
-  open_selection_menu(runtime, *text, x, y);
-  return true;
-}
-
 void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, float y) {
   SelectionState& s = runtime.selection.state;
   if (const auto o = node_offset_at_point(runtime, node, x, y)) {

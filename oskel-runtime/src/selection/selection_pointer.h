@@ -28,12 +28,9 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y);
 // ends that differ (other texts or rows outside the realised window).
 bool selection_release(WindowRuntimeCore& runtime, bool moved_past_slop);
 
-// A secondary press that no element takes remembers the selectable text
-// under it; the release over the same text opens the selection menu, whose
-// "Copy" copies the selection (the word under the pointer first, when the
-// pointer is outside the selection). True when the menu was asked for.
-void selection_secondary_press(WindowRuntimeCore& runtime, float x, float y, bool taken);
-bool selection_secondary_release(WindowRuntimeCore& runtime, float x, float y);
+// The selection menu of a secondary click on selectable text: its "Copy"
+// copies the selection, the word under the pointer first when the pointer
+// is outside the selection.
 void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, float y);
 
 }  // namespace oskel

@@ -52,6 +52,28 @@ bool run_due_timers(PlaygroundStageTimers& host, WindowRequests& requests, doubl
 
 }  // namespace
 
+bool is_stage_key(std::string_view key) {
+  constexpr std::string_view kStagePrefix = "playground-stage-";
+  if (!key.starts_with(kStagePrefix)) return false;
+  std::string_view number = key.substr(kStagePrefix.size());
+  if (number.starts_with('+')) number.remove_prefix(1);
+  if (number.empty()) return false;
+  std::uint64_t value = 0;
+  for (const char c : number) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return false;
+  }
+  return true;
+}
+
+bool in_playground_stage(const WindowRuntimeCore& runtime, uint32_t index) {
+  const NodeList& nodes = runtime.tree.nodes;
+  for (std::optional<uint32_t> i = index; i; i = nodes[*i].parent)
+    if (nodes[*i].key && is_stage_key(*nodes[*i].key)) return true;
+  return false;
+}
+
 bool run_playground_stage(WindowRuntimeCore& runtime, WindowRequests& frame_requests) {
   if (!runtime.tooling.playground_stage || !stage_has_work(*runtime.tooling.playground_stage))
     return false;

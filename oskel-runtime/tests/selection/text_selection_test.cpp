@@ -684,6 +684,47 @@ TEST(SelectionMenu, ElementsWithTheirOwnSecondaryActionKeepIt) {
             std::vector<std::string>{"secondary " + f.core().tree.nodes[*f.index_of("a")].path});
 }
 
+// "see docs here": "docs" links to a page; with `menu`, the text handles
+// secondary presses on its links.
+Element linked_text(bool menu) {
+  Element e = text_element("see docs here").key("t").selectable();
+  element_text_make_mut(e.text).links.push_back(TextSpan{"page", std::nullopt, "link", 4, 8});
+  if (!menu) return e;
+  return std::move(e).on_link_secondary(
+      LinkSecondaryHandler([](const StateAccess&, HandlerContext&, std::string_view, Point) {}));
+}
+
+TEST(SelectionMenu, SecondaryClicksOnLinksGoToTheTextsLinkHandler) {
+  struct Case {
+    const char* name;
+    bool menu;
+    uint64_t press_at, release_at;
+    const char* queued;  // "" for nothing queued
+    bool menu_opens;
+  };
+  const Case cases[] = {
+      {"on the link", true, 5, 5, "link-secondary", false},
+      {"pressed on the link, released beside it", true, 5, 11, "secondary", false},
+      {"pressed beside the link, released on it", true, 11, 5, "", false},
+      {"a text without a link handler", false, 5, 5, "", true},
+  };
+  for (const Case& c : cases) {
+    SelectionFixture f;
+    f.show([&](Cx&) { return root("r").child(linked_text(c.menu)); });
+    const std::string path = f.core().tree.nodes[*f.index_of("t")].path;
+    const auto press = f.point_at("t", c.press_at), release = f.point_at("t", c.release_at);
+    secondary_press(f.core(), press[0], press[1]);
+    secondary_release(f.core(), release[0], release[1]);
+    std::vector<std::string> want;
+    if (std::string_view(c.queued) == "link-secondary")
+      want.push_back("link-secondary " + path + " 0");
+    if (std::string_view(c.queued) == "secondary") want.push_back("secondary " + path);
+    EXPECT_EQ(f.take(), want) << c.name;
+    EXPECT_EQ(f.core().hub.popups.requests.size(), c.menu_opens ? 1u : 0u) << c.name;
+    EXPECT_FALSE(f.core().pointer.secondary_press_key) << c.name;
+  }
+}
+
 TEST(PointerSlop, MovesBeyondFourUnitsCount) {
   struct Case {
     float dx;

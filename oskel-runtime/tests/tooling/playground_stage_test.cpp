@@ -120,6 +120,7 @@ TEST(PlaygroundStage, StageKeysPassThePlaygroundsOwnKeys) {
   f.window.frame.view = [](Cx&) { return Element().key("root").fill(); };
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 0.01);
+  f.window.tooling.playground_stage = std::make_unique<PlaygroundStage>();
   int offered = 0;
   f.window.tooling.playground_keys = [&](const KeyInput&, bool, WindowRequests&) {
     ++offered;
@@ -132,6 +133,40 @@ TEST(PlaygroundStage, StageKeysPassThePlaygroundsOwnKeys) {
   queue_key_input(f.window, {KeyValue::typed("r"), {}}, 0);
   frame_tick(f.window, 0, 0.01);
   EXPECT_EQ(offered, 1);
+}
+
+// Focus in the playground's list steps aside while a stage key is handled
+// and comes back after it; focus inside the stage stays.
+TEST(PlaygroundStage, StageKeysSetAsideFocusOutsideTheStage) {
+  for (const char* focused : {"list-row", "story-field"}) {
+    CommitFixture f;
+    f.window.frame.view = [](Cx&) {
+      return Element()
+          .key("root")
+          .fill()
+          .child(Element().key("list-row").size(50, 20).focusable())
+          .child(Element()
+                     .key("playground-stage-0")
+                     .size(200, 200)
+                     .child(Element().key("story-field").size(50, 20).focusable()));
+    };
+    f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+    frame_tick(f.window, 0, 0.01);
+    f.window.tooling.playground_stage = std::make_unique<PlaygroundStage>();
+    for (const RetainedNode& n : f.window.tree.nodes)
+      if (n.key == focused) f.window.focus.focused_path = n.path;
+    const auto before = f.window.focus.focused_path;
+    ASSERT_TRUE(before);
+    std::optional<std::string> seen = "<not called>";
+    f.window.keys.window_key_handler = KeyHandler([&](const StateAccess&, const KeyInput&) {
+      seen = f.window.focus.focused_path;
+      return true;
+    });
+    queue_key_input(f.window, {KeyValue::typed("q"), {}}, 1);
+    frame_tick(f.window, 0, 0.01);
+    EXPECT_EQ(seen, std::string_view(focused) == "list-row" ? std::nullopt : before) << focused;
+    EXPECT_EQ(f.window.focus.focused_path, before) << focused;
+  }
 }
 
 // A stage that claims keys gives them to the window's key handler before

@@ -32,6 +32,7 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
   const bool changed = binding->on_change && !before.still(model);
   if (changed) binding->on_change(access, cx);
   requests.frame_flag_a = !binding->transient_changes;
+  runtime.keys.text_input_changed = true;
   return true;
 }
 

@@ -90,6 +90,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   kiv::wipe_string(shown_storage);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;
+  runtime.keys.text_input_changed = true;
   const bool changed = binding->on_change && !before.still(model);
   if (changed) {
     binding->on_change(access, cx);

@@ -10,6 +10,7 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_entry.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel/edit_binding.h"
 
@@ -274,11 +275,9 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
       return false;
     if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
     if (!queued->stage) return dispatch(queued->key, queued->repeat);
-    // What the story typed for itself goes to the stage: the playground's
-    // own keys (an "r" replays) must not take it.
-    auto playground_keys = std::exchange(runtime.tooling.playground_keys, {});
-    const bool taken = dispatch(queued->key, queued->repeat);
-    runtime.tooling.playground_keys = std::move(playground_keys);
+    WindowRequests requests = window_requests_new(runtime);
+    const bool taken = stage_key_input(runtime, queued->key, requests);
+    merge_window_requests(frame, std::move(requests));
     return taken;
   }
   if (auto* release = std::get_if<input::KeyRelease>(&record.payload)) {
@@ -290,6 +289,27 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     return taken;
   }
   return false;
+}
+
+bool stage_key_input(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
+  ToolingState& tooling = runtime.tooling;
+  if (!tooling.playground_stage) return handle_key_input(runtime, key, false, requests);
+  // Focus outside every stage steps aside while the story's key is handled,
+  // so that the key reaches the story and not the playground's own list.
+  std::optional<std::string> lifted;
+  if (const auto& focused = runtime.focus.focused_path) {
+    const auto index = node_by_key(runtime.tree.nodes, *focused);
+    if (index && !in_playground_stage(runtime, *index))
+      lifted = std::exchange(runtime.focus.focused_path, std::nullopt);
+  }
+  // The playground's own keys (an "r" replays) must not take it either.
+  auto playground_keys = std::exchange(tooling.playground_keys, {});
+  tooling.stage_key_in_flight = true;
+  const bool taken = handle_key_input(runtime, key, false, requests);
+  tooling.stage_key_in_flight = false;
+  tooling.playground_keys = std::move(playground_keys);
+  if (lifted && !runtime.focus.focused_path) runtime.focus.focused_path = std::move(lifted);
+  return taken;
 }
 
 bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequests& requests) {

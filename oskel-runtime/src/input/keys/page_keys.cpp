@@ -9,6 +9,7 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "scroll/frame_scrolling.h"
 
@@ -30,6 +31,7 @@ bool can_scroll_by_keys(const WindowRuntimeCore& runtime, uint32_t index) {
   if (runtime.focus.focus_trap &&
       (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]))
     return false;
+  if (runtime.tooling.stage_key_in_flight && !in_playground_stage(runtime, index)) return false;
   return vertical_scroll_range(runtime, index) > 0.5;
 }
 

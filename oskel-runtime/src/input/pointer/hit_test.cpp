@@ -1,5 +1,6 @@
 #include "oskel-runtime/hit_test.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "oskel-motion/props.h"
@@ -218,7 +219,7 @@ std::optional<uint32_t> link_at_point(const WindowRuntimeCore& runtime, uint32_t
 std::optional<uint32_t> edit_target_of(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.tree.nodes[index];
   if (node_edits_text(node)) {
-    if (node_editable(node) && !node_excluded(runtime, index)) return index;
+    if (node_editable(node) && node_can_focus(runtime, index)) return index;
     return std::nullopt;
   }
   if (node.kind != "textbox") return std::nullopt;
@@ -229,7 +230,7 @@ std::optional<uint32_t> edit_target_of(const WindowRuntimeCore& runtime, uint32_
     auto p = runtime.tree.nodes[i].parent;
     while (p && *p > index) p = runtime.tree.nodes[*p].parent;
     if (!p || *p != index) break;
-    if (!node_editable(runtime.tree.nodes[i]) || node_excluded(runtime, i)) continue;
+    if (!node_editable(runtime.tree.nodes[i]) || !node_can_focus(runtime, i)) continue;
     if (found) return std::nullopt;  // two fields: which one is meant is unclear
     found = i;
   }
@@ -239,18 +240,25 @@ std::optional<uint32_t> edit_target_of(const WindowRuntimeCore& runtime, uint32_
 std::optional<std::string> secondary_press_target(const WindowRuntimeCore& runtime, float x,
                                                   float y) {
   const auto& regions = runtime.paint.hit_regions;
-  for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
-    if (!region_contains(runtime, *it, x, y)) continue;
-    const auto found = runtime.tree.id_to_index.find(it->node_id);
-    if (!found || *found >= runtime.tree.nodes.size()) return std::nullopt;
-    for (std::optional<uint32_t> i = found; i; i = runtime.tree.nodes[*i].parent) {
-      if (node_excluded(runtime, *i)) return std::nullopt;
-      const RetainedNode& node = runtime.tree.nodes[*i];
-      if (node.props && node.props->on_secondary_press) return node.path;
-    }
-    return std::nullopt;
+  const auto top = std::find_if(regions.rbegin(), regions.rend(), [&](const HitRegion& region) {
+    return region_contains(runtime, region, x, y);
+  });
+  if (top == regions.rend()) return std::nullopt;
+  const auto found = runtime.tree.id_to_index.find(top->node_id);
+  if (!found || *found >= runtime.tree.nodes.size()) return std::nullopt;
+  // Plain text under the pointer takes the press (for its selection menu)
+  // unless an element around it has a secondary action of its own.
+  std::optional<uint32_t> text;
+  for (std::optional<uint32_t> i = found; i; i = runtime.tree.nodes[*i].parent) {
+    if (node_excluded(runtime, *i)) break;
+    const RetainedNode& node = runtime.tree.nodes[*i];
+    if (node.props && node.props->on_secondary_press) return node.path;
+    if (node.text && !node.text->links.empty() && link_at_point(runtime, *i, x, y))
+      return node.path;
+    if (!text && plain_selectable_text(node)) text = i;
   }
-  return std::nullopt;
+  if (!text) return std::nullopt;
+  return runtime.tree.nodes[*text].path;
 }
 
 }  // namespace oskel

@@ -460,6 +460,7 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
   cancel_text_drag_steps(p);
   p.capture.reset();
   p.secondary_press_key.reset();
+  p.secondary_press_link.reset();
   p.click_armed = false;
   pointer_left(runtime);
   if (p.file_drag.in_progress) {
@@ -481,24 +482,73 @@ void pointer_left(WindowRuntimeCore& runtime) {
   refresh_hover(runtime);
 }
 
+namespace {
+
+// The first node with the path, leaving or not: the press and the release
+// must agree on the same node.
+std::optional<uint32_t> first_node_with_path(const WindowRuntimeCore& runtime,
+                                             std::string_view path) {
+  const auto& nodes = runtime.tree.nodes;
+  for (uint32_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].path == path) return i;
+  return std::nullopt;
+}
+
+// The link under the point of a text that handles secondary presses on
+// its links.
+std::optional<uint32_t> secondary_link_at(const WindowRuntimeCore& runtime, uint32_t index, float x,
+                                          float y) {
+  const RetainedNode& node = runtime.tree.nodes[index];
+  if (!node.text || !node.text->on_link_secondary) return std::nullopt;
+  return link_at_point(runtime, index, x, y);
+}
+
+// Plain selectable text that leaves secondary presses to the selection menu.
+bool opens_selection_menu(const RetainedNode& node) {
+  return !node_edits_text(node) && node.text && node.text->selectable && !node.text->secure &&
+         !(node.props && node.props->on_secondary_press);
+}
+
+}  // namespace
+
 void secondary_press(WindowRuntimeCore& runtime, float x, float y) {
-  runtime.pointer.pointer_position = {x, y};
-  runtime.pointer.secondary_press_key = secondary_press_target(runtime, x, y);
-  selection_secondary_press(runtime, x, y, runtime.pointer.secondary_press_key.has_value());
+  PointerState& p = runtime.pointer;
+  p.pointer_position = {x, y};
+  runtime.focus.focus_visible = false;
+  p.secondary_press_key = secondary_press_target(runtime, x, y);
+  p.secondary_press_link.reset();
+  if (!p.secondary_press_key) return;
+  if (const auto index = first_node_with_path(runtime, *p.secondary_press_key))
+    p.secondary_press_link = secondary_link_at(runtime, *index, x, y);
 }
 
 void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
-  runtime.pointer.pointer_position = {x, y};
+  p.pointer_position = {x, y};
+  const auto link = std::exchange(p.secondary_press_link, std::nullopt);
   const auto key = std::exchange(p.secondary_press_key, std::nullopt);
-  if (selection_secondary_release(runtime, x, y)) return;
-  if (!key) return;
-  const auto index = node_by_key(runtime.tree.nodes, *key);
-  if (index && hit_test_node(runtime, *index, x, y)) {
-    const auto local = pointer_local_position(runtime, *index, x, y);
-    queue(runtime, input::SecondaryPress{*key, local[0], local[1], x, y});
+  // A release over another element than the press takes nothing.
+  if (key && secondary_press_target(runtime, x, y) == key) {
+    std::array<float, 2> local{x, y};
+    bool done = false;
+    if (const auto index = first_node_with_path(runtime, *key)) {
+      local = pointer_local_position(runtime, *index, x, y);
+      if (const auto at = secondary_link_at(runtime, *index, x, y)) {
+        if (link == at) queue(runtime, input::LinkSecondary{*key, *at, x, y});
+        done = true;
+      }
+    }
+    if (!done && !link) {
+      const auto live = live_node_index_by_key(runtime, *key);
+      if (live && opens_selection_menu(runtime.tree.nodes[*live])) {
+        open_selection_menu(runtime, *live, x, y);
+        done = true;
+      }
+    }
+    if (!done) queue(runtime, input::SecondaryPress{*key, local[0], local[1], x, y});
   }
-  if (!p.capture && std::exchange(p.leave_pending, false)) pointer_left(runtime);
+  if (!p.capture && (std::exchange(p.leave_pending, false) || outside_window(runtime)))
+    pointer_left(runtime);
 }
 
 void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float x, float y) {

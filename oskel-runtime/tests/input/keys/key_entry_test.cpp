@@ -70,6 +70,26 @@ struct EntryFixture {
   }
 };
 
+TEST(KeyEntry, TextTypedOrComposedTellsTheHostAfterTheFrame) {
+  EntryFixture f;
+  f.focus_field();
+  f.core().frame.text_input_changed = false;
+  f.frame();  // a frame without text input leaves the input method alone
+  EXPECT_FALSE(f.core().frame.text_input_changed);
+  for (const bool composed : {false, true}) {
+    if (composed) {
+      push_input_record(f.core().pending_input,
+                        input::KeyEdit{KeyEditEvent{2, kiv::SecretString("b"), std::nullopt}});
+    } else {
+      f.type("a");
+    }
+    f.frame();
+    EXPECT_TRUE(std::exchange(f.core().frame.text_input_changed, false)) << composed;
+    EXPECT_FALSE(f.core().keys.text_input_changed) << composed;
+  }
+  EXPECT_EQ(f.app().field.text, "ab");
+}
+
 TEST(KeyEntry, AnIdleWindowEditsAtOnceAndLaterKeysQueueBehindTheCommit) {
   EntryFixture f;
   f.focus_field();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "oskel-runtime/focus.h"
+#include "oskel/edit_binding.h"
 #include "pointer_fixture.h"
 
 namespace oskel {
@@ -70,6 +71,23 @@ TEST(HitTest, LocalPositionOfAShrunkNodeStaysFinite) {
   f.core().tree.nodes[b].scale = 0;
   const auto local = pointer_local_position(f.core(), b, 20.5f, 20);
   EXPECT_FLOAT_EQ(local[0], 0.5f / 0.0001f);
+}
+
+// A press edits a field only when the field could take focus: not one
+// faded out to nothing.
+TEST(HitTest, APressEditsOnlyAFieldThatCanTakeFocus) {
+  for (const float opacity : {1.0f, 0.0f}) {
+    PointerFixture f;
+    f.show([opacity](Cx&) {
+      static EditModel model = edit_model_from_str("x");
+      Element box = text_box_element(model, TextStyle{}).key("f").size(100, 30).opacity(opacity);
+      box = std::move(box).edits<TestState>([](TestState&) -> EditModel& { return model; });
+      return Element().child(std::move(box));
+    });
+    const uint32_t field = *node_by_key(f.core().tree.nodes, "#0/f");
+    EXPECT_EQ(edit_target_of(f.core(), field), opacity > 0 ? std::optional(field) : std::nullopt)
+        << opacity;
+  }
 }
 
 TEST(HitTest, TurnedNodesHitByTheirShape) {

@@ -381,9 +381,9 @@ bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
 
 bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_path, size_t first,
                          size_t last, WindowRequests& frame) {
-  const auto list = runtime.virtual_lists.find(list_path);
-  if (list == runtime.virtual_lists.end() || !list->second.visible_rows) return false;
-  const VisibleRowsHandler handler = list->second.visible_rows;  // the call may replace it
+  const VirtualListState* list = virtual_list_state_get(runtime, list_path);
+  if (!list || !list->visible_rows) return false;
+  const VisibleRowsHandler handler = list->visible_rows;  // the call may replace it
   WindowRequests requests = window_requests_new(runtime);
   HandlerContext context{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};

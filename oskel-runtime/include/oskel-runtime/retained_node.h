@@ -149,6 +149,8 @@ struct RetainedNode {
   uint8_t inert = 0;
   uint8_t prop89_active = 0;
   uint8_t prop94_returning = 0;
+  // Shows without an entrance: set on a realised virtual row that was
+  // already there before this commit.
   uint8_t no_appear = 0;
   std::array<uint8_t, 3> carried_flags{};  // element flags 10, 7 and 8, for the paint phase
   uint8_t taken = 0;                       // a tombstone left by memo reuse or remount

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "oskel-render/instance.h"
@@ -165,6 +166,9 @@ struct WindowScroll {
   float elapsed = 0;         // scaled seconds since the previous paint
   uint32_t layout_pass = 1;  // the commit's layout pass, from 1
   uint64_t row_stamp = 0;    // counts commits; rows new in a commit take it
+  // Paths of the virtual rows this commit's layout pass took out of their
+  // list's window: their apply lets them go without an exit.
+  std::unordered_set<std::string> rows_left_window;
   // The commit only fills virtual lists after scrolling (the view's state is
   // unchanged): rows realised last time are taken again, not built.
   bool reuse_rows = false;

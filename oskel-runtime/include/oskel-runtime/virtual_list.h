@@ -56,8 +56,10 @@ struct VirtualListState {
   std::optional<VirtualAnchor> anchor;
   std::unordered_map<std::string, VirtualRowEntry> row_map;
   std::unordered_set<std::string> seen_row_keys;
+  // The rows of the window as it stood when the current commit began.
   std::unordered_set<std::string> realised_row_keys;
-  std::vector<float> offsets;  // n + 1 prefix sums of height + gap
+  std::vector<float> offsets;    // n + 1 prefix sums of height + gap
+  uint32_t offsets_readers = 0;  // RowOffsets held on `offsets`
   size_t first = 0, last = 0;
   float top_space = 0, bottom_space = 0;
   float estimated_height = 0;
@@ -89,8 +91,30 @@ struct VirtualListState {
   float mounted_scale = 0;
 };
 
-// The prefix sums, rebuilt first when stale.
-const std::vector<float>& virtual_list_row_offsets(VirtualListState& state);
+// A reader's hold on a list's prefix sums: the table must not be rebuilt
+// while one is held, since the reader indexes into it.
+class RowOffsets {
+ public:
+  explicit RowOffsets(VirtualListState& state);
+  ~RowOffsets();
+  RowOffsets(const RowOffsets&) = delete;
+  RowOffsets& operator=(const RowOffsets&) = delete;
+  float operator[](size_t i) const { return state_->offsets[i]; }
+  size_t size() const { return state_->offsets.size(); }
+  const std::vector<float>& values() const { return state_->offsets; }
+
+ private:
+  VirtualListState* state_;
+};
+
+// The prefix sums, rebuilt first when stale; rebuilding while a reader
+// holds them stops the program.
+RowOffsets virtual_list_row_offsets(VirtualListState& state);
+
+// The list state under a list's element path; the entry form makes a
+// fresh one for a path met for the first time.
+VirtualListState* virtual_list_state_get(WindowRuntimeCore& runtime, const std::string& path);
+VirtualListState& virtual_list_state_entry(WindowRuntimeCore& runtime, const std::string& path);
 
 // Derived positions (the offsets must be current).
 float virtual_list_edge(const VirtualListState& state, size_t i);    // top of row i; H at n

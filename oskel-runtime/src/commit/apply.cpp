@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "commit/leaving_nodes.h"
 #include "commit/memo_reuse.h"
@@ -16,6 +15,8 @@
 #include "oskel-runtime/scale_offsets.h"
 #include "oskel-text/text_layout_cache.h"
 #include "scroll/growth_rows.h"
+#include "virtual/virtual_stack_walk.h"
+#include "window/window_resize.h"
 
 namespace oskel {
 
@@ -43,8 +44,7 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
 // not to move anything.
 void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, bool first) {
   if (!runtime.window.fit_to_content || runtime.tree.nodes.empty()) return;
-  const float scale = runtime.window.device_scale;
-  const float h = std::max(std::ceil(runtime.tree.nodes[0].rect[3] * scale - 0.001f) / scale, 1.0f);
+  const float h = window_content_height(runtime).first;
   const float current = runtime.window.fit_height.value_or(runtime.window.viewport_size[1]);
   if (h == current) return;
   runtime.window.fit_height = h;
@@ -113,6 +113,7 @@ void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
 
 void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowRequests& requests) {
   PhaseTimer timer(CommitPhase::apply);
+  note_realised_rows(runtime, input.nodes);
   runtime.tree.caret_check = input.caret_check;
   runtime.moves.motion_off = input.reduce_motion;
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;

@@ -218,7 +218,8 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   // Rows are measured only by laying them out, and their heights can move a
   // list's window: lay out again while a list's rows miss its viewport.
   while (built && runtime.scroll.layout_pass < kLastLayoutPass &&
-         virtual_rows_measure(runtime, input.nodes)) {
+         (virtual_rows_measure(runtime, input.nodes) ||
+          (runtime.scroll.layout_pass == 1 && virtual_lists_want_pass(runtime, input.nodes)))) {
     return_commit_input(runtime, std::move(input));
     runtime.scroll.layout_pass += 1;
     input = build_commit_input(runtime, view);

@@ -93,7 +93,7 @@ void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node) {
   state.viewport_height = viewport.window_rect[3] - viewport.window_rect[1];
   float s = std::max(0.0f, static_cast<float>(scroll ? scroll->y : 0.0) - state.list_top);
   place_list_window(runtime, state, *plan.path, scroll, pinned,
-                    virtual_list_anchor_at(state, pinned, s), s, true, false);
+                    virtual_list_anchor_at(state, pinned, s), s, {.keep_window = true});
 }
 
 // Builds the rows entering the window (and the focused row outside it);
@@ -277,6 +277,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
 }
 
 RemountResult remount(WindowRuntimeCore& runtime) {
+  runtime.scroll.rows_left_window.clear();
   const uint32_t n = live_count(runtime);
   std::vector<Plan> plans;
   plans.reserve(runtime.virtual_lists.size());

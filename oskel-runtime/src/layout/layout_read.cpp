@@ -6,6 +6,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/scale_offsets.h"
+#include "scroll/sticky.h"
 #include "selection/selection_geometry.h"
 
 namespace oskel {
@@ -26,11 +27,6 @@ bool read_changed(ReadKind kind, const LayoutAnswer& old, const LayoutAnswer& fr
   return false;
 }
 
-bool anchored(const RetainedNode& node) {
-  const NodeRare& rare = node.rare_or_empty();
-  return rare.anchor && rare.anchor->anchor_key;
-}
-
 }  // namespace
 
 std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const NodeList& nodes,
@@ -44,22 +40,13 @@ std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const Node
     r[0] -= dx;
     r[1] -= dy;
   }
-  // An anchored element is placed against the window, not inside the
-  // scrolled content above it.
-  if (!window_coords || !node.parent || anchored(node)) return r;
-  double sx = 0, sy = 0;
-  for (std::optional<uint32_t> at = node.parent; at && *at < nodes.size();) {
-    const RetainedNode& a = nodes[*at];
-    if (const auto it = runtime.scroll.viewports.find(a.node_id);
-        it != runtime.scroll.viewports.end()) {
-      sx += it->second.x;
-      sy += it->second.y;
-    }
-    if (!a.parent || anchored(a)) break;
-    at = a.parent;
-  }
-  r[0] -= static_cast<float>(sx);
-  r[1] -= static_cast<float>(sy);
+  if (!window_coords) return r;
+  // Where it shows: scrolled, stuck, or beside its anchor target.
+  const std::array<float, 4> shown =
+      sticky_node_rect(nodes, runtime.scroll.viewports, index, runtime.window.viewport_size[0],
+                       runtime.window.viewport_size[1]);
+  r[0] += shown[0] - node.window_rect[0];
+  r[1] += shown[1] - node.window_rect[1];
   return r;
 }
 

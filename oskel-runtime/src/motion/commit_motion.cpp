@@ -707,7 +707,9 @@ void begin_exits(Pass& pass) {
     const std::optional<uint32_t> alive =
         parent_id ? runtime.tree.id_to_index.find(*parent_id) : std::nullopt;
     const bool parent_alive = alive.has_value();
-    if (reset) {
+    // A virtual row that only left its list's window is gone from sight
+    // already: it takes no exit.
+    if (reset || runtime.scroll.rows_left_window.contains(old.path)) {
       scene_remove_subtree(world, *index);
       continue;
     }

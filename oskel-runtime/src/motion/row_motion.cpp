@@ -72,6 +72,8 @@ struct StackTurn {
   double now;
   float override_duration;
   uint64_t row_stamp;  // the stamp rows new to a list take in this commit
+  // The rows that only left their list's window: nobody sees them go.
+  std::unordered_set<NodeId> left_window;
 };
 
 // Whether a row's key joined the list in this commit: a row that only
@@ -141,7 +143,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     // A removed row folds away where it was, unless nobody saw it.
     const auto row = motion.rows.find(id);
     if (row != motion.rows.end() && row->second.track.value > 0.01f && !drop_all &&
-        painted_last_frame(runtime, id)) {
+        !turn.left_window.contains(id) && painted_last_frame(runtime, id)) {
       if (!state.exit_deadlines.contains(id)) {
         state.exit_deadlines.emplace(id, turn.now + kRowFoldDelay);
         row->second.fold_start = row->second.track.value;
@@ -349,7 +351,13 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                  first,
                  runtime.frame.frame_clock,
                  requests.transition_override ? requests.transition_override->first : 0.0f,
-                 runtime.scroll.row_stamp};
+                 runtime.scroll.row_stamp,
+                 {}};
+  for (const std::string& path : runtime.scroll.rows_left_window) {
+    if (const auto id = runtime.tree.path_ids.find(path); id != runtime.tree.path_ids.end()) {
+      turn.left_window.insert(id->second);
+    }
+  }
   std::unordered_set<NodeId> live;
   if (!runtime.virtual_lists.empty()) {
     for (uint32_t v = 0; v < next.size(); ++v) {

@@ -1,13 +1,13 @@
 #include "motion/text_flight_capture.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <array>
 
 #include "commit/element_path.h"
 #include "motion/text_flights.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/turn.h"
+#include "paint/text_content_frame.h"
 
 namespace oskel {
 namespace {
@@ -33,19 +33,24 @@ std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t i
     return std::nullopt;
   }
   const PaintFrame& paint = runtime.paint;
-  if (index >= paint.text_ranges.size() || index >= paint.states.size()) return std::nullopt;
-  const auto frame = text_content_frame(runtime, index);
-  if (!frame) return std::nullopt;
+  if (index >= paint.text_ranges.size() || index >= paint.states.size() ||
+      index >= paint.painted.size() || !paint.painted[index]) {
+    return std::nullopt;
+  }
   const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  // Where the last paint put the node, in points.
+  const Vec4& r = paint.rects[index];
+  const TextContentFrame f =
+      text_content_frame(node, *node.text, *node.text_layout,
+                         {r.x / scale, r.y / scale, r.z / scale, r.w / scale}, scale);
+  const std::array<float, 4> frame{f.x, f.y, f.width, f.height};
   const Vec4 clip = node_turn_clip(index, paint.states, paint.turns);
   if (!(clip.z - clip.x > 0)) return std::nullopt;
   // What shows: the frame inside the clip and the window.
-  const float x0 = std::max({(*frame)[0], clip.x / scale, 0.0f});
-  const float y0 = std::max({(*frame)[1], clip.y / scale, 0.0f});
-  const float x1 =
-      std::min({(*frame)[0] + (*frame)[2], clip.z / scale, runtime.window.viewport_size[0]});
-  const float y1 =
-      std::min({(*frame)[1] + (*frame)[3], clip.w / scale, runtime.window.viewport_size[1]});
+  const float x0 = std::max({frame[0], clip.x / scale, 0.0f});
+  const float y0 = std::max({frame[1], clip.y / scale, 0.0f});
+  const float x1 = std::min({frame[0] + frame[2], clip.z / scale, runtime.window.viewport_size[0]});
+  const float y1 = std::min({frame[1] + frame[3], clip.w / scale, runtime.window.viewport_size[1]});
   if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
   CapturedText out;
   out.frame = {x0, y0, x1 - x0, y1 - y0};
@@ -63,37 +68,6 @@ std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t i
 }
 
 }  // namespace
-
-std::optional<std::array<float, 4>> text_content_frame(const WindowRuntimeCore& runtime,
-                                                       uint32_t index) {
-  const RetainedNode& node = runtime.tree.nodes[index];
-  const PaintFrame& paint = runtime.paint;
-  if (!node.text || !node.text_layout || index >= paint.painted.size() || !paint.painted[index]) {
-    return std::nullopt;
-  }
-  const Layout& layout = *node.text_layout;
-  const float s = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
-  const Vec4& r = paint.rects[index];  // device pixels
-  float first = std::numeric_limits<float>::max(), last = 0;
-  for (const Line& line : layout.lines) {
-    const float x = line.metrics.offset + line.metrics.align_offset;
-    first = std::min(first, x);
-    last = std::max(last, x + line.metrics.advance - line.metrics.trailing_whitespace);
-  }
-  if (layout.lines.empty()) {
-    first = 0;
-    last = layout.width;
-  }
-  const float left = r.x / s + node.insets[0];
-  const float right = (r.x + r.z) / s - node.insets[2];
-  const TextStyle& style = node.text->style;
-  const float line = (style.line_height > 0 ? style.line_height : style.font_size * 1.25f) * s;
-  const float h0 = std::ceil(std::max(layout.height, line));
-  const float x = first / s + left;
-  const float width = std::max(std::min((last - first) / s, right - x), 0.0f);
-  const float height = std::min(r.w / s - node.insets[1] - node.insets[3], h0 / s);
-  return std::array<float, 4>{x, r.y / s + node.insets[1], width, std::max(height, 0.0f)};
-}
 
 void capture_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
   // A snapshot waits one frame for its landing.

@@ -5,18 +5,9 @@
 // after the commit, flies the oldest waiting snapshot to the text it names.
 // A snapshot no landing takes by the end of the next frame is dropped.
 
-#include <array>
-#include <optional>
-
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
-
-// The frame of a text node's laid-out lines in window points (x, y, w, h),
-// from the last paint's place of the node; none for a node without text,
-// layout or a painted place.
-std::optional<std::array<float, 4>> text_content_frame(const WindowRuntimeCore& runtime,
-                                                       uint32_t index);
 
 // Before the commit: takes the source requests. A masked, empty or hidden
 // text (scrolled or clipped away) starts nothing; only lines that show are

@@ -113,7 +113,7 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
     const float top = virtual_list_edge(list, i);
     const float bottom = o[i + 1];
     const float start = list.list_top + list.pad_top;
-    const float end = start + list.pad_bottom + o.back();
+    const float end = start + list.pad_bottom + o.values().back();
     return Place{*viewport,   start + top,  bottom - top, std::nullopt,
                  start + top, bottom - top, end};
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 
 #include "oskel-runtime/window_runtime.h"
 
@@ -24,6 +25,15 @@ StickyPlace sticky_spec_for_node(const WindowRuntimeCore& runtime, uint32_t inde
 // viewport's present offsets; (0, 0) for a node that is not sticky, has no
 // viewport, or whose room is not finite.
 std::array<float, 2> sticky_shift(const WindowRuntimeCore& runtime, uint32_t index);
+
+// Where node `index` shows in the window (x0, y0, x1, y1, points): its
+// layout place less the offsets of the viewports around it, moved by its
+// own sticking and that of its ancestors, and placed beside its anchor
+// target where that target shows. Scroll and sticky walks stop at an
+// anchored element, which is placed against the window.
+std::array<float, 4> sticky_node_rect(const NodeList& nodes,
+                                      const std::unordered_map<NodeId, ViewportScroll>& viewports,
+                                      uint32_t index, float window_width, float window_height);
 
 // How far below the top of vertical viewport `viewport` headers stuck to it
 // reach, for bringing `target` into view below them. `needs_scroll` is

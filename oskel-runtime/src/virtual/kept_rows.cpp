@@ -43,9 +43,9 @@ void live_list_row(const WindowRuntimeCore& runtime, const std::string& list_pat
 }
 
 void virtual_list_keep_row(WindowRuntimeCore& runtime, const std::string& list_path, size_t index) {
-  const auto at = runtime.virtual_lists.find(list_path);
-  if (at == runtime.virtual_lists.end()) return;
-  VirtualListState& state = at->second;
+  VirtualListState* found = virtual_list_state_get(runtime, list_path);
+  if (!found) return;
+  VirtualListState& state = *found;
   if (index >= state.keys.size() || (state.first <= index && index < state.last)) return;
   const std::string& key = state.keys[index];
   const bool built = std::any_of(state.kept_row_texts.begin(), state.kept_row_texts.end(),

@@ -32,9 +32,18 @@ size_t rows_above_in(const std::vector<float>& offsets, float pad_top, float gap
 
 }  // namespace
 
-const std::vector<float>& virtual_list_row_offsets(VirtualListState& state) {
+RowOffsets::RowOffsets(VirtualListState& state) : state_(&state) {
+  ++state.offsets_readers;
+}
+
+RowOffsets::~RowOffsets() {
+  --state_->offsets_readers;
+}
+
+RowOffsets virtual_list_row_offsets(VirtualListState& state) {
   const size_t n = row_count(state);
   if (state.offsets_stale || state.offsets.size() != n + 1) {
+    if (state.offsets_readers != 0) misuse_stop("virtual list row offsets already borrowed");
     state.offsets.resize(n + 1);
     state.offsets[0] = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -42,7 +51,16 @@ const std::vector<float>& virtual_list_row_offsets(VirtualListState& state) {
     }
   }
   state.offsets_stale = false;
-  return state.offsets;
+  return RowOffsets(state);
+}
+
+VirtualListState* virtual_list_state_get(WindowRuntimeCore& runtime, const std::string& path) {
+  const auto at = runtime.virtual_lists.find(path);
+  return at == runtime.virtual_lists.end() ? nullptr : &at->second;
+}
+
+VirtualListState& virtual_list_state_entry(WindowRuntimeCore& runtime, const std::string& path) {
+  return runtime.virtual_lists[path];
 }
 
 float virtual_list_edge(const VirtualListState& state, size_t i) {
@@ -64,12 +82,12 @@ float virtual_list_max_scroll(VirtualListState& state) {
 }
 
 size_t virtual_list_rows_above(VirtualListState& state, float y) {
-  const auto& o = virtual_list_row_offsets(state);
-  return rows_above_in(o, state.pad_top, state.gap, y);
+  const RowOffsets o = virtual_list_row_offsets(state);
+  return rows_above_in(o.values(), state.pad_top, state.gap, y);
 }
 
 size_t virtual_list_rows_starting_before(VirtualListState& state, float y) {
-  const auto& o = virtual_list_row_offsets(state);
+  const RowOffsets o = virtual_list_row_offsets(state);
   const size_t n = row_count(state);
   size_t lo = 0, hi = n;
   while (lo < hi) {
@@ -130,7 +148,7 @@ std::optional<VirtualAnchor> virtual_list_build_rows(VirtualListState& state,
 
   std::optional<VirtualAnchor> anchor;
   if (keep_position && !state.keys.empty()) {
-    const auto& o = virtual_list_row_offsets(state);
+    const RowOffsets o = virtual_list_row_offsets(state);
     for (size_t i = virtual_list_rows_above(state, s); i < state.keys.size(); ++i) {
       if (!map.contains(state.keys[i])) continue;
       const float top = state.pad_top + o[i];
@@ -252,7 +270,7 @@ void virtual_list_update_window(VirtualListState& state, bool pinned,
 
 std::optional<VirtualAnchor> virtual_list_find_anchor(VirtualListState& state, float s) {
   const auto [a, b] = virtual_list_visible_rows(state, false, s);
-  const auto& o = virtual_list_row_offsets(state);
+  const RowOffsets o = virtual_list_row_offsets(state);
   for (size_t i = a; i < b; ++i) {
     if (state.row_map.at(state.keys[i]).measured) {
       return VirtualAnchor{state.keys[i], state.pad_top + o[i]};
@@ -301,14 +319,26 @@ bool virtual_list_row_changed(VirtualListState& state, size_t index, uint64_t st
   return false;
 }
 
+namespace {
+
+// Whether a list's viewport is pinned to its end, and the list position of
+// its offset; none before the viewport has a scroll record.
+std::optional<std::pair<bool, float>> list_scroll_position(const WindowRuntimeCore& runtime,
+                                                           const VirtualListState& state) {
+  const auto id = runtime.tree.path_ids.find(state.viewport_path);
+  if (id == runtime.tree.path_ids.end()) return std::nullopt;
+  const auto scroll = runtime.scroll.viewports.find(id->second);
+  if (scroll == runtime.scroll.viewports.end()) return std::nullopt;
+  return std::pair(scroll->second.pinned_to_end,
+                   std::max(0.0f, static_cast<float>(scroll->second.y) - state.list_top));
+}
+
+}  // namespace
+
 bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
   for (auto& [path, state] : runtime.virtual_lists) {
-    const auto id = runtime.tree.path_ids.find(state.viewport_path);
-    if (id == runtime.tree.path_ids.end()) continue;
-    const auto scroll = runtime.scroll.viewports.find(id->second);
-    if (scroll == runtime.scroll.viewports.end()) continue;
-    const float s = std::max(0.0f, static_cast<float>(scroll->second.y) - state.list_top);
-    if (virtual_list_needs_fill(state, scroll->second.pinned_to_end, s)) return true;
+    const auto at = list_scroll_position(runtime, state);
+    if (at && virtual_list_needs_fill(state, at->first, at->second)) return true;
   }
   return false;
 }
@@ -351,9 +381,9 @@ bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
 
 bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_path, size_t first,
                          size_t last, WindowRequests& frame) {
-  const auto list = runtime.virtual_lists.find(list_path);
-  if (list == runtime.virtual_lists.end() || !list->second.visible_rows) return false;
-  const VisibleRowsHandler handler = list->second.visible_rows;  // the call may replace it
+  const VirtualListState* list = virtual_list_state_get(runtime, list_path);
+  if (!list || !list->visible_rows) return false;
+  const VisibleRowsHandler handler = list->visible_rows;  // the call may replace it
   WindowRequests requests = window_requests_new(runtime);
   HandlerContext context{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};

@@ -1,10 +1,9 @@
 #include "virtual/virtual_stack_walk.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <span>
-#include <unordered_set>
 
 #include "commit/element_path.h"
 #include "commit/node_lookup.h"
@@ -18,16 +17,6 @@
 namespace oskel {
 namespace {
 
-// Once per list path and thread: a list that never settled.
-void report_unsettled(const std::string& path) {
-  thread_local std::unordered_set<std::string> reported;
-  if (!reported.insert(path).second) return;
-  std::fprintf(stderr,
-               "oskel: virtual list %s still changed its rows after %u layout passes; it keeps "
-               "the rows it has\n",
-               path.c_str(), kLastLayoutPass - 1);
-}
-
 ScrollMode scroll_mode_of(const Element& e) {
   return e.extras ? e.extras->scroll_mode : ScrollMode::none;
 }
@@ -39,7 +28,7 @@ float points_or(const kiv::flex::Length& length, float fallback) {
 struct Walk {
   WindowRuntimeCore& runtime;
   bool later_pass;
-  bool last_pass;
+  bool realise_all_rows;
   uint64_t stamp;
 };
 
@@ -104,10 +93,24 @@ void carry_focused_row(const VirtualRowSource* source, std::span<const Element> 
   }
 }
 
+namespace {
+
+void note_rows_left_window(WindowRuntimeCore& runtime, const VirtualListState& state,
+                           const std::string& path) {
+  for (const std::string& key : state.realised_row_keys) {
+    const auto row = state.row_map.find(key);
+    if (row == state.row_map.end()) continue;
+    const size_t index = row->second.index;
+    if (state.first <= index && index < state.last) continue;
+    runtime.scroll.rows_left_window.insert(path + "/" + key);
+  }
+}
+
+}  // namespace
+
 float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
                         const std::string& path, ViewportScroll* scroll, bool pinned,
-                        std::optional<VirtualAnchor> anchor, float s, bool keep_window,
-                        bool last_pass) {
+                        std::optional<VirtualAnchor> anchor, float s, WindowChoice choice) {
   state.anchor = std::move(anchor);
   const float delta = virtual_list_anchor_shift(state);
   s += delta;
@@ -118,12 +121,16 @@ float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
   if (std::optional<std::string> focused = focused_row_key(runtime, path)) {
     state.window_keep_keys.push_back(std::move(*focused));
   }
-  if (keep_window && !virtual_list_needs_fill(state, pinned, s)) {
+  if (choice.realise_all_rows) {
+    virtual_list_set_window(state, 0, state.keys.size());
+  } else if (choice.keep_window && !virtual_list_needs_fill(state, pinned, s)) {
     virtual_list_set_anchor(state, pinned, s);
   } else {
+    // The whole two-viewport range, whichever rows were realised before: a
+    // remount must choose the window a view build chooses at that offset.
     virtual_list_update_window(state, pinned, nullptr, s);
   }
-  if (last_pass && virtual_list_needs_fill(state, pinned, s)) report_unsettled(path);
+  note_rows_left_window(runtime, state, path);
   return s;
 }
 
@@ -149,7 +156,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     misuse_stop("`.virtual_rows(..)` at " + path + " builds its own rows; it takes no children");
   }
   auto [scroll, pinned] = virtual_list_viewport(runtime, viewport_path, parent_kind);
-  VirtualListState& state = runtime.virtual_lists[path];
+  VirtualListState& state = virtual_list_state_entry(runtime, path);
   virtual_list_set_estimated_height(state, spec.estimated_row_height);
   state.viewport_path = viewport_path;
   if (!walk.later_pass) {
@@ -230,7 +237,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     anchor = virtual_list_build_rows(state, std::move(keys), walk.stamp, keep, s);
   }
   s = place_list_window(runtime, state, path, scroll, pinned, std::move(anchor), s,
-                        unchanged && !walk.later_pass, walk.last_pass);
+                        {unchanged && !walk.later_pass, walk.realise_all_rows});
 
   layout_set_padding(stack.style, kPaddingTop, state.pad_top + state.top_space);
   layout_set_padding(stack.style, kPaddingBottom, state.pad_bottom + state.bottom_space);
@@ -305,6 +312,7 @@ bool any_flagged(const Element& e) {
 }  // namespace
 
 void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
+  runtime.scroll.rows_left_window.clear();
   if (!any_flagged(root)) return;
   Walk walk{runtime, runtime.scroll.layout_pass >= 2, runtime.scroll.layout_pass >= kLastLayoutPass,
             runtime.scroll.row_stamp};
@@ -374,6 +382,49 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
              s + state.viewport_height > virtual_list_bottom(state, state.last) + state.pad_top);
   }
   return again;
+}
+
+bool virtual_lists_want_pass(WindowRuntimeCore& runtime, const NodeList& nodes) {
+  for (auto& [path, state] : runtime.virtual_lists) {
+    const auto viewport = std::find_if(nodes.begin(), nodes.end(), [&](const RetainedNode& node) {
+      return node.path == state.viewport_path;
+    });
+    if (viewport == nodes.end()) continue;
+    // A viewport nothing scrolled yet stands at its top.
+    bool pinned = viewport->rare_or_empty().scroll_mode == ScrollMode::pinned;
+    float s = 0;
+    if (const auto at = runtime.scroll.viewports.find(viewport->node_id);
+        at != runtime.scroll.viewports.end()) {
+      pinned = at->second.pinned_to_end;
+      s = std::max(0.0f, static_cast<float>(at->second.y) - state.list_top);
+    }
+    if (virtual_list_needs_fill(state, pinned, s) ||
+        virtual_list_excess_height(state, pinned, s) > state.viewport_height) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void note_realised_rows(WindowRuntimeCore& runtime, NodeList& next) {
+  for (auto& [path, state] : runtime.virtual_lists) {
+    const auto list = std::find_if(next.begin(), next.end(),
+                                   [&](const RetainedNode& node) { return node.path == path; });
+    const auto at = static_cast<uint32_t>(list - next.begin());
+    for (uint32_t i = at + 1; i < next.size(); ++i) {
+      const auto parent = next[i].parent;
+      if (!parent || *parent < at) break;
+      if (*parent != at || !next[i].key) continue;
+      const auto row = state.row_map.find(*next[i].key);
+      if (row == state.row_map.end()) continue;
+      next[i].no_appear =
+          virtual_list_row_changed(state, row->second.index, runtime.scroll.row_stamp) ? 1 : 0;
+    }
+    state.realised_row_keys.clear();
+    for (size_t i = state.first; i < state.last && i < state.keys.size(); ++i) {
+      state.realised_row_keys.insert(state.keys[i]);
+    }
+  }
 }
 
 }  // namespace oskel

@@ -20,8 +20,8 @@
 
 namespace oskel {
 
-// The layout pass from which a commit stops repeating: a list still not
-// covering its viewport then keeps the rows it has.
+// The layout pass from which every list realises all its rows, so that the
+// commit stops repeating.
 inline constexpr uint32_t kLastLayoutPass = 9;
 
 void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root);
@@ -30,6 +30,22 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root);
 // (the pass's fresh nodes), shifts unpinned offsets by their anchor's
 // movement; true when another layout pass is needed.
 bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes);
+
+// The start of a commit's apply: every realised row node in `next` shows
+// without an entrance when it was already there (`virtual_list_row_changed`),
+// and each list notes its window's keys as the rows realised when the next
+// commit begins.
+void note_realised_rows(WindowRuntimeCore& runtime, NodeList& next);
+
+// After a commit's first layout pass in which `virtual_rows_measure` found
+// every realised window covering its viewport in `nodes`: whether the commit
+// lays out again all the same, for a list whose rows end within its fill
+// margin or that realised more than a viewport's height beyond the
+// two-viewport margins. The first pass may have kept the last commit's
+// window; later passes choose the whole window afresh, and asking this after
+// them too would drive a list whose rows are far shorter than its estimate
+// to realise all its rows.
+bool virtual_lists_want_pass(WindowRuntimeCore& runtime, const NodeList& nodes);
 
 // The scroll record of a list's viewport (none before it has one) and
 // whether the list is pinned to its end: only a viewport of `kind` pinned
@@ -49,14 +65,22 @@ std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
 // the last row.
 std::optional<VirtualAnchor> virtual_list_anchor_at(VirtualListState& state, bool pinned, float s);
 
+// How a layout pass of the commit chooses a list's window.
+struct WindowChoice {
+  // The rows of the last commit may stay while they still fill the viewport.
+  bool keep_window = false;
+  // A pass from which the commit stops repeating: every row is realised, so
+  // the layout that follows covers any viewport.
+  bool realise_all_rows = false;
+};
+
 // Takes `anchor`, moves an unpinned viewport by the anchor's shift and
-// chooses the rows to realise: with `keep_window` the rows of the last
-// commit while they still fill the viewport. Returns the list position after
-// the shift.
+// chooses the rows to realise; the rows realised before that fall outside
+// the new window join the commit's rows that left their window. Returns the
+// list position after the shift.
 float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
                         const std::string& path, ViewportScroll* scroll, bool pinned,
-                        std::optional<VirtualAnchor> anchor, float s, bool keep_window,
-                        bool last_pass);
+                        std::optional<VirtualAnchor> anchor, float s, WindowChoice choice);
 
 // A focused row the window left behind is built (or taken from the
 // children) only to carry its focused fields; it is never shown.

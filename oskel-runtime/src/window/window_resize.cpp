@@ -31,6 +31,13 @@ void forget_fit_height_unless_asked(WindowRuntimeCore& runtime, float height) {
   }
 }
 
+std::pair<float, float> window_content_height(const WindowRuntimeCore& runtime) {
+  const float scale = runtime.window.device_scale;
+  const float root =
+      runtime.tree.nodes.empty() ? runtime.window.viewport_size[1] : runtime.tree.nodes[0].rect[3];
+  return {std::max(std::ceil(root * scale - 0.001f) / scale, 1.0f), scale};
+}
+
 void host_window_resized(WindowRuntimeCore& runtime, float width, float height, float scale) {
   forget_fit_height_unless_asked(runtime, height);
   window_resized(runtime, width, height, scale);

@@ -3,6 +3,8 @@
 // factor: store them and lay out again, and for a window that follows its
 // content's height, tell its own resize from someone else's.
 
+#include <utility>
+
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -17,6 +19,11 @@ bool window_resized(WindowRuntimeCore& runtime, float width, float height, float
 // else: it forgets that height and lays out again, so that its next commit
 // asks afresh.
 void forget_fit_height_unless_asked(WindowRuntimeCore& runtime, float height);
+
+// The height (points) a window that fits its content takes for its laid-out
+// tree, on whole device pixels and at least 1, with the scale it is for;
+// the window's stored height while the tree has no root.
+std::pair<float, float> window_content_height(const WindowRuntimeCore& runtime);
 
 // The host's entry: a content-sized window whose reported height differs
 // by more than half a point from the height it asked for forgets that

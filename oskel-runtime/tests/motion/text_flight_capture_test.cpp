@@ -1,5 +1,6 @@
 // Text flights asked for by key: the source's showing lines are taken
-// before the commit, and a landing flies them to the text it names.
+// before the commit, and a landing flies them to the text it names; the
+// frame of a text's laid-out lines they are cut to.
 
 #include "motion/text_flight_capture.h"
 
@@ -10,6 +11,7 @@
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/edit_binding.h"
+#include "paint/text_content_frame.h"
 
 namespace oskel {
 namespace {
@@ -115,6 +117,56 @@ TEST(TextFlightCapture, ALandingFliesTheSnapshotToTheTextItNames) {
   f.core().frame.commit_count += 2;
   capture_text_flights(f.core(), requests);
   EXPECT_TRUE(f.core().scroll.captured_texts.empty());
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// The frame of laid-out lines inside a 200 x 60 box padded by 10 at (100, 50),
+// at scale 2: the lines' reach, an unwrapped text moved by its alignment.
+TEST(TextContentFrame, LinesAndAlignmentPlaceTheFrame) {
+  struct Case {
+    const char* what;
+    TextAlign align;
+    bool wrap;
+    bool lines;
+    TextContentFrame frame;
+  };
+  const Case cases[] = {
+      {"start", TextAlign::start, false, true, {120, 60, 60, 40, 110, 60}},
+      {"centre", TextAlign::center, false, true, {170, 60, 60, 40, 160, 60}},
+      {"end", TextAlign::end, false, true, {220, 60, 60, 40, 210, 60}},
+      {"wrapped lines are aligned already", TextAlign::end, true, true, {120, 60, 60, 40, 110, 60}},
+      {"no lines: the layout's width", TextAlign::start, false, false, {110, 60, 80, 40, 110, 60}},
+  };
+  RetainedNode node;
+  node.insets = {10, 10, 10, 10};
+  for (const Case& c : cases) {
+    ElementText text;
+    text.style.font_size = 20;  // lines of 25 points: 50 pixels
+    text.align = c.align;
+    text.wrap = c.wrap;
+    Layout layout;
+    layout.width = 160;  // 80 points
+    layout.height = 80;
+    if (c.lines) {
+      Line line;
+      line.metrics.offset = 20;  // starts 10 points in
+      line.metrics.advance = 130;
+      line.metrics.trailing_whitespace = 10;
+      layout.lines.push_back(line);
+    }
+    const TextContentFrame f = text_content_frame(node, text, layout, {100, 50, 200, 60}, 2);
+    EXPECT_EQ(f.x, c.frame.x) << c.what;
+    EXPECT_EQ(f.y, c.frame.y) << c.what;
+    EXPECT_EQ(f.width, c.frame.width) << c.what;
+    EXPECT_EQ(f.height, c.frame.height) << c.what;
+    EXPECT_EQ(f.left, c.frame.left) << c.what;
+    EXPECT_EQ(f.top, c.frame.top) << c.what;
+  }
 }
 
 }  // namespace

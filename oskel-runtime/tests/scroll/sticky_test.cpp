@@ -70,6 +70,50 @@ TEST(Sticky, AFooterStaysAtTheBottomAndNeverMovesDown) {
   EXPECT_EQ(f.painted_top("root/list/foot"), 180);  // its own place now
 }
 
+// Where a node shows in the window: scrolled with its viewport, moved with
+// the header it sticks in, and an anchored pop-over beside its target where
+// the target shows rather than where the layout put it.
+TEST(Sticky, NodeRectsAreWhereTheNodesShow) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    Element list = Element().key("list").width(300).height(200).column().scroll();
+    list = std::move(list).child(Element()
+                                     .key("a")
+                                     .column()
+                                     .child(Element()
+                                                .key("head")
+                                                .size(300, 30)
+                                                .sticky(StickyEdge::top, 0)
+                                                .child(Element().key("label").size(100, 10)))
+                                     .child(Element().key("target").size(300, 30))
+                                     .child(Element().key("body").size(300, 300)));
+    Element popover = Element().key("popover").size(100, 20);
+    popover.extras = make_rc<ElementExtras>();
+    extras_make_mut(popover.extras).anchor = AnchorSpec{.anchor_key = "target", .gap = 4};
+    return Element().key("root").fill().child(std::move(list)).child(std::move(popover));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list")).y = 20;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  struct Case {
+    const char* key;
+    std::array<float, 4> shown;
+  };
+  const Case cases[] = {
+      {"head", {0, 0, 300, 30}},      // stuck at the top
+      {"label", {0, 0, 100, 10}},     // moves with its header
+      {"target", {0, 10, 300, 40}},   // laid out at 30, scrolled by 20
+      {"popover", {8, 44, 108, 64}},  // 4 below the target as shown, 8 from the edge
+  };
+  for (const Case& c : cases) {
+    const uint32_t i = *find_live_node_by_key(f.core(), c.key);
+    EXPECT_EQ(sticky_node_rect(f.core().tree.nodes, f.core().scroll.viewports, i, 800, 600),
+              c.shown)
+        << c.key;
+  }
+}
+
 // Revealing an element brings it below the headers stuck at the top, not
 // under them; an element of a stuck header that shows needs no scrolling.
 TEST(Sticky, RevealLandsBelowStuckHeaders) {

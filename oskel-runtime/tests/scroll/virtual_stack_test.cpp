@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "hub_fixture.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/frame.h"
@@ -133,6 +135,62 @@ TEST(VirtualStack, RowsTallerThanTheirEstimateSettleWithoutMovingTheAnchor) {
   EXPECT_EQ(f.state().heights[0], 120);
   // The realised rows cover the viewport after the commit's passes.
   EXPECT_GE(virtual_list_bottom(f.state(), f.state().last), 400);
+}
+
+// A commit's realised rows are what the next one compares with: a row
+// that joins the list enters, the rows that were there stay.
+TEST(VirtualStack, RealisedRowsTellTheNextCommitWhichRowsEnter) {
+  HubFixture f;
+  std::vector<std::string> keys{"a", "b", "c"};
+  const auto view = [&keys](Cx&) {
+    Element list = Element().key("list").column().virtualize(20);
+    for (const std::string& k : keys) list = std::move(list).child(Element().key(k).height(20));
+    return Element().key("root").fill().child(
+        Element().key("view").height(200).column().scroll().child(std::move(list)));
+  };
+  f.commit(view);
+  const VirtualListState& state = f.core().virtual_lists.at("root/view/list");
+  EXPECT_EQ(state.realised_row_keys, (std::unordered_set<std::string>{"a", "b", "c"}));
+  keys.insert(keys.begin(), "new");
+  f.commit(view);
+  const auto there = [&f](const char* key) {
+    return f.core().tree.nodes[*find_live_node_by_key(f.core(), key)].no_appear;
+  };
+  EXPECT_EQ(there("new"), 0);
+  EXPECT_EQ(there("a"), 1);
+  EXPECT_EQ(there("c"), 1);
+  EXPECT_TRUE(state.realised_row_keys.contains("new"));
+}
+
+// Rows scrolled out of the window are let go, not animated away: nobody
+// sees them leave.
+TEST(VirtualStack, RowsScrolledOutOfTheWindowLeaveQuietly) {
+  StackFixture f;
+  route_wheel(f.core(), 10, 10, 0, -4000);
+  for (int i = 0; i < 600; ++i) f.frame();
+  ASSERT_GT(f.state().first, 0u);
+  for (uint32_t i = f.core().tree.live_node_count; i < f.core().tree.nodes.size(); ++i) {
+    EXPECT_FALSE(f.core().tree.nodes[i].key && f.core().tree.nodes[i].key->starts_with("n"))
+        << f.core().tree.nodes[i].path;
+  }
+  EXPECT_LE(f.core().scroll.row_motion.rows.size(), f.realised());
+}
+
+// The ninth layout pass of a commit realises every row, so the commit ends
+// with rows under any viewport.
+TEST(VirtualStack, TheNinthPassRealisesEveryRow) {
+  RowsState rows;
+  rows.count = 200;
+  StackFixture f(rows);
+  Element root = builder_view(rows);
+  f.core().scroll.layout_pass = kLastLayoutPass;
+  prepare_virtual_stacks(f.core(), root);
+  f.core().scroll.layout_pass = 1;
+  EXPECT_EQ(f.state().first, 0u);
+  EXPECT_EQ(f.state().last, 200u);
+  EXPECT_EQ(f.state().top_space, 0);
+  EXPECT_EQ(f.state().bottom_space, 0);
+  EXPECT_EQ(root.children[0].children[0].children.size(), 200u);
 }
 
 TEST(VirtualRowsMeasure, RowsFarDownTheListRecordTheirOwnBoxHeights) {

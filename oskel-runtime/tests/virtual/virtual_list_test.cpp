@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unordered_set>
 
 namespace oskel {
 namespace {
@@ -36,7 +37,7 @@ TEST(VirtualList, EmptyListHasNothingToShowOrFill) {
   virtual_list_set_window(s, 0, 0);
   EXPECT_EQ(s.top_space, 0);
   EXPECT_EQ(s.bottom_space, 0);
-  EXPECT_EQ(virtual_list_row_offsets(s), std::vector<float>{0});
+  EXPECT_EQ(virtual_list_row_offsets(s).values(), std::vector<float>{0});
 }
 
 TEST(VirtualList, VisibleRowsClampToTheContent) {
@@ -129,6 +130,62 @@ TEST(VirtualList, ExcessCountsRealisedRowsBeyondTwoViewports) {
   // Overscan keeps the rows starting within 3 viewports of the top: eight
   // rows, 320 pt.
   EXPECT_EQ(virtual_list_excess_height(s, false, 0), 4000 - 320);
+}
+
+// A reader indexes into the table it holds: a change that would rebuild it
+// under the reader is caught, and the table is rebuilt once the reader is done.
+TEST(VirtualListDeathTest, OffsetsAreNotRebuiltUnderAReader) {
+  VirtualListState s = list(3, 40, 400);
+  {
+    const RowOffsets held = virtual_list_row_offsets(s);
+    EXPECT_EQ(held[3], 120);
+    const RowOffsets second = virtual_list_row_offsets(s);  // current: only read
+    EXPECT_EQ(second.size(), 4u);
+    virtual_list_set_estimated_height(s, 50);
+    EXPECT_DEATH(virtual_list_row_offsets(s), "already borrowed");
+  }
+  EXPECT_EQ(virtual_list_row_offsets(s)[3], 150);
+}
+
+// Whether a realised row was already there: an old key that was realised
+// when the commit began, or any old row of a list whose keys never changed.
+TEST(VirtualList, RowChangedTellsRowsThatWereThereFromRowsThatEnter) {
+  struct Case {
+    const char* what;
+    uint64_t row_stamp;
+    bool rows_changed;
+    bool realised;
+    bool there;
+  };
+  const Case cases[] = {
+      {"old row of an unchanged list", 1, false, false, true},
+      {"old realised row of a changed list", 1, true, true, true},
+      {"old row entering a changed list's window", 1, true, false, false},
+      {"row that joined in this commit", 4, false, true, false},
+  };
+  for (const Case& c : cases) {
+    VirtualListState s = list(3, 40, 400);
+    s.stamps[1] = c.row_stamp;
+    s.rows_changed = c.rows_changed;
+    if (c.realised) s.realised_row_keys.insert("r1");
+    EXPECT_EQ(virtual_list_row_changed(s, 1, 4), c.there) << c.what;
+    EXPECT_EQ(s.seen_row_keys.contains("r1"), !c.there) << c.what;
+  }
+}
+
+// With the rows realised before, the window keeps those for free and
+// reaches only half a viewport beyond the visible rows for new ones.
+TEST(VirtualList, TheWindowFavoursRowsRealisedBefore) {
+  VirtualListState s = list(1000, 40, 400);
+  std::unordered_set<std::string> realised;
+  for (size_t i = 95; i < 140; ++i) realised.insert("r" + std::to_string(i));
+  // Visible at 4000: rows 100..110; overscan 80..130.
+  virtual_list_update_window(s, false, &realised, 4000);
+  EXPECT_EQ(s.first, 90u);  // 95..99 free, then 5 new rows of 200 pt
+  EXPECT_EQ(s.last, 130u);  // realised up to the overscan's end
+  virtual_list_update_window(s, false, nullptr, 4000);
+  EXPECT_EQ(s.first, 80u);
+  EXPECT_EQ(s.last, 130u);
 }
 
 }  // namespace

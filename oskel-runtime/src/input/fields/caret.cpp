@@ -79,25 +79,14 @@ float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, 
   return shift;
 }
 
-// The shift from a node's layout place to where it shows in the window:
-// less the offsets of the viewports around it, plus the sticky shifts of
-// it and its ancestors.
+// The shift from a node's layout place to where it shows in the window.
 std::array<float, 2> shown_shift(const WindowRuntimeCore& runtime, const NodeList& nodes,
                                  uint32_t node) {
   if (&nodes != &runtime.tree.nodes) return {0, 0};
-  double x = 0, y = 0;
-  for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
-    const std::array<float, 2> stuck = sticky_shift(runtime, *at);
-    x += stuck[0];
-    y += stuck[1];
-    if (*at == node) continue;
-    if (const auto s = runtime.scroll.viewports.find(nodes[*at].node_id);
-        s != runtime.scroll.viewports.end()) {
-      x -= s->second.x;
-      y -= s->second.y;
-    }
-  }
-  return {static_cast<float>(x), static_cast<float>(y)};
+  const std::array<float, 4> shown =
+      sticky_node_rect(nodes, runtime.scroll.viewports, node, runtime.window.viewport_size[0],
+                       runtime.window.viewport_size[1]);
+  return {shown[0] - nodes[node].window_rect[0], shown[1] - nodes[node].window_rect[1]};
 }
 
 struct CaretPlace {

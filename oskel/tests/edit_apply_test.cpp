@@ -249,6 +249,33 @@ TEST(EditSplice, CollapsedBoldThenTyping) {
   EXPECT_EQ(model.typing_marks->specs.size(), 1u);
 }
 
+// Shift+Enter inside a strong run keeps the line feed in the run; at the
+// run's end, or after strong was turned off at the caret, it stays plain.
+TEST(EditSplice, LineBreakInAStrongRun) {
+  const struct {
+    const char* what;
+    uint64_t caret;
+    bool strong_off;
+    std::vector<EditMark> marks;
+  } cases[] = {
+      {"middle", 2, false, {EditMark{MarkKind::strong, {}, 0, 5}}},
+      {"end", 4, false, {EditMark{MarkKind::strong, {}, 0, 4}}},
+      {"strong turned off",
+       2,
+       true,
+       {EditMark{MarkKind::strong, {}, 0, 2}, EditMark{MarkKind::strong, {}, 3, 5}}},
+  };
+  for (const auto& c : cases) {
+    EditModel model = lines("abcd", {P});
+    model.marks = {EditMark{MarkKind::strong, {}, 0, 4}};
+    edit_set_selection(model, c.caret, c.caret);
+    if (c.strong_off) edit_toggle_mark(model, MarkSpec{MarkKind::strong, {}});
+    edit_apply_action(model, act(EditKey::enter, {.shift = true}), nullptr);
+    EXPECT_EQ(model.text.size(), 5u) << c.what;
+    EXPECT_EQ(model.marks, c.marks) << c.what;
+  }
+}
+
 TEST(EditSplice, ToggleInsideALargerMarkSplitsIt) {
   EditModel model = lines("abcdef", {P});
   model.marks = {EditMark{MarkKind::em, {}, 0, 6}};
@@ -297,6 +324,18 @@ TEST(EditPaste, RichAndPlainChoices) {
   EditImeEvent commit{EditImeEvent::Kind::commit, "ime", std::nullopt};
   edit_apply_ime(secure, commit);
   EXPECT_EQ(secure.text, "");
+}
+
+TEST(EditPaste, PillsOnlyFromTheProgramsOwnCopy) {
+  const char* html = "<p>hi <span data-pill=\"user:7\">Anna</span> <b>now</b></p>";
+  for (bool own : {false, true}) {
+    EditModel model = lines("", {P});
+    edit_paste(model, html, "hi Anna now", own);
+    EXPECT_EQ(model.text, "hi Anna now") << own;
+    std::vector<EditMark> want{EditMark{MarkKind::strong, {}, 8, 11}};
+    if (own) want.insert(want.begin(), EditMark{MarkKind::pill, "user:7", 3, 7});
+    EXPECT_EQ(model.marks, want) << own;
+  }
 }
 
 TEST(EditPaste, CopyIsHtml) {

@@ -51,6 +51,7 @@ ClipboardContent runtime_content(ClipboardContents contents) {
   out.html = std::move(contents.html);
   out.files = std::move(contents.files);
   if (contents.image) out.image = std::move(contents.image->png);
+  out.own_copy = contents.own_copy;
   return out;
 }
 

@@ -93,7 +93,8 @@ struct KeyEditEvent {
 // Clipboard contents: the text (wiped when dropped), optional HTML, for a
 // sensitive copy the seconds after which the clipboard is cleared, the
 // listed file paths, and an image as PNG file bytes with the size its
-// header names (width, height).
+// header names (width, height). A read marks the program's own copy, whose
+// pills a paste may keep.
 struct ClipboardContent {
   kiv::SecretString text;
   std::optional<std::string> html;
@@ -101,6 +102,7 @@ struct ClipboardContent {
   std::vector<std::string> files = {};
   std::shared_ptr<const std::vector<uint8_t>> image = {};
   std::array<uint32_t, 2> image_size = {};
+  bool own_copy = false;
 };
 
 struct WheelPayload {

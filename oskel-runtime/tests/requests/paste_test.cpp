@@ -163,6 +163,25 @@ TEST(Paste, ControlVAsksTheClipboardWhereAPasteCanLand) {
   }
 }
 
+// Pills come through a paste into a rich field only from the program's own
+// copy; another program's identical HTML gives the plain text.
+TEST(Paste, ARichFieldKeepsPillsOnlyFromTheProgramsOwnCopy) {
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own);
+    PasteFixture f(false, false);
+    f.window.app.field.rich = true;
+    f.focus("field");
+    ClipboardContent content{kiv::SecretString("Anna"),
+                             std::string("<p><span data-pill=\"user:7\">Anna</span></p>"),
+                             {}};
+    content.own_copy = own;
+    InputRecord record{input::Paste{content, std::nullopt}, {}};
+    apply_input_record(f.core(), record, f.frame);
+    EXPECT_EQ(f.window.app.field.text, "Anna");
+    EXPECT_EQ(f.window.app.field.marks.size(), own ? 1u : 0u);
+  }
+}
+
 // An image or a file list is not text: handlers see them, a field that
 // nobody's handler takes it for keeps its text and selection.
 TEST(Paste, AnImageOrFilesReachTheHandlersAndLeaveAFieldAlone) {

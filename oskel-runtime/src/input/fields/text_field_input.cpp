@@ -106,7 +106,7 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
         requests.dispatch_flag = false;
       }
       if (content.html && model.rich && !model.secure)
-        edit_paste(model, *content.html, content.text.reveal(), false);
+        edit_paste(model, *content.html, content.text.reveal(), content.own_copy);
       else if (!content.text.empty() || (!content.html && content.files.empty() && !content.image))
         // An image or a file list alone is not text: the selection stays.
         edit_insert_text(model, content.text.reveal());

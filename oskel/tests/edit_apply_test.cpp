@@ -227,6 +227,37 @@ TEST(EditSplice, PlainTextKeepsOneEntryPerLine) {
   }
 }
 
+// Which line keeps its kind when a replacement joins, splits or adds lines.
+TEST(EditSplice, ReplacementCarriesLineKinds) {
+  const struct {
+    const char* what;
+    const char* text;
+    std::vector<uint16_t> kinds;
+    uint64_t start, end;
+    const char* inserted;
+    const char* after;
+    std::vector<uint16_t> kinds_after;
+  } cases[] = {
+      {"an empty item goes with its break", "\nquote", {bullet(0), Q}, 0, 1, "", "quote", {Q}},
+      {"a non-empty item keeps its kind",
+       "item\nquote",
+       {bullet(0), Q},
+       0,
+       5,
+       "",
+       "quote",
+       {bullet(0)}},
+      {"a break between code lines", "a\nb", {C, C}, 1, 1, "\n", "a\n\nb", {C, C, C}},
+      {"two lines into an item", "item", {bullet(0)}, 4, 4, "x\ny", "itemx\ny", {bullet(0), P}},
+  };
+  for (const auto& c : cases) {
+    EditModel model = lines(c.text, c.kinds);
+    edit_replace_range(model, c.start, c.end, c.inserted, false);
+    EXPECT_EQ(model.text, c.after) << c.what;
+    EXPECT_EQ(model.line_kinds, c.kinds_after) << c.what;
+  }
+}
+
 TEST(EditSplice, TypingInsideAPillGoesToItsEnd) {
   EditModel model = lines("a@Anna b", {P});
   model.marks = {EditMark{MarkKind::pill, "user:7", 1, 6}};

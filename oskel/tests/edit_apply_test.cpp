@@ -190,6 +190,49 @@ TEST(EditApplyAction, WordLeftAndPills) {
   EXPECT_EQ(model.caret, 4u);
 }
 
+// "abc def" wrapped after "abc ": two visual lines, offsets keep their column.
+class TwoVisualLines : public EditLayout {
+ public:
+  std::optional<uint64_t> vertical_move(uint64_t offset, bool down) const override {
+    const bool second = offset >= 4;
+    if (!down && !second) return 0;
+    if (down && second) return std::nullopt;
+    return down ? std::min<uint64_t>(offset + 4, 7) : offset - 4;
+  }
+  std::pair<uint64_t, uint64_t> visual_line(uint64_t offset) const override {
+    return offset >= 4 ? std::pair<uint64_t, uint64_t>{4, 7} : std::pair<uint64_t, uint64_t>{0, 4};
+  }
+};
+
+TEST(EditApplyAction, VerticalKeysFollowTheVisualLines) {
+  const struct {
+    const char* what;
+    EditKey key;
+    Mods mods;
+    uint64_t at;
+    uint64_t anchor, caret;
+  } cases[] = {
+      {"down keeps the column", EditKey::down, {}, 1, 5, 5},
+      {"up keeps the column", EditKey::up, {}, 6, 2, 2},
+      {"up on the first line goes to the start", EditKey::up, {}, 2, 0, 0},
+      {"down on the last line goes to the end", EditKey::down, {}, 5, 7, 7},
+      {"shift+down extends", EditKey::down, {.shift = true}, 1, 1, 5},
+  };
+  const TwoVisualLines layout;
+  for (const auto& c : cases) {
+    EditModel model = edit_model_from_str("abc def");
+    model.line_mode = static_cast<uint8_t>(EditLineMode::multi_line);
+    edit_set_selection(model, c.at, c.at);
+    edit_apply_action(model, act(c.key, c.mods), &layout);
+    EXPECT_EQ(model.anchor, c.anchor) << c.what;
+    EXPECT_EQ(model.caret, c.caret) << c.what;
+  }
+  EditModel model = edit_model_from_str("abc def");
+  edit_set_selection(model, 5, 5);
+  EXPECT_EQ(edit_line_boundary(model, &layout, false), 4u);
+  EXPECT_EQ(edit_line_boundary(model, nullptr, false), 0u);
+}
+
 TEST(EditSplice, TypedTextAndMarks) {
   EditModel model = lines("abc def", {P});
   model.marks = {EditMark{MarkKind::strong, {}, 0, 3}};

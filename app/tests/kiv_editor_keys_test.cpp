@@ -27,6 +27,16 @@ TEST_P(KivEditorKeys, ControlShiftLeftAfterTheLastWordSelectsThatWord) {
   EXPECT_TRUE(kiv.body_becomes("Alpha Bravo Zulu\nDelta Echo Foxtrot\n")) << kiv.body();
 }
 
+TEST_P(KivEditorKeys, UpOnTheFirstLineGoesToTheStartOfTheNote) {
+  KivSession kiv(GetParam(), "Alpha Bravo Charlie\nDelta Echo Foxtrot\n");
+  ASSERT_EQ(kiv.error(), "");
+  ASSERT_TRUE(kiv.open_note());
+  ASSERT_TRUE(kiv.click(kTextLeft + 60, kFirstLineY));
+  ASSERT_TRUE(kiv.key("Up"));
+  ASSERT_TRUE(kiv.tool({"type", "Zulu "}));
+  EXPECT_TRUE(kiv.body_becomes("Zulu Alpha Bravo Charlie\nDelta Echo Foxtrot\n")) << kiv.body();
+}
+
 TEST_P(KivEditorKeys, ShiftArrowsHighlightTheSelectionAndOfferItAsPrimary) {
   KivSession kiv(GetParam(), "Alpha Bravo Charlie\nDelta Echo Foxtrot\n");
   ASSERT_EQ(kiv.error(), "");

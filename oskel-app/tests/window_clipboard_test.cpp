@@ -50,6 +50,7 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   ClipboardContents pasted;
   pasted.text.assign("pasted");
   pasted.files = {"/tmp/shot.png"};
+  pasted.own_copy = true;
   const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
                                     'I',  'H', 'D', 'R', 0,    0,    0,    2,    0, 0, 0, 3};
   pasted.image = clipboard_image_from_png(png);
@@ -66,6 +67,7 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   ASSERT_TRUE(as_paste);
   EXPECT_EQ(as_paste->content.text.reveal(), "pasted");
   EXPECT_EQ(as_paste->content.files, pasted.files);
+  EXPECT_TRUE(as_paste->content.own_copy);
   ASSERT_TRUE(as_paste->content.image);
   EXPECT_EQ(*as_paste->content.image, png);
   const auto* reply = std::get_if<input::ClipboardReply>(&runtime.pending_input[1].payload);

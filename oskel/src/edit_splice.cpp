@@ -79,11 +79,14 @@ void record_splice(EditModel& model, uint64_t start, uint64_t end, std::string_v
     edit_record_change(model, start, end, text.size());
 }
 
+bool typing_marks_at_selection(const EditModel& model) {
+  return model.typing_marks && model.typing_marks->anchor == model.anchor &&
+         model.typing_marks->caret == model.caret;
+}
+
 std::vector<MarkSpec> consume_typing_marks(EditModel& model) {
   std::vector<MarkSpec> specs;
-  if (model.typing_marks && model.typing_marks->anchor == model.anchor &&
-      model.typing_marks->caret == model.caret)
-    specs = std::move(model.typing_marks->specs);
+  if (typing_marks_at_selection(model)) specs = std::move(model.typing_marks->specs);
   model.typing_marks.reset();
   return specs;
 }
@@ -175,7 +178,7 @@ void edit_splice_text(EditModel& model, uint64_t start, uint64_t end, std::strin
                    : line_entry_kind(merged) == LineKind::code ? LineKind::code
                                                                : LineKind::paragraph;
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(o) + 1, new_feeds,
-               line_entry(fresh, line_kind == kNoLineKind ? 0 : level));
+               line_entry(fresh, level));
 
   std::vector<uint32_t> cont;
   const int64_t shift = static_cast<int64_t>(new_feeds) - static_cast<int64_t>(q - o);
@@ -274,8 +277,7 @@ void edit_replace_normalized_range(EditModel& model, uint64_t start, uint64_t en
   std::vector<MarkSpec> specs;
   if (text.empty()) {
     model.typing_marks.reset();
-  } else if (model.typing_marks && model.typing_marks->anchor == model.anchor &&
-             model.typing_marks->caret == model.caret) {
+  } else if (typing_marks_at_selection(model)) {
     specs = consume_typing_marks(model);
   } else {
     model.typing_marks.reset();
@@ -300,8 +302,9 @@ void edit_insert_line_break(EditModel& model, LineKind kind, uint8_t level, bool
   edit_normalize(model);
   auto before = edit_history_begin(model, false);
   auto [lo, hi] = selection_byte_range(model);
-  std::vector<MarkSpec> specs = consume_typing_marks(model);
-  if (specs.empty()) specs = edit_marks_for_insert(model, lo);
+  // Typing marks turned off at the caret mean no marks, not the run's.
+  std::vector<MarkSpec> specs = typing_marks_at_selection(model) ? consume_typing_marks(model)
+                                                                 : edit_marks_for_insert(model, lo);
   edit_splice_text(model, lo, hi, "\n", specs, static_cast<uint8_t>(kind), level, continued);
   edit_history_push(model, std::move(before), false);
 }

@@ -190,6 +190,49 @@ TEST(EditApplyAction, WordLeftAndPills) {
   EXPECT_EQ(model.caret, 4u);
 }
 
+// "abc def" wrapped after "abc ": two visual lines, offsets keep their column.
+class TwoVisualLines : public EditLayout {
+ public:
+  std::optional<uint64_t> vertical_move(uint64_t offset, bool down) const override {
+    const bool second = offset >= 4;
+    if (!down && !second) return 0;
+    if (down && second) return std::nullopt;
+    return down ? std::min<uint64_t>(offset + 4, 7) : offset - 4;
+  }
+  std::pair<uint64_t, uint64_t> visual_line(uint64_t offset) const override {
+    return offset >= 4 ? std::pair<uint64_t, uint64_t>{4, 7} : std::pair<uint64_t, uint64_t>{0, 4};
+  }
+};
+
+TEST(EditApplyAction, VerticalKeysFollowTheVisualLines) {
+  const struct {
+    const char* what;
+    EditKey key;
+    Mods mods;
+    uint64_t at;
+    uint64_t anchor, caret;
+  } cases[] = {
+      {"down keeps the column", EditKey::down, {}, 1, 5, 5},
+      {"up keeps the column", EditKey::up, {}, 6, 2, 2},
+      {"up on the first line goes to the start", EditKey::up, {}, 2, 0, 0},
+      {"down on the last line goes to the end", EditKey::down, {}, 5, 7, 7},
+      {"shift+down extends", EditKey::down, {.shift = true}, 1, 1, 5},
+  };
+  const TwoVisualLines layout;
+  for (const auto& c : cases) {
+    EditModel model = edit_model_from_str("abc def");
+    model.line_mode = static_cast<uint8_t>(EditLineMode::multi_line);
+    edit_set_selection(model, c.at, c.at);
+    edit_apply_action(model, act(c.key, c.mods), &layout);
+    EXPECT_EQ(model.anchor, c.anchor) << c.what;
+    EXPECT_EQ(model.caret, c.caret) << c.what;
+  }
+  EditModel model = edit_model_from_str("abc def");
+  edit_set_selection(model, 5, 5);
+  EXPECT_EQ(edit_line_boundary(model, &layout, false), 4u);
+  EXPECT_EQ(edit_line_boundary(model, nullptr, false), 0u);
+}
+
 TEST(EditSplice, TypedTextAndMarks) {
   EditModel model = lines("abc def", {P});
   model.marks = {EditMark{MarkKind::strong, {}, 0, 3}};
@@ -227,6 +270,37 @@ TEST(EditSplice, PlainTextKeepsOneEntryPerLine) {
   }
 }
 
+// Which line keeps its kind when a replacement joins, splits or adds lines.
+TEST(EditSplice, ReplacementCarriesLineKinds) {
+  const struct {
+    const char* what;
+    const char* text;
+    std::vector<uint16_t> kinds;
+    uint64_t start, end;
+    const char* inserted;
+    const char* after;
+    std::vector<uint16_t> kinds_after;
+  } cases[] = {
+      {"an empty item goes with its break", "\nquote", {bullet(0), Q}, 0, 1, "", "quote", {Q}},
+      {"a non-empty item keeps its kind",
+       "item\nquote",
+       {bullet(0), Q},
+       0,
+       5,
+       "",
+       "quote",
+       {bullet(0)}},
+      {"a break between code lines", "a\nb", {C, C}, 1, 1, "\n", "a\n\nb", {C, C, C}},
+      {"two lines into an item", "item", {bullet(0)}, 4, 4, "x\ny", "itemx\ny", {bullet(0), P}},
+  };
+  for (const auto& c : cases) {
+    EditModel model = lines(c.text, c.kinds);
+    edit_replace_range(model, c.start, c.end, c.inserted, false);
+    EXPECT_EQ(model.text, c.after) << c.what;
+    EXPECT_EQ(model.line_kinds, c.kinds_after) << c.what;
+  }
+}
+
 TEST(EditSplice, TypingInsideAPillGoesToItsEnd) {
   EditModel model = lines("a@Anna b", {P});
   model.marks = {EditMark{MarkKind::pill, "user:7", 1, 6}};
@@ -247,6 +321,33 @@ TEST(EditSplice, CollapsedBoldThenTyping) {
   edit_toggle_mark(model, MarkSpec{MarkKind::strong, {}});
   ASSERT_TRUE(model.typing_marks);
   EXPECT_EQ(model.typing_marks->specs.size(), 1u);
+}
+
+// Shift+Enter inside a strong run keeps the line feed in the run; at the
+// run's end, or after strong was turned off at the caret, it stays plain.
+TEST(EditSplice, LineBreakInAStrongRun) {
+  const struct {
+    const char* what;
+    uint64_t caret;
+    bool strong_off;
+    std::vector<EditMark> marks;
+  } cases[] = {
+      {"middle", 2, false, {EditMark{MarkKind::strong, {}, 0, 5}}},
+      {"end", 4, false, {EditMark{MarkKind::strong, {}, 0, 4}}},
+      {"strong turned off",
+       2,
+       true,
+       {EditMark{MarkKind::strong, {}, 0, 2}, EditMark{MarkKind::strong, {}, 3, 5}}},
+  };
+  for (const auto& c : cases) {
+    EditModel model = lines("abcd", {P});
+    model.marks = {EditMark{MarkKind::strong, {}, 0, 4}};
+    edit_set_selection(model, c.caret, c.caret);
+    if (c.strong_off) edit_toggle_mark(model, MarkSpec{MarkKind::strong, {}});
+    edit_apply_action(model, act(EditKey::enter, {.shift = true}), nullptr);
+    EXPECT_EQ(model.text.size(), 5u) << c.what;
+    EXPECT_EQ(model.marks, c.marks) << c.what;
+  }
 }
 
 TEST(EditSplice, ToggleInsideALargerMarkSplitsIt) {
@@ -297,6 +398,18 @@ TEST(EditPaste, RichAndPlainChoices) {
   EditImeEvent commit{EditImeEvent::Kind::commit, "ime", std::nullopt};
   edit_apply_ime(secure, commit);
   EXPECT_EQ(secure.text, "");
+}
+
+TEST(EditPaste, PillsOnlyFromTheProgramsOwnCopy) {
+  const char* html = "<p>hi <span data-pill=\"user:7\">Anna</span> <b>now</b></p>";
+  for (bool own : {false, true}) {
+    EditModel model = lines("", {P});
+    edit_paste(model, html, "hi Anna now", own);
+    EXPECT_EQ(model.text, "hi Anna now") << own;
+    std::vector<EditMark> want{EditMark{MarkKind::strong, {}, 8, 11}};
+    if (own) want.insert(want.begin(), EditMark{MarkKind::pill, "user:7", 3, 7});
+    EXPECT_EQ(model.marks, want) << own;
+  }
 }
 
 TEST(EditPaste, CopyIsHtml) {

@@ -137,6 +137,45 @@ TEST(EditHistory, ARestoredSnapshotIsRepairedAndLeavesNoTypingState) {
   }
 }
 
+// Pre-edit text never enters the text or the history; undo first takes the
+// composition away, and a commit is a step of its own.
+TEST(EditHistory, InputMethodTextAndUndo) {
+  EditModel model = edit_model_from_str("");
+  edit_apply_action(model, typed("a"), nullptr);
+  edit_apply_ime(model, EditImeEvent{EditImeEvent::Kind::preedit, "ni", std::nullopt});
+  EXPECT_EQ(model.text, "a");
+  ASSERT_TRUE(model.composition);
+  edit_undo(model);
+  EXPECT_FALSE(model.composition);
+  EXPECT_EQ(model.text, "a");
+  edit_undo(model);
+  EXPECT_EQ(model.text, "");
+  edit_redo(model);
+
+  edit_apply_ime(model, EditImeEvent{EditImeEvent::Kind::preedit, "ni", std::nullopt});
+  edit_apply_ime(model, EditImeEvent{EditImeEvent::Kind::commit, "\u4f60", std::nullopt});
+  EXPECT_FALSE(model.composition);
+  EXPECT_EQ(model.text, "a\u4f60");
+  edit_apply_action(model, typed("b"), nullptr);
+  EXPECT_EQ(undo_steps(model), 3u);
+}
+
+// A new change after an undo drops the steps to redo and their weight.
+TEST(EditHistory, ANewChangeAfterUndoDropsRedo) {
+  EditModel model = edit_model_from_str("");
+  edit_replace_range(model, 0, 0, "one", false);
+  edit_replace_range(model, 3, 3, " two", false);
+  edit_undo(model);
+  ASSERT_EQ(model.history->redo.size(), 1u);
+  edit_replace_range(model, 3, 3, "!", false);
+  EXPECT_TRUE(model.history->redo.empty());
+  uint64_t weight = 0;
+  for (const EditHistoryEntry& entry : model.history->undo)
+    weight += edit_history_entry_bytes(entry);
+  EXPECT_EQ(model.history->bytes, weight);
+  EXPECT_EQ(undo_steps(model), 2u);
+}
+
 TEST(EditHistory, StaleHistoryEmptiesInsteadOfRestoring) {
   EditModel model = edit_model_from_str("");
   edit_apply_action(model, typed("a"), nullptr);

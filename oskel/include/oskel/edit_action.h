@@ -71,7 +71,8 @@ class EditLayout {
  public:
   virtual ~EditLayout() = default;
   // The offset one visual line up or down at the caret's horizontal
-  // position; none when there is no such line.
+  // position; up from the first line 0; none down from the last line or
+  // without lines.
   virtual std::optional<uint64_t> vertical_move(uint64_t offset, bool down) const = 0;
   // Start and end of the visual line holding the caret at `offset`; the end
   // stops before a line feed that ends the line.

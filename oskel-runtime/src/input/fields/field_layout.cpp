@@ -73,7 +73,10 @@ FieldLayout::CaretSpot FieldLayout::caret_at(uint64_t offset) const {
 std::optional<uint64_t> FieldLayout::vertical_move(uint64_t offset, bool down) const {
   if (m_layout.lines.empty()) return std::nullopt;
   const size_t line = line_of(offset);
-  if (down ? line + 1 >= m_layout.lines.size() : line == 0) return std::nullopt;
+  // Up from the first line reaches the text's start; down from the last
+  // line has nowhere to go, which the edit keys take as the text's end.
+  if (!down && line == 0) return 0;
+  if (down && line + 1 >= m_layout.lines.size()) return std::nullopt;
   return offset_at(down ? line + 1 : line - 1, x_of(line, offset));
 }
 

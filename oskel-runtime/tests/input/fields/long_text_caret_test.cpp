@@ -134,6 +134,34 @@ bool any_estimated(const Layout& layout) {
 // The caret sent to its end (Ctrl+End) lands on shaped text, where the whole
 // text laid out at once puts it; the viewport brought there shows shaped
 // text, and so does a viewport scrolled by hand into the middle.
+// Up on the first laid-out line goes to the text's start, Down on the last to
+// its end; between lines the caret changes line.
+TEST(LongTextCaret, UpAndDownAtTheFirstAndLastLines) {
+  const std::string text = "first line\nsecond line";
+  const struct {
+    const char* what;
+    KeyKind key;
+    uint64_t at;
+    uint64_t lo, hi;  // where the caret may land
+  } cases[] = {
+      {"up on the first line", KeyKind::up, 3, 0, 0},
+      {"down on the last line", KeyKind::down, 14, text.size(), text.size()},
+      {"up from the second line", KeyKind::up, 14, 1, 10},
+      {"down from the first line", KeyKind::down, 3, 12, 21},
+  };
+  for (const auto& c : cases) {
+    NoteWindow note(text);
+    edit_set_selection(note.field(), c.at, c.at);
+    note.commit();
+    WindowRequests requests;
+    ASSERT_TRUE(
+        handle_key_input(note.window.core, KeyInput{KeyValue::of(c.key), {}}, false, requests))
+        << c.what;
+    EXPECT_GE(note.field().caret, c.lo) << c.what;
+    EXPECT_LE(note.field().caret, c.hi) << c.what;
+  }
+}
+
 TEST(LongTextCaret, ALongLineIsShapedWhereItShowsAndWhereTheCaretGoes) {
   std::string line(1'200'000, 'x');
   for (size_t at = 7; at < line.size(); at += 8) line[at] = ' ';

@@ -562,7 +562,13 @@ TEST_F(FileTranscriptions, SpokenAudioBecomesAVoiceNoteWithTranscriptAndCost) {
   EXPECT_EQ(made.note.source, "voice");
   EXPECT_EQ(made.note.page, "memo.wav");
   EXPECT_EQ(made.note.transcript, "buy oat milk");
-  std::ifstream file(vault.root / made.file_name);
+  // The list shows a new note before the save thread has written its file.
+  const fs::path made_path = vault.root / made.file_name;
+  ASSERT_TRUE(pump_until([&] {
+    std::error_code error;
+    return fs::file_size(made_path, error) > 0 && !error;
+  }));
+  std::ifstream file(made_path);
   const std::string written((std::istreambuf_iterator<char>(file)), {});
   EXPECT_THAT(written, HasSubstr("cost:"));
   EXPECT_THAT(written, HasSubstr("transcription:"));

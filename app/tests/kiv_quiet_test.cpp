@@ -263,7 +263,8 @@ TEST(KivQuiet, IdleWindowsPresentNoFrameAfterTypingANoteAndTheSettings) {
   // The main window settles first: while it narrows it uncovers parts of the
   // settings window, which then rightly draws them.
   EXPECT_EQ(frames_when_idle(display, main, seconds(2)), 0u) << "the main window beside it";
-  EXPECT_EQ(frames_when_idle(display, *settings_window, seconds(4)), 0u) << "the settings window";
+  // The settings are the defaults: the font setting is empty.
+  EXPECT_EQ(frames_when_idle(display, *settings_window, seconds(5)), 0u) << "the settings window";
 
   kiv->kill();
 }

@@ -74,7 +74,15 @@ struct TarInstall {
 
   explicit TarInstall(bool new_marker = true) {
     make_tree(temp, "src/kiv-2.4.0", "new", new_marker);
-    run({"tar", "-czf", package.string(), "-C", (temp.path() / "src").string(), "kiv-2.4.0"});
+    repack({});
+  }
+  // Names in `extra` are taken from the temporary folder and kept verbatim.
+  void repack(const std::vector<std::string>& extra) {
+    std::vector<std::string> command{"tar", "-czPf", package.string(),
+                                     "-C",  (temp.path() / "src").string(), "kiv-2.4.0"};
+    if (!extra.empty()) command.insert(command.end(), {"-C", temp.path().string()});
+    command.insert(command.end(), extra.begin(), extra.end());
+    run(command);
   }
   PackageClaim claim() const {
     return signer.claim(InstallKind::linux_x64_tar, "2.4.0", read_file(package));
@@ -118,6 +126,24 @@ TEST(TarInstall, AnyFailedCheckChangesNothing) {
        kOwnFolderText},
       {"tree without marker", [](TarInstall&, PackageClaim&, std::string&) {}, kNoKivInsideText,
        false},
+      // Signed archives whose members reach outside the folder they unpack in.
+      {"a member climbs out",
+       [](TarInstall& f, PackageClaim& claim, std::string&) {
+         f.temp.write("escaped", "from the archive");
+         f.repack({"--transform", "s,^escaped$,../../../escaped,", "escaped"});
+         fs::remove(f.temp.path() / "escaped");
+         claim = f.claim();
+       },
+       kUnpackFailedText},
+      {"a member goes through a link",
+       [](TarInstall& f, PackageClaim& claim, std::string&) {
+         fs::create_symlink(f.temp.path(), f.temp.path() / "src/kiv-2.4.0/out");
+         f.temp.write("escaped", "from the archive");
+         f.repack({"--transform", "s,^escaped$,kiv-2.4.0/out/escaped,", "escaped"});
+         fs::remove(f.temp.path() / "escaped");
+         claim = f.claim();
+       },
+       kUnpackFailedText},
   };
   for (const Case& c : cases) {
     TarInstall f(c.new_marker);
@@ -129,6 +155,7 @@ TEST(TarInstall, AnyFailedCheckChangesNothing) {
     EXPECT_EQ(installed.error().message, c.expected) << c.name;
     EXPECT_EQ(read_file(f.root / "bin/kiv-app"), "old") << c.name;
     EXPECT_EQ(names_in(f.root.parent_path()), std::vector<std::string>{"kiv"}) << c.name;
+    EXPECT_FALSE(fs::exists(f.temp.path() / "escaped")) << c.name;
   }
 }
 

@@ -78,8 +78,8 @@ struct TarInstall {
   }
   // Names in `extra` are taken from the temporary folder and kept verbatim.
   void repack(const std::vector<std::string>& extra) {
-    std::vector<std::string> command{"tar", "-czPf", package.string(),
-                                     "-C",  (temp.path() / "src").string(), "kiv-2.4.0"};
+    std::vector<std::string> command{
+        "tar", "-czPf", package.string(), "-C", (temp.path() / "src").string(), "kiv-2.4.0"};
     if (!extra.empty()) command.insert(command.end(), {"-C", temp.path().string()});
     command.insert(command.end(), extra.begin(), extra.end());
     run(command);

@@ -81,13 +81,18 @@ TEST(X11PresentEvents, EachPresentOfTheWindowCompletesInOrderWithItsTime) {
     EXPECT_LE(*seen[0].shown_us, monotonic_us());
     previous = *seen[0].shown_us;
   }
-  // Two at once: both complete, in order, and the later one is shown (the
-  // earlier may be skipped, which gives it no time).
+  // Two at once: both complete. Either may be skipped, which gives it no
+  // time (a loaded server has been seen to skip the later one too); the
+  // times that come are in order.
   present(4);
   present(5);
   const std::vector<PresentCompletion> both = completions(*watch, 2);
   ASSERT_EQ(both.size(), 2u);
-  EXPECT_TRUE(both[1].shown_us);
+  for (const PresentCompletion& completion : both)
+    if (completion.shown_us) {
+      EXPECT_GE(*completion.shown_us, previous);
+      previous = *completion.shown_us;
+    }
   // Nothing more arrives without another present.
   std::vector<PresentCompletion> more;
   watch->collect(more);

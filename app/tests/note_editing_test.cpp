@@ -337,3 +337,30 @@ TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {
 }
 
 }  // namespace
+
+// A vault folder renamed away is said in the Part's words, by the listing
+// and by the save, and the typing stays in the editor for when it is back.
+TEST_F(NoteEditingTest, AVaultFolderThatWentAwayIsSaidAndTheTypingStays) {
+  AppState state = state_with({"Keep"});
+  kiv::app::select_note(state, id_of(state, "Keep"));
+  type(state, " this");
+  const std::filesystem::path away = folder.path() / "away";
+  std::filesystem::rename(vault.root, away);
+
+  kiv::app::reload_notes(state);
+  ASSERT_TRUE(state.toast);
+  EXPECT_TRUE(state.toast->text.starts_with("Can't read the vault: ")) << state.toast->text;
+  EXPECT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.note_editor.text, "Keep this");
+
+  state.toast.reset();
+  kiv::app::save_edited_note(state);
+  ASSERT_TRUE(state.toast);
+  EXPECT_TRUE(state.toast->text.starts_with("Can't read the vault: ")) << state.toast->text;
+  EXPECT_TRUE(kiv::app::editor_has_unsaved_text(state));
+
+  std::filesystem::rename(away, vault.root);
+  kiv::app::save_edited_note(state);
+  EXPECT_FALSE(kiv::app::editor_has_unsaved_text(state));
+  EXPECT_EQ(on_disk(id_of(state, "Keep this")).body, "Keep this");
+}

@@ -1,6 +1,7 @@
 #include "kiv-win-settings/settings_jobs.h"
 
 #include "base/detached_thread.h"
+#include "kiv-win-settings/provider_actions.h"
 
 namespace kiv::settings_window {
 
@@ -78,6 +79,7 @@ void initial_status_load(SettingsWindowState& state) {
         [link = host->cli_link_status()](SettingsWindowState& s) { s.cli_link = link; });
   });
   refresh_permissions(state);
+  refresh_provider_statuses(state);
 }
 
 SettingsJobRunner threaded_job_runner(std::function<void(SettingsUiStep)> post) {

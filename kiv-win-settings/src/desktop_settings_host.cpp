@@ -69,7 +69,10 @@ class DesktopSettingsHost final : public SettingsHost {
     account::UpdateOutcome outcome;
     switch (static_cast<UpdateActionKind>(kind)) {
       case UpdateActionKind::download:
-        outcome = account::download_update(running, true);
+        // Pressed on the page, not answered in the update dialog: the page
+        // itself shows the result, so no dialog asks to install and no
+        // alert reports a failure.
+        outcome = account::download_update(running, false);
         break;
       case UpdateActionKind::install:
         outcome = account::install_and_restart(running);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/detached_thread.h"
 #include "kiv-i18n/ui_language.h"
 #include "kiv-speech/local/local_speech.h"
 #include "kiv-win-settings/settings_jobs.h"
@@ -41,7 +42,7 @@ bool catalogue_lists(const std::vector<speech::LocalModel>& catalogue, std::stri
 void begin_download(const std::shared_ptr<speech::ModelDownloads>& downloads,
                     const speech::LocalModel& model) {
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::thread([downloads, model, ended] {
+  spawn_detached([downloads, model, ended] {
     const auto quiet = std::make_shared<const std::function<void(const speech::DownloadProgress&)>>(
         [](const speech::DownloadProgress&) {});
     const auto result = speech::ensure_model_file(downloads, model, quiet);
@@ -49,7 +50,7 @@ void begin_download(const std::shared_ptr<speech::ModelDownloads>& downloads,
       std::fprintf(stderr, "model download failed: %s\n",
                    speech::display_text(result.error()).c_str());
     ended->store(true);
-  }).detach();
+  });
   while (!ended->load()) {
     {
       std::lock_guard registry(downloads->registry_mutex);

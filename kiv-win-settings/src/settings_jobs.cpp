@@ -1,6 +1,7 @@
 #include "kiv-win-settings/settings_jobs.h"
 
-#include <thread>
+#include "base/detached_thread.h"
+#include "kiv-win-settings/provider_actions.h"
 
 namespace kiv::settings_window {
 
@@ -78,16 +79,15 @@ void initial_status_load(SettingsWindowState& state) {
         [link = host->cli_link_status()](SettingsWindowState& s) { s.cli_link = link; });
   });
   refresh_permissions(state);
+  refresh_provider_statuses(state);
 }
 
 SettingsJobRunner threaded_job_runner(std::function<void(SettingsUiStep)> post) {
   return [post = std::move(post)](SettingsJob job) {
-    // A thread that cannot start throws std::system_error, which ends the
-    // program: the work must not be silently dropped.
-    std::thread([post, job = std::move(job)] {
+    spawn_detached([post, job = std::move(job)] {
       SettingsUiStep step = job();
       if (step && post) post(std::move(step));
-    }).detach();
+    });
   };
 }
 

@@ -170,12 +170,16 @@ void apply_save_result(SettingsWindowState& state, bool saved, const core::Setti
     state.save_failed_until.reset();
     return;
   }
-  // The application went back to its previous settings; the window shows
-  // them again and says the change was not saved instead of failing quietly.
+  // The application went back to its previous settings; the window takes
+  // them again, with the permissions and the updater asked anew as on a
+  // show, and says the change was not saved instead of failing quietly.
   state.saved_until.reset();
   state.save_failed_until = now + kSaveFailedNotice;
-  state.settings = kept;
-  state.ui_language = i18n::resolve_ui_language(state.settings.locale);
+  if (!state.live_settings) {
+    state.settings = kept;
+    state.ui_language = i18n::resolve_ui_language(state.settings.locale);
+  }
+  refresh_from_app(state);
 }
 
 std::optional<std::pair<float, float>> zoom_resize(double old_zoom, double new_zoom,

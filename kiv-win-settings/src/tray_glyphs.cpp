@@ -8,13 +8,6 @@ namespace kiv::settings_window {
 
 namespace {
 
-float encode(float c) {
-  return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-}
-float decode(float m) {
-  return m <= 0.04045f ? m / 12.92f : std::pow((m + 0.055f) / 1.055f, 2.4f);
-}
-
 std::string body(std::string_view style, std::string_view colour) {
   const std::string c(colour);
   if (style == "dot")
@@ -61,6 +54,9 @@ std::string tray_glyph_svg(std::string_view style, std::string_view colour) {
 }
 
 std::string tray_glyph_colour(const ui::Palette& palette, bool selected) {
+  // The palette's channels are sRGB-encoded already, the space the mix is
+  // made in: encoding them once more would lighten every glyph, and the
+  // selected one would no longer be the text colour.
   const oskel::Color t = palette.text;
   const oskel::Color s = palette.surface;
   const float w = selected ? t.a : 0.75f;
@@ -69,9 +65,8 @@ std::string tray_glyph_colour(const ui::Palette& palette, bool selected) {
   char out[8];
   int channel[3];
   for (int i = 0; i < 3; ++i) {
-    const float mixed = encode(text[i]) * w + encode(surface[i]) * (1 - w);
-    const float linear = std::clamp(decode(mixed), 0.0f, 1.0f);
-    channel[i] = std::clamp(static_cast<int>(std::lround(encode(linear) * 255.0f)), 0, 255);
+    const float mixed = std::clamp(text[i] * w + surface[i] * (1 - w), 0.0f, 1.0f);
+    channel[i] = std::clamp(static_cast<int>(std::lround(mixed * 255.0f)), 0, 255);
   }
   std::snprintf(out, sizeof out, "#%02x%02x%02x", channel[0], channel[1], channel[2]);
   return out;

@@ -10,8 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "kiv-account/install_helper.h"
+#include "kiv-account/release_manifest.h"
 #include "kiv-account/updater.h"
 #include "kiv-win-settings/settings_host.h"
+#include "test_signer.h"
+#include "testkit/http_server.h"
+#include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::settings_window {
@@ -75,6 +80,84 @@ TEST(DesktopSettingsHost, AnActionWhileAnotherRunsIsDroppedWithAnEmptyOutcome) {
   EXPECT_TRUE(sink->outcomes[1]);
   EXPECT_FALSE(updater->busy);
   EXPECT_TRUE(std::holds_alternative<account::state::Failed>(host->update_status()));
+}
+
+// Says yes to every question and keeps what it was asked and shown.
+class EagerUpdateHost : public account::UpdateHost {
+ public:
+  void state_changed(const account::UpdateState&) override {}
+  bool offer_update(const std::string&, const account::AccountText&) override { return true; }
+  bool offer_install(const std::string& version) override {
+    install_offers.push_back(version);
+    return true;
+  }
+  bool prompts_muted() override { return false; }
+  bool auto_check_enabled() override { return true; }
+  void show_update_alert(const std::string& title, const std::string&) override {
+    alerts.push_back(title);
+  }
+  void notify_installing() override {}
+  void host_log(const std::string&) override {}
+  void open_update_settings() override {}
+  std::vector<std::string> install_offers;
+  std::vector<std::string> alerts;
+};
+
+// The page's download button: the row shows how it went, so no dialog
+// offers the install after it and no alert reports its failure.
+TEST(DesktopSettingsHost, ADownloadFromThePageAsksNothingAndRaisesNoAlert) {
+  struct Case {
+    int status;
+    bool ready;
+  };
+  for (const Case& c : {Case{200, true}, Case{404, false}}) {
+    testkit::TempFolder home;
+    testkit::ScopedEnv cache("XDG_CACHE_HOME", home.path().c_str());
+    const std::string package = "the package of 2.4.0";
+    testkit::HttpServer server([&](const testkit::RecordedRequest&) {
+      return testkit::ScriptedReply{.status = c.status, .body = package};
+    });
+    const account::testing::TestSigner signer;
+    account::UpdateConfig config;
+    config.scheme = "http";
+    config.host = "127.0.0.1";
+    config.port = server.port();
+    config.public_key = signer.public_key();
+    config.current_version = "2.3.3";
+    config.install_kind = account::InstallKind::linux_x64_deb;
+    config.packaged = true;
+    // Should an install start after all, it stops before touching anything.
+    config.executable_path = "/nonexistent/bin/kiv-app";
+    EagerUpdateHost update_host;
+    auto updater = std::make_shared<account::Updater>(config, update_host);
+    const account::PackageClaim claim =
+        signer.claim(account::InstallKind::linux_x64_deb, "2.4.0", package);
+    updater->pending = account::Release{
+        .sha256 = claim.sha256,
+        .version = "2.4.0",
+        .url = account::expected_package_url(config, "2.4.0", account::InstallKind::linux_x64_deb),
+        .signature = claim.signature,
+        .size = claim.size,
+        .kind = account::InstallKind::linux_x64_deb};
+    updater->state = account::state::Available{"2.4.0"};
+    auto sink = std::make_shared<Sink>();
+    const auto host = make_desktop_settings_host(
+        {.updater = [updater] { return updater; },
+         .update_sink =
+             [sink](std::optional<account::UpdateOutcome> o) { sink->outcomes.push_back(o); }});
+
+    host->run_update_action(static_cast<std::uint8_t>(UpdateActionKind::download));
+    ASSERT_EQ(server.requests().size(), 1u) << c.status;
+    EXPECT_EQ(std::holds_alternative<account::state::Ready>(host->update_status()), c.ready)
+        << c.status;
+    EXPECT_EQ(std::holds_alternative<account::state::Failed>(host->update_status()), !c.ready)
+        << c.status;
+    EXPECT_TRUE(update_host.install_offers.empty()) << c.status;
+    EXPECT_TRUE(update_host.alerts.empty()) << c.status;
+    ASSERT_EQ(sink->outcomes.size(), 1u);
+    EXPECT_EQ(sink->outcomes[0],
+              std::optional<account::UpdateOutcome>(account::outcome::Nothing{}));
+  }
 }
 
 TEST(DesktopSettingsHost, TheLinkRowTellsWhatSitsAtTheLinkPath) {

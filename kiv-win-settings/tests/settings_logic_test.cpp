@@ -191,6 +191,26 @@ TEST(SettingsSave, FailureGoesBackAndShowsTheNoticeUntilItsDeadline) {
   EXPECT_TRUE(state.saved_until);
 }
 
+TEST(SettingsSave, FailureTakesTheLiveSettingsAndAsksThePermissionsAndUpdaterAgain) {
+  core::Settings live;
+  live.locale = "de";
+  SettingsWindowState state = new_settings_state({}, {});
+  state.live_settings = [&live] { return live; };
+  auto host = std::make_shared<FakeSettingsHost>();
+  host->update = account::state::Checking{};
+  state.host = host;
+
+  apply_save_result(state, true, core::Settings{}, Clock::now());
+  EXPECT_EQ(host->permission_reads, 0);
+  EXPECT_TRUE(std::holds_alternative<account::state::Idle>(state.update_state));
+
+  apply_save_result(state, false, core::Settings{}, Clock::now());
+  EXPECT_EQ(state.settings, live);
+  EXPECT_EQ(state.ui_language, i18n::resolve_ui_language("de"));
+  EXPECT_EQ(host->permission_reads, 1);
+  EXPECT_TRUE(std::holds_alternative<account::state::Checking>(state.update_state));
+}
+
 TEST(SettingsTick, FirstTickHandsTheFontsOverThenQuiet) {
   auto sent = std::make_shared<Sent>();
   SettingsWindowState state = state_with(sent);
@@ -356,14 +376,26 @@ TEST(SettingsHostCalls, LeaveTheUiThreadUnlessTheHostWantsThemInline) {
     host->inline_calls = inline_calls;
     SettingsWindowState state = new_settings_state({}, {});
     state.host = host;
+    int speech_asks = 0;
+    host->speech = [&speech_asks] {
+      ++speech_asks;
+      return std::optional<speech::SpeechService>{};
+    };
     std::vector<SettingsJob> queued;
     state.job_runner = [&queued](SettingsJob job) { queued.push_back(std::move(job)); };
     initial_status_load(state);
     EXPECT_EQ(queued.empty(), inline_calls);
     EXPECT_EQ(state.cli_link.has_value(), inline_calls);
-    for (SettingsJob& job : queued)
-      if (SettingsUiStep step = job()) step(state);
+    // An applied answer may start further jobs.
+    while (!queued.empty()) {
+      std::vector<SettingsJob> now = std::move(queued);
+      queued.clear();
+      for (SettingsJob& job : now)
+        if (SettingsUiStep step = job()) step(state);
+    }
     EXPECT_TRUE(state.cli_link);
+    // The voice pages' provider statuses come with the first answers too.
+    EXPECT_GT(speech_asks, 0);
     EXPECT_TRUE(state.skill_status);
     EXPECT_EQ(state.login_item, LoginItemState::off);
     EXPECT_EQ(state.permission_rows.size(),

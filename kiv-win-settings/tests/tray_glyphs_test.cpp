@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "oskel-image/svg.h"
 
 namespace kiv::settings_window {
@@ -45,6 +47,22 @@ TEST(TrayGlyphs, ColourIsTheTextForTheSelectedStyleAndAMixForTheOthers) {
   palette.text = {0, 0, 0, 1};
   palette.surface = {1, 1, 1, 1};
   EXPECT_EQ(tray_glyph_colour(palette, false), "#404040");
+  // A mid grey stays itself: the palette's channels are sRGB already and
+  // are not encoded once more. Mixed: 0.75 × 128 + 0.25 × 255 = 159.75.
+  palette.text = {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};
+  EXPECT_EQ(tray_glyph_colour(palette, true), "#808080");
+  EXPECT_EQ(tray_glyph_colour(palette, false), "#a0a0a0");
+}
+
+TEST(TrayGlyphs, TheSelectedGlyphIsExactlyEachThemesTextColour) {
+  for (const std::string_view theme : {"paper", "ink", "midnight", "moss", "rose", "mono"})
+    for (const bool dark : {false, true}) {
+      const ui::PaletteCodes codes = ui::palette_codes(theme, "amber", dark, 50);
+      char text[8];
+      std::snprintf(text, sizeof text, "#%06x", codes[3]);
+      EXPECT_EQ(tray_glyph_colour(ui::palette_by_theme_name(theme, "amber", dark, 50), true), text)
+          << theme << (dark ? " dark" : " light");
+    }
 }
 
 }  // namespace

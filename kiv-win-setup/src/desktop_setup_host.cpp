@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "base/app_identity.h"
 #include "base/child_process.h"
+#include "base/detached_thread.h"
 #include "base/running_executable.h"
 #include "base/utf8.h"
 #include "kiv-core/onboarding.h"
@@ -22,7 +22,7 @@ class DesktopSetupHost final : public SetupHost {
  public:
   explicit DesktopSetupHost(DesktopHostParts parts) : m_parts(std::move(parts)) {}
 
-  void spawn_task(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
+  void spawn_task(std::function<void()> task) override { spawn_detached(std::move(task)); }
 
   core::PermissionStatus permission_status(bool screen_asked) override {
     if (m_parts.permissions) return m_parts.permissions(screen_asked);
@@ -59,10 +59,10 @@ class DesktopSetupHost final : public SetupHost {
 
   // The openers wait for their program; the UI thread must not.
   void open_url(const std::string& url) override {
-    std::thread([url] { (void)shell::open_path(url); }).detach();
+    spawn_detached([url] { (void)shell::open_path(url); });
   }
   void open_folder(const std::string& path) override {
-    std::thread([path] { (void)shell::open_path(path); }).detach();
+    spawn_detached([path] { (void)shell::open_path(path); });
   }
 
   void restart() override {

@@ -31,8 +31,10 @@ oskel::WindowScene scene(std::string_view name) {
           }};
 }
 
+// Every text box of the pages: Enter and Escape typed into one stay with
+// it instead of moving the walk-through.
 bool text_field_focused(const OnboardState& state) {
-  return state.try_text.focused;
+  return state.try_text.focused || state.vault_path_entry.focused;
 }
 
 }  // namespace

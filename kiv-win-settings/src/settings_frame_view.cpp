@@ -43,6 +43,7 @@ Element page_row(const SettingsWindowState& state, const SettingsView& view,
   const oskel::Color text = current ? view.palette.text : with_alpha(view.palette.text, 0.9f);
   Element row = Element()
                     .key("nav-" + std::string(info.id))
+                    .kind_name("button")
                     .row()
                     .height(28)
                     .padding_x(6)
@@ -52,6 +53,7 @@ Element page_row(const SettingsWindowState& state, const SettingsView& view,
                     .label(title)
                     .focusable()
                     .focus_option(current)
+                    .follow_focus()
                     .focus_ring(with_alpha(view.palette.accent, 0.6f), 2, 0)
                     .cursor(oskel::CursorKind::Pointer)
                     .child(page_tile(info))
@@ -63,7 +65,7 @@ Element page_row(const SettingsWindowState& state, const SettingsView& view,
                           if (cx.requests) select_settings_page(s, page, *cx.requests);
                         });
   if (current) return ui::fade_gradient(std::move(row), view.palette);
-  return row;
+  return std::move(row).second_fill(with_alpha(view.palette.text, 0.06f));
 }
 
 Element search_box(const SettingsWindowState& state, const SettingsView& view) {
@@ -80,7 +82,17 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
                       .label(placeholder)
                       .hint(placeholder)
                       .edits<SettingsWindowState>(
-                          [](SettingsWindowState& s) -> oskel::EditModel& { return s.search; });
+                          [](SettingsWindowState& s) -> oskel::EditModel& { return s.search; })
+                      .on_field_key(oskel::KeyHandler(
+                          [](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+                            oskel::WindowRequests scratch;
+                            oskel::WindowRequests& requests =
+                                access.context && access.context->requests
+                                    ? *access.context->requests
+                                    : scratch;
+                            return search_field_keys(
+                                oskel::resolve_state<SettingsWindowState>(access), key, requests);
+                          }));
   if (field.edit_binding) field.edit_binding->hint_color = p.muted;
   Element box = ui::margins(Element().key("search-box").row(), 12, 12, std::nullopt, 12)
                     .height(28)
@@ -94,11 +106,13 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
                                .color(p.muted)
                                .absolute(8.0f, std::nullopt, std::nullopt, std::nullopt))
                     .child(std::move(field));
-  if (state.search.focused) box = std::move(box).focus_ring(with_alpha(p.accent, 0.5f), 3, 0);
+  // The box itself never takes focus: its ring follows the field inside.
+  if (state.search.focused) box = std::move(box).outline(with_alpha(p.accent, 0.5f), 3, 0);
   if (!state.search.text.empty())
     box = std::move(box).child(
         Element()
             .key("search-clear")
+            .kind_name("button")
             .size(20, 20)
             .radius(5)
             .centred()
@@ -217,6 +231,7 @@ Element search_results(const SettingsWindowState& state, const SettingsView& vie
     Element row =
         Element()
             .key("hit-" + std::string(info.id) + "-" + hit.id)
+            .kind_name("button")
             .row()
             .padding_x(8)
             .padding_y(6)
@@ -227,7 +242,8 @@ Element search_results(const SettingsWindowState& state, const SettingsView& vie
             .child(page_tile(info))
             .child(std::move(texts))
             .on_hover_change<SettingsWindowState>(
-                [i](SettingsWindowState& s, HandlerContext&, Point) {
+                [i](SettingsWindowState& s, HandlerContext&, Point hovered) {
+                  if (hovered.x < 0.5f) return;  // leaving keeps the highlight
                   s.search_highlight = i;
                   s.search_query = s.search.text;
                 })
@@ -235,7 +251,8 @@ Element search_results(const SettingsWindowState& state, const SettingsView& vie
                 [page = info.page, id = hit.id](SettingsWindowState& s, HandlerContext& cx, Point) {
                   if (cx.requests) jump_to_search_hit(s, page, id, *cx.requests, Clock::now());
                 });
-    if (lit) row = std::move(row).background(p.accent);
+    row = lit ? std::move(row).background(p.accent)
+              : std::move(row).second_fill(with_alpha(p.text, 0.06f));
     list = std::move(list).child(std::move(row));
   }
   return list;

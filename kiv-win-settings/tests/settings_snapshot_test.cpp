@@ -55,6 +55,14 @@ bool differs(const Png& a, const Png& b, std::uint32_t x0, std::uint32_t y0, std
   return false;
 }
 
+struct Box {
+  std::uint32_t x0, y0, x1, y1;
+};
+
+bool differs(const Png& a, const Png& b, const Box& box) {
+  return differs(a, b, box.x0, box.y0, box.x1, box.y1);
+}
+
 class SettingsSnapshot : public ::testing::Test {
  protected:
   void SetUp() override { kiv::testkit::use_software_gpu(); }
@@ -122,9 +130,6 @@ TEST_F(SettingsSnapshot, GeneralPageAtTheDefaultSize) {
 // under the pointer, and only the one the pointer is over.
 TEST_F(SettingsSnapshot, ButtonsAndDropdownsLightenUnderThePointer) {
   const Png plain = snap("general");
-  struct Box {
-    std::uint32_t x0, y0, x1, y1;
-  };
   const Box dropdown{606, 192, 700, 212}, button{622, 242, 738, 260};
   script = R"({"events": [{"type": "move", "key": "language-select", "t": 0.1}]})";
   const Png over_dropdown = snap("general");
@@ -134,6 +139,68 @@ TEST_F(SettingsSnapshot, ButtonsAndDropdownsLightenUnderThePointer) {
   const Png over_button = snap("general");
   EXPECT_TRUE(differs(plain, over_button, button.x0, button.y0, button.x1, button.y1));
   EXPECT_FALSE(differs(plain, over_button, dropdown.x0, dropdown.y0, dropdown.x1, dropdown.y1));
+}
+
+// The page rows take a faint fill under the pointer; the current page's row
+// keeps its own tint.
+TEST_F(SettingsSnapshot, PageRowsLightenUnderThePointerButNotTheCurrentOne) {
+  const Png plain = snap("general");
+  const Box general_row{30, 102, 200, 124}, capture_row{30, 131, 200, 153};
+  script = R"({"events": [{"type": "move", "key": "nav-capture", "t": 0.1}]})";
+  const Png over_capture = snap("general");
+  EXPECT_TRUE(differs(plain, over_capture, capture_row));
+  EXPECT_FALSE(differs(plain, over_capture, general_row));
+  script = R"({"events": [{"type": "move", "key": "nav-general", "t": 0.1}]})";
+  const Png over_general = snap("general");
+  EXPECT_FALSE(differs(plain, over_general, general_row));
+  EXPECT_FALSE(differs(plain, over_general, capture_row));
+}
+
+// The search results while a query is typed: the pointer moving onto a row
+// highlights it, the arrow keys in the field move on from there, and the
+// pointer leaving the row takes nothing back.
+TEST_F(SettingsSnapshot, TheHighlightFollowsThePointerOntoARowAndTheKeysFromThere) {
+  const std::string query = "capture";
+  const std::vector<core::SettingsSearchEntry> results = [&] {
+    SettingsWindowState state = new_settings_state({}, {});
+    state.search.text = query;
+    return current_search_results(state);
+  }();
+  ASSERT_GE(results.size(), 3u);
+  const std::string second =
+      "hit-" + std::string(settings_page_table().at(results[1].page).id) + "-" + results[1].id;
+  const auto searching = [query](std::optional<std::size_t> highlight) {
+    return [query, highlight](SettingsWindowState& state) {
+      state.search.text = query;
+      state.search.focused = true;
+      if (!highlight) return;
+      state.search_query = query;
+      state.search_highlight = *highlight;
+    };
+  };
+  // The results below the search box, clear of the field's caret.
+  const Box results_area{12, 80, 220, 400};
+  const Png first = snap("search-first", {}, searching(std::nullopt));
+  const Png third = snap("search-third", {}, searching(2));
+  ASSERT_TRUE(differs(first, third, results_area));
+  script = R"({"events": [{"type": "move", "key": ")" + second +
+           R"(", "t": 0.1}, {"type": "key", "name": "Down", "t": 0.3},)"
+           R"( {"type": "move", "at": [500, 400], "t": 0.5}]})";
+  const Png moved = snap("search-moved", {}, searching(std::nullopt));
+  EXPECT_FALSE(differs(moved, third, results_area));
+}
+
+// The focused search box wears a wide accent ring outside its border.
+TEST_F(SettingsSnapshot, TheFocusedSearchBoxIsRinged) {
+  const auto focus = [](bool focused) {
+    return [focused](SettingsWindowState& state) { state.search.focused = focused; };
+  };
+  const Png quiet = snap("search-quiet", {}, focus(false));
+  const Png focused = snap("search-focused", {}, focus(true));
+  // Just above the box's top edge, across its middle.
+  EXPECT_TRUE(differs(quiet, focused, Box{60, 42, 150, 44}));
+  // Inside the results list nothing changes.
+  EXPECT_FALSE(differs(quiet, focused, Box{30, 100, 200, 400}));
 }
 
 TEST_F(SettingsSnapshot, PrivacyPageShowsUsageDataAndPermissionCards) {

@@ -907,6 +907,11 @@ Element&& Element::group_follows_default(bool on) && {
   return std::move(*this);
 }
 
+Element&& Element::follow_focus() && {
+  callbacks_of(*this).focus_flags.follow_focus = true;
+  return std::move(*this);
+}
+
 Element&& Element::focus_successor(std::string key) && {
   callbacks_of(*this).focus_successor = std::move(key);
   return std::move(*this);

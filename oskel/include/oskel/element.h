@@ -424,6 +424,9 @@ struct Element {
   // On a focus group: after each commit focus on another member moves to
   // the member marked `focus_option(true)`; a text field keeps it.
   Element&& group_follows_default(bool on = true) &&;
+  // Arrow, Home, End or typed-letter navigation inside its focus group that
+  // lands on it also presses it, so what the press shows follows the keys.
+  Element&& follow_focus() &&;
   // When this element disappears while focus is inside it (or was last
   // there), focus moves into the element keyed `key`.
   Element&& focus_successor(std::string key) &&;

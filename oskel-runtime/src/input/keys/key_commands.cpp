@@ -161,7 +161,8 @@ bool group_keys(WindowRuntimeCore& runtime, uint32_t focused, uint32_t group, co
   const uint32_t m = members[*chosen];
   focus_and_reveal(runtime, m, requests);
   const RetainedNode& member = runtime.tree.nodes[m];
-  const bool follows = g.callbacks && g.callbacks->focus_flags.group_follows_default;
+  const bool follows = (g.callbacks && g.callbacks->focus_flags.group_follows_default) ||
+                       (member.callbacks && member.callbacks->focus_flags.follow_focus);
   if ((kind_is(member, {"tab", "radio"}) || follows) && !repeat)
     if (const EventHandler* press = press_handler(member))
       call_press_handler(runtime, *press, {}, requests);

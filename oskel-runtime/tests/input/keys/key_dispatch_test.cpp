@@ -264,6 +264,44 @@ TEST(KeyDispatch, TypeaheadCyclesAndRestartsAfterAPause) {
   EXPECT_EQ(f.core().focus.focused_path, f.path_of("c"));
 }
 
+// Rows marked to follow focus are pressed when the arrows, Home, End or a
+// typed letter bring focus onto them; a row without the mark and Tab into
+// the group only move the focus.
+TEST(KeyDispatch, ArrowsPressTheRowsThatFollowFocus) {
+  KeyFixture f;
+  auto row = [](const char* k, bool follows) {
+    Element e = Element().key(k).size(100, 20).focusable().name(k).on_press<KeyState_>(
+        [k](KeyState_& s, HandlerContext&, Point) { s.calls.push_back(k); });
+    return follows ? std::move(e).follow_focus() : std::move(e);
+  };
+  f.commit([&](Cx&) {
+    Element list = Element().key("list").kind_name("list").focus_group();
+    list = std::move(list)
+               .child(row("apple", true))
+               .child(row("banana", true))
+               .child(row("cherry", false))
+               .child(row("damson", true));
+    return Element().child(Element().key("before").size(40, 20).focusable()).child(std::move(list));
+  });
+  f.focus("before");
+  f.press(named(KeyKind::tab));
+  f.apply();
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("apple"));
+  f.press(named(KeyKind::down));
+  f.press(named(KeyKind::down));
+  f.apply();
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("cherry"));
+  f.press(named(KeyKind::down));
+  f.apply();
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("damson"));
+  f.press(named(KeyKind::home));
+  f.press(typed("b"));
+  f.press(named(KeyKind::end));
+  f.apply();
+  const std::vector<std::string> want{"banana", "damson", "apple", "banana", "damson"};
+  EXPECT_EQ(f.app().calls, want);
+}
+
 TEST(KeyDispatch, EachReleaseReachesOneHandlerOnce) {
   KeyFixture f;
   KeyHandler release = on_key_state<KeyState_>([](KeyState_& s, const KeyInput& k) {

@@ -83,16 +83,15 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
                       .hint(placeholder)
                       .edits<SettingsWindowState>(
                           [](SettingsWindowState& s) -> oskel::EditModel& { return s.search; })
-                      .on_field_key(oskel::KeyHandler(
-                          [](const oskel::StateAccess& access, const oskel::KeyInput& key) {
-                            oskel::WindowRequests scratch;
-                            oskel::WindowRequests& requests =
-                                access.context && access.context->requests
-                                    ? *access.context->requests
-                                    : scratch;
-                            return search_field_keys(
-                                oskel::resolve_state<SettingsWindowState>(access), key, requests);
-                          }));
+                      .on_field_key(oskel::KeyHandler([](const oskel::StateAccess& access,
+                                                         const oskel::KeyInput& key) {
+                        oskel::WindowRequests scratch;
+                        oskel::WindowRequests& requests = access.context && access.context->requests
+                                                              ? *access.context->requests
+                                                              : scratch;
+                        return search_field_keys(oskel::resolve_state<SettingsWindowState>(access),
+                                                 key, requests);
+                      }));
   if (field.edit_binding) field.edit_binding->hint_color = p.muted;
   Element box = ui::margins(Element().key("search-box").row(), 12, 12, std::nullopt, 12)
                     .height(28)

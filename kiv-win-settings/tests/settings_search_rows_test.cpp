@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kiv-win-settings/settings_logic.h"
 #include "kiv-ui/palette.h"
+#include "kiv-win-settings/settings_logic.h"
 #include "kiv-win-settings/settings_view.h"
 #include "oskel-runtime/window_requests.h"
 #include "testkit_elements/find_keyed.h"
@@ -59,9 +59,9 @@ TEST(SettingsSidebar, PageRowsAreButtonsNamedByTheirTitlesThatFollowTheKeys) {
     const char* key;
     const char* title;
   };
-  const Row rows[] = {{"nav-general", "General"},      {"nav-capture", "Capture"},
-                      {"nav-voice", "Voice & AI"},     {"nav-appearance", "Appearance"},
-                      {"nav-menubar", "System tray"},  {"nav-vault", "Vault & Agents"},
+  const Row rows[] = {{"nav-general", "General"},     {"nav-capture", "Capture"},
+                      {"nav-voice", "Voice & AI"},    {"nav-appearance", "Appearance"},
+                      {"nav-menubar", "System tray"}, {"nav-vault", "Vault & Agents"},
                       {"nav-privacy", "Privacy"}};
   for (const Row& want : rows) {
     const oskel::Element* row = find_keyed(sidebar, want.key);
@@ -91,7 +91,8 @@ TEST(SettingsSidebar, ResultRowsAndTheClearButtonAreButtonsAndTheFocusedBoxIsRin
   const auto& table = settings_page_table();
   const oskel::Element sidebar = settings_sidebar_view(state, view);
   for (std::size_t i = 0; i < results.size(); ++i) {
-    const std::string key = "hit-" + std::string(table.at(results[i].page).id) + "-" + results[i].id;
+    const std::string key =
+        "hit-" + std::string(table.at(results[i].page).id) + "-" + results[i].id;
     const oskel::Element* row = find_keyed(sidebar, key);
     ASSERT_TRUE(row) << key;
     EXPECT_EQ(row->kind, "button") << key;

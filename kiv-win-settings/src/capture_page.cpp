@@ -308,11 +308,12 @@ Element capture_page(const SettingsWindowState& state, const SettingsView& view)
     SettingRow row = setting_row("dictate", label, view);
     // Another program dictating on the same held key matters more than any
     // notice about this row.
-    row.hint = state.hold_conflicts.empty()
+    row.hint = state.recording_apps.empty()
                    ? hint_or_notice(state, view, "dictate",
                                     row_hint(state, keys::kDictateSlot, "settings.dictateRowHint"))
-                   : notice_text(
-                         t(state, "fnConflict.app", {{"name", state.hold_conflicts.front()}}), view)
+                   : notice_text(t(state, "fnConflict.app",
+                                   {{"name", state.recording_apps.front().display_name}}),
+                                 view)
                          .key("dictate-conflict");
     row.controls.push_back(chord_field(state, view, keys::kDictateSlot, label, false));
     dictate.push_back(setting_row_finish(std::move(row), state, view));

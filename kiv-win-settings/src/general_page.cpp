@@ -173,12 +173,14 @@ Element general_page(const SettingsWindowState& state, const SettingsView& view)
               });
 
   std::vector<Element> startup;
+  // An entry that could not be written stays pressable: the next press asks
+  // the host again, and the hint says what it needs meanwhile.
   const bool login_unavailable = state.login_item == LoginItemState::unavailable;
   startup.push_back(
       row(state, view, "login", "settings.login",
           login_unavailable ? "settings.loginNeeds" : "settings.loginHint",
-          one(setting_switch(view, "login-switch", state.login_item == LoginItemState::on,
-                             login_unavailable, &login_switch_press))));
+          one(setting_switch(view, "login-switch", state.login_item == LoginItemState::on, false,
+                             &login_switch_press))));
   startup.push_back(
       row(state, view, "language", "settings.language", "", one(std::move(combobox))));
   startup.push_back(row(

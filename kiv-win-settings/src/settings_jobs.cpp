@@ -21,13 +21,12 @@ void run_settings_job(SettingsWindowState& state, SettingsJob job) {
   if (SettingsUiStep step = job()) step(state);
 }
 
-void refresh_hold_conflicts(SettingsWindowState& state) {
+void refresh_recording_apps(SettingsWindowState& state) {
   if (!state.host) return;
   run_settings_job(state, [host = state.host]() -> SettingsUiStep {
-    std::vector<std::string> names;
-    for (const RecordingAppEntry& app : host->list_recording_apps())
-      names.push_back(app.display_name);
-    return [names = std::move(names)](SettingsWindowState& state) { state.hold_conflicts = names; };
+    return [apps = host->list_recording_apps()](SettingsWindowState& state) {
+      state.recording_apps = apps;
+    };
   });
 }
 
@@ -69,7 +68,7 @@ void initial_status_load(SettingsWindowState& state) {
     });
   });
   refresh_update_status(state);
-  refresh_hold_conflicts(state);
+  refresh_recording_apps(state);
   run_settings_job(state, [host = state.host]() {
     return SettingsUiStep(
         [skill = host->agent_skill_status()](SettingsWindowState& s) { s.skill_status = skill; });

@@ -141,7 +141,7 @@ void refresh_from_app(SettingsWindowState& state) {
 void settings_focus_changed(SettingsWindowState& state, bool focused) {
   if (!focused) return;
   refresh_from_app(state);
-  refresh_hold_conflicts(state);
+  refresh_recording_apps(state);
   refresh_provider_statuses(state);
 }
 

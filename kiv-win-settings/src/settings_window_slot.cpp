@@ -125,7 +125,7 @@ void show_settings_at(oskel::WindowAppHandle& app, std::optional<std::string> se
         if (!frames.core().frame.active) settings_closed(frames.state());
         refresh_from_app(frames.state());
         refresh_provider_statuses(frames.state());
-        refresh_hold_conflicts(frames.state());
+        refresh_recording_apps(frames.state());
         apply_show_request(frames.state(), std::move(section), requests);
       });
   app.activate();

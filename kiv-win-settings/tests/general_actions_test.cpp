@@ -210,28 +210,27 @@ TEST(GeneralPage, UpdatesRowFollowsTheUpdaterState) {
   EXPECT_EQ(replay->opacity_value, 1.0f);
 }
 
-TEST(GeneralPage, LoginSwitchShowsTheEntryAndDimsWhenItCannotBeWritten) {
+TEST(GeneralPage, LoginSwitchShowsTheEntryAndStaysPressableWhenItCannotBeWritten) {
   SettingsView view;
   view.palette = ui::palette_by_theme_name("paper", "amber", false, 50);
   struct Case {
     LoginItemState login;
     bool on;
-    bool usable;
     std::string_view hint_key;
   };
   for (const Case& c :
-       std::vector<Case>{{LoginItemState::unknown, false, true, "settings.loginHint"},
-                         {LoginItemState::on, true, true, "settings.loginHint"},
-                         {LoginItemState::off, false, true, "settings.loginHint"},
-                         {LoginItemState::unavailable, false, false, "settings.loginNeeds"}}) {
+       std::vector<Case>{{LoginItemState::unknown, false, "settings.loginHint"},
+                         {LoginItemState::on, true, "settings.loginHint"},
+                         {LoginItemState::off, false, "settings.loginHint"},
+                         {LoginItemState::unavailable, false, "settings.loginNeeds"}}) {
     SCOPED_TRACE(static_cast<int>(c.login));
     SettingsWindowState state = new_settings_state({}, {});
     state.login_item = c.login;
     const oskel::Element page = general_page(state, view);
     const oskel::Element* track = find_key(page, "login-switch");
     ASSERT_TRUE(track);
-    EXPECT_EQ(static_cast<bool>(track->callbacks), c.usable);
-    EXPECT_EQ(track->opacity_value, c.usable ? 1.0f : 0.5f);
+    EXPECT_TRUE(track->callbacks);
+    EXPECT_EQ(track->opacity_value, 1.0f);
     const oskel::Element* row = find_key(page, "row-login");
     ASSERT_TRUE(row);
     EXPECT_EQ(track->background_color == view.palette.accent, c.on);

@@ -452,14 +452,14 @@ TEST_F(SettingsSnapshot, TheModelPickerGroupsRecommendedModelsInItsPopup) {
 
 TEST_F(SettingsSnapshot, AnotherDictationProgramReplacesTheDictateHint) {
   size = std::pair{794.0f, 800.0f};
-  const auto capture = [](std::vector<std::string> conflicts) {
-    return [conflicts](SettingsWindowState& state) {
+  const auto capture = [](std::vector<RecordingAppEntry> apps) {
+    return [apps](SettingsWindowState& state) {
       state.page = SettingsPage::capture;
-      state.hold_conflicts = conflicts;
+      state.recording_apps = apps;
     };
   };
   const Png quiet = snap("capture-quiet", {}, capture({}));
-  const Png conflict = snap("capture-conflict", {}, capture({"Wispr Flow"}));
+  const Png conflict = snap("capture-conflict", {}, capture({{"wispr-flow", "Wispr Flow"}}));
   // Only the dictation section, at the bottom, changes.
   EXPECT_FALSE(differs(quiet, conflict, 250, 60, 760, 520));
   EXPECT_TRUE(differs(quiet, conflict, 250, 540, 760, 800));

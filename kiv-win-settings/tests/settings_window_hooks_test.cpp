@@ -44,7 +44,7 @@ TEST(SettingsWindowHooks, GainingFocusTakesTheLiveSettingsAgain) {
   EXPECT_EQ(state.settings.locale, "de");
   EXPECT_EQ(state.ui_language, i18n::resolve_ui_language("de"));
   EXPECT_EQ(host->permission_reads, 1);
-  EXPECT_EQ(state.hold_conflicts, std::vector<std::string>{"Zoom"});
+  EXPECT_EQ(state.recording_apps, (std::vector<RecordingAppEntry>{{"zoom", "Zoom"}}));
   EXPECT_TRUE(std::holds_alternative<account::state::Checking>(state.update_state));
 }
 

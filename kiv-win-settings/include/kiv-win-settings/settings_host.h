@@ -18,6 +18,7 @@
 #include "kiv-core/skill.h"
 #include "kiv-shell/cli_link.h"
 #include "kiv-speech/local/speech_service.h"
+#include "kiv-win-settings/recording_app_entry.h"
 
 namespace kiv::settings_window {
 
@@ -38,12 +39,6 @@ enum class LoginItemError : std::uint8_t {
 };
 
 enum class UpdateActionKind : std::uint8_t { check = 0, download = 1, install = 2 };
-
-struct RecordingAppEntry {
-  std::string id;
-  std::string display_name;
-  bool operator==(const RecordingAppEntry&) const = default;
-};
 
 // Every operation may be called from the UI thread or a worker thread.
 class SettingsHost {

@@ -21,7 +21,7 @@ std::optional<speech::SpeechService> host_speech_service(
     const std::shared_ptr<const SettingsHost>& host);
 
 // Reads the programs recording audio again.
-void refresh_hold_conflicts(SettingsWindowState& state);
+void refresh_recording_apps(SettingsWindowState& state);
 // Asks the host for the permission rows again.
 void refresh_permissions(SettingsWindowState& state);
 // A permission row's button: the host asks for the permission, then the

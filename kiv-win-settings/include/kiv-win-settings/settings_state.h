@@ -30,6 +30,7 @@
 #include "kiv-speech/local/local_model.h"
 #include "kiv-speech/local/model_list.h"
 #include "kiv-speech/local/model_store.h"
+#include "kiv-win-settings/recording_app_entry.h"
 #include "kiv-win-settings/settings_images.h"
 #include "oskel/edit_model.h"
 
@@ -193,8 +194,8 @@ struct SettingsWindowState {
   // At most one recording at a time: a capture shortcut or an in-app key.
   std::optional<CaptureRecording> capture_recording;
   std::optional<keys::KeyBindingAction> recording_action;
-  // Other programs seen dictating on a held key, by display name.
-  std::vector<std::string> hold_conflicts;
+  // Other programs seen recording audio, which may dictate on a held key.
+  std::vector<RecordingAppEntry> recording_apps;
   // Set on Wayland, where the desktop portal binds the capture shortcuts.
   bool portal_shortcuts = false;
   std::optional<SettingsMenu> settings_menu;

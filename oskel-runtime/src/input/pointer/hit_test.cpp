@@ -181,8 +181,11 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
     const RetainedNode& node = runtime.tree.nodes[index];
     const bool scope_root = node.props && node.props->modal();
     const bool move_area = node.props && node.props->window_move_area;
-    if (node_has_pointer_slots(node) || node_edits_text(node) || node.kind == "textbox" ||
-        move_area || node_focusable(node) || scope_root || plain_selectable_text(node)) {
+    // A button is a target even before it has a press handler of its own,
+    // so a press on it never falls through to what lies beneath.
+    const bool control = node.kind == "button" || node.kind == "textbox";
+    if (node_has_pointer_slots(node) || node_edits_text(node) || control || move_area ||
+        node_focusable(node) || scope_root || plain_selectable_text(node)) {
       return index;
     }
   }

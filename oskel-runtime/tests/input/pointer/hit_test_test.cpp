@@ -61,6 +61,18 @@ TEST(HitTest, ExcludedNodesLetTheOneBelowWin) {
   EXPECT_EQ(target_at(f, 10, 10), "#0/under");
 }
 
+TEST(HitTest, AButtonWithoutAHandlerStillCoversWhatLiesBeneath) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element()
+        .child(Element().key("under").size(100, 100).absolute(0, 0, {}, {}).on_press(noop()))
+        .child(Element().key("button").kind_name("button").size(50, 50).absolute(0, 0, {}, {}))
+        .child(Element().key("plain").size(50, 50).absolute(50, 0, {}, {}));
+  });
+  EXPECT_EQ(target_at(f, 10, 10), "#0/button");
+  EXPECT_EQ(target_at(f, 60, 10), "#0/under");  // a plain group lets the press through
+}
+
 TEST(HitTest, LocalPositionOfAShrunkNodeStaysFinite) {
   PointerFixture f;
   f.show([](Cx&) {

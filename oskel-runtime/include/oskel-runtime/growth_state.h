@@ -10,23 +10,13 @@
 #include <vector>
 
 #include "oskel-motion/growth_follower.h"
+#include "oskel-runtime/follower_offset.h"
 #include "oskel-runtime/node_id_map.h"
 
 namespace oskel {
 
 // A row's animated extent: a value that follows the row's measured size.
 using ScrollFollower = GrowthFollower;
-
-// A row's content sliding back to its place: `offset` points from it,
-// moving at `velocity`; `start` is the row's extent when the slide was last
-// scaled to it.
-struct RowSlide {
-  bool active = false;
-  float start = 0;
-  NodeId row = 0;
-  float offset = 0;
-  float velocity = 0;
-};
 
 struct GrowthState {
   std::vector<NodeId> member_rows;  // stack order
@@ -46,7 +36,8 @@ struct GrowthState {
   bool busy = false;     // some row moved in the last step
   // The vertical displacement of rows moving in a reorder.
   std::unordered_map<NodeId, float> reorder_offsets;
-  std::vector<RowSlide> slides;
+  // Per-row content slides, keyed by the row's NodeId.
+  std::vector<FollowerOffset> slides;
 };
 
 struct GrowthRows {

@@ -6,15 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace oskel {
+#include "oskel-runtime/follower_offset.h"
 
-struct FollowerOffset {
-  bool reanchored = false;  // re-scaled in the last call
-  float anchor = 0;         // range start at the last re-scaling
-  uint64_t item = 0;
-  float offset = 0;    // distance from the goal (0)
-  float velocity = 0;  // per second
-};
+namespace oskel {
 
 inline constexpr float kFollowerStep = 1.0f / 240;
 

@@ -10,6 +10,7 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "scroll/follower_offsets.h"
 
 namespace oskel {
 namespace {
@@ -107,34 +108,12 @@ void apply_exit_shift(WindowRuntimeCore& runtime, const ExitShift& shift) {
 
 }  // namespace
 
-bool step_row_slides(std::vector<RowSlide>& slides, NodeId row, const ScrollFollower& follower,
-                     const GrowthSpec& spec, uint32_t steps) {
-  const double omega = 2 * 3.141592653589793 / std::max(double{spec.duration}, 1e-3);
-  const double damping = 2 * omega * (1 - std::clamp(double{spec.bounce}, 0.0, 1.0));
-  bool moving = false;
-  for (RowSlide& slide : slides) {
-    if (slide.row != row || !slide.active) continue;
-    // The content slides within the row: a row that grew or shrank since
-    // scales the slide with it.
-    if (std::fabs(follower.value - slide.start) > 1.0f / 64) {
-      if (slide.start > 0) slide.offset *= follower.value / slide.start;
-      slide.start = follower.value;
-    }
-    double offset = slide.offset, velocity = slide.velocity;
-    for (uint32_t i = 0; i < steps; ++i) {
-      velocity += (-omega * omega * offset - damping * velocity) * kStep;
-      offset += velocity * kStep;
-    }
-    slide.offset = static_cast<float>(offset);
-    slide.velocity = static_cast<float>(velocity);
-    if (std::fabs(slide.offset) <= kSettleGap && std::fabs(slide.velocity) <= 0.5f) {
-      slide.offset = slide.velocity = 0;
-      slide.active = false;
-    } else {
-      moving = true;
-    }
-  }
-  return moving;
+bool step_row_slides(std::vector<FollowerOffset>& slides, NodeId row, float before,
+                     const ScrollFollower& follower, const GrowthSpec& spec, uint32_t steps) {
+  // The range a row's content follows is the row's extent moving this frame,
+  // from where it began the steps to where they left it.
+  return step_follower_offsets(slides, row, before, follower.value, steps, spec.duration,
+                               spec.bounce);
 }
 
 void scroll_follow_step(ScrollFollower& follower, const GrowthSpec& spec, bool last_row) {
@@ -277,7 +256,7 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
       g.consumed_growth += std::max(0.0f, f.value - before);
       const bool settled = growth_follower_at_rest(f);
       if (settled) growth.exit_factors.erase(row);
-      const bool sliding = step_row_slides(g.slides, row, f, *spec, steps);
+      const bool sliding = step_row_slides(g.slides, row, before, f, *spec, steps);
       if (!settled || sliding || std::fabs(f.value - before) > 1e-5f) moved_any = true;
       if (f.goal > f.value + kSettleGap) wants_growth = true;
     }
@@ -292,8 +271,8 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
         ++it;
       }
     }
-    std::erase_if(g.slides, [&](const RowSlide& slide) {
-      return std::find(g.member_rows.begin(), g.member_rows.end(), slide.row) ==
+    std::erase_if(g.slides, [&](const FollowerOffset& slide) {
+      return std::find(g.member_rows.begin(), g.member_rows.end(), slide.item) ==
              g.member_rows.end();
     });
     g.growing = !g.pending_retargets.empty() || wants_growth;

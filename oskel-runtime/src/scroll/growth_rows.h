@@ -34,10 +34,10 @@ void sync_growth_rows(WindowRuntimeCore& runtime, bool instant);
 bool step_scroll_followers(WindowRuntimeCore& runtime, float dt);
 
 // Steps the slides of `row` by `steps` steps of 1/240 s on the spring of
-// `spec`, scaling an active slide to the row's extent first when that moved
-// by more than 1/64; true while one still moves.
-bool step_row_slides(std::vector<RowSlide>& slides, NodeId row, const ScrollFollower& follower,
-                     const GrowthSpec& spec, uint32_t steps);
+// `spec`; a re-anchored slide the row's extent moved against (from `before`
+// to the follower's value) is scaled down instead. True while one remains.
+bool step_row_slides(std::vector<FollowerOffset>& slides, NodeId row, float before,
+                     const ScrollFollower& follower, const GrowthSpec& spec, uint32_t steps);
 
 // The animated extent of a growth element: absent unless the node carries a
 // GrowthSpec and has a growth state.

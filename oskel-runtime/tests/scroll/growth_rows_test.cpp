@@ -188,21 +188,23 @@ TEST(GrowthRows, ACollapsingRowMovesTheRequestsHoldingItsHeader) {
   EXPECT_FALSE(f.core().scroll.growth.exit_factors.contains(f.row_id(5)));
 }
 
-TEST(GrowthRows, RowSlidesScaleWithTheirRowAndSettleOnTheSpring) {
+TEST(GrowthRows, RowSlidesShrinkWhenTheRowMovesAgainstThemAndSettleOnTheSpring) {
   ScrollFollower follower;
   follower.value = 20;
-  std::vector<RowSlide> slides{{true, 40, 7, 20, 0}, {true, 40, 8, 20, 0}};
-  // The row halved since the slide began: so does the slide.
-  EXPECT_TRUE(step_row_slides(slides, 7, follower, GrowthSpec{}, 0));
-  EXPECT_EQ(slides[0].offset, 10);
-  EXPECT_EQ(slides[0].start, 20);
-  EXPECT_EQ(slides[1].offset, 20);  // another row's slide waits
-  // A quarter second of a 0.3 s spring is not enough; a second is.
-  EXPECT_TRUE(step_row_slides(slides, 7, follower, GrowthSpec{}, 60));
-  EXPECT_LT(std::fabs(slides[0].offset), 10);
-  EXPECT_FALSE(step_row_slides(slides, 7, follower, GrowthSpec{}, 240));
-  EXPECT_FALSE(slides[0].active);
-  EXPECT_EQ(slides[0].offset, 0);
+  std::vector<FollowerOffset> slides{{true, 0, 7, -10, 0}, {true, 0, 8, -10, 0}};
+  // The row grew from 10 to 20 this frame, 20 since the slide was anchored:
+  // against the offset, which keeps half and is not stepped.
+  EXPECT_TRUE(step_row_slides(slides, 7, 10, follower, GrowthSpec{}, 4));
+  EXPECT_FLOAT_EQ(slides[0].offset, -5);
+  EXPECT_EQ(slides[0].anchor, 10);
+  EXPECT_EQ(slides[1].offset, -10);  // another row's slide waits
+  // Once no longer re-anchored, the offset springs back; a second settles it.
+  slides[0].reanchored = false;
+  EXPECT_TRUE(step_row_slides(slides, 7, 20, follower, GrowthSpec{}, 60));
+  EXPECT_GT(slides[0].offset, -5);
+  EXPECT_FALSE(step_row_slides(slides, 7, 20, follower, GrowthSpec{}, 240));
+  ASSERT_EQ(slides.size(), 1u);
+  EXPECT_EQ(slides[0].item, 8u);
 }
 
 TEST(GrowthRows, ALandingMovesAnUnpinnedViewportButNotAPinnedOne) {

@@ -310,7 +310,12 @@ TEST_F(KivDictation, HoldingControlSuperTypesWhatWasSaidIntoTheFocusedWindow) {
       },
       std::chrono::seconds(60)));
   EXPECT_EQ(window.text, kSentence);
-  const auto requests = provider.requests();
+  // The settings window, built hidden at start, also asks the provider for
+  // its models; one hold sends one recording.
+  auto requests = provider.requests();
+  std::erase_if(requests, [](const kiv::testkit::RecordedRequest& request) {
+    return !request.target.starts_with("/v1/audio/transcriptions");
+  });
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_NE(requests[0].body.find("RIFF"), std::string::npos);
   EXPECT_EQ(requests[0].header("authorization"), "Bearer sk-test-1234");

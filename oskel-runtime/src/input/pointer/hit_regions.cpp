@@ -24,7 +24,7 @@ bool node_is_interactive(const RetainedNode& node) {
   if (node_handler_bits(node) != 0) return true;
   if (node.props && (node.props->drag_out || node.props->canvas || node.props->window_move_area))
     return true;
-  if (node.kind == "textbox") return true;
+  if (node.kind == "textbox" || node.kind == "button") return true;
   if (node.text && node.text->selectable) return true;
   // A modal element's own area belongs to it: a press there stays inside.
   if (node.props && node.props->modal()) return true;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "oskel/constructors.h"
+#include "oskel/edit_marks.h"
 
 namespace oskel {
 
@@ -233,12 +234,14 @@ void element_pill_spans(Element& e) {
   t.pills.clear();
   if (is_plain(s) || s.secure) return;
 
-  for (const EditMark& mark : s.marks) {
-    if (mark.kind != MarkKind::pill) continue;
+  // A pill is one capsule on one line: one that spans a line feed, or does
+  // not sit on whole characters, shows as the plain text it covers.
+  for (size_t i = pill_span_single_line(s.text, s.marks, 0); i < s.marks.size();
+       i = pill_span_single_line(s.text, s.marks, i + 1)) {
+    const EditMark& mark = s.marks[i];
     ByteRange shown;
     if (!s.composition) {
-      shown = {static_cast<uint32_t>(char_boundary_at_or_before(s.text, mark.start)),
-               static_cast<uint32_t>(char_boundary_at_or_before(s.text, mark.end))};
+      shown = {static_cast<uint32_t>(mark.start), static_cast<uint32_t>(mark.end)};
     } else {
       std::vector<ByteRange> ranges = edit_display_ranges(s, mark.start, mark.end);
       if (ranges.size() != 1) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "oskel/edit_marks.h"
 #include "oskel/edit_splice.h"
 #include "oskel/view.h"
 
@@ -167,6 +168,23 @@ TEST(TextBox, PillsKeepOnlyThoseWhoseLengthSurvives) {
   for (const StyleRun& r : box.text->runs)
     coloured |= r.start == 3 && r.end == 7 && r.color == Color{0, 1, 0, 1};
   EXPECT_TRUE(coloured);
+}
+
+TEST(TextBox, APillShowsOnlyOnOneLineAndOnWholeCharacters) {
+  // Each "é" is two bytes: the first at 8 and 9, the second at 13 and 14.
+  const std::string text = "hi @a\nb é @cé";
+  EditModel m = model_with(text, {{MarkKind::pill, "across", 3, 7},    // holds the line feed
+                                  {MarkKind::pill, "split", 8, 9},     // ends inside "é"
+                                  {MarkKind::pill, "kept", 11, 15}});  // "@cé"
+  EXPECT_EQ(pill_span_single_line(text, m.marks, 0), 2u);
+  EXPECT_EQ(pill_span_single_line(text, m.marks, 3), 3u);
+  Element box = with_pill_callbacks(
+      text_box_element(m, TextStyle{}),
+      PillLookFn([](std::string_view, uint32_t, uint32_t) { return PillLook{}; }),
+      PillHandleFn([](std::string_view, float) { return uint64_t(1); }));
+  ASSERT_EQ(box.text->pills.size(), 1u);
+  EXPECT_EQ(box.text->pills[0].start, 11u);
+  EXPECT_EQ(box.text->pills[0].end, 15u);
 }
 
 TEST(TextBox, ExplicitRunsOnPlainTextTakeColouredPillsOnTop) {

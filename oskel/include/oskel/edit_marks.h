@@ -4,7 +4,9 @@
 // formatting without changing text (one undo step each, never merged with
 // typing).
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,12 @@ std::vector<MarkSpec> edit_active_marks(const EditModel& model);
 // What text inserted at p inherits: marks ending at or running over p, one
 // per kind, never pills, nothing at a line start or on a code line.
 std::vector<MarkSpec> edit_marks_for_insert(const EditModel& model, uint64_t p);
+
+// The index of the first pill among `marks` at or after `from` that can be
+// drawn as one capsule: its range lies on character boundaries of `text`
+// and holds no line feed. `marks.size()` when there is none.
+size_t pill_span_single_line(std::string_view text, const std::vector<EditMark>& marks,
+                             size_t from);
 
 // First and last line touched by the selection; a selection ending just
 // after a line feed ends on that line feed's line.

@@ -108,6 +108,11 @@ class EditingSession {
       auto server = testkit::XvfbServer::start("1280x800x24");
       ASSERT_TRUE(server) << server.error().message;
       m_server.emplace(std::move(*server));
+      // Typed text must arrive as typed: on a loaded machine the server can
+      // stall between a key's press and its release for longer than the
+      // repeat delay, and a repeat would change a typed word.
+      auto no_repeat = testkit::run_x11_tool(display(), "xset", {"r", "off"});
+      ASSERT_TRUE(no_repeat) << no_repeat.error().message;
     }
     auto kiv = ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", std::move(arguments),
                                     StdioMode::null, StdioMode::null, StdioMode::inherit});

@@ -142,7 +142,8 @@ TEST(KivSharedNote, TypingBesideAnOutsideWriterLosesNothingAndAKillTearsNothing)
     return gone;
   };
   EXPECT_TRUE(eventually([&] { return missing().empty(); }, std::chrono::seconds(20)))
-      << testing::PrintToString(missing());
+      << testing::PrintToString(missing()) << "\nin:\n"
+      << all_text();
   // A conflict copy is a note of its own, under a name the list shows.
   const std::regex note_name("[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9a-z]{6}\\.md");
   for (const auto& entry : fs::directory_iterator(session.vault())) {

@@ -52,8 +52,13 @@ struct LinkPiece {
 // The HandlerBit word of a node's pointer handlers (0 without any).
 uint64_t node_handler_bits(const RetainedNode& node);
 
-// A node with a pointer handler, a text box, selectable text, or a node
-// that takes focus.
+// A button or a text box: a target for the pointer even before it has a
+// handler of its own. The hit test and the paint's hit regions both ask it,
+// so a press the one routes is one the other has a region for.
+bool node_is_control(const RetainedNode& node);
+
+// A node with a pointer handler, a control, selectable text, or a node that
+// takes focus.
 bool node_is_interactive(const RetainedNode& node);
 
 // The node's hit rectangle: `rect` (x, y, w, h, device pixels) in points,

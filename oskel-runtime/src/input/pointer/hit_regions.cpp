@@ -20,11 +20,15 @@ uint64_t node_handler_bits(const RetainedNode& node) {
          bit(bool(p.on_drag_end), HandlerBit::drag_end);
 }
 
+bool node_is_control(const RetainedNode& node) {
+  return node.kind == "button" || node.kind == "textbox";
+}
+
 bool node_is_interactive(const RetainedNode& node) {
   if (node_handler_bits(node) != 0) return true;
   if (node.props && (node.props->drag_out || node.props->canvas || node.props->window_move_area))
     return true;
-  if (node.kind == "textbox" || node.kind == "button") return true;
+  if (node_is_control(node)) return true;
   if (node.text && node.text->selectable) return true;
   // A modal element's own area belongs to it: a press there stays inside.
   if (node.props && node.props->modal()) return true;

@@ -6,6 +6,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/hit_regions.h"
 
 namespace oskel {
 
@@ -181,11 +182,10 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
     const RetainedNode& node = runtime.tree.nodes[index];
     const bool scope_root = node.props && node.props->modal();
     const bool move_area = node.props && node.props->window_move_area;
-    // A button is a target even before it has a press handler of its own,
-    // so a press on it never falls through to what lies beneath.
-    const bool control = node.kind == "button" || node.kind == "textbox";
-    if (node_has_pointer_slots(node) || node_edits_text(node) || control || move_area ||
-        node_focusable(node) || scope_root || plain_selectable_text(node)) {
+    // A control without a press handler of its own still takes the press, so
+    // it never falls through to what lies beneath.
+    if (node_has_pointer_slots(node) || node_edits_text(node) || node_is_control(node) ||
+        move_area || node_focusable(node) || scope_root || plain_selectable_text(node)) {
       return index;
     }
   }

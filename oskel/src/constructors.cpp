@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "oskel/edit_binding.h"
 #include "oskel/icon_set.h"
 
 namespace oskel {
@@ -94,8 +95,12 @@ Element scroll_box_lines(Element child, uint32_t min_lines, uint32_t max_lines) 
   }
   const uint32_t low = std::max(min_lines, 1u);
   const uint32_t high = std::max(low, max_lines);
-  Element box = Element().key("scroll").shrink(1).min_height(static_cast<float>(low) * line);
+  // A column, so the child keeps its own height and overflows into the scroll
+  // range instead of being stretched to the box.
+  Element box =
+      Element().key("scroll").column().shrink(1).min_height(static_cast<float>(low) * line);
   layout_set_size(box.style, kMaxHeight, static_cast<float>(high) * line);
+  if (child.edit_binding) child.edit_binding->in_line_box = true;
   return std::move(box).scroll().child(std::move(child));
 }
 

@@ -47,7 +47,8 @@ bool keep_caret_in_view(WindowRuntimeCore& runtime) {
   runtime.scroll.caret_seen = std::move(seen);
   for (std::optional<uint32_t> at = node.parent; at; at = runtime.tree.nodes[*at].parent) {
     if (!is_vertical_viewport(runtime.tree.nodes[*at])) continue;
-    return scroll_rect_into_view(runtime, *at, *rect, kCaretRevealMargin);
+    const float margin = node.edit_binding->in_line_box ? 0.0f : kCaretRevealMargin;
+    return scroll_rect_into_view(runtime, *at, *rect, margin);
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "input/fields/caret_blink.h"
+#include "input/fields/caret_reveal.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_build.h"
@@ -30,6 +31,7 @@ struct CaretFixture {
   bool single_line = false;
   bool in_row = false;    // the field is a row of a virtual list
   bool scrolled = false;  // the field sits in a tall scroll view
+  bool line_box = false;  // the field sits in a box two lines high
   CaretFixture() { bind_app_state(window); }
   WindowRuntimeCore& core() { return window.core; }
   EditModel& field() { return window.app.field; }
@@ -39,7 +41,8 @@ struct CaretFixture {
     const bool single = single_line;
     std::function<Element(Cx&)> view = [w, single, this](Cx&) {
       Element box = text_box_element(field(), TextStyle{});
-      box = std::move(box).key("field").size(w, 40).padding(4);
+      box = line_box ? std::move(box).key("field").width(w)
+                     : std::move(box).key("field").size(w, 40).padding(4);
       if (single) box = std::move(box).single_line();
       box = std::move(box).edits<Fields>([](Fields& s) -> EditModel& { return s.field; });
       if (in_row) {
@@ -57,6 +60,7 @@ struct CaretFixture {
                   .child(std::move(box))
                   .child(Element().size(400, 900));
       }
+      if (line_box) box = scroll_box_lines(std::move(box), 2, 2);
       return Element().padding(10).child(std::move(box));
     };
     run_commit(window.core, view, requests);
@@ -150,6 +154,22 @@ TEST(Caret, ASingleLineFieldScrollsItsCaretIntoView) {
       EXPECT_FLOAT_EQ((*rect)[0], left + box.insets[0]);
     }
   }
+}
+
+TEST(Caret, AFieldInALineBoxShowsTheCaretsLineWithoutAMargin) {
+  CaretFixture f;
+  f.line_box = true;
+  f.field() = edit_model_from_str("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+  f.commit();
+  f.focus();
+  f.field().caret = f.field().anchor = 9;  // on the fifth line
+  f.commit();
+  ASSERT_TRUE(keep_caret_in_view(f.core()));
+  const uint32_t view = *find_live_node_by_key(f.core(), "scroll");
+  const RetainedNode& box = f.core().tree.nodes[view];
+  const float line = box.rect[3] / 2;
+  // Lines four and five fill the box exactly.
+  EXPECT_NEAR(viewport_scroll_entry(f.core(), view).y, 3 * line, 0.01);
 }
 
 TEST(Caret, TheCaretShowsWhereItsScrolledFieldShows) {

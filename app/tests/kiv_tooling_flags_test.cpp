@@ -286,19 +286,26 @@ TEST_F(KivToolingFlags, AVideoRunsForItsDuration) {
 TEST_F(KivToolingFlags, ANativeTraceStopsAfterItsFrames) {
   if (m_display.empty()) GTEST_SKIP() << "needs the display the suite runs on";
   setenv("DISPLAY", m_display.c_str(), 1);
-  auto child = kiv::ChildProcess::spawn(
-      {.program = std::string(KIV_BUILD_DIR) + "/app/kiv",
-       .arguments = {"--native", "--trace", path("native.jsonl"), "--frames", "5"},
-       .stdout_mode = kiv::StdioMode::null,
-       .stderr_mode = kiv::StdioMode::null});
-  ASSERT_TRUE(child) << child.error().message;
-  std::optional<kiv::ExitStatus> status = child->wait_for(std::chrono::seconds(90));
-  if (!status) status = child->kill_and_wait();
-  EXPECT_TRUE(status->success());
-  const std::string text = kiv::testkit::read_file(path("native.jsonl"));
-  EXPECT_THAT(text, ::testing::StartsWith("{\"type\":\"header\""));
-  EXPECT_THAT(text, ::testing::HasSubstr("\"clock\":\"wall\""));
-  EXPECT_EQ(line_count(text), 6u);
+  // A start scene is the main window's when no window is named: the other
+  // windows, which have no such scene, open as they are.
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--scene", "palette"}}) {
+    std::vector<std::string> arguments{"--native", "--trace", path("native.jsonl"), "--frames",
+                                       "5"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    auto child = kiv::ChildProcess::spawn({.program = std::string(KIV_BUILD_DIR) + "/app/kiv",
+                                           .arguments = arguments,
+                                           .stdout_mode = kiv::StdioMode::null,
+                                           .stderr_mode = kiv::StdioMode::null});
+    ASSERT_TRUE(child) << child.error().message;
+    std::optional<kiv::ExitStatus> status = child->wait_for(std::chrono::seconds(90));
+    if (!status) status = child->kill_and_wait();
+    EXPECT_TRUE(status->success()) << extra.size();
+    const std::string text = kiv::testkit::read_file(path("native.jsonl"));
+    EXPECT_THAT(text, ::testing::StartsWith("{\"type\":\"header\""));
+    EXPECT_THAT(text, ::testing::HasSubstr("\"clock\":\"wall\""));
+    EXPECT_EQ(line_count(text), 6u) << extra.size();
+  }
 }
 
 }  // namespace

@@ -121,6 +121,9 @@ class LoopHandler final : public win::LoopHandler {
     require_window_keys(spawners);
     std::optional<std::string> selected = m_options.window;
     if (!selected && !spawners.empty()) selected = std::string(spawners.front()->key());
+    // Options that name no window are the selected window's.
+    ToolingOptions options = m_options;
+    options.window = selected;
     auto gpu = std::make_shared<GpuSlot>();
     std::vector<std::unique_ptr<ExtraHost>> extra_hosts;
     m_hosts.clear();
@@ -133,7 +136,7 @@ class LoopHandler final : public win::LoopHandler {
                           m_launch,
                           &extra_hosts,
                           &m_hooks};
-      m_hosts.push_back(spawners[i]->open(m_options, std::move(context)));
+      m_hosts.push_back(spawners[i]->open(options, std::move(context)));
     }
     for (auto& host : m_hosts)
       if (host) host->start(loop);

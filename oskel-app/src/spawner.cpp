@@ -43,6 +43,10 @@ class Spawner final : public WindowSpawner {
       std::exit(2);
     }
     options = std::move(*own);
+    if (m_slot.scene_only_when_named && options.window != m_slot.key) {
+      options.scene.reset();
+      options.size.reset();
+    }
     auto frames = init_window_frames(m_slot.spec, options.scene);
     if (!frames) {
       std::fprintf(stderr, "%s\n", frames.error().message.c_str());

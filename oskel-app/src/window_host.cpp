@@ -1,4 +1,5 @@
 #include "oskel-app/window_host.h"
+#include "oskel-app/desktop_file_drag.h"
 
 #include "oskel-app/ready_file.h"
 
@@ -323,6 +324,9 @@ bool WindowHost::step(win::EventLoop& loop) {
   if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_pointer.flush(*core)) {
     request_redraw();
   }
+  // A file drag resting over the window: what lies under it may have moved.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && window_file_drag_rest(*core))
+    request_redraw();
   show_popup_menu(loop, m_window && m_window->shown ? &m_window->window : nullptr);
   // Another window of this thread installed new default fonts: this one
   // lays its text out again too, though nothing asked it for a frame.

@@ -30,6 +30,14 @@ struct PointerFixture : HubFixture {
     return out;
   }
 
+  // The same without the hover target's records, which a press makes too
+  // when no paint has seen the pointer there yet.
+  std::vector<std::string> take_actions() {
+    std::vector<std::string> out = take();
+    std::erase_if(out, [](const std::string& s) { return s.starts_with("hover "); });
+    return out;
+  }
+
   static std::string describe(const InputRecord& r) {
     if (const auto* p = std::get_if<input::Press>(&r.payload)) return "press " + p->key;
     if (const auto* p = std::get_if<input::DoublePress>(&r.payload)) return "double " + p->key;

@@ -18,6 +18,7 @@
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/text_marks.h"
@@ -82,7 +83,8 @@ bool VirtualWindow::reopen(bool some_visible) {
 Tone VirtualWindow::background_tone() const {
   const WindowRuntimeCore* core = m_frames->runtime_core();
   if (!core || core->window.transparent_background || core->tree.nodes.empty()) return Tone::none;
-  const RetainedNode& root = core->tree.nodes[0];
+  // In the playground the stage's background is the window's.
+  const RetainedNode& root = core->tree.nodes[playground_stage_node(*core).value_or(0)];
   const Color& fill = root.appearance.fill;
   const Rgba c =
       animated_color_or(core->motion, root.node_id, prop::kFill,

@@ -168,6 +168,9 @@ struct WindowSlot {
   std::string key;
   WindowOptions options;
   std::optional<OnCreated> on_created;
+  // The start options' scene and size are for this window only when the
+  // options name it; otherwise they are meant for another window.
+  bool scene_only_when_named = false;
   // Kept by application code that sends the window requests; the runner
   // makes one when none is given.
   std::shared_ptr<WindowHandle> handle;

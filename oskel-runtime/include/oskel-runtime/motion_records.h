@@ -75,6 +75,9 @@ struct MotionState {
   std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
   // Some node ran at a motion rate other than 1 after the last commit.
   uint8_t rates_in_use = 0;
+  // The scene still moved at the last frame step: input that arrives now
+  // lets hover follow the pointer through the motion.
+  bool scene_busy = false;
 
   // Nodes whose offset follows their scale (scale_offsets.h).
   std::vector<ScaleOffsetRecord> scale_offsets;

@@ -52,6 +52,10 @@ struct PlaygroundStage {
 // Whether an element key marks the stage: "playground-stage-" and a
 // number that fits in 32 bits (an optional "+", then digits).
 bool is_stage_key(std::string_view key);
+// The node of the stage the playground shows around the window's view: what
+// stands in for the window's root when input has no element of its own to
+// go to. None outside the playground.
+std::optional<uint32_t> playground_stage_node(const WindowRuntimeCore& runtime);
 // Whether the node lies in a stage: it or an ancestor has a stage key.
 bool in_playground_stage(const WindowRuntimeCore& runtime, uint32_t index);
 

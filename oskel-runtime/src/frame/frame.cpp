@@ -340,6 +340,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     }
   }
 
+  // Delayed hover reports that came due are heard in this frame's input.
+  apply_due_hover_changes(runtime, frame_clock_now(runtime));
   dispatch_and_commit(runtime, requests, dirty, reason_bits);
   drain_scroll_requests(runtime);
   apply_frame_scrolling(runtime, requests);
@@ -382,6 +384,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (!runtime.tree.nodes.empty()) finish_unseen_exits(runtime);
   motion_store_step(runtime.motion.store);
   const SceneFrameReport report = scene_step(runtime.motion);
+  runtime.moves.scene_busy = report.busy;
   if (report.busy) {
     deadline = motion_next_deadline(runtime.motion.store);
     if (!deadline || !std::isfinite(*deadline)) {

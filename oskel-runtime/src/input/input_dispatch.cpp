@@ -1,4 +1,5 @@
 #include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/playground_stage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -174,12 +175,15 @@ bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange&
   return finish(runtime, outcome, std::move(requests), frame, true);
 }
 
-// The window's focus goes to its root element's handler.
+// The window's focus goes to its root element's handler, or in the
+// playground to the stage's.
 bool dispatch_window_focus(WindowRuntimeCore& runtime, bool focused, WindowRequests& frame) {
   if (!focused) runtime.keys.pending_key_pair.reset();
-  if (runtime.tree.nodes.empty() || runtime.tree.nodes[0].taken || !runtime.tree.nodes[0].props)
+  const uint32_t at = playground_stage_node(runtime).value_or(0);
+  if (at >= runtime.tree.nodes.size() || runtime.tree.nodes[at].taken ||
+      !runtime.tree.nodes[at].props)
     return false;
-  const EventHandler& handler = runtime.tree.nodes[0].props->on_window_focus;
+  const EventHandler& handler = runtime.tree.nodes[at].props->on_window_focus;
   if (!handler) return false;
   WindowRequests requests = window_requests_new(runtime);
   Outcome outcome = call_handler(runtime, handler, {focused ? 1.0f : 0.0f, 0}, requests);

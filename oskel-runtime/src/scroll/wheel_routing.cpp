@@ -69,6 +69,7 @@ void cancel_press_scrolled_by(WindowRuntimeCore& runtime, uint32_t view) {
 // goes without its picture, which the scroll would leave stale.
 void begin_scroll_route(WindowRuntimeCore& runtime) {
   runtime.frame.needs_frame = true;
+  if (runtime.moves.scene_busy) runtime.pointer.input_motion = true;
   runtime.pointer.hover_frozen = false;
   if (runtime.pointer.drag_out_request) runtime.pointer.drag_out_request->no_image = true;
 }

@@ -67,6 +67,14 @@ bool is_stage_key(std::string_view key) {
   return true;
 }
 
+std::optional<uint32_t> playground_stage_node(const WindowRuntimeCore& runtime) {
+  const NodeList& nodes = runtime.tree.nodes;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].taken && nodes[i].key && is_stage_key(*nodes[i].key)) return i;
+  }
+  return std::nullopt;
+}
+
 bool in_playground_stage(const WindowRuntimeCore& runtime, uint32_t index) {
   const NodeList& nodes = runtime.tree.nodes;
   for (std::optional<uint32_t> i = index; i; i = nodes[*i].parent)

@@ -1,4 +1,5 @@
 #include "oskel-runtime/window_focus.h"
+#include "oskel-runtime/playground_stage.h"
 
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/pointer_routing.h"
@@ -21,10 +22,12 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
       merge_window_requests(runtime.requests, std::move(requests));
       runtime.tree.dirty = 1;
     }
-    // Only a root that listens hears the change; before the first commit,
-    // or with a commit pending, the root of the next tree may listen.
-    const bool root_listens = !runtime.tree.nodes.empty() && runtime.tree.nodes[0].props &&
-                              runtime.tree.nodes[0].props->on_window_focus;
+    // Only a root (or the playground's stage) that listens hears the change;
+    // before the first commit, or with a commit pending, the next tree may
+    // listen.
+    const uint32_t root = playground_stage_node(runtime).value_or(0);
+    const bool root_listens = root < runtime.tree.nodes.size() && runtime.tree.nodes[root].props &&
+                              runtime.tree.nodes[root].props->on_window_focus;
     if (root_listens || runtime.tree.commit_serial == 0 || runtime.tree.dirty) {
       push_input_record(runtime.pending_input, input::WindowFocus{focused});
     }
@@ -36,11 +39,14 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
       reset.signal = KeySignal::cleared();
       push_input_record(runtime.pending_input, std::move(reset));
     }
-    // Everything hovered hears that the pointer left, in hover order.
-    std::vector<std::string> hovered = std::move(hub.hovered_keys);
-    hub.hovered_keys.clear();
+    // Delayed reports not yet due are dropped, and what a delayed report
+    // said was hovered hears the leave now; the rest of hover ends with the
+    // pointer below.
+    runtime.pointer.pending_hover_changes.clear();
+    std::vector<std::string> reported = std::move(runtime.pointer.reported_hover_keys);
+    runtime.pointer.reported_hover_keys.clear();
     hub.hover_suspended = true;
-    for (std::string& key : hovered) {
+    for (std::string& key : reported) {
       push_input_record(runtime.pending_input, input::HoverChange{std::move(key), false});
     }
     // A held press or drag ends with the focus, and so does a wheel

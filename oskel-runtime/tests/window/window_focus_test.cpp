@@ -52,6 +52,24 @@ TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
   EXPECT_FALSE(w.hub.hover_suspended);
 }
 
+TEST(WindowFocus, ALossEndsDelayedHoverReportsAtOnce) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  window_focus_changed(w, true);
+  w.pending_input.clear();
+  // A tooltip reported shown, and a hover card whose enter is not yet due.
+  w.pointer.reported_hover_keys = {"tip"};
+  w.pointer.pending_hover_changes.push_back({"card", true, 5.0});
+  window_focus_changed(w, false);
+  std::vector<std::pair<std::string, bool>> changes;
+  for (const InputRecord& r : w.pending_input)
+    if (const auto* c = std::get_if<input::HoverChange>(&r.payload))
+      changes.emplace_back(c->key, c->hovered);
+  EXPECT_EQ(changes, (std::vector<std::pair<std::string, bool>>{{"tip", false}}));
+  EXPECT_TRUE(w.pointer.reported_hover_keys.empty());
+  EXPECT_TRUE(w.pointer.pending_hover_changes.empty());
+}
+
 TEST(WindowFocus, TheRecordIsQueuedOnlyForARootThatListens) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
@@ -69,6 +87,24 @@ TEST(WindowFocus, TheRecordIsQueuedOnlyForARootThatListens) {
   f.commit([](Cx&) {
     return Element().on_window_focus<TestState>(
         [](TestState& s, HandlerContext&, bool in) { s.calls.push_back(in ? "in" : "out"); });
+  });
+  w.tree.dirty = 0;
+  window_focus_changed(w, true);
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus}));
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"in"}));
+}
+
+TEST(WindowFocus, InThePlaygroundTheStageHearsIt) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  f.commit([](Cx&) {
+    return Element().child(
+        Element()
+            .key("playground-stage-1")
+            .on_window_focus<TestState>([](TestState& s, HandlerContext&, bool in) {
+              s.calls.push_back(in ? "in" : "out");
+            }));
   });
   w.tree.dirty = 0;
   window_focus_changed(w, true);

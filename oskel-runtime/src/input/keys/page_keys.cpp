@@ -97,6 +97,8 @@ bool page_key_scroll(WindowRuntimeCore& runtime, const KeyInput& key) {
   }
   const auto viewport = page_viewport(runtime);
   if (!viewport) return false;
+  if (runtime.moves.scene_busy) runtime.pointer.input_motion = true;
+  runtime.pointer.hover_frozen = false;
   scroll_viewport_by_pages(runtime, *viewport, count);
   if (runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, std::string("page ") + name);
   return true;

@@ -1,4 +1,5 @@
 #include "oskel-runtime/drop_targets.h"
+#include "oskel-runtime/playground_stage.h"
 
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
@@ -186,7 +187,8 @@ std::optional<DropTargetHit> drop_target_search(const WindowRuntimeCore& runtime
       return std::nullopt;
     }
   }
-  const uint32_t root = runtime.focus.focus_trap.value_or(0);
+  const uint32_t root =
+      runtime.focus.focus_trap.value_or(playground_stage_node(runtime).value_or(0));
   return chain(runtime, root, items);
 }
 

@@ -9,6 +9,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 
@@ -134,6 +135,8 @@ void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
   if (runtime.focus.focused_path) {
     const auto focused = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
     if (focused && runtime.tree.nodes[*focused].edit_binding) return give_back();
+    // A field carried while its row is out of the list keeps focus too.
+    if (!focused && carried_edit(runtime, *runtime.focus.focused_path)) return give_back();
   }
   const std::string& path = runtime.tree.nodes[*at].path;
   if (runtime.focus.pointer_focus && runtime.focus.focused_path == path) return;
@@ -283,7 +286,15 @@ void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool mot
 
 void refresh_hover(WindowRuntimeCore& runtime) {
   std::vector<std::string> keys;
-  if (hover_candidates(runtime, keys)) update_hover_targets(runtime, std::move(keys), false);
+  if (!hover_candidates(runtime, keys)) return;
+  PointerState& p = runtime.pointer;
+  std::optional<uint32_t> target;
+  if (p.pointer_position && !p.capture && !p.input_motion)
+    target = press_target_at(runtime, (*p.pointer_position)[0], (*p.pointer_position)[1]);
+  // Stored, so that a flag left from before the pointer went cannot hold a
+  // hover fill on after it.
+  p.hover_frozen = hover_frozen_by_motion(runtime, target, keys);
+  update_hover_targets(runtime, std::move(keys), p.hover_frozen);
 }
 
 bool hover_target_stale(const WindowRuntimeCore& runtime) {

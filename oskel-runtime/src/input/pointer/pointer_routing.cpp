@@ -228,6 +228,9 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // moves on.
   std::erase_if(p.pending_hover_changes, [](const PendingHoverChange& c) { return c.hovered; });
   runtime.hub.hover_suspended = true;
+  // A press where no move was seen (a touch, a click right after a scroll)
+  // hovers what it presses before the press acts.
+  update_pointer_hover(runtime, x, y, true);
 
   const auto target = press_target_at(runtime, x, y);
   const auto edit = target ? edit_target_of(runtime, *target) : std::nullopt;

@@ -225,9 +225,7 @@ TEST(PointerClicks, AClickOnALinkInSelectableTextFollowsIt) {
     f.at(10.0 * (&c - cases));  // far apart: no click counting between cases
     pointer_press(f.core(), c.press_x, link_y);
     pointer_release_entry(f.core(), c.release_x, link_y);
-    Strings got = f.take();
-    std::erase_if(got, [](const std::string& s) { return s.starts_with("hover"); });
-    EXPECT_EQ(got, c.records) << c.name;
+    EXPECT_EQ(f.take_actions(), c.records) << c.name;
   }
 }
 
@@ -250,9 +248,7 @@ TEST(PointerClicks, ClickSequencesByTimeAndDistance) {
     f.click(50, 20);
     f.at(c.second_at);
     f.click(c.second_x, 20);
-    Strings got = f.take();
-    std::erase_if(got, [](const std::string& s) { return s.starts_with("hover"); });
-    EXPECT_EQ(got, c.records) << c.name;
+    EXPECT_EQ(f.take_actions(), c.records) << c.name;
   }
 }
 
@@ -263,7 +259,7 @@ TEST(PointerClicks, ThirdQuickClickIsAPressOnly) {
     f.at(0.2 * i);
     f.click(50, 20);
   }
-  EXPECT_EQ(f.take(), (Strings{"press #0/a", "press #0/a", "double #0/a", "press #0/a"}));
+  EXPECT_EQ(f.take_actions(), (Strings{"press #0/a", "press #0/a", "double #0/a", "press #0/a"}));
 }
 
 TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
@@ -276,9 +272,9 @@ TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
   f.core().focus.trap_mask[d] = 1;
   f.click(50, 20);   // on "a", outside the scope
   f.click(500, 20);  // on nothing
-  EXPECT_EQ(f.take(), Strings{});
+  EXPECT_EQ(f.take_actions(), Strings{});
   pointer_press(f.core(), 150, 20);
-  EXPECT_EQ(f.take(), (Strings{"clear-focus", "drag Down #0/d 0"}));
+  EXPECT_EQ(f.take_actions(), (Strings{"clear-focus", "drag Down #0/d 0"}));
 }
 
 TEST(PointerClicks, ReleaseOutsideGivesNoPressAndComingBackDoes) {
@@ -287,12 +283,12 @@ TEST(PointerClicks, ReleaseOutsideGivesNoPressAndComingBackDoes) {
   pointer_press(f.core(), 50, 20);
   pointer_moved(f.core(), 150, 20);
   pointer_release_entry(f.core(), 150, 20);
-  EXPECT_EQ(f.take(), Strings{});
+  EXPECT_EQ(f.take_actions(), Strings{});
   pointer_press(f.core(), 50, 20);
   pointer_moved(f.core(), 150, 20);
   pointer_moved(f.core(), 60, 20);
   pointer_release_entry(f.core(), 60, 20);
-  EXPECT_EQ(f.take(), Strings{"press #0/a"});
+  EXPECT_EQ(f.take_actions(), Strings{"press #0/a"});
 }
 
 // Selectable text that is itself pressable: a click presses it, a drag
@@ -330,17 +326,17 @@ TEST(PointerDrags, DownMovesAndUpWithTheDelta) {
   PointerFixture f;
   f.show(two_buttons);
   pointer_press(f.core(), 110, 10);
+  EXPECT_EQ(f.take_actions(), Strings{"drag Down #0/d 0"});
   pointer_moved(f.core(), 130, 15);
   pointer_release_entry(f.core(), 140, 18);
   const auto& pending = f.core().pending_input;
-  ASSERT_EQ(pending.size(), 4u);
-  const auto& up = std::get<input::Drag>(pending[3].payload);
+  ASSERT_EQ(pending.size(), 3u);
+  const auto& up = std::get<input::Drag>(pending[2].payload);
   EXPECT_EQ(up.data.phase, DragPhase::up);
   EXPECT_FLOAT_EQ(up.data.delta_x, 30);
   EXPECT_FLOAT_EQ(up.data.delta_y, 8);
   EXPECT_FLOAT_EQ(up.data.local_x, 40);
-  EXPECT_EQ(f.take(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0", "drag Move #0/d 0",
-                               "drag Up #0/d 0"}));
+  EXPECT_EQ(f.take(), (Strings{"drag Move #0/d 0", "drag Move #0/d 0", "drag Up #0/d 0"}));
 }
 
 TEST(PointerDrags, EscapeEndsTheDragWithFlagOneAndNoPress) {
@@ -351,7 +347,7 @@ TEST(PointerDrags, EscapeEndsTheDragWithFlagOneAndNoPress) {
   EXPECT_TRUE(finish_pending_press(f.core()));
   EXPECT_FALSE(finish_pending_press(f.core()));
   pointer_release_entry(f.core(), 120, 10);
-  EXPECT_EQ(f.take(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0", "drag Up #0/d 1"}));
+  EXPECT_EQ(f.take_actions(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0", "drag Up #0/d 1"}));
 }
 
 TEST(PointerDrags, LosingWindowFocusEndsTheDrag) {
@@ -413,14 +409,14 @@ TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
   EXPECT_FALSE(f.core().pointer.capture);
   pointer_release_entry(f.core(), 18.01f, 10);
   pointer_press(f.core(), 50, 50);
-  EXPECT_EQ(f.take(), (Strings{"drag-start #0/src", "drag-end #0/src 3"}));
+  EXPECT_EQ(f.take_actions(), (Strings{"drag-start #0/src", "drag-end #0/src 3"}));
   pointer_release_entry(f.core(), 50, 50);
   // A drag out that starts while another still runs ends that one first, and
   // the pointer counts as gone from the window.
   pointer_press(f.core(), 10, 10);
   f.core().pointer.active_drag_out = "#0/older";
   pointer_moved(f.core(), 40, 10);
-  EXPECT_EQ(f.take(), (Strings{"drag-end #0/older 3", "drag-start #0/src"}));
+  EXPECT_EQ(f.take_actions(), (Strings{"drag-end #0/older 3", "drag-start #0/src"}));
   EXPECT_EQ(f.core().pointer.active_drag_out, "#0/src");
   EXPECT_FALSE(f.core().pointer.pointer_position);
 }
@@ -464,7 +460,7 @@ TEST(PointerDragOut, NothingToCarryStartsNoDragOutAndThePressGoesOn) {
   EXPECT_FALSE(f.core().pointer.drag_out_request);
   EXPECT_FALSE(f.core().pointer.active_drag_out);
   EXPECT_TRUE(f.core().pointer.capture) << "the press should still be held";
-  EXPECT_EQ(f.take(), Strings{});
+  EXPECT_EQ(f.take_actions(), Strings{});
   // With something to carry the trace names the element.
   f.show([](Cx&) {
     Element e = Element().key("src").size(200, 200);

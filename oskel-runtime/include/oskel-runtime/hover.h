@@ -29,6 +29,12 @@ void update_hover_keys(WindowRuntimeCore& runtime, std::string key, bool hovered
 // Delayed reports due by `now` (seconds on the frame clock), in order.
 void apply_due_hover_changes(WindowRuntimeCore& runtime, double now);
 
+// A node leaves the tree: its key drops out of the hovered and reported
+// lists and its delayed reports go. When it was shown hovered its handler
+// hears the leave now, though the element is gone; a new element under the
+// same key is then entered afresh.
+void drop_stale_hover(WindowRuntimeCore& runtime, const RetainedNode& leaving);
+
 // Whether the node or an ancestor is moving (its frame, offset, travel or
 // scale animating).
 bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index);

@@ -3,6 +3,7 @@
 #include "commit/commit_text.h"
 #include "commit/flatten.h"
 #include "commit/tree_index.h"
+#include "oskel-runtime/hover.h"
 
 namespace oskel {
 
@@ -49,6 +50,7 @@ void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous) {
   for (const RetainedNode& old : previous) ids.push_back(old.node_id);
   for (RetainedNode& old : previous) {
     if (old.taken || old.node_id == 0 || runtime.tree.id_to_index.contains(old.node_id)) continue;
+    drop_stale_hover(runtime, old);
     if (!scene_node_index(runtime.motion, old.node_id)) continue;
     std::optional<uint32_t> parent;
     if (old.parent && *old.parent < ids.size()) {
@@ -88,6 +90,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
   for (uint32_t i = live; i < nodes.size(); ++i) {
     RetainedNode& node = nodes[i];
     if (!scene_node_index(runtime.motion, node.node_id)) {
+      drop_stale_hover(runtime, node);
       runtime.tree.id_to_index.erase(node.node_id);
       runtime.moves.word_reveals.erase(node.node_id);
       runtime.moves.loops.erase(node.node_id);

@@ -259,6 +259,27 @@ void apply_due_hover_changes(WindowRuntimeCore& runtime, double now) {
   if (!due.empty()) rearm_hover_wake(runtime, now);
 }
 
+void drop_stale_hover(WindowRuntimeCore& runtime, const RetainedNode& leaving) {
+  const std::string& key = leaving.path;
+  const auto take_first = [&](std::vector<std::string>& list) {
+    const auto at = std::find(list.begin(), list.end(), key);
+    if (at == list.end()) return false;
+    list.erase(at);
+    return true;
+  };
+  const bool was_hovered = take_first(runtime.hub.hovered_keys);
+  const bool was_reported = take_first(runtime.pointer.reported_hover_keys);
+  drop_pending(runtime, key);
+  std::erase_if(runtime.pointer.hover_handlers,
+                [&](const auto& entry) { return entry.first == key; });
+  const ElementProps* props = leaving.props.get();
+  if (!props || !props->on_hover_change) return;
+  const bool delayed = props->hover_delay_in != 0 || props->hover_delay_out != 0;
+  if (!(delayed ? was_reported : was_hovered)) return;
+  runtime.hub.parked_hover_handlers.emplace_back(key, props->on_hover_change);
+  push_input_record(runtime.pending_input, input::HoverChange{key, false});
+}
+
 void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy) {
   PointerState& p = runtime.pointer;
   if (p.input_motion && !motion_busy) p.input_motion = false;

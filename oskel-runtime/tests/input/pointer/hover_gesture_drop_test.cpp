@@ -94,11 +94,12 @@ TEST(Hover, AnElementRemovedWhileHoveredStillHearsTheLeave) {
   pointer_moved(f.core(), 20, 10);
   f.apply_pending();
   shown = false;
-  f.show(view);
-  refresh_hover(f.core());
+  f.show(view);  // the commit alone tells it
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
   EXPECT_EQ(f.app().calls, (Strings{"a", "a"}));
   EXPECT_TRUE(f.core().hub.parked_hover_handlers.empty());
+  refresh_hover(f.core());  // and only once
+  EXPECT_TRUE(f.core().pending_input.empty());
 }
 
 TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {

@@ -23,6 +23,11 @@ struct WindowRuntimeCore;
 // Returns whether a level was set moving (another frame is needed).
 bool update_hover_fills(WindowRuntimeCore& runtime);
 
+// Whether an element whose hover fill would change is itself moving: then
+// hover holds still until it settles, so that fills do not flicker across
+// elements sliding under a still pointer.
+bool hover_fills_held_by_motion(const WindowRuntimeCore& runtime);
+
 // `background` (linear, straight) with the node's hover and press fills laid
 // over it by their current levels.
 Rgba hover_fills_over(const MotionWorld& world, NodeId id, const Appearance& a,

@@ -3,6 +3,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/hover.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/window_runtime.h"
 
@@ -95,7 +96,46 @@ Rgba over(const Rgba& bottom, const Color& srgb, float strength) {
   return {mix(c.r, bottom[0]), mix(c.g, bottom[1]), mix(c.b, bottom[2]), a};
 }
 
+// Whether node `i`'s hover fill heads for shown: under the pointer or
+// pressed, unless a hover owner inside it takes the hover or something else
+// is held.
+bool hover_fill_active(const WindowRuntimeCore& runtime, uint32_t i, const std::string* held,
+                       std::optional<uint32_t> owner, bool hit, bool pressed) {
+  const RetainedNode& node = runtime.tree.nodes[i];
+  bool active = hit || pressed;
+  if (active && owner && *owner != i && at_or_below(runtime.tree.nodes[*owner].path, node.path))
+    active = false;
+  if (active && held && !at_or_below(*held, node.path)) active = false;
+  return active;
+}
+
 }  // namespace
+
+bool hover_fills_held_by_motion(const WindowRuntimeCore& runtime) {
+  const MotionWorld& world = runtime.motion;
+  const PointerState& p = runtime.pointer;
+  const std::string* held = p.capture ? &p.capture->key : nullptr;
+  std::optional<uint32_t> owner;
+  bool owner_known = false;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (!(node.appearance.hover_fill().a > 0) || node.taken) continue;
+    const auto scene_index = scene_node_index(world, node.node_id);
+    if (!scene_index || is_in_exiting_subtree(runtime, i)) continue;
+    // A disabled element lets go of its hover whatever moves.
+    if (!enabled_for_input(runtime, i)) continue;
+    if (!owner_known) {
+      owner = hover_owner_at_pointer(runtime);
+      owner_known = true;
+    }
+    const bool hit = hit_at_pointer(runtime, i);
+    const bool pressed = held && *held == node.path && (p.capture_pressed || hit);
+    const float target = hover_fill_active(runtime, i, held, owner, hit, pressed) ? 1.0f : 0.0f;
+    if (level_at(world, *scene_index, prop::kHoverLevel, 0).value == target) continue;
+    if (node_in_motion(runtime, i)) return true;
+  }
+  return false;
+}
 
 bool update_hover_fills(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
@@ -125,12 +165,7 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
         owner = hover_owner_at_pointer(runtime);
         owner_known = true;
       }
-      // A hover owner inside the element takes the hover from it, and while
-      // something is held only it and its ancestors show hover.
-      bool active = hit || pressed;
-      if (active && owner && *owner != i && at_or_below(runtime.tree.nodes[*owner].path, node.path))
-        active = false;
-      if (active && held && !at_or_below(*held, node.path)) active = false;
+      const bool active = hover_fill_active(runtime, i, held, owner, hit, pressed);
       const ElementExtras* extras = extras_of(node);
       const HoverTransition curve = extras && extras->hover_transition ? *extras->hover_transition
                                                                        : default_hover_transition();

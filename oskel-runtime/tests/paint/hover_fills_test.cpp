@@ -107,6 +107,42 @@ TEST(HoverFills, AnElementWithoutHandlersStillShowsItsHover) {
   EXPECT_FALSE(f.fill());
 }
 
+TEST(HoverFills, AnElementGrowingUnderAStillPointerShowsItsHoverOnlyOnceItSettles) {
+  struct View {
+    bool wide = false;
+  };
+  auto view = std::make_shared<View>();
+  FillFixture f([view](Cx&) {
+    return Element().key("root").fill().child(Element()
+                                                  .key("plain")
+                                                  .size(view->wide ? 200 : 80, 40)
+                                                  .spring_transition(0.5f, 0)
+                                                  .second_fill(Color{1, 0, 0, 1}));
+  });
+  // It has no background: any box painted is its hover fill.
+  const auto shown = [&f] {
+    for (const Instance& i : f.core().paint.list.instances)
+      if (i.kind() == InstanceKind::rounded_rect && i.fill.w > 0) return true;
+    return false;
+  };
+  pointer_moved(f.core(), 150, 10);  // beside it
+  f.ticks(2);
+  f.core().pointer.input_motion = false;  // the pointer rests from here on
+  view->wide = true;
+  f.core().tree.dirty = 1;
+  // It springs out under the pointer: no hover while it moves.
+  bool shown_while_moving = false;
+  for (int i = 0; i < 12; ++i) {
+    f.tick(1.0 / 60);
+    if (shown()) shown_while_moving = true;
+  }
+  EXPECT_FALSE(shown_while_moving);
+  // Settled, it shows the hover under the pointer.
+  for (int i = 0; i < 120 && !shown(); ++i) f.tick(1.0 / 60);
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(f.core().pointer.hover_frozen);
+}
+
 TEST(HoverFills, AHoverOwnerInsideTakesTheHoverFromItsCard) {
   FillFixture f([](Cx&) {
     return Element().key("root").fill().child(

@@ -9,6 +9,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/hover_fills.h"
 #include "virtual/kept_rows.h"
 
 namespace oskel {
@@ -175,7 +176,7 @@ bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint
   for (const std::string& key : hovered) {
     if (!contains(candidates, key) && contains_index(runtime, key)) return true;
   }
-  return false;
+  return hover_fills_held_by_motion(runtime);
 }
 
 bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>& keys) {

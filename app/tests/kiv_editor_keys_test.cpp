@@ -37,6 +37,17 @@ TEST_P(KivEditorKeys, UpOnTheFirstLineGoesToTheStartOfTheNote) {
   EXPECT_TRUE(kiv.body_becomes("Zulu Alpha Bravo Charlie\nDelta Echo Foxtrot\n")) << kiv.body();
 }
 
+TEST_P(KivEditorKeys, EnterAloneSplitsTheLineAndIsSaved) {
+  KivSession kiv(GetParam(), "Alpha Bravo\n");
+  ASSERT_EQ(kiv.error(), "");
+  ASSERT_TRUE(kiv.open_note());
+  ASSERT_TRUE(kiv.click(kTextLeft + 60, kFirstLineY));
+  ASSERT_TRUE(kiv.key("Up"));  // the start of the note
+  ASSERT_TRUE(kiv.tool({"key", "ctrl+Right", "Return"}));
+  // No further key: the new line alone reaches the file.
+  EXPECT_TRUE(kiv.body_becomes("Alpha\n Bravo\n")) << kiv.body();
+}
+
 TEST_P(KivEditorKeys, ShiftArrowsHighlightTheSelectionAndOfferItAsPrimary) {
   KivSession kiv(GetParam(), "Alpha Bravo Charlie\nDelta Echo Foxtrot\n");
   ASSERT_EQ(kiv.error(), "");

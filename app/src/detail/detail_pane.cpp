@@ -294,8 +294,12 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
                       // began the edit is one frame, with no fade after it.
                       if (was_saved && s.dirty_since && cx.requests) cx.requests->instant = true;
                     })
-                    .on_submit<AppState>([](AppState& s, HandlerContext&) {
+                    // Enter on a plain line is a new line, saved like any
+                    // other edit.
+                    .on_submit<AppState>([](AppState& s, HandlerContext& cx) {
                       oskel::edit_replace_selection(s.note_editor, "\n");
+                      oskel::WindowRequests scratch;
+                      note_editor_changed(s, cx.requests ? *cx.requests : scratch);
                     })
                     .on_field_key(app_key_handler(&note_editor_key));
   if (box.edit_binding) {

@@ -375,6 +375,11 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .text_links(std::move(md.links))
           .edits<FileWindowState>([](FileWindowState& s) -> oskel::EditModel& { return s.editor; })
           .on_change<FileWindowState>(text_changed)
+          // Enter on a plain line is a new line, as in the note editor.
+          .on_submit<FileWindowState>([](FileWindowState& s, HandlerContext& cx) {
+            oskel::edit_replace_selection(s.editor, "\n");
+            text_changed(s, cx);
+          })
           .on_field_key(oskel::on_key_state<FileWindowState>(editor_keys));
   ui::field_colors(memo, palette);
   ui::add_edit_strikes(memo, md.strikes);

@@ -86,6 +86,10 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   // Typing shows the caret at once, as a field's caret never blinks away
   // under the keys.
   runtime.caret_blink.restart = true;
+  // A key that moves or edits shows the caret's line, even one that leaves
+  // the caret where it was (Ctrl+Home after the wheel scrolled away); a copy
+  // leaves the view where the reader put it.
+  if (!copies) runtime.scroll.caret_seen.reset();
   kiv::wipe_string(action.text);
   kiv::wipe_string(shown_storage);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;

@@ -11,6 +11,7 @@
 #include "input/fields/caret_reveal.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -170,6 +171,27 @@ TEST(Caret, AFieldInALineBoxShowsTheCaretsLineWithoutAMargin) {
   const float line = box.rect[3] / 2;
   // Lines four and five fill the box exactly.
   EXPECT_NEAR(viewport_scroll_entry(f.core(), view).y, 3 * line, 0.01);
+}
+
+TEST(Caret, AKeyThatLeavesTheCaretWhereItWasStillShowsIt) {
+  CaretFixture f;
+  f.scrolled = true;
+  f.commit();
+  f.focus();
+  f.field().caret = f.field().anchor = 0;
+  f.commit();
+  keep_caret_in_view(f.core());
+  const uint32_t view = *find_live_node_by_key(f.core(), "view");
+  // The wheel takes the view away from the field; the caret stays put.
+  viewport_scroll_entry(f.core(), view).y = 600;
+  EXPECT_FALSE(keep_caret_in_view(f.core()));
+  // Home, with the caret already at the start, brings the field back.
+  WindowRequests requests;
+  ASSERT_TRUE(
+      handle_key_input(f.core(), KeyInput{KeyValue::of(KeyKind::home), {}}, false, requests));
+  f.commit();
+  EXPECT_TRUE(keep_caret_in_view(f.core()));
+  EXPECT_LT(viewport_scroll_entry(f.core(), view).y, 150);
 }
 
 TEST(Caret, TheCaretShowsWhereItsScrolledFieldShows) {

@@ -130,61 +130,49 @@ INSTANTIATE_TEST_SUITE_P(Modes, KivEditorScroll,
 // A long Markdown file opened from the command line shows in the file
 // window, whose editor column scrolls the same way.
 TEST(KivFileWindowScroll, CtrlEndAndTypingShowTheEndOfALongFile) {
-  kiv::testkit::use_software_gpu();
-  unsetenv("WAYLAND_DISPLAY");
-  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
-  ASSERT_TRUE(server) << server.error().message;
-  kiv::testkit::TempFolder home;
-  setenv("HOME", home.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
-  unsetenv("XDG_DATA_HOME");
-  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  std::filesystem::create_directories(home.path() / "vault");
-  const auto settings = home.write("settings.json", "{\"vaultPath\":\"" +
-                                                        (home.path() / "vault").string() + "\"}");
-  setenv("KIV_SETTINGS", settings.c_str(), 1);
-  const auto file = home.write("docs/long.md", long_note());
-  auto kiv = kiv::ChildProcess::spawn({KivSession::kiv_program(), {file.string()}});
-  ASSERT_TRUE(kiv) << kiv.error().message;
-  const std::string& display = server->display();
-  // The file window is the window of that title 747 points wide.
+  kiv::testkit::TempFolder docs;
+  const auto file = docs.write("long.md", long_note());
+  KivSession kiv(false, "Shopping\n", {file.string()});
+  ASSERT_EQ(kiv.error(), "");
+  // The file window is the window of the program's title 747 points wide.
   std::string window;
-  uint32_t id = 0;
   ASSERT_TRUE(eventually([&] {
-    auto found = run_x11_tool(display, "xdotool", {"search", "--onlyvisible", "--name", "^Kiv$"});
+    auto found = kiv.tool({"search", "--onlyvisible", "--name", "^Kiv$"});
     if (!found) return false;
     std::istringstream ids(*found);
     for (std::string line; std::getline(ids, line);) {
-      const auto shown = kiv::testkit::capture_window(display, std::stoul(line));
+      const auto shown = kiv.shown(static_cast<uint32_t>(std::stoul(line)));
       if (shown && shown->width == 747) window = line;
     }
     return !window.empty();
   }));
-  id = static_cast<uint32_t>(std::stoul(window));
+  const auto id = static_cast<uint32_t>(std::stoul(window));
   auto end_shown = [&] {
-    auto pixels = kiv::testkit::capture_window(display, id);
+    auto pixels = kiv.shown(id);
     return pixels && shows_block_bar(*pixels, {0, 40, pixels->width, pixels->height});
   };
-  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"windowfocus", "--sync", window}));
-  ASSERT_TRUE(run_x11_tool(display, "xdotool",
-                           {"mousemove", "--window", window, "300", "200", "click", "1"}));
-  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"key", "ctrl+Home"}));
+  ASSERT_TRUE(kiv.tool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(kiv.tool({"mousemove", "--window", window, "300", "200", "click", "1"}));
+  ASSERT_TRUE(kiv.key("ctrl+Home"));
   ASSERT_TRUE(eventually([&] { return !end_shown(); }));
-  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"key", "ctrl+End"}));
+  ASSERT_TRUE(kiv.key("ctrl+End"));
   EXPECT_TRUE(eventually(end_shown));
-  // Typing at the end keeps the caret's line in view: the old end goes up
-  // and out, and the text typed after the new lines is what shows.
-  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"key", "--repeat", "30", "Return"}));
+  // Typing at the end keeps the caret's line in view: thirty new lines push
+  // the old end up and out, and the bar pasted after them shows.
+  ASSERT_TRUE(kiv.tool({"key", "--repeat", "30", "Return"}));
   EXPECT_TRUE(eventually([&] { return !end_shown(); }));
-  ASSERT_TRUE(run_x11_tool(display, "sh",
+  ASSERT_TRUE(run_x11_tool(kiv.display(), "sh",
                            {"-c", "printf '%s' '" + kBar + "' | xclip -selection clipboard"}));
-  ASSERT_TRUE(run_x11_tool(display, "xdotool", {"sleep", "0.3", "key", "ctrl+v"}));
+  ASSERT_TRUE(kiv.tool({"sleep", "0.3", "key", "ctrl+v"}));
   EXPECT_TRUE(eventually(end_shown));
-  EXPECT_TRUE(eventually([&] { return kiv::testkit::read_file(file).ends_with(kBar); }));
-  if (auto shown = kiv::testkit::capture_window(display, id))
-    write_png("kiv_file_window_scroll.png", *shown);
-  kiv->kill_and_wait();
-  unsetenv("KIV_SETTINGS");
+  EXPECT_TRUE(eventually([&] {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().ends_with("\n\n\n" + kBar);
+  }));
+  kiv.save("kiv_file_window_scroll.png", id);
+  (void)kiv::testkit::send_delete_window(kiv.display(), id);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(BackgroundPress, MoveAreaElementMovesTheWindowUnlessItsChildTakesThePress) 
   f.at(3.0);
   f.click(10, 10);
   EXPECT_EQ(request(), WindowMoveRequest::none);
-  EXPECT_EQ(f.take(), (Strings{"press #0/bar/close"}));
+  EXPECT_EQ(f.take_actions(), (Strings{"press #0/bar/close"}));
 }
 
 TEST(PointerCursor, AnImageCursorReachesTheHostWithItsBytesAndHotspot) {

@@ -1,6 +1,6 @@
 #include "oskel-app/window_host.h"
-#include "oskel-app/desktop_file_drag.h"
 
+#include "oskel-app/desktop_file_drag.h"
 #include "oskel-app/ready_file.h"
 
 #include <algorithm>

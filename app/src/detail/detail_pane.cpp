@@ -254,6 +254,16 @@ Color oklch(float l, float c, float h) {
           clamp(-0.0041960863f * L - 0.7034186147f * M + 1.7076147010f * S), 1.0f};
 }
 
+// The editor's text changed: it is saved after a pause, and the footer
+// turns to "Unsaved" at once (the key that began the edit is one frame, with
+// no fade after it).
+void memo_edited(AppState& s, HandlerContext& cx) {
+  oskel::WindowRequests scratch;
+  const bool was_saved = !s.dirty_since;
+  note_editor_changed(s, cx.requests ? *cx.requests : scratch);
+  if (was_saved && s.dirty_since && cx.requests) cx.requests->instant = true;
+}
+
 Element memo_area(const AppState& state, const ui::Palette& palette) {
   const bool source = state.editor_mode == EditorMode::source;
   oskel::TextStyle style;
@@ -286,20 +296,12 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
                     .style_runs(std::move(runs))
                     .text_links(std::move(md.links))
                     .edits<AppState>(memo_lens)
-                    .on_change<AppState>([](AppState& s, HandlerContext& cx) {
-                      oskel::WindowRequests scratch;
-                      const bool was_saved = !s.dirty_since;
-                      note_editor_changed(s, cx.requests ? *cx.requests : scratch);
-                      // The footer turns to "Unsaved" at once: the key that
-                      // began the edit is one frame, with no fade after it.
-                      if (was_saved && s.dirty_since && cx.requests) cx.requests->instant = true;
-                    })
+                    .on_change<AppState>(memo_edited)
                     // Enter on a plain line is a new line, saved like any
                     // other edit.
                     .on_submit<AppState>([](AppState& s, HandlerContext& cx) {
                       oskel::edit_replace_selection(s.note_editor, "\n");
-                      oskel::WindowRequests scratch;
-                      note_editor_changed(s, cx.requests ? *cx.requests : scratch);
+                      memo_edited(s, cx);
                     })
                     .on_field_key(app_key_handler(&note_editor_key));
   if (box.edit_binding) {

@@ -1,7 +1,7 @@
 #include "oskel-runtime/window_focus.h"
-#include "oskel-runtime/playground_stage.h"
 
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/wheel_sequence.h"
 

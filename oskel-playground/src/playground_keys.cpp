@@ -150,7 +150,10 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
     const std::optional<bool> taken = filter_key(state, runtime, *field, key);
     return taken.value_or(false);
   }
-  const PlaygroundKeyResult result = playground_key_commands(playground_key_state(state), key);
+  PlaygroundKeyState keys = playground_key_state(state);
+  // A key the stage's story typed reads the keyboard as being in the stage.
+  if (runtime.tooling.stage_key_in_flight) keys.zone = FocusRegion::stage;
+  const PlaygroundKeyResult result = playground_key_commands(keys, key);
   const auto zone = [&](FocusRegion region, bool clear_focus) {
     if (clear_focus) focus_element(runtime, std::nullopt);
     sync_attached_view_key(state, runtime, region);

@@ -116,6 +116,38 @@ WindowSpec story_window() {
   return spec;
 }
 
+// A badge whose story types its own trigger and replay keys on the stage.
+class TypingBadgeStory final : public Story {
+ public:
+  StoryLiveState make_state(StateRef, std::size_t variant) override {
+    return std::make_shared<Badge>(Badge{variant});
+  }
+  StateRef handler_state(StoryLiveState& live) override { return state_ref(badge(live)); }
+  Element view(StoryLiveState& live, Cx&) override {
+    const Badge& b = badge(live);
+    return Element()
+        .key("badge")
+        .size(40, 40)
+        .child(Element().key("presses-" + std::to_string(b.presses)))
+        .child(Element().key("replays-" + std::to_string(b.replays)));
+  }
+  bool tick(StoryLiveState& live, WindowRequests&, std::vector<KeyInput>& keys, double) override {
+    Badge& b = badge(live);
+    if (b.ticks++ > 0) return false;
+    keys.push_back({KeyValue::typed("p"), {}});
+    keys.push_back({KeyValue::typed("r"), {}});
+    return true;
+  }
+  void fire_trigger(StoryLiveState& live, char32_t key, double) override {
+    if (key == kReplayKey) ++badge(live).replays;
+    if (key == U'p') ++badge(live).presses;
+  }
+  std::vector<PlaygroundTrigger> triggers() const override { return {{U'p', "Poke"}}; }
+
+ private:
+  static Badge& badge(StoryLiveState& live) { return *static_cast<Badge*>(live.get()); }
+};
+
 struct Png {
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
@@ -216,6 +248,21 @@ TEST_F(PlaygroundStoriesRun, PressesAndTriggersReachTheStorysStateAndReplayMakes
   ])");
   EXPECT_THAT(after_return, ::testing::HasSubstr(keyed("presses-1")));
   EXPECT_THAT(after_return, ::testing::HasSubstr(keyed("replays-1")));
+}
+
+// Keys the story types go to the story: the playground's own keys (a
+// trigger's letter, "r" to replay) read them as keys in the stage.
+TEST_F(PlaygroundStoriesRun, KeysTheStoryTypesAreNotThePlaygroundsCommands) {
+  WindowSpec spec = story_window();
+  spec.stories = {object_story("Typing", std::make_shared<TypingBadgeStory>())};
+  ToolingOptions options;
+  options.playground = "Typing";
+  options.at = 0.5;
+  options.tree = (folder.path() / "tree.json").string();
+  run_headless(std::move(spec), options);
+  const std::string tree = kiv::testkit::read_file(*options.tree);
+  EXPECT_THAT(tree, ::testing::HasSubstr(keyed("presses-0")));
+  EXPECT_THAT(tree, ::testing::HasSubstr(keyed("replays-1")));  // the opening replay only
 }
 
 TEST_F(PlaygroundStoriesRun, APlainViewIsShownWithNothingToReplay) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "oskel-runtime/input_echo.h"
@@ -47,6 +48,9 @@ struct ToolingState {
   // A key the stage's story typed is being handled: the page keys scroll
   // only inside the stage then.
   bool stage_key_in_flight = false;
+  // The focus outside the stage that the last such key set aside and gave
+  // back; a key that moved focus elsewhere leaves it as it was.
+  std::optional<std::string> outside_focus_key;
   // What handlers asked of the playground, for its next commit; absent
   // while the window has no playground (their messages are dropped then).
   std::optional<std::vector<PlaygroundMessage>> playground_outbox;

@@ -115,24 +115,23 @@ TEST(PlaygroundStage, KeysTheStoryTypedReachTheWindowAsStageKeysInOrder) {
   EXPECT_EQ(log[log.size() - 2].substr(0, 6), "press ");
 }
 
-TEST(PlaygroundStage, StageKeysPassThePlaygroundsOwnKeys) {
+TEST(PlaygroundStage, StageKeysReachThePlaygroundAsKeysInTheStage) {
   CommitFixture f;
   f.window.frame.view = [](Cx&) { return Element().key("root").fill(); };
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 0.01);
   f.window.tooling.playground_stage = std::make_unique<PlaygroundStage>();
-  int offered = 0;
+  std::vector<bool> in_flight;
   f.window.tooling.playground_keys = [&](const KeyInput&, bool, WindowRequests&) {
-    ++offered;
+    in_flight.push_back(f.window.tooling.stage_key_in_flight);
     return true;
   };
   queue_key_input(f.window, {KeyValue::typed("r"), {}}, 1);
   frame_tick(f.window, 0, 0.01);
-  EXPECT_EQ(offered, 0);
-  EXPECT_TRUE(f.window.tooling.playground_keys);  // the hook is back for the others
   queue_key_input(f.window, {KeyValue::typed("r"), {}}, 0);
   frame_tick(f.window, 0, 0.01);
-  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(in_flight, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(f.window.tooling.stage_key_in_flight);
 }
 
 // Focus in the playground's list steps aside while a stage key is handled
@@ -166,7 +165,44 @@ TEST(PlaygroundStage, StageKeysSetAsideFocusOutsideTheStage) {
     frame_tick(f.window, 0, 0.01);
     EXPECT_EQ(seen, std::string_view(focused) == "list-row" ? std::nullopt : before) << focused;
     EXPECT_EQ(f.window.focus.focused_path, before) << focused;
+    // The playground remembers the focus it gave back, and only that.
+    EXPECT_EQ(f.window.tooling.outside_focus_key,
+              std::string_view(focused) == "list-row" ? before : std::nullopt)
+        << focused;
   }
+}
+
+// A stage key that moves focus itself keeps that focus: the set-aside focus
+// is dropped, not put back over it.
+TEST(PlaygroundStage, AStageKeyThatMovesFocusKeepsIt) {
+  CommitFixture f;
+  f.window.frame.view = [](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element().key("list-row").size(50, 20).focusable())
+        .child(Element()
+                   .key("playground-stage-0")
+                   .size(200, 200)
+                   .child(Element().key("story-field").size(50, 20).focusable()));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 0.01);
+  f.window.tooling.playground_stage = std::make_unique<PlaygroundStage>();
+  std::string row, field;
+  for (const RetainedNode& n : f.window.tree.nodes) {
+    if (n.key == "list-row") row = n.path;
+    if (n.key == "story-field") field = n.path;
+  }
+  f.window.focus.focused_path = row;
+  f.window.keys.window_key_handler = KeyHandler([&](const StateAccess&, const KeyInput&) {
+    f.window.focus.focused_path = field;
+    return true;
+  });
+  queue_key_input(f.window, {KeyValue::of(KeyKind::tab), {}}, 1);
+  frame_tick(f.window, 0, 0.01);
+  EXPECT_EQ(f.window.focus.focused_path, field);
+  EXPECT_FALSE(f.window.tooling.outside_focus_key);
 }
 
 // A stage that claims keys gives them to the window's key handler before

@@ -302,13 +302,15 @@ bool stage_key_input(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequ
     if (index && !in_playground_stage(runtime, *index))
       lifted = std::exchange(runtime.focus.focused_path, std::nullopt);
   }
-  // The playground's own keys (an "r" replays) must not take it either.
-  auto playground_keys = std::exchange(tooling.playground_keys, {});
+  // While the key is in flight the playground reads the keyboard as being
+  // in the stage, so that its own keys (an "r" replays) leave it alone.
   tooling.stage_key_in_flight = true;
   const bool taken = handle_key_input(runtime, key, false, requests);
   tooling.stage_key_in_flight = false;
-  tooling.playground_keys = std::move(playground_keys);
-  if (lifted && !runtime.focus.focused_path) runtime.focus.focused_path = std::move(lifted);
+  if (lifted && !runtime.focus.focused_path) {
+    tooling.outside_focus_key = lifted;
+    runtime.focus.focused_path = std::move(lifted);
+  }
   return taken;
 }
 

@@ -310,6 +310,25 @@ bool node_has_live_tracks(const MotionStore& store, NodeId node) {
   return false;
 }
 
+bool node_has_unsettled_spring(const MotionStore& store, NodeId node) {
+  const auto head = store.chain_map.find(node, detail::node_hash(node));
+  if (!head) return false;
+  for (std::uint32_t i = *head; i != kNone; i = store.tracks[i].next_of_node) {
+    if (store.active_position[i] == kNone) continue;
+    for (std::uint32_t lane = store.first_lane[i]; lane < store.first_lane[i] + store.lane_count[i];
+         ++lane) {
+      const CurveKind kind = store.running[lane].kind;
+      if (kind != CurveKind::underdamped && kind != CurveKind::critical &&
+          kind != CurveKind::overdamped)
+        continue;
+      if (std::abs(store.current[lane] - store.target[lane]) > 1.0f / 128.0f ||
+          std::abs(store.velocity[lane]) > 0.5f)
+        return true;
+    }
+  }
+  return false;
+}
+
 void motion_set_node_rate(MotionStore& store, NodeId node, float rate) {
   if (!std::isfinite(rate)) rate = 1.0f;
   if (rate < 0.0f || (rate == 0.0f && std::signbit(rate))) rate = 0.0f;

@@ -163,6 +163,8 @@ void motion_release_track(MotionStore& store, std::uint32_t slot);
 void motion_unlink_track(MotionStore& store, NodeId node, std::uint32_t slot);
 void motion_remove_node(MotionStore& store, NodeId node);
 bool node_has_live_tracks(const MotionStore& store, NodeId node);
+// A running spring of the node that is still away from its goal or moving.
+bool node_has_unsettled_spring(const MotionStore& store, NodeId node);
 void motion_set_node_rate(MotionStore& store, NodeId node, float rate);
 float motion_group_rate(const MotionStore& store, NodeId node);
 double motion_node_clock(const MotionStore& store, NodeId node);

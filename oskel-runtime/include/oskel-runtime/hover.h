@@ -35,8 +35,9 @@ void apply_due_hover_changes(WindowRuntimeCore& runtime, double now);
 // same key is then entered afresh.
 void drop_stale_hover(WindowRuntimeCore& runtime, const RetainedNode& leaving);
 
-// Whether the node or an ancestor is moving (its frame, offset, travel or
-// scale animating).
+// Whether the node or an ancestor is moving: its frame, offset, travel or
+// scale animating, a spring of it not yet settled, its loop fading in or
+// out, or it flying to a new place.
 bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index);
 
 // Hover holds still while elements move under a pointer that does not: no

@@ -1,9 +1,11 @@
 #include "oskel-runtime/hover.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "commit/element_path.h"
 #include "frame/wake_schedule.h"
+#include "motion/motion_rates.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/focus.h"
@@ -148,12 +150,25 @@ void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
 
 bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {
   const MotionStore& store = runtime.motion.store;
+  const MotionState& moves = runtime.moves;
   for (std::optional<uint32_t> i = index; i; i = runtime.tree.nodes[*i].parent) {
+    const NodeId id = runtime.tree.nodes[*i].node_id;
     for (const PropId prop :
          {prop::kFrame, prop::kOffset, prop::kTravel, prop::kScale, prop::kElementScale}) {
-      const auto slot = motion_find_track(store, runtime.tree.nodes[*i].node_id, prop);
+      const auto slot = motion_find_track(store, id, prop);
       if (slot && motion_track_active(store, *slot)) return true;
     }
+    if (node_has_unsettled_spring(store, id)) return true;
+    // A loop counts while it fades in or out; one running steadily holds
+    // still where it is.
+    if (const auto loop = moves.loops.find(id); loop != moves.loops.end()) {
+      const LaneTrack& intensity = loop->second.intensity;
+      const float level = lane_value_at(intensity, node_motion_clock(runtime, id));
+      if (std::abs(level - intensity.target) > 1.0f / 128.0f) return true;
+    }
+    const auto flies = [id](const auto& flight) { return flight.node == id; };
+    if (std::ranges::any_of(moves.flights, flies) || std::ranges::any_of(moves.text_flights, flies))
+      return true;
   }
   return false;
 }

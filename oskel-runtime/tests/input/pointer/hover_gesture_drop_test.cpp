@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-motion/loop.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/drop_targets.h"
@@ -127,6 +128,72 @@ TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
   // Moving the pointer by one unit follows the pointer at once.
   pointer_moved(f.core(), 51, 10);
   EXPECT_EQ(f.take(), Strings{"enter #0/b"});
+}
+
+// What holds hover still besides a moving frame: a spring of the element
+// or an ancestor still on its way, a loop fading in, a flight; a tween of
+// its hover level or a loop running steadily does not.
+TEST(Hover, SpringsLoopsAndFlightsCountAsMotion) {
+  enum class Setup {
+    none,
+    press_spring,
+    parent_spring,
+    hover_tween,
+    loop_fading,
+    loop_steady,
+    flight
+  };
+  const struct Case {
+    Setup setup;
+    bool moving;
+  } cases[] = {{Setup::none, false},         {Setup::press_spring, true},
+               {Setup::parent_spring, true}, {Setup::hover_tween, false},
+               {Setup::loop_fading, true},   {Setup::loop_steady, false},
+               {Setup::flight, true}};
+  for (const Case& c : cases) {
+    PointerFixture f;
+    f.show([](Cx&) {
+      return Element().row().child(hoverable("a", 100, 40)).child(hoverable("b", 100, 40));
+    });
+    const uint32_t b = *node_by_key(f.core().tree.nodes, "#0/b");
+    const NodeId id = f.core().tree.nodes[b].node_id;
+    const NodeId parent = f.core().tree.nodes[*f.core().tree.nodes[b].parent].node_id;
+    MotionStore& store = f.core().motion.store;
+    const auto start = [&store](NodeId node, PropId prop, float from, float to, Transition t) {
+      ensure_scalar_track(store, node, prop, 0, from);
+      StartSpec spec;
+      spec.transition = t;
+      const float target[] = {to};
+      motion_start_track(store, *motion_find_track(store, node, prop), target, spec);
+    };
+    LoopTrack loop = loop_track_new();
+    switch (c.setup) {
+      case Setup::none:
+        break;
+      case Setup::press_spring:
+        start(id, prop::kPressScale, 1.0f, 0.96f, transition_spring(0.1f, 0.0f));
+        break;
+      case Setup::parent_spring:
+        start(parent, prop::kPressLevel, 0.0f, 1.0f, transition_spring(0.1f, 0.0f));
+        break;
+      case Setup::hover_tween:
+        start(id, prop::kHoverLevel, 1.0f, 0.0f, transition_tween(0.1f, easing_linear()));
+        break;
+      case Setup::loop_fading:
+        loop.intensity = lane_track_new(transition_tween(0.3f, easing_linear()), 0.0f);
+        lane_track_retarget(loop.intensity, 1.0f, 0.0);
+        f.core().moves.loops.emplace(id, loop);
+        break;
+      case Setup::loop_steady:
+        loop.intensity = lane_track_new(transition_tween(0.3f, easing_linear()), 1.0f);
+        f.core().moves.loops.emplace(id, loop);
+        break;
+      case Setup::flight:
+        f.core().moves.flights.push_back({id, {0, 0, 100, 40}});
+        break;
+    }
+    EXPECT_EQ(node_in_motion(f.core(), b), c.moving) << static_cast<int>(c.setup);
+  }
 }
 
 Element pressable(std::string_view key) {

@@ -36,6 +36,12 @@ LayoutCx commit_layout_cx(WindowRuntimeCore& runtime);
 // anchor, an image ratio): such a tree is never laid out without the view.
 bool node_layout_bound(const RetainedNode& node);
 
+// The context a view build receives, made from the window for each build;
+// it takes the window's pending reset. The wide one serves the layout of a
+// window that fits its content, laid out to its own height.
+Cx view_context_new(WindowRuntimeCore& runtime);
+Cx view_context_new_wide(WindowRuntimeCore& runtime);
+
 // The view build: runs the view, checks sibling keys, flattens and lays out.
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);
 

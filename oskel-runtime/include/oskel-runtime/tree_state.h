@@ -84,8 +84,9 @@ struct TreeState {
   CommitWhy commit_why;
   CommitWhy pass_why;
   uint8_t caret_check = 0;
-  uint8_t dirty = 0;     // the state changed: the next commit builds the view
-  uint8_t relayout = 0;  // only the layout may have changed
+  uint8_t dirty = 0;       // the state changed: the next commit builds the view
+  uint8_t relayout = 0;    // only the layout may have changed
+  uint8_t view_reset = 0;  // a reset the next view build takes
   // Set by the frame before a commit that may reuse the last view; never
   // before the first commit.
   uint8_t may_skip_view = 0;

@@ -27,9 +27,33 @@ namespace oskel {
 // The system's blue, for windows whose application names no accent.
 inline constexpr Color kSystemAccent{0, 0.198069f, 1, 1};
 
+struct ViewportScroll;
+struct VirtualListState;
+
+// What a view may read of its window but not change: the scroll offsets of
+// its viewports, its virtual lists, the nodes of the last commit and the
+// hovered keys. Absent outside a window (a view built by a test).
+struct WindowReadings {
+  const std::unordered_map<NodeId, ViewportScroll>* viewports = nullptr;
+  const std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>>*
+      virtual_lists = nullptr;
+  const NodeList* nodes = nullptr;
+  const std::vector<std::string>* hovered_keys = nullptr;
+};
+
+// What a view build's context says of the build itself.
+struct ViewBuildFlags {
+  bool reset = false;      // the build starts the window's content afresh
+  bool unbounded = false;  // laid out to its own height, for a window that fits it
+};
+
 struct Cx {
-  std::optional<CaretRecord> caret;
+  std::optional<CaretRecord> caret;  // the text input's caret, copied
+  std::array<float, 2> window_size{};
   float scale = 1.0f;
+  std::optional<std::string> focused_key;
+  WindowReadings window;
+  ViewBuildFlags flags;
   uint8_t appearance = 0;
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
   std::vector<KeyedEntry> read_requests;

@@ -86,13 +86,8 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
 }
 
 CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
-  Cx cx;
-  cx.caret = runtime.caret;
-  cx.scale = runtime.window.device_scale;
-  cx.content_zoom = runtime.window.content_zoom;
-  if (!runtime.reads.read_answers.empty()) cx.read_answers = runtime.reads.read_answers;
-  cx.time_scale = runtime.moves.time_scale;
-  cx.reduce_motion_default = cx.reduce_motion = runtime.window.reduce_motion ? 1 : 0;
+  Cx cx =
+      runtime.window.fit_to_content ? view_context_new_wide(runtime) : view_context_new(runtime);
   Element root = [&] {
     PhaseTimer timer(CommitPhase::view);
     const bool opened =
@@ -194,6 +189,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
       !requests.reset) {
     relaid = relayout_commit_input(runtime);
   }
+  if (requests.reset) runtime.tree.view_reset = 1;
   runtime.scroll.row_stamp += 1;
   runtime.scroll.layout_pass = 1;
   // A commit that only scrolls builds just the rows entering the lists'

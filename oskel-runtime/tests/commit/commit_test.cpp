@@ -26,6 +26,38 @@ Element tree() {
       .child(std::move(row));
 }
 
+// A view reads its window through the context: its size and scale, the
+// focused key, the last commit's nodes; a reset reaches one build only.
+TEST(Commit, TheViewContextCarriesTheWindowAndTakesTheReset) {
+  CommitFixture f(640, 480, 2);
+  std::vector<Cx> seen;
+  f.view = [&seen](Cx& cx) {
+    seen.push_back(cx);
+    return Element().key("main").child(sized("field", 10, 10));
+  };
+  f.commit();
+  f.window.focus.focused_path = "main/field";
+  f.requests.reset = true;
+  f.commit();
+  f.requests.reset = false;
+  f.window.tree.dirty = 1;
+  f.window.window.fit_to_content = 1;
+  f.commit();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].window_size, (std::array<float, 2>{640, 480}));
+  EXPECT_EQ(seen[0].scale, 2);
+  EXPECT_FALSE(seen[0].focused_key);
+  EXPECT_EQ(seen[1].focused_key, "main/field");
+  ASSERT_TRUE(seen[1].window.nodes);
+  EXPECT_EQ(seen[1].window.nodes, &f.window.tree.nodes);
+  EXPECT_TRUE(seen[1].window.viewports && seen[1].window.virtual_lists &&
+              seen[1].window.hovered_keys);
+  EXPECT_EQ((std::vector<bool>{seen[0].flags.reset, seen[1].flags.reset, seen[2].flags.reset}),
+            (std::vector<bool>{false, true, false}));
+  EXPECT_EQ((std::vector<bool>{seen[0].flags.unbounded, seen[2].flags.unbounded}),
+            (std::vector<bool>{false, true}));
+}
+
 TEST(Commit, PathsNameKeysOrSiblingPositions) {
   CommitFixture f;
   f.commit([](Cx&) { return tree(); });

@@ -1,0 +1,38 @@
+#include "oskel-runtime/commit.h"
+
+#include <utility>
+
+namespace oskel {
+
+namespace {
+
+Cx view_context_for(WindowRuntimeCore& runtime, bool unbounded) {
+  Cx cx;
+  const WindowValues& window = runtime.window;
+  cx.caret = runtime.caret;
+  cx.window_size = window.viewport_size;
+  cx.scale = window.device_scale;
+  cx.content_zoom = window.content_zoom;
+  cx.focused_key = runtime.focus.focused_path;
+  cx.window = {&runtime.scroll.viewports, &runtime.virtual_lists, &runtime.tree.nodes,
+               &runtime.hub.hovered_keys};
+  // A reset asked of this commit reaches the first build of it only.
+  cx.flags.reset = std::exchange(runtime.tree.view_reset, 0) != 0;
+  cx.flags.unbounded = unbounded;
+  if (!runtime.reads.read_answers.empty()) cx.read_answers = runtime.reads.read_answers;
+  cx.time_scale = runtime.moves.time_scale;
+  cx.reduce_motion_default = cx.reduce_motion = window.reduce_motion ? 1 : 0;
+  return cx;
+}
+
+}  // namespace
+
+Cx view_context_new(WindowRuntimeCore& runtime) {
+  return view_context_for(runtime, false);
+}
+
+Cx view_context_new_wide(WindowRuntimeCore& runtime) {
+  return view_context_for(runtime, true);
+}
+
+}  // namespace oskel

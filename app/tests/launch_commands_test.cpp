@@ -68,6 +68,25 @@ TEST(Screenshots, TheFirstAnnotateRequestRecordsThatTheScreenWasAsked) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The key source's reports reach the tray's state: running is live, a
+// refused or failed source says so.
+TEST(KeySourceReports, EachReportSetsTheTraysState) {
+  testkit::TempFolder folder;
+  testkit::ScopedEnv settings_file{"KIV_SETTINGS", (folder.path() / "settings.json").c_str()};
+  AppStateEnvironment environment;
+  environment.tooling = true;
+  AppState state = make_app_state(std::move(environment));
+  const std::pair<os::KeySourceReport, KeySourceStatus> cases[] = {
+      {os::KeySourceReport::denied, KeySourceStatus::denied},
+      {os::KeySourceReport::running, KeySourceStatus::live},
+      {os::KeySourceReport::could_not_start, KeySourceStatus::failed},
+  };
+  for (const auto& [report, status] : cases) {
+    run_launch_command(state, {os::LaunchKind::key_status, static_cast<std::uint8_t>(report)});
+    EXPECT_EQ(state.tray_state, status) << static_cast<int>(report);
+  }
+}
+
 TEST(Grants, BannerByCountAndConflictsOncePerProgram) {
   EXPECT_EQ(permission_banner(0, i18n::kEnglish), std::nullopt);
   EXPECT_EQ(permission_banner(1, i18n::kEnglish), "1 permission missing");

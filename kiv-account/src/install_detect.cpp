@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "base/run_child_process.h"
+#include "base/running_executable.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 
@@ -72,10 +73,9 @@ PackageFormat detect_install_kind(const fs::path& executable) {
 }
 
 fs::path running_executable_path() {
-  std::error_code error;
-  fs::path path = fs::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return fs::path(decode_utf8_lossy(path.string()));
+  const auto path = kiv::running_executable();
+  if (!path) return {};
+  return fs::path(decode_utf8_lossy(path->string()));
 }
 
 bool is_packaged(const fs::path& executable) {

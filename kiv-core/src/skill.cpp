@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/running_executable.h"
 #include "base/utf8.h"
 #include "file_io.h"
 #include "files/atomic_write.h"
@@ -37,10 +38,9 @@ bool is_outdated_guide(std::string_view text) {
 }
 
 std::string cli_command() {
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !exe.has_parent_path()) return "kiv";
-  return decode_utf8_lossy((exe.parent_path() / "kiv").string());
+  const auto exe = running_executable();
+  if (!exe || !exe->has_parent_path()) return "kiv";
+  return decode_utf8_lossy((exe->parent_path() / "kiv").string());
 }
 
 std::string skill_text(std::string_view cli) {

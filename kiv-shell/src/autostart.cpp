@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/file_read.h"
+#include "base/running_executable.h"
 #include "base/utf8.h"
 #include "files/atomic_write.h"
 #include "kiv-core/paths.h"
@@ -12,9 +13,7 @@
 namespace kiv::shell {
 
 std::filesystem::path running_executable() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : path;
+  return kiv::running_executable().value_or(std::filesystem::path());
 }
 
 std::filesystem::path autostart_entry_path() {

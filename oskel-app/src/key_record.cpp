@@ -137,7 +137,7 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
     runtime.frame.needs_frame = true;
     return;
   }
-  queue_key_input(runtime, std::move(*key), 0);
+  queue_key_input(runtime, std::move(*key), input::KeyRoute::window);
 }
 
 }  // namespace oskel

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/running_executable.h"
 #include "base/utf8.h"
 
 namespace oskel {
@@ -197,9 +198,9 @@ void write_ready_file() {
   writer.state = ReadyState::no_file;
   if (!folder || !*folder) return;
 
+  const fs::path executable = kiv::running_executable().value_or(fs::path());
+  const std::string bundle = ready_bundle_id(executable.native());
   std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  const std::string bundle = ready_bundle_id(error ? std::string_view() : executable.native());
   const auto pid = static_cast<std::uint64_t>(getpid());
   const fs::path dir(folder);
   // Missing folders are made private (0700 under the umask), outermost first.

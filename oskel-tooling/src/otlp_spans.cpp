@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "base/running_executable.h"
 #include "crypto/random.h"
 #include "crypto/siphash.h"
 
@@ -245,9 +246,8 @@ std::string export_service_name() {
     const std::string_view text(name);
     if (text.find_first_not_of(" \t\n\r\f\v") != std::string_view::npos) return std::string(text);
   }
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && !exe.stem().empty()) return exe.stem().string();
+  const auto exe = kiv::running_executable();
+  if (exe && !exe->stem().empty()) return exe->stem().string();
   return "oskel-app";
 }
 

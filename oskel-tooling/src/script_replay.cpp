@@ -179,7 +179,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
                           input::QueuedKey{.key = std::move(key), .repeat = true});
         runtime.frame.needs_frame = true;
       } else {
-        queue_key_input(runtime, std::move(key), 0);
+        queue_key_input(runtime, std::move(key), input::KeyRoute::window);
       }
       break;
     }

@@ -288,8 +288,9 @@ EditOutcome command(EditModel& model, const EditAction& action) {
 }
 
 void insert(EditModel& model, const EditAction& action) {
-  if (!text_has_insertable_char(action.text, model.secure, model.line_mode)) return;
-  std::string filtered = edit_filter_inserted_text(action.text, model.secure, model.line_mode);
+  if (!text_has_insertable_char(action.text, model.secure, model.line_mode_kind())) return;
+  std::string filtered =
+      edit_filter_inserted_text(action.text, model.secure, model.line_mode_kind());
   if (!filtered.empty()) {
     // The action normalized the model before it came here.
     auto [lo, hi] = selection_byte_range(model);

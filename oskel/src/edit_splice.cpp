@@ -18,9 +18,6 @@ namespace oskel {
 
 namespace {
 
-constexpr uint8_t kSingleLine = static_cast<uint8_t>(EditLineMode::single_line);
-constexpr uint8_t kMultiLine = static_cast<uint8_t>(EditLineMode::multi_line);
-
 // One code point at text[i]; `length` gets its byte count. Input is valid UTF-8.
 char32_t decode_at(std::string_view text, std::size_t i, std::size_t& length) {
   auto b = static_cast<unsigned char>(text[i]);
@@ -39,9 +36,10 @@ bool is_control(char32_t c) {
 // Which row of the character table a field uses.
 enum class FilterRow : uint8_t { plain_multi, flat, secure_multi };
 
-FilterRow filter_row(bool secure, uint8_t line_mode) {
-  if (line_mode == kSingleLine) return FilterRow::flat;
-  if (secure) return line_mode == kMultiLine ? FilterRow::secure_multi : FilterRow::flat;
+FilterRow filter_row(bool secure, EditLineMode line_mode) {
+  if (line_mode == EditLineMode::single_line) return FilterRow::flat;
+  if (secure)
+    return line_mode == EditLineMode::multi_line ? FilterRow::secure_multi : FilterRow::flat;
   return FilterRow::plain_multi;
 }
 
@@ -93,7 +91,7 @@ std::vector<MarkSpec> consume_typing_marks(EditModel& model) {
 
 }  // namespace
 
-std::string edit_filter_inserted_text(std::string_view input, bool secure, uint8_t line_mode) {
+std::string edit_filter_inserted_text(std::string_view input, bool secure, EditLineMode line_mode) {
   std::string lossy;
   if (!kiv::is_valid_utf8(input)) input = lossy = kiv::decode_utf8_lossy(input);
   FilterRow row = filter_row(secure, line_mode);
@@ -119,7 +117,7 @@ std::string edit_filter_inserted_text(std::string_view input, bool secure, uint8
   return out;
 }
 
-bool text_has_insertable_char(std::string_view text, bool secure, uint8_t line_mode) {
+bool text_has_insertable_char(std::string_view text, bool secure, EditLineMode line_mode) {
   bool flat = filter_row(secure, line_mode) == FilterRow::flat;
   for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
     char32_t c = decode_at(text, i, n);
@@ -298,7 +296,7 @@ void edit_replace_selection(EditModel& model, std::string_view text) {
 }
 
 void edit_insert_line_break(EditModel& model, LineKind kind, uint8_t level, bool continued) {
-  if (model.secure || model.line_mode == kSingleLine) return;
+  if (model.secure || model.line_mode_kind() == EditLineMode::single_line) return;
   edit_normalize(model);
   auto before = edit_history_begin(model, false);
   auto [lo, hi] = selection_byte_range(model);
@@ -315,7 +313,7 @@ void edit_insert_text(EditModel& model, std::string_view text) {
     model.caret = model.text.size();
     model.anchor = collapsed ? model.caret : 0;
   }
-  std::string filtered = edit_filter_inserted_text(text, model.secure, model.line_mode);
+  std::string filtered = edit_filter_inserted_text(text, model.secure, model.line_mode_kind());
   auto [lo, hi] = selection_byte_range(model);
   edit_replace_range(model, lo, hi, filtered, false);
   kiv::wipe_string(filtered);
@@ -334,7 +332,7 @@ void edit_apply_ime(EditModel& model, const EditImeEvent& event) {
       return;
     case EditImeEvent::Kind::commit: {
       edit_discard_composition(model);
-      std::string filtered = edit_filter_inserted_text(event.text, false, model.line_mode);
+      std::string filtered = edit_filter_inserted_text(event.text, false, model.line_mode_kind());
       edit_replace_selection(model, filtered);
       kiv::wipe_string(filtered);
       return;
@@ -374,7 +372,7 @@ std::string flatten(std::string_view text, std::vector<uint64_t>& map) {
 void paste_rich(EditModel& model, const EditModel& m) {
   auto before = edit_history_begin(model, false);
   auto [lo, hi] = selection_byte_range(model);
-  if (model.line_mode == kSingleLine) {
+  if (model.line_mode_kind() == EditLineMode::single_line) {
     std::vector<uint64_t> map;
     std::string flat = flatten(m.text, map);
     edit_splice_text(model, lo, hi, flat, {}, kNoLineKind, 0, false);
@@ -439,7 +437,7 @@ void edit_paste(EditModel& model, std::string_view html, std::string_view text, 
   edit_normalize(model);
   auto [lo, hi] = selection_byte_range(model);
   (void)hi;
-  if (model.line_mode != kSingleLine &&
+  if (model.line_mode_kind() != EditLineMode::single_line &&
       line_is(model, edit_line_of_offset(model, lo), LineKind::code)) {
     edit_insert_text(model, text.empty() ? std::string_view(m.text) : text);
     return;

@@ -372,8 +372,7 @@ TEST(EditSplice, FilterTable) {
       {true, EditLineMode::multi_line, "a\r\nb\rc\td\x01\u2029", "a\nb\nc\td"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(edit_filter_inserted_text(c.in, c.secure, static_cast<uint8_t>(c.mode)), c.out)
-        << c.in;
+    EXPECT_EQ(edit_filter_inserted_text(c.in, c.secure, c.mode), c.out) << c.in;
 }
 
 TEST(EditPaste, RichAndPlainChoices) {

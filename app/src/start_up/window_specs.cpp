@@ -21,6 +21,7 @@
 #include "kiv-core/attachments.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/window_list.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 
 namespace kiv::app {
@@ -60,7 +61,7 @@ oskel::WindowSlot pending_window_slot(std::string key, oskel::LogicalSize size,
 // A scene of the main window: `apply` runs on its freshly built state.
 oskel::WindowScene main_scene(std::string name, void (*apply)(AppState&)) {
   return {std::move(name), [apply](oskel::WindowFrames& frames) {
-            if (auto* main = dynamic_cast<MainFrames*>(&frames)) {
+            if (auto* main = oskel::frames_as<MainFrames>(frames)) {
               apply(main->state());
               main->mark_dirty();
             }
@@ -160,10 +161,10 @@ oskel::WindowSlot main_window_slot(
   // Every road out (the last close, a quit, a lost display) saves what was
   // typed, or keeps it for the next start.
   slot.spec.on_end = [](oskel::WindowFrames& frames) {
-    if (auto* main = dynamic_cast<MainFrames*>(&frames)) keep_pending_edit(main->state());
+    if (auto* main = oskel::frames_as<MainFrames>(frames)) keep_pending_edit(main->state());
   };
   slot.spec.url_handler = [](oskel::WindowFrames& frames, const std::string& url) {
-    if (auto* main = dynamic_cast<MainFrames*>(&frames)) {
+    if (auto* main = oskel::frames_as<MainFrames>(frames)) {
       main_open_url(main->state(), url);
       main->mark_dirty();
     }

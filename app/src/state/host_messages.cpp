@@ -27,6 +27,7 @@
 #include "kiv-speech/local/local_speech.h"
 #include "kiv-speech/local/vocabulary.h"
 #include "kiv-ui/window_list.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 
 namespace kiv::app {
@@ -81,13 +82,11 @@ std::string font_family_for(std::string_view font) {
 
 void send_host_message(const HostSender& sender, HostMessage message) {
   if (!sender.app) return;
-  sender.app->post([message = std::move(message)](oskel::WindowFrames& frames,
-                                                  oskel::WindowRequests& requests) mutable {
-    auto* runtime = dynamic_cast<oskel::RuntimeFrames<AppState>*>(&frames);
-    if (!runtime) return false;
-    on_host_message(runtime->state(), std::move(message), requests);
-    return true;
-  });
+  oskel::post_to_window<oskel::RuntimeFrames<AppState>>(
+      *sender.app,
+      [message = std::move(message)](AppState& state, oskel::WindowRequests& requests) mutable {
+        on_host_message(state, std::move(message), requests);
+      });
 }
 
 void remember_dictation(std::vector<std::string>& recent, std::string_view text) {

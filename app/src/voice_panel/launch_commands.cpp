@@ -188,7 +188,17 @@ void toggle_voice_capture(AppState& state, VoiceMode mode, std::uint8_t phase) {
 
 void run_launch_command(AppState& state, LaunchCommand command) {
   if (command.kind == LaunchKind::key_status) {
-    state.tray_state = static_cast<KeySourceStatus>(command.phase + 1);
+    switch (command.key_source_report()) {
+      case kiv::os::KeySourceReport::running:
+        state.tray_state = KeySourceStatus::live;
+        break;
+      case kiv::os::KeySourceReport::denied:
+        state.tray_state = KeySourceStatus::denied;
+        break;
+      case kiv::os::KeySourceReport::could_not_start:
+        state.tray_state = KeySourceStatus::failed;
+        break;
+    }
     publish_settings(state);
     refresh_tray(state);
     return;

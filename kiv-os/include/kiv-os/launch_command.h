@@ -22,12 +22,16 @@ enum class LaunchKind : std::uint8_t {
 // Launch arguments send `toggle`, capture chords `start`, hold keys all four.
 // Kind 9 carries a status code in the phase byte instead.
 enum class LaunchPhase : std::uint8_t { start = 0, finish = 1, cancel = 2, toggle = 3 };
+// Kind 9's phase byte: how the key source is doing, as its watch or the
+// portal reported it (the watch's own status codes).
+enum class KeySourceReport : std::uint8_t { running = 0, denied = 1, could_not_start = 2 };
 
 struct LaunchCommand {
   LaunchKind kind = LaunchKind::capture;
   std::uint8_t phase = 0;
 
   LaunchPhase launch_phase() const { return static_cast<LaunchPhase>(phase); }
+  KeySourceReport key_source_report() const { return static_cast<KeySourceReport>(phase); }
   bool operator==(const LaunchCommand&) const = default;
 };
 

@@ -247,14 +247,7 @@ bool write_request(WorkerClient& client, const WorkerRequest& request, const flo
   if (client.stdin_fd < 0) return false;
   std::optional<std::string> message = serialise(request, samples, count);
   if (!message) return false;
-  std::string_view rest = *message;
-  while (!rest.empty()) {
-    ssize_t n = write_without_sigpipe(client.stdin_fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return write_all(client.stdin_fd, *message).has_value();
 }
 
 void stop_worker(WorkerClient& client) {

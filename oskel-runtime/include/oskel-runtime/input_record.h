@@ -218,10 +218,13 @@ struct DragEnd {
 struct DropFiles {
   DropFilesPhase phase;
 };
+// Where a queued key goes: the window's own dispatch, or the story shown on
+// the playground's stage (which routes it past the playground's own keys).
+enum class KeyRoute : uint8_t { window = 0, stage = 1 };
 struct QueuedKey {
   KeyInput key;
   bool repeat = false;
-  uint8_t stage = 0;
+  KeyRoute route = KeyRoute::window;
 };
 struct KeyRelease {
   KeyInput key;

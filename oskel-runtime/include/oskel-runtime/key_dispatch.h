@@ -26,7 +26,7 @@ void handle_key_event(WindowRuntimeCore& runtime, KeySignal signal, std::optiona
 void handle_key_event(WindowRuntimeCore& runtime, input::KeyEvent event);
 // A signal without a key value: modifier changes, a cleared keyboard.
 void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal);
-void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage);
+void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, input::KeyRoute route);
 // A released key; false when nobody can hear it and it was dropped.
 bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key);
 

@@ -102,7 +102,7 @@ bool run_playground_stage(WindowRuntimeCore& runtime, WindowRequests& frame_requ
   for (KeyInput& key : keys) {
     if (runtime.hub.trace.active())
       trace_input_line(runtime.hub.trace, "press " + std::string(key_value_name(key.value)));
-    queue_key_input(runtime, std::move(key), 1);
+    queue_key_input(runtime, std::move(key), input::KeyRoute::stage);
   }
   merge_window_requests(frame_requests, std::move(requests));
   return changed;

@@ -35,8 +35,8 @@ TEST(LinkFocusRender, TheCurrentLinkIsOutlined) {
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 120);
   // Tab onto the text (its first link), Tab again onto the second link.
-  queue_key_input(f.window, KeyInput{KeyValue::of(KeyKind::tab), {}}, 0);
-  queue_key_input(f.window, KeyInput{KeyValue::of(KeyKind::tab), {}}, 0);
+  queue_key_input(f.window, KeyInput{KeyValue::of(KeyKind::tab), {}}, input::KeyRoute::window);
+  queue_key_input(f.window, KeyInput{KeyValue::of(KeyKind::tab), {}}, input::KeyRoute::window);
   frame_tick(f.window, 0, 1.0 / 60);
   ASSERT_TRUE(f.window.keys.link_focus);
   ASSERT_EQ(f.window.keys.current_link, 1u);

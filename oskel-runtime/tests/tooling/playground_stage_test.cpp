@@ -16,7 +16,7 @@ namespace {
 
 struct StageFixture : CommitFixture {
   int views = 0;
-  std::vector<std::pair<KeyKind, std::uint8_t>> keys;  // dispatched keys and their stage flag
+  std::vector<std::pair<KeyKind, input::KeyRoute>> keys;  // dispatched keys and their route
 
   StageFixture() {
     window.frame.view = [this](Cx&) {
@@ -26,7 +26,7 @@ struct StageFixture : CommitFixture {
     set_input_dispatch(window,
                        [this](WindowRuntimeCore&, const InputRecord& record, WindowRequests&) {
                          if (const auto* key = std::get_if<input::QueuedKey>(&record.payload))
-                           keys.emplace_back(key->key.value.kind, key->stage);
+                           keys.emplace_back(key->key.value.kind, key->route);
                          return false;
                        });
     window.pending_input.push_back({input::WindowFocus{true}, {}});
@@ -106,8 +106,9 @@ TEST(PlaygroundStage, KeysTheStoryTypedReachTheWindowAsStageKeysInOrder) {
   };
   f.stage().timer_host = std::move(host);
   frame_tick(f.window, 0, 0.01);
-  EXPECT_EQ(f.keys, (std::vector<std::pair<KeyKind, std::uint8_t>>{{KeyKind::tab, 1},
-                                                                   {KeyKind::escape, 1}}));
+  EXPECT_EQ(f.keys, (std::vector<std::pair<KeyKind, input::KeyRoute>>{
+                        {KeyKind::tab, input::KeyRoute::stage},
+                        {KeyKind::escape, input::KeyRoute::stage}}));
   EXPECT_EQ(f.stage().key_count, 2u);
   EXPECT_TRUE(f.stage().keys.empty());
   const auto& log = f.window.hub.trace.trace_log;
@@ -126,9 +127,9 @@ TEST(PlaygroundStage, StageKeysReachThePlaygroundAsKeysInTheStage) {
     in_flight.push_back(f.window.tooling.stage_key_in_flight);
     return true;
   };
-  queue_key_input(f.window, {KeyValue::typed("r"), {}}, 1);
+  queue_key_input(f.window, {KeyValue::typed("r"), {}}, input::KeyRoute::stage);
   frame_tick(f.window, 0, 0.01);
-  queue_key_input(f.window, {KeyValue::typed("r"), {}}, 0);
+  queue_key_input(f.window, {KeyValue::typed("r"), {}}, input::KeyRoute::window);
   frame_tick(f.window, 0, 0.01);
   EXPECT_EQ(in_flight, (std::vector<bool>{true, false}));
   EXPECT_FALSE(f.window.tooling.stage_key_in_flight);
@@ -161,7 +162,7 @@ TEST(PlaygroundStage, StageKeysSetAsideFocusOutsideTheStage) {
       seen = f.window.focus.focused_path;
       return true;
     });
-    queue_key_input(f.window, {KeyValue::typed("q"), {}}, 1);
+    queue_key_input(f.window, {KeyValue::typed("q"), {}}, input::KeyRoute::stage);
     frame_tick(f.window, 0, 0.01);
     EXPECT_EQ(seen, std::string_view(focused) == "list-row" ? std::nullopt : before) << focused;
     EXPECT_EQ(f.window.focus.focused_path, before) << focused;
@@ -199,7 +200,7 @@ TEST(PlaygroundStage, AStageKeyThatMovesFocusKeepsIt) {
     f.window.focus.focused_path = field;
     return true;
   });
-  queue_key_input(f.window, {KeyValue::of(KeyKind::tab), {}}, 1);
+  queue_key_input(f.window, {KeyValue::of(KeyKind::tab), {}}, input::KeyRoute::stage);
   frame_tick(f.window, 0, 0.01);
   EXPECT_EQ(f.window.focus.focused_path, field);
   EXPECT_FALSE(f.window.tooling.outside_focus_key);
@@ -234,7 +235,7 @@ TEST(PlaygroundStage, AClaimingStageHandsKeysToTheWindowHandlerFirst) {
       return false;
     };
     f.window.tooling.stage_claims_keys = [claims = c.claims] { return claims; };
-    queue_key_input(f.window, {KeyValue::typed("q"), {}}, 0);
+    queue_key_input(f.window, {KeyValue::typed("q"), {}}, input::KeyRoute::window);
     frame_tick(f.window, 0, 0.01);
     EXPECT_EQ(heard, c.heard);
   }

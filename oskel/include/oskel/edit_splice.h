@@ -21,8 +21,8 @@ constexpr uint8_t kNoLineKind = 255;
 
 // What a field keeps of inserted text: line breaks, tabs and other control
 // characters depending on the secure flag and line mode.
-std::string edit_filter_inserted_text(std::string_view text, bool secure, uint8_t line_mode);
-bool text_has_insertable_char(std::string_view text, bool secure, uint8_t line_mode);
+std::string edit_filter_inserted_text(std::string_view text, bool secure, EditLineMode line_mode);
+bool text_has_insertable_char(std::string_view text, bool secure, EditLineMode line_mode);
 
 // The core: no history, no checks beyond the bounds. [start, end) must be on
 // character boundaries of a normalised model. `line_kind` kNoLineKind lets

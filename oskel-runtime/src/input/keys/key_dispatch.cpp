@@ -186,9 +186,9 @@ void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
   runtime.frame.needs_frame = true;
 }
 
-void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, uint8_t stage) {
+void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, input::KeyRoute route) {
   if (escape_ends_pointer_press(runtime, key)) return;
-  push_input_record(runtime.pending_input, input::QueuedKey{.key = std::move(key), .stage = stage});
+  push_input_record(runtime.pending_input, input::QueuedKey{.key = std::move(key), .route = route});
   runtime.frame.needs_frame = true;
 }
 
@@ -274,7 +274,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     if (key_repeat_guard(runtime, kKeyCodeFromValue, &queued->key.value, queued->repeat))
       return false;
     if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
-    if (!queued->stage) return dispatch(queued->key, queued->repeat);
+    if (queued->route == input::KeyRoute::window) return dispatch(queued->key, queued->repeat);
     WindowRequests requests = window_requests_new(runtime);
     const bool taken = stage_key_input(runtime, queued->key, requests);
     merge_window_requests(frame, std::move(requests));

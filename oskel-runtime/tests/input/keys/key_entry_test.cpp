@@ -184,7 +184,8 @@ TEST(KeyEntry, EscapeEndsAHeldDragAndGoesNoFurther) {
     if (signal) {
       handle_key_signal(f.core(), KeySignal::key({}, true, false, KeySignal::kEscapeCode));
     } else {
-      queue_key_input(f.core(), KeyInput{KeyValue::of(KeyKind::escape), {}}, 0);
+      queue_key_input(f.core(), KeyInput{KeyValue::of(KeyKind::escape), {}},
+                      input::KeyRoute::window);
     }
     EXPECT_FALSE(f.core().pointer.capture);
     for (const InputRecord& r : f.core().pending_input) EXPECT_EQ(r.kind(), InputKind::drag);

@@ -10,8 +10,6 @@ namespace {
 
 namespace win = kiv::window;
 
-constexpr uint32_t kNoCharacter = 0xFFFFFFFF;
-
 std::optional<KeyKind> named_kind(win::NamedKey key) {
   using N = win::NamedKey;
   switch (key) {
@@ -101,43 +99,22 @@ void deliver_window_key(WindowRuntimeCore& runtime, win::KeyEvent& event,
     if (event.text) kiv::wipe_string(*event.text);
     return;
   }
-  std::optional<KeyInput> key = key_input_of(event, held);
-  uint32_t character = kNoCharacter;
+  HostKey key;
+  key.phase = !event.pressed ? HostKey::Phase::release
+              : event.repeat ? HostKey::Phase::repeat
+                             : HostKey::Phase::press;
+  if (event.physical_key) key.code = static_cast<uint8_t>(*event.physical_key);
+  key.modifiers = key_modifiers(held);
+  key.key = key_input_of(event, held);
   if (event.logical_key.kind == win::LogicalKey::Kind::named &&
       event.logical_key.named == win::NamedKey::Space) {
-    character = U' ';
+    key.character = U' ';
   } else if (event.text && !event.text->empty()) {
     const kiv::Utf8Step first = kiv::decode_utf8_step(*event.text);
-    if (first.valid && first.length == event.text->size()) character = first.code_point;
+    if (first.valid && first.length == event.text->size()) key.character = first.code_point;
   }
-  input::KeyEvent record = key_event_record(event);  // takes and wipes the text
-  const KeyModifiers modifiers = key_modifiers(held);
-  if (!event.pressed) {
-    // A release: its signal keeps the modifier state; the release itself
-    // takes the one road of release records.
-    if (event.physical_key)
-      key_signal_entry(runtime, KeySignal::key(modifiers, false, false,
-                                               static_cast<uint8_t>(*event.physical_key)));
-    if (key) queue_key_release(runtime, std::move(*key));
-    return;
-  }
-  if (event.physical_key) {
-    record.signal =
-        KeySignal::key(modifiers, true, event.repeat, static_cast<uint8_t>(*event.physical_key));
-    record.key = std::move(key);
-    record.character = character;
-    // An idle window hands the key to its handlers now; a busy one queues it.
-    key_event_entry(runtime, std::move(record));
-    return;
-  }
-  if (!key) return;
-  if (event.repeat) {
-    push_input_record(runtime.pending_input,
-                      input::QueuedKey{.key = std::move(*key), .repeat = true});
-    runtime.frame.needs_frame = true;
-    return;
-  }
-  queue_key_input(runtime, std::move(*key), input::KeyRoute::window);
+  key.text = std::move(key_event_record(event).text);  // takes and wipes the event's text
+  host_key_entry(runtime, std::move(key));
 }
 
 }  // namespace oskel

@@ -77,11 +77,16 @@ void RuntimeFramesBase::key_event(kiv::window::KeyEvent& event,
 }
 
 void RuntimeFramesBase::modifiers_changed(const kiv::window::Modifiers& held) {
-  key_signal_entry(core(), KeySignal::modifiers_changed(key_modifiers(held)));
+  HostKey change;
+  change.phase = HostKey::Phase::modifiers_changed;
+  change.modifiers = key_modifiers(held);
+  host_key_entry(core(), std::move(change));
 }
 
 void RuntimeFramesBase::keyboard_cleared() {
-  handle_key_signal(core(), KeySignal::cleared());
+  HostKey cleared;
+  cleared.phase = HostKey::Phase::cleared;
+  host_key_entry(core(), std::move(cleared));
 }
 
 void RuntimeFramesBase::ime_event(kiv::window::Ime& event) {

@@ -25,6 +25,24 @@ bool escape_ends_pointer_press(WindowRuntimeCore& runtime, const KeyInput& key);
 // Whether a key arriving now is dispatched at once rather than queued.
 bool keys_dispatch_at_once(const WindowRuntimeCore& runtime);
 
+// A key as the window host hands it over: a press, its auto-repeat or its
+// release, with the physical key when the platform names one, the value it
+// means, the one character it types (none: all ones) and the text it
+// brings; or the held modifiers changing, or the keyboard cleared.
+struct HostKey {
+  enum class Phase : uint8_t { press, repeat, release, modifiers_changed, cleared };
+  Phase phase = Phase::press;
+  std::optional<uint8_t> code;
+  KeyModifiers modifiers;
+  std::optional<KeyInput> key;
+  uint32_t character = 0xFFFFFFFF;
+  std::optional<kiv::SecretString> text;
+};
+
+// The host's one way in for keys: every key and keyboard change of an
+// on-screen window enters here and takes the road its phase asks for.
+void host_key_entry(WindowRuntimeCore& runtime, HostKey key);
+
 // A key event from the host, as one record; true when something took it (a
 // queued event counts as taken: the frame decides).
 bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event);

@@ -81,4 +81,45 @@ bool key_signal_entry(WindowRuntimeCore& runtime, KeySignal signal) {
   return dispatch_now(runtime, std::move(event));
 }
 
+void host_key_entry(WindowRuntimeCore& runtime, HostKey key) {
+  using Phase = HostKey::Phase;
+  const bool repeat = key.phase == Phase::repeat;
+  switch (key.phase) {
+    case Phase::modifiers_changed:
+      key_signal_entry(runtime, KeySignal::modifiers_changed(key.modifiers));
+      return;
+    case Phase::cleared:
+      handle_key_signal(runtime, KeySignal::cleared());
+      return;
+    case Phase::release:
+      // Its signal keeps the modifier state; the release itself takes the
+      // one road of release records.
+      if (key.code)
+        key_signal_entry(runtime, KeySignal::key(key.modifiers, false, false, *key.code));
+      if (key.key) queue_key_release(runtime, std::move(*key.key));
+      return;
+    case Phase::press:
+    case Phase::repeat:
+      break;
+  }
+  if (key.code) {
+    input::KeyEvent record;
+    record.text = std::move(key.text);
+    record.key = std::move(key.key);
+    record.character = key.character;
+    record.signal = KeySignal::key(key.modifiers, true, repeat, *key.code);
+    // An idle window hands the key to its handlers now; a busy one queues it.
+    key_event_entry(runtime, std::move(record));
+    return;
+  }
+  if (!key.key) return;
+  if (repeat) {
+    push_input_record(runtime.pending_input,
+                      input::QueuedKey{.key = std::move(*key.key), .repeat = true});
+    runtime.frame.needs_frame = true;
+    return;
+  }
+  queue_key_input(runtime, std::move(*key.key), input::KeyRoute::window);
+}
+
 }  // namespace oskel

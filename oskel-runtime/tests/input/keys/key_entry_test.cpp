@@ -138,6 +138,46 @@ TEST(KeyEntry, BusyWindowsQueueKeys) {
   EXPECT_FALSE(keys_dispatch_at_once(fresh.core));
 }
 
+// Every phase of a host key takes its own road; in a busy window each road
+// leaves its record in the queue, in order.
+TEST(KeyEntry, TheHostsKeysTakeTheRoadTheirPhaseAsks) {
+  EntryFixture f;
+  f.core().tree.dirty = 1;  // busy: everything queues
+  using Phase = HostKey::Phase;
+  const auto host = [](Phase phase, std::optional<uint8_t> code, bool with_key) {
+    HostKey key;
+    key.phase = phase;
+    key.code = code;
+    if (with_key) key.key = KeyInput{KeyValue::typed("a"), {}};
+    return key;
+  };
+  host_key_entry(f.core(), host(Phase::press, 30, true));
+  host_key_entry(f.core(), host(Phase::repeat, 30, true));
+  host_key_entry(f.core(), host(Phase::repeat, std::nullopt, true));
+  host_key_entry(f.core(), host(Phase::press, std::nullopt, true));
+  host_key_entry(f.core(), host(Phase::press, std::nullopt, false));  // nothing to say
+  host_key_entry(f.core(), host(Phase::release, 30, true));
+  host_key_entry(f.core(), host(Phase::modifiers_changed, std::nullopt, false));
+  host_key_entry(f.core(), host(Phase::cleared, std::nullopt, false));
+  std::vector<std::string> roads;
+  for (const InputRecord& record : f.core().pending_input) {
+    if (const auto* event = std::get_if<input::KeyEvent>(&record.payload)) {
+      const KeySignal s = event->signal;
+      roads.push_back(s.form() == KeySignal::Form::cleared             ? "cleared"
+                      : s.form() == KeySignal::Form::modifiers_changed ? "modifiers"
+                      : !s.pressed()                                   ? "signal up"
+                      : s.repeat()                                     ? "event repeat"
+                                                                       : "event");
+    } else if (const auto* queued = std::get_if<input::QueuedKey>(&record.payload)) {
+      roads.push_back(queued->repeat ? "queued repeat" : "queued");
+    } else if (std::holds_alternative<input::KeyRelease>(record.payload)) {
+      roads.push_back("release");
+    }
+  }
+  EXPECT_EQ(roads, (std::vector<std::string>{"event", "event repeat", "queued repeat", "queued",
+                                             "signal up", "release", "modifiers", "cleared"}));
+}
+
 TEST(KeyEntry, ReleasesAndModifierChangesOfAnIdleWindowQueueNothing) {
   EntryFixture f;
   key_signal_entry(f.core(), KeySignal::modifiers_changed({.shift = 1}));

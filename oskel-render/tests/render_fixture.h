@@ -13,6 +13,7 @@
 #include "gpu/readback.h"
 #include "oskel-render/pass.h"
 #include "oskel-render/renderer.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel::test {
 
@@ -23,8 +24,7 @@ struct Gpu {
 
 inline Gpu open_gpu(kiv::gpu::Features features = {.timestamp_query = true, .shader_f64 = true}) {
   Gpu gpu;
-  // Tests run in parallel; a few rasteriser threads each are plenty.
-  setenv("LP_NUM_THREADS", "2", 0);
+  kiv::testkit::use_software_gpu();
   auto instance = kiv::gpu::Instance::create({.validation = true});
   EXPECT_TRUE(instance) << instance.error().message;
   gpu.instance = *instance;

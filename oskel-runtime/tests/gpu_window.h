@@ -15,6 +15,7 @@
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/window_runtime.h"
 #include "rgba_golden.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel::test {
 
@@ -27,7 +28,7 @@ struct GpuWindow {
   std::shared_ptr<gpu::Texture> target;
 
   GpuWindow(uint32_t width, uint32_t height) {
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     auto i = gpu::Instance::create({.validation = true});
     EXPECT_TRUE(i) << i.error().message;
     instance = *i;

@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "testkit_png/png_pixels.h"
 
 namespace oskel::test {
 
@@ -28,16 +29,6 @@ inline bool write_rgba_png(const std::string& path, const RgbaImage& image) {
   return png_image_write_to_file(&out, path.c_str(), 0, image.bytes.data(), 0, nullptr) != 0;
 }
 
-inline std::optional<RgbaImage> read_rgba_png(const std::string& path) {
-  png_image in{};
-  in.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&in, path.c_str())) return std::nullopt;
-  in.format = PNG_FORMAT_RGBA;
-  RgbaImage out{in.width, in.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(in))};
-  if (!png_image_finish_read(&in, nullptr, out.bytes.data(), 0, nullptr)) return std::nullopt;
-  return out;
-}
-
 // How many channel values differ from the golden `name` by more than
 // `tolerance` (every value when sizes differ or it is missing); the image is
 // written to the build folder either way.
@@ -47,13 +38,13 @@ inline size_t golden_mismatches(const std::string& name, const RgbaImage& image,
   if (const char* update = std::getenv("KIV_UPDATE_GOLDEN"); update && *update == '1') {
     write_rgba_png(golden, image);
   }
-  const auto expected = read_rgba_png(golden);
+  const auto expected = kiv::testkit::read_png(golden);
   if (!expected || expected->width != image.width || expected->height != image.height) {
     return image.bytes.size();
   }
   size_t bad = 0;
   for (size_t i = 0; i < image.bytes.size(); ++i) {
-    if (std::abs(int(image.bytes[i]) - int(expected->bytes[i])) > tolerance) ++bad;
+    if (std::abs(int(image.bytes[i]) - int(expected->rgba[i])) > tolerance) ++bad;
   }
   return bad;
 }

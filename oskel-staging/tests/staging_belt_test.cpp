@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "gpu/readback.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel {
 namespace {
@@ -17,7 +18,7 @@ struct Gpu {
   std::shared_ptr<gpu::Instance> instance;
   std::shared_ptr<gpu::Device> device;
   Gpu() {
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     instance = *gpu::Instance::create({.validation = true});
     auto adapter = *instance->request_adapter(gpu::PowerPreference::LowPower);
     device = *adapter->request_device({"belt", {}, {}});

@@ -10,6 +10,7 @@
 #include "gpu/readback.h"
 #include "oskel-render/pass.h"
 #include "oskel-render/renderer.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel {
 namespace {
@@ -21,7 +22,7 @@ constexpr uint32_t kWidth = 160, kHeight = 64;
 class GlyphUploadTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     auto created = gpu::Instance::create({.validation = true});
     ASSERT_TRUE(created) << created.error().message;
     instance = *created;

@@ -7,6 +7,7 @@
 
 #include "oskel-app/gpu_context.h"
 #include "oskel-render/gpu_choice.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel {
 namespace {
@@ -28,7 +29,7 @@ TEST(ReadbackRows, PitchAndUnpadding) {
 class ReadbackRing : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     auto instance = make_gpu_instance();
     ASSERT_TRUE(instance) << instance.error().message;
     m_instance = *instance;

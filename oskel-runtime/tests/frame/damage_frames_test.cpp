@@ -17,6 +17,7 @@
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/constructors.h"
+#include "testkit_software_gpu/software_gpu.h"
 
 namespace oskel {
 namespace {
@@ -93,7 +94,7 @@ Element damage_view(const Look& look) {
 class DamageFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("LP_NUM_THREADS", "2", 0);
+    kiv::testkit::use_software_gpu();
     auto i = gpu::Instance::create({.validation = true});
     ASSERT_TRUE(i) << i.error().message;
     m_instance = *i;

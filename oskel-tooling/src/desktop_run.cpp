@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "oskel-app/gpu_context.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-render/gpu_choice.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/tooling_runtime.h"
@@ -224,7 +225,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   }
   spawners.clear();
   if (desktop.windows.empty()) exit_with_message("the app created no windows");
-  auto* described = dynamic_cast<RuntimeFramesBase*>(&windows[selected]->frames());
+  auto* described = frames_as<RuntimeFramesBase>(windows[selected]->frames());
   if (options.tree && !described) exit_with_message("--tree: this window draws no element tree");
   const FrameRect traced_frame = windows[selected]->frame();
   desktop_initial_state(desktop);

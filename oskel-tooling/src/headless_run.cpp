@@ -1,6 +1,7 @@
 #include "oskel-tooling/headless_run.h"
 
 #include "oskel-app/native_menu.h"
+#include "oskel-app/post_to_window.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -171,7 +172,7 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   first_pixels.state_ms = ms_since(run_start);
   const auto state_built = Clock::now();
   WindowFrames& runtime = **frames;
-  auto* elements = dynamic_cast<RuntimeFramesBase*>(&runtime);
+  auto* elements = frames_as<RuntimeFramesBase>(runtime);
   if (options.tree && !elements) exit_with_message("--tree: this window draws no element tree");
   PlaygroundLeaveNotice leave_notice;
   if (playground && elements)

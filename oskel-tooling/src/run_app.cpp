@@ -9,6 +9,7 @@
 
 #include "base/debug_quote.h"
 #include "oskel-app/displays.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-tooling/desktop_run.h"
 #include "oskel-tooling/exit_with_message.h"
@@ -147,7 +148,7 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
                            scenes = playground_scenes(slot.spec), state = std::move(*state),
                            leave_notice]() {
     std::unique_ptr<WindowFrames> frames = make();
-    if (auto* elements = dynamic_cast<RuntimeFramesBase*>(frames.get()))
+    if (auto* elements = frames ? frames_as<RuntimeFramesBase>(*frames) : nullptr)
       *leave_notice = install_playground(*elements, state, scenes);
     return frames;
   };

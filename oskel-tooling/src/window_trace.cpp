@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/surface_stats.h"
 #include "oskel-tooling/motion_trace.h"
@@ -60,7 +61,7 @@ class WindowMotionTrace final : public FrameTrace {
   void frame_drawn(WindowFrames& frames, double frame_ms, double cpu_ms,
                    std::optional<std::uint64_t> present_id) override {
     // A window that draws no element tree has nothing to trace.
-    auto* elements = dynamic_cast<RuntimeFramesBase*>(&frames);
+    auto* elements = frames_as<RuntimeFramesBase>(frames);
     if (!elements) return;
     // A frame follows the one before it without a gap while the window
     // animates; after an idle stretch its interval means nothing.

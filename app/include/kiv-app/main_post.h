@@ -3,7 +3,6 @@
 // main application's handle runs between frames on the UI thread.
 
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 #include "kiv-app/app_state.h"
@@ -19,19 +18,7 @@ namespace kiv::app {
 // action that runs before the first frame still finds the notes listed.
 template <class F>
 void post_to_main(const std::shared_ptr<oskel::WindowAppHandle>& app, F action) {
-  using Frames = oskel::RuntimeFrames<AppState>;
-  if (!app) return;
-  oskel::post_to_window<Frames>(
-      *app,
-      [action = std::move(action)](Frames& frames,
-                                   oskel::WindowRequests& requests) mutable -> decltype(auto) {
-        if constexpr (std::is_invocable_v<F&, Frames&, oskel::WindowRequests&>)
-          return action(frames, requests);
-        else if constexpr (std::is_invocable_v<F&, AppState&>)
-          return action(frames.state());
-        else
-          return action(frames.state(), requests);
-      });
+  if (app) oskel::post_to_window<oskel::RuntimeFrames<AppState>>(*app, std::move(action));
 }
 
 }  // namespace kiv::app

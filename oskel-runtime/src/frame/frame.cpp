@@ -1,5 +1,5 @@
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/reveal_hold.h"
+#include "scroll/reveal_hold.h"
 
 #include <algorithm>
 #include <cmath>

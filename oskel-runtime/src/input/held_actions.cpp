@@ -1,4 +1,4 @@
-#include "oskel-runtime/held_actions.h"
+#include "input/held_actions.h"
 
 #include <cstdio>
 #include <cstdlib>

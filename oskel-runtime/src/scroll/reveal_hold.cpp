@@ -1,4 +1,4 @@
-#include "oskel-runtime/reveal_hold.h"
+#include "scroll/reveal_hold.h"
 
 #include <algorithm>
 #include <cmath>

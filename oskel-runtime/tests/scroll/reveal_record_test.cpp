@@ -7,10 +7,10 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
-#include "oskel-runtime/reveal_hold.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "scroll/reveal.h"
+#include "scroll/reveal_hold.h"
 #include "scroll/scroll_anchoring.h"
 #include "selection/text_selection.h"
 

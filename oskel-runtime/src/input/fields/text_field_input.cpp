@@ -3,9 +3,9 @@
 
 #include "base/secret_string.h"
 #include "input/fields/text_stamp.h"
+#include "input/held_actions.h"
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/held_actions.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel/edit_binding.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "input/held_actions.h"
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
-#include "oskel-runtime/held_actions.h"
 
 namespace oskel {
 

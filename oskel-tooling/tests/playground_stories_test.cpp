@@ -37,7 +37,7 @@ struct Badge {
 };
 
 // A story with two variants, a trigger, controls and a size of its own.
-class BadgeStory final : public Story {
+class BadgeStory : public Story {
  public:
   explicit BadgeStory(StageSizeMode mode = StageSizeMode::sized) : m_mode(mode) {}
   StoryLiveState make_state(StateRef own, std::size_t variant) override {
@@ -117,35 +117,20 @@ WindowSpec story_window() {
 }
 
 // A badge whose story types its own trigger and replay keys on the stage.
-class TypingBadgeStory final : public Story {
+class TypingBadgeStory final : public BadgeStory {
  public:
-  StoryLiveState make_state(StateRef, std::size_t variant) override {
-    return std::make_shared<Badge>(Badge{variant});
+  bool tick(StoryLiveState& live, WindowRequests& requests, std::vector<KeyInput>& keys,
+            double time) override {
+    if (!typed) {
+      keys.push_back({KeyValue::typed("p"), {}});
+      keys.push_back({KeyValue::typed("r"), {}});
+      typed = true;
+    }
+    return BadgeStory::tick(live, requests, keys, time);
   }
-  StateRef handler_state(StoryLiveState& live) override { return state_ref(badge(live)); }
-  Element view(StoryLiveState& live, Cx&) override {
-    const Badge& b = badge(live);
-    return Element()
-        .key("badge")
-        .size(40, 40)
-        .child(Element().key("presses-" + std::to_string(b.presses)))
-        .child(Element().key("replays-" + std::to_string(b.replays)));
-  }
-  bool tick(StoryLiveState& live, WindowRequests&, std::vector<KeyInput>& keys, double) override {
-    Badge& b = badge(live);
-    if (b.ticks++ > 0) return false;
-    keys.push_back({KeyValue::typed("p"), {}});
-    keys.push_back({KeyValue::typed("r"), {}});
-    return true;
-  }
-  void fire_trigger(StoryLiveState& live, char32_t key, double) override {
-    if (key == kReplayKey) ++badge(live).replays;
-    if (key == U'p') ++badge(live).presses;
-  }
-  std::vector<PlaygroundTrigger> triggers() const override { return {{U'p', "Poke"}}; }
 
  private:
-  static Badge& badge(StoryLiveState& live) { return *static_cast<Badge*>(live.get()); }
+  bool typed = false;
 };
 
 struct Png {

@@ -135,21 +135,24 @@ TEST(PlaygroundStage, StageKeysReachThePlaygroundAsKeysInTheStage) {
   EXPECT_FALSE(f.window.tooling.stage_key_in_flight);
 }
 
+// A playground's list row beside a stage with a field of its story.
+Element list_and_stage(Cx&) {
+  return Element()
+      .key("root")
+      .fill()
+      .child(Element().key("list-row").size(50, 20).focusable())
+      .child(Element()
+                 .key("playground-stage-0")
+                 .size(200, 200)
+                 .child(Element().key("story-field").size(50, 20).focusable()));
+}
+
 // Focus in the playground's list steps aside while a stage key is handled
 // and comes back after it; focus inside the stage stays.
 TEST(PlaygroundStage, StageKeysSetAsideFocusOutsideTheStage) {
   for (const char* focused : {"list-row", "story-field"}) {
     CommitFixture f;
-    f.window.frame.view = [](Cx&) {
-      return Element()
-          .key("root")
-          .fill()
-          .child(Element().key("list-row").size(50, 20).focusable())
-          .child(Element()
-                     .key("playground-stage-0")
-                     .size(200, 200)
-                     .child(Element().key("story-field").size(50, 20).focusable()));
-    };
+    f.window.frame.view = list_and_stage;
     f.window.pending_input.push_back({input::WindowFocus{true}, {}});
     frame_tick(f.window, 0, 0.01);
     f.window.tooling.playground_stage = std::make_unique<PlaygroundStage>();
@@ -177,16 +180,7 @@ TEST(PlaygroundStage, StageKeysSetAsideFocusOutsideTheStage) {
 // is dropped, not put back over it.
 TEST(PlaygroundStage, AStageKeyThatMovesFocusKeepsIt) {
   CommitFixture f;
-  f.window.frame.view = [](Cx&) {
-    return Element()
-        .key("root")
-        .fill()
-        .child(Element().key("list-row").size(50, 20).focusable())
-        .child(Element()
-                   .key("playground-stage-0")
-                   .size(200, 200)
-                   .child(Element().key("story-field").size(50, 20).focusable()));
-  };
+  f.window.frame.view = list_and_stage;
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 0.01);
   f.window.tooling.playground_stage = std::make_unique<PlaygroundStage>();

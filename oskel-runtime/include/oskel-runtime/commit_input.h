@@ -62,7 +62,7 @@ struct ReusedRange {
 struct MemoContext {
   SpringSpec transition;
   float scale = 1;
-  uint8_t mode = 0;
+  LayoutMotionMode mode = LayoutMotionMode::outside_rows;
   bool parent_virtual = false;
   uint8_t parent_no_animation = 0;
   uint8_t parent_inert = 0;

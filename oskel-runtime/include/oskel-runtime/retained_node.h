@@ -29,6 +29,15 @@ namespace oskel {
 
 struct EditBinding;
 
+// How a node moves with the rows of a virtual stack: outside any row, as a
+// child of a row (or below one), or as such a child of a row whose element
+// asks for its own motion.
+enum class LayoutMotionMode : uint8_t {
+  outside_rows = 0,
+  row_content = 1,
+  flagged_row_content = 2
+};
+
 // The positions of the appearance block's flag bytes.
 enum class AppearanceFlag : uint8_t { flag_a = 2, flag_b = 4, top_layer = 5, trailing = 7 };
 
@@ -155,7 +164,7 @@ struct RetainedNode {
   std::array<uint8_t, 3> carried_flags{};  // element flags 10, 7 and 8, for the paint phase
   uint8_t taken = 0;                       // a tombstone left by memo reuse or remount
   uint8_t remounted = 0;                   // built by the remount pass of this commit
-  uint8_t mode = 0;                        // layout-motion mode 0, 1 or 2
+  LayoutMotionMode mode = LayoutMotionMode::outside_rows;
 
   const NodeRare& rare_or_empty() const { return rare ? *rare : node_rare_empty(); }
 };

@@ -121,8 +121,11 @@ struct PlaygroundMessage {
 };
 
 // The input method state: tag 0, 1 or 2 (none) with its payload.
+// How much of the input-method state a request carries: the two words and
+// the second byte only, all of it, or nothing.
+enum class TextInputTag : uint8_t { partial = 0, whole = 1, none = 2 };
 struct TextInputState {
-  uint8_t tag = 2;
+  TextInputTag tag = TextInputTag::none;
   std::array<uint64_t, 2> words{};
   uint32_t word = 0;
   std::array<uint8_t, 2> bytes{};

@@ -367,7 +367,9 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
   down.parent = index;
   // The content of a virtual stack's row slides with the row's motion
   // instead of animating frame by frame.
-  down.mode = inherited.mode == 0 && inherited.stack_parent ? 1 : inherited.mode;
+  down.mode = inherited.mode == LayoutMotionMode::outside_rows && inherited.stack_parent
+                  ? LayoutMotionMode::row_content
+                  : inherited.mode;
   down.stack_parent = element.virtual_stack != nullptr;
   down.spring = spring;
   down.scale = inherited.scale;

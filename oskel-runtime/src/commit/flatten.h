@@ -40,7 +40,7 @@ enum class ViewportRelation : uint8_t { sole_child = 0, one_of_several = 1, none
 struct FlattenInherited {
   std::optional<uint32_t> parent;
   uint64_t child_index = 0;
-  uint8_t mode = 0;
+  LayoutMotionMode mode = LayoutMotionMode::outside_rows;
   bool stack_parent = false;  // the parent is a virtual stack: this node is one of its rows
   SpringSpec spring{0.3f, 0.0f};
   float scale = 1.0f;

@@ -300,8 +300,9 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool quiet = instant || node.no_animation;
   const bool parent_quiet = instant || (parent && parent->no_animation);
   // A row of a virtual stack and the content of one follow the row's motion.
-  const bool stack_child = node.mode == 1 || (parent && !runtime.virtual_lists.empty() &&
-                                              runtime.virtual_lists.contains(parent->path));
+  const bool stack_child =
+      node.mode == LayoutMotionMode::row_content ||
+      (parent && !runtime.virtual_lists.empty() && runtime.virtual_lists.contains(parent->path));
   const bool layout_snap = instant || node.no_animation || requests.skip_motion || stack_child;
   const std::optional<uint32_t> scene_index = scene_node_index(world, id);
   const bool had_scene = scene_index.has_value();
@@ -400,8 +401,8 @@ void node_motion(Pass& pass, uint32_t i) {
         node_frame_transition(record, node.quick_springs, requests.transition_override.has_value());
   }
   float slide = 0;
-  if (!frame_held && node.mode == 1 && !slides && !quiet && !requests.skip_motion && !unseen_snap &&
-      node.parent) {
+  if (!frame_held && node.mode == LayoutMotionMode::row_content && !slides && !quiet &&
+      !requests.skip_motion && !unseen_snap && node.parent) {
     slide = content_slide(pass, i, *node.parent, flight != nullptr);
     if (slide == 0) mark_moved(pass, i);
   }

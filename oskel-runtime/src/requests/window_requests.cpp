@@ -21,10 +21,10 @@ void replace_when_present(std::optional<T>& dst, std::optional<T>& src) {
 }
 
 void merge_text_input_state(TextInputState& dst, const TextInputState& src) {
-  if (src.tag == 2) return;
-  if (dst.tag == 2) {
+  if (src.tag == TextInputTag::none) return;
+  if (dst.tag == TextInputTag::none) {
     dst.tag = src.tag;
-    if (src.tag == 1) {
+    if (src.tag == TextInputTag::whole) {
       dst.words = src.words;
       dst.word = src.word;
       dst.bytes = src.bytes;
@@ -35,7 +35,7 @@ void merge_text_input_state(TextInputState& dst, const TextInputState& src) {
     }
     return;
   }
-  if (src.tag == 1) {
+  if (src.tag == TextInputTag::whole) {
     const uint8_t second = dst.bytes[1] | src.bytes[1];
     dst = src;
     dst.bytes[1] = second;

@@ -257,12 +257,12 @@ TEST(ContentSlide, RowContentSlidesFromWhereItShowedUnlessTheRowMovesAgainstIt) 
     f.refresh();
     f.frames(30);
     const NodeId x = f.id("root/view/list/a/x");
-    const auto mode = [&] {
+    const auto mode = [&]() -> std::optional<LayoutMotionMode> {
       for (const RetainedNode& n : f.core().tree.nodes)
         if (n.node_id == x) return n.mode;
-      return uint8_t{255};
+      return std::nullopt;
     };
-    EXPECT_EQ(mode(), 1);
+    EXPECT_EQ(mode(), LayoutMotionMode::row_content);
 
     f.pads["a"] = c.pad;
     f.refresh();

@@ -45,9 +45,9 @@ TEST(WindowRequests, CommitMotionFieldsMergeAsValuesAndFlags) {
 TEST(WindowRequests, TextInputStateMergesByTag) {
   WindowRequests dst;
   WindowRequests src;
-  src.text_input_state = {0, {7, 8}, 9, {1, 1}};
+  src.text_input_state = {TextInputTag::partial, {7, 8}, 9, {1, 1}};
   merge_window_requests(dst, std::move(src));
-  EXPECT_EQ(dst.text_input_state.tag, 0);
+  EXPECT_EQ(dst.text_input_state.tag, TextInputTag::partial);
   EXPECT_EQ(dst.text_input_state.word, 0u);
   EXPECT_EQ(dst.text_input_state.bytes, (std::array<uint8_t, 2>{0, 1}));
 }

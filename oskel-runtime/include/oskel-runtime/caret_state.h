@@ -1,17 +1,11 @@
 #pragma once
 // The edit caret a window shows, and its blink.
 
-#include <array>
 #include <optional>
-#include <string>
+
+#include "oskel-runtime/caret_record.h"
 
 namespace oskel {
-
-// One edit caret the window shows.
-struct CaretRecord {
-  std::string path;
-  std::array<float, 4> rect{};
-};
 
 // The caret's blink: when its phase started (frame time), for which caret,
 // and whether this frame shows it.

@@ -1,7 +1,6 @@
 #pragma once
-// What the frame and the paint phase keep on a window between frames: the
-// clocks, the commit flags and counters, and the paint build's list, tables
-// and scratch storage (kept so that a steady frame allocates nothing).
+// What the frame keeps on a window between frames: the clocks, the wake
+// deadlines, the view and its callbacks, and the commit flags and counters.
 
 #include <atomic>
 #include <chrono>
@@ -9,23 +8,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
-#include "oskel-render/instance.h"
-#include "oskel-runtime/cache_layer.h"
-#include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/commit_input.h"
-#include "oskel-runtime/hit_regions.h"
-#include "oskel-runtime/node_id_map.h"
-#include "oskel-runtime/paint_zoom.h"
-#include "oskel-runtime/pill_paint.h"
-#include "oskel-runtime/pixel_snap.h"
-#include "oskel-runtime/turn.h"
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_requests.h"
-#include "oskel-text/decorations.h"
-#include "oskel-text/glyph_cache.h"
 #include "oskel/element.h"
 
 namespace oskel {
@@ -115,98 +102,6 @@ struct FrameState {
   CommitWhy seen_reasons;
   CommitWhy commit_reasons;
   uint64_t frames = 0;
-};
-
-// The paint state one node hands to its children.
-struct NodePaintState {
-  float opacity = 1;
-  Vec4 clip = kUnboundedClip;
-  // What the window shows of the subtree: the clips of every enclosing
-  // viewport, kept through the layers that reset `clip` (x0, y0, x1, y1).
-  Vec4 reach = kUnboundedClip;
-  float seen_opacity = 1;       // the node's opacity on screen, through layers too
-  std::array<float, 4> fade{};  // edge fades of enclosing scroll viewports
-  Vec4 fade_rect = kUnboundedClip;
-  std::array<float, 2> scroll{};  // pixels the enclosing viewports moved the node by
-  SnapRecord snap;
-  uint32_t turn_index = 0;  // 1-based into PaintFrame::turns; 0: not turned
-  PaintZoom zoom;           // presence and scale zoom of the subtree
-  // The subtree's zoom is animating: by its scale (icons rasterise in
-  // quarter octaves), or by an enter or exit (icons keep their resting size).
-  bool scaling = false;
-  bool presence_scaling = false;
-};
-
-struct LayerScopeEntry {
-  uint32_t node = 0;
-  size_t open_index = 0;
-  size_t surfaces_at_open = 0;
-  bool cache = false;  // the node's cache layer: closed by submitting it
-};
-
-// Per node: 1 when it or an ancestor is exiting; for one tree generation.
-struct ExitCache {
-  bool present = false;
-  uint64_t generation = 0;
-  std::vector<uint8_t> exiting;
-};
-
-// The selected bytes [start, end) of node `node` (an index of the list).
-struct SelectedRange {
-  uint32_t node = 0;
-  uint32_t start = 0, end = 0;
-};
-
-// A paint read: the painted rectangle and the rectangle the layout gives
-// the node without its motion (x, y, w, h each).
-struct PaintReadPair {
-  Vec4 painted{};
-  Vec4 stable{};
-};
-
-struct PaintFrame {
-  PaintList list;
-  std::vector<NodePaintState> states;
-  std::vector<uint8_t> painted;  // 1 for nodes the walk painted
-  // 1 for painted nodes whose clipped rectangle reaches the window.
-  std::vector<uint8_t> on_screen;
-  // The tree generation the per-node arrays were built for; a commit that
-  // rebuilds the list leaves them stale.
-  std::optional<uint64_t> painted_generation;
-  std::vector<Vec4> rects;  // window-space x, y, w, h per node
-  // Per node: where its text records start and end in the list (for text
-  // flights, which carry a node's glyphs away as they were painted).
-  std::vector<std::array<uint32_t, 2>> text_ranges;
-  // The window selection's bytes per selectable node, left by the selection
-  // code before the build; the build draws their highlights.
-  std::vector<SelectedRange> selected;
-  std::vector<LayerScopeEntry> scopes;
-  std::vector<GlyphQuad> quads;
-  std::vector<DecorationBox> boxes;
-  std::vector<InlineIcon> inline_icons;  // the icons inside the node's pills
-  std::vector<NodeId> painted_ids;
-  std::vector<HitRegion> hit_regions;  // this frame's, in paint order
-  std::vector<LinkRegion> link_regions;
-  std::vector<LinkPiece> link_pieces;  // the links of the node being painted
-  // Present while the window logs where filtered icons sample the glyph
-  // atlas (x, row, page), emptied by every build.
-  std::optional<std::vector<std::array<float, 3>>> atlas_samples;
-  std::vector<Turn> turns;  // the turned nodes of this paint, in paint order
-  PixelSnapState snap;
-  ExitCache exit_cache;
-  // Cache layers: the window's stored pictures, this frame's decisions and
-  // what they came to.
-  LayerCache layer_cache;
-  CacheFrame cache_frame;
-  CacheLayerStats cache_stats;
-  std::vector<uint64_t> cache_keys;  // the layers this frame opened
-  // The rectangles each paint-read listener last heard (or was given
-  // silently while the layout settled), by node.
-  std::unordered_map<NodeId, PaintReadPair> paint_reads;
-  uint64_t signature = 0;
-  bool scale_settle = false;  // an icon was rasterised at a rounded scale
-  bool video = false;         // a painted video plays on: the next frame shows its next picture
-  bool encode_srgb = false;   // the target does not encode colours itself
 };
 
 }  // namespace oskel

@@ -11,13 +11,15 @@
 #include <unordered_map>
 
 #include "oskel-layout/layout_store.h"
+#include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/path_id_map.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/scroll_state.h"
-#include "oskel-runtime/tree_state.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
 
 namespace oskel {
+
+struct ViewportScroll;
 
 // The commit's layout context for one layout pass of a window.
 struct LayoutCx {

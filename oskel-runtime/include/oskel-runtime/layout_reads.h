@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "oskel-runtime/commit_input.h"
-#include "oskel-runtime/tree_state.h"
+#include "oskel-runtime/path_id_map.h"
 
 namespace oskel {
 

@@ -15,6 +15,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-render/instance.h"
 #include "oskel-runtime/motion_sampling.h"
+#include "oskel-runtime/row_motion_state.h"
 #include "oskel-runtime/scale_offsets.h"
 
 namespace oskel {
@@ -55,6 +56,7 @@ struct TextFlight {
   std::string target_path;              // the text node that shows it now
   std::vector<Instance> source_glyphs;  // as painted at the source, device pixels
   std::array<float, 4> source{};        // the source text frame, points (x, y, w, h)
+  float source_scale = 1;               // the window scale the source glyphs were painted at
   FlightProgress progress;              // 0 at the source, 1 landed
   // Written by the paint phase each frame.
   std::array<float, 4> rect{};  // the travelling text frame, points
@@ -81,6 +83,7 @@ struct MotionState {
 
   // Nodes whose offset follows their scale (scale_offsets.h).
   std::vector<ScaleOffsetRecord> scale_offsets;
+  RowMotionState row_motion;  // virtual stacks' rows (row_motion.h)
   uint8_t motion_off = 0;
   float time_scale = 1.0f;
 };

@@ -15,7 +15,6 @@
 #include "oskel-render/instance.h"
 #include "oskel-runtime/growth_state.h"
 #include "oskel-runtime/node_id_map.h"
-#include "oskel-runtime/row_motion_state.h"
 #include "oskel-runtime/virtual_list.h"
 
 namespace oskel {
@@ -139,6 +138,7 @@ struct WheelSequence {
 struct CapturedText {
   std::vector<Instance> glyphs;
   std::array<float, 4> frame{};  // x, y, w, h
+  float scale = 1;               // the window scale the glyphs were painted at
   uint64_t frame_count = 0;      // the frame that took it
 };
 
@@ -173,7 +173,6 @@ struct WindowScroll {
   // unchanged): rows realised last time are taken again, not built.
   bool reuse_rows = false;
   GrowthRows growth;
-  RowMotionState row_motion;                 // virtual stacks' rows (row_motion.h)
   std::vector<CapturedText> captured_texts;  // oldest first (text_flight_capture.h)
 };
 

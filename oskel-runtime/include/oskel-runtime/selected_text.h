@@ -49,4 +49,8 @@ std::optional<CopiedText> copy_selection_text(WindowRuntimeCore& runtime);
 // Leaves the selected ranges in the paint frame for the highlight pass.
 void publish_selected_ranges(WindowRuntimeCore& runtime);
 
+// Forgets the stored selection and lets go of the rows it kept realised;
+// a highlight on screen goes with the next frame.
+void clear_window_selection(WindowRuntimeCore& runtime);
+
 }  // namespace oskel

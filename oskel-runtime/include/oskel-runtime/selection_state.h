@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "oskel-runtime/selection_request.h"
 #include "oskel/selection_value.h"
 #include "oskel/text_units.h"
 
@@ -70,19 +71,6 @@ struct SelectionCache {
   bool dragging = false;
   std::shared_ptr<const TextSelection> result;
 };
-
-// A change of the selection asked for by the window's code: bytes
-// [start, end) of the text `key` names, every text under the element it
-// names, or nothing selected.
-struct SelectRangeRequest {
-  std::string key;
-  uint64_t start = 0, end = 0;
-};
-struct SelectAllRequest {
-  std::string key;
-};
-struct ClearSelectionRequest {};
-using SelectionRequest = std::variant<SelectRangeRequest, SelectAllRequest, ClearSelectionRequest>;
 
 // The stored selection as `collect_selection_changes` last saw it.
 struct SelectionChangeSnapshot {

@@ -16,16 +16,11 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/path_id_map.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel/memo.h"
 
 namespace oskel {
-
-struct PathHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using PathIdMap = std::unordered_map<std::string, NodeId, PathHash, std::equal_to<>>;
 
 // The commit's temporary buffers, kept between commits so that a steady-state
 // commit allocates nothing for them.

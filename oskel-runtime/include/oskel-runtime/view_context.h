@@ -17,9 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "oskel-runtime/caret_state.h"
+#include "oskel-runtime/caret_record.h"
 #include "oskel-runtime/commit_input.h"
-#include "oskel-runtime/tree_state.h"
+#include "oskel-runtime/path_id_map.h"
+#include "oskel-runtime/retained_node.h"
 #include "oskel/element.h"
 
 namespace oskel {

@@ -17,7 +17,7 @@
 #include "oskel-motion/curve.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/popup_menu.h"
-#include "oskel-runtime/selection_state.h"
+#include "oskel-runtime/selection_request.h"
 #include "oskel/pointer_records.h"
 
 namespace oskel {

@@ -27,6 +27,7 @@
 #include "oskel-runtime/layout_reads.h"
 #include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/paint_state.h"
 #include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/scroll_state.h"

@@ -67,7 +67,7 @@ void trim_path_ids(WindowRuntimeCore& runtime) {
   std::erase_if(runtime.tree.path_ids, [&](const auto& entry) {
     return !runtime.tree.id_to_index.contains(entry.second) &&
            !runtime.scroll.viewports.contains(entry.second) &&
-           !runtime.scroll.row_motion.rows.contains(entry.second);
+           !runtime.moves.row_motion.rows.contains(entry.second);
   });
 }
 

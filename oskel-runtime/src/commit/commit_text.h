@@ -15,12 +15,13 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/scroll_state.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_pieces.h"
 #include "oskel-text/text_system.h"
 
 namespace oskel {
+
+struct ViewportScroll;
 
 struct TextCx {
   TextSystem* text = nullptr;

@@ -2,6 +2,7 @@
 
 #include "commit/commit_text.h"
 #include "commit/flatten.h"
+#include "commit/memo_reuse.h"
 #include "commit/tree_index.h"
 #include "oskel-runtime/hover.h"
 
@@ -84,7 +85,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
   const uint32_t live = std::min<uint32_t>(runtime.tree.live_node_count, nodes.size());
   if (live == nodes.size()) return false;
   std::vector<uint32_t>& moved_to = runtime.tree.commit_scratch.indices;
-  moved_to.assign(nodes.size(), UINT32_MAX);
+  moved_to.assign(nodes.size(), kPrunedNode);
   for (uint32_t i = 0; i < live; ++i) moved_to[i] = i;
   uint32_t out = live;
   for (uint32_t i = live; i < nodes.size(); ++i) {
@@ -101,7 +102,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
       continue;
     }
     // A parent that went leaves its child without one.
-    node.parent = node.parent && moved_to[*node.parent] != UINT32_MAX
+    node.parent = node.parent && moved_to[*node.parent] != kPrunedNode
                       ? std::optional<uint32_t>(moved_to[*node.parent])
                       : std::nullopt;
     moved_to[i] = out;
@@ -111,6 +112,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
   }
   if (out == nodes.size()) return false;
   nodes.erase(nodes.begin() + out, nodes.end());
+  paint_range_remap(runtime.tree.memo, moved_to);
   runtime.tree.tree_generation += 1;
   runtime.paint.exit_cache.present = false;
   refresh_paint_order(runtime);

@@ -197,6 +197,27 @@ std::optional<uint32_t> try_reuse_memo(const Element& element, const FlattenInhe
   return root_layout;
 }
 
+void paint_range_remap(MemoState& state, std::span<const uint32_t> moved_to) {
+  const auto survives = [&](uint64_t i) {
+    return i < moved_to.size() && moved_to[i] != kPrunedNode;
+  };
+  uint32_t survivors = 0;
+  for (uint32_t i = 0; i < state.live_count && i < moved_to.size(); ++i) survivors += survives(i);
+  state.live_count = survivors;
+  for (auto it = state.table.begin(); it != state.table.end();) {
+    MemoTableEntry& entry = it->second;
+    const uint64_t first = entry.start, last = first + entry.count - 1;
+    const bool kept = entry.count > 0 && survives(first) && survives(last) &&
+                      uint64_t{moved_to[last]} == uint64_t{moved_to[first]} + entry.count - 1;
+    if (!kept) {
+      it = state.table.erase(it);
+      continue;
+    }
+    entry.start = moved_to[first];
+    ++it;
+  }
+}
+
 void commit_memo_table(MemoState& state, const NodeList& nodes, uint32_t live_count,
                        const std::vector<MemoEntry>* entries,
                        const std::vector<ReusedRange>& ranges) {

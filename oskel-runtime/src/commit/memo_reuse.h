@@ -49,6 +49,16 @@ void commit_memo_table(MemoState& state, const NodeList& nodes, uint32_t live_co
                        const std::vector<MemoEntry>* entries,
                        const std::vector<ReusedRange>& ranges);
 
+// A node index the paint phase's prune dropped, in its old-to-new table.
+inline constexpr uint32_t kPrunedNode = UINT32_MAX;
+
+// Follows the paint phase's prune: `moved_to` holds every old node's new
+// index (kPrunedNode for a dropped one). The live count the table was made
+// with counts only the survivors; a range whose nodes all survive, still
+// side by side, moves with them; any other range is forgotten, and what it
+// shared goes with it.
+void paint_range_remap(MemoState& state, std::span<const uint32_t> moved_to);
+
 // Gives back to `current` what a discarded build moved out of it.
 void reuse_memo_nodes(NodeList& current, NodeList& built, std::span<const ReusedRange> runs,
                       std::span<const std::pair<uint32_t, uint32_t>> moved);

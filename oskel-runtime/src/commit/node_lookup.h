@@ -9,8 +9,8 @@
 
 #include "commit/element_path.h"
 #include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/path_id_map.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/tree_state.h"
 
 namespace oskel {
 

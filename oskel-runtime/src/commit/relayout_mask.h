@@ -8,8 +8,8 @@
 
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/path_id_map.h"
 #include "oskel-runtime/retained_node.h"
-#include "oskel-runtime/tree_state.h"
 
 namespace oskel {
 

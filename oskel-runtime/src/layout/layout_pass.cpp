@@ -7,6 +7,7 @@
 #include "commit/flatten.h"
 #include "layout/layout_adapter.h"
 #include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/scroll_state.h"
 
 namespace oskel {
 

@@ -196,7 +196,7 @@ float content_slide(Pass& pass, uint32_t i, uint32_t parent, bool flying) {
   }
   float slide = parent < pass.slides.size() ? pass.slides[parent] : 0.0f;
   if (!(std::fabs(slide) > kSlideMin) || flying) return slide;
-  RowMotionState& rows = pass.runtime.scroll.row_motion;
+  RowMotionState& rows = pass.runtime.moves.row_motion;
   if (rows.rows.empty()) return slide;
   // The stack around the node and the row on the way to it.
   uint32_t row = parent;
@@ -309,8 +309,8 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool exiting = had_scene && world.scene.nodes[*scene_index].phase == kExiting;
   const bool needs_presence = !had_scene || exiting;
   const bool unseen = i < pass.unseen.size() && pass.unseen[i];
-  const bool reordered = !runtime.scroll.row_motion.stacks.empty() &&
-                         row_reorder_offset(runtime, pass.in.next, i) != 0;
+  const bool reordered =
+      !runtime.moves.row_motion.stacks.empty() && row_reorder_offset(runtime, pass.in.next, i) != 0;
   if (had_scene && !exiting && !reordered &&
       at_rest_on(pass, node, world.scene.nodes[*scene_index])) {
     node.scene_rect = node.rect;
@@ -609,7 +609,8 @@ void start_flights(Pass& pass) {
                                   pass.in.previous[*source_text].path,
                                   painted ? source_text : std::nullopt,
                                   {},
-                                  spring});
+                                  spring,
+                                  std::nullopt});
     }
   }
 }
@@ -684,7 +685,7 @@ void start_requested_flights(Pass& pass) {
       const std::array<float, 4> frame{request.point[0], request.point[1],
                                        shown.text_layout->width / runtime.window.device_scale,
                                        shown.text_layout->height / runtime.window.device_scale};
-      begin_text_flight(runtime, {id, shown.path, {}, std::nullopt, frame, spring});
+      begin_text_flight(runtime, {id, shown.path, {}, std::nullopt, frame, spring, std::nullopt});
     }
   }
 }

@@ -87,7 +87,7 @@ bool new_to_list(const VirtualListState& list, const RetainedNode& row, const St
 
 void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   WindowRuntimeCore& runtime = turn.runtime;
-  RowMotionState& motion = runtime.scroll.row_motion;
+  RowMotionState& motion = runtime.moves.row_motion;
   const NodeList& next = turn.next;
   const RetainedNode& stack = next[v];
   const bool reset = turn.requests.reset;
@@ -342,7 +342,7 @@ float row_reveal_trim(float fill, float line_height, bool single_line) {
 
 void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                       const WindowRequests& requests, bool instant, bool first) {
-  RowMotionState& motion = runtime.scroll.row_motion;
+  RowMotionState& motion = runtime.moves.row_motion;
   if (runtime.virtual_lists.empty() && motion.stacks.empty() && motion.rows.empty()) return;
   StackTurn turn{runtime,
                  next,
@@ -385,7 +385,7 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
 }
 
 bool step_row_motion(WindowRuntimeCore& runtime, float dt) {
-  RowMotionState& motion = runtime.scroll.row_motion;
+  RowMotionState& motion = runtime.moves.row_motion;
   bool any = false;
   for (const auto& [id, state] : motion.stacks) any = any || state.moving;
   if (!any) {
@@ -427,7 +427,7 @@ bool step_row_motion(WindowRuntimeCore& runtime, float dt) {
 }
 
 std::optional<RowPlace> row_paint_place(const WindowRuntimeCore& runtime, uint32_t index) {
-  const RowMotionState& motion = runtime.scroll.row_motion;
+  const RowMotionState& motion = runtime.moves.row_motion;
   if (motion.stacks.empty() || index >= runtime.tree.nodes.size()) return std::nullopt;
   const RetainedNode& node = runtime.tree.nodes[index];
   if (!node.parent) return std::nullopt;

@@ -54,6 +54,7 @@ std::optional<CapturedText> capture(const WindowRuntimeCore& runtime, uint32_t i
   if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
   CapturedText out;
   out.frame = {x0, y0, x1 - x0, y1 - y0};
+  out.scale = runtime.window.device_scale;
   out.frame_count = runtime.frame.commit_count;
   // Lines wholly outside the visible band stay behind.
   const float top = y0 * scale, bottom = y1 * scale;
@@ -94,7 +95,12 @@ void land_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
     CapturedText source = std::move(runtime.scroll.captured_texts.front());
     runtime.scroll.captured_texts.erase(runtime.scroll.captured_texts.begin());
     const RetainedNode& node = runtime.tree.nodes[*target];
-    begin_text_flight(runtime, {node.node_id, node.path, {}, std::nullopt, source.frame});
+    TextFlightStart start;
+    start.node = node.node_id;
+    start.target_path = node.path;
+    start.source_frame = source.frame;
+    start.source_scale = source.scale;
+    begin_text_flight(runtime, start);
     runtime.moves.text_flights.back().source_glyphs = std::move(source.glyphs);
     runtime.frame.needs_frame = true;
   }

@@ -52,18 +52,17 @@ ClipInput flight_clip(const TextFlight& flight, float scale) {
 void append_outgoing(PaintList& list, const TextFlight& flight, float scale) {
   // From the source frame into the travelling one: moved, and grown or
   // shrunk with the text's height.
-  const std::array<float, 2> from{flight.source[0] * scale, flight.source[1] * scale};
-  const std::array<float, 2> to{flight.rect[0] * scale, flight.rect[1] * scale};
-  const float factor =
+  StoredQuadPlacement placement;
+  placement.stored_scale = flight.source_scale;
+  placement.scale = scale;
+  placement.from = {flight.source[0] * flight.source_scale, flight.source[1] * flight.source_scale};
+  placement.to = {flight.rect[0] * scale, flight.rect[1] * scale};
+  placement.size_factor =
       flight.source[3] > 0 && flight.rect[3] > 0 ? flight.rect[3] / flight.source[3] : 1.0f;
+  placement.opacity = flight.outgoing;
+  placement.clip = flight_clip(flight, scale);
   for (const Instance& source : flight.source_glyphs) {
-    Instance glyph = scale_instance_about(source, to, from, factor);
-    glyph.fill = {glyph.fill.x * flight.outgoing, glyph.fill.y * flight.outgoing,
-                  glyph.fill.z * flight.outgoing, glyph.fill.w * flight.outgoing};
-    const ClipInput clip = flight_clip(flight, scale);
-    glyph.clip = clip.clip;
-    glyph.fade = clip.words();
-    list.instances.push_back(glyph);
+    paint_quad_from_frame(list, list.instances.size(), source, placement);
   }
 }
 
@@ -119,6 +118,7 @@ void begin_text_flight(WindowRuntimeCore& runtime, const TextFlightStart& start)
   flight.target_path = start.target_path;
   flight.source_path = start.source_path;
   flight.source = start.source_frame;
+  flight.source_scale = start.source_scale.value_or(runtime.window.device_scale);
   const PaintFrame& paint = runtime.paint;
   if (start.source && *start.source < paint.text_ranges.size()) {
     if (const auto frame = text_frame(runtime, *start.source)) flight.source = *frame;

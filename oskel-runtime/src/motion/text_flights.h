@@ -22,6 +22,9 @@ struct TextFlightStart {
   std::optional<uint32_t> source;       // the source text node in the last paint
   std::array<float, 4> source_frame{};  // points, used when there is no source node
   SpringSpec spring{0.4f, 0.0f};
+  // The window scale glyphs captured elsewhere were painted at; the window's
+  // own scale when absent.
+  std::optional<float> source_scale;
 };
 
 // Starts (or restarts) the flight of `start.node`'s text, capturing the

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "oskel-render/instance.h"
-#include "oskel-runtime/frame_state.h"
+#include "oskel-runtime/paint_state.h"
 #include "oskel-runtime/text_paint.h"
 
 namespace oskel {

@@ -126,17 +126,29 @@ void open_turned_layer(PaintList& list, std::vector<LayerScopeEntry>& scopes, ui
   clip = ClipInput{};
 }
 
-Instance scale_instance_about(Instance record, std::array<float, 2> to, std::array<float, 2> from,
-                              float factor) {
-  if (factor == 1 && to == from) return record;
-  if (record.kind() == InstanceKind::glyph && record.uv.z == 0) {
-    record.uv.z = record.rect.z;
-    record.uv.w = record.rect.w;
+void paint_quad_from_frame(PaintList& list, size_t slot, Instance record,
+                           const StoredQuadPlacement& placement) {
+  const float ratio = placement.scale / std::max(placement.stored_scale, 0.01f);
+  const float factor = ratio * placement.size_factor;
+  const auto [fx, fy] = placement.from;
+  const auto [tx, ty] = placement.to;
+  if (factor != 1 || fx != tx || fy != ty) {
+    if (record.kind() == InstanceKind::glyph && record.uv.z == 0) {
+      record.uv.z = record.rect.z;
+      record.uv.w = record.rect.w;
+    }
+    record.rect = {tx + (record.rect.x - fx) * factor, ty + (record.rect.y - fy) * factor,
+                   record.rect.z * factor, record.rect.w * factor};
   }
-  record.rect = {to[0] + (record.rect.x - from[0]) * factor,
-                 to[1] + (record.rect.y - from[1]) * factor, record.rect.z * factor,
-                 record.rect.w * factor};
-  return record;
+  const float k = placement.opacity;
+  record.fill = {record.fill.x * k, record.fill.y * k, record.fill.z * k, record.fill.w * k};
+  record.clip = placement.clip.clip;
+  record.fade = placement.clip.words();
+  if (slot >= list.instances.size()) {
+    list.instances.push_back(record);
+  } else {
+    list.instances[slot] = record;
+  }
 }
 
 Vec4 gradient_stop_colour(const Color& linear, float opacity, bool encode_srgb,

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "oskel-render/instance.h"
-#include "oskel-runtime/frame_state.h"
+#include "oskel-runtime/paint_state.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-runtime/turn.h"
 
@@ -63,10 +63,26 @@ std::pair<bool, size_t> push_effect_slot(PaintList& list, const EffectSpec& effe
 void open_turned_layer(PaintList& list, std::vector<LayerScopeEntry>& scopes, uint32_t node,
                        const Vec4& rect, float angle, std::array<float, 2> pivot, ClipInput& clip);
 
-// Scales a built record about a point: `from` lands on `to`, sizes times
-// `factor`. A glyph keeps sampling the atlas footprint it had.
-Instance scale_instance_about(Instance record, std::array<float, 2> to, std::array<float, 2> from,
-                              float factor);
+// How a record painted in an earlier frame is painted again: it was made at
+// `stored_scale` with `from` as its origin (device pixels of that scale);
+// `from` now lands on `to` (device pixels at `scale`), with sizes times
+// `size_factor`, colours times `opacity`, under `clip`.
+struct StoredQuadPlacement {
+  float stored_scale = 1;
+  float scale = 1;
+  std::array<float, 2> from{};
+  std::array<float, 2> to{};
+  float size_factor = 1;
+  float opacity = 1;
+  ClipInput clip;
+};
+
+// Writes the stored `record`, placed again, into `list` at `slot` (appended
+// when `slot` is the list's end). A glyph keeps sampling the atlas footprint
+// it had, so a window that changed its scale since shows the old raster
+// stretched rather than a wrong region of the atlas.
+void paint_quad_from_frame(PaintList& list, size_t slot, Instance record,
+                           const StoredQuadPlacement& placement);
 
 // A gradient end's fill, laid over an opaque `backdrop` fill when given.
 Vec4 gradient_stop_colour(const Color& linear, float opacity, bool encode_srgb,

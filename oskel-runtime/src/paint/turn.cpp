@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "oskel-runtime/frame_state.h"
+#include "oskel-runtime/paint_state.h"
 
 namespace oskel {
 namespace {

@@ -154,7 +154,7 @@ float row_reorder_offset(const WindowRuntimeCore& runtime, const NodeList& nodes
   const RetainedNode& node = nodes.at(index);
   if (!node.parent) return 0;
   const RetainedNode& parent = nodes.at(*node.parent);
-  const auto& stacks = runtime.scroll.row_motion.stacks;
+  const auto& stacks = runtime.moves.row_motion.stacks;
   if (const auto stack = stacks.find(parent.node_id); stack != stacks.end()) {
     const auto offset = stack->second.reorder_offsets.find(node.node_id);
     if (offset != stack->second.reorder_offsets.end()) return offset->second;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "scroll/growth_rows.h"
 #include "scroll/reveal_target.h"

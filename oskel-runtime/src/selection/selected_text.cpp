@@ -259,4 +259,10 @@ void publish_selected_ranges(WindowRuntimeCore& runtime) {
   runtime.paint.selected = selected_ranges(runtime);
 }
 
+void clear_window_selection(WindowRuntimeCore& runtime) {
+  if (runtime.selection.state.anchor_path) runtime.frame.needs_frame = true;
+  clear_selection_state(runtime.selection.state);
+  update_virtual_selection(runtime);
+}
+
 }  // namespace oskel

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "oskel-render/instance.h"
-#include "oskel-runtime/frame_state.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-runtime/window_runtime.h"

@@ -137,13 +137,6 @@ void start_selection(WindowRuntimeCore& runtime, uint32_t node, uint64_t offset,
   runtime.frame.needs_frame = true;
 }
 
-void clear_selection(WindowRuntimeCore& runtime) {
-  // An old highlight goes from the screen too.
-  if (runtime.selection.state.anchor_path) runtime.frame.needs_frame = true;
-  clear_selection_state(runtime.selection.state);
-  update_virtual_selection(runtime);
-}
-
 }  // namespace
 
 std::optional<uint32_t> selectable_text_at(const WindowRuntimeCore& runtime, float x, float y) {
@@ -165,12 +158,12 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
   // A press on an element of its own (a button over the text) is not a
   // selection press, nor is a press on nothing selectable.
   if (!text || (target && *target != *text && !(*target < *text))) {
-    clear_selection(runtime);
+    clear_window_selection(runtime);
     return false;
   }
   const auto offset = node_offset_at_point(runtime, *text, x, y);
   if (!offset) {
-    clear_selection(runtime);
+    clear_window_selection(runtime);
     return false;
   }
   const uint8_t clicks = count_clicks(s, runtime.tree.nodes[*text].path, now, x, y,
@@ -208,7 +201,7 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
   // The anchor may lie in a row that scrolled out of the realised window.
   const SelectionPoint anchor = resolve_anchor_point(runtime);
   if (!anchor.valid()) {
-    clear_selection(runtime);
+    clear_window_selection(runtime);
     return;
   }
   const PointOrderKey anchor_key = selection_point_order_key(runtime, anchor);

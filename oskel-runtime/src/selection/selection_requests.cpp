@@ -4,6 +4,7 @@
 
 #include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/selected_text.h"
 #include "selection/select_through_rows.h"
 #include "selection/text_selection.h"
 #include "selection/virtual_selection.h"
@@ -128,8 +129,7 @@ void apply_in_rows(WindowRuntimeCore& runtime, const SelectionRequest& request) 
 
 void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest& request) {
   if (std::holds_alternative<ClearSelectionRequest>(request)) {
-    clear_selection_state(runtime.selection.state);
-    update_virtual_selection(runtime);
+    clear_window_selection(runtime);
     return;
   }
   if (const auto* range = std::get_if<SelectRangeRequest>(&request)) {

@@ -8,6 +8,7 @@
 
 #include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/selected_text.h"
 #include "selection/text_selection.h"
 
 namespace oskel {
@@ -513,11 +514,6 @@ std::optional<uint32_t> refind_end(const WindowRuntimeCore& runtime, const std::
   return found;
 }
 
-void clear_and_release(WindowRuntimeCore& runtime) {
-  clear_selection_state(runtime.selection.state);
-  update_virtual_selection(runtime);
-}
-
 }  // namespace
 
 void repair_selection_after_commit(WindowRuntimeCore& runtime) {
@@ -542,7 +538,7 @@ void repair_selection_after_commit(WindowRuntimeCore& runtime) {
     }
   }
   if (!anchor.valid() || !focus.valid()) {
-    clear_and_release(runtime);
+    clear_window_selection(runtime);
     return;
   }
   const auto root = selection_root_of_point(runtime, anchor);
@@ -554,7 +550,7 @@ void repair_selection_after_commit(WindowRuntimeCore& runtime) {
                                 if (!added && at->second != h) changed = true;
                               });
     if (changed) {
-      clear_and_release(runtime);
+      clear_window_selection(runtime);
       return;
     }
   }

@@ -172,5 +172,41 @@ TEST(MemoReuse, DuplicateKeysInsideAMemoisedRegionAreRenamedOnACopy) {
   EXPECT_EQ(kept.shared_children->at(1).key_text, "x");
 }
 
+MemoTableEntry memo_range(uint32_t start, uint32_t count) {
+  MemoTableEntry entry;
+  entry.start = start;
+  entry.count = count;
+  return entry;
+}
+
+TEST(MemoReuse, APruneMovesTheRangesWhoseNodesAllStayAndForgetsTheOthers) {
+  MemoState memo;
+  memo.live_count = 4;
+  memo.table[1] = memo_range(0, 2);  // stays where it was
+  memo.table[2] = memo_range(5, 2);  // both kept, now side by side at 3
+  memo.table[3] = memo_range(2, 4);  // its middle nodes went
+  memo.table[4] = memo_range(7, 2);  // its last node went
+  memo.table[5] = memo_range(8, 0);  // names no node
+  const uint32_t gone = kPrunedNode;
+  const std::vector<uint32_t> moved_to{0, 1, 2, gone, gone, 3, 4, 5, gone};
+  paint_range_remap(memo, moved_to);
+  EXPECT_EQ(memo.live_count, 3u) << "only the survivors of the first four count";
+  ASSERT_EQ(memo.table.size(), 2u);
+  EXPECT_EQ(memo.table.at(1).start, 0u);
+  EXPECT_EQ(memo.table.at(2).start, 3u);
+  EXPECT_EQ(memo.table.at(2).count, 2u);
+}
+
+TEST(MemoReuse, RangesAreForgottenWhenTheirNodesNoLongerSitTogether) {
+  MemoState memo;
+  memo.live_count = 3;
+  memo.table[1] = memo_range(0, 3);
+  paint_range_remap(memo, std::vector<uint32_t>{0, kPrunedNode, 1});
+  EXPECT_TRUE(memo.table.empty());
+  memo.table[1] = memo_range(4, 1);
+  paint_range_remap(memo, std::vector<uint32_t>{0, 1});
+  EXPECT_TRUE(memo.table.empty()) << "a range past the table is gone";
+}
+
 }  // namespace
 }  // namespace oskel

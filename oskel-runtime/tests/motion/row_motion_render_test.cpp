@@ -42,7 +42,7 @@ TEST(RowMotionRender, AnUnfoldingRowShowsItsUnfoldedPartAndTheNextRowFollowsIt) 
   for (int i = 0; i < 4; ++i) frame_tick(f.window, 0, 1.0 / 60);
 
   float shown = 0;
-  for (const auto& [id, row] : f.window.scroll.row_motion.rows) {
+  for (const auto& [id, row] : f.window.moves.row_motion.rows) {
     if (row.track.goal == 40 && row.track.value < 40) shown = row.track.value;
   }
   ASSERT_GT(shown, 2);

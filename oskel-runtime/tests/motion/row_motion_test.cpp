@@ -63,7 +63,7 @@ struct RowsFixture : HubFixture {
     for (int i = 0; i < n; ++i) frame();
   }
 
-  RowMotionState& motion() { return core().scroll.row_motion; }
+  RowMotionState& motion() { return core().moves.row_motion; }
   NodeId id(std::string_view path) {
     for (const RetainedNode& n : core().tree.nodes) {
       if (n.path == path) return n.node_id;

@@ -3,6 +3,8 @@
 
 #include "paint/paint_builders.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "paint/box_shadow.h"
@@ -93,13 +95,41 @@ TEST(PaintBuilders, AHalfOpaqueEffectSlotSitsInItsOwnGroup) {
   EXPECT_EQ(opaque.instances.size(), 1u);
 }
 
-TEST(PaintBuilders, ScaledGlyphsKeepSamplingTheirAtlasFootprint) {
-  const Instance glyph = Instance::glyph({20, 30, 8, 10}, {1, 1, 1, 1}, 0, 100, 200);
-  const Instance same = scale_instance_about(glyph, {0, 0}, {0, 0}, 1);
-  EXPECT_EQ(same.uv.z, 0);
-  const Instance scaled = scale_instance_about(glyph, {110, 40}, {10, 20}, 2);
-  EXPECT_EQ(scaled.rect, (Vec4{130, 60, 16, 20}));
-  EXPECT_EQ(scaled.uv, (Vec4{100, 200, 8, 10}));
+TEST(PaintBuilders, AStoredRecordIsPaintedAgainWhereItsFrameNowIs) {
+  const Instance glyph = Instance::glyph({20, 30, 8, 10}, {1, 0.5f, 0, 1}, 0, 100, 200);
+  PaintList list;
+  paint_quad_from_frame(list, 0, glyph, {});
+  ASSERT_EQ(list.instances.size(), 1u);
+  EXPECT_EQ(list.instances[0].rect, glyph.rect);
+  EXPECT_EQ(list.instances[0].uv.z, 0) << "an unmoved glyph samples as it did";
+
+  StoredQuadPlacement moved;
+  moved.from = {10, 20};
+  moved.to = {110, 40};
+  moved.size_factor = 2;
+  moved.opacity = 0.5f;
+  moved.clip.clip = {0, 0, 300, 300};
+  paint_quad_from_frame(list, 0, glyph, moved);
+  ASSERT_EQ(list.instances.size(), 1u) << "the slot is written over";
+  const Instance& placed = list.instances[0];
+  EXPECT_EQ(placed.rect, (Vec4{130, 60, 16, 20}));
+  EXPECT_EQ(placed.uv, (Vec4{100, 200, 8, 10})) << "the atlas footprint stays the painted one";
+  EXPECT_EQ(placed.fill, (Vec4{0.5f, 0.25f, 0, 0.5f}));
+  EXPECT_EQ(placed.clip, (Vec4{0, 0, 300, 300}));
+  EXPECT_EQ(placed.fade, moved.clip.words());
+
+  // Painted at scale 1, shown now at scale 2: the same points, twice the pixels.
+  StoredQuadPlacement rescaled;
+  rescaled.stored_scale = 1;
+  rescaled.scale = 2;
+  rescaled.from = {10, 20};
+  rescaled.to = {20, 40};
+  paint_quad_from_frame(list, 1, glyph, rescaled);
+  ASSERT_EQ(list.instances.size(), 2u) << "a slot at the end is appended";
+  EXPECT_EQ(list.instances[1].rect, (Vec4{40, 60, 16, 20}));
+  rescaled.stored_scale = 0;  // an unknown stored scale is not a division by zero
+  paint_quad_from_frame(list, 1, glyph, rescaled);
+  EXPECT_TRUE(std::isfinite(list.instances[1].rect.x));
 }
 
 TEST(PaintBuilders, GradientEndOverAnOpaqueBackdrop) {

@@ -7,7 +7,7 @@
 
 #include <numbers>
 
-#include "oskel-runtime/frame_state.h"
+#include "oskel-runtime/paint_state.h"
 
 namespace oskel {
 namespace {

@@ -173,7 +173,7 @@ TEST(VirtualStack, RowsScrolledOutOfTheWindowLeaveQuietly) {
     EXPECT_FALSE(f.core().tree.nodes[i].key && f.core().tree.nodes[i].key->starts_with("n"))
         << f.core().tree.nodes[i].path;
   }
-  EXPECT_LE(f.core().scroll.row_motion.rows.size(), f.realised());
+  EXPECT_LE(f.core().moves.row_motion.rows.size(), f.realised());
 }
 
 // The ninth layout pass of a commit realises every row, so the commit ends

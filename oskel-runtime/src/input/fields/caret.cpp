@@ -71,7 +71,7 @@ namespace {
 // How far the virtual stacks around a node move it from its layout place
 // while their rows unfold, fold or change places.
 float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, uint32_t node) {
-  if (&nodes != &runtime.tree.nodes || runtime.scroll.row_motion.stacks.empty()) return 0;
+  if (&nodes != &runtime.tree.nodes || runtime.moves.row_motion.stacks.empty()) return 0;
   float shift = 0;
   for (std::optional<uint32_t> at = node; at; at = nodes[*at].parent) {
     if (const auto place = row_paint_place(runtime, *at)) shift += place->shift;

@@ -11,8 +11,6 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/selected_text.h"
-#include "oskel-runtime/selection_state.h"
-#include "selection/virtual_selection.h"
 
 namespace oskel {
 
@@ -30,8 +28,7 @@ void drop_selection_for(WindowRuntimeCore& runtime, std::string_view path, bool 
   const auto anchor = resolve_selection_anchor(runtime);
   if (!anchor || runtime.tree.nodes[*anchor].path == path) return;
   if (!visible && !names_text_field(runtime, path)) return;
-  clear_selection_state(runtime.selection.state);
-  update_virtual_selection(runtime);
+  clear_window_selection(runtime);
 }
 
 // The element losing focus hears every key go up; true when it took that.

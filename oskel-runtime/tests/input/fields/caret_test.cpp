@@ -127,7 +127,7 @@ TEST(Caret, AFieldInARowStillMovingWithItsListShowsItsCaretWhereTheRowPaints) {
   }
   // The row paints 12.5 points above its layout place while rows above it
   // fold away.
-  f.core().scroll.row_motion.stacks[list].places[row] = RowPlace{-12.5f, 40};
+  f.core().moves.row_motion.stacks[list].places[row] = RowPlace{-12.5f, 40};
   const auto moving = f.caret();
   ASSERT_TRUE(moving);
   EXPECT_FLOAT_EQ((*moving)[1], (*resting)[1] - 12.5f);

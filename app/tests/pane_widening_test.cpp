@@ -105,14 +105,14 @@ TEST_F(PaneWideningTest, DividerStaysWithinTheBoundsAndTheFileKeepsTheNarrowSize
   } cases[] = {{-1000, 274}, {1000, 797 - 287}, {-50, 350}};
   for (const auto& c : cases) {
     state.collapsed_width = 400;
-    kiv::app::divider_drag(state, 0, 0, 1, wide);
-    kiv::app::divider_drag(state, 1, c.dx, 1, wide);
-    kiv::app::divider_drag(state, 2, c.dx, 1, wide);
+    kiv::app::divider_drag(state, oskel::DragPhase::down, 0, 1, wide);
+    kiv::app::divider_drag(state, oskel::DragPhase::move, c.dx, 1, wide);
+    kiv::app::divider_drag(state, oskel::DragPhase::up, c.dx, 1, wide);
     EXPECT_EQ(state.collapsed_width, c.expected) << c.dx;
   }
   EXPECT_EQ(kiv::testkit::read_file(folder.path() / "Kiv/inbox-collapsed"), "350 700");
   // A move without a start does nothing.
-  kiv::app::divider_drag(state, 1, 30, 1, wide);
+  kiv::app::divider_drag(state, oskel::DragPhase::move, 30, 1, wide);
   EXPECT_EQ(state.collapsed_width, 350.0f);
 
   EXPECT_EQ(kiv::app::collapsed_size_text(400, 640.5f), "400 640.5");

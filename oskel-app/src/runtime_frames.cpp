@@ -209,7 +209,9 @@ void RuntimeFramesBase::wheel(const kiv::window::MouseWheel& wheel) {
   HostWheel step{wheel.dx, wheel.dy, wheel.unit == kiv::window::MouseWheel::Unit::lines};
   step.shift = runtime.keys.modifiers[0] != 0;
   step.ctrl = runtime.keys.modifiers[1] != 0;
-  step.phase = wheel.phase == Phase::started ? 0 : wheel.phase == Phase::moved ? 1 : 2;
+  step.phase = wheel.phase == Phase::started ? GesturePhase::began
+               : wheel.phase == Phase::moved ? GesturePhase::changed
+                                             : GesturePhase::ended;
   host_wheel(runtime, at[0], at[1], step);
 }
 

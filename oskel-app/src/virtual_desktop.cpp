@@ -167,7 +167,7 @@ void route_pointer(VirtualDesktop& desktop, WindowInput input, std::array<float,
   }
 }
 
-WindowInput file_drag_input(uint32_t phase, std::array<float, 2> at,
+WindowInput file_drag_input(FileDropStep phase, std::array<float, 2> at,
                             std::vector<std::string> paths) {
   input::DropFiles drop;
   drop.phase.phase = phase;
@@ -180,19 +180,19 @@ WindowInput file_drag_input(uint32_t phase, std::array<float, 2> at,
 
 void route_file_drag(VirtualDesktop& desktop, const FileDragEvent& drag,
                      std::array<float, 2> point) {
-  constexpr uint32_t kMoved = 0, kDropped = 2, kLeft = 3;
   const std::optional<size_t> target =
       drag.step == FileDragStep::cancel ? desktop.drag_over : window_at(desktop, point);
   if (desktop.drag_over && target != desktop.drag_over) {
     const std::array<float, 2> at = to_window(desktop, *desktop.drag_over, point);
-    desktop.windows[*desktop.drag_over]->input(file_drag_input(kLeft, at, {}), at[0], at[1]);
+    desktop.windows[*desktop.drag_over]->input(file_drag_input(FileDropStep::left, at, {}), at[0],
+                                               at[1]);
   }
   desktop.drag_over = drag.step == FileDragStep::hover ? target : std::nullopt;
   if (!target) return;
   const std::array<float, 2> at = to_window(desktop, *target, point);
-  const uint32_t phase = drag.step == FileDragStep::hover  ? kMoved
-                         : drag.step == FileDragStep::drop ? kDropped
-                                                           : kLeft;
+  const FileDropStep phase = drag.step == FileDragStep::hover  ? FileDropStep::moved
+                             : drag.step == FileDragStep::drop ? FileDropStep::dropped
+                                                               : FileDropStep::left;
   std::vector<std::string> paths;
   if (drag.step != FileDragStep::cancel) paths = drag.paths;
   desktop.windows[*target]->input(file_drag_input(phase, at, std::move(paths)), at[0], at[1]);

@@ -12,7 +12,7 @@ std::vector<std::string> queued(const WindowRuntimeCore& runtime) {
   for (const InputRecord& record : runtime.pending_input) {
     const auto* drop = std::get_if<input::DropFiles>(&record.payload);
     if (!drop) continue;
-    std::string line = std::to_string(drop->phase.phase);
+    std::string line = std::to_string(static_cast<int>(drop->phase.phase));
     for (const std::string& path : drop->phase.items) line += " " + path;
     if (drop->phase.position) line += " @" + std::to_string(int((*drop->phase.position)[0]));
     out.push_back(line);

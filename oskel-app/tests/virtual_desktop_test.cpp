@@ -48,7 +48,7 @@ struct FakeWindow final : DesktopWindow {
     if (const auto* drop = std::get_if<input::DropFiles>(&event.record.payload)) {
       std::string paths;
       for (const auto& path : drop->phase.items) paths += " " + path;
-      drops.push_back(std::to_string(drop->phase.phase) + paths);
+      drops.push_back(std::to_string(static_cast<int>(drop->phase.phase)) + paths);
     }
     log.push_back("input " + std::to_string(static_cast<int>(event.kind)) + " " +
                   std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));

@@ -224,7 +224,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       host_wheel(runtime, inner[0], inner[1],
                  HostWheel{event.precise ? event.x * m_scale : event.x,
                            event.precise ? event.y * m_scale : event.y, !event.precise,
-                           event.modifiers.shift});
+                           event.modifiers.shift, false, event.phase});
       break;
     case Kind::scroll_step:
       route_gesture_input(runtime, inner[0], inner[1], event.x, event.y);
@@ -242,10 +242,10 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
       break;
     }
     case Kind::magnify:
-      queue_pinch(runtime, event.x, inner[0], inner[1], static_cast<uint32_t>(event.phase));
+      queue_pinch(runtime, event.x, inner[0], inner[1], event.phase);
       break;
     case Kind::rotate:
-      queue_rotation(runtime, event.x, inner[0], inner[1], static_cast<uint32_t>(event.phase));
+      queue_rotation(runtime, event.x, inner[0], inner[1], event.phase);
       break;
     case Kind::smart_magnify:
       queue_double_tap(runtime, inner[0], inner[1]);

@@ -274,9 +274,9 @@ void VirtualWindow::input(WindowInput event, float x, float y) {
   }
   auto* drop = std::get_if<input::DropFiles>(&event.record.payload);
   if (!core || !drop) return;
-  const FileDragStep step = drop->phase.phase == 0   ? FileDragStep::hover
-                            : drop->phase.phase == 2 ? FileDragStep::drop
-                                                     : FileDragStep::cancel;
+  const FileDragStep step = drop->phase.phase == FileDropStep::moved     ? FileDragStep::hover
+                            : drop->phase.phase == FileDropStep::dropped ? FileDragStep::drop
+                                                                         : FileDragStep::cancel;
   window_file_drag(*core, step, std::move(drop->phase.items), {x, y});
 }
 

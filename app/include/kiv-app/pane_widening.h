@@ -55,8 +55,8 @@ void run_widening_step(AppState& state, Instant now);
 // the pending ones. True when one passed.
 bool tick_widening(AppState& state, oskel::WindowRequests& requests, Instant now);
 
-// The divider's drag: phase 0 start, 1 move, 2 end; `dx` in content points.
-void divider_drag(AppState& state, int phase, float dx, float zoom,
+// A step of the divider's drag; `dx` in content points.
+void divider_drag(AppState& state, oskel::DragPhase phase, float dx, float zoom,
                   std::optional<std::pair<float, float>> window);
 
 // The width and height of an "inbox-collapsed" text: the first two tokens

@@ -71,10 +71,7 @@ Element divider(float zoom) {
       .on<AppState>(&oskel::ElementProps::on_drag, [zoom](AppState& s, HandlerContext& cx, Point) {
         if (!cx.requests || !cx.requests->drag) return;
         const oskel::DragData& drag = *cx.requests->drag;
-        const int phase = drag.phase == oskel::DragPhase::down   ? 0
-                          : drag.phase == oskel::DragPhase::move ? 1
-                                                                 : 2;
-        divider_drag(s, phase, drag.delta_x, zoom, last_main_window_size());
+        divider_drag(s, drag.phase, drag.delta_x, zoom, last_main_window_size());
       });
 }
 

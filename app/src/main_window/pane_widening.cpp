@@ -163,11 +163,11 @@ bool tick_widening(AppState& state, oskel::WindowRequests& requests, Instant now
   return changed;
 }
 
-void divider_drag(AppState& state, int phase, float dx, float zoom,
+void divider_drag(AppState& state, oskel::DragPhase phase, float dx, float zoom,
                   std::optional<std::pair<float, float>> window) {
   if (!state.collapsed_width) return;
   const float z = std::max(zoom, 0.1f);
-  if (phase == 0) {
+  if (phase == oskel::DragPhase::down) {
     state.divider_drag_active = true;
     state.divider_drag_start = *state.collapsed_width;
     return;
@@ -179,7 +179,7 @@ void divider_drag(AppState& state, int phase, float dx, float zoom,
   const float lower = 274.0f * z;
   const float capped = std::isnan(upper) ? candidate : std::min(candidate, upper);
   state.collapsed_width = std::max(capped, lower);
-  if (phase == 2) {
+  if (phase == oskel::DragPhase::up) {
     state.divider_drag_active = false;
     if (state.app && !state.tooling && window)
       write_collapsed_file(CollapsedFileChange{std::pair{*state.collapsed_width, window->second}});

@@ -28,8 +28,8 @@ std::vector<std::string> gesture_candidates(const WindowRuntimeCore& runtime, fl
                                             GestureSlot slot);
 
 // Each queues a Gesture record and answers whether there was a candidate.
-bool queue_pinch(WindowRuntimeCore& runtime, float delta, float x, float y, uint32_t phase);
-bool queue_rotation(WindowRuntimeCore& runtime, float delta, float x, float y, uint32_t phase);
+bool queue_pinch(WindowRuntimeCore& runtime, float delta, float x, float y, GesturePhase phase);
+bool queue_rotation(WindowRuntimeCore& runtime, float delta, float x, float y, GesturePhase phase);
 bool queue_double_tap(WindowRuntimeCore& runtime, float x, float y);
 
 // The frame's arm for a Gesture record: the first candidate whose slot

@@ -16,6 +16,7 @@
 #include "base/secret_string.h"
 #include "oskel/file_dialog_records.h"
 #include "oskel/key_input.h"
+#include "oskel/pointer_records.h"
 #include "oskel/selection_value.h"
 
 namespace oskel {
@@ -64,10 +65,15 @@ struct WindowRect {
 
 // Payloads whose records belong to the text-input and clipboard code; they
 // carry nothing until that code fills them in. Keys: key_input.h.
-// A file drag from another program: 0 moved, 1 re-evaluate at the stored
-// position, 2 dropped, 3 left the window or cancelled.
+// A step of a file drag from another program.
+enum class FileDropStep : uint8_t {
+  moved = 0,
+  reevaluate = 1,  // at the stored position, after the tree changed under it
+  dropped = 2,
+  left = 3,  // left the window, or cancelled
+};
 struct DropFilesPhase {
-  uint32_t phase = 0;
+  FileDropStep phase = FileDropStep::moved;
   std::optional<std::array<float, 2>> position;  // window points
   std::vector<std::string> items;                // file paths
 };
@@ -108,7 +114,7 @@ struct ClipboardContent {
 struct WheelPayload {
   float delta_x = 0, delta_y = 0;
   float x = 0, y = 0;
-  uint8_t phase = 0;
+  GesturePhase phase = GesturePhase::began;
   std::array<uint8_t, 5> modifiers{};
   uint8_t continued = 0;
   uint8_t pixel_delta = 0;
@@ -119,7 +125,7 @@ struct GestureEvent {
   Kind kind = Kind::pinch;
   float delta = 0;
   float x = 0, y = 0;
-  uint32_t phase = 0;  // 0 began, 1 changed, 2 ended
+  GesturePhase phase = GesturePhase::began;
 };
 
 namespace input {

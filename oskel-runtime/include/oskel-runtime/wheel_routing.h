@@ -22,7 +22,7 @@ struct HostWheel {
   bool lines = true;  // notches of a wheel; else physical pixels
   bool shift = false;
   bool ctrl = false;
-  uint8_t phase = 1;  // 0 began, 1 changed, 2 ended
+  GesturePhase phase = GesturePhase::changed;
 };
 
 // One wheel line scrolls this many logical points.

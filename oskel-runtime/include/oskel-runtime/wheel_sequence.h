@@ -21,7 +21,7 @@ namespace oskel {
 struct ScrollEvent {
   float delta_x = 0, delta_y = 0;
   float x = 0, y = 0;
-  uint8_t phase = 1;  // 0 began, 1 changed, 2 ended (or cancelled)
+  GesturePhase phase = GesturePhase::changed;  // ended also when cancelled
   std::array<uint8_t, 5> modifiers{};
   uint8_t pixel_delta = 0;  // 1 for a touchpad's pixels, 0 for wheel lines
 };

@@ -20,9 +20,9 @@ bool near_integer(float v) {
 // The scale an icon is rasterised at; one far outside what an icon is drawn
 // at rasterises at 1 and stretches.
 float raster_scale(const IconPaint& p) {
-  if (p.unit_scale || p.scale_mode == 2) return 1.0f;
+  if (p.unit_scale || p.scale_mode == IconRasterScale::fixed) return 1.0f;
   float r = p.scale;
-  if (p.scale_mode == 1) {
+  if (p.scale_mode == IconRasterScale::quarter_octaves) {
     r = std::exp2(std::round(4 * std::log2(std::max(p.scale, 0.0001f))) / 4);
     if (p.quantised) *p.quantised = true;
   }
@@ -32,7 +32,7 @@ float raster_scale(const IconPaint& p) {
 uint32_t raster_size(float side, float box_side, const IconPaint& p) {
   const float r = raster_scale(p);
   // Rounded modes rasterise the resting size at r; the others the drawn side.
-  const float size = p.scale_mode == 0 || p.unit_scale
+  const float size = p.scale_mode == IconRasterScale::exact || p.unit_scale
                          ? std::round(side / std::max(p.scale / std::max(r, 0.0001f), 0.0001f))
                          : std::round(r * box_side / std::max(p.scale, 0.0001f));
   if (!(size >= 1)) return 1;

@@ -18,6 +18,13 @@ namespace oskel {
 
 struct TextSystem;
 
+// How an icon's raster size follows its node's visual scale.
+enum class IconRasterScale : uint8_t {
+  exact = 0,
+  quarter_octaves = 1,  // a scale animation rasterises a few sizes, not every frame's
+  fixed = 2,            // not at all
+};
+
 struct IconPaint {
   Vec4 box;         // x0, y0, x1, y1 in device pixels
   Vec4 content;     // the box inside its padding, same form
@@ -26,13 +33,11 @@ struct IconPaint {
   float opacity = 1;
   bool encode_srgb = false;
   float turn = 0;  // radians, about the square's centre
-  // How the raster size follows `scale`: 0 exactly, 1 in quarter octaves
-  // (a scale animation rasterises a few sizes, not every frame's), 2 not
-  // at all. `unit_scale` rasterises at the node's resting size and lets the
-  // quad stretch it, as for a node that travels.
-  uint8_t scale_mode = 0;
+  // `unit_scale` rasterises at the node's resting size and lets the quad
+  // stretch it, as for a node that travels.
+  IconRasterScale scale_mode = IconRasterScale::exact;
   bool unit_scale = false;
-  bool* quantised = nullptr;  // set when mode 1 rounded the raster scale
+  bool* quantised = nullptr;  // set when quarter octaves rounded the raster scale
   ClipInput clip;
   // Where filtered quads sample the atlas (x, row, page of their first
   // texel), when the window keeps that log.

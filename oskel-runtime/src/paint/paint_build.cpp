@@ -435,7 +435,7 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
   if (!runtime.moves.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
   p.clip = clip;
   if (box.zoom != 1) {
-    p.scale_mode = state.scaling ? 1 : 0;
+    p.scale_mode = state.scaling ? IconRasterScale::quarter_octaves : IconRasterScale::exact;
     p.unit_scale = state.presence_scaling && !state.scaling;
     p.quantised = &runtime.paint.scale_settle;
   }

@@ -94,7 +94,7 @@ void recognize_scroll(WindowRuntimeCore& runtime, float x, float y, float dx, fl
   event.delta_y = dy;
   event.x = x;
   event.y = y;
-  event.phase = 1;
+  event.phase = GesturePhase::changed;
   event.modifiers = runtime.keys.modifiers;
   event.pixel_delta = 1;
   route_scroll_sequence(runtime, event);

@@ -107,9 +107,9 @@ std::vector<std::string> wheel_candidates(const WindowRuntimeCore& runtime, floa
 void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& e) {
   WindowScroll& scroll = runtime.scroll;
   WheelSequence& q = scroll.sequence;
-  if (e.phase == 0) wheel_gesture_start(runtime);
+  if (e.phase == GesturePhase::began) wheel_gesture_start(runtime);
   const bool still = e.delta_x == 0 && e.delta_y == 0;
-  if (still && e.phase == 1) return;
+  if (still && e.phase == GesturePhase::changed) return;
   if (!still) {
     // The person scrolls: anchors holding content in place would pull it
     // back against the wheel, and a drag out not yet started would show a
@@ -145,7 +145,7 @@ void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& e) {
   } else {
     scroll_directly(runtime, e);
   }
-  if (e.phase == 2) {
+  if (e.phase == GesturePhase::ended) {
     q.ended = true;
     q.end_time = runtime_now(runtime);
   }
@@ -205,7 +205,7 @@ bool magnify_from_wheel(WindowRuntimeCore& runtime, float x, float y, float delt
   // Our wheel's delta is positive when rolled away from the user (towards the
   // start), and that direction zooms in, as on every desktop and as the
   // drawing canvas's own Control+scroll does.
-  return queue_pinch(runtime, delta_y / 200.0f, x, y, 1);
+  return queue_pinch(runtime, delta_y / 200.0f, x, y, GesturePhase::changed);
 }
 
 void end_wheel_sequence(WindowRuntimeCore& runtime) {

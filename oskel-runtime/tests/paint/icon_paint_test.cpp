@@ -72,17 +72,17 @@ TEST(IconPaint, ScaleModesChooseTheRasterSize) {
   const Icon& icon = *find_icon("lucide-x");
   struct Mode {
     const char* name;
-    uint8_t mode;
+    IconRasterScale mode;
     bool unit;
     float raster;
     bool quantised;
   };
   // A 24-point icon drawn at scale 1.9: 45.6 pixels.
   const Mode modes[] = {
-      {"exact", 0, false, 46, false},
-      {"quarter octaves: 1.9 rounds to 2", 1, false, 48, true},
-      {"fixed at 1", 2, false, 24, false},
-      {"resting size while travelling", 0, true, 24, false},
+      {"exact", IconRasterScale::exact, false, 46, false},
+      {"quarter octaves: 1.9 rounds to 2", IconRasterScale::quarter_octaves, false, 48, true},
+      {"fixed at 1", IconRasterScale::fixed, false, 24, false},
+      {"resting size while travelling", IconRasterScale::exact, true, 24, false},
   };
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.name);

@@ -46,7 +46,7 @@ struct WheelFixture : PointerFixture {
       return Element().child(std::move(outer));
     });
   }
-  void wheel(float x, float y, float dy, uint8_t phase = 1) {
+  void wheel(float x, float y, float dy, GesturePhase phase = GesturePhase::changed) {
     ScrollEvent e;
     e.delta_y = dy;
     e.x = x;
@@ -104,14 +104,14 @@ TEST(WheelSequence, AMovingStepDropsTheAnchorsThatHoldContentInPlace) {
     const char* name;
     float y;  // 150 over rows that scroll directly, 10 over a canvas that takes it
     float dy;
-    uint8_t phase;
+    GesturePhase phase;
     bool kept;
   };
   const Case cases[] = {
-      {"a step that scrolls", 150, -10, 1, false},
-      {"a step an element takes", 10, -10, 0, false},
-      {"a still end", 150, 0, 2, true},
-      {"a still step", 150, 0, 1, true},
+      {"a step that scrolls", 150, -10, GesturePhase::changed, false},
+      {"a step an element takes", 10, -10, GesturePhase::began, false},
+      {"a still end", 150, 0, GesturePhase::ended, true},
+      {"a still step", 150, 0, GesturePhase::changed, true},
   };
   for (const Case& c : cases) {
     WheelFixture f;
@@ -142,21 +142,21 @@ TEST(WheelSequence, PausesSplitSequencesAndLiftedFingersContinueIntoMomentum) {
   // Opened with a phase, a sequence bears pauses up to a second; fingers
   // lifting and momentum beginning 0.04 s later go on as the same one.
   f.at(3.0);
-  f.wheel(250, 10, -1, 0);
+  f.wheel(250, 10, -1, GesturePhase::began);
   f.at(3.9);
-  f.wheel(250, 10, -1, 1);
-  f.wheel(250, 10, 0, 2);
+  f.wheel(250, 10, -1, GesturePhase::changed);
+  f.wheel(250, 10, 0, GesturePhase::ended);
   f.at(3.94);
-  f.wheel(250, 10, -5, 0);
+  f.wheel(250, 10, -5, GesturePhase::began);
   const auto phased = f.sequences();
   ASSERT_EQ(phased.size(), 4u);
   EXPECT_EQ(phased.front(), phased.back());
   EXPECT_EQ(std::get<input::Wheel>(f.core().pending_input.back().payload).payload.continued, 1);
   f.core().pending_input.clear();
   // Momentum that starts later is a sequence of its own.
-  f.wheel(250, 10, 0, 2);
+  f.wheel(250, 10, 0, GesturePhase::ended);
   f.at(4.2);
-  f.wheel(250, 10, -5, 0);
+  f.wheel(250, 10, -5, GesturePhase::began);
   EXPECT_NE(f.sequences().back(), phased.back());
   EXPECT_EQ(std::get<input::Wheel>(f.core().pending_input.back().payload).payload.continued, 0);
 }
@@ -166,10 +166,10 @@ TEST(WheelSequence, AGestureStartContinuesOnlyAnUncontinuedEndJustBefore) {
   for (const auto& [gap, joined] : {std::pair{0.03, true}, std::pair{0.06, false}}) {
     WheelFixture f;
     f.at(1.0);
-    f.wheel(250, 10, -1, 0);
-    f.wheel(250, 10, 0, 2);
+    f.wheel(250, 10, -1, GesturePhase::began);
+    f.wheel(250, 10, 0, GesturePhase::ended);
     f.at(1.0 + gap);
-    f.wheel(250, 10, -5, 0);
+    f.wheel(250, 10, -5, GesturePhase::began);
     const auto s = f.sequences();
     EXPECT_EQ(s.front() == s.back(), joined) << gap;
     EXPECT_EQ(std::get<input::Wheel>(f.core().pending_input.back().payload).payload.continued,
@@ -179,16 +179,16 @@ TEST(WheelSequence, AGestureStartContinuesOnlyAnUncontinuedEndJustBefore) {
   // does a start after the end of a continued sequence, however soon.
   WheelFixture f;
   f.at(1.0);
-  f.wheel(250, 10, -1, 0);
-  f.wheel(250, 10, -1, 0);
+  f.wheel(250, 10, -1, GesturePhase::began);
+  f.wheel(250, 10, -1, GesturePhase::began);
   ASSERT_EQ(f.sequences().size(), 2u);
   EXPECT_NE(f.sequences()[0], f.sequences()[1]);
-  f.wheel(250, 10, 0, 2);
+  f.wheel(250, 10, 0, GesturePhase::ended);
   f.at(1.02);
-  f.wheel(250, 10, -5, 0);  // continues
-  f.wheel(250, 10, 0, 2);
+  f.wheel(250, 10, -5, GesturePhase::began);  // continues
+  f.wheel(250, 10, 0, GesturePhase::ended);
   f.at(1.04);
-  f.wheel(250, 10, -5, 0);
+  f.wheel(250, 10, -5, GesturePhase::began);
   const auto s = f.sequences();
   EXPECT_EQ(s[s.size() - 3], s[s.size() - 2]);
   EXPECT_NE(s[s.size() - 2], s.back());

@@ -32,7 +32,7 @@ struct GestureStep {
 struct CanvasScroll {
   float delta_x = 0, delta_y = 0;
   Point position;
-  uint8_t phase = 0;
+  GesturePhase phase = GesturePhase::began;
   std::array<uint8_t, 5> modifiers{};
   uint16_t flags = 0;
 

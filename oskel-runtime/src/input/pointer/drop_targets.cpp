@@ -208,7 +208,8 @@ void file_drag_moved(WindowRuntimeCore& runtime, std::array<float, 2> position,
   drag.items = items;
   drag.reevaluate_pending = false;
   drag.current_target = drop_target_at(runtime, position, drag.items);
-  push_input_record(runtime.pending_input, input::DropFiles{{0, position, std::move(items)}});
+  push_input_record(runtime.pending_input,
+                    input::DropFiles{{FileDropStep::moved, position, std::move(items)}});
 }
 
 bool file_drag_reevaluate(WindowRuntimeCore& runtime, std::array<float, 2> position) {
@@ -218,7 +219,8 @@ bool file_drag_reevaluate(WindowRuntimeCore& runtime, std::array<float, 2> posit
   auto target = drop_target_at(runtime, position, drag.items);
   if (target != drag.current_target) {
     drag.current_target = std::move(target);
-    push_input_record(runtime.pending_input, input::DropFiles{{0, position, drag.items}});
+    push_input_record(runtime.pending_input,
+                      input::DropFiles{{FileDropStep::moved, position, drag.items}});
     return true;
   }
   if (!target || !target->second || before == position || drag.reevaluate_pending) return false;
@@ -226,14 +228,16 @@ bool file_drag_reevaluate(WindowRuntimeCore& runtime, std::array<float, 2> posit
   const DropTarget* drop = index ? target_of(runtime.tree.nodes[*index]) : nullptr;
   if (!drop || !drop->on_drag_move) return false;
   drag.reevaluate_pending = true;
-  push_input_record(runtime.pending_input, input::DropFiles{{1, std::nullopt, {}}});
+  push_input_record(runtime.pending_input,
+                    input::DropFiles{{FileDropStep::reevaluate, std::nullopt, {}}});
   return true;
 }
 
 void file_dropped(WindowRuntimeCore& runtime, std::optional<std::array<float, 2>> position,
                   std::vector<std::string> items) {
   runtime.pointer.file_drag.in_progress = false;
-  push_input_record(runtime.pending_input, input::DropFiles{{2, position, std::move(items)}});
+  push_input_record(runtime.pending_input,
+                    input::DropFiles{{FileDropStep::dropped, position, std::move(items)}});
 }
 
 void file_drag_left(WindowRuntimeCore& runtime) {
@@ -242,26 +246,28 @@ void file_drag_left(WindowRuntimeCore& runtime) {
   drag.position.reset();
   drag.items.clear();
   drag.current_target.reset();
-  push_input_record(runtime.pending_input, input::DropFiles{{3, std::nullopt, {}}});
+  push_input_record(runtime.pending_input,
+                    input::DropFiles{{FileDropStep::left, std::nullopt, {}}});
 }
 
 bool dispatch_drop_files(WindowRuntimeCore& runtime, DropFilesPhase& record,
                          WindowRequests& requests) {
   FileDragState& drag = runtime.pointer.file_drag;
   switch (record.phase) {
-    case 0:
+    case FileDropStep::moved:
       return handle_drag_move(runtime, record.items, record.position, requests);
-    case 1: {
+    case FileDropStep::reevaluate: {
       drag.reevaluate_pending = false;
       if (!drag.in_progress) return false;
       const std::vector<std::string> items = drag.items;
       return handle_drag_move(runtime, items, drag.position, requests);
     }
-    case 2:
+    case FileDropStep::dropped:
       return drop(runtime, record, requests);
-    default:
-      return handle_drag_hover(runtime, std::nullopt, std::nullopt, requests);
+    case FileDropStep::left:
+      break;
   }
+  return handle_drag_hover(runtime, std::nullopt, std::nullopt, requests);
 }
 
 }  // namespace oskel

@@ -68,19 +68,19 @@ std::vector<std::string> gesture_candidates(const WindowRuntimeCore& runtime, fl
   return keys;
 }
 
-bool queue_pinch(WindowRuntimeCore& runtime, float delta, float x, float y, uint32_t phase) {
+bool queue_pinch(WindowRuntimeCore& runtime, float delta, float x, float y, GesturePhase phase) {
   return queue_gesture(runtime, GestureSlot::pinch,
                        {GestureEvent::Kind::pinch, delta, x, y, phase});
 }
 
-bool queue_rotation(WindowRuntimeCore& runtime, float delta, float x, float y, uint32_t phase) {
+bool queue_rotation(WindowRuntimeCore& runtime, float delta, float x, float y, GesturePhase phase) {
   return queue_gesture(runtime, GestureSlot::rotation,
                        {GestureEvent::Kind::rotation, delta, x, y, phase});
 }
 
 bool queue_double_tap(WindowRuntimeCore& runtime, float x, float y) {
   return queue_gesture(runtime, GestureSlot::double_tap,
-                       {GestureEvent::Kind::double_tap, 0, x, y, 0});
+                       {GestureEvent::Kind::double_tap, 0, x, y, GesturePhase::began});
 }
 
 bool dispatch_gesture(WindowRuntimeCore& runtime, const input::Gesture& record,
@@ -105,7 +105,7 @@ bool dispatch_gesture(WindowRuntimeCore& runtime, const input::Gesture& record,
     if (slot == GestureSlot::double_tap) {
       taken = canvas.double_tap(access, context, Point{local[0], local[1]});
     } else {
-      const GestureStep step{e.delta, {local[0], local[1]}, static_cast<GesturePhase>(e.phase)};
+      const GestureStep step{e.delta, {local[0], local[1]}, e.phase};
       taken = slot == GestureSlot::pinch ? canvas.pinch(access, context, step)
                                          : canvas.rotation(access, context, step);
     }

@@ -468,7 +468,7 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
   pointer_left(runtime);
   if (p.file_drag.in_progress) {
     p.file_drag = {};
-    queue(runtime, input::DropFiles{DropFilesPhase{3, std::nullopt, {}}});
+    queue(runtime, input::DropFiles{DropFilesPhase{FileDropStep::left, std::nullopt, {}}});
   }
 }
 

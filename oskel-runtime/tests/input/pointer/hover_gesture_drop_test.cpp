@@ -245,8 +245,9 @@ TEST(Gestures, PinchGoesInnermostFirstUntilOneTakesIt) {
     canvas_handlers_mut(outer).pinch = gesture_logger("outer", true);
     return Element().child(std::move(outer));
   });
-  EXPECT_FALSE(queue_rotation(f.core(), 0.1f, 10, 10, 1));  // nobody takes rotation
-  EXPECT_TRUE(queue_pinch(f.core(), 0.5f, 10, 10, 1));
+  EXPECT_FALSE(
+      queue_rotation(f.core(), 0.1f, 10, 10, GesturePhase::changed));  // nobody takes rotation
+  EXPECT_TRUE(queue_pinch(f.core(), 0.5f, 10, 10, GesturePhase::changed));
   const auto& gesture = std::get<input::Gesture>(f.core().pending_input.at(0).payload);
   EXPECT_EQ(gesture.candidates, (Strings{"#0/outer/inner", "#0/outer"}));
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
@@ -268,7 +269,7 @@ TEST(Gestures, CanvasPinchZoomsThroughTheDispatch) {
   };
   run_commit(window.core, view, requests);
   build_paint(window.core);
-  ASSERT_TRUE(queue_pinch(window.core, -0.99f, 100, 100, 1));
+  ASSERT_TRUE(queue_pinch(window.core, -0.99f, 100, 100, GesturePhase::changed));
   for (InputRecord& r : take_pending_input(window.core)) {
     EXPECT_TRUE(apply_input_record(window.core, r, requests));
   }

@@ -205,7 +205,7 @@ TEST(BuildIdentity, TrimsKivBuildElseStampsTheExecutable) {
 }
 
 TEST(BuildIdentity, FindsTheBundleAroundTheExecutable) {
-  using kiv::app::app_bundle_path;
+  using kiv::app_bundle_path;
   EXPECT_EQ(app_bundle_path("/usr/bin/kiv"), std::nullopt);
   EXPECT_EQ(app_bundle_path("/Applications/Kiv.app/Contents/MacOS/kiv"), "/Applications/Kiv.app");
   EXPECT_EQ(app_bundle_path("/Applications/Kiv.APP/kiv"), "/Applications/Kiv.APP");

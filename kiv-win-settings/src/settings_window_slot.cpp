@@ -41,15 +41,10 @@ oskel::WindowSlot settings_window_slot(const core::Settings& settings, SettingsW
   slot.spec.title =
       i18n::i18n_translate(i18n::resolve_ui_language(settings.locale), "common.settings");
   slot.spec.default_size = {width, height};
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
+  oskel::set_opened_on_demand(slot);
   slot.options.min_size =
       oskel::LogicalSize{kSettingsMinimumSize.first, kSettingsMinimumSize.second};
   slot.options.always_on_top = settings.always_on_top;
-  slot.options.visible = false;
   slot.spec.options = slot.options;
   if (setup.app) slot.spec.app = setup.app;
   const std::string family = settings_font_stack(settings.font);

@@ -91,7 +91,7 @@ class DesktopSetupHost final : public SetupHost {
   std::optional<std::filesystem::path> app_bundle_path() override {
     const auto executable = running_executable();
     if (!executable) return std::nullopt;
-    return bundle_folder_of(*executable);
+    return kiv::app_bundle_path(*executable);
   }
 
   bool is_dev_build() override { return false; }
@@ -127,20 +127,6 @@ std::shared_ptr<SetupHost> make_desktop_setup_host(DesktopHostParts parts) {
 
 bool onboarding_forced_by(const char* value) {
   return value && std::strcmp(value, "1") == 0;
-}
-
-std::optional<std::filesystem::path> bundle_folder_of(const std::filesystem::path& executable) {
-  for (std::filesystem::path path = executable; !path.empty(); path = path.parent_path()) {
-    const std::string name = path.filename().string();
-    const std::size_t dot = name.rfind('.');
-    if (name != ".." && dot != std::string::npos && dot > 0 && dot + 4 == name.size()) {
-      std::string extension = name.substr(dot + 1);
-      for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-      if (extension == "app") return path;
-    }
-    if (path == path.parent_path()) break;
-  }
-  return std::nullopt;
 }
 
 std::vector<std::string> restart_arguments(int pid, const std::filesystem::path& target) {

@@ -44,15 +44,10 @@ oskel::WindowSlot onboarding_window_slot(OnboardingWindowSetup setup) {
   slot.key = "onboarding";
   slot.spec.title = "Kiv";
   slot.spec.default_size = kOnboardingSize;
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
+  oskel::set_opened_on_demand(slot);
   slot.options.min_size = kOnboardingSize;
   slot.options.max_size = kOnboardingSize;
   slot.options.resizable = false;
-  slot.options.visible = false;
   slot.spec.options = slot.options;
   if (setup.app) slot.spec.app = setup.app;
   slot.spec.make_frames =

@@ -164,15 +164,10 @@ oskel::WindowSlot permission_window_slot(ui::SharedAppModel model, std::shared_p
   slot.spec.title = "Kiv";
   const oskel::LogicalSize size{394, host && host->is_dev_build() ? 132.0f : 110.0f};
   slot.spec.default_size = size;
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
+  oskel::set_opened_on_demand(slot);
   slot.options.min_size = size;
   slot.options.max_size = size;
   slot.options.resizable = false;
-  slot.options.visible = false;
   slot.spec.options = slot.options;
   if (app) slot.spec.app = std::move(app);
   slot.spec.make_frames =

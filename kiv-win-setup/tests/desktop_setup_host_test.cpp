@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/child_process.h"
+#include "base/running_executable.h"
 #include "kiv-win-setup/setup_host.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -32,7 +33,7 @@ TEST(DesktopSetupHost, BundleFolders) {
                {"/opt/Kiv.apps/kiv", std::nullopt},
                {"/opt/Kiv.app.old/kiv", std::nullopt}};
   for (const auto& c : cases) {
-    const auto found = kiv::setup::bundle_folder_of(c.executable);
+    const auto found = kiv::app_bundle_path(c.executable);
     EXPECT_EQ(found ? std::optional(found->string()) : std::nullopt, c.bundle) << c.executable;
   }
 }

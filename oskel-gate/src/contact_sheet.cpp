@@ -1,15 +1,10 @@
 #include "oskel-gate/contact_sheet.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
+
+#include "png_file/png_write.h"
 
 namespace oskel {
 
@@ -124,17 +119,6 @@ void draw_swatches(Sheet& sheet, std::uint32_t x0, const GatePaint& paint,
   }
 }
 
-// libpng reports errors through longjmp; the text is kept for the caller.
-void on_png_error(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-  png_longjmp(png, 1);
-}
-void on_png_warning(png_structp, png_const_charp) {}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 RgbImage gate_contact_sheet(const GateRecording& recording, std::uint64_t g0,
@@ -179,31 +163,8 @@ kiv::Result<void> write_rgb_png(const std::filesystem::path& path, const RgbImag
   // A sheet that shows no frame has no width; PNG has no form for it.
   if (image.width == 0 || image.height == 0)
     return kiv::fail(kiv::ErrorKind::invalid_input, "the image is empty (no frame to show)");
-  if (image.pixels.size() != std::size_t{image.width} * image.height * 3)
-    return kiv::fail(kiv::ErrorKind::invalid_input, "image size does not match its pixels");
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return kiv::fail(kiv::ErrorKind::io, std::strerror(errno));
-  std::string error;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
-  if (!png) return kiv::fail(kiv::ErrorKind::io, "out of memory for the PNG encoder");
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return kiv::fail(kiv::ErrorKind::io, error.empty() ? "PNG encoder failed" : error);
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (std::uint32_t y = 0; y < image.height; ++y)
-    png_write_row(png, image.pixels.data() + std::size_t{y} * image.width * 3);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-    return kiv::fail(kiv::ErrorKind::io, std::strerror(errno));
-  if (std::fclose(file.release()) != 0) return kiv::fail(kiv::ErrorKind::io, std::strerror(errno));
-  return {};
+  return kiv::png::write_png(
+      path, {image.width, image.height, kiv::png::PngChannels::rgb, image.pixels, false});
 }
 
 }  // namespace oskel

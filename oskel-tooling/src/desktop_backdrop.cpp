@@ -1,12 +1,11 @@
 #include "oskel-tooling/desktop_backdrop.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
+
+#include "png_file/png_read.h"
 
 namespace oskel {
 
@@ -118,30 +117,18 @@ kiv::Result<Rgba8> prepare_backdrop(const std::string& path, std::uint32_t W, st
   };
   // The header alone gives the size, so an oversize file is refused before
   // any pixel is allocated.
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str()))
-    return failed(kiv::ErrorKind::invalid_input, png.message);
-  const std::uint32_t iw = png.width, ih = png.height;
+  auto png = kiv::png::PngReader::open(path);
+  if (!png) return failed(png.error().kind, png.error().message);
+  const std::uint32_t iw = png->width(), ih = png->height();
   if (std::max(iw, ih) > kMaxBackdropSide) {
-    png_image_free(&png);
     return failed(kiv::ErrorKind::invalid_input, std::to_string(iw) + "x" + std::to_string(ih) +
                                                      " pixels; a backdrop is at most " +
                                                      std::to_string(kMaxBackdropSide) +
                                                      " pixels a side");
   }
-  png.format = PNG_FORMAT_RGBA;
-  Rgba8 image{iw, ih, {}};
-  try {
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
-  } catch (const std::bad_alloc&) {
-    png_image_free(&png);
-    return failed(kiv::ErrorKind::internal, "not enough memory to decode " + std::to_string(iw) +
-                                                "x" + std::to_string(ih) + " pixels");
-  }
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr))
-    return failed(kiv::ErrorKind::invalid_input, png.message);
+  auto pixels = png->read_rgba();
+  if (!pixels) return failed(pixels.error().kind, pixels.error().message);
+  Rgba8 image{iw, ih, std::move(*pixels)};
 
   const BackdropCrop crop = backdrop_crop(iw, ih, W, H);
   Rgba8 cut{crop.width, crop.height,

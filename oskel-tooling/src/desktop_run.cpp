@@ -1,7 +1,5 @@
 #include "oskel-tooling/desktop_run.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -34,6 +32,7 @@
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/virtual_window.h"
+#include "png_file/png_read.h"
 
 namespace oskel {
 
@@ -80,13 +79,9 @@ WindowInputKind input_kind(Kind kind) {
 
 // The size of the backdrop's pixels, from its header.
 std::optional<std::array<std::uint32_t, 2>> backdrop_size(const std::string& path) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
-  const std::array<std::uint32_t, 2> size{png.width, png.height};
-  png_image_free(&png);
-  return size;
+  const auto png = kiv::png::PngReader::open(path);
+  if (!png) return std::nullopt;
+  return std::array<std::uint32_t, 2>{png->width(), png->height()};
 }
 
 std::uint32_t to_pixels(float points, float scale) {

@@ -12,10 +12,6 @@ namespace kiv::app {
 // executable's modification time>", else "2.3.3".
 std::string build_identity();
 
-// The nearest ancestor of the executable (itself included) whose name ends
-// in ".app" (any letter case, not the whole name); none without one.
-std::optional<std::filesystem::path> app_bundle_path(const std::filesystem::path& executable);
-
 // "../Resources/bin" beside the executable when it is a folder, else
 // KIV_BIN_DIR when set, else the executable's folder.
 std::filesystem::path companion_folder();

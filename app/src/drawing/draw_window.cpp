@@ -228,12 +228,7 @@ oskel::WindowSlot draw_window_slot(HostSender host, DrawWindowMode mode) {
   slot.spec.title = i18n::i18n_translate(language, annotate ? "window.annotate" : "window.draw");
   slot.spec.default_size = annotate ? oskel::LogicalSize{870, 694} : oskel::LogicalSize{894, 634};
   slot.options.min_size = annotate ? oskel::LogicalSize{870, 434} : oskel::LogicalSize{870, 414};
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
-  slot.options.visible = false;
+  oskel::set_opened_on_demand(slot);
   slot.handle = std::make_shared<oskel::WindowHandle>();
   if (!annotate) {
     // Only the draw window follows the always-on-top setting.

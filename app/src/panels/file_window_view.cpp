@@ -553,12 +553,7 @@ oskel::WindowSlot file_window_slot(HostSender host) {
   slot.spec.title = "Kiv";
   slot.spec.default_size = {747, 600};
   slot.options.min_size = oskel::LogicalSize{320, 320};
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
-  slot.options.visible = false;
+  oskel::set_opened_on_demand(slot);
   slot.handle = std::make_shared<oskel::WindowHandle>();
   slot.spec.make_frames =
       [host, window = slot.handle,

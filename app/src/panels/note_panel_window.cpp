@@ -151,16 +151,8 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
                                          "window.note");
   slot.spec.default_size = {panels::kNotePanelWidth, panels::kNotePanelHeight};
   slot.options.min_size = oskel::LogicalSize{panels::kNotePanelWidth, panels::kNotePanelHeight};
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
-  slot.options.visible = false;
-  // A small floating panel over other programs: no title bar, above them.
-  slot.options.undecorated = true;
-  slot.options.always_on_top = true;
-  slot.options.type = kiv::window::WindowType::utility;
+  oskel::set_opened_on_demand(slot);
+  oskel::set_floating_over_others(slot, kiv::window::WindowType::utility);
   slot.handle = std::make_shared<oskel::WindowHandle>();
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, self,

@@ -189,16 +189,8 @@ oskel::WindowSlot reminder_panel_slot(HostSender host) {
   slot.spec.title = i18n::i18n_translate(read_settings(host).language, "remind.title");
   slot.spec.default_size = {389, 84};
   slot.options.min_size = oskel::LogicalSize{0, 0};
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
-  slot.options.visible = false;
-  // A small floating panel over other programs: no title bar, above them.
-  slot.options.undecorated = true;
-  slot.options.always_on_top = true;
-  slot.options.type = kiv::window::WindowType::notification;
+  oskel::set_opened_on_demand(slot);
+  oskel::set_floating_over_others(slot, kiv::window::WindowType::notification);
   slot.handle = std::make_shared<oskel::WindowHandle>();
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, self,

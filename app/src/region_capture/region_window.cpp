@@ -231,12 +231,7 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
   slot.key = "region";
   slot.spec.title = "Kiv";
   slot.spec.default_size = {800, 600};
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
-  slot.options.visible = false;
+  oskel::set_opened_on_demand(slot);
   // The overlay stands for the screen itself: no frame of its own, and over
   // every other window (Kiv's included) while the user picks a region.
   slot.options.undecorated = true;

@@ -17,20 +17,6 @@ std::string build_identity() {
   return core::build_stamp(kiv_build, kVersion, millis);
 }
 
-std::optional<std::filesystem::path> app_bundle_path(const std::filesystem::path& executable) {
-  for (std::filesystem::path path = executable; !path.empty(); path = path.parent_path()) {
-    const std::string name = path.filename().string();
-    const std::size_t dot = name.rfind('.');
-    if (name != ".." && dot != std::string::npos && dot > 0 && dot + 4 == name.size()) {
-      std::string extension = name.substr(dot + 1);
-      for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-      if (extension == "app") return path;
-    }
-    if (path == path.parent_path()) break;
-  }
-  return std::nullopt;
-}
-
 std::filesystem::path companion_folder() {
   const auto executable = running_executable();
   const std::filesystem::path folder =

@@ -43,13 +43,8 @@ oskel::WindowSlot pending_window_slot(std::string key, oskel::LogicalSize size,
   slot.key = std::move(key);
   slot.spec.title = "Kiv";
   slot.spec.default_size = size;
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
+  oskel::set_opened_on_demand(slot);
   slot.options.min_size = minimum;
-  slot.options.visible = false;
   slot.spec.make_frames = [] {
     return oskel::make_runtime_frames<PendingWindowState>("Inter", PendingWindowState{},
                                                           &pending_window_view);

@@ -80,15 +80,10 @@ oskel::WindowSlot update_dialog_slot(ui::SharedAppModel model,
   slot.key = "update";
   slot.spec.title = "Kiv";
   slot.spec.default_size = kDialogSize;
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
+  oskel::set_opened_on_demand(slot);
   slot.options.min_size = kDialogSize;
   slot.options.max_size = kDialogSize;
   slot.options.resizable = false;
-  slot.options.visible = false;
   slot.spec.options = slot.options;
   if (app) slot.spec.app = std::move(app);
   slot.spec.make_frames =

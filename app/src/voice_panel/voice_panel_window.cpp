@@ -364,18 +364,13 @@ VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services) {
   slot.key = "voice";
   slot.spec.title = host.model ? ui::ui_text(*host.model, "window.voice") : std::string("Voice");
   slot.spec.default_size = {280, 52};
-  slot.spec.show_at_start = false;
-  slot.spec.activate_on_start = false;
+  oskel::set_opened_on_demand(slot);
   slot.spec.activate_on_show = false;
-  slot.spec.hide_on_close = true;
-  slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
   // A small floating window over other programs: no frame, above the
   // rest. It stays opaque: a see-through window draws nothing on an X
   // server without a compositor, and the notch is black at the display's
   // edge anyway.
   slot.options.min_size = oskel::LogicalSize{0, 0};
-  slot.options.visible = false;
   slot.options.undecorated = true;
   slot.options.transparent = false;
   slot.options.always_on_top = true;

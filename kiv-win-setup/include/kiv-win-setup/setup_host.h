@@ -90,9 +90,6 @@ std::shared_ptr<SetupHost> make_desktop_setup_host(DesktopHostParts parts);
 
 // True only for exactly "1".
 bool onboarding_forced_by(const char* value);
-// The nearest ancestor (the path itself first) named like "Name.app" in
-// any case.
-std::optional<std::filesystem::path> bundle_folder_of(const std::filesystem::path& executable);
 // The relaunch script and its arguments for /bin/sh: waits until `pid` has
 // ended, then starts `target`.
 std::vector<std::string> restart_arguments(int pid, const std::filesystem::path& target);

@@ -176,6 +176,14 @@ struct WindowSlot {
   std::shared_ptr<WindowHandle> handle;
 };
 
+// A secondary window the program opens when asked: hidden at start and not
+// activated, hidden (not closed) by its close button, left alone by the
+// final close while never shown, and not keeping the program running.
+void set_opened_on_demand(WindowSlot& slot);
+
+// A small window floating over other programs: no title bar, above them.
+void set_floating_over_others(WindowSlot& slot, kiv::window::WindowType type);
+
 // Applies the scene named `name` (byte for byte) to `runtime`; no name leaves
 // it as it is. An unknown name is an error listing the window's scenes:
 // "no scene \"NAME\"; scenes: a, b".

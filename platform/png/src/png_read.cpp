@@ -26,8 +26,12 @@ PngReader::PngReader(PngReader&&) noexcept = default;
 PngReader& PngReader::operator=(PngReader&&) noexcept = default;
 PngReader::~PngReader() = default;
 
-std::uint32_t PngReader::width() const { return m_image->png.width; }
-std::uint32_t PngReader::height() const { return m_image->png.height; }
+std::uint32_t PngReader::width() const {
+  return m_image->png.width;
+}
+std::uint32_t PngReader::height() const {
+  return m_image->png.height;
+}
 
 kiv::Result<std::vector<std::uint8_t>> PngReader::read_rgba() {
   if (m_image->read) return kiv::fail(kiv::ErrorKind::internal, "the image was already read");

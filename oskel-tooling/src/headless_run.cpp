@@ -144,7 +144,7 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     std::fflush(stdout);
     return;
   }
-  // The window's own closing report, taken before the spec is spent.
+  // The window's own closing report, taken before the window's description is used up.
   const auto report_hook = std::move(spec.headless_report);
   const RunScript script = load_run_script(options);
   const FramePlan& plan = script.plan;

@@ -145,7 +145,7 @@ bool live_values_advance(LiveWindow& window, std::span<LiveNode> nodes, LiveTarg
       change.node_id = node.node_id;
       change.kind = b.kind;
       change.value = clamp_for(b.kind, s.value);
-      change.animate = had_value && b.transition_kind == 1;
+      change.animate = had_value && b.transition_kind == LiveTransition::spring;
       if (change.animate) change.spring = {b.transition_duration, b.transition_bounce};
       change.instant =
           !change.animate || (b.transition_duration == 1e-6f && b.transition_bounce == 0);

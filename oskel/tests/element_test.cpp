@@ -261,9 +261,11 @@ TEST(Element, BuildersClampOrSwitchOffBadValues) {
 
   // A growth spring is only stepped frames later: a bad one falls back to
   // the default instead of stopping the program there.
-  EXPECT_EQ(Element().growth({kNaN, 1.5f, 2}).extras->growth, (GrowthSpec{0.3f, 0, 2}));
-  EXPECT_EQ(Element().growth({-1, kInf, 0}).extras->growth, (GrowthSpec{}));
-  EXPECT_EQ(Element().growth({0.5f, 0.2f, 0}).extras->growth, (GrowthSpec{0.5f, 0.2f, 0}));
+  EXPECT_EQ(Element().growth({kNaN, 1.5f, GrowthMode::uncompensated}).extras->growth,
+            (GrowthSpec{0.3f, 0, GrowthMode::uncompensated}));
+  EXPECT_EQ(Element().growth({-1, kInf, GrowthMode::compensated}).extras->growth, (GrowthSpec{}));
+  EXPECT_EQ(Element().growth({0.5f, 0.2f, GrowthMode::compensated}).extras->growth,
+            (GrowthSpec{0.5f, 0.2f, GrowthMode::compensated}));
 
   Element hover = Element().hover_delay(0, 80'000'000, 0, 160'000'000);
   EXPECT_FLOAT_EQ(hover.props->hover_delay_in, 0.08f);

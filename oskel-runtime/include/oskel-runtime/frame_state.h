@@ -49,6 +49,8 @@ struct FrameState {
   // window wants another frame, and why it wakes.
   std::optional<std::chrono::steady_clock::time_point> clock_origin;
   double fallback_frame_time = 0.0;
+  // The frame clock when the window last read it for an input event.
+  std::optional<double> last_input_at;
   std::vector<double> wake_deadlines;
   bool needs_frame = true;
   bool commit_repair = false;

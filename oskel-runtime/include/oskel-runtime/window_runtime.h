@@ -46,7 +46,6 @@ namespace oskel {
 struct WindowRuntimeCore {
   // Text, layout and motion.
   std::unique_ptr<TextSystem> text;
-  float text_scale = 1.0f;
   LayoutStore layout;
   MotionWorld motion;
   TextLayoutCache text_layouts;
@@ -70,7 +69,6 @@ struct WindowRuntimeCore {
   FocusState focus;
   std::optional<CaretRecord> caret;
   CaretBlink caret_blink;
-  std::optional<double> last_input_at;
   PointerState pointer;
   InputHelpState input_help;
   WindowSelection selection;  // the text selection across elements

@@ -36,6 +36,8 @@ struct HostWindowValues {
 
 struct WindowValues {
   float device_scale = 1.0f;
+  // The scale text is shaped at: the device scale, never below 1.
+  float text_scale = 1.0f;
   std::array<float, 2> viewport_size{};  // points
   // The content zoom and the host's own size and scale it is applied to
   // (content_zoom.h); device_scale and viewport_size hold the zoomed values.

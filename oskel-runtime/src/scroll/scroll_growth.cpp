@@ -108,7 +108,7 @@ bool step_scroll_compensation(WindowRuntimeCore& runtime, uint32_t index, Viewpo
                                  : nullptr;
   GrowthState* g = spec ? growth_state_of(runtime, *child) : nullptr;
   const auto frame = scene_frame(runtime, v.node_id);
-  if (!g || spec->mode == 2 || !frame || runtime.scroll.growth.suppress) {
+  if (!g || spec->mode == GrowthMode::uncompensated || !frame || runtime.scroll.growth.suppress) {
     reset_compensation(s);
     return false;
   }

@@ -17,7 +17,7 @@ bool apply(WindowRuntimeCore& runtime) {
   const std::array<float, 2> size{host.size[0] / z, host.size[1] / z};
   if (scale == runtime.window.device_scale && size == runtime.window.viewport_size) return false;
   runtime.window.device_scale = scale;
-  runtime.text_scale = std::max(scale, 1.0f);
+  runtime.window.text_scale = std::max(scale, 1.0f);
   runtime.window.viewport_size = size;
   // The view may read the window's size, so it is built again.
   runtime.tree.dirty = 1;

@@ -15,7 +15,7 @@ bool window_resized(WindowRuntimeCore& runtime, float width, float height, float
   if (same_width && same_scale && runtime.window.viewport_size[1] == height) return false;
   runtime.window.viewport_size = {width, height};
   runtime.window.device_scale = scale;
-  runtime.text_scale = std::max(scale, 1.0f);
+  runtime.window.text_scale = std::max(scale, 1.0f);
   runtime.tree.relayout = 1;
   // Content follows the window's edges as they move, without springs.
   runtime.requests.skip_motion = true;

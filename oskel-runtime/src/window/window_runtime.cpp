@@ -10,7 +10,7 @@ WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
                                            float height, float device_scale) {
   WindowRuntimeCore core;
   core.text = text_system_new(fonts, default_list, monospace_list);
-  core.text_scale = std::max(device_scale, 1.0f);
+  core.window.text_scale = std::max(device_scale, 1.0f);
   core.layout = layout_store_new(32);
   core.window.device_scale = device_scale;
   core.window.viewport_size = {width, height};
@@ -26,7 +26,7 @@ double frame_clock_now(const WindowRuntimeCore& runtime) {
 
 double runtime_now(WindowRuntimeCore& runtime) {
   const double now = frame_clock_now(runtime);
-  runtime.last_input_at = now;
+  runtime.frame.last_input_at = now;
   return now;
 }
 

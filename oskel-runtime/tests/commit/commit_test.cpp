@@ -454,9 +454,9 @@ TEST(RuntimeClock, OnlyInputCallersRecordTheInputTime) {
   CommitFixture f;
   f.window.frame.fallback_frame_time = 2.5;
   EXPECT_EQ(frame_clock_now(f.window), 2.5);
-  EXPECT_FALSE(f.window.last_input_at);
+  EXPECT_FALSE(f.window.frame.last_input_at);
   EXPECT_EQ(runtime_now(f.window), 2.5);
-  EXPECT_EQ(f.window.last_input_at, 2.5);
+  EXPECT_EQ(f.window.frame.last_input_at, 2.5);
 }
 
 }  // namespace

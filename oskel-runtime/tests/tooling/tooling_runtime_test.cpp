@@ -15,7 +15,7 @@ TEST(ToolingRuntime, ScaleIsStoredButTextNeverLaysOutBelowOne) {
     const WindowRuntimeCore core =
         window_runtime_core_new(kNoKeyCorner, 2, true, 300, 200, c.scale);
     EXPECT_EQ(core.window.device_scale, c.scale);
-    EXPECT_EQ(core.text_scale, c.text_scale);
+    EXPECT_EQ(core.window.text_scale, c.text_scale);
     EXPECT_EQ(core.window.viewport_size, (std::array<float, 2>{300, 200}));
   }
 }

@@ -14,10 +14,10 @@ TEST(WindowResize, OnlyChangesLayOutAgainAndTheTextScaleStaysAtLeastOne) {
   EXPECT_FALSE(window_resized(w, 800, 600, 1));
   EXPECT_TRUE(window_resized(w, 800, 600, 0.75f));
   EXPECT_EQ(w.window.device_scale, 0.75f);
-  EXPECT_EQ(w.text_scale, 1.0f);
+  EXPECT_EQ(w.window.text_scale, 1.0f);
   EXPECT_TRUE(w.tree.relayout);
   EXPECT_TRUE(window_resized(w, 800, 600, 2));
-  EXPECT_EQ(w.text_scale, 2.0f);
+  EXPECT_EQ(w.window.text_scale, 2.0f);
 }
 
 TEST(WindowResize, AContentSizedWindowKeepsItsHeightWithinHalfAPoint) {

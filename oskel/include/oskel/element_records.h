@@ -266,13 +266,16 @@ struct StickySpec {
 enum class ScrollMode : uint8_t { plain = 0, pinned = 1, none = 2 };
 enum class ScrollAxes : uint8_t { vertical = 0, horizontal = 1, both = 2 };
 
+// Whether a pinned viewport above a growth element compensates its own
+// frame motion while the rows grow.
+enum class GrowthMode : uint8_t { compensated = 0, uncompensated = 2 };
+
 // A growth element: its rows' extents follow their measured sizes on a
-// spring of `duration` seconds and `bounce` instead of jumping. `mode` 2
-// keeps a pinned viewport above it from compensating its own frame motion.
+// spring of `duration` seconds and `bounce` instead of jumping.
 struct GrowthSpec {
   float duration = 0.3f;
   float bounce = 0;
-  uint8_t mode = 0;
+  GrowthMode mode = GrowthMode::compensated;
   bool operator==(const GrowthSpec&) const = default;
 };
 

@@ -17,11 +17,14 @@ enum class LiveKind : uint8_t {
   blur = 5,        // first component, at least 0
 };
 
+// How a bound property takes a new value.
+enum class LiveTransition : uint32_t { at_once = 0, spring = 1 };
+
 struct LiveBinding {
   bool has_last = false;
   LiveValue last;
   std::shared_ptr<LiveSignal> signal;
-  uint32_t transition_kind = 0;  // 1: animate changes with the spring below
+  LiveTransition transition_kind = LiveTransition::at_once;  // the spring is the two below
   float transition_duration = 0;
   float transition_bounce = 0;
   LiveKind kind = LiveKind::opacity;
@@ -39,7 +42,7 @@ inline LiveBinding live_binding(LiveKind kind, std::shared_ptr<LiveSignal> signa
 inline LiveBinding live_binding_spring(LiveKind kind, std::shared_ptr<LiveSignal> signal,
                                        float duration, float bounce) {
   LiveBinding b = live_binding(kind, std::move(signal));
-  b.transition_kind = 1;
+  b.transition_kind = LiveTransition::spring;
   b.transition_duration = duration;
   b.transition_bounce = bounce;
   return b;

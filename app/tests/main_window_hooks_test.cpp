@@ -12,6 +12,7 @@
 #include "kiv-app/incoming_content.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/vault_updates.h"
 #include "kiv-i18n/translate.h"
@@ -108,7 +109,11 @@ TEST_F(MainWindowHooks, TextHandedToTheProgramBecomesANote) {
   shell::router_unregister_content();
   ASSERT_EQ(state.notes.size(), 1u);
   EXPECT_EQ(state.notes.front()->body, "Call the plumber");
-  EXPECT_EQ(core::find_note(vault, state.notes.front()->note.id)->body, "Call the plumber");
+  // The note is listed at once and written on a worker: wait for the write.
+  finish_note_writes(state);
+  auto saved = core::find_note(vault, state.notes.front()->note.id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->body, "Call the plumber");
 }
 
 TEST_F(MainWindowHooks, TheSelectionMenuCopiesInTheWindowsLanguage) {

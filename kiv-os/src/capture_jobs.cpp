@@ -2,17 +2,38 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <system_error>
 #include <thread>
 
 #include "kiv-os/screenshot.h"
 
 namespace kiv::os {
 
-void start_selection_capture_job(const std::filesystem::path& vault_root,
+bool CaptureJob::start(std::function<void()> body) {
+  if (m_running.load()) return false;
+  // Finished: the join only collects the thread.
+  if (m_thread.joinable()) m_thread.join();
+  m_running.store(true);
+  try {
+    m_thread = std::jthread([this, body = std::move(body)] {
+      body();
+      m_running.store(false);
+    });
+  } catch (const std::system_error&) {
+    m_running.store(false);
+    return false;
+  }
+  return true;
+}
+
+void start_selection_capture_job(CaptureJob& job, const std::filesystem::path& vault_root,
                                  std::function<void(CaptureOutcome)> done) {
-  std::thread([inbox = vault_root / "attachments" / "inbox", done = std::move(done)] {
-    done(capture_selection(kCaptureExclusions, inbox));
-  }).detach();
+  auto shared = std::make_shared<std::function<void(CaptureOutcome)>>(std::move(done));
+  const bool started = job.start([inbox = vault_root / "attachments" / "inbox", shared] {
+    (*shared)(capture_selection(kCaptureExclusions, inbox));
+  });
+  if (!started) (*shared)(CaptureBusy{});
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(
@@ -51,10 +72,10 @@ std::optional<ScreenPicture> take_screen_picture() {
   return picture;
 }
 
-void start_screenshot_job(std::function<void(ScreenPicture)> done) {
-  std::thread([done = std::move(done)] {
+void start_screenshot_job(CaptureJob& job, std::function<void(ScreenPicture)> done) {
+  (void)job.start([done = std::move(done)] {
     if (auto picture = take_screen_picture()) done(std::move(*picture));
-  }).detach();
+  });
 }
 
 }  // namespace kiv::os

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
+#include <variant>
 
 #include "base/child_process.h"
 #include "kiv-os/display_session.h"
@@ -114,6 +118,38 @@ TEST(Screenshot, NeedsAnX11ServerOffWayland) {
   testkit::ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
   testkit::ScopedEnv display("DISPLAY", ":999");
   EXPECT_EQ(capture_screenshot().error(), "screenshots need X11; Wayland asks through a portal");
+}
+
+// One job of a kind at a time, and its owner going waits for it: a
+// capture never outlives what it reports to.
+TEST(CaptureJobs, ASecondJobWaitsItsTurnAndTheOwnerWaitsForTheLast) {
+  std::atomic<bool> release{false};
+  std::atomic<int> finished{0};
+  auto held = [&] {
+    while (!release.load()) std::this_thread::yield();
+    ++finished;
+  };
+  std::jthread releaser;
+  {
+    CaptureJob job;
+    ASSERT_TRUE(job.start(held));
+    EXPECT_TRUE(job.running());
+    EXPECT_FALSE(job.start([&] { finished += 100; }));
+    std::vector<CaptureOutcome> answers;
+    start_selection_capture_job(job, "/nonexistent",
+                                [&](CaptureOutcome outcome) { answers.push_back(outcome); });
+    ASSERT_EQ(answers.size(), 1u);  // told at once, on the caller's thread
+    EXPECT_TRUE(std::holds_alternative<CaptureBusy>(answers[0]));
+    release.store(true);
+    while (job.running()) std::this_thread::yield();
+    release.store(false);
+    ASSERT_TRUE(job.start(held));
+    releaser = std::jthread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      release.store(true);
+    });
+  }
+  EXPECT_EQ(finished.load(), 2);
 }
 
 // The Screenshot portal on a private bus, answering as `mode` says.

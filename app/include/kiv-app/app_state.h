@@ -29,6 +29,7 @@
 #include "kiv-core/settings.h"
 #include "kiv-core/vault.h"
 #include "kiv-i18n/ui_language.h"
+#include "kiv-os/capture_jobs.h"
 #include "kiv-os/key_hub.h"
 #include "kiv-shell/tray.h"
 #include "kiv-speech/local/speech_service.h"
@@ -162,6 +163,10 @@ struct AppServices {
   // Gathers the banners; started by the first refresh, stopped with the
   // services.
   std::unique_ptr<GrantsWorker> grants_worker;
+  // The capture command's selection read and the annotate command's
+  // screenshot; last, so that a running one is waited for first.
+  std::unique_ptr<os::CaptureJob> selection_capture = std::make_unique<os::CaptureJob>();
+  std::unique_ptr<os::CaptureJob> screenshot = std::make_unique<os::CaptureJob>();
   bool started = false;
   StartWindow start_window = StartWindow::main;
 };

@@ -82,13 +82,15 @@ void track_capture(AppState& state, LaunchCommand command) {
 }
 
 void start_selection_capture(AppState& state) {
-  if (!state.vault.cache) return;
-  os::start_selection_capture_job(state.vault.root, [app = state.app](os::CaptureOutcome outcome) {
-    post_to_main(app, [outcome = std::move(outcome)](AppState& main,
-                                                     oskel::WindowRequests& requests) mutable {
-      on_capture_finished(main, std::move(outcome), requests);
-    });
-  });
+  if (!state.vault.cache || !state.services) return;
+  os::start_selection_capture_job(
+      *state.services->selection_capture, state.vault.root,
+      [app = state.app](os::CaptureOutcome outcome) {
+        post_to_main(app, [outcome = std::move(outcome)](AppState& main,
+                                                         oskel::WindowRequests& requests) mutable {
+          on_capture_finished(main, std::move(outcome), requests);
+        });
+      });
 }
 
 // The picture goes to the region window (a whole monitor to crop) or
@@ -109,11 +111,13 @@ void start_screenshot(AppState& state) {
     }
     publish_settings(state);
   }
-  os::start_screenshot_job([region = services.region_window,
+  os::start_screenshot_job(*services.screenshot,
+                           [region = services.region_window,
                             annotate = services.annotate_window](os::ScreenPicture picture) {
-    if (picture.region) return open_region_window(region, std::move(picture.png));
-    open_annotate_window(annotate, std::move(picture.png));
-  });
+                             if (picture.region)
+                               return open_region_window(region, std::move(picture.png));
+                             open_annotate_window(annotate, std::move(picture.png));
+                           });
 }
 
 void cancel_voice(AppState& state) {

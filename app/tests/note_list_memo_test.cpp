@@ -102,8 +102,8 @@ struct MainWindow {
     oskel::run_commit(window, view, requests);
   }
   oskel::VirtualListState& list() {
-    EXPECT_EQ(window.virtual_lists.size(), 1u);
-    return window.virtual_lists.begin()->second;
+    EXPECT_EQ(window.scroll.virtual_lists.size(), 1u);
+    return window.scroll.virtual_lists.begin()->second;
   }
   // Each note row in the window's realised range, by key: the identity of
   // the row as the list's row source hands it out (its first text, shared

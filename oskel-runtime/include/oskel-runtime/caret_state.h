@@ -16,4 +16,10 @@ struct CaretBlink {
   bool shown = true;
 };
 
+// Where the focused field's caret is, and its blink.
+struct WindowCaret {
+  std::optional<CaretRecord> record;
+  CaretBlink blink;
+};
+
 }  // namespace oskel

@@ -15,6 +15,7 @@
 #include "oskel-render/instance.h"
 #include "oskel-runtime/growth_state.h"
 #include "oskel-runtime/node_id_map.h"
+#include "oskel-runtime/path_id_map.h"
 #include "oskel-runtime/virtual_list.h"
 
 namespace oskel {
@@ -155,6 +156,8 @@ struct CaretSeen {
 
 struct WindowScroll {
   std::unordered_map<NodeId, ViewportScroll> viewports;
+  // The virtual lists by path, what each realised and measured.
+  std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
   std::optional<CaretSeen> caret_seen;
   std::vector<ScrollRequest> requests;
   std::vector<ScrollToKeyRequest> key_requests;

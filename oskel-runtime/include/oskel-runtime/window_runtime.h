@@ -61,14 +61,12 @@ struct WindowRuntimeCore {
 
   // Scrolling and virtual lists.
   WindowScroll scroll;
-  std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
 
   // Input and focus.
   std::vector<InputRecord> pending_input;
   WindowRequests requests;
   FocusState focus;
-  std::optional<CaretRecord> caret;
-  CaretBlink caret_blink;
+  WindowCaret caret;
   PointerState pointer;
   InputHelpState input_help;
   WindowSelection selection;  // the text selection across elements

@@ -73,8 +73,8 @@ void trim_path_ids(WindowRuntimeCore& runtime) {
 
 // A virtual list whose node left takes its state with it.
 void drop_gone_virtual_lists(WindowRuntimeCore& runtime) {
-  if (runtime.virtual_lists.empty()) return;
-  std::erase_if(runtime.virtual_lists, [&](const auto& list) {
+  if (runtime.scroll.virtual_lists.empty()) return;
+  std::erase_if(runtime.scroll.virtual_lists, [&](const auto& list) {
     return std::none_of(runtime.tree.nodes.begin(), runtime.tree.nodes.end(),
                         [&](const RetainedNode& node) { return node.path == list.first; });
   });

@@ -247,7 +247,7 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
 bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& requests) {
   if (!runtime.scroll.reuse_rows || runtime.tree.dirty || runtime.tree.relayout || requests.reset ||
       runtime.tree.commit_serial == 0 || runtime.tooling.playground_stage ||
-      runtime.virtual_lists.empty() || !runtime.reads.read_requests.empty() ||
+      runtime.scroll.virtual_lists.empty() || !runtime.reads.read_requests.empty() ||
       !runtime.reads.read_answers.empty() ||
       std::bit_cast<uint32_t>(runtime.window.device_scale) !=
           std::bit_cast<uint32_t>(runtime.tree.built_scale)) {
@@ -255,7 +255,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
   }
   const uint32_t n = live_count(runtime);
   if (n == 0) return false;
-  for (const auto& [path, state] : runtime.virtual_lists) {
+  for (const auto& [path, state] : runtime.scroll.virtual_lists) {
     if (!state.row_source || !state.live_source || state.row_source->count != state.keys.size() ||
         std::bit_cast<uint32_t>(state.mounted_scale) !=
             std::bit_cast<uint32_t>(runtime.window.device_scale)) {
@@ -264,7 +264,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
     if (!live_index(runtime, path, n) || !live_index(runtime, state.viewport_path, n)) {
       return false;
     }
-    for (const auto& [other, unused] : runtime.virtual_lists) {
+    for (const auto& [other, unused] : runtime.scroll.virtual_lists) {
       if (other.size() > path.size() && other.starts_with(path) && other[path.size()] == '/') {
         return false;
       }
@@ -280,8 +280,8 @@ RemountResult remount(WindowRuntimeCore& runtime) {
   runtime.scroll.rows_left_window.clear();
   const uint32_t n = live_count(runtime);
   std::vector<Plan> plans;
-  plans.reserve(runtime.virtual_lists.size());
-  for (auto& [path, state] : runtime.virtual_lists) {
+  plans.reserve(runtime.scroll.virtual_lists.size());
+  for (auto& [path, state] : runtime.scroll.virtual_lists) {
     const auto list = live_index(runtime, path, n);
     const auto viewport = live_index(runtime, state.viewport_path, n);
     if (!list || !viewport) misuse_stop("no entry found for key");

@@ -9,12 +9,12 @@ namespace {
 Cx view_context_for(WindowRuntimeCore& runtime, bool unbounded) {
   Cx cx;
   const WindowValues& window = runtime.window;
-  cx.caret = runtime.caret;
+  cx.caret = runtime.caret.record;
   cx.window_size = window.viewport_size;
   cx.scale = window.device_scale;
   cx.content_zoom = window.content_zoom;
   cx.focused_key = runtime.focus.focused_path;
-  cx.window = {&runtime.scroll.viewports, &runtime.virtual_lists, &runtime.tree.nodes,
+  cx.window = {&runtime.scroll.viewports, &runtime.scroll.virtual_lists, &runtime.tree.nodes,
                &runtime.hub.hovered_keys};
   // A reset asked of this commit reaches the first build of it only.
   cx.flags.reset = std::exchange(runtime.tree.view_reset, 0) != 0;

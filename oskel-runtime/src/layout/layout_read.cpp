@@ -114,7 +114,7 @@ CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, V
     commit_swap_nodes(runtime, std::move(input));
     // The new answers may change any row.
     runtime.scroll.reuse_rows = false;
-    for (auto& [path, list] : runtime.virtual_lists) list.mounted_rows.clear();
+    for (auto& [path, list] : runtime.scroll.virtual_lists) list.mounted_rows.clear();
     input = build_commit_input(runtime, view);
     release_edited_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index,
                                 runtime.text_layouts, input.reuse_runs);

@@ -201,7 +201,7 @@ float content_slide(Pass& pass, uint32_t i, uint32_t parent, bool flying) {
   // The stack around the node and the row on the way to it.
   uint32_t row = parent;
   for (auto up = pass.in.next[row].parent; up; up = pass.in.next[row].parent) {
-    if (pass.runtime.virtual_lists.contains(pass.in.next[*up].path)) break;
+    if (pass.runtime.scroll.virtual_lists.contains(pass.in.next[*up].path)) break;
     row = *up;
   }
   const auto stack_index = pass.in.next[row].parent;
@@ -300,9 +300,9 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool quiet = instant || node.no_animation;
   const bool parent_quiet = instant || (parent && parent->no_animation);
   // A row of a virtual stack and the content of one follow the row's motion.
-  const bool stack_child =
-      node.mode == LayoutMotionMode::row_content ||
-      (parent && !runtime.virtual_lists.empty() && runtime.virtual_lists.contains(parent->path));
+  const bool stack_child = node.mode == LayoutMotionMode::row_content ||
+                           (parent && !runtime.scroll.virtual_lists.empty() &&
+                            runtime.scroll.virtual_lists.contains(parent->path));
   const bool layout_snap = instant || node.no_animation || requests.skip_motion || stack_child;
   const std::optional<uint32_t> scene_index = scene_node_index(world, id);
   const bool had_scene = scene_index.has_value();
@@ -380,9 +380,9 @@ void node_motion(Pass& pass, uint32_t i) {
   // A virtual stack and its rows slide: their vertical places follow the
   // row extents the paint build animates, and a row that changed places
   // moves from where it was through its offset.
-  const bool slides =
-      !runtime.virtual_lists.empty() && (runtime.virtual_lists.contains(node.path) ||
-                                         (parent && runtime.virtual_lists.contains(parent->path)));
+  const bool slides = !runtime.scroll.virtual_lists.empty() &&
+                      (runtime.scroll.virtual_lists.contains(node.path) ||
+                       (parent && runtime.scroll.virtual_lists.contains(parent->path)));
   float row_offset = 0;
   FrameTransition pair = frame_transition_instant();
   if (!unseen_snap && !frame_held && slides && !quiet && !requests.skip_motion) {

@@ -343,7 +343,7 @@ float row_reveal_trim(float fill, float line_height, bool single_line) {
 void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                       const WindowRequests& requests, bool instant, bool first) {
   RowMotionState& motion = runtime.moves.row_motion;
-  if (runtime.virtual_lists.empty() && motion.stacks.empty() && motion.rows.empty()) return;
+  if (runtime.scroll.virtual_lists.empty() && motion.stacks.empty() && motion.rows.empty()) return;
   StackTurn turn{runtime,
                  next,
                  requests,
@@ -359,10 +359,10 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
     }
   }
   std::unordered_set<NodeId> live;
-  if (!runtime.virtual_lists.empty()) {
+  if (!runtime.scroll.virtual_lists.empty()) {
     for (uint32_t v = 0; v < next.size(); ++v) {
-      const auto list = runtime.virtual_lists.find(next[v].path);
-      if (list == runtime.virtual_lists.end()) continue;
+      const auto list = runtime.scroll.virtual_lists.find(next[v].path);
+      if (list == runtime.scroll.virtual_lists.end()) continue;
       live.insert(next[v].node_id);
       stack_pass(turn, v, list->second);
     }

@@ -39,9 +39,9 @@ std::optional<Vec4> caret_bar(const WindowRuntimeCore& runtime, uint32_t index,
 }
 
 void paint_caret(WindowRuntimeCore& runtime, uint32_t index, const CaretPaint& p) {
-  if (!runtime.caret_blink.shown) return;
+  if (!runtime.caret.blink.shown) return;
   const RetainedNode& node = runtime.tree.nodes.at(index);
-  if (!runtime.caret || runtime.caret->path != node.path) return;
+  if (!runtime.caret.record || runtime.caret.record->path != node.path) return;
   const auto bar = caret_bar(runtime, index, p.origin, p.scale);
   if (!bar) return;
   Color colour = node.text->color;

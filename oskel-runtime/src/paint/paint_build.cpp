@@ -706,7 +706,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
       if (emit && box.has_text && fade > 0)
         paint_text(runtime, index, box, record_opacity * fade, clip);
       // A flight carrying the text away takes the caret with it.
-      if (emit && fade >= 1 && runtime.caret && runtime.caret->path == node.path) {
+      if (emit && fade >= 1 && runtime.caret.record && runtime.caret.record->path == node.path) {
         paint_caret(runtime, index,
                     {text_origin(runtime, node, box), scale * box.zoom, record_opacity, clip});
       }

@@ -303,7 +303,7 @@ void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
     // A virtual stack realises rows as they scroll into view: those are not
     // new content and show at their size.
     const bool fresh =
-        !growth.states.contains(node.node_id) || runtime.virtual_lists.contains(node.path);
+        !growth.states.contains(node.node_id) || runtime.scroll.virtual_lists.contains(node.path);
     GrowthState& g = growth.states[node.node_id];
     g.member_rows.clear();
     // Lead, gaps and base come from where the layout put the rows.

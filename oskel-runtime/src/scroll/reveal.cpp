@@ -102,7 +102,7 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
     if (!target->span) return std::nullopt;
   }
   const std::string_view key = std::string_view(r.key).substr(r.key.rfind('/') + 1);
-  for (auto& [path, list] : runtime.virtual_lists) {
+  for (auto& [path, list] : runtime.scroll.virtual_lists) {
     if (!key_path_has_segment(path, r.scope)) continue;
     const auto row = list.row_map.find(std::string(key));
     if (row == list.row_map.end()) continue;
@@ -122,7 +122,7 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
 
 bool viewport_holds_list(const WindowRuntimeCore& runtime, uint32_t viewport) {
   const std::string& path = runtime.tree.nodes[viewport].path;
-  for (const auto& [list_path, list] : runtime.virtual_lists) {
+  for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
     if (list.viewport_path == path) return true;
   }
   return false;

@@ -79,7 +79,7 @@ bool track_running(const MotionStore& store, NodeId node, PropId prop) {
 }
 
 bool is_virtual_list(const WindowRuntimeCore& runtime, const RetainedNode& node) {
-  return runtime.virtual_lists.contains(node.path);
+  return runtime.scroll.virtual_lists.contains(node.path);
 }
 
 bool at_rest(const ViewportScroll& s) {
@@ -221,7 +221,7 @@ void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::str
     for (uint32_t f = *t; f != *d; f = *runtime.tree.nodes[f].parent) {
       const auto p = runtime.tree.nodes[f].parent;
       if (!p) break;
-      if (runtime.virtual_lists.contains(runtime.tree.nodes[*p].path)) {
+      if (runtime.scroll.virtual_lists.contains(runtime.tree.nodes[*p].path)) {
         request.list_key = runtime.tree.nodes[*p].path;
         request.row_key = runtime.tree.nodes[f].key.value_or(std::string());
         request.offset_in_row =
@@ -270,8 +270,8 @@ void drain_scroll_requests(WindowRuntimeCore& runtime) {
         continue;
       }
       if (!r.list_key) continue;
-      const auto list = runtime.virtual_lists.find(*r.list_key);
-      if (list == runtime.virtual_lists.end()) continue;
+      const auto list = runtime.scroll.virtual_lists.find(*r.list_key);
+      if (list == runtime.scroll.virtual_lists.end()) continue;
       VirtualListState& state = list->second;
       const auto row = state.row_map.find(r.row_key);
       if (row == state.row_map.end()) continue;

@@ -60,8 +60,8 @@ std::optional<std::pair<SelectionPoint, SelectionPoint>> virtual_selection_colle
                                             runtime.tree.live_node_count);
   std::optional<uint32_t> list;
   for (uint32_t i = n; i < count && within(runtime, i, n); ++i) {
-    const auto at = runtime.virtual_lists.find(runtime.tree.nodes[i].path);
-    if (at != runtime.virtual_lists.end() && !at->second.keys.empty()) {
+    const auto at = runtime.scroll.virtual_lists.find(runtime.tree.nodes[i].path);
+    if (at != runtime.scroll.virtual_lists.end() && !at->second.keys.empty()) {
       list = i;
       break;
     }
@@ -77,7 +77,9 @@ std::optional<std::pair<SelectionPoint, SelectionPoint>> virtual_selection_colle
   };
   uint32_t after = *list + 1;
   while (after < count && within(runtime, after, *list)) ++after;
-  auto rows = [&]() -> const VirtualListState& { return runtime.virtual_lists.at(list_path); };
+  auto rows = [&]() -> const VirtualListState& {
+    return runtime.scroll.virtual_lists.at(list_path);
+  };
   auto realised = [&](size_t row) { return rows().first <= row && row < rows().last; };
 
   // The start: before the list, else in its first row that has a text.

@@ -79,11 +79,11 @@ void apply_in_rows(WindowRuntimeCore& runtime, const SelectionRequest& request) 
                                ? std::get<SelectRangeRequest>(request).key
                                : std::get<SelectAllRequest>(request).key;
   std::vector<std::string> lists;
-  for (const auto& [path, state] : runtime.virtual_lists)
+  for (const auto& [path, state] : runtime.scroll.virtual_lists)
     if (live_node_index_by_key(runtime, path)) lists.push_back(path);
   std::sort(lists.begin(), lists.end());  // a fixed search order
   for (const std::string& list_path : lists) {
-    const VirtualListState& state = runtime.virtual_lists.at(list_path);
+    const VirtualListState& state = runtime.scroll.virtual_lists.at(list_path);
     std::vector<size_t> rows = rows_named_by_key(state, key);
     if (rows.empty()) {
       for (size_t i = 0; i < state.keys.size() && rows.size() < kSelectionRowCap; ++i)
@@ -93,7 +93,8 @@ void apply_in_rows(WindowRuntimeCore& runtime, const SelectionRequest& request) 
       std::vector<VirtualRowText> texts;
       live_list_row(runtime, list_path, row, texts);
       if (texts.empty()) continue;
-      const std::string row_path = list_path + "/" + runtime.virtual_lists.at(list_path).keys[row];
+      const std::string row_path =
+          list_path + "/" + runtime.scroll.virtual_lists.at(list_path).keys[row];
       if (const auto* all = std::get_if<SelectAllRequest>(&request)) {
         const VirtualRowText* first = nullptr;
         const VirtualRowText* last = nullptr;

@@ -34,8 +34,8 @@ bool in_window(const VirtualListState& state, size_t index) {
 }
 
 const VirtualListState* list_state(const WindowRuntimeCore& runtime, const std::string& path) {
-  const auto at = runtime.virtual_lists.find(path);
-  return at == runtime.virtual_lists.end() ? nullptr : &at->second;
+  const auto at = runtime.scroll.virtual_lists.find(path);
+  return at == runtime.scroll.virtual_lists.end() ? nullptr : &at->second;
 }
 
 std::optional<size_t> row_index_of(const VirtualListState& state, const std::string& key) {
@@ -54,7 +54,8 @@ std::optional<NodeInList> list_of_node(const WindowRuntimeCore& runtime, uint32_
   uint32_t child = node;
   for (std::optional<uint32_t> up = runtime.tree.nodes[node].parent; up;
        child = *up, up = runtime.tree.nodes[*up].parent) {
-    if (runtime.virtual_lists.contains(runtime.tree.nodes[*up].path)) return NodeInList{*up, child};
+    if (runtime.scroll.virtual_lists.contains(runtime.tree.nodes[*up].path))
+      return NodeInList{*up, child};
   }
   return std::nullopt;
 }
@@ -99,7 +100,7 @@ bool points_ordered(const WindowRuntimeCore& runtime, SelectionPoint& a, Selecti
 std::pair<const std::string*, const VirtualListState*> list_at_position(
     const WindowRuntimeCore& runtime, uint64_t position) {
   uint64_t i = 0;
-  for (const auto& [path, state] : runtime.virtual_lists) {
+  for (const auto& [path, state] : runtime.scroll.virtual_lists) {
     if (i++ == position) return {&path, &state};
   }
   bad_point();
@@ -184,7 +185,7 @@ SelectionPoint resolve_stored_end(const WindowRuntimeCore& runtime, const std::s
                                   const std::optional<RowIdentity>& row) {
   if (row) {
     uint64_t position = 0;
-    for (const auto& [list_path, state] : runtime.virtual_lists) {
+    for (const auto& [list_path, state] : runtime.scroll.virtual_lists) {
       const uint64_t here = position++;
       if (list_path != row->list_path) continue;
       if (!live_node_index_by_key(runtime, list_path)) break;
@@ -208,7 +209,7 @@ SelectionPoint resolve_stored_end(const WindowRuntimeCore& runtime, const std::s
   if (const auto node = live_node_index_by_key(runtime, path); selectable_text_node(runtime, node))
     return SelectionPoint::at_node(*node);
   uint64_t position = 0;
-  for (const auto& [list_path, state] : runtime.virtual_lists) {
+  for (const auto& [list_path, state] : runtime.scroll.virtual_lists) {
     const uint64_t here = position++;
     if (state.kept_row_texts.empty() || !live_node_index_by_key(runtime, list_path)) continue;
     for (size_t i = 0; i < state.kept_row_texts.size(); ++i) {
@@ -271,7 +272,7 @@ bool selection_in_virtual_rows(const WindowRuntimeCore& runtime) {
       runtime, SelectionPoint::at_node(std::min(anchor.node(), focus.node())));
   const auto hi = selection_point_order_key(
       runtime, SelectionPoint::at_node(std::max(anchor.node(), focus.node())));
-  for (const auto& [path, state] : runtime.virtual_lists) {
+  for (const auto& [path, state] : runtime.scroll.virtual_lists) {
     const uint64_t n = state.keys.size();
     if (n == 0 || (state.first == 0 && state.last >= n)) continue;
     const auto list = live_node_index_by_key(runtime, path);
@@ -298,7 +299,7 @@ std::optional<RowSpan> virtual_rows_between_points(const WindowRuntimeCore& runt
     return state ? state->keys.size() : 0;
   };
   if (!ra && !rb) {
-    for (const auto& [path, state] : runtime.virtual_lists) {
+    for (const auto& [path, state] : runtime.scroll.virtual_lists) {
       if (state.keys.empty()) continue;
       const auto list = live_node_index_by_key(runtime, path);
       if (!list) continue;
@@ -326,7 +327,7 @@ std::optional<RowSpan> virtual_rows_between_points(const WindowRuntimeCore& runt
 void update_virtual_selection(WindowRuntimeCore& runtime) {
   SelectionState& s = runtime.selection.state;
   if (!s.anchor_path) {
-    for (auto& [path, state] : runtime.virtual_lists) {
+    for (auto& [path, state] : runtime.scroll.virtual_lists) {
       state.kept_row_keys.clear();
       state.kept_row_texts.clear();
     }
@@ -342,7 +343,7 @@ void update_virtual_selection(WindowRuntimeCore& runtime) {
       s.focus_row.reset();
   }
   // The points above are spent: the kept texts change now.
-  for (auto& [path, state] : runtime.virtual_lists) {
+  for (auto& [path, state] : runtime.scroll.virtual_lists) {
     state.kept_row_keys.clear();
     if (s.anchor_row && s.anchor_row->list_path == path)
       state.kept_row_keys.push_back(s.anchor_row->row_key);

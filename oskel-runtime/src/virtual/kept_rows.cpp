@@ -37,8 +37,8 @@ void texts_of_row(const VirtualListState& state, const std::string& list_path, s
 
 void live_list_row(const WindowRuntimeCore& runtime, const std::string& list_path, size_t index,
                    std::vector<VirtualRowText>& out) {
-  const auto at = runtime.virtual_lists.find(list_path);
-  if (at == runtime.virtual_lists.end()) return;
+  const auto at = runtime.scroll.virtual_lists.find(list_path);
+  if (at == runtime.scroll.virtual_lists.end()) return;
   texts_of_row(at->second, list_path, index, out);
 }
 
@@ -105,7 +105,7 @@ void remount_input_element(
 }
 
 const EditBinding* carried_edit(const WindowRuntimeCore& runtime, std::string_view path) {
-  for (const auto& [list_path, state] : runtime.virtual_lists) {
+  for (const auto& [list_path, state] : runtime.scroll.virtual_lists) {
     if (state.carried_edits.empty() || !path_is_below(path, list_path)) continue;
     const auto at = state.carried_edits.find(std::string(path));
     if (at == state.carried_edits.end()) continue;

@@ -215,7 +215,7 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
     const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
                                               runtime.tree.live_node_count);
     for (uint32_t i = *root; i < count && within(runtime, i, *root); ++i) {
-      if (runtime.virtual_lists.contains(runtime.tree.nodes[i].path)) {
+      if (runtime.scroll.virtual_lists.contains(runtime.tree.nodes[i].path)) {
         list_path = runtime.tree.nodes[i].path;
         break;
       }
@@ -223,8 +223,8 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
   }
   if (!list_path || !root) return std::nullopt;
   const auto list = live_node_index_by_key(runtime, *list_path);
-  const auto state_at = runtime.virtual_lists.find(*list_path);
-  if (!list || state_at == runtime.virtual_lists.end()) return std::nullopt;
+  const auto state_at = runtime.scroll.virtual_lists.find(*list_path);
+  if (!list || state_at == runtime.scroll.virtual_lists.end()) return std::nullopt;
   const VirtualListState& state = state_at->second;
   const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
                                             runtime.tree.live_node_count);

@@ -55,12 +55,12 @@ RowOffsets virtual_list_row_offsets(VirtualListState& state) {
 }
 
 VirtualListState* virtual_list_state_get(WindowRuntimeCore& runtime, const std::string& path) {
-  const auto at = runtime.virtual_lists.find(path);
-  return at == runtime.virtual_lists.end() ? nullptr : &at->second;
+  const auto at = runtime.scroll.virtual_lists.find(path);
+  return at == runtime.scroll.virtual_lists.end() ? nullptr : &at->second;
 }
 
 VirtualListState& virtual_list_state_entry(WindowRuntimeCore& runtime, const std::string& path) {
-  return runtime.virtual_lists[path];
+  return runtime.scroll.virtual_lists[path];
 }
 
 float virtual_list_edge(const VirtualListState& state, size_t i) {
@@ -336,7 +336,7 @@ std::optional<std::pair<bool, float>> list_scroll_position(const WindowRuntimeCo
 }  // namespace
 
 bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
-  for (auto& [path, state] : runtime.virtual_lists) {
+  for (auto& [path, state] : runtime.scroll.virtual_lists) {
     const auto at = list_scroll_position(runtime, state);
     if (at && virtual_list_needs_fill(state, at->first, at->second)) return true;
   }
@@ -344,11 +344,12 @@ bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
 }
 
 bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
-  if (runtime.virtual_lists.empty() || runtime.tree.nodes.empty()) return false;
+  if (runtime.scroll.virtual_lists.empty() || runtime.tree.nodes.empty()) return false;
   // A list that left the tree, or one animating out, reports nothing; the
   // others report in tree order.
-  std::vector<std::pair<uint32_t, decltype(runtime.virtual_lists)::iterator>> lists;
-  for (auto it = runtime.virtual_lists.begin(); it != runtime.virtual_lists.end(); ++it) {
+  std::vector<std::pair<uint32_t, decltype(runtime.scroll.virtual_lists)::iterator>> lists;
+  for (auto it = runtime.scroll.virtual_lists.begin(); it != runtime.scroll.virtual_lists.end();
+       ++it) {
     if (!it->second.visible_rows) continue;
     const auto node = keyed_node_index(runtime, it->first);
     if (!node || runtime.tree.nodes[*node].taken || is_in_exiting_subtree(runtime, *node)) continue;

@@ -322,7 +322,7 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
 
 bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
   bool again = false;
-  for (auto& [path, state] : runtime.virtual_lists) {
+  for (auto& [path, state] : runtime.scroll.virtual_lists) {
     std::optional<uint32_t> list;
     for (uint32_t i = 0; i < nodes.size(); ++i) {
       if (nodes[i].path == path) {
@@ -385,7 +385,7 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
 }
 
 bool virtual_lists_want_pass(WindowRuntimeCore& runtime, const NodeList& nodes) {
-  for (auto& [path, state] : runtime.virtual_lists) {
+  for (auto& [path, state] : runtime.scroll.virtual_lists) {
     const auto viewport = std::find_if(nodes.begin(), nodes.end(), [&](const RetainedNode& node) {
       return node.path == state.viewport_path;
     });
@@ -407,7 +407,7 @@ bool virtual_lists_want_pass(WindowRuntimeCore& runtime, const NodeList& nodes) 
 }
 
 void note_realised_rows(WindowRuntimeCore& runtime, NodeList& next) {
-  for (auto& [path, state] : runtime.virtual_lists) {
+  for (auto& [path, state] : runtime.scroll.virtual_lists) {
     const auto list = std::find_if(next.begin(), next.end(),
                                    [&](const RetainedNode& node) { return node.path == path; });
     const auto at = static_cast<uint32_t>(list - next.begin());

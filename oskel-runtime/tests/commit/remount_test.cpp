@@ -116,7 +116,7 @@ struct RemountFixture : HubFixture {
     core().scroll.reuse_rows = false;
   }
   VirtualListState& state(const std::string& key) {
-    return core().virtual_lists.at("root/" + key + "/list");
+    return core().scroll.virtual_lists.at("root/" + key + "/list");
   }
   // The live tree as text: one line per node with what a commit decides.
   std::string tree(bool layout = true) {

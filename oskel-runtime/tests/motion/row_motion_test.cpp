@@ -147,7 +147,7 @@ TEST(RowMotion, RowsThatOnlyEnterTheRealisedWindowShowAtTheirExtent) {
   f.keys.clear();
   for (int i = 0; i < 60; ++i) f.keys.push_back("r" + std::to_string(i));
   f.refresh();
-  const size_t last = f.core().virtual_lists.at("root/view/list").last;
+  const size_t last = f.core().scroll.virtual_lists.at("root/view/list").last;
   ASSERT_LT(last, 60u);
   f.keys.erase(f.keys.begin(), f.keys.begin() + 5);
   f.keys.push_back("fresh");

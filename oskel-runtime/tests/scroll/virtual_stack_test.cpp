@@ -44,7 +44,7 @@ struct StackFixture : HubFixture {
     frame();
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
-  VirtualListState& state() { return core().virtual_lists.at("root/view/list"); }
+  VirtualListState& state() { return core().scroll.virtual_lists.at("root/view/list"); }
   size_t realised() {
     size_t n = 0;
     for (const RetainedNode& node : core().tree.nodes) n += node.key && node.key->starts_with("n");
@@ -149,7 +149,7 @@ TEST(VirtualStack, RealisedRowsTellTheNextCommitWhichRowsEnter) {
         Element().key("view").height(200).column().scroll().child(std::move(list)));
   };
   f.commit(view);
-  const VirtualListState& state = f.core().virtual_lists.at("root/view/list");
+  const VirtualListState& state = f.core().scroll.virtual_lists.at("root/view/list");
   EXPECT_EQ(state.realised_row_keys, (std::unordered_set<std::string>{"a", "b", "c"}));
   keys.insert(keys.begin(), "new");
   f.commit(view);
@@ -195,7 +195,7 @@ TEST(VirtualStack, TheNinthPassRealisesEveryRow) {
 
 TEST(VirtualRowsMeasure, RowsFarDownTheListRecordTheirOwnBoxHeights) {
   WindowRuntimeCore core = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
-  VirtualListState& state = core.virtual_lists["list"];
+  VirtualListState& state = core.scroll.virtual_lists["list"];
   virtual_list_build_rows(state, {"r0"}, 1, false, 0);
   state.viewport_path = "view";
   NodeList nodes(2);
@@ -254,7 +254,7 @@ TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
         Element().key("view").height(200).column().scroll().child(std::move(list)));
   };
   f.commit(view);
-  EXPECT_EQ(f.core().virtual_lists.at("root/view/list").keys,
+  EXPECT_EQ(f.core().scroll.virtual_lists.at("root/view/list").keys,
             (std::vector<std::string>{"a", "b", "a#dup1", "a#dup2"}));
   ASSERT_EQ(f.core().tree.commit_warnings->size(), 2u);
   EXPECT_EQ((*f.core().tree.commit_warnings)[0],
@@ -389,7 +389,7 @@ TEST(VirtualStackVisibleRows, AListAnimatingOutIsNotReported) {
   window.core.frame.view = reporting_list_view;
   window.core.tree.dirty = 1;
   frame_tick(window.core, 0, 1.0 / 60);
-  window.core.virtual_lists.at("root/view/list").reported_range.reset();
+  window.core.scroll.virtual_lists.at("root/view/list").reported_range.reset();
   const auto view = find_live_node_by_key(window.core, "view");
   ASSERT_TRUE(view);
   const auto slot = scene_node_index(window.core.motion, window.core.tree.nodes[*view].node_id);

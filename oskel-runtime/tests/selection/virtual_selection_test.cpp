@@ -93,7 +93,7 @@ struct RowsFixture : HubFixture {
     core().tree.dirty = 1;
     frame();
   }
-  VirtualListState& list() { return core().virtual_lists.at("root/view/list"); }
+  VirtualListState& list() { return core().scroll.virtual_lists.at("root/view/list"); }
   ViewportScroll& scroll() {
     return viewport_scroll_entry(core(), *find_live_node_by_key(core(), "view"));
   }

@@ -52,7 +52,7 @@ struct ReuseFixture : HubFixture {
             Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
-  VirtualListState& state() { return core().virtual_lists.at("root/view/list"); }
+  VirtualListState& state() { return core().scroll.virtual_lists.at("root/view/list"); }
   void scroll_to(double y) {
     ViewportScroll& s = viewport_scroll_entry(core(), *find_live_node_by_key(core(), "view"));
     s.y = y;

@@ -164,19 +164,21 @@ bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
     const std::array<float, 4>& rect = place->rect;
     // The input method's candidate window follows the caret.
     runtime.keys.text_input_area = rect;
-    if (runtime.caret && runtime.caret->path == n.path && runtime.caret->rect == rect) return false;
-    runtime.caret = CaretRecord{n.path, rect};
+    if (runtime.caret.record && runtime.caret.record->path == n.path &&
+        runtime.caret.record->rect == rect)
+      return false;
+    runtime.caret.record = CaretRecord{n.path, rect};
     return true;
   }
   runtime.selection.field_scrolls.clear();
   runtime.keys.text_input_area.reset();
-  if (!runtime.caret) return false;
-  runtime.caret.reset();
+  if (!runtime.caret.record) return false;
+  runtime.caret.record.reset();
   return true;
 }
 
 void track_caret(WindowRuntimeCore& runtime) {
-  if (!focused_text_field(runtime) && !runtime.caret) return;
+  if (!focused_text_field(runtime) && !runtime.caret.record) return;
   if (find_caret(runtime) && runtime.tree.caret_check) {
     runtime.tree.dirty = 1;
     runtime.frame.needs_frame = true;

@@ -35,7 +35,7 @@ std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
                                                const NodeList& nodes, uint32_t node);
 
 // Stores the caret of the first focused edit in `nodes` (the window's own
-// when none are given) in `runtime.caret`; true when it changed, appeared
+// when none are given) in `runtime.caret.record`; true when it changed, appeared
 // or went away.
 bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes = nullptr);
 

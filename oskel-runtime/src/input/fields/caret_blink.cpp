@@ -23,18 +23,18 @@ std::optional<double> caret_blink_next_change(double since, double now) {
 }
 
 void caret_blink_step(WindowRuntimeCore& runtime) {
-  CaretBlink& blink = runtime.caret_blink;
+  CaretBlink& blink = runtime.caret.blink;
   const double now = runtime.frame.wall_time;
   // A window without the keyboard shows no caret and wants no frames for it.
   const bool window_focused = runtime.hub.recorded_focus != false;
-  if (!runtime.caret || !window_focused) {
+  if (!runtime.caret.record || !window_focused) {
     blink.of.reset();
     blink.restart = false;
     blink.shown = window_focused;
     end_runtime_wake(runtime.frame, RuntimeWake::caret_blink);
     return;
   }
-  const CaretRecord& caret = *runtime.caret;
+  const CaretRecord& caret = *runtime.caret.record;
   if (blink.restart || !blink.of || blink.of->path != caret.path || blink.of->rect != caret.rect) {
     blink.of = caret;
     blink.since = now;

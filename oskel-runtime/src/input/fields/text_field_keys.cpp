@@ -85,7 +85,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   EditOutcome outcome = edit_apply_action(model, action, layout ? &*layout : nullptr);
   // Typing shows the caret at once, as a field's caret never blinks away
   // under the keys.
-  runtime.caret_blink.restart = true;
+  runtime.caret.blink.restart = true;
   // A key that moves or edits shows the caret's line, even one that leaves
   // the caret where it was (Ctrl+Home after the wheel scrolled away); a copy
   // leaves the view where the reader put it.

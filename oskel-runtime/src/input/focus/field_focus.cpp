@@ -60,7 +60,7 @@ bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models, const EditMode
         models(*node.edit_binding) == model)
       return true;
   }
-  for (const auto& [list_path, list] : runtime.virtual_lists)
+  for (const auto& [list_path, list] : runtime.scroll.virtual_lists)
     for (const auto& [field_path, binding] : list.carried_edits)
       if (binding && binding->accessor && models(*binding) == model) return true;
   return false;
@@ -114,7 +114,7 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
     models[&model] |= path && *path == node.path;
   }
   // Fields carried for rows outside their list's window are bound too.
-  for (const auto& [list_path, list] : runtime.virtual_lists) {
+  for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
     for (const auto& [field_path, binding] : list.carried_edits) {
       if (live_node_by_path(runtime, field_path)) continue;
       models[&binding->accessor(access)] |= path && *path == field_path;

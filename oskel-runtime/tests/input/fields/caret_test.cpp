@@ -93,9 +93,9 @@ TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
   EXPECT_FLOAT_EQ((*start)[2], 1.5f);
   EXPECT_GT((*start)[3], 0);
   EXPECT_GE((*start)[1], box.window_rect[1]);
-  ASSERT_TRUE(f.core().caret);  // the commit stored it
-  EXPECT_EQ(f.core().caret->path, box.path);
-  EXPECT_EQ(f.core().caret->rect, *start);
+  ASSERT_TRUE(f.core().caret.record);  // the commit stored it
+  EXPECT_EQ(f.core().caret.record->path, box.path);
+  EXPECT_EQ(f.core().caret.record->rect, *start);
   EXPECT_FALSE(find_caret(f.core()));  // unchanged
 
   f.field().caret = f.field().anchor = 5;
@@ -104,11 +104,11 @@ TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
   ASSERT_TRUE(end);
   EXPECT_GT((*end)[0], (*start)[0]);
   EXPECT_FLOAT_EQ((*end)[1], (*start)[1]);
-  EXPECT_EQ(f.core().caret->rect, *end);
+  EXPECT_EQ(f.core().caret.record->rect, *end);
 
   f.core().focus.focused_path.reset();
   EXPECT_TRUE(find_caret(f.core()));  // gone: cleared once
-  EXPECT_FALSE(f.core().caret);
+  EXPECT_FALSE(f.core().caret.record);
   EXPECT_FALSE(find_caret(f.core()));
 }
 
@@ -208,10 +208,10 @@ TEST(Caret, TheCaretShowsWhereItsScrolledFieldShows) {
   EXPECT_FLOAT_EQ((*moved)[1], (*resting)[1] - 60);
   EXPECT_FLOAT_EQ((*moved)[0], (*resting)[0]);
   // The frame's step notes the new place while the field takes input.
-  ASSERT_TRUE(f.core().caret);
-  EXPECT_NE(f.core().caret->rect, *moved);
+  ASSERT_TRUE(f.core().caret.record);
+  EXPECT_NE(f.core().caret.record->rect, *moved);
   track_caret(f.core());
-  EXPECT_EQ(f.core().caret->rect, *moved);
+  EXPECT_EQ(f.core().caret.record->rect, *moved);
 }
 
 TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {
@@ -314,7 +314,7 @@ TEST(CaretPaint, TypingKeepsOneBlinkWakeThatEndsWhenTheCaretHolds) {
   // one pending deadline instead of adding another.
   for (int key = 0; key <= 12; ++key) {
     const double t = key * 0.25;
-    f.core().caret_blink.restart = true;
+    f.core().caret.blink.restart = true;
     paint_at(f, t);
     ASSERT_EQ(f.core().frame.wake_times, (std::vector<double>{t + kCaretBlinkHalfPeriod})) << t;
     ASSERT_EQ(f.core().frame.keyed_wakes.size(), 1u) << t;
@@ -343,7 +343,7 @@ TEST(CaretPaint, AMovedCaretOrAnEditStartsThePhaseAgain) {
   EXPECT_EQ(painted_carets(f.core()).size(), 1u);  // moved: shown at once
   paint_at(f, 1.5);
   EXPECT_TRUE(painted_carets(f.core()).empty());
-  f.core().caret_blink.restart = true;  // what an edit key sets
+  f.core().caret.blink.restart = true;  // what an edit key sets
   paint_at(f, 1.6);
   EXPECT_EQ(painted_carets(f.core()).size(), 1u);
 }

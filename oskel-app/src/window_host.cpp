@@ -67,7 +67,7 @@ void reset_gpu_caches(WindowRuntimeCore& core) {
     atlas = GlyphAtlas{};
     atlas.generation = generation + 1;
   }
-  core.images = ImageAtlas{};
+  core.paint.images = ImageAtlas{};
   core.tree.dirty = 1;
   core.frame.needs_frame = true;
 }
@@ -1048,7 +1048,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   WindowRuntimeCore* const frame_core = m_runtime->runtime_core();
   const FramePixelsInput pixels{m_runtime->paint_list().instances,
                                 glyph_pages,
-                                frame_core ? &frame_core->images : nullptr,
+                                frame_core ? &frame_core->paint.images : nullptr,
                                 m_runtime->clear_color(),
                                 {m_window->config.width, m_window->config.height}};
   const ToolingOptions& frame_tooling = m_setup.tooling;
@@ -1083,7 +1083,8 @@ void WindowHost::draw(win::EventLoop& loop) {
   const PaintList& list = m_runtime->paint_list();
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
-  if (WindowRuntimeCore* core = m_runtime->runtime_core()) m_renderer->upload_images(core->images);
+  if (WindowRuntimeCore* core = m_runtime->runtime_core())
+    m_renderer->upload_images(core->paint.images);
   m_renderer->upload_native_surfaces(list.surfaces, width, height);
   const Instant update_ended = now();
   m_renderer->render_layers(glyph_pages, list.instances, width, height);

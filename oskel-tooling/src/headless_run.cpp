@@ -336,8 +336,8 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   steps.draw = [&](double t, bool wanted) -> std::unique_ptr<kiv::gpu::CommandEncoder> {
     bool new_image_pixels = false;
     if (WindowRuntimeCore* core = runtime.runtime_core()) {
-      new_image_pixels = atlas_has_new_pixels(core->images);
-      target->renderer().upload_images(core->images);
+      new_image_pixels = atlas_has_new_pixels(core->paint.images);
+      target->renderer().upload_images(core->paint.images);
     }
     // Videos show the pictures their players handed over for this frame.
     const std::vector<SurfacePlacement>& surfaces = runtime.paint_list().surfaces;

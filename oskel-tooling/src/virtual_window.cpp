@@ -404,7 +404,8 @@ void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
     m_renderer->submit_frame(std::move(encoder));
     return;
   }
-  if (WindowRuntimeCore* core = m_frames->runtime_core()) m_renderer->upload_images(core->images);
+  if (WindowRuntimeCore* core = m_frames->runtime_core())
+    m_renderer->upload_images(core->paint.images);
   m_renderer->upload_native_surfaces(m_frames->paint_list().surfaces, target.width, target.height);
   const auto pages = m_frames->glyph_pages();
   m_renderer->render_layers(pages, m_frames->paint_list().instances, target.width, target.height);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oskel-motion/store.h"
+#include "oskel-render/image_atlas.h"
 #include "oskel-render/instance.h"
 #include "oskel-runtime/cache_layer.h"
 #include "oskel-runtime/cache_paint.h"
@@ -73,6 +74,8 @@ struct PaintReadPair {
 
 struct PaintFrame {
   PaintList list;
+  // Pixels of image elements, packed by the paint build, uploaded by the host.
+  ImageAtlas images;
   std::vector<NodePaintState> states;
   std::vector<uint8_t> painted;  // 1 for nodes the walk painted
   // 1 for painted nodes whose clipped rectangle reaches the window.

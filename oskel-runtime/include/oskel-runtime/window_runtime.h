@@ -15,7 +15,6 @@
 
 #include "oskel-layout/layout_store.h"
 #include "oskel-motion/scene.h"
-#include "oskel-render/image_atlas.h"
 #include "oskel-runtime/caret_state.h"
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/focus_state.h"
@@ -49,8 +48,6 @@ struct WindowRuntimeCore {
   LayoutStore layout;
   MotionWorld motion;
   TextLayoutCache text_layouts;
-  // Pixels of image elements, packed by the paint build, uploaded by the host.
-  ImageAtlas images;
   // What moves between commits, and the window's motion settings.
   MotionState moves;
 

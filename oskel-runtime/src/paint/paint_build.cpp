@@ -357,8 +357,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     const float alpha = reveal ? reveal_alpha(*reveal, quad.tag) : 1.0f;
     if (!(alpha > 0)) continue;
     if (!quad.is_mask()) {
-      if (auto record =
-              color_glyph_instance(runtime.images, ts.color_glyphs, quad, opacity * alpha, clip))
+      if (auto record = color_glyph_instance(runtime.paint.images, ts.color_glyphs, quad,
+                                             opacity * alpha, clip))
         paint.list.instances.push_back(*record);
       continue;
     }
@@ -672,8 +672,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
         paint_shape_content(paint.list, *a.extras->shape_content, at);
       }
       if (a.extras && a.extras->content) {
-        if (auto image = pixels_instance(runtime.images, *a.extras->content, box.rect, box.radii,
-                                         record_opacity)) {
+        if (auto image = pixels_instance(runtime.paint.images, *a.extras->content, box.rect,
+                                         box.radii, record_opacity)) {
           image->clip = clip.clip;
           image->fade = clip.words();
           paint.list.instances.push_back(*image);
@@ -745,7 +745,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   forget_unused_layers(paint);
   paint_input_help(runtime);
   paint.signature = signature;
-  atlas_trim(runtime.images);
+  atlas_trim(runtime.paint.images);
   return paint.snap.redraw;
 }
 

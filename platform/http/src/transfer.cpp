@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -17,9 +18,32 @@ namespace {
 
 constexpr std::size_t kStreamBufferLimit = 4 << 20;
 
-struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
+std::atomic<std::size_t> g_running_transfers{0};
+// Set once the process has begun to exit: every transfer stops at its next
+// callback, so none is left using the TLS library while it is torn down.
+std::atomic<bool> g_process_ending{false};
+
+void stop_transfers_at_exit() {
+  g_process_ending = true;
+  // curl calls back at least once a second while it waits on a peer.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (g_running_transfers.load() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// curl's global state starts on the thread that asks for the first transfer,
+// never on a request thread: started there, it could run while the process
+// exits. Registered after curl's own start (which starts the TLS library and
+// its clean-up at exit), the wait for running transfers comes before that
+// clean-up.
+void start_curl_once() {
+  static const bool started = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    std::atexit(stop_transfers_at_exit);
+    return true;
+  }();
+  (void)started;
+}
 
 struct EasyDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -155,7 +179,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& ctx = *static_cast<Context*>(user);
   std::lock_guard lock(ctx.transfer->mutex);
-  return ctx.transfer->abandoned ? 1 : 0;
+  return ctx.transfer->abandoned || g_process_ending.load() ? 1 : 0;
 }
 
 struct PreparedBody {
@@ -188,7 +212,6 @@ long whole_milliseconds(std::chrono::nanoseconds duration) {
 
 std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
                                  std::chrono::nanoseconds timeout) {
-  static CurlGlobal global;
   std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
   if (!curl) return network("could not create an HTTP client");
   if (request.method != "GET" && request.method != "POST" && request.method != "DELETE")
@@ -288,8 +311,6 @@ std::optional<HttpError> perform(Context& ctx, const PreparedRequest& request,
   return error;
 }
 
-std::atomic<std::size_t> g_running_transfers{0};
-
 void run_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
                   std::chrono::nanoseconds timeout, RequestOptions options) {
   Context ctx{.transfer = transfer, .options = options};
@@ -313,6 +334,7 @@ void run_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
 
 void start_transfer(std::shared_ptr<Transfer> transfer, PreparedRequest request,
                     std::chrono::nanoseconds timeout, RequestOptions options) {
+  start_curl_once();
   ++g_running_transfers;
   std::thread(run_transfer, std::move(transfer), std::move(request), timeout, options).detach();
 }

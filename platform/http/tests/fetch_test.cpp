@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "testkit/http_server.h"
@@ -103,6 +104,31 @@ TEST(FetchReply, CancelsBeforeSendingAndWhileWaiting) {
   EXPECT_EQ(reply.error().kind, Kind::cancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   expect_transfers_stop();
+}
+
+// A request given up just before the process ends leaves its transfer
+// running for a moment; the exit must wait for it rather than tear the TLS
+// library down under it. The check runs at exit, after the transfers' own
+// wait (it was registered before the first transfer, so it runs later).
+TEST(FetchReply, ExitingWaitsForATransferStillRunning) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          if (running_transfers() != 0) std::_Exit(3);
+        });
+        HttpServer server(
+            [](const RecordedRequest&) { return ScriptedReply{.never_answer = true}; });
+        std::atomic<bool> flag = false;
+        std::jthread canceller([&] {
+          while (server.requests().empty()) std::this_thread::sleep_for(5ms);
+          flag = true;
+        });
+        auto reply = fetch_reply(
+            get(server), 90s, [&] { return flag.load(); }, kProviderLimit);
+        std::exit(reply ? 4 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(FetchReply, ConnectionFailuresAreNetworkErrors) {

@@ -435,6 +435,15 @@ TEST_F(NoteActionsTest, ShiftArrowsMarkARangeAndKeepTheAnchor) {
   EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[0], order[1], order[2]}));
   EXPECT_EQ(state.mark_anchor, order[0]);
   EXPECT_EQ(state.selected_id, order[2]);
+  // Shift+click ranges from where the keyboard's range began, not from the
+  // current note, and a second one keeps that start.
+  kiv::app::select_with_modifiers(state, order[3], false, true);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[0], order[1], order[2], order[3]}));
+  kiv::app::select_with_modifiers(state, order[1], false, true);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[0], order[1]}));
+  EXPECT_EQ(state.selected_id, order[1]);
+  kiv::app::run_list_action(state, A::extend_next, requests);
+  EXPECT_EQ(state.selected_id, order[2]);
   // A plain arrow moves on and keeps the marks.
   kiv::app::run_list_action(state, A::focus_next, requests);
   EXPECT_EQ(state.selected_id, order[3]);

@@ -125,9 +125,11 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key) {
       return false;
     case K::tab:
       if (m.ctrl || m.alt || m.logo) return false;
-      // Tab stays in the text box even with nothing to indent.
-      if (auto edit = ui::md_indent(text, start, end, m.shift != 0)) apply_md_edit(state, *edit);
-      return true;
+      // Nothing to indent or outdent leaves the key to the window's own
+      // handling.
+      if (auto edit = ui::md_indent(text, start, end, m.shift != 0))
+        return apply_md_edit(state, *edit);
+      return false;
     case K::escape:
       panels::file_window_save_in_background(state);
       return true;

@@ -140,7 +140,7 @@ void move_focus(AppState& state, int delta, bool extend) {
 void select_with_modifiers(AppState& state, const std::string& id, bool toggle, bool range) {
   const std::vector<std::string> shown = shown_note_ids(state);
   auto [cursor, marks] =
-      core::select_click(shown, state.selected_id, state.marked_ids, id, toggle, range);
+      core::select_click(shown, state.mark_anchor, state.marked_ids, id, toggle, range);
   state.marked_ids = std::move(marks);
   if (!toggle && !range) state.mark_anchor = id;
   select_note(state, cursor);

@@ -21,6 +21,7 @@
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/window_media.h"
 #include "oskel-platform/appearance.h"
+#include "oskel-platform/open_url.h"
 #include "oskel-render/gpu_choice.h"
 #include "oskel-render/pass.h"
 #include "oskel-runtime/apply_requests.h"
@@ -100,8 +101,13 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
   m_context.extra_hosts = nullptr;  // the start step's list, gone after it
   m_logical_size = m_setup.initial_size;
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
-  if (m_runtime->runtime_core()) {
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
     m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
+    // A link a handler asks for opens in the desktop's default application.
+    set_url_opener(*core, [](std::string_view url) -> std::optional<std::string> {
+      if (auto opened = open_url(url); !opened) return opened.error().message;
+      return std::nullopt;
+    });
   }
   if (m_setup.spec.app) m_menu.emplace(native_menu_attach(m_setup.spec.app, false));
   if (m_context.hooks) {

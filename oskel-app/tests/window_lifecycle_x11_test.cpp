@@ -12,6 +12,8 @@
 #include "base/child_process.h"
 #include "oskel-app/posted_closure.h"
 #include "oskel/constructors.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -101,6 +103,29 @@ TEST_F(WindowLifecycle, ATitleSetAtRunTimeReachesBothTitleProperties) {
       return xprop(id, "_NET_WM_NAME").find("\"Notes — 3 open\"") != std::string::npos;
     })) << xprop(id, "_NET_WM_NAME");
     EXPECT_THAT(xprop(id, "WM_NAME"), HasSubstr("\"Notes — 3 open\""));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A link a handler asks to open reaches the desktop's opener (a stand-in
+// xdg-open first on PATH that writes down what it was given).
+TEST_F(WindowLifecycle, ALinkAHandlerAsksForReachesTheDesktopsOpener) {
+  kiv::testkit::TempFolder home;
+  home.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\n", 0755);
+  const std::string path = (home.path() / "bin").string() + ":/usr/bin:/bin";
+  kiv::testkit::ScopedEnv search_path("PATH", path.c_str());
+  ProbeWindow probe{.key = "links", .title = "Links", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  const auto got = home.path() / "bin/xdg-open.got";
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Links");
+    ASSERT_NE(id, 0u);
+    post_requests(probe,
+                  [](WindowRequests& r) { r.links.push_back({"https://example.org/a?b=1"}); });
+    EXPECT_TRUE(eventually([&] {
+      return kiv::testkit::read_file(got) == "https://example.org/a?b=1";
+    })) << kiv::testkit::read_file(got);
     ASSERT_TRUE(send_delete_window(display(), id));
   });
   EXPECT_EQ(result, std::nullopt);

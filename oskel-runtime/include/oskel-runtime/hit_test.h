@@ -34,6 +34,9 @@ std::array<float, 2> pointer_local_position(const WindowRuntimeCore& runtime, ui
 
 // The topmost region whose node takes pointer input at the point.
 std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x, float y);
+// Whether the region holds the point, in its node's turned space when the
+// frame turns anything.
+bool region_contains(const WindowRuntimeCore& runtime, const HitRegion& region, float x, float y);
 // The element a press at the point goes to: for text one can select, the
 // element around it that takes presses, unless a link of the text is under
 // the point.

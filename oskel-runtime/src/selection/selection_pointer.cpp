@@ -161,11 +161,10 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
     clear_window_selection(runtime);
     return false;
   }
+  // Selectable text with no position under the point leaves the selection
+  // as it was.
   const auto offset = node_offset_at_point(runtime, *text, x, y);
-  if (!offset) {
-    clear_window_selection(runtime);
-    return false;
-  }
+  if (!offset) return false;
   const uint8_t clicks = count_clicks(s, runtime.tree.nodes[*text].path, now, x, y,
                                       runtime.window.double_press_interval);
   s.shift_held = runtime.keys.modifiers[0] != 0;
@@ -234,12 +233,23 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
   if (same_focus && s.anchor_offset == anchor_offset && s.focus_offset == focus_offset) return;
   s.anchor_offset = anchor_offset;
   s.focus_offset = focus_offset;
+  // A focus that stays where it was only has the rows between the ends to
+  // follow; a moved one also leaves the row it stood in.
   if (on_anchor) {
+    const bool had_focus = s.focus.has_value();
     s.focus.reset();
-  } else if (!same_focus) {
+    s.focus_row.reset();
+    if (had_focus)
+      rebuild_selected_keys(runtime);
+    else
+      update_virtual_selection(runtime);
+  } else if (same_focus) {
+    update_virtual_selection(runtime);
+  } else {
     s.focus = std::pair{node.path, node.text->text};
+    s.focus_row.reset();
+    rebuild_selected_keys(runtime);
   }
-  rebuild_selected_keys(runtime);
   // Nothing is queued for a drag over plain text; the highlight still has to
   // follow the pointer, so the window draws again.
   runtime.frame.needs_frame = true;

@@ -90,11 +90,6 @@ bool excluded_or_missing(const WindowRuntimeCore& runtime, NodeId id, uint32_t& 
   return node_excluded(runtime, index);
 }
 
-bool region_contains(const WindowRuntimeCore& runtime, const HitRegion& region, float x, float y) {
-  if (runtime.paint.turns.empty()) return point_in_rect(x, y, region.rect);
-  return rect_hit_in_node_space(runtime, region.node_id, region.rect, x, y);
-}
-
 bool node_focusable(const RetainedNode& node) {
   return node.callbacks && node.callbacks->focus_flags.focusable;
 }
@@ -190,6 +185,11 @@ std::optional<uint32_t> hit_target_at(const WindowRuntimeCore& runtime, float x,
     }
   }
   return std::nullopt;
+}
+
+bool region_contains(const WindowRuntimeCore& runtime, const HitRegion& region, float x, float y) {
+  if (runtime.paint.turns.empty()) return point_in_rect(x, y, region.rect);
+  return rect_hit_in_node_space(runtime, region.node_id, region.rect, x, y);
 }
 
 std::optional<uint32_t> press_target_at(const WindowRuntimeCore& runtime, float x, float y) {

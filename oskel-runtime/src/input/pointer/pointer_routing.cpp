@@ -224,6 +224,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   p.input_motion = true;
   p.hover_frozen = false;
   runtime.focus.focus_visible = false;
+  // A drag out the host has not started yet goes without its picture.
+  if (p.drag_out_request) p.drag_out_request->no_image = true;
   // A press drops pending hover enters, and none start until the pointer
   // moves on.
   std::erase_if(p.pending_hover_changes, [](const PendingHoverChange& c) { return c.hovered; });
@@ -238,12 +240,12 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     p.text_press_memory.reset();
     p.text_press_key.reset();
     p.text_press_active = false;
+    cancel_text_drag_steps(p);
   }
   const double now = press_clock(runtime);
-  selection_press(runtime, x, y, now, target);
-  // Inside a modal scope a press elsewhere reaches nothing (hit testing
-  // already skips what lies outside the scope); a root that can be
-  // dismissed is asked to close.
+  // Inside a modal scope a press elsewhere reaches nothing, the selection
+  // included (hit testing already skips what lies outside the scope); a
+  // root that can be dismissed is asked to close.
   if (!target && runtime.focus.focus_trap) {
     const uint32_t root = *runtime.focus.focus_trap;
     if (root < runtime.tree.nodes.size() && runtime.tree.nodes[root].props &&
@@ -251,6 +253,11 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
       queue(runtime, input::Dismiss{runtime.tree.nodes[root].path});
     return;
   }
+  selection_press(runtime, x, y, now, target);
+  // What drags by itself is not dragged over as text.
+  if (target &&
+      (has_drag(runtime.tree.nodes[*target]) || offers_drag_out(runtime.tree.nodes[*target])))
+    runtime.selection.state.dragging = false;
   if (!target) {
     background_press(runtime, now, x, y);
     return;
@@ -338,8 +345,31 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
   const bool changed = runtime.pointer.pointer_position != std::array<float, 2>{x, y};
   if (changed) runtime.hub.hover_suspended = false;
   runtime.pointer.pointer_position = {x, y};
+  // Back inside before the button came up: the release is no leave.
+  if (!outside_window(runtime)) p.leave_pending = false;
   p.input_motion = true;
   p.hover_frozen = false;
+  // Every element with a move handler under the point hears it, once for
+  // each of its regions that holds the point.
+  for (const HitRegion& region : runtime.paint.hit_regions) {
+    if (!region_contains(runtime, region, x, y)) continue;
+    const auto index = runtime.tree.id_to_index.find(region.node_id);
+    if (!index || *index >= runtime.tree.nodes.size()) continue;
+    const RetainedNode& node = runtime.tree.nodes[*index];
+    if (!node.props || !node.props->on_pointer_move) continue;
+    const auto local = pointer_local_position(runtime, *index, x, y);
+    queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
+  }
+  // The motion that turns a press into a drag-out moves no selection.
+  if (p.capture && p.drag_out_armed) {
+    const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
+    const float dx = x - p.press_position[0], dy = y - p.press_position[1];
+    if (index && std::hypot(dx, dy) > runtime.window.drag_threshold) {
+      start_drag_out(runtime, *index);
+      // Started, it ended the press; an empty payload leaves the press going.
+      if (!p.capture) return;
+    }
+  }
   if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
   if (p.capture && p.text_press_active && changed) text_drag_step(runtime, x, y);
   if (p.capture) {
@@ -349,9 +379,7 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
       const RetainedNode& node = runtime.tree.nodes[*index];
       if (!p.press_scrolled) p.click_armed = hit_test_node(runtime, *index, x, y);
       const float dx = x - p.press_position[0], dy = y - p.press_position[1];
-      if (p.drag_out_armed && std::hypot(dx, dy) > runtime.window.drag_threshold) {
-        start_drag_out(runtime, *index);
-      } else if (changed && has_drag(node) && !p.drag_out_armed && !p.text_press_active) {
+      if (changed && has_drag(node) && !p.drag_out_armed && !p.text_press_active) {
         const auto local = pointer_local_position(runtime, *index, x, y);
         queue(runtime,
               input::Drag{p.capture->key, p.capture_button,
@@ -360,14 +388,6 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
       }
     } else {
       p.click_armed = false;
-    }
-  }
-  if (const auto target = p.capture ? node_by_key(runtime.tree.nodes, p.capture->key)
-                                    : hit_target_at(runtime, x, y)) {
-    const RetainedNode& node = runtime.tree.nodes[*target];
-    if (node.props && node.props->on_pointer_move) {
-      const auto local = pointer_local_position(runtime, *target, x, y);
-      queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
     }
   }
   refresh_hover(runtime);
@@ -445,6 +465,7 @@ bool finish_pending_press(WindowRuntimeCore& runtime) {
   p.capture_button = {};
   p.capture.reset();
   p.click_armed = p.double_press_pending = p.drag_out_armed = false;
+  runtime.selection.state.dragging = false;
   return true;
 }
 
@@ -568,7 +589,7 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   const auto& regions = runtime.paint.hit_regions;
   std::optional<uint32_t> hit;
   for (auto it = regions.rbegin(); it != regions.rend() && !hit; ++it) {
-    if (point_in_rect(x, y, it->rect)) hit = runtime.tree.id_to_index.find(it->node_id);
+    if (region_contains(runtime, *it, x, y)) hit = runtime.tree.id_to_index.find(it->node_id);
   }
   if (!hit || *hit >= runtime.tree.nodes.size()) return;
   for (std::optional<uint32_t> i = hit; i; i = runtime.tree.nodes[*i].parent) {

@@ -322,6 +322,31 @@ TEST(PointerClicks, ADragThatSelectsTextIsNoPress) {
   }
 }
 
+// A press on an element that drags by itself drags it, not a selection over
+// its text; the same press on plain text starts one.
+TEST(PointerClicks, AnElementThatDragsTakesTheDragFromItsText) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element()
+        .column()
+        .child(Element()
+                   .key("card")
+                   .size(300, 30)
+                   .on(&ElementProps::on_drag, noop())
+                   .child(text_element("Drag this card").key("t").size(300, 30).selectable()))
+        .child(text_element("Select these words").key("plain").size(300, 30).selectable());
+  });
+  pointer_press(f.core(), 20, 15);
+  EXPECT_FALSE(f.core().selection.state.dragging);
+  pointer_release_entry(f.core(), 20, 15);
+  f.at(5);
+  pointer_press(f.core(), 20, 45);
+  EXPECT_TRUE(f.core().selection.state.dragging);
+  pointer_moved(f.core(), 60, 45);
+  pointer_release_entry(f.core(), 60, 45);
+  EXPECT_GT(f.core().selection.state.focus_offset, 0u);
+}
+
 TEST(PointerDrags, DownMovesAndUpWithTheDelta) {
   PointerFixture f;
   f.show(two_buttons);
@@ -372,6 +397,45 @@ TEST(PointerDrags, LeavingDuringADragWaitsForTheRelease) {
   EXPECT_TRUE(f.core().pointer.leave_pending);
   pointer_release_entry(f.core(), 110, 10);
   EXPECT_FALSE(f.core().pointer.pointer_position.has_value());
+}
+
+TEST(PointerDrags, ComingBackBeforeTheReleaseIsNoLeave) {
+  PointerFixture f;
+  f.show(two_buttons);
+  pointer_press(f.core(), 110, 10);
+  pointer_moved(f.core(), 110, -30);
+  pointer_left(f.core());
+  pointer_moved(f.core(), 120, 10);
+  EXPECT_FALSE(f.core().pointer.leave_pending);
+  pointer_release_entry(f.core(), 120, 10);
+  EXPECT_TRUE(f.core().pointer.pointer_position.has_value());
+}
+
+// Every element with a move handler under the pointer hears the motion,
+// nested ones too; a held press does not carry the records outside.
+TEST(PointerMoves, EveryElementUnderThePointerHearsItAndACaptureGetsNoneOutside) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element().child(Element()
+                               .key("outer")
+                               .size(200, 100)
+                               .on(&ElementProps::on_pointer_move, noop())
+                               .child(Element()
+                                          .key("inner")
+                                          .size(50, 50)
+                                          .on(&ElementProps::on_pointer_move, noop())
+                                          .on(&ElementProps::on_drag, noop())));
+  });
+  pointer_moved(f.core(), 10, 10);
+  EXPECT_EQ(f.take_actions(), (Strings{"move #0/outer", "move #0/outer/inner"}));
+  pointer_moved(f.core(), 150, 10);
+  EXPECT_EQ(f.take_actions(), (Strings{"move #0/outer"}));
+  pointer_press(f.core(), 10, 10);
+  f.take();
+  pointer_moved(f.core(), 150, 80);
+  Strings got = f.take_actions();
+  EXPECT_NE(std::find(got.begin(), got.end(), "move #0/outer"), got.end());
+  EXPECT_EQ(std::find(got.begin(), got.end(), "move #0/outer/inner"), got.end());
 }
 
 TEST(PointerDrags, AuxiliaryButtonCapturesOnlyForItsOwnRelease) {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/window_runtime.h"
@@ -43,12 +44,14 @@ const PopupMenuItem::Item* find_item(const PopupMenu& menu, const std::string& i
 }
 
 // A key with a slash names a path (whole, or its last pieces); a plain key
-// names an element's own key. The first match in node order.
-std::optional<uint32_t> anchor_node(const NodeList& nodes, const std::string& key) {
+// names an element's own key. The first match in node order; a node on its
+// way out anchors nothing.
+std::optional<uint32_t> anchor_node(const WindowRuntimeCore& runtime, const std::string& key) {
+  const NodeList& nodes = runtime.tree.nodes;
   const bool path = key.find('/') != std::string::npos;
   for (uint32_t i = 0; i < nodes.size(); ++i) {
     const RetainedNode& node = nodes[i];
-    if (node.taken) continue;
+    if (node.taken || is_in_exiting_subtree(runtime, i)) continue;
     const bool match =
         path ? node.path == key || (node.path.size() > key.size() && node.path.ends_with(key) &&
                                     node.path[node.path.size() - key.size() - 1] == '/')
@@ -111,7 +114,7 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
     rect = std::array<float, 4>{(*point)[0], (*point)[1], 0, 0};
   } else {
     const std::string& key = std::get<std::string>(request.anchor);
-    if (const auto node = anchor_node(runtime.tree.nodes, key)) {
+    if (const auto node = anchor_node(runtime, key)) {
       const auto& r = runtime.tree.nodes[*node].window_rect;
       rect = std::array<float, 4>{r[0], r[1], r[2] - r[0], r[3] - r[1]};
     } else {

@@ -44,7 +44,7 @@ double page_offset(double offset, float viewport, int count, double maximum) {
 }
 
 bool pinned_after_scroll(bool pins_to_end, double offset, double maximum) {
-  return pins_to_end && offset > maximum - 0.5;
+  return pins_to_end && offset >= maximum - 0.5;
 }
 
 float limit_scroll_velocity(float velocity, double offset, double target, float duration) {

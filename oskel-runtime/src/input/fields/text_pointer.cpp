@@ -31,14 +31,20 @@ TextPressEntry take_entry(PointerState& pointer, const std::string& key) {
   return {key, TextPressKind::press, 1};
 }
 
-// The model offset under the record's point.
-uint64_t offset_under(const RetainedNode& node, const EditModel& model,
-                      const input::TextPointer& at) {
+// The model offset under the record's point. A one-line field whose text
+// overflows shows it moved left by the field's scroll.
+uint64_t offset_under(const WindowRuntimeCore& runtime, const RetainedNode& node,
+                      const EditModel& model, const input::TextPointer& at) {
   const TextLayout& laid = node.text_layout;
   if (!laid) return model.caret;
+  float scroll = 0;
+  if (const auto kept = runtime.selection.field_scrolls.find(node.path);
+      kept != runtime.selection.field_scrolls.end())
+    scroll = kept->second;
   std::string storage;
   const FieldLayout layout(*laid, edit_display_view(node.edit_binding->snapshot, storage));
-  const uint64_t display = layout.offset_at_point(at.x - node.insets[0], at.y - node.insets[1]);
+  const uint64_t display =
+      layout.offset_at_point(at.x + scroll - node.insets[0], at.y - node.insets[1]);
   return edit_offset_from_display(model, display);
 }
 
@@ -100,7 +106,7 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
     end_drag_session(pointer);
     return !drag;
   }
-  const uint64_t offset = offset_under(node, model, press);
+  const uint64_t offset = offset_under(runtime, node, model, press);
   TextDragOrigin& origin = pointer.text_drag_origin;
   if (drag) {
     const auto [start, end] = snap_offset(model, offset, SelectionUnit(origin.unit));

@@ -79,6 +79,34 @@ TEST(TextPointer, ADragSelectsFromThePressToThePointer) {
   EXPECT_EQ(f.app().field.anchor, 0u);
 }
 
+// A one-line field scrolled to show the end of its text takes a press where
+// the text shows, not where it would lie unscrolled.
+TEST(TextPointer, APressInAScrolledOneLineFieldLandsWhereTheTextShows) {
+  FieldFixture f;
+  f.app().field = edit_model_from_str("alpha bravo charlie delta echo foxtrot golf hotel");
+  auto caret_after_press = [&](float x, float scroll) {
+    f.show([&f](Cx&) {
+      return Element().child(text_box_element(f.app().field, TextStyle{})
+                                 .key("field")
+                                 .size(120, 30)
+                                 .single_line()
+                                 .edits<Fields>([](Fields& s) -> EditModel& { return s.field; }));
+    });
+    const std::string path = f.core().tree.nodes.back().path;
+    f.core().selection.field_scrolls[path] = scroll;
+    pointer_press(f.core(), x, 10);
+    pointer_release_entry(f.core(), x, 10);
+    for (InputRecord& record : take_pending_input(f.core()))
+      apply_input_record(f.core(), record, f.frame);
+    return f.app().field.caret;
+  };
+  f.at(0);
+  const uint64_t unscrolled = caret_after_press(101, 0);
+  f.at(10);
+  EXPECT_GT(unscrolled, 0u);
+  EXPECT_EQ(caret_after_press(1, 100), unscrolled);
+}
+
 TEST(TextPointer, PressCountsSelectCharacterWordAndLine) {
   struct Case {
     int presses;

@@ -20,9 +20,6 @@ bool node_is_focusable(const RetainedNode& node);
 bool is_focus_candidate(const WindowRuntimeCore& runtime, uint32_t index);
 // The nearest strict ancestor marked as a focus group.
 std::optional<uint32_t> focus_group_of(const NodeList& nodes, uint32_t index);
-// The group that Tab passes as one stop: the node's focus group when it is a
-// list, tree, grid or listbox; the arrows move inside any focus group.
-std::optional<uint32_t> tab_stop_group_of(const NodeList& nodes, uint32_t index);
 std::vector<uint32_t> focus_group_members(const WindowRuntimeCore& runtime, uint32_t group);
 // The Tab order of the window.
 std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime);

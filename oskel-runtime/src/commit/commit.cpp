@@ -220,6 +220,10 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     runtime.scroll.layout_pass += 1;
     input = build_commit_input(runtime, view);
   }
+  // The last pass, which realises every row, is measured too: its heights
+  // and its anchor's correction are kept though no pass follows.
+  if (built && runtime.scroll.layout_pass == kLastLayoutPass)
+    (void)virtual_rows_measure(runtime, input.nodes);
   runtime.scroll.layout_pass = 1;
   apply_commit(runtime, std::move(input), requests);
   // The selection's texts may have moved, changed or gone.

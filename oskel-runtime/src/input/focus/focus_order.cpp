@@ -57,14 +57,6 @@ std::optional<uint32_t> focus_group_of(const NodeList& nodes, uint32_t index) {
   return std::nullopt;
 }
 
-std::optional<uint32_t> tab_stop_group_of(const NodeList& nodes, uint32_t index) {
-  const auto group = focus_group_of(nodes, index);
-  if (!group) return std::nullopt;
-  const std::string_view kind = nodes[*group].kind;
-  if (kind == "list" || kind == "tree" || kind == "grid" || kind == "listbox") return group;
-  return std::nullopt;
-}
-
 std::vector<uint32_t> focus_group_members(const WindowRuntimeCore& runtime, uint32_t group) {
   std::vector<uint32_t> members;
   for (uint32_t i = group + 1; i < runtime.tree.nodes.size(); ++i)
@@ -81,7 +73,7 @@ std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime) {
 
   std::vector<std::optional<uint32_t>> groups;
   groups.reserve(collected.size());
-  for (uint32_t i : collected) groups.push_back(tab_stop_group_of(nodes, i));
+  for (uint32_t i : collected) groups.push_back(focus_group_of(nodes, i));
   auto representative = [&](uint32_t group) {
     std::optional<uint32_t> first, fallback;
     for (size_t k = 0; k < collected.size(); ++k) {

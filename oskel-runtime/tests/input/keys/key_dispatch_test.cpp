@@ -557,10 +557,10 @@ TEST(KeyDispatch, EnterPressesTheDefaultButtonUnlessTheFocusOwnsTheArrows) {
   }
 }
 
-// A focus group of a list kind is one Tab stop, its chosen or focused
-// member; other groups leave each member a stop of its own. Arrows move
-// inside every group, wrapping where the kind does not stop at the ends.
-TEST(FocusOrder, ListGroupsGiveOneStopAndHiddenContainersNone) {
+// A focus group of any kind is one Tab stop, its chosen or focused member.
+// Arrows move inside every group, wrapping where the kind does not stop at
+// the ends.
+TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
   using Keys = std::vector<std::string>;
   struct Case {
     const char* kind;
@@ -570,8 +570,8 @@ TEST(FocusOrder, ListGroupsGiveOneStopAndHiddenContainersNone) {
   const Case cases[] = {
       {"listbox", {"before", "m2"}, {"before", "m3"}, KeyKind::down},
       {"list", {"before", "m2"}, {"before", "m3"}, KeyKind::up},
-      {"toolbar", {"before", "m1", "m2", "m3"}, {"before", "m1", "m2", "m3"}, KeyKind::right},
-      {"group", {"before", "m1", "m2", "m3"}, {"before", "m1", "m2", "m3"}, KeyKind::right},
+      {"toolbar", {"before", "m2"}, {"before", "m3"}, KeyKind::right},
+      {"group", {"before", "m2"}, {"before", "m3"}, KeyKind::right},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/key_entry.h"
 #include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel/canvas_input.h"
@@ -453,6 +455,40 @@ TEST(PointerDrags, AuxiliaryButtonCapturesOnlyForItsOwnRelease) {
   route_button_release(f.core(), {PointerButtonKind::middle, 0}, 20, 10);
   EXPECT_FALSE(f.core().pointer.capture.has_value());
   EXPECT_EQ(f.take(), (Strings{"drag Down #0/c 0", "drag Up #0/c 0"}));
+}
+
+// A drag out the host has not started yet loses its picture to a key or a
+// press that comes first; a released key leaves it.
+TEST(PointerDragOut, AKeyOrAPressBeforeTheHostStartsItDropsItsPicture) {
+  struct Case {
+    const char* name;
+    std::function<void(WindowRuntimeCore&)> act;
+    bool picture;
+  };
+  const Case cases[] = {
+      {"a key press",
+       [](WindowRuntimeCore& w) { key_signal_entry(w, KeySignal::key({}, true, false, 40)); },
+       false},
+      {"a key release",
+       [](WindowRuntimeCore& w) { key_signal_entry(w, KeySignal::key({}, false, false, 40)); },
+       true},
+      {"a press", [](WindowRuntimeCore& w) { pointer_press(w, 150, 150); }, false},
+  };
+  for (const Case& c : cases) {
+    PointerFixture f;
+    f.show([](Cx&) {
+      Element e = Element().key("src").size(200, 200);
+      ElementProps props = clone_element_props(default_props());
+      props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("note.md"); });
+      e.props = make_rc<ElementProps>(std::move(props));
+      return Element().child(std::move(e));
+    });
+    pointer_press(f.core(), 10, 10);
+    pointer_moved(f.core(), 40, 10);
+    ASSERT_TRUE(f.core().pointer.drag_out_request) << c.name;
+    c.act(f.core());
+    EXPECT_EQ(!f.core().pointer.drag_out_request->no_image, c.picture) << c.name;
+  }
 }
 
 TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {

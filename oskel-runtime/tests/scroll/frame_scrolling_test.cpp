@@ -93,6 +93,22 @@ TEST(FrameScrolling, PageKeysPassOverAViewportWithNowhereToGo) {
   EXPECT_EQ(f.scroll().y, 360);
 }
 
+TEST(FrameScrolling, PageKeysLeaveADisabledViewportAlone) {
+  PagesFixture f;
+  f.core().frame.view = [](Cx&) {
+    Element list = Element().key("list").width(300).height(400).column().scroll().disabled();
+    for (int i = 0; i < 135; ++i)
+      list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
+    return Element().key("root").fill().child(std::move(list));
+  };
+  f.core().tree.dirty = 1;
+  f.frame();
+  handle_key_event(f.core(), KeySignal::key({}, true, false, 1),
+                   KeyInput{KeyValue::of(KeyKind::page_down), {}}, 0xFFFFFFFF, std::nullopt);
+  f.frame();
+  EXPECT_EQ(f.scroll().y, 0);
+}
+
 TEST(FrameScrolling, ScrollToEndJumpsThenAnimatesTheLastTwoViewports) {
   PagesFixture f;
   f.core().requests.scroll_to_end.push_back({"row0", true});

@@ -201,6 +201,8 @@ bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowReques
         (*i >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[*i]))
       return false;
     const RetainedNode& target = runtime.tree.nodes[*i];
+    // A disabled element takes the key for neither itself nor what holds it.
+    if (target.inert) return false;
     if (!target.props || !target.props->on_secondary_press) continue;
     const Point local{anchor.x - target.window_rect[0], anchor.y - target.window_rect[1]};
     if (runtime.hub.trace.active())

@@ -24,9 +24,10 @@ bool contains(const std::array<float, 4>& rect, const std::array<float, 2>& poin
 }
 
 // A viewport the page keys can move: one with somewhere to go, not leaving,
-// inside the focus trap.
+// not disabled, inside the focus trap.
 bool can_scroll_by_keys(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (!is_vertical_viewport(runtime.tree.nodes[index]) || is_in_exiting_subtree(runtime, index))
+  if (!is_vertical_viewport(runtime.tree.nodes[index]) || is_in_exiting_subtree(runtime, index) ||
+      runtime.tree.nodes[index].inert)
     return false;
   if (runtime.focus.focus_trap &&
       (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]))

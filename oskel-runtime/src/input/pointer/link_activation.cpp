@@ -34,7 +34,7 @@ bool activate_link(WindowRuntimeCore& runtime, std::string_view path, uint64_t l
   if (runtime.hub.trace.active())
     trace_input_line(runtime.hub.trace, "link " + std::string(path) + " " + target);
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   handler(access, cx, target);
   return true;
 }
@@ -48,7 +48,7 @@ bool activate_link_secondary(WindowRuntimeCore& runtime, std::string_view path, 
   if (runtime.hub.trace.active())
     trace_input_line(runtime.hub.trace, "link secondary " + std::string(path) + " " + target);
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {at}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {at}, &cx};
   handler(access, cx, target, at);
   return true;
 }

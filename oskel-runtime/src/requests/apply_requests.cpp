@@ -36,7 +36,7 @@ void apply_file_dialogs(WindowRuntimeCore& runtime, WindowRequests& requests) {
     } else {
       if (hub.trace.active()) {
         trace_input_line(hub.trace, "file-dialog:open:" +
-                                        std::string(file_dialog_trace_name(call.request.kind)));
+                                        std::string(file_dialog_display_name(call.request.kind)));
       }
       call.request.id = id;
       call.request.started = false;
@@ -87,16 +87,16 @@ void queue_clipboard_requests(WindowRuntimeCore& runtime) {
 
 }  // namespace
 
-std::string_view file_dialog_trace_name(FileDialogKind kind) {
+std::string_view file_dialog_display_name(FileDialogKind kind) {
   switch (kind) {
     case FileDialogKind::open:
-      return "open";
+      return "Open";
     case FileDialogKind::save:
-      return "save";
+      return "Save";
     case FileDialogKind::folder:
-      return "folder";
+      return "Folder";
   }
-  return "open";
+  return "Open";
 }
 
 void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener) {

@@ -156,4 +156,10 @@ struct PointerState {
   FileDragState file_drag;
 };
 
+// A press, key or scroll that comes before the host starts a drag out: the
+// drag goes without its picture.
+inline void drop_drag_out_image(PointerState& pointer) {
+  if (pointer.drag_out_request) pointer.drag_out_request->no_image = true;
+}
+
 }  // namespace oskel

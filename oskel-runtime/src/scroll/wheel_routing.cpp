@@ -71,7 +71,7 @@ void begin_scroll_route(WindowRuntimeCore& runtime) {
   runtime.frame.needs_frame = true;
   if (runtime.moves.scene_busy) runtime.pointer.input_motion = true;
   runtime.pointer.hover_frozen = false;
-  if (runtime.pointer.drag_out_request) runtime.pointer.drag_out_request->no_image = true;
+  drop_drag_out_image(runtime.pointer);
 }
 
 // The person scrolls: anchors holding content in place would pull it back.

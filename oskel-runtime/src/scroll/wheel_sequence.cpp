@@ -115,7 +115,7 @@ void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& e) {
     // back against the wheel, and a drag out not yet started would show a
     // picture of what scrolled away.
     scroll.requests.clear();
-    if (runtime.pointer.drag_out_request) runtime.pointer.drag_out_request->no_image = true;
+    drop_drag_out_image(runtime.pointer);
     const double now = runtime_now(runtime);
     const WheelAxisLock& latch = scroll.wheel;
     const double gap = q.began_with_phase ? kPhasedGap : kBareGap;

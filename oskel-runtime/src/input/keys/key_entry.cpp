@@ -32,12 +32,6 @@ void end_drag_selection_for_key(WindowRuntimeCore& runtime, KeySignal signal) {
   if (!keeps) runtime.selection.state.dragging = false;
 }
 
-// A key that comes while a drag out waits for the host starts it without
-// its picture.
-void drop_drag_out_image(WindowRuntimeCore& runtime, bool drops) {
-  if (drops && runtime.pointer.drag_out_request) runtime.pointer.drag_out_request->no_image = true;
-}
-
 bool end_press_on_escape(WindowRuntimeCore& runtime, bool escape) {
   if (!escape || !finish_pending_press(runtime)) return false;
   runtime.frame.needs_frame = true;
@@ -63,8 +57,8 @@ bool keys_dispatch_at_once(const WindowRuntimeCore& runtime) {
 
 bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event) {
   end_drag_selection_for_key(runtime, event.signal);
-  drop_drag_out_image(runtime,
-                      event.signal.form() != KeySignal::Form::key || event.signal.pressed());
+  if (event.signal.form() != KeySignal::Form::key || event.signal.pressed())
+    drop_drag_out_image(runtime.pointer);
   if (escape_ends_pointer_press(runtime, event.signal)) return true;
   if (!keys_dispatch_at_once(runtime)) {
     handle_key_event(runtime, std::move(event));
@@ -75,8 +69,9 @@ bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event) {
 
 bool key_signal_entry(WindowRuntimeCore& runtime, KeySignal signal) {
   end_drag_selection_for_key(runtime, signal);
-  drop_drag_out_image(runtime, signal.form() == KeySignal::Form::cleared ||
-                                   (signal.form() == KeySignal::Form::key && signal.pressed()));
+  if (signal.form() == KeySignal::Form::cleared ||
+      (signal.form() == KeySignal::Form::key && signal.pressed()))
+    drop_drag_out_image(runtime.pointer);
   if (escape_ends_pointer_press(runtime, signal)) return true;
   // A signal that presses or releases a tracked modifier key reaches key
   // handlers; those wait their turn like keys do.

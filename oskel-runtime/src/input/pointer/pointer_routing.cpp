@@ -224,8 +224,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   p.input_motion = true;
   p.hover_frozen = false;
   runtime.focus.focus_visible = false;
-  // A drag out the host has not started yet goes without its picture.
-  if (p.drag_out_request) p.drag_out_request->no_image = true;
+  drop_drag_out_image(p);
   // A press drops pending hover enters, and none start until the pointer
   // moves on.
   std::erase_if(p.pending_hover_changes, [](const PendingHoverChange& c) { return c.hovered; });
@@ -360,25 +359,22 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
     const auto local = pointer_local_position(runtime, *index, x, y);
     queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
   }
+  std::optional<uint32_t> index;
+  if (p.capture) index = node_by_key(runtime.tree.nodes, p.capture->key);
+  const float dx = x - p.press_position[0], dy = y - p.press_position[1];
   // The motion that turns a press into a drag-out moves no selection.
-  if (p.capture && p.drag_out_armed) {
-    const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
-    const float dx = x - p.press_position[0], dy = y - p.press_position[1];
-    if (index && std::hypot(dx, dy) > runtime.window.drag_threshold) {
-      start_drag_out(runtime, *index);
-      // Started, it ended the press; an empty payload leaves the press going.
-      if (!p.capture) return;
-    }
+  if (index && p.drag_out_armed && std::hypot(dx, dy) > runtime.window.drag_threshold) {
+    start_drag_out(runtime, *index);
+    // Started, it ended the press; an empty payload leaves the press going.
+    if (!p.capture) return;
   }
   if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
   if (p.capture && p.text_press_active && changed) text_drag_step(runtime, x, y);
   if (p.capture) {
-    const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
     if (!near(p.press_position, x, y)) p.moved_past_slop = true;
     if (index) {
       const RetainedNode& node = runtime.tree.nodes[*index];
       if (!p.press_scrolled) p.click_armed = hit_test_node(runtime, *index, x, y);
-      const float dx = x - p.press_position[0], dy = y - p.press_position[1];
       if (changed && has_drag(node) && !p.drag_out_armed && !p.text_press_active) {
         const auto local = pointer_local_position(runtime, *index, x, y);
         queue(runtime,
@@ -581,7 +577,7 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
   PointerState& p = runtime.pointer;
   if (p.capture) return;
   runtime.pointer.pointer_position = {x, y};
-  if (p.drag_out_request) p.drag_out_request->no_image = true;
+  drop_drag_out_image(p);
   const AuxButton bit = button.kind == PointerButtonKind::middle    ? AuxButton::middle
                         : button.kind == PointerButtonKind::back    ? AuxButton::back
                         : button.kind == PointerButtonKind::forward ? AuxButton::forward

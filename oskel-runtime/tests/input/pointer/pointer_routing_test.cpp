@@ -457,6 +457,15 @@ TEST(PointerDrags, AuxiliaryButtonCapturesOnlyForItsOwnRelease) {
   EXPECT_EQ(f.take(), (Strings{"drag Down #0/c 0", "drag Up #0/c 0"}));
 }
 
+// A 200 pt element that drags "note.md" out of the window.
+Element drag_out_source(Cx&) {
+  Element e = Element().key("src").size(200, 200);
+  ElementProps props = clone_element_props(default_props());
+  props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("note.md"); });
+  e.props = make_rc<ElementProps>(std::move(props));
+  return Element().child(std::move(e));
+}
+
 // A drag out the host has not started yet loses its picture to a key or a
 // press that comes first; a released key leaves it.
 TEST(PointerDragOut, AKeyOrAPressBeforeTheHostStartsItDropsItsPicture) {
@@ -476,13 +485,7 @@ TEST(PointerDragOut, AKeyOrAPressBeforeTheHostStartsItDropsItsPicture) {
   };
   for (const Case& c : cases) {
     PointerFixture f;
-    f.show([](Cx&) {
-      Element e = Element().key("src").size(200, 200);
-      ElementProps props = clone_element_props(default_props());
-      props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("note.md"); });
-      e.props = make_rc<ElementProps>(std::move(props));
-      return Element().child(std::move(e));
-    });
+    f.show(drag_out_source);
     pointer_press(f.core(), 10, 10);
     pointer_moved(f.core(), 40, 10);
     ASSERT_TRUE(f.core().pointer.drag_out_request) << c.name;
@@ -493,13 +496,7 @@ TEST(PointerDragOut, AKeyOrAPressBeforeTheHostStartsItDropsItsPicture) {
 
 TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
   PointerFixture f;
-  f.show([](Cx&) {
-    Element e = Element().key("src").size(200, 200);
-    ElementProps props = clone_element_props(default_props());
-    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string("note.md"); });
-    e.props = make_rc<ElementProps>(std::move(props));
-    return Element().child(std::move(e));
-  });
+  f.show(drag_out_source);
   pointer_press(f.core(), 10, 10);
   pointer_moved(f.core(), 18, 10);  // exactly the threshold
   EXPECT_FALSE(f.core().pointer.drag_out_request);

@@ -90,7 +90,7 @@ Result<std::string> clipboard_read_text() {
 Result<void> clipboard_set_text(std::string_view text) {
   return with_clipboard([&](window::SystemClipboard& clipboard) -> Result<void> {
     window::ClipboardOffer offer;
-    offer.text = std::string(text);
+    offer.text.emplace(text);
     auto written = clipboard.write(std::move(offer));
     if (!written) return clipboard_error(written.error());
     return {};

@@ -43,6 +43,7 @@ std::expected<dbus::PortalResults, std::string> portal_request(
   if (!response) {
     const dbus::PortalError& error = response.error();
     if (error.text == "portal request timed out") return std::unexpected(portal_error("no answer"));
+    if (error.text == dbus::kPortalLost) return std::unexpected(portal_error("closed"));
     if (error.kind == dbus::PortalFailure::unsupported)
       return std::unexpected(portal_error("no " + interface + " on the session bus"));
     return std::unexpected(portal_error(error.text));

@@ -66,7 +66,10 @@ class SelectionCaptureTest : public ::testing::Test {
   void select(std::optional<std::string> text, std::optional<std::string> html) {
     auto clipboard = window::SystemClipboard::open();
     ASSERT_TRUE(clipboard) << clipboard.error().message;
-    ASSERT_TRUE((*clipboard)->write({text, html, {}, {}, false}, window::Selection::primary));
+    window::ClipboardOffer offer;
+    offer.text = std::move(text);
+    offer.html = std::move(html);
+    ASSERT_TRUE((*clipboard)->write(std::move(offer), window::Selection::primary));
     m_owner = std::move(*clipboard);
   }
 

@@ -60,11 +60,7 @@ bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
   {
     AppearanceWindows& list = appearance_windows();
     std::lock_guard lock(list.mutex);
-    // Listed once however often it asks.
-    std::erase_if(list.windows, [&](const auto& weak) {
-      const auto listed = weak.lock();
-      return !listed || listed == window;
-    });
+    std::erase_if(list.windows, [](const auto& weak) { return weak.expired(); });
     list.windows.push_back(window);
   }
   if (theme_text == "dark") return true;

@@ -18,10 +18,14 @@ constexpr const char* kNamespace = "org.freedesktop.appearance";
 constexpr const char* kKey = "color-scheme";
 constexpr std::chrono::seconds kSetupLimit{10};
 
-// ReadOne, or Read where the portal predates it (as 1.16 does).
+// ReadOne, or Read where the portal predates it (as 1.16 does); both within
+// what is left of the setup's time.
 std::optional<sdbus::Variant> read_color_scheme(kiv::dbus::BusLoop& loop,
-                                                std::chrono::milliseconds limit) {
+                                                std::chrono::steady_clock::time_point deadline) {
   for (const char* method : {"ReadOne", "Read"}) {
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (limit <= std::chrono::milliseconds::zero()) break;
     auto reply = kiv::dbus::portal_call(
         loop, kiv::dbus::kPortalBusName, kiv::dbus::kPortalObjectPath, kSettingsInterface, method,
         [](sdbus::MethodCall& call) { call << kNamespace << kKey; }, limit);
@@ -63,9 +67,7 @@ void run_appearance_portal(kiv::Sender<bool> started) {
     }
   }
   if (settings) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (auto value = read_color_scheme(**loop, left)) set_system_color_scheme(*value);
+    if (auto value = read_color_scheme(**loop, deadline)) set_system_color_scheme(*value);
   }
   started.send(true);
   if (!settings || std::chrono::steady_clock::now() >= deadline) return;

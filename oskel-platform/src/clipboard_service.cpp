@@ -42,7 +42,7 @@ class SystemPlace final : public detail::ClipboardPlace {
   kiv::Result<void> put(const ClipboardContents& contents) override {
     kiv::window::ClipboardOffer offer;
     if (contents.clear_after) {
-      offer.text = std::string(contents.text.reveal());
+      offer.text.emplace(contents.text.reveal());
       offer.sensitive = true;
     } else if (!contents.files.empty()) {
       offer.files = contents.files;
@@ -50,9 +50,9 @@ class SystemPlace final : public detail::ClipboardPlace {
       offer.png = *contents.image->png;
     } else if (contents.html) {
       offer.html = contents.html;
-      offer.text = std::string(contents.text.reveal());
+      offer.text.emplace(contents.text.reveal());
     } else {
-      offer.text = std::string(contents.text.reveal());
+      offer.text.emplace(contents.text.reveal());
     }
     return m_handle->write(std::move(offer));
   }

@@ -26,9 +26,11 @@ char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// Waits for every opener on one thread, through their pid file descriptors.
-// Made once and never destroyed: at exit the openers are left running (one
-// may have become the browser the user just opened).
+// Waits for every opener on one thread, through their pid file descriptors,
+// so that none stays a zombie. How an opener ended is not looked at: whether
+// the desktop found a program for the link is the desktop's business. Made
+// once and never destroyed: at exit the openers are left running (one may
+// have become the browser the user just opened).
 class OpenerReaper {
  public:
   static kiv::Result<OpenerReaper*> get() {
@@ -36,21 +38,16 @@ class OpenerReaper {
     return reaper;
   }
 
-  void watch(kiv::ChildProcess child, std::string text) {
+  void watch(kiv::ChildProcess child) {
     {
       std::lock_guard lock(m_mutex);
-      m_children.push_back({std::move(child), std::move(text)});
+      m_children.push_back(std::move(child));
     }
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t written = ::write(m_wake, &one, sizeof one);
   }
 
  private:
-  struct Watched {
-    kiv::ChildProcess child;
-    std::string text;
-  };
-
   static kiv::Result<OpenerReaper*> start() {
     int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) return std::unexpected(kiv::system_error(errno));
@@ -74,9 +71,9 @@ class OpenerReaper {
       bool without_pidfd = false;
       {
         std::lock_guard lock(m_mutex);
-        for (Watched& watched : m_children) {
-          if (watched.child.pidfd() >= 0)
-            fds.push_back({watched.child.pidfd(), POLLIN, 0});
+        for (kiv::ChildProcess& child : m_children) {
+          if (child.pidfd() >= 0)
+            fds.push_back({child.pidfd(), POLLIN, 0});
           else
             without_pidfd = true;
         }
@@ -92,23 +89,13 @@ class OpenerReaper {
 
   void reap() {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_children, [](Watched& watched) {
-      auto status = watched.child.try_wait();
-      if (!status) return false;
-      if (!status->exited) {
-        kiv::log_line(kiv::kOskelLogPrefix, "xdg-open(" + watched.text + ") ended by signal " +
-                                                std::to_string(status->signal));
-      } else if (status->code != 0) {
-        kiv::log_line(kiv::kOskelLogPrefix, "xdg-open(" + watched.text + ") exited with status " +
-                                                std::to_string(status->code));
-      }
-      return true;
-    });
+    std::erase_if(m_children,
+                  [](kiv::ChildProcess& child) { return child.try_wait().has_value(); });
   }
 
   int m_wake;
   std::mutex m_mutex;
-  std::vector<Watched> m_children;
+  std::vector<kiv::ChildProcess> m_children;
 };
 
 bool inside(const std::filesystem::path& path, const std::filesystem::path& root) {
@@ -160,7 +147,7 @@ kiv::Result<void> open_url(std::string_view text,
   options.stdout_mode = kiv::StdioMode::null;
   options.stderr_mode = kiv::StdioMode::null;
   kiv::ChildProcess child = KIV_TRY(kiv::ChildProcess::spawn(options));
-  reaper->watch(std::move(child), std::string(text));
+  reaper->watch(std::move(child));
   return {};
 }
 

@@ -85,7 +85,7 @@ std::expected<std::string, ShortcutError> bind_portal_shortcut(kiv::dbus::BusLoo
         call << Options{{"handle_token", sdbus::Variant(create)},
                         {"session_handle_token", sdbus::Variant(session_token)}};
       },
-      create)));
+      create, kiv::dbus::kPortalRequestLimit, kiv::dbus::PortalHandleMismatch::refuse)));
 
   const auto found = created.find("session_handle");
   if (found == created.end())
@@ -113,7 +113,7 @@ std::expected<std::string, ShortcutError> bind_portal_shortcut(kiv::dbus::BusLoo
         call << sdbus::ObjectPath(session) << entries << std::string()
              << Options{{"handle_token", sdbus::Variant(bind)}};
       },
-      bind));
+      bind, kiv::dbus::kPortalRequestLimit, kiv::dbus::PortalHandleMismatch::refuse));
   if (!result) {
     (void)close_portal_session(loop, session);
     return std::unexpected(result.error());

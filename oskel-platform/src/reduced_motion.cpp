@@ -61,7 +61,9 @@ std::optional<bool> kde_reduced_motion(const std::filesystem::path& folder) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || trim(line.substr(0, eq)) != "AnimationDurationFactor")
       continue;
-    const std::string_view number = trim(line.substr(eq + 1));
+    std::string_view number = trim(line.substr(eq + 1));
+    // A number may carry a plus sign, which from_chars does not take.
+    if (number.size() > 1 && number[0] == '+' && number[1] != '-') number.remove_prefix(1);
     double factor = 0;
     const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), factor);
     if (ec != std::errc() || ptr != number.data() + number.size()) continue;

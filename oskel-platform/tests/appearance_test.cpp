@@ -123,6 +123,7 @@ TEST(ReducedMotion, KdeFactorThenGnomeSetting) {
       {"KDE", "[KDE]\nAnimationDurationFactor = 0\n", true},
       {"ubuntu:kDe", "[Other]\r\nAnimationDurationFactor=0.0\r\n", true},
       {"KDE", "[KDE]\nAnimationDurationFactor=0.25\n", false},  // decides before GNOME
+      {"KDE", "AnimationDurationFactor=+0.25\n", false},
       {"KDE", "AnimationDurationFactor=slow\nAnimationDurationFactor=-0\n", true},
       {"KDEx", "AnimationDurationFactor=0.25\n", true},  // not KDE: GNOME decides
       {"KDE", "[KDE]\nSomethingElse=1\n", true},         // no factor: GNOME decides

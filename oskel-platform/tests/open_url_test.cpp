@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace testkit = kiv::testkit;
-using ::testing::HasSubstr;
 
 // Writes its argument count and arguments (NUL-ended) to a new file in
 // $OPENER_RECORDS, makes some noise on its output and exits $OPENER_EXIT.
@@ -45,9 +44,10 @@ class StderrPipe {
     ::close(m_saved);
     ::close(m_read);
   }
-  // Everything written so far, waiting up to 20 s for `wanted` to appear.
-  std::string read_until(const std::string& wanted) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Everything written so far, waiting up to `limit` for `wanted` to appear.
+  std::string read_until(const std::string& wanted,
+                         std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
     while (m_text.find(wanted) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
       pollfd fd{m_read, POLLIN, 0};
@@ -170,13 +170,14 @@ TEST_F(OpenUrlTest, SaysWhenNoOpenerIsInstalled) {
             "oskel: open_url(mailto:x@y.org): No such file or directory\n");
 }
 
-TEST_F(OpenUrlTest, LogsAnOpenerThatFailsAndKeepsItsOutputAway) {
+// An opener that fails after it started is not heard of, and its output
+// goes nowhere.
+TEST_F(OpenUrlTest, AnOpenerThatFailsIsNotHeardOf) {
   testkit::ScopedEnv exit_code("OPENER_EXIT", "3");
   StderrPipe errors;
   ASSERT_TRUE(open_url("https://fails.example"));
-  std::string printed = errors.read_until("exited with status 3");
-  EXPECT_THAT(printed, HasSubstr("oskel: xdg-open(https://fails.example) exited with status 3"));
-  EXPECT_THAT(printed, ::testing::Not(HasSubstr("noise")));
+  EXPECT_EQ(runs(1).size(), 1u);
+  EXPECT_EQ(errors.read_until("\n", std::chrono::seconds(1)), "");
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ PortalResult<sdbus::MethodReply> portal_call(BusLoop& loop, const std::string& d
 PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
                                             const std::string& interface, const std::string& method,
                                             const std::function<void(sdbus::MethodCall&)>& write,
-                                            std::string_view token,
-                                            std::chrono::milliseconds limit) {
+                                            std::string_view token, std::chrono::milliseconds limit,
+                                            PortalHandleMismatch mismatch) {
   const std::string unique = loop.unique_name();
   if (unique.empty()) return std::unexpected(PortalError{PortalFailure::unsupported, {}});
   const std::string path = portal_request_path(unique, token);
@@ -151,6 +151,8 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
   try {
     sdbus::ObjectPath handle;
     *reply >> handle;
+    if (handle != path && mismatch == PortalHandleMismatch::refuse)
+      return fail_and_close({PortalFailure::backend, "portal returned an unexpected request path"});
     handle_path = handle;
   } catch (const sdbus::Error& e) {
     return fail_and_close(from_exception(e));
@@ -162,8 +164,10 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
     if (!moved) return fail_and_close(moved.error());
     *request = std::move(*moved);
   }
-  if (!loop.run_until([&] { return response.has_value(); }, deadline))
+  if (!loop.run_until([&] { return response.has_value(); }, deadline)) {
+    if (loop.broken()) return std::unexpected(PortalError{PortalFailure::backend, kPortalLost});
     return fail_and_close({PortalFailure::backend, "portal request timed out"});
+  }
   if (!*response) return fail_and_close(response->error());
   if (!(*response)->is(PortalAnswer::success)) close_request(loop, handle_path);
   return std::move(**response);

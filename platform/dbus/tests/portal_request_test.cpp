@@ -131,6 +131,26 @@ TEST_F(PortalBus, AnAnswerOnAnotherHandleIsHeardThere) {
   }
 }
 
+// A caller that holds portals to the expected path refuses another one, and
+// closes the Request it expected.
+TEST_F(PortalBus, AnotherHandleCanBeRefused) {
+  start_portal("moved:0");
+  auto loop = open();
+  auto proxy = sdbus::createProxy(loop->connection(), kPortalBusName, kPortalObjectPath);
+  proxy->finishRegistration();
+  const std::string token = portal_token(7, "create");
+  auto response = portal_request(
+      *loop, *proxy, "org.freedesktop.portal.GlobalShortcuts", "CreateSession",
+      [&](sdbus::MethodCall& call) {
+        call << std::map<std::string, sdbus::Variant>{{"handle_token", sdbus::Variant(token)}};
+      },
+      token, kPortalRequestLimit, PortalHandleMismatch::refuse);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error(),
+            (PortalError{PortalFailure::backend, "portal returned an unexpected request path"}));
+  EXPECT_EQ(line(), "closed " + expected_path(*loop));
+}
+
 TEST_F(PortalBus, OnlyThePortalCanAnswer) {
   // Another peer sends a success on the request path first; it is not heard.
   start_portal("spoof");
@@ -153,6 +173,30 @@ TEST_F(PortalBus, FailuresAfterTheCallClose) {
   auto refused = create_session(*loop);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, PortalFailure::declined);
+}
+
+// The bus goes away while the answer is awaited: the request ends at once.
+TEST_F(PortalBus, ALostBusEndsTheWait) {
+  auto daemon =
+      ChildProcess::spawn({"dbus-daemon", {"--session", "--nofork", "--print-address=1"}});
+  ASSERT_TRUE(daemon) << daemon.error().message;
+  std::string bus_address;
+  char c;
+  while (read(daemon->stdout_pipe().get(), &c, 1) == 1 && c != '\n') bus_address += c;
+  testkit::ScopedEnv own_bus("DBUS_SESSION_BUS_ADDRESS", bus_address.c_str());
+  start_portal("silent");
+  auto loop = open();
+  std::thread ender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    daemon->kill_and_wait();
+  });
+  const auto asked = std::chrono::steady_clock::now();
+  auto lost = create_session(*loop, std::chrono::seconds(20));
+  ender.join();
+  ASSERT_FALSE(lost);
+  EXPECT_EQ(lost.error(), (PortalError{PortalFailure::backend, "portal disconnected"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+  portal->kill_and_wait();
 }
 
 TEST_F(PortalBus, NoPortalIsUnsupported) {

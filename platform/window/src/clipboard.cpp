@@ -36,6 +36,11 @@ Result<std::unique_ptr<SystemClipboard>> SystemClipboard::open() {
   return std::unique_ptr<SystemClipboard>(new SystemClipboard(std::move(worker)));
 }
 
+ClipboardOffer::~ClipboardOffer() {
+  if (text) wipe_string(*text);
+  if (html) wipe_string(*html);
+}
+
 SystemClipboard::SystemClipboard(std::unique_ptr<detail::ClipboardWorker> worker)
     : m_worker(std::move(worker)) {}
 

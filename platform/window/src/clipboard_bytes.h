@@ -12,7 +12,9 @@ namespace kiv::window::detail {
 // Overwritten before their memory goes back.
 struct WipedBytes {
   std::string bytes;
-  explicit WipedBytes(std::string data) : bytes(std::move(data)) {}
+  // Takes the bytes over and wipes what the move leaves in `data` (a short
+  // text is copied out of the string's own buffer, not handed over).
+  explicit WipedBytes(std::string&& data) : bytes(std::move(data)) { wipe_string(data); }
   WipedBytes(const WipedBytes&) = delete;
   WipedBytes& operator=(const WipedBytes&) = delete;
   ~WipedBytes() { wipe_string(bytes); }

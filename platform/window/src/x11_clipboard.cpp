@@ -373,7 +373,7 @@ Result<void> X11Clipboard::write(Selection selection, ClipboardOffer offer) {
   dispatch();
   Ownership owned;
   owned.sensitive = offer.sensitive;
-  auto add = [&owned](xcb_atom_t target, std::string data) {
+  auto add = [&owned](xcb_atom_t target, std::string&& data) {
     owned.forms.push_back({target, std::make_shared<const WipedBytes>(std::move(data))});
   };
   if (offer.text) {

@@ -170,3 +170,47 @@ TEST(LoopTiming, SleepsUntilTheEarliestInstantRoundedUp) {
 
 }  // namespace
 }  // namespace kiv::window::detail
+
+#include <algorithm>
+#include <new>
+#include <span>
+
+#include "../src/clipboard_bytes.h"
+#include "window/clipboard.h"
+
+namespace kiv::window {
+namespace {
+
+bool holds(std::span<const unsigned char> memory, std::string_view text) {
+  return std::search(memory.begin(), memory.end(), text.begin(), text.end()) != memory.end();
+}
+
+// A short text sits in the string's own buffer, so a move copies it out and
+// leaves it behind in the husk; the husk must not keep it once it is gone.
+TEST(ClipboardWipe, AnOfferLeavesNoCopyOfItsTextBehind) {
+  constexpr std::string_view kSecret = "a-pass";
+  alignas(ClipboardOffer) unsigned char storage[sizeof(ClipboardOffer)];
+  auto* husk = new (storage) ClipboardOffer;
+  husk->text.emplace(kSecret.substr(1));
+  husk->html.emplace(kSecret.substr(1));
+  {
+    ClipboardOffer taken(std::move(*husk));
+    EXPECT_EQ(taken.text, kSecret.substr(1));
+  }
+  husk->~ClipboardOffer();
+  EXPECT_FALSE(holds(storage, kSecret.substr(2)));
+}
+
+TEST(ClipboardWipe, HeldBytesWipeWhatTheirMoveLeaves) {
+  constexpr std::string_view kSecret = "pass-word";
+  std::string source(kSecret);
+  {
+    detail::WipedBytes held(std::move(source));
+    EXPECT_EQ(held.bytes, kSecret);
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&source);
+  EXPECT_FALSE(holds({bytes, sizeof(source)}, kSecret.substr(1)));
+}
+
+}  // namespace
+}  // namespace kiv::window

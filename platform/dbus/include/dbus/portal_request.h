@@ -28,6 +28,8 @@ inline constexpr const char* kPortalObjectPath = "/org/freedesktop/portal/deskto
 inline constexpr const char* kPortalRequestInterface = "org.freedesktop.portal.Request";
 inline constexpr std::chrono::seconds kPortalRequestLimit{120};
 inline constexpr std::chrono::seconds kPortalCloseLimit{5};
+// The text of a request whose bus connection went away before the answer.
+inline constexpr const char* kPortalLost = "portal disconnected";
 
 enum class PortalFailure {
   unsupported,       // no portal, or it lacks the interface or method
@@ -71,15 +73,19 @@ std::string portal_request_path(std::string_view unique_name, std::string_view t
 // Bus error names to failures, compared whole.
 PortalError portal_error_from_bus(std::string_view name, std::string_view message);
 
+// What a request does when the portal's reply names another Request than the
+// expected one: listen there, or fail (and close the expected one).
+enum class PortalHandleMismatch : std::uint8_t { follow, refuse };
+
 // One request exchange on `proxy` (at the portal's object): subscribes to the
 // expected Request's Response, calls `interface.method` with what `write`
 // adds, and waits for the answer within `limit`. Every failure after the call
 // and every answer other than code 0 also closes the Request (at most 5 s).
-PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
-                                            const std::string& interface, const std::string& method,
-                                            const std::function<void(sdbus::MethodCall&)>& write,
-                                            std::string_view token,
-                                            std::chrono::milliseconds limit = kPortalRequestLimit);
+PortalResult<PortalResponse> portal_request(
+    BusLoop& loop, sdbus::IProxy& proxy, const std::string& interface, const std::string& method,
+    const std::function<void(sdbus::MethodCall&)>& write, std::string_view token,
+    std::chrono::milliseconds limit = kPortalRequestLimit,
+    PortalHandleMismatch mismatch = PortalHandleMismatch::follow);
 
 // Calls a method that answers at once, within `limit`.
 PortalResult<sdbus::MethodReply> portal_call(BusLoop& loop, const std::string& destination,

@@ -23,8 +23,17 @@ namespace kiv::window {
 
 enum class Selection : std::uint8_t { clipboard, primary };
 
-// One write: each form that is present is offered under its targets.
+// One write: each form that is present is offered under its targets. The
+// text may be a password, so whatever of it an offer still holds when it goes
+// (a failed write, the husk left by a move) is overwritten first.
 struct ClipboardOffer {
+  ClipboardOffer() = default;
+  ClipboardOffer(const ClipboardOffer&) = default;
+  ClipboardOffer(ClipboardOffer&&) noexcept = default;
+  ClipboardOffer& operator=(const ClipboardOffer&) = default;
+  ClipboardOffer& operator=(ClipboardOffer&&) noexcept = default;
+  ~ClipboardOffer();
+
   std::optional<std::string> text;               // UTF8_STRING and STRING
   std::optional<std::string> html;               // text/html
   std::optional<std::vector<std::uint8_t>> png;  // image/png

@@ -13,6 +13,9 @@
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 #include "oskel-render/clipboard_snapshot.h"
+#include "oskel-runtime/gestures.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "window/clipboard.h"
 #include "x11_testkit/xvfb.h"
@@ -329,6 +332,38 @@ TEST(DrawWindowOpen, AFreshStartOffersTheCopiedPicture) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   for_note.run_posted();
   EXPECT_FALSE(for_note.state().model.doc.offered);
+}
+
+// Wheel, pinch and the end of a space pan over the canvas reach the drawing's
+// view through the running window.
+TEST(DrawWindowCanvas, WheelPinchAndSpaceReleaseMoveTheDrawingsView) {
+  BuiltDrawWindow window;
+  window.frames->window_resized(1, 900, 640);
+  window.frames->frame_tick(0, 1.0 / 60);
+  oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
+  const draw::DrawDoc& doc = window.state().model.doc;
+  ASSERT_GT(doc.view_width, 0);
+  const float x = 450, y = 400;  // inside the canvas
+  const std::uint64_t revision = doc.revision;
+
+  const oskel::Point pan = doc.view.pan;
+  oskel::HostWheel notch;  // one line down, as the window host hands it on
+  notch.dy = 1;
+  oskel::host_wheel(core, x, y, notch);
+  window.frames->frame_tick(0, 1.0 / 60);
+  EXPECT_TRUE(doc.view.view_adjusted);
+  EXPECT_FLOAT_EQ(doc.view.zoom, 1);
+  EXPECT_NEAR(std::abs(doc.view.pan.y - pan.y), 40, 1e-3);
+  EXPECT_GT(doc.revision, revision);  // kept in view by the drawing's fit
+
+  ASSERT_TRUE(oskel::queue_pinch(core, 0.5f, x, y, oskel::GesturePhase::changed));
+  window.frames->frame_tick(0, 1.0 / 60);
+  EXPECT_FLOAT_EQ(doc.view.zoom, 1.5f);
+
+  window.state().model.doc.view.space_pan = true;
+  oskel::queue_key_release(core, {oskel::KeyValue::typed(" "), {}});
+  window.frames->frame_tick(0, 1.0 / 60);
+  EXPECT_FALSE(doc.view.space_pan);
 }
 
 // A paste into the window: the picture is offered, never drawn on at once;

@@ -77,7 +77,7 @@ void set_image_underlay(DrawDoc& doc, RgbaImage image) {
   underlay.image = std::move(image);
   underlay.annotate = doc.annotate;
   doc.underlay = std::move(underlay);
-  doc.manual_zoom = false;
+  doc.view.view_adjusted = false;
   doc.open_edit.reset();
   doc.undo.clear();
   doc.redo.clear();

@@ -76,11 +76,11 @@ bool inside_polygon(Vec2 p, const std::vector<Vec2>& polygon) {
 }  // namespace
 
 Vec2 to_document(const DrawDoc& doc, Vec2 w) {
-  return {w.x / doc.zoom - doc.pan.x, w.y / doc.zoom - doc.pan.y};
+  return {w.x / doc.view.zoom - doc.view.pan.x, w.y / doc.view.zoom - doc.view.pan.y};
 }
 
 Vec2 to_window(const DrawDoc& doc, Vec2 p) {
-  return {(p.x + doc.pan.x) * doc.zoom, (p.y + doc.pan.y) * doc.zoom};
+  return {(p.x + doc.view.pan.x) * doc.view.zoom, (p.y + doc.view.pan.y) * doc.view.zoom};
 }
 
 Rect item_local_bounds(const DrawItem& item) {
@@ -259,7 +259,7 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
 }  // namespace
 
 std::optional<std::uint64_t> doc_hit_test(const DrawDoc& doc, Vec2 point) {
-  const float tol = 8 / doc.zoom;
+  const float tol = 8 / doc.view.zoom;
   const auto order = draw_items_in_order(doc);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (item_hit(**it, point, tol)) return (*it)->id;

@@ -149,7 +149,7 @@ DrawKeyOutcome typed_key(DrawDoc& doc, const std::string& text) {
   const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   switch (c) {
     case ' ':
-      doc.space_held = true;
+      doc.view.space_pan = true;
       break;
     case '!':
       zoom_to_drawing(doc);

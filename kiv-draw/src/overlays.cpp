@@ -18,7 +18,7 @@ Rgb handle_fill_rgb(bool dark) {
 
 // Document point to device pixels.
 Vec2 device(const DrawDoc& doc, Vec2 p, float s) {
-  return {(p.x + doc.pan.x) * doc.zoom * s, (p.y + doc.pan.y) * doc.zoom * s};
+  return {(p.x + doc.view.pan.x) * doc.view.zoom * s, (p.y + doc.view.pan.y) * doc.view.zoom * s};
 }
 
 void image_frame(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palette, float s) {
@@ -27,10 +27,10 @@ void image_frame(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palette,
   if (!(r.w > 0 && r.h > 0)) return;
   Paint frame = palette_paint(palette.text);
   frame.a *= 0.22f;
-  const Vec2 origin{((r.x + doc.pan.x) * doc.zoom - 0.5f) * s,
-                    ((r.y + doc.pan.y) * doc.zoom - 0.5f) * s};
+  const Vec2 origin{((r.x + doc.view.pan.x) * doc.view.zoom - 0.5f) * s,
+                    ((r.y + doc.view.pan.y) * doc.view.zoom - 0.5f) * s};
   Path path;
-  path.add_rect({origin.x, origin.y, (r.w * doc.zoom + 1) * s, (r.h * doc.zoom + 1) * s});
+  path.add_rect({origin.x, origin.y, (r.w * doc.view.zoom + 1) * s, (r.h * doc.view.zoom + 1) * s});
   stroke_overlay_path(pixmap, path, frame, s);
 }
 
@@ -97,8 +97,8 @@ void marquee(Pixmap& pixmap, const DrawDoc& doc, float s, Rgb accent, bool dark)
   if (!m || !m->rect) return;
   const Vec2 o = device(doc, {m->rect->x, m->rect->y}, s);
   Path path;
-  path.add_rect({o.x, o.y, std::max(m->rect->w * doc.zoom * s, 0.1f),
-                 std::max(m->rect->h * doc.zoom * s, 0.1f)});
+  path.add_rect({o.x, o.y, std::max(m->rect->w * doc.view.zoom * s, 0.1f),
+                 std::max(m->rect->h * doc.view.zoom * s, 0.1f)});
   Paint fill = rgb_paint(accent, 1);
   fill.a = (dark ? 23 : 18) / 255.0f;
   pixmap.fill_path(path, fill, {});

@@ -190,7 +190,7 @@ void drag_line_handle(DrawDoc& doc, const DragLineHandle& h, Vec2 q, PointerModi
         if (len == 0) len = 1;
         const Vec2 m{item.x + line->dx / 2, item.y + line->dy / 2};
         float bend = ((q.x - m.x) * -line->dy + (q.y - m.y) * line->dx) / len;
-        if (std::fabs(bend) < 4 / doc.zoom) bend = 0;
+        if (std::fabs(bend) < 4 / doc.view.zoom) bend = 0;
         line->bend = bend;
         break;
       }
@@ -203,13 +203,13 @@ void drag_line_handle(DrawDoc& doc, const DragLineHandle& h, Vec2 q, PointerModi
 DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifiers mods) {
   const Vec2 q = to_document(doc, window);
   if (auto* pan = std::get_if<Pan>(&g)) {
-    doc.manual_zoom = true;
-    const Vec2 next{doc.pan.x + (window.x - pan->last_window.x) / doc.zoom,
-                    doc.pan.y + (window.y - pan->last_window.y) / doc.zoom};
+    doc.view.view_adjusted = true;
+    const Vec2 next{doc.view.pan.x + (window.x - pan->last_window.x) / doc.view.zoom,
+                    doc.view.pan.y + (window.y - pan->last_window.y) / doc.view.zoom};
     pan->last_window = window;
-    draw_fit_view(doc, next, doc.zoom);
+    draw_fit_view(doc, next, doc.view.zoom);
   } else if (auto* pen = std::get_if<PenStroke>(&g)) {
-    if (length({q.x - pen->last.x, q.y - pen->last.y}) >= 1.25f / doc.zoom) {
+    if (length({q.x - pen->last.x, q.y - pen->last.y}) >= 1.25f / doc.view.zoom) {
       pen->last = q;
       if (const DrawItem* current = find_item(doc, pen->id)) {
         DrawItem item = *current;
@@ -221,7 +221,7 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
     }
   } else if (auto* erase = std::get_if<Erase>(&g)) {
     const float d = length({q.x - erase->last.x, q.y - erase->last.y});
-    const int n = std::max(int(std::ceil(d / (6 / doc.zoom))), 1);
+    const int n = std::max(int(std::ceil(d / (6 / doc.view.zoom))), 1);
     for (int i = 1; i <= n; ++i) {
       const float t = float(i) / float(n);
       const Vec2 sample{erase->last.x + (q.x - erase->last.x) * t,
@@ -325,7 +325,7 @@ void pointer_press(DrawDoc& doc, Vec2 window, PointerModifiers mods, std::uint32
                    bool pan_button) {
   finish_text_edit(doc);
   doc.revision += 1;
-  if (doc.tool == DrawTool::hand || pan_button || doc.space_held) {
+  if (doc.tool == DrawTool::hand || pan_button || doc.view.space_pan) {
     doc.gesture = Pan{window};
     return;
   }
@@ -422,7 +422,7 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
     const DrawItem* item = find_item(doc, draw_line->id);
     if (item && std::holds_alternative<Line>(item->kind)) {
       const auto& line = std::get<Line>(item->kind);
-      if (std::hypot(line.dx, line.dy) < 2 / doc.zoom) {
+      if (std::hypot(line.dx, line.dy) < 2 / doc.view.zoom) {
         with_edit(doc, [&] { remove_items(doc, {draw_line->id}); });
       }
     }
@@ -472,7 +472,7 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
 }
 
 bool update_hover_cursor(DrawDoc& doc, Vec2 window) {
-  if (doc.gesture || doc.space_held) return false;
+  if (doc.gesture || doc.view.space_pan) return false;
   const Vec2 p = to_document(doc, window);
   std::optional<oskel::CursorValue> cursor;
   if (doc.annotate && is_drawing_tool(doc.tool)) {

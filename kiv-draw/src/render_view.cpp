@@ -57,7 +57,8 @@ std::optional<Pixmap> paint_base(const DrawDoc& doc, std::uint32_t w, std::uint3
     base->fill(background);
   } else {
     base->fill(rgb_paint(paper_rgb(dark), 1));
-    draw_dot_grid(*base, doc.pan, doc.zoom, dot_rgb(dark), scale, dot_alpha(dark));
+    draw_dot_grid(*base, {doc.view.pan.x, doc.view.pan.y}, doc.view.zoom, dot_rgb(dark), scale,
+                  dot_alpha(dark));
   }
   if (doc.underlay && doc.underlay->placement.w > 0) {
     const ImageUnderlay& u = *doc.underlay;
@@ -149,9 +150,9 @@ void render_view(DrawDoc& doc, const ViewPalette& palette, float scale) {
     key.width = w;
     key.height = h;
     key.scale = scale;
-    key.pan_x = doc.pan.x;
-    key.pan_y = doc.pan.y;
-    key.zoom = doc.zoom;
+    key.pan_x = doc.view.pan.x;
+    key.pan_y = doc.view.pan.y;
+    key.zoom = doc.view.zoom;
     key.background = pack_rgba(background);
     key.dark = doc.dark;
     if (cache->base_pixels && cache->base == key) {
@@ -162,8 +163,8 @@ void render_view(DrawDoc& doc, const ViewPalette& palette, float scale) {
         cache->base_pixels.reset();
         return;
       }
-      const float k = scale * doc.zoom;
-      const Affine view = Affine::scale(k, k) * Affine::translate(doc.pan.x, doc.pan.y);
+      const float k = scale * doc.view.zoom;
+      const Affine view = Affine::scale(k, k) * Affine::translate(doc.view.pan.x, doc.view.pan.y);
       picture = paint_base(doc, w, h, scale, background, view);
       if (!picture) {
         cache->base_pixels.reset();
@@ -179,19 +180,20 @@ void render_view(DrawDoc& doc, const ViewPalette& palette, float scale) {
     cache->last_dark = doc.dark;
   }
 
-  const float k = scale * doc.zoom;
+  const float k = scale * doc.view.zoom;
   std::optional<CoverageMask> mask;
   if (clipped_to_image(doc)) {
     const Rect r = doc.underlay->placement;
-    const Affine view = Affine::scale(k, k) * Affine::translate(doc.pan.x, doc.pan.y);
+    const Affine view = Affine::scale(k, k) * Affine::translate(doc.view.pan.x, doc.view.pan.y);
     const Vec2 a = view.apply({r.x, r.y}), b = view.apply({r.x + r.w, r.y + r.h});
     mask.emplace();
     mask->device_path.add_rect({a.x, a.y, b.x - a.x, b.y - a.y});
   }
-  const float left = -doc.pan.x - 64 / doc.zoom, top = -doc.pan.y - 64 / doc.zoom;
-  const float right = left + doc.view_width / doc.zoom + 128 / doc.zoom;
-  const float bottom = top + doc.view_height / doc.zoom + 128 / doc.zoom;
-  const Affine transform{k, 0, 0, k, doc.pan.x * k, doc.pan.y * k};
+  const float left = -doc.view.pan.x - 64 / doc.view.zoom,
+              top = -doc.view.pan.y - 64 / doc.view.zoom;
+  const float right = left + doc.view_width / doc.view.zoom + 128 / doc.view.zoom;
+  const float bottom = top + doc.view_height / doc.view.zoom + 128 / doc.view.zoom;
+  const Affine transform{k, 0, 0, k, doc.view.pan.x * k, doc.view.pan.y * k};
   const auto* erase = doc.gesture ? std::get_if<gesture::Erase>(&*doc.gesture) : nullptr;
   for (const DrawItem* item : draw_items_in_order(doc)) {
     const Rect b = item_bounds(*item);

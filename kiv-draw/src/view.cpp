@@ -36,9 +36,10 @@ bool annotated_placement(const DrawDoc& doc) {
 
 void draw_fit_view(DrawDoc& doc, Vec2 pan, float zoom) {
   doc.revision += 1;
+  doc.view.view_change_count += 1;
   if (!annotated_placement(doc)) {
-    doc.pan = pan;
-    doc.zoom = zoom;
+    doc.view.pan = {pan.x, pan.y};
+    doc.view.zoom = zoom;
     return;
   }
   const Rect p = doc.underlay->placement;
@@ -46,17 +47,17 @@ void draw_fit_view(DrawDoc& doc, Vec2 pan, float zoom) {
   const float f = fit_scale(doc, p);
   if (!(zoom > 0)) {
     if (!(vw > 0 && vh > 0)) {
-      doc.pan = {0, 0};
-      doc.zoom = 1;
+      doc.view.pan = {0, 0};
+      doc.view.zoom = 1;
       return;
     }
-    doc.pan = {(vw / f - p.w) / 2 - p.x, (vh / f - p.h) / 2 - p.y};
-    doc.zoom = f;
+    doc.view.pan = {(vw / f - p.w) / 2 - p.x, (vh / f - p.h) / 2 - p.y};
+    doc.view.zoom = f;
     return;
   }
   const float z = std::max(zoom, f);
-  doc.zoom = z;
-  doc.pan = {clamp_axis(vw / z, p.w, p.x, pan.x), clamp_axis(vh / z, p.h, p.y, pan.y)};
+  doc.view.zoom = z;
+  doc.view.pan = {clamp_axis(vw / z, p.w, p.x, pan.x), clamp_axis(vh / z, p.h, p.y, pan.y)};
 }
 
 void draw_recenter_view(DrawDoc& doc) {
@@ -84,21 +85,21 @@ void draw_recenter_view(DrawDoc& doc) {
   }
   const Rect p = u.placement;
   if (!u.annotate) {
-    if (doc.manual_zoom) return;
+    if (doc.view.view_adjusted) return;
     const float zoom = std::min(vw / p.w, vh / p.h);
     if (!(p.w > 0 && p.h > 0) || !(zoom * p.w > 0)) {
-      doc.pan = {0, 0};
-      doc.zoom = 1;
+      doc.view.pan = {0, 0};
+      doc.view.zoom = 1;
     } else {
-      doc.zoom = zoom;
-      doc.pan = {((vw - zoom * p.w) / 2 - zoom * p.x) / zoom,
-                 ((vh - zoom * p.h) / 2 - zoom * p.y) / zoom};
+      doc.view.zoom = zoom;
+      doc.view.pan = {((vw - zoom * p.w) / 2 - zoom * p.x) / zoom,
+                      ((vh - zoom * p.h) / 2 - zoom * p.y) / zoom};
     }
     doc.revision += 1;
     return;
   }
-  if (doc.manual_zoom) {
-    draw_fit_view(doc, doc.pan, doc.zoom);
+  if (doc.view.view_adjusted) {
+    draw_fit_view(doc, {doc.view.pan.x, doc.view.pan.y}, doc.view.zoom);
     return;
   }
   if (!(p.w > 0 && p.h > 0)) {
@@ -110,25 +111,26 @@ void draw_recenter_view(DrawDoc& doc) {
 }
 
 void zoom_by(DrawDoc& doc, float factor) {
-  const float z = doc.zoom;
+  const float z = doc.view.zoom;
   if (!(z > 0)) return;
   const float next = std::min(4.0f, std::max(0.25f, z * factor));
   const Vec2 c{doc.view_width / 2, doc.view_height / 2};
-  doc.manual_zoom = true;
-  draw_fit_view(doc, {c.x / next - (c.x / z - doc.pan.x), c.y / next - (c.y / z - doc.pan.y)},
+  doc.view.view_adjusted = true;
+  draw_fit_view(doc,
+                {c.x / next - (c.x / z - doc.view.pan.x), c.y / next - (c.y / z - doc.view.pan.y)},
                 next);
 }
 
 void zoom_reset(DrawDoc& doc) {
   if (doc.underlay && doc.underlay->placement.w > 0) {
-    doc.manual_zoom = false;
+    doc.view.view_adjusted = false;
     draw_recenter_view(doc);
     return;
   }
-  const float z = doc.zoom;
+  const float z = doc.view.zoom;
   const Vec2 c{doc.view_width / 2, doc.view_height / 2};
-  doc.manual_zoom = true;
-  draw_fit_view(doc, {c.x - (c.x / z - doc.pan.x), c.y - (c.y / z - doc.pan.y)}, 1);
+  doc.view.view_adjusted = true;
+  draw_fit_view(doc, {c.x - (c.x / z - doc.view.pan.x), c.y - (c.y / z - doc.view.pan.y)}, 1);
 }
 
 void zoom_to_drawing(DrawDoc& doc) {
@@ -140,7 +142,7 @@ void zoom_to_drawing(DrawDoc& doc) {
   const float vw = doc.view_width, vh = doc.view_height;
   const float zoom = std::min(
       1.0f, std::min(0.84f * vw / std::max(b->w, 1.0f), 0.84f * vh / std::max(b->h, 1.0f)));
-  doc.manual_zoom = true;
+  doc.view.view_adjusted = true;
   draw_fit_view(doc, {vw / 2 / zoom - (b->x + b->w / 2), vh / 2 / zoom - (b->y + b->h / 2)}, zoom);
 }
 

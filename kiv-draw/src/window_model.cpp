@@ -12,9 +12,6 @@ namespace kiv::draw {
 
 namespace {
 
-constexpr float kWheelZoomMin = 0.05f;
-constexpr float kWheelZoomMax = 8;
-
 std::optional<std::vector<std::uint8_t>> read_whole(const std::filesystem::path& path) {
   auto text = read_regular_file(path);
   if (!text) return std::nullopt;
@@ -107,37 +104,14 @@ float zoom_out_minimum(const DrawDoc& doc) {
 }
 
 bool zoom_out_enabled(const DrawDoc& doc) {
-  return doc.zoom > zoom_out_minimum(doc);
+  return doc.view.zoom > zoom_out_minimum(doc);
 }
 bool zoom_in_enabled(const DrawDoc& doc) {
-  return doc.zoom < 4;
+  return doc.view.zoom < 4;
 }
 
 std::string zoom_percent_text(float zoom) {
   return std::to_string(std::lround(zoom * 100)) + "%";
-}
-
-void zoom_about(DrawDoc& doc, Vec2 p, float zoom) {
-  const float z = doc.zoom;
-  doc.manual_zoom = true;
-  draw_fit_view(doc, {p.x / zoom - (p.x / z - doc.pan.x), p.y / zoom - (p.y / z - doc.pan.y)},
-                zoom);
-}
-
-void wheel_input(DrawDoc& doc, Vec2 pointer, float dx, float dy, bool zoom_modifier) {
-  if (zoom_modifier) {
-    if (!(doc.zoom > 0)) return;
-    const float zoom = std::clamp(doc.zoom * std::exp(0.012f * dy), kWheelZoomMin, kWheelZoomMax);
-    zoom_about(doc, pointer, zoom);
-    return;
-  }
-  doc.manual_zoom = true;
-  draw_fit_view(doc, {doc.pan.x + dx / doc.zoom, doc.pan.y + dy / doc.zoom}, doc.zoom);
-}
-
-void pinch_input(DrawDoc& doc, Vec2 anchor, float delta) {
-  if (!(doc.zoom > 0)) return;
-  zoom_about(doc, anchor, std::clamp(doc.zoom * (1 + delta), kWheelZoomMin, kWheelZoomMax));
 }
 
 oskel::CursorValue canvas_cursor(const DrawDoc& doc) {
@@ -147,7 +121,7 @@ oskel::CursorValue canvas_cursor(const DrawDoc& doc) {
   if (doc.gesture && std::holds_alternative<gesture::Pan>(*doc.gesture)) {
     return oskel::CursorKind::Grabbing;
   }
-  if (doc.space_held || doc.tool == DrawTool::hand) return oskel::CursorKind::Grab;
+  if (doc.view.space_pan || doc.tool == DrawTool::hand) return oskel::CursorKind::Grab;
   if (doc.hover) return *doc.hover;
   switch (doc.tool) {
     case DrawTool::select:
@@ -158,13 +132,6 @@ oskel::CursorValue canvas_cursor(const DrawDoc& doc) {
     default:
       return oskel::CursorKind::Crosshair;
   }
-}
-
-bool key_released(DrawDoc& doc, const std::string& text) {
-  if (text != " " || !doc.space_held) return false;
-  doc.space_held = false;
-  doc.revision += 1;
-  return true;
 }
 
 }  // namespace kiv::draw

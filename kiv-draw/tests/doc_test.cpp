@@ -29,7 +29,7 @@ TEST(DrawDoc, NewDocumentsStartWithThePenAndTheirInk) {
     EXPECT_EQ(doc.tool, DrawTool::pen);
     EXPECT_EQ(doc.revision, 1u);
     EXPECT_EQ(doc.last_id, 0u);
-    EXPECT_EQ(doc.zoom, 1);
+    EXPECT_EQ(doc.view.zoom, 1);
     EXPECT_EQ(doc.scale_factor, 2);
     EXPECT_EQ(doc.pending_action, DrawKeyOutcome::none);
     EXPECT_FALSE(doc.underlay);

@@ -99,7 +99,7 @@ TEST(DrawGeometry, HitTestFindsOutlinesAndTopItems) {
   for (const Case& c : cases) {
     EXPECT_EQ(doc_hit_test(doc, c.at), c.hit) << c.at.x << "," << c.at.y;
   }
-  doc.zoom = 2;  // tolerance halves in document units
+  doc.view.zoom = 2;  // tolerance halves in document units
   EXPECT_EQ(doc_hit_test(doc, {613.8f, 600}), std::nullopt);
   EXPECT_EQ(doc_hit_test(doc, {609.8f, 600}), 5u);
 }

@@ -81,7 +81,7 @@ TEST(DrawKeys, ToolLettersAndOtherTypedKeys) {
   }
   DrawDoc doc = draw_new_doc(false);
   draw_key_input(doc, typed(" "));
-  EXPECT_TRUE(doc.space_held);
+  EXPECT_TRUE(doc.view.space_pan);
   draw_key_input(doc, typed("3"));
   EXPECT_EQ(doc.size, InkSize::large);
 }

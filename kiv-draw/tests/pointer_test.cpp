@@ -262,12 +262,12 @@ TEST(DrawPointer, HoverCursorsOverHandlesAndSelectedItems) {
 
 TEST(DrawPointer, PanningMovesTheView) {
   DrawDoc doc = with_tool(DrawTool::pen);
-  doc.zoom = 2;
+  doc.view.zoom = 2;
   drag(doc, {{10, 10}, {30, 50}});  // Space is not held: this draws
-  doc.space_held = true;
+  doc.view.space_pan = true;
   drag(doc, {{10, 10}, {30, 50}});
-  EXPECT_EQ(doc.pan, (Vec2{10, 20}));
-  EXPECT_TRUE(doc.manual_zoom);
+  EXPECT_EQ(doc.view.pan, (oskel::Point{10, 20}));
+  EXPECT_TRUE(doc.view.view_adjusted);
   EXPECT_EQ(doc.items.size(), 1u);
 }
 

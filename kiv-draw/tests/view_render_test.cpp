@@ -113,8 +113,8 @@ TEST(DrawView, AnnotatedImageClipsItemsAtItsEdge) {
   set_image_underlay(doc, std::move(image));
   set_view_size(doc, 400, 300);
   ASSERT_EQ(doc.underlay->placement, (Rect{0, 0, 200, 100}));
-  EXPECT_EQ(doc.zoom, 1);
-  EXPECT_EQ(doc.pan, (Vec2{100, 100}));
+  EXPECT_EQ(doc.view.zoom, 1);
+  EXPECT_EQ(doc.view.pan, (oskel::Point{100, 100}));
   DrawItem stroke = item(1, testing::straight_pen(150, 50, 260, 50, 20));
   stroke.size = InkSize::large;
   stroke.color = InkColor::red;

@@ -4,6 +4,7 @@
 
 #include "draw_fixtures.h"
 #include "kiv-draw/view.h"
+#include "oskel/canvas_input.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace kiv::draw {
@@ -96,9 +97,9 @@ TEST(DrawWindowModel, ZoomBarLimits) {
   DrawDoc blank = draw_new_doc(false);
   set_view_size(blank, 800, 600);
   EXPECT_FLOAT_EQ(zoom_out_minimum(blank), 0.251f);
-  blank.zoom = 0.251f;
+  blank.view.zoom = 0.251f;
   EXPECT_FALSE(zoom_out_enabled(blank));
-  blank.zoom = 4;
+  blank.view.zoom = 4;
   EXPECT_FALSE(zoom_in_enabled(blank));
   EXPECT_EQ(zoom_percent_text(0.6722f), "67%");
 
@@ -111,25 +112,40 @@ TEST(DrawWindowModel, ZoomBarLimits) {
   EXPECT_FLOAT_EQ(zoom_out_minimum(shot), 1.001f);
 }
 
+// The window's wheel and pinch: the framework's canvas steps, kept in view by
+// the drawing's own fit.
 TEST(DrawWindowModel, WheelZoomGoesBeyondTheButtons) {
   DrawDoc doc = draw_new_doc(false);
   set_view_size(doc, 800, 600);
-  for (int i = 0; i < 100; ++i) wheel_input(doc, {100, 100}, 0, -100, true);
-  EXPECT_FLOAT_EQ(doc.zoom, 0.05f);
-  for (int i = 0; i < 100; ++i) wheel_input(doc, {100, 100}, 0, 100, true);
-  EXPECT_FLOAT_EQ(doc.zoom, 8);
+  const oskel::CanvasFit fit = [&doc](oskel::CanvasView&, oskel::Point pan, float zoom) {
+    draw_fit_view(doc, {pan.x, pan.y}, zoom);
+  };
+  const auto wheel_input = [&](Vec2 pointer, float dx, float dy, bool zoom_modifier) {
+    oskel::CanvasScroll scroll{dx, dy, {pointer.x, pointer.y}};
+    scroll.modifiers[1] = zoom_modifier ? 1 : 0;
+    oskel::canvas_scroll(doc.view, scroll, fit);
+  };
+  const auto pinch_input = [&](Vec2 anchor, float delta) {
+    oskel::canvas_pinch(doc.view, {delta, {anchor.x, anchor.y}, oskel::GesturePhase::changed}, fit);
+  };
+  const std::uint64_t revision = doc.revision;
+  for (int i = 0; i < 100; ++i) wheel_input({100, 100}, 0, -100, true);
+  EXPECT_FLOAT_EQ(doc.view.zoom, 0.05f);
+  EXPECT_EQ(doc.revision, revision + 100);  // every step went through the fit
+  for (int i = 0; i < 100; ++i) wheel_input({100, 100}, 0, 100, true);
+  EXPECT_FLOAT_EQ(doc.view.zoom, 8);
   zoom_by(doc, kZoomOutFactor);  // the buttons bring it back in one step
-  EXPECT_FLOAT_EQ(doc.zoom, 4);
+  EXPECT_FLOAT_EQ(doc.view.zoom, 4);
   // The document point under the pointer stays put.
-  const Vec2 before{100 / doc.zoom - doc.pan.x, 100 / doc.zoom - doc.pan.y};
-  pinch_input(doc, {100, 100}, -0.5f);
-  EXPECT_FLOAT_EQ(doc.zoom, 2);
-  EXPECT_NEAR(100 / doc.zoom - doc.pan.x, before.x, 1e-3);
-  const Vec2 pan = doc.pan;
-  wheel_input(doc, {0, 0}, 10, 20, false);
-  EXPECT_NEAR(doc.pan.x, pan.x + 5, 1e-4);
-  EXPECT_NEAR(doc.pan.y, pan.y + 10, 1e-4);
-  EXPECT_TRUE(doc.manual_zoom);
+  const Vec2 before{100 / doc.view.zoom - doc.view.pan.x, 100 / doc.view.zoom - doc.view.pan.y};
+  pinch_input({100, 100}, -0.5f);
+  EXPECT_FLOAT_EQ(doc.view.zoom, 2);
+  EXPECT_NEAR(100 / doc.view.zoom - doc.view.pan.x, before.x, 1e-3);
+  const oskel::Point pan = doc.view.pan;
+  wheel_input({0, 0}, 10, 20, false);
+  EXPECT_NEAR(doc.view.pan.x, pan.x + 5, 1e-4);
+  EXPECT_NEAR(doc.view.pan.y, pan.y + 10, 1e-4);
+  EXPECT_TRUE(doc.view.view_adjusted);
 }
 
 TEST(DrawWindowModel, CanvasCursorFollowsGestureSpaceToolAndHover) {
@@ -141,15 +157,15 @@ TEST(DrawWindowModel, CanvasCursorFollowsGestureSpaceToolAndHover) {
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Default);
   doc.hover = oskel::CursorValue(oskel::CursorKind::Move);
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Move);
-  doc.space_held = true;
+  doc.view.space_pan = true;
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Grab);
   doc.gesture = gesture::Pan{};
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Grabbing);
-  EXPECT_FALSE(key_released(doc, "a"));
-  EXPECT_TRUE(doc.space_held);
-  EXPECT_TRUE(key_released(doc, " "));
-  EXPECT_FALSE(doc.space_held);
-  EXPECT_FALSE(key_released(doc, " "));
+  EXPECT_FALSE(oskel::canvas_space_release(doc.view, "a"));
+  EXPECT_TRUE(doc.view.space_pan);
+  EXPECT_TRUE(oskel::canvas_space_release(doc.view, " "));
+  EXPECT_FALSE(doc.view.space_pan);
+  EXPECT_FALSE(oskel::canvas_space_release(doc.view, " "));
 }
 
 }  // namespace

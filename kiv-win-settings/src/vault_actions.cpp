@@ -62,9 +62,9 @@ void vault_folder_chosen(SettingsWindowState& state, const oskel::FileDialogResu
                                         oskel::edit_model_from_str(state.settings.vault_path));
     return;
   }
-  if (result.outcome != oskel::FileDialogOutcome::chosen) return;
+  if (result.outcome != oskel::FileDialogOutcome::chosen || result.paths.empty()) return;
   state.folder_chooser_error.reset();
-  std::string path = decode_utf8_lossy(result.path);
+  std::string path = decode_utf8_lossy(result.paths.front());
   if (path.empty() || path == state.settings.vault_path) return;
   core::Settings edited = state.settings;
   edited.vault_path = std::move(path);

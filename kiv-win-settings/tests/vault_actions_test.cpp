@@ -74,11 +74,11 @@ TEST(VaultCopy, CommandsAndTheToolConfigurationGoToTheClipboardWithAMarker) {
 TEST(VaultFolder, OnlyAnotherChosenFolderBecomesTheVault) {
   auto sent = std::make_shared<Sent>();
   SettingsWindowState state = state_with(sent);
-  vault_folder_chosen(state, {oskel::FileDialogOutcome::cancelled, "/elsewhere", ""});
-  vault_folder_chosen(state, {oskel::FileDialogOutcome::failed, "", "no portal"});
-  vault_folder_chosen(state, {oskel::FileDialogOutcome::chosen, "/home/ada/Kiv", ""});
+  vault_folder_chosen(state, {oskel::FileDialogOutcome::cancelled, {"/elsewhere"}, ""});
+  vault_folder_chosen(state, {oskel::FileDialogOutcome::failed, {}, "no portal"});
+  vault_folder_chosen(state, {oskel::FileDialogOutcome::chosen, {"/home/ada/Kiv"}, ""});
   EXPECT_TRUE(sent->messages.empty());
-  vault_folder_chosen(state, {oskel::FileDialogOutcome::chosen, "/home/ada/Notes\xff", ""});
+  vault_folder_chosen(state, {oskel::FileDialogOutcome::chosen, {"/home/ada/Notes\xff"}, ""});
   ASSERT_EQ(sent->messages.size(), 1u);
   EXPECT_EQ(sent->messages[0].vault_path, "/home/ada/Notes\xef\xbf\xbd");
 
@@ -97,7 +97,7 @@ TEST(VaultFolder, WithoutAFolderChooserATypedAbsolutePathBecomesTheVault) {
   testkit::ScopedEnv env("HOME", "/home/ada");
   auto sent = std::make_shared<Sent>();
   SettingsWindowState state = state_with(sent);
-  vault_folder_chosen(state, {oskel::FileDialogOutcome::failed, "", "no file dialog portal"});
+  vault_folder_chosen(state, {oskel::FileDialogOutcome::failed, {}, "no file dialog portal"});
   ASSERT_EQ(state.folder_chooser_error, "no file dialog portal");
   ASSERT_TRUE(state.field_models.contains(kVaultPathField));
   EXPECT_EQ(state.field_models.at(std::string(kVaultPathField)).text, "/home/ada/Kiv");

@@ -74,10 +74,13 @@ void on_vault_folder_chosen(OnboardState& state, const oskel::FileDialogResult& 
     state.vault_path_entry = oskel::edit_model_from_str(vault_path_text(state.settings));
     return;
   }
-  if (result.outcome != oskel::FileDialogOutcome::chosen || result.path.empty()) return;
+  if (result.outcome != oskel::FileDialogOutcome::chosen || result.paths.empty() ||
+      result.paths.front().empty())
+    return;
   state.folder_chooser_error.reset();
-  if (result.path == state.settings.vault_path) return;
-  state.settings.vault_path = result.path;
+  const std::string& path = result.paths.front();
+  if (path == state.settings.vault_path) return;
+  state.settings.vault_path = path;
   commit_settings(state);
 }
 

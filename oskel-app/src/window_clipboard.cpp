@@ -37,7 +37,7 @@ ClipboardContents service_contents(ClipboardContent content) {
 ReadFlavour paste_flavour(const WindowRuntimeCore& runtime,
                           const std::optional<std::string>& path) {
   if (!path) return ReadFlavour::Everything;
-  const std::optional<uint32_t> node = node_by_key(runtime.tree.nodes, *path);
+  const std::optional<uint32_t> node = node_by_key(runtime, *path);
   if (!node) return ReadFlavour::Everything;
   const auto& binding = runtime.tree.nodes[*node].edit_binding;
   if (!binding) return ReadFlavour::Everything;

@@ -1036,7 +1036,7 @@ void WindowHost::draw(win::EventLoop& loop) {
 
   if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
   update_appearance();
-  if (m_interactions) m_interactions->frame_started();
+  if (m_interactions) m_interactions->frame_started(m_runtime->runtime_core());
   const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
   const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
   if (WindowRuntimeCore* core = m_runtime->runtime_core();

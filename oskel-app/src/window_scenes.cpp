@@ -1,4 +1,4 @@
-#include "base/debug_quote.h"
+#include "oskel-runtime/window_scenes.h"
 #include "oskel-app/window_spec.h"
 
 namespace oskel {
@@ -11,13 +11,10 @@ kiv::Result<void> apply_start_scene(const std::vector<WindowScene>& scenes, Wind
     scene.apply(runtime);
     return {};
   }
-  std::string list;
-  for (const WindowScene& scene : scenes) {
-    if (!list.empty()) list += ", ";
-    list += scene.name;
-  }
-  return kiv::fail(kiv::ErrorKind::invalid_input,
-                   "no scene " + kiv::debug_quoted(*name) + "; scenes: " + list);
+  std::vector<std::string_view> names;
+  names.reserve(scenes.size());
+  for (const WindowScene& scene : scenes) names.push_back(scene.name);
+  return kiv::fail(kiv::ErrorKind::invalid_input, missing_scene_message(names, *name));
 }
 
 kiv::Result<std::unique_ptr<WindowFrames>> init_window_frames(

@@ -44,9 +44,12 @@ void ask_for_a_file(WindowAppHandle& app, std::shared_ptr<test::LineLog> log) {
     call.request.title = "Open a note";
     call.request.kind = FileDialogKind::open;
     call.callback = [card, log](const FileDialogResult& result, WindowRequests&) {
-      log->add(std::string(outcome_word(result.outcome)) + " " +
-               (result.outcome == FileDialogOutcome::failed ? result.error : result.path));
-      if (result.outcome == FileDialogOutcome::chosen) card->state().title = result.path;
+      std::string line = outcome_word(result.outcome);
+      if (result.outcome == FileDialogOutcome::failed) line += " " + result.error;
+      for (const std::string& path : result.paths) line += " " + path;
+      log->add(line);
+      if (result.outcome == FileDialogOutcome::chosen && !result.paths.empty())
+        card->state().title = result.paths.front();
     };
     requests.file_dialogs.push_back(std::make_shared<std::optional<FileDialogCall>>(call));
     return true;

@@ -83,41 +83,44 @@ std::optional<GateFinding> burst(const CheckContext& ctx, std::uint64_t index,
   return std::nullopt;
 }
 
+// A kept finding's element and frame: within two seconds it absorbs the
+// bursts inside its parent's subtree.
+struct KeptKick {
+  std::uint64_t node = 0, frame = 0;
+};
+
 }  // namespace
 
 void check_kicks(const CheckContext& ctx, std::vector<GateFinding>& findings) {
-  struct Candidate {
-    std::uint64_t node, depth;
-    GateFinding finding;
-  };
-  std::vector<Candidate> candidates;
+  std::vector<CheckCandidate> candidates;
+  std::vector<std::uint64_t> depth(ctx.rec.nodes.size(), 0);
   for (std::uint64_t n = 0; n < ctx.rec.nodes.size(); ++n) {
     if (ctx.looping.contains(n)) continue;
     for (int axis = 0; axis < 2; ++axis) {
       auto found = burst(ctx, n, kick_frames(ctx, ctx.rec.nodes[n], axis), axis);
       if (!found) continue;
-      candidates.push_back({n, node_chain(ctx.rec, n).size(), std::move(*found)});
+      depth[n] = node_chain(ctx.rec, n).size();
+      candidates.push_back({n, std::move(*found)});
       break;
     }
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-    if (a.depth != b.depth) return a.depth < b.depth;
+  std::stable_sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+    if (depth[a.node] != depth[b.node]) return depth[a.node] < depth[b.node];
     return a.finding.frame < b.finding.frame;
   });
   const std::uint64_t two_seconds = frames_truncated(2.0, ctx.rec.fps);
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
-  for (Candidate& c : candidates) {
+  std::vector<KeptKick> kept;
+  for (CheckCandidate& c : candidates) {
     const std::vector<std::uint64_t> chain = node_chain(ctx.rec, c.node);
     auto in_chain = [&](std::uint64_t n) {
       return std::find(chain.begin(), chain.end(), n) != chain.end();
     };
     const std::uint64_t f = c.finding.frame;
-    const bool absorbed = std::any_of(kept.begin(), kept.end(), [&](const auto& kick) {
-      const auto [k, g] = kick;
-      const std::uint64_t apart = g > f ? g - f : f - g;
+    const bool absorbed = std::any_of(kept.begin(), kept.end(), [&](const KeptKick& kick) {
+      const std::uint64_t apart = kick.frame > f ? kick.frame - f : f - kick.frame;
       if (apart > two_seconds) return false;
-      const auto& parent = ctx.rec.nodes[k].parent;
-      return in_chain(k) || (parent && in_chain(*parent));
+      const auto& parent = ctx.rec.nodes[kick.node].parent;
+      return in_chain(kick.node) || (parent && in_chain(*parent));
     });
     if (absorbed) continue;
     kept.push_back({c.node, f});

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "gate_fixture.h"
 #include "oskel-gate/checks.h"
@@ -196,6 +198,99 @@ TEST(SettleKinds, ASkippedLoopPhaseIsLoopJump) {
   const auto findings = motion_gate_check_all(rec);
   ASSERT_THAT(kinds_at(findings), ElementsAre("loop-jump@30"));
   EXPECT_EQ(findings[0].message, "phase stepped 0.100 where it steps 0.020 a frame");
+}
+
+// Whether the looping pre-pass takes a parent in: its child drifts to the
+// end of the run, which only a looping parent silences.
+std::vector<std::string> child_findings_under(
+    const std::function<void(GateRecording&, std::uint64_t parent)>& parent_motion) {
+  GateRecording rec = recording(120);
+  const std::uint64_t parent = add_node(rec, "root/spinner");
+  parent_motion(rec, parent);
+  const std::uint64_t child = add_node(rec, "root/spinner/label", parent);
+  for (std::uint64_t f = 0; f < 120; ++f)
+    add_sample(rec, child, f, {0, 100 + 0.1f * static_cast<float>(f), 40, 20});
+  std::vector<std::string> out;
+  for (const GateFinding& f : motion_gate_check_all(rec))
+    if (f.path == "spinner/label")
+      out.push_back(std::string(f.kind) + "@" + std::to_string(f.frame));
+  return out;
+}
+
+TEST(LoopPrePass, PhasesAndBusyMotionMakeASubtreeLoop) {
+  constexpr Rect4 kDot{10, 10, 20, 20};
+  const auto phases = [&](std::vector<float> values, std::uint64_t frames = 120) {
+    return [=](GateRecording& rec, std::uint64_t n) {
+      for (std::uint64_t f = 0; f < frames; ++f)
+        add_sample(rec, n, f, kDot).loop_phase =
+            f < values.size() ? values[f] : std::numeric_limits<float>::quiet_NaN();
+    };
+  };
+  const auto rising = [](float from, float step, std::size_t count) {
+    std::vector<float> v;
+    for (std::size_t i = 0; i < count; ++i) v.push_back(from + step * static_cast<float>(i));
+    return v;
+  };
+  std::vector<float> wrapped = rising(0, 0.1f, 10);
+  wrapped.insert(wrapped.end(), {0.0f, 0.1f});
+  std::vector<float> finished = wrapped;
+  for (float v : rising(0.2f, 0.1f, 9)) finished.push_back(std::min(v, 1.0f));
+  finished.push_back(1.0f);
+  // x swings 0, 10, 0, 10 ... in every sampled frame.
+  const auto swinging = [&](std::uint64_t samples, std::vector<GateMark> marks = {}) {
+    return [=](GateRecording& rec, std::uint64_t n) {
+      for (std::uint64_t f = 0; f < samples; ++f)
+        add_sample(rec, n, f, {f % 2 ? 10.0f : 0.0f, 10, 20, 20});
+      rec.marks = marks;
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(GateRecording&, std::uint64_t)> parent;
+    bool loops;
+  };
+  const Case cases[] = {
+      {"a phase that falls back from 0.9 to 0", phases(wrapped), true},
+      {"a phase that ends resting at 1 twice", phases(finished), false},
+      {"a phase still rising in the last frame", phases(rising(0, 0.004f, 120)), true},
+      {"a phase that rose and stopped being reported", phases(rising(0, 0.004f, 50)), false},
+      {"60 samples swinging every frame", swinging(60), true},
+      {"59 samples swinging every frame", swinging(59), false},
+      {"swings that scripted input explains", swinging(60, {{0, "script"}, {30, "script"}}), false},
+  };
+  for (const Case& c : cases) {
+    const auto findings = child_findings_under(c.parent);
+    if (c.loops)
+      EXPECT_THAT(findings, IsEmpty()) << c.name;
+    else
+      EXPECT_THAT(findings, ::testing::Contains("never-settles@90")) << c.name;
+  }
+}
+
+TEST(LoopPrePass, ChildrenThatKeepTheirParentBusyLoopTogether) {
+  // One child swings for 40 frames, its sibling drifts from then on: the
+  // parent has a child moving in nearly every frame.
+  for (const bool swings : {true, false}) {
+    GateRecording rec = recording(120);
+    const std::uint64_t parent = resting_node(rec, "root/strip", 0, 120, {0, 0, 400, 100});
+    const std::uint64_t a = add_node(rec, "root/strip/a", parent);
+    const std::uint64_t b = add_node(rec, "root/strip/b", parent);
+    for (std::uint64_t f = 0; f < 40; ++f) {
+      const float x = swings ? (f % 2 ? 10.0f : 0.0f) : 0.5f * static_cast<float>(f);
+      add_sample(rec, a, f, {x, 10, 20, 20});
+    }
+    for (std::uint64_t f = 0; f < 120; ++f) {
+      const float x = f < 40 ? 100 : 100 + 0.1f * static_cast<float>(f - 40);
+      add_sample(rec, b, f, {x, 10, 20, 20});
+    }
+    std::vector<std::string> of_b;
+    for (const GateFinding& f : motion_gate_check_all(rec))
+      if (f.path == "strip/b") of_b.push_back(std::string(f.kind) + "@" + std::to_string(f.frame));
+    if (swings)
+      EXPECT_THAT(of_b, IsEmpty());
+    else
+      EXPECT_THAT(of_b, ::testing::Contains("never-settles@90"));
+  }
 }
 
 TEST(SettleKinds, AScrollThatRerunsTheViewOftenIsScrollCommit) {

@@ -123,7 +123,7 @@ FileDialogResult file_dialog_path(std::string_view uri) {
       path += encoded[i];
     }
   }
-  return {FileDialogOutcome::chosen, std::move(path), {}};
+  return {FileDialogOutcome::chosen, {std::move(path)}, {}};
 }
 
 FileDialogResult file_dialog_outcome(std::uint32_t code,
@@ -136,7 +136,13 @@ FileDialogResult file_dialog_outcome(std::uint32_t code,
     return failed("file dialog portal response " + std::to_string(code));
   const std::vector<std::string> uris = response_uris(results);
   if (uris.empty()) return {};
-  return file_dialog_path(uris.front());
+  FileDialogResult chosen{FileDialogOutcome::chosen, {}, {}};
+  for (const std::string& uri : uris) {
+    FileDialogResult one = file_dialog_path(uri);
+    if (one.outcome != FileDialogOutcome::chosen) return one;
+    chosen.paths.push_back(std::move(one.paths.front()));
+  }
+  return chosen;
 }
 
 kiv::json::Json file_dialog_request_json(const FileDialogRequest& request) {

@@ -12,14 +12,15 @@ namespace oskel {
 namespace {}  // namespace
 
 void PrintTo(const FileDialogResult& r, std::ostream* out) {
-  *out << "{outcome " << int(r.outcome) << ", path \"" << r.path << "\", error \"" << r.error
-       << "\"}";
+  *out << "{outcome " << int(r.outcome) << ", paths";
+  for (const std::string& path : r.paths) *out << " \"" << path << "\"";
+  *out << ", error \"" << r.error << "\"}";
 }
 
 namespace {
 
-FileDialogResult chosen(std::string path) {
-  return {FileDialogOutcome::chosen, std::move(path), {}};
+FileDialogResult chosen(std::vector<std::string> paths) {
+  return {FileDialogOutcome::chosen, std::move(paths), {}};
 }
 FileDialogResult failed(std::string text) {
   return {FileDialogOutcome::failed, {}, std::move(text)};
@@ -69,11 +70,11 @@ TEST(FileDialog, FiltersAndOptions) {
 TEST(FileDialog, UrisToPaths) {
   const std::string non_local = "file dialog returned a non-local URI: ";
   const std::pair<const char*, FileDialogResult> cases[] = {
-      {"file:///home/a/My%20Notes.md", chosen("/home/a/My Notes.md")},
-      {"file://LOCALHOST/tmp/x", chosen("/tmp/x")},
-      {"file:///tmp/a%2", chosen("/tmp/a%2")},
-      {"file:///tmp/a?b#c", chosen("/tmp/a")},
-      {"file:///tmp/%ff", chosen("/tmp/\xff")},
+      {"file:///home/a/My%20Notes.md", chosen({"/home/a/My Notes.md"})},
+      {"file://LOCALHOST/tmp/x", chosen({"/tmp/x"})},
+      {"file:///tmp/a%2", chosen({"/tmp/a%2"})},
+      {"file:///tmp/a?b#c", chosen({"/tmp/a"})},
+      {"file:///tmp/%ff", chosen({"/tmp/\xff"})},
       {"file://server/share/x", failed(non_local + "file://server/share/x")},
       {"sftp://h/x", failed(non_local + "sftp://h/x")},
       {"FILE:///x", failed(non_local + "FILE:///x")},
@@ -86,7 +87,10 @@ TEST(FileDialog, Outcomes) {
   const auto uris = [](std::vector<std::string> list) {
     return Results{{"uris", sdbus::Variant(list)}};
   };
-  EXPECT_EQ(file_dialog_outcome(0, uris({"file:///a", "file:///b"})), chosen("/a"));
+  // A dialog that let the user pick several files answers with all of them.
+  EXPECT_EQ(file_dialog_outcome(0, uris({"file:///a", "file:///b%20c"})), chosen({"/a", "/b c"}));
+  EXPECT_EQ(file_dialog_outcome(0, uris({"file:///a", "sftp://h/b"})),
+            failed("file dialog returned a non-local URI: sftp://h/b"));
   EXPECT_EQ(file_dialog_outcome(0, {}), FileDialogResult{});
   EXPECT_EQ(file_dialog_outcome(0, uris({})), FileDialogResult{});
   EXPECT_EQ(
@@ -129,13 +133,13 @@ TEST_F(FileChooserBus, ChoosesAndSendsTheOptions) {
   test::FakeService portal("fake_file_chooser.py", "uri:file:///home/a/My%20Notes.md");
   FileDialogRequest folder{
       "Pick", {{"Images", {"png"}}}, "/home/a", std::nullopt, FileDialogKind::folder};
-  EXPECT_EQ(exchange(folder), chosen("/home/a/My Notes.md"));
+  EXPECT_EQ(exchange(folder), chosen({"/home/a/My Notes.md"}));
   EXPECT_EQ(portal.line(),
             "OpenFile x11:ff Pick current_folder=b'/home/a\\x00' directory=1 "
             "handle_token=oskel_file_dialog_0 modal=1");
   FileDialogRequest save{
       "Export", {{"", {"png", ".jpg"}}}, std::nullopt, "a.md", FileDialogKind::save};
-  EXPECT_EQ(exchange(save), chosen("/home/a/My Notes.md"));
+  EXPECT_EQ(exchange(save), chosen({"/home/a/My Notes.md"}));
   EXPECT_EQ(
       portal.line(),
       "SaveFile x11:ff Export current_name=a.md filters=[(*.png, *.jpg,[(0,*.png),(0,*.jpg)])] "
@@ -146,7 +150,7 @@ TEST_F(FileChooserBus, AnswersAndFailures) {
   const FileDialogRequest open{"Open", {}, std::nullopt, std::nullopt, FileDialogKind::open};
   {
     test::FakeService portal("fake_file_chooser.py", "other-handle");
-    EXPECT_EQ(exchange(open), chosen("/x"));  // heard on the handle it returned
+    EXPECT_EQ(exchange(open), chosen({"/x"}));  // heard on the handle it returned
   }
   {
     test::FakeService portal("fake_file_chooser.py", "code:7");
@@ -217,7 +221,7 @@ TEST_F(FileChooserBus, OperationHandsOverOnce) {
     lock.unlock();
     result = operation.poll(waker);
   }
-  EXPECT_EQ(*result, chosen("/tmp/x"));
+  EXPECT_EQ(*result, chosen({"/tmp/x"}));
   EXPECT_TRUE(portal.line().starts_with("OpenFile x11:ff Open"));
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view kSideKey = "playground-side";
 constexpr std::string_view kFilterKey = "playground-filter";
+constexpr std::string_view kSlotPrefix = "playground-slot-";
 
 // Whether the node or one of its ancestors has a key `matches` accepts.
 template <class Match>
@@ -40,10 +41,10 @@ void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& run
   const std::optional<std::string>& focused = runtime.focus.focused_path;
   if (focused == state.last_focused) return;
   state.last_focused = focused;
-  const auto index = focused ? node_by_key(runtime.tree.nodes, *focused) : std::nullopt;
+  const auto index = focused ? node_by_key(runtime, *focused) : std::nullopt;
   state.controls_slot_focused =
       index && within(runtime.tree.nodes, *index,
-                      [](std::string_view key) { return key.starts_with("playground-slot-"); });
+                      [](std::string_view key) { return key.starts_with(kSlotPrefix); });
   if (!index) return;
   state.focus = within(runtime.tree.nodes, *index, is_side_key)    ? FocusRegion::side
                 : within(runtime.tree.nodes, *index, is_stage_key) ? FocusRegion::stage
@@ -139,10 +140,35 @@ std::optional<bool> filter_key(PlaygroundState& state, WindowRuntimeCore& runtim
   return true;
 }
 
+// A key in the focused slot of the story's own controls, when the keyboard
+// came there by keys: Escape and Tab leave the slot for neither region; the
+// controls had their say before, so what they left of Left stays here (it
+// would leave the side column), and any other key goes on to the side
+// column's commands. Nullopt: not in a slot.
+std::optional<bool> slot_key(PlaygroundState& state, WindowRuntimeCore& runtime,
+                             const KeyInput& key) {
+  if (!runtime.focus.focused_path || runtime.focus.pointer_focus) return std::nullopt;
+  const auto index = node_by_key(runtime, *runtime.focus.focused_path);
+  if (!index) return std::nullopt;
+  const auto& own = runtime.tree.nodes[*index].key;
+  if (!own || !own->starts_with(kSlotPrefix)) return std::nullopt;
+  switch (key.value.kind) {
+    case KeyKind::escape:
+    case KeyKind::tab:
+      focus_element(runtime, std::nullopt, true);
+      sync_attached_view_key(state, runtime, FocusRegion::browser);
+      return true;
+    case KeyKind::left:
+      return true;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, const KeyInput& key,
-                          bool repeat) {
+                          bool repeat, WindowRequests& requests) {
   using Kind = PlaygroundKeyResult::Kind;
   playground_track_focus(state, runtime);
   if (!state.open) return false;
@@ -150,6 +176,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
     const std::optional<bool> taken = filter_key(state, runtime, *field, key);
     return taken.value_or(false);
   }
+  if (const auto taken = slot_key(state, runtime, key)) return *taken;
   PlaygroundKeyState keys = playground_key_state(state);
   // A key the stage's story typed reads the keyboard as being in the stage.
   if (runtime.tooling.stage_key_in_flight) keys.zone = FocusRegion::stage;
@@ -159,8 +186,9 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
     sync_attached_view_key(state, runtime, region);
     return true;
   };
+  // Focus the keys move shows its ring.
   const auto focus = [&](const std::string& path) {
-    focus_element(runtime, path);
+    focus_element(runtime, path, true);
     runtime.tree.dirty = 1;
   };
   switch (result.kind) {
@@ -195,7 +223,9 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
       const std::ptrdiff_t next = at == side.end()
                                       ? (result.step < 0 ? n - 1 : 0)
                                       : ((at - side.begin() + result.step) % n + n) % n;
-      focus(side[static_cast<std::size_t>(next)]);
+      const std::string& target = side[static_cast<std::size_t>(next)];
+      focus(target);
+      requests.reveals.push_back(RevealRequest{target, std::nullopt, false, false});
       state.last_focused = runtime.focus.focused_path;
       return true;
     }

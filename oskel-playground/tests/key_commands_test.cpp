@@ -7,6 +7,9 @@
 
 #include "oskel-playground/playground_keys.h"
 #include "oskel-playground/tree_rows.h"
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel/constructors.h"
 
 namespace oskel {
 namespace {
@@ -92,6 +95,75 @@ TEST(PlaygroundKeys, GatesAndTheSideColumn) {
     s.variant_count = c.variants;
     EXPECT_EQ(playground_key_commands(s, c.key), c.result)
         << static_cast<int>(c.key.value.kind) << " " << c.key.value.text.reveal();
+  }
+}
+
+// Up and Down in the side column move focus with its ring showing, and ask
+// for the newly focused control to be brought into view.
+TEST(PlaygroundKeys, SteppingThroughTheSideColumnShowsAndRevealsTheFocus) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  WindowRequests commit_requests;
+  auto view = [](Cx&) {
+    Element side = Element().key("playground-side").column();
+    for (const char* k : {"first", "second"})
+      side = std::move(side).child(Element().key(k).size(40, 20).focusable());
+    return Element().key("root").child(std::move(side));
+  };
+  run_commit(runtime, view, commit_requests);
+  std::string first, second;
+  for (const RetainedNode& n : runtime.tree.nodes) {
+    if (n.key == "first") first = n.path;
+    if (n.key == "second") second = n.path;
+  }
+  ASSERT_EQ(playground_side_focus_keys(runtime), (std::vector<std::string>{first, second}));
+  PlaygroundState state;
+  focus_element(runtime, first, false);
+  state.focus = FocusRegion::side;
+  state.last_focused = runtime.focus.focused_path;
+  WindowRequests requests;
+  EXPECT_TRUE(offer_playground_key(state, runtime, named(KeyKind::down), false, requests));
+  EXPECT_EQ(runtime.focus.focused_path, second);
+  EXPECT_TRUE(runtime.focus.focus_visible);
+  ASSERT_EQ(requests.reveals.size(), 1u);
+  EXPECT_EQ(requests.reveals[0].key, second);
+}
+
+// The focused slot of a story's controls: Escape and Tab leave it for
+// neither region, Left stays in it; in a slot the pointer focused, Left is
+// the side column's and leaves it.
+TEST(PlaygroundKeys, AFocusedControlsSlotKeepsLeftAndLetsEscapeAndTabLeave) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  WindowRequests commit_requests;
+  auto view = [](Cx&) {
+    Element side = Element().key("playground-side").column();
+    side = std::move(side).child(Element().key("playground-slot-0").size(40, 20).focusable());
+    return Element().key("root").child(std::move(side));
+  };
+  run_commit(runtime, view, commit_requests);
+  const std::string slot = runtime.tree.nodes.back().path;
+  struct Case {
+    KeyInput key;
+    bool pointer_focus;
+    bool taken;
+    bool focus_kept;
+  } cases[] = {
+      {named(KeyKind::escape), false, true, false},      {named(KeyKind::tab), false, true, false},
+      {named(KeyKind::tab, kShift), false, true, false}, {named(KeyKind::left), false, true, true},
+      {named(KeyKind::left), true, true, false},  // the side column's Left leaves it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key.value.kind));
+    PlaygroundState state;
+    focus_element(runtime, slot, false);
+    runtime.focus.pointer_focus = c.pointer_focus;
+    state.focus = FocusRegion::side;
+    state.last_focused = runtime.focus.focused_path;
+    WindowRequests requests;
+    EXPECT_EQ(offer_playground_key(state, runtime, c.key, false, requests), c.taken);
+    EXPECT_EQ(runtime.focus.focused_path.has_value(), c.focus_kept);
+    if (!c.focus_kept) {
+      EXPECT_EQ(state.focus, FocusRegion::browser);
+    }
   }
 }
 

@@ -26,7 +26,7 @@ FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& optio
   return flags;
 }
 
-void FrameOutputs::write(ReadbackFrame frame) {
+void FrameOutputs::write_frame_outputs(ReadbackFrame frame) {
   const FrameOutputFlags flags = frame.flags;
   if (marks) draw_traffic_lights(frame.pixels, width, height, *marks, scale);
   if (flags.dump && options.strip) {
@@ -54,8 +54,8 @@ void FrameOutputs::write(ReadbackFrame frame) {
   }
 }
 
-void FrameOutputs::write(std::vector<ReadbackFrame> frames) {
-  for (ReadbackFrame& frame : frames) write(std::move(frame));
+void FrameOutputs::write_frame_outputs(std::vector<ReadbackFrame> frames) {
+  for (ReadbackFrame& frame : frames) write_frame_outputs(std::move(frame));
 }
 
 void FrameOutputs::submit(const std::filesystem::path& path,

@@ -282,7 +282,7 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   };
   steps.update = [&](std::uint64_t i, double t) {
     if (gate) gate->before_frame(t);
-    interactions.frame_started();
+    interactions.frame_started(runtime.runtime_core());
     replay.apply_due(t, runtime);
     run_closures();
     follow_resizes(t);

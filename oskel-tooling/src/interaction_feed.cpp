@@ -19,16 +19,28 @@ MonoInstant instant_of(InputTime time) {
 InteractionFeed::InteractionFeed(std::string route, ExportSink send)
     : m_route(std::move(route)), m_send(std::move(send)) {}
 
-void InteractionFeed::frame_started() {
+void InteractionFeed::frame_started(WindowRuntimeCore* core) {
   // A window's first input may come before anything else asked.
   if (export_state() == ExportState::undecided) perf_export_enabled(false);
-  if (export_state() == ExportState::on) m_cpu_at_start_ms = thread_cpu_ms();
+  if (export_state() != ExportState::on) return;
+  // Still open, the interaction belongs to a frame that was never
+  // presented: it ends where the next frame begins.
+  if (core) {
+    const MonoInstant now = MonoInstant::clock::now();
+    close_interaction(*core, now, now);
+  }
+  m_cpu_at_start_ms = thread_cpu_ms();
 }
 
 void InteractionFeed::finish_interaction_at_present(WindowRuntimeCore& core,
                                                     MonoInstant update_ended,
                                                     MonoInstant submitted) {
   if (export_state() != ExportState::on) return;
+  close_interaction(core, update_ended, submitted);
+}
+
+void InteractionFeed::close_interaction(WindowRuntimeCore& core, MonoInstant update_ended,
+                                        MonoInstant submitted) {
   InteractionRecorder& recorder = core.hub.interaction_recorder;
   if (!recorder.open) return;
   InteractionRecord record;

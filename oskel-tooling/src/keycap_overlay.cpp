@@ -161,7 +161,7 @@ std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_fo
 
 bool focus_is_secure(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return false;
-  const auto index = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
+  const auto index = node_by_key(runtime, *runtime.focus.focused_path);
   if (!index) return false;
   const RetainedNode& node = runtime.tree.nodes[*index];
   return (node.text && node.text->secure) || (node.edit && node.edit->secure);

@@ -20,6 +20,16 @@ constexpr const char* kGroupsKey = "playground_groups";
 
 }  // namespace
 
+PlaygroundWidthHooks default_playground_prefs(std::string_view app_name) {
+  PlaygroundWidthHooks hooks;
+  hooks.loader = [app = std::string(app_name)] { return playground_prefs_load(app); };
+  hooks.saver = std::make_shared<const std::function<void(float, float)>>(
+      [app = std::string(app_name)](float sidebar, float side) {
+        playground_prefs_save(app, sidebar, side);
+      });
+  return hooks;
+}
+
 void playground_prefs_save(std::string_view app_name, float sidebar, float side) {
   Prefs prefs = load_prefs(app_name);
   if (!prefs.path) return;

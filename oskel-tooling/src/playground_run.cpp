@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "base/debug_quote.h"
@@ -117,10 +118,11 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   state.group_saver = spec.group_saver;
   // "Back" leaves a way back in: the bar at the window's foot.
   state.closed_bar = true;
-  const auto [sidebar, side] = playground_prefs_load(spec.title);
+  PlaygroundWidthHooks widths = default_playground_prefs(spec.title);
+  const auto [sidebar, side] = std::exchange(widths.loader, nullptr)();
   apply_loaded_widths(state.widths, sidebar, side);
-  state.widths.saver = [app = spec.title](float sidebar_width, float side_width) {
-    playground_prefs_save(app, sidebar_width, side_width);
+  state.widths.saver = [saver = std::move(widths.saver)](float sidebar_width, float side_width) {
+    (*saver)(sidebar_width, side_width);
   };
   // The list's first entry opens when none is named.
   if (!state.listed.empty()) state.current = state.listed.front();
@@ -485,8 +487,8 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   }
   // Keys reach the playground first: the list, the zones, the triggers.
   core.tooling.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat,
-                                                       WindowRequests&) {
-    const bool taken = offer_playground_key(run->state, core, key, repeat);
+                                                       WindowRequests& requests) {
+    const bool taken = offer_playground_key(run->state, core, key, repeat, requests);
     run_playground_commands(*run, frames);
     return taken;
   };

@@ -1,6 +1,6 @@
 #include "oskel-tooling/report_names.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "base/utf8.h"
 #include "kiv_unicode/properties.h"
@@ -14,18 +14,6 @@ bool ascii_alnum(char c) {
 }
 bool ascii_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::vector<std::string_view> meaningful_segments(std::string_view path) {
-  std::vector<std::string_view> segments;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t slash = std::min(path.find('/', start), path.size());
-    const std::string_view segment = path.substr(start, slash - start);
-    if (!segment.empty() && segment.front() != '#') segments.push_back(segment);
-    start = slash + 1;
-  }
-  return segments;
 }
 
 bool has_white_space(std::string_view segment) {
@@ -83,12 +71,32 @@ std::uint64_t name_hash(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::string_view> path_segments_next(std::string_view& rest) {
+  while (!rest.empty()) {
+    const std::size_t slash = std::min(rest.find('/'), rest.size());
+    const std::string_view segment = rest.substr(0, slash);
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
+    if (!segment.empty() && segment.front() != '#') return segment;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> path_segments_nth(std::string_view& rest, std::size_t n) {
+  for (; n > 0; --n)
+    if (!path_segments_next(rest)) return std::nullopt;
+  return path_segments_next(rest);
+}
+
 void report_path_name(std::string_view path, std::size_t keep, std::string& out) {
-  const std::vector<std::string_view> segments = meaningful_segments(path);
-  const std::size_t skip = segments.size() > keep ? segments.size() - keep : 0;
-  for (std::size_t i = skip; i < segments.size(); ++i) {
-    if (i != skip) out += '/';
-    append_segment(segments[i], out);
+  std::size_t count = 0;
+  for (std::string_view rest = path; path_segments_next(rest);) ++count;
+  std::string_view rest = path;
+  bool first = true;
+  for (auto segment = path_segments_nth(rest, count > keep ? count - keep : 0); segment;
+       segment = path_segments_next(rest)) {
+    if (!first) out += '/';
+    first = false;
+    append_segment(*segment, out);
   }
 }
 

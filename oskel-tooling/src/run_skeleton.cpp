@@ -88,7 +88,7 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
     std::unique_ptr<kiv::gpu::CommandEncoder> encoder = steps.draw(t, wanted);
     const bool drawn = encoder != nullptr;
     if (encoder && wanted) {
-      outputs.write(readback.make_room());
+      outputs.write_frame_outputs(readback.make_room());
       readback.copy_frame(*encoder, steps.output, flags);
     }
     if (encoder) steps.submit(std::move(encoder));
@@ -107,17 +107,17 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
                                   .pixel_bytes = first.empty() ? 0 : first.front().pixels.size()};
       std::printf("%s\n", steps.first_pixels_line(times).c_str());
       std::fflush(stdout);
-      outputs.write(std::move(first));
+      outputs.write_frame_outputs(std::move(first));
       continue;
     }
-    outputs.write(readback.ready_frames());
+    outputs.write_frame_outputs(readback.ready_frames());
   }
   if (steps.frames_ended) steps.frames_ended();
   // The frames count once the GPU has drawn them.
   target.device->poll(true);
   const double wall_seconds = ms_since(frames_start) / 1000;
   if (trace) finish_motion_trace(*trace);
-  outputs.write(readback.finish());
+  outputs.write_frame_outputs(readback.finish());
   auto finished = recorder.finish();
   if (!finished) exit_with_message(finished.error().message);
   if (*finished)

@@ -207,10 +207,13 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
         exit_with_message("script pop-up menu: " +
                           popup_menu_error_text(*error, event.text.value_or("")));
       break;
-    case Kind::file_dialog_answer:
-      if (const auto error = answer_file_dialog(runtime, event.text))
+    case Kind::file_dialog_answer: {
+      std::optional<std::vector<std::string>> paths;
+      if (event.text) paths.emplace(1, *event.text);
+      if (const auto error = answer_file_dialog(runtime, std::move(paths)))
         exit_with_message("script file dialog: " + *error);
       break;
+    }
     case Kind::paste: {
       ClipboardContent content;
       content.text.assign(event.paste->text);

@@ -363,9 +363,9 @@ bool VirtualWindow::has_file_dialog() const {
 kiv::Result<void> VirtualWindow::answer_file_dialog(std::vector<std::string> paths) {
   WindowRuntimeCore* core = m_frames->runtime_core();
   if (!core) return kiv::fail(kiv::ErrorKind::invalid_input, "no file dialog is open");
-  std::optional<std::string> path;
-  if (!paths.empty()) path = std::move(paths.front());
-  if (const auto error = oskel::answer_file_dialog(*core, std::move(path)))
+  std::optional<std::vector<std::string>> chosen;
+  if (!paths.empty()) chosen = std::move(paths);
+  if (const auto error = oskel::answer_file_dialog(*core, std::move(chosen)))
     return kiv::fail(kiv::ErrorKind::invalid_input, *error);
   core->frame.needs_frame = true;
   return {};

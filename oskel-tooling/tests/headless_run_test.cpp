@@ -185,7 +185,7 @@ TEST(HeadlessRunRules, UnknownSceneEndsTheRunListingTheScenes) {
   options.snap = "never.png";
   options.scene = "Red";
   EXPECT_EXIT(run_headless(square_window(), options), ::testing::ExitedWithCode(2),
-              "no scene \"Red\"; scenes: red");
+              "no scene Red; scenes: red");
 }
 
 }  // namespace

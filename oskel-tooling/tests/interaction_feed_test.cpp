@@ -7,12 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "json/json.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/otlp_export.h"
 #include "oskel/constructors.h"
 #include "oskel/memo.h"
 #include "testkit/http_server.h"
@@ -67,7 +70,7 @@ std::vector<std::map<std::string, Json>> spans_named(
   return found;
 }
 
-TEST(InteractionFeed, AScriptedPressIsReportedAndTheRollupFollowsAtTheEnd) {
+void scripted_press_is_reported_and_the_rollup_follows() {
   kiv::testkit::use_software_gpu();
   kiv::testkit::HttpServer collector(
       [](const kiv::testkit::RecordedRequest&) { return kiv::testkit::ScriptedReply{}; });
@@ -117,6 +120,51 @@ TEST(InteractionFeed, AScriptedPressIsReportedAndTheRollupFollowsAtTheEnd) {
   auto rollups = spans_named(requests, "ui.rollup");
   ASSERT_FALSE(rollups.empty());
   EXPECT_EQ(rollups.back()["oskel.route"]["stringValue"], "counter");
+}
+
+// Whether the process exports, where to and what counts as slow are decided
+// from the environment at first use: a fresh process sees this test's.
+TEST(InteractionFeed, AScriptedPressIsReportedAndTheRollupFollowsAtTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        scripted_press_is_reported_and_the_rollup_follows();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+void an_unpresented_interaction_closes_at_the_next_frame() {
+  kiv::testkit::ScopedEnv perf{"OSKEL_PERF", "1"};
+  kiv::testkit::ScopedEnv slow{"OSKEL_PERF_SLOW_MS", "0.000001"};
+  int reports = 0;
+  InteractionFeed feed("counter", [&reports](ExportMessage message) {
+    if (std::holds_alternative<InteractionReport>(message)) ++reports;
+  });
+  WindowRuntimeCore core = window_runtime_core_make({}, "Inter", "Inter", 300, 200, 1);
+  feed.frame_started(&core);
+  EXPECT_EQ(reports, 0);  // nothing open
+  // A press handled in a frame that drew nothing, so was never presented.
+  InteractionRecorder& recorder = core.hub.interaction_recorder;
+  recorder.open = true;
+  recorder.dominant.name = "on_press";
+  recorder.handler_ms = 30;
+  feed.frame_started(&core);
+  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(recorder.open);
+  feed.frame_started(&core);
+  EXPECT_EQ(reports, 1);
+}
+
+// The switch is the process's: a fresh process sees this test's setting.
+TEST(InteractionFeed, AnInteractionWhoseFrameWasNeverPresentedClosesAtTheNextFrame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        an_unpresented_interaction_closes_at_the_next_frame();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -75,7 +76,7 @@ bool reported_press(const kiv::testkit::HttpServer& collector) {
   return false;
 }
 
-TEST(OnScreenInteractionExport, APresentedPressIsReportedAndTheRollupFollowsTheWindow) {
+void presented_press_is_reported_and_the_rollup_follows() {
   kiv::testkit::use_software_gpu();
   auto server = kiv::testkit::XvfbServer::start("1024x768x24");
   ASSERT_TRUE(server) << server.error().message;
@@ -141,6 +142,18 @@ TEST(OnScreenInteractionExport, APresentedPressIsReportedAndTheRollupFollowsTheW
   auto rollups = spans_named(collector, "ui.rollup");
   ASSERT_FALSE(rollups.empty());
   EXPECT_EQ(rollups.back()["oskel.route"]["stringValue"], "counter");
+}
+
+// Whether the process exports, where to and what counts as slow are decided
+// from the environment at first use: a fresh process sees this test's.
+TEST(OnScreenInteractionExport, APresentedPressIsReportedAndTheRollupFollowsTheWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        presented_press_is_reported_and_the_rollup_follows();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -29,5 +29,17 @@ TEST(PlaygroundPrefs, WidthsNearTheDefaultsLeaveNoKey) {
   EXPECT_EQ(playground_prefs_load("demo"), std::pair(200.0f, 264.0f));
 }
 
+TEST(PlaygroundPrefs, TheDefaultHooksKeepTheirOwnApplicationsWidths) {
+  kiv::testkit::TempFolder folder;
+  kiv::testkit::ScopedEnv dir("OSKEL_PREFS_DIR", folder.path().c_str());
+  std::string name = "demo";
+  const PlaygroundWidthHooks hooks = default_playground_prefs(name);
+  name = "other";  // the hooks hold their own copy
+  (*hooks.saver)(310, 400);
+  EXPECT_EQ(hooks.loader(), std::pair(310.0f, 400.0f));
+  EXPECT_EQ(playground_prefs_load("demo"), std::pair(310.0f, 400.0f));
+  EXPECT_EQ(playground_prefs_load("other"), std::pair(200.0f, 264.0f));
+}
+
 }  // namespace
 }  // namespace oskel

@@ -32,6 +32,18 @@ TEST(ReportNames, ShortStableNamesOfPaths) {
   for (const auto& c : cases) EXPECT_EQ(name(c.path, c.keep), c.name) << c.path;
 }
 
+TEST(ReportNames, SegmentsSkipEmptyAndIndexSegments) {
+  std::string_view rest = "/list/#3//row/";
+  EXPECT_EQ(path_segments_next(rest), "list");
+  EXPECT_EQ(path_segments_next(rest), "row");
+  EXPECT_EQ(path_segments_next(rest), std::nullopt);
+  rest = "#0/a/#1/b/c";
+  EXPECT_EQ(path_segments_nth(rest, 1), "b");
+  EXPECT_EQ(path_segments_next(rest), "c");
+  rest = "a/b";
+  EXPECT_EQ(path_segments_nth(rest, 2), std::nullopt);
+}
+
 TEST(ReportNames, ControlAndRebuiltNamesAreInterned) {
   ReportNameTable table;
   EXPECT_EQ(*control_report_name(table, std::nullopt, std::nullopt).text, "root");

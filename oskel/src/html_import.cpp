@@ -502,11 +502,10 @@ EditModel Importer::run(std::string_view html) {
       continue;
     }
     std::size_t gt = html.find('>', at);
-    if (gt == std::string_view::npos) {  // not a tag: the rest is text
-      if (m_pres > 0)
-        pre_text(rest);
-      else
-        text_run(rest, {});
+    if (gt == std::string_view::npos) {
+      // A '<' that never closes is not markup: the reader sees the rest as
+      // it was written.
+      m_text += html_decode_text(rest);
       break;
     }
     Tag tag = read_tag(html.substr(at + 1, gt - at - 1));

@@ -1,20 +1,22 @@
 #include "oskel/live_values.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
+#include <array>
+
+#include "oskel/live_pair.h"
 
 namespace oskel {
 
 namespace {
 
-float blend_component(float previous, float current, double p) {
-  const float v = static_cast<float>(previous * (1.0 - p) + current * p);
-  if (std::isnan(v) || v == 0) return 0.0f;  // either zero becomes +0
-  if (std::isinf(v))
-    return v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-  return v;
+std::array<float, 4> components(const LiveValue& value) {
+  return std::to_array(value.v);
+}
+
+LiveValue live_value_of(const std::array<float, 4>& components) {
+  LiveValue value;
+  std::copy(components.begin(), components.end(), value.v);
+  return value;
 }
 
 LiveValue clamp_for(LiveKind kind, LiveValue v) {
@@ -63,28 +65,21 @@ void replace_text(LiveNode& node, const std::string& fresh, LiveTarget& target) 
 
 LiveSample live_sample(LiveBinding& binding, const std::shared_ptr<FirstSeenKey>& key, double now) {
   LiveSignal& signal = *binding.signal;
+  const LiveValue target = signal.load();
+  LivePairEasing easing;
+  easing.easing = (signal.flags() & LiveSignal::kBlend) != 0;
+  easing.from = components(signal.previous());
+  easing.duration = signal.duration();
+  // The window's first meeting with a blending signal is where its blend starts.
+  const double start = easing.easing ? live_register(signal, key, now) : now;
+  LivePairCache cache{binding.has_last, components(binding.last)};
+  const LivePairStep step = live_pair_step(cache, easing, components(target), start, now);
+  binding.has_last = cache.set;
+  binding.last = live_value_of(cache.value);
   LiveSample out;
-  out.value = signal.load();
-  if (signal.flags() & LiveSignal::kBlend) {
-    const double t0 = live_register(signal, key, now);
-    const double d = signal.duration();
-    if (d != 0) {
-      const double p = std::max(0.0, (now - t0) / d);
-      if (p < 1) {
-        out.blending = true;
-        if (p == 0) {
-          out.value = signal.previous();
-        } else {
-          for (int i = 0; i < 4; ++i)
-            out.value.v[i] = blend_component(signal.previous().v[i], out.value.v[i], p);
-        }
-      }
-    }
-  }
-  if (binding.has_last && binding.last.same_bits(out.value)) return out;
-  binding.last = out.value;
-  binding.has_last = true;
-  out.changed = true;
+  out.changed = step.changed;
+  out.value = live_value_of(step.value);
+  out.blending = step.animating;
   return out;
 }
 

@@ -105,6 +105,22 @@ TEST(ImportHtml, ReadsBlocksLinesAndMarks) {
   }
 }
 
+// A '<' without a '>' ends the markup: the rest is kept as written, with only
+// its references decoded, and starts no line of its own.
+TEST(ImportHtml, AnUnclosedTagKeepsTheRestAsWritten) {
+  const ImportCase cases[] = {
+      {"<p>a</p><b  c\n d &amp; e", "a<b  c\n d & e", {para, para}},
+      {"x\t<y\x01\tz", "x <y\x01\tz", {para}},
+      {"<b>k</b><p>m <", "k\nm <", {para, para}, {}, {mark(MarkKind::strong, 0, 1)}},
+  };
+  for (const ImportCase& c : cases) {
+    EditModel model = import_html(c.html);
+    EXPECT_EQ(model.text, c.text) << c.html;
+    EXPECT_EQ(model.line_kinds, c.lines) << c.html;
+    EXPECT_EQ(model.marks, c.marks) << c.html;
+  }
+}
+
 TEST(ImportHtml, DecodesReferencesAndAttributes) {
   EXPECT_EQ(html_decode_text("&lt;&LT;&nbsp;&#65;&#x+41;&#+66;&bull;"),
             "<<\xC2\xA0"

@@ -82,8 +82,8 @@ void choose_photo(AppState& state, oskel::WindowRequests& requests) {
   call.request.kind = oskel::FileDialogKind::open;
   call.callback = [app = state.app](const oskel::FileDialogResult& result, oskel::WindowRequests&) {
     if (result.outcome != oskel::FileDialogOutcome::chosen) return;
-    post_to_main(app, [path = fs::path(result.path)](AppState& s, oskel::WindowRequests&) {
-      add_pending(s, path);
+    post_to_main(app, [paths = result.paths](AppState& s, oskel::WindowRequests&) {
+      for (const std::string& path : paths) add_pending(s, path);
     });
   };
   requests.file_dialogs.push_back(

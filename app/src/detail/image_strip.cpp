@@ -329,9 +329,11 @@ void add_images_pressed(AppState& state, oskel::WindowRequests& requests) {
   // The note is captured now: the dialog may outlive a change of the open note.
   call.callback = [app = state.app, id = *state.selected_id](const oskel::FileDialogResult& result,
                                                              oskel::WindowRequests&) {
-    if (result.outcome != oskel::FileDialogOutcome::chosen) return;
-    post_to_main(app, [id, path = fs::path(result.path)](AppState& s, oskel::WindowRequests& r) {
-      if (add_image_to_note(s, id, path, r)) show_toast_key(s, "toast.addedImages", r);
+    if (result.outcome != oskel::FileDialogOutcome::chosen || result.paths.empty()) return;
+    post_to_main(app, [id, paths = result.paths](AppState& s, oskel::WindowRequests& r) {
+      bool added = false;
+      for (const std::string& path : paths) added = add_image_to_note(s, id, path, r) || added;
+      if (added) show_toast_key(s, "toast.addedImages", r);
     });
   };
   requests.file_dialogs.push_back(

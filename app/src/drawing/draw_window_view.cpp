@@ -65,21 +65,14 @@ oskel::EventHandler canvas_hover() {
   });
 }
 
+// Wheel, pinch and the end of a space pan go to the framework's canvas
+// handlers; the picture is kept in view by the drawing's own fit.
 void attach_canvas_slots(Element& canvas) {
-  oskel::CanvasHandlers& slots = oskel::canvas_handlers_mut(canvas);
-  slots.buttons |= static_cast<std::uint8_t>(oskel::AuxButton::middle);
-  slots.scroll = oskel::CanvasScrollHandler(
-      [](const oskel::StateAccess& access, HandlerContext&, const oskel::CanvasScroll& scroll) {
-        auto& state = oskel::resolve_state<State>(access);
-        draw::wheel_input(state.model.doc, {scroll.position.x, scroll.position.y}, scroll.delta_x,
-                          scroll.delta_y, scroll.ctrl() || scroll.command());
-        return true;
-      });
-  slots.pinch = oskel::GestureHandler(
-      [](const oskel::StateAccess& access, HandlerContext&, const oskel::GestureStep& step) {
-        auto& state = oskel::resolve_state<State>(access);
-        draw::pinch_input(state.model.doc, {step.position.x, step.position.y}, step.delta);
-        return true;
+  oskel::canvas_handlers_mut(canvas).buttons |= static_cast<std::uint8_t>(oskel::AuxButton::middle);
+  oskel::attach_canvas_input<State>(
+      canvas, [](State& state) -> oskel::CanvasView& { return state.model.doc.view; },
+      [](State& state, Point pan, float zoom) {
+        draw::draw_fit_view(state.model.doc, {pan.x, pan.y}, zoom);
       });
 }
 
@@ -138,7 +131,7 @@ Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
                         palette, draw::zoom_out_enabled(doc), doc.labels.zoom_out,
                         [](draw::DrawDoc& d) { draw::zoom_by(d, 0.86956525f); }))
       .child(bar_button("zoom-reset",
-                        bar_text(draw::zoom_percent_text(doc.zoom), 11, palette).padding_x(4),
+                        bar_text(draw::zoom_percent_text(doc.view.zoom), 11, palette).padding_x(4),
                         palette, true, doc.labels.reset_zoom, &draw::zoom_reset))
       .child(bar_button("zoom-in", oskel::icon_element("lucide-zoom-in", 12).color(palette.text),
                         palette, draw::zoom_in_enabled(doc), doc.labels.zoom_in,
@@ -240,20 +233,13 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
   }
   if (doc.offered) board = std::move(board).child(offer_row(doc, frame));
 
-  Element draw_area =
-      Element()
-          .key("draw")
-          .fill()
-          .column()
-          .background(frame.background)
-          .on_key_release(
-              oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
-                auto& s = oskel::resolve_state<State>(access);
-                if (key.value.kind != oskel::KeyKind::text) return false;
-                return draw::key_released(s.model.doc, std::string(key.value.text.reveal()));
-              }))
-          .child(draw_header_view(doc, content))
-          .child(std::move(board));
+  Element draw_area = Element()
+                          .key("draw")
+                          .fill()
+                          .column()
+                          .background(frame.background)
+                          .child(draw_header_view(doc, content))
+                          .child(std::move(board));
   Element root = Element()
                      .key("draw-root")
                      .fill()

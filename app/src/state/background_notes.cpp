@@ -187,8 +187,9 @@ void choose_file_to_transcribe(AppState& state, oskel::WindowRequests& requests)
       {"Audio and video", {kRecordingExtensions.begin(), kRecordingExtensions.end()}});
   call.request.kind = oskel::FileDialogKind::open;
   call.callback = [app = state.app](const oskel::FileDialogResult& result, oskel::WindowRequests&) {
-    if (result.outcome != oskel::FileDialogOutcome::chosen) return;
-    post_to_main(app, [path = std::filesystem::path(result.path)](
+    // One recording is transcribed at a time: the first chosen.
+    if (result.outcome != oskel::FileDialogOutcome::chosen || result.paths.empty()) return;
+    post_to_main(app, [path = std::filesystem::path(result.paths.front())](
                           AppState& s, oskel::WindowRequests& r) { transcribe_file(s, path, r); });
   };
   requests.file_dialogs.push_back(

@@ -18,6 +18,7 @@
 
 #include "kiv-draw/ink.h"
 #include "oskel-render/pixels.h"
+#include "oskel/canvas_view.h"
 #include "oskel/element_records.h"
 
 namespace kiv::draw {
@@ -269,17 +270,16 @@ struct DrawDoc {
   oskel::Pixels picture;  // what the view renderer fills
   std::uint64_t revision = 1;
   bool annotate = false;
-  bool space_held = false;
-  bool manual_zoom = false;
   InkSize size = InkSize::medium;  // for new items
   InkColor color = InkColor::ink;
   DrawTool tool = DrawTool::pen;
   std::uint8_t dark = 0;  // written by the window's view before rendering
   DrawKeyOutcome pending_action = DrawKeyOutcome::none;
   // The view: a document point p shows at view point (p + pan) × zoom, and at
-  // device pixel (p + pan) × zoom × scale_factor.
-  Vec2 pan;
-  float zoom = 1;
+  // device pixel (p + pan) × zoom × scale_factor. Its space-pan flag is set
+  // while the space bar is held, its adjusted flag once the user zoomed or
+  // panned (recentring then keeps the user's view).
+  oskel::CanvasView view;
   float scale_factor = 2;
   float view_width = 0, view_height = 0;
 };

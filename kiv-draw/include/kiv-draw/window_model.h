@@ -62,17 +62,7 @@ bool zoom_in_enabled(const DrawDoc& doc);
 // "100%": the zoom in whole percent.
 std::string zoom_percent_text(float zoom);
 
-// Zooms so that the document point under the window point stays put.
-void zoom_about(DrawDoc& doc, Vec2 window_point, float zoom);
-// Ctrl (or command) + wheel zooms about the pointer by e^(0.012 dy) within
-// 0.05 to 8; a plain wheel pans.
-void wheel_input(DrawDoc& doc, Vec2 pointer, float dx, float dy, bool zoom_modifier);
-// A pinch zooms about its anchor by 1 + delta within 0.05 to 8.
-void pinch_input(DrawDoc& doc, Vec2 anchor, float delta);
-
 // The canvas's cursor for the gesture, Space, tool and hover.
 oskel::CursorValue canvas_cursor(const DrawDoc& doc);
-// A released key: the space bar ends Space panning. True when handled.
-bool key_released(DrawDoc& doc, const std::string& text);
 
 }  // namespace kiv::draw

@@ -16,8 +16,9 @@ struct WindowRuntimeCore;
 class InteractionExport {
  public:
   virtual ~InteractionExport() = default;
-  // Before the frame applies its input.
-  virtual void frame_started() = 0;
+  // Before the frame applies its input; `core` is the window's runtime when
+  // it has one.
+  virtual void frame_started(WindowRuntimeCore* core) = 0;
   // The frame's update ended at `update_ended`; it was submitted and handed
   // to the surface at `presented`.
   virtual void finish_interaction_at_present(WindowRuntimeCore& core,

@@ -186,7 +186,7 @@ void set_floating_over_others(WindowSlot& slot, kiv::window::WindowType type);
 
 // Applies the scene named `name` (byte for byte) to `runtime`; no name leaves
 // it as it is. An unknown name is an error listing the window's scenes:
-// "no scene \"NAME\"; scenes: a, b".
+// "no scene NAME; scenes: a, b".
 kiv::Result<void> apply_start_scene(const std::vector<WindowScene>& scenes, WindowFrames& runtime,
                                     const std::optional<std::string>& name);
 

@@ -38,8 +38,9 @@ std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& run
 PlaygroundKeyState playground_key_state(const PlaygroundState& state);
 
 // Offers the key to the playground; true when it took the key. A replay or
-// trigger from an auto-repeated key is dropped.
+// trigger from an auto-repeated key is dropped. A step through the side
+// column asks `requests` to bring the newly focused element into view.
 bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, const KeyInput& key,
-                          bool repeat);
+                          bool repeat, WindowRequests& requests);
 
 }  // namespace oskel

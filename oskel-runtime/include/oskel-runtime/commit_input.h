@@ -82,6 +82,8 @@ struct MemoEntry {
 struct LayoutAnswer {
   bool known = false;
   std::array<float, 4> rect{};
+  // A read of the selection: its rectangles, of which `rect` is the box.
+  std::vector<std::array<float, 4>> rects{};
   bool operator==(const LayoutAnswer&) const = default;
 };
 

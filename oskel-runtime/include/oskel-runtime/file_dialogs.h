@@ -18,10 +18,10 @@ void queue_file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, FileDialo
 // a file dialog while the window is hidden".
 void fail_hidden_file_dialog(WindowRuntimeCore& runtime);
 
-// The tooling's answer: a chosen path, or none to cancel; "no file dialog
+// The tooling's answer: the chosen paths, or none to cancel; "no file dialog
 // is open" when none is.
 std::optional<std::string> answer_file_dialog(WindowRuntimeCore& runtime,
-                                              std::optional<std::string> path);
+                                              std::optional<std::vector<std::string>> paths);
 
 // Runs the callback registered under the id with a fresh request record,
 // applies and merges it into `frame`; false when none is registered.

@@ -19,8 +19,15 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
 // The same, keeping whether focus shows.
 bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path);
 
-// The live node with this path.
-std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path);
+// Whether the motion scene shows the node and every ancestor: a node it
+// dropped is on its way out even before the node list catches up, and with
+// no scene at all nothing is shown.
+bool node_shown_to_root(const WindowRuntimeCore& runtime, uint32_t index);
+// The first node with this path that stays: not inside a leaving subtree,
+// and shown by the motion scene together with every ancestor.
+std::optional<uint32_t> node_by_key(const WindowRuntimeCore& runtime, std::string_view path);
+// The first node with this path, leaving or not.
+std::optional<uint32_t> first_node_with_path(const NodeList& nodes, std::string_view path);
 
 // Focus repair after a commit, with the new nodes installed and the
 // previous ones (`previous_live` of them live) still at hand: a gone element

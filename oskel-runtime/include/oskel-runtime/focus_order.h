@@ -20,13 +20,15 @@ bool node_is_focusable(const RetainedNode& node);
 bool is_focus_candidate(const WindowRuntimeCore& runtime, uint32_t index);
 // The nearest strict ancestor marked as a focus group.
 std::optional<uint32_t> focus_group_of(const NodeList& nodes, uint32_t index);
+// Kinds whose members the arrow keys move between and that mark their
+// current member themselves: "list", "tree", "grid", "menu", "listbox".
+bool is_composite_kind(const NodeList& nodes, uint32_t index);
 std::vector<uint32_t> focus_group_members(const WindowRuntimeCore& runtime, uint32_t group);
 // The Tab order of the window.
 std::vector<uint32_t> focus_order(const WindowRuntimeCore& runtime);
 
 // Every node that can take focus and is a Tab stop on its own account, in
-// Tab order, with focus groups not folded into one stop: where a focus trap
-// sends focus first.
+// Tab order, with focus groups not folded into one stop.
 std::vector<uint32_t> focus_candidates(const WindowRuntimeCore& runtime);
 // The first live node with this path that is not leaving.
 std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime, std::string_view path);

@@ -4,6 +4,7 @@
 // modal, and which nodes may take input.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,9 @@ struct FocusState {
   // Their models, by address: compared, never read through.
   std::vector<const EditModel*> field_models_at_commit_start;
   // Models whose field left the tree while holding focus: shown again, they
-  // do not take focus from a field that has it meanwhile. By address.
-  std::vector<const EditModel*> dismissed_focus_claims;
+  // do not take focus from a field that has it meanwhile. Held weakly: a
+  // claim ends with its model, and a new model at its address is another.
+  std::vector<std::weak_ptr<const void>> dismissed_focus_claims;
   std::vector<FocusScopeEntry> focus_scopes;
   std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
   std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap

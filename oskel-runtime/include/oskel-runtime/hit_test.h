@@ -29,6 +29,11 @@ bool hit_test_node(const WindowRuntimeCore& runtime, uint32_t index, float x, fl
 // Whether (x, y) lies in `rect`, a rectangle in node `id`'s turned space.
 bool rect_hit_in_node_space(const WindowRuntimeCore& runtime, NodeId id,
                             const std::array<float, 4>& rect, float x, float y);
+// Where `rect`, a rectangle (min, max) in node `id`'s turned space, shows
+// in the window: the bounds of its turned corners, cut to the turn's
+// bounds; unchanged for a node that is not turned.
+std::array<float, 4> node_rect_to_window(const WindowRuntimeCore& runtime, NodeId id,
+                                         const std::array<float, 4>& rect);
 std::array<float, 2> pointer_local_position(const WindowRuntimeCore& runtime, uint32_t index,
                                             float x, float y);
 

@@ -59,4 +59,8 @@ std::array<float, 2> input_help_position(const std::array<float, 4>& anchor,
 // bubble once it is.
 void paint_input_help(WindowRuntimeCore& runtime);
 
+// A press hides the bubble, shown or due; it waits its whole delay again
+// before it shows once more.
+void dismiss_input_help(WindowRuntimeCore& runtime);
+
 }  // namespace oskel

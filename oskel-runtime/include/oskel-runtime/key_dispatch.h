@@ -41,6 +41,10 @@ inline constexpr uint8_t kKeyCodeFromValue = 255;
 bool key_repeat_guard(WindowRuntimeCore& runtime, uint8_t code, const KeyValue* key, bool repeat,
                       bool pressed = true);
 
+// After a commit: notes the key handlers of the focusable elements it left,
+// keeping the focused element's entry when its node went.
+void record_keyed_targets(WindowRuntimeCore& runtime);
+
 // Applies a KeyEvent, QueuedKey or KeyRelease record; false for other kinds.
 bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& frame);
 // Offers a raw key signal to the focused element's key-signal handler; true

@@ -8,12 +8,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "oskel-runtime/modifier_tracking.h"
 #include "oskel/handlers.h"
+#include "oskel/rc.h"
 
 namespace oskel {
 
+struct ElementCallbacks;
 struct KeyEditEvent;
 struct WindowRequests;
 
@@ -38,6 +41,10 @@ struct KeyState {
   // Offered keys with nothing focused first, else after the focused
   // element, its text field and the navigation keys declined them.
   KeyHandler window_key_handler;
+  // The callbacks of focusable elements with a key handler, by path, as the
+  // last commit left them; a focused element whose node went (a row that
+  // left its list's window) keeps hearing its keys through them.
+  std::unordered_map<std::string, Rc<ElementCallbacks>> keyed_targets;
   // Modifier keys pressed or released alone reach the handlers above (and a
   // focused text box's key handler) once tracking is enabled.
   ModifierTracking modifier_keys;

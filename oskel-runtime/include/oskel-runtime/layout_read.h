@@ -5,8 +5,8 @@
 // changed by more than half a point, at most twice.
 //
 // Keys: a key or key path ("list/row"); "\x01window:" and a key for the
-// rectangle in window coordinates; "\x01selection" for the box around the
-// selected text.
+// rectangle in window coordinates; "\x01selection" for the rectangles of
+// the selected text and the box around them.
 
 #include <array>
 #include <cstdint>

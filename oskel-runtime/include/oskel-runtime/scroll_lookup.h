@@ -21,9 +21,10 @@ std::optional<uint32_t> find_live_node_by_key(const WindowRuntimeCore& runtime,
 // Which axes a viewport must scroll on to answer a lookup.
 enum class ScrollAxisNeed : uint8_t { vertical, horizontal, either };
 
-// The nearest viewport around the node `key` names (the node itself
-// included) that scrolls on `axis`; none when the key names no live node or
-// no viewport encloses it.
+// The nearest viewport around the node `key` names (by its own key, as a
+// key path or by its whole path, else the text holding a link of that key;
+// the node itself included) that scrolls on `axis`; none when the key names
+// no live node or no viewport encloses it.
 std::optional<uint32_t> find_node_matching_key(const WindowRuntimeCore& runtime,
                                                std::string_view key, ScrollAxisNeed axis);
 

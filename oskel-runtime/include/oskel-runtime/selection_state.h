@@ -91,8 +91,10 @@ struct SelectionChangeLog {
 
 struct WindowSelection {
   SelectionState state;
-  // Applied before the frame's commit and again after it.
+  // Applied before the frame's commit and again after it; with the repaint
+  // flag the selection is repainted at once.
   std::optional<SelectionRequest> pending_request;
+  bool pending_repaint = false;
   std::optional<SelectionCache> cache;
   // The last copy was cut at the text cap; the application may say so.
   bool last_copy_truncated = false;

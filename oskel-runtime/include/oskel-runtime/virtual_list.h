@@ -154,9 +154,10 @@ bool virtual_list_row_changed(VirtualListState& state, size_t index, uint64_t st
 // true when one was queued.
 bool refresh_virtual_windows(WindowRuntimeCore& runtime);
 
-// Applies a visible-range record: the list's handler hears the rows.
+// Applies a visible-range record: the list's handler hears the rows; its
+// answer is the result.
 bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_path, size_t first,
-                         size_t last, WindowRequests& frame);
+                         size_t last);
 
 // Whether some virtual list lacks rows for its viewport's present offset.
 bool virtual_lists_need_rows(WindowRuntimeCore& runtime);

@@ -52,7 +52,9 @@ void apply_wheel_scroll(WindowRuntimeCore& runtime, uint64_t sequence, float x, 
                         float dy);
 
 // The topmost viewport under (x, y) that scrolls on the axis, not leaving,
-// by the rectangles and clips of the last paint.
+// not disabled and inside the focus trap, hit as the last paint showed it
+// (its painted rectangle, else its layout one, turned and clipped by its
+// parent).
 std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, float x, float y,
                                             bool horizontal);
 

@@ -56,7 +56,9 @@ bool dispatch_wheel_record(WindowRuntimeCore& runtime, const input::Wheel& recor
 // that takes pinches; false (nothing queued) when there is none.
 bool magnify_from_wheel(WindowRuntimeCore& runtime, float x, float y, float delta_y);
 
-// Pointer leaving or the window losing focus: the next step starts anew.
+// Pointer leaving or the window losing focus: the next step starts a new
+// sequence. The latch lets go of its element and axis at once unless wheel
+// steps are still queued, which keep them but not the viewport locked to.
 void end_wheel_sequence(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

@@ -19,11 +19,13 @@
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/selection_request.h"
 #include "oskel/pointer_records.h"
+#include "oskel/selection_value.h"
 
 namespace oskel {
 
 struct WindowRuntimeCore;
 struct WindowRequests;
+struct HandlerContext;
 
 // A one-shot callback the requester can still withdraw by emptying the slot.
 template <class F>
@@ -33,11 +35,15 @@ using SharedSlot = std::shared_ptr<std::optional<std::function<F>>>;
 // through which the callback asks the window for what follows.
 using ClipboardReadCallback = std::function<void(const ClipboardContent&, WindowRequests&)>;
 
+// The answer names the element under the point (path and key), or none;
+// what the callback asks in turn goes through the context's record.
+using PointQueryAnswer = void(HandlerContext& context, std::optional<std::string> path,
+                              std::optional<std::string> key);
 struct PointQuery {
   std::optional<std::string> scope;
   float x = 0, y = 0;
   bool include_untested = false;
-  SharedSlot<void(std::optional<std::string> path, std::optional<std::string> key)> answer;
+  SharedSlot<PointQueryAnswer> answer;
 };
 
 struct TextFlightRequest {
@@ -183,6 +189,9 @@ struct WindowRequests {
   // Context, never merged.
   InputTime input_time;
   std::array<uint8_t, 5> modifiers{};
+  // The window's selection when the record was made; none when nothing is
+  // selected.
+  std::shared_ptr<const TextSelection> selection;
 
   // The animation in force while the handler runs (context, never merged).
   std::optional<SpringRequest> spring;
@@ -211,7 +220,10 @@ struct WindowRequests {
 
   // Single values.
   std::optional<ClipboardContent> clipboard_write;
-  std::optional<SelectionRequest> selection;
+  // A change of the selection; with the flag the frame repaints the
+  // selection at once and drops the change records that would follow.
+  std::optional<SelectionRequest> virtual_selection;
+  bool virtual_selection_flag = false;
   std::optional<std::string> title;
   std::optional<std::pair<std::string, std::string>> font_config;
   std::optional<std::array<float, 2>> pointer_context;
@@ -269,8 +281,9 @@ struct WindowRequests {
 
 // A new record: everything empty, the input time from the current input time.
 WindowRequests window_requests_new();
-// The same for a hook of this window: also the window's modifier state.
-WindowRequests window_requests_new(const WindowRuntimeCore& runtime);
+// The same for a hook of this window: also the window's modifier state and
+// its current selection.
+WindowRequests window_requests_new(WindowRuntimeCore& runtime);
 // Merges `src` behind `dst`, field by field.
 void merge_window_requests(WindowRequests& dst, WindowRequests src);
 // Whether a posted closure's record must be applied even when it returned false.

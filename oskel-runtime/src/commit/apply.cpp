@@ -153,7 +153,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   fit_to_content(runtime, requests, first);
   ++runtime.tree.tree_generation;
   drop_gone_virtual_lists(runtime);
-  sync_growth_rows(runtime, first || requests.instant);
+  sync_growth_rows(runtime, first || requests.instant, requests.instant);
   repair_focus(runtime, old, old_live);
   // Focus repair sees the live tree only; the leaving nodes follow it.
   append_leaving_nodes(runtime, old);

@@ -13,6 +13,7 @@
 #include "input/fields/caret.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/content_zoom.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel/memo.h"
@@ -226,6 +227,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     (void)virtual_rows_measure(runtime, input.nodes);
   runtime.scroll.layout_pass = 1;
   apply_commit(runtime, std::move(input), requests);
+  record_keyed_targets(runtime);
   // The selection's texts may have moved, changed or gone.
   repair_selection_after_commit(runtime);
   // A view that reads the caret back is built again where the caret now is.

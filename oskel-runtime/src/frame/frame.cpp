@@ -31,6 +31,7 @@
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/playground_stage.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/primary_selection.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
@@ -42,6 +43,7 @@
 #include "scroll/scroll_anchoring.h"
 #include "scroll/scroll_edges.h"
 #include "selection/selection_changes.h"
+#include "selection/selection_geometry.h"
 #include "selection/selection_requests.h"
 
 namespace oskel {
@@ -92,6 +94,10 @@ bool layout_reads_changed(WindowRuntimeCore& runtime) {
       continue;
     }
     const LayoutAnswer& old = it->second;
+    if (entry.key == kSelectionReadKey) {
+      changed |= selection_read_changed(old, fresh);
+      continue;
+    }
     if (fresh.known != old.known) {
       changed = true;
       continue;
@@ -120,10 +126,54 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   if (f.view) run_commit(runtime, f.view, requests);
   land_text_flights(runtime, requests);
   // A selection asked for during the commit takes effect right after it.
-  if (requests.selection) runtime.selection.pending_request = std::exchange(requests.selection, {});
+  take_selection_request(runtime.selection, requests);
   apply_pending_selection_request(runtime);
   f.commit_reasons = {};
   f.commit_count += 1;
+}
+
+bool dispatch_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& requests) {
+  return runtime.frame.dispatch ? runtime.frame.dispatch(runtime, record, requests)
+                                : apply_input_record(runtime, record, requests);
+}
+
+// Whether the pointer is over the window or holds something in it.
+bool pointer_engaged(const WindowRuntimeCore& runtime) {
+  const PointerState& p = runtime.pointer;
+  if (p.capture || p.secondary_press_key || p.active_drag_out || runtime.selection.state.dragging)
+    return true;
+  const auto& at = p.pointer_position;
+  return at && (*at)[0] >= 0 && (*at)[1] >= 0 && (*at)[0] < runtime.window.viewport_size[0] &&
+         (*at)[1] < runtime.window.viewport_size[1];
+}
+
+// A pop-up menu about to open takes the pointer: what the pointer did in the
+// window ends now. Elements hear at once that the pointer left them, so that
+// no hover shows under the menu; the rest of what the cancel queued waits
+// for the next frame.
+void cancel_pointer_for_popups(WindowRuntimeCore& runtime, WindowRequests& requests, bool& dirty,
+                               CommitWhy& reason_bits) {
+  if (runtime.hub.popups.requests.empty() || !pointer_engaged(runtime)) return;
+  pointer_cancel(runtime);
+  std::vector<InputRecord> later;
+  for (InputRecord& record : std::exchange(runtime.pending_input, {})) {
+    if (record.kind() != InputKind::hover_change) {
+      later.push_back(std::move(record));
+      continue;
+    }
+    const InputTime saved = current_input_time();
+    set_current_input_time(record.stamp);
+    if (dispatch_record(runtime, record, requests)) {
+      dirty = true;
+      reason_bits.add(CommitReason::input);
+    }
+    set_current_input_time(saved);
+  }
+  // What the hover handlers queued comes after what was put back.
+  for (InputRecord& record : runtime.pending_input) later.push_back(std::move(record));
+  runtime.pending_input = std::move(later);
+  apply_handler_requests(runtime, requests);
+  apply_pending_selection_request(runtime);
 }
 
 // Frame steps of input dispatch and the commit decision.
@@ -138,7 +188,9 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     const InputTime saved = current_input_time();
     set_current_input_time(record.stamp);
     // Keys, text input and drops act on a tree that already shows what the
-    // earlier records changed.
+    // earlier records changed, and on a playground that already heard what
+    // they told it.
+    if (input_record_needs_fresh_tree(record.kind())) flush_request_messages(runtime, requests);
     if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.tree.dirty)) {
       CommitWhy reasons = reason_bits;
       if (runtime.tree.dirty) reasons.add(CommitReason::dirty);
@@ -147,9 +199,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
       dirty = false;
       reason_bits = {};
     }
-    const bool handled = f.dispatch ? f.dispatch(runtime, record, requests)
-                                    : apply_input_record(runtime, record, requests);
-    if (handled) {
+    if (dispatch_record(runtime, record, requests)) {
       dirty = true;
       reason_bits.add(input_record_is_layout(record) ? CommitReason::layout : CommitReason::input);
     }
@@ -158,9 +208,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   answer_point_queries(runtime, requests);
   // Elements that listen to the selection hear what the records changed.
   for (InputRecord& change : collect_selection_changes(runtime)) {
-    const bool handled = f.dispatch ? f.dispatch(runtime, change, requests)
-                                    : apply_input_record(runtime, change, requests);
-    if (handled) {
+    if (dispatch_record(runtime, change, requests)) {
       dirty = true;
       reason_bits.add(CommitReason::input);
     }
@@ -170,6 +218,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   // which sees what that marked dirty.
   apply_handler_requests(runtime, requests);
   apply_pending_selection_request(runtime);
+  cancel_pointer_for_popups(runtime, requests, dirty, reason_bits);
   // Timer requests become wake times, each time once.
   schedule_wakes(f, requests.wake_after, f.wall_time);
 
@@ -340,6 +389,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     }
   }
 
+  // Lists whose visible rows changed since the last paint report it to
+  // this frame's input.
+  refresh_virtual_windows(runtime);
   // Delayed hover reports that came due are heard in this frame's input.
   apply_due_hover_changes(runtime, frame_clock_now(runtime));
   dispatch_and_commit(runtime, requests, dirty, reason_bits);

@@ -42,6 +42,8 @@ struct Call {
   Point point;
   const char* line = nullptr;  // written before the call when a handler exists
   std::optional<PointerButton> button = std::nullopt;  // handed to on_press and on_drag
+  // For the kinds whose record carries it.
+  Point window_point{};
 };
 
 struct Outcome {
@@ -50,10 +52,10 @@ struct Outcome {
 };
 
 Outcome call_handler(WindowRuntimeCore& runtime, const EventHandler& handler, Point point,
-                     WindowRequests& requests) {
+                     WindowRequests& requests, Point window_point = {}) {
   if (!handler) return {};
   EventHandler held = handler;  // the handler may replace its own slot
-  HandlerContext context{&requests};
+  HandlerContext context{&requests, window_point};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {point}, &context};
   const bool taken = held(access, context, point);
   return {true, !taken};
@@ -77,14 +79,10 @@ const ElementProps* find_props(WindowRuntimeCore& runtime, const std::string& ke
                     : find_node_by_key_path(runtime.tree.nodes, key);
   }
   if (!index) return nullptr;
-  // An element on its way out hears nothing more; a new one of the same
-  // path may stand beside it.
-  if (is_in_exiting_subtree(runtime, *index)) {
-    index.reset();
-    for (uint32_t i = 0; i < runtime.tree.nodes.size() && !index; ++i) {
-      const RetainedNode& n = runtime.tree.nodes[i];
-      if (!n.taken && n.path == key && !is_in_exiting_subtree(runtime, i)) index = i;
-    }
+  // An element on its way out, or one the scene does not show yet, hears
+  // nothing; another of the same path may stand beside it.
+  if (is_in_exiting_subtree(runtime, *index) || !node_shown_to_root(runtime, *index)) {
+    index = node_by_key(runtime, key);
     if (!index) return nullptr;
   }
   const RetainedNode& node = runtime.tree.nodes[*index];
@@ -135,7 +133,7 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
     requests.drag = *drag;
     if (drag->phase == DragPhase::move) requests.frame_flag_a = true;
   }
-  Outcome outcome = call_handler(runtime, *handler, call.point, requests);
+  Outcome outcome = call_handler(runtime, *handler, call.point, requests, call.window_point);
   if (drag) {
     // What the handler left in the carried value goes to the drag's next step.
     if (requests.drag) runtime.hub.drag_carried = requests.drag->carried;
@@ -206,7 +204,9 @@ bool dispatch_read_back(WindowRuntimeCore& runtime, const std::string& key,
 }
 
 // An element hears its share of the selection; the shared selection is let
-// go with the record.
+// go with the record. A handler that answers false declined. A selection it
+// asks for in turn is repainted at once, so that it is not told again of
+// the change it made itself.
 bool dispatch_selection_change(WindowRuntimeCore& runtime, const input::SelectionChange& r,
                                WindowRequests& frame) {
   const ElementProps* props = find_props(runtime, r.key);
@@ -217,8 +217,8 @@ bool dispatch_selection_change(WindowRuntimeCore& runtime, const input::Selectio
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};
   const SelectionChangeFields fields{r.selection, r.non_empty != 0, r.drag_selecting != 0};
   const bool changed = held(access, context, fields);
-  finish(runtime, {true, false}, std::move(requests), frame, false);
-  return changed;
+  requests.virtual_selection_flag = requests.virtual_selection.has_value();
+  return finish(runtime, {true, !changed}, std::move(requests), frame, true);
 }
 
 // Read-back kinds that cannot ask anything: called without a request record.
@@ -494,8 +494,9 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
         } else if constexpr (std::is_same_v<T, input::ScrollAwayState>) {
           return dispatch_quiet(runtime, r.key, &P::on_scroll_away, r.state);
         } else if constexpr (std::is_same_v<T, input::PointerMove>) {
-          return dispatch_pointer(runtime, {&r.key, &P::on_pointer_move, {r.local_x, r.local_y}},
-                                  frame);
+          Call call{&r.key, &P::on_pointer_move, {r.local_x, r.local_y}};
+          call.window_point = {r.window_x, r.window_y};
+          return dispatch_pointer(runtime, call, frame);
         } else if constexpr (std::is_same_v<T, input::Hover>) {
           return dispatch_pointer(runtime, {&r.key, &P::on_hover, {}}, frame);
         } else if constexpr (std::is_same_v<T, input::HoverChange>) {
@@ -506,17 +507,17 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
           return dispatch_pointer(runtime, {&r.key, &P::on_double_press, {}, "double press "},
                                   frame);
         } else if constexpr (std::is_same_v<T, input::SecondaryPress>) {
-          return dispatch_pointer(
-              runtime, {&r.key, &P::on_secondary_press, {r.local_x, r.local_y}, "secondary press "},
-              frame);
+          Call call{&r.key, &P::on_secondary_press, {r.local_x, r.local_y}, "secondary press "};
+          call.window_point = {r.window_x, r.window_y};
+          return dispatch_pointer(runtime, call, frame);
         } else if constexpr (std::is_same_v<T, input::Link>) {
           WindowRequests requests = window_requests_new(runtime);
           const bool called = activate_link(runtime, r.key, r.link, requests);
-          return finish(runtime, {called, false}, std::move(requests), frame, false);
+          return finish(runtime, {called, false}, std::move(requests), frame, true);
         } else if constexpr (std::is_same_v<T, input::LinkSecondary>) {
           WindowRequests requests = window_requests_new(runtime);
           const bool called = activate_link_secondary(runtime, r.key, r.link, {r.x, r.y}, requests);
-          return finish(runtime, {called, false}, std::move(requests), frame, false);
+          return finish(runtime, {called, false}, std::move(requests), frame, true);
         } else if constexpr (std::is_same_v<T, input::Drag>) {
           if (r.data.phase == DragPhase::down) runtime.hub.drag_carried = 0;
           r.data.carried = runtime.hub.drag_carried;
@@ -553,7 +554,7 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
           if (runtime.focus.focused_path) focus_element(runtime, std::nullopt);
           return false;
         } else if constexpr (std::is_same_v<T, input::VisibleRange>) {
-          return apply_visible_range(runtime, r.key, r.first, r.second, frame);
+          return apply_visible_range(runtime, r.key, r.first, r.second);
         } else if constexpr (std::is_same_v<T, input::Wheel>) {
           WindowRequests requests = window_requests_new(runtime);
           const bool taken = dispatch_wheel_record(runtime, r, requests);

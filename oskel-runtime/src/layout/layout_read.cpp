@@ -14,10 +14,11 @@ namespace oskel {
 namespace {
 
 constexpr int kMaxReadRebuilds = 2;
-constexpr std::string_view kSelectionKey = "\x01selection";
 constexpr std::string_view kWindowPrefix = "\x01window:";
 
-bool read_changed(ReadKind kind, const LayoutAnswer& old, const LayoutAnswer& fresh) {
+bool read_changed(std::string_view key, ReadKind kind, const LayoutAnswer& old,
+                  const LayoutAnswer& fresh) {
+  if (key == kSelectionReadKey) return selection_read_changed(old, fresh);
   if (old.known != fresh.known) return true;
   if (!old.known) return false;
   if (kind == ReadKind::size) return old.rect[2] != fresh.rect[2] || old.rect[3] != fresh.rect[3];
@@ -53,7 +54,7 @@ std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const Node
 LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
                             std::string_view key) {
   // The selection is read from the tree the window shows.
-  if (key == kSelectionKey) return selection_read_answer(runtime);
+  if (key == kSelectionReadKey) return selection_read_answer(runtime);
   const bool window_coords = key.starts_with(kWindowPrefix);
   if (window_coords) key.remove_prefix(kWindowPrefix.size());
   const auto found = use_index ? key_index_lookup(runtime.tree.key_index, nodes, key)
@@ -87,7 +88,7 @@ bool resolve_reads(WindowRuntimeCore& runtime, const CommitInput& input, bool fi
     if (changed) continue;
     const auto it = runtime.reads.read_answers.find(entry.key);
     changed = it == runtime.reads.read_answers.end() ||
-              read_changed(entry.kind, it->second, fresh.back());
+              read_changed(entry.key, entry.kind, it->second, fresh.back());
   }
   // The index was built for a list that is not yet the window's.
   if (use_index) runtime.tree.key_index.built_for = {};

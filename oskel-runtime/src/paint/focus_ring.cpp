@@ -6,6 +6,7 @@
 #include "input/pointer/link_activation.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
 
@@ -54,30 +55,36 @@ bool focus_ring_visible(const WindowRuntimeCore& runtime, uint32_t index) {
   return false;
 }
 
-std::optional<uint32_t> find_focus_ring_node(const WindowRuntimeCore& runtime) {
-  const size_t n = runtime.tree.nodes.size();
-  for (size_t k = 0; k < n; ++k) {
-    const uint32_t index =
-        runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.tree.paint_order[k];
-    if (index < n && focus_ring_visible(runtime, index)) return index;
+bool find_focus_ring_node(const WindowRuntimeCore& runtime) {
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const auto& callbacks = runtime.tree.nodes[i].callbacks;
+    const bool own_option =
+        callbacks && (callbacks->focus_ring || callbacks->focus_flags.no_focus_ring);
+    if (own_option && focus_ring_visible(runtime, i)) return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focus_visible || !runtime.focus.focused_path) return std::nullopt;
   const std::optional<uint32_t> index =
-      node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
+      first_node_with_path(runtime.tree.nodes, *runtime.focus.focused_path);
   if (!index) return std::nullopt;
   const RetainedNode& node = runtime.tree.nodes[*index];
   // A node that takes no keyboard focus through navigation shows no ring.
-  if (!node.callbacks) return std::nullopt;
-  const FocusFlags& flags = node.callbacks->focus_flags;
+  if (!node.callbacks || !node.callbacks->focus_flags.focusable) return std::nullopt;
+  // A text field shows focus by its caret, a value control by its value.
+  if (node.edit_binding || node.callbacks->focus_value) return std::nullopt;
   // A focus fill shows the focus in place of the ring.
-  if (!flags.focusable || flags.no_focus_ring || node.callbacks->focus_fill) return std::nullopt;
+  if (node.callbacks->focus_fill) return std::nullopt;
   // The current link's own highlight shows the focus instead.
   if (current_link_of(runtime, *index)) return std::nullopt;
-  return find_focus_ring_node(runtime);
+  // A list, menu or grid marks its current member itself.
+  const std::optional<uint32_t> group = focus_group_of(runtime.tree.nodes, *index);
+  if (group && is_composite_kind(runtime.tree.nodes, *group)) return std::nullopt;
+  // An element with a ring of its own, or none, draws that instead.
+  if (find_focus_ring_node(runtime)) return std::nullopt;
+  return index;
 }
 
 std::optional<RingStyle> node_ring_style(const WindowRuntimeCore& runtime, uint32_t index,

@@ -39,12 +39,15 @@ std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
 // focusable element.
 bool focus_ring_visible(const WindowRuntimeCore& runtime, uint32_t index);
 
-// The first node in paint order that shows the focus ring.
-std::optional<uint32_t> find_focus_ring_node(const WindowRuntimeCore& runtime);
+// Whether some node with a ring option of its own (a ring, or none) shows
+// the focus ring: it then draws that in place of the window's ring.
+bool find_focus_ring_node(const WindowRuntimeCore& runtime);
 
-// The node that shows the keyboard focus ring this frame: only in keyboard
-// focus mode, the focused node, unless it opted out of rings or takes no
-// keyboard focus.
+// The node that shows the window's keyboard focus ring this frame: in
+// keyboard focus mode, the focused node, unless it takes no keyboard focus,
+// is a text field, a value control, a focus-filled element, a text on its
+// current link or a member of a list-like group, or unless a node with a
+// ring option of its own shows the focus.
 std::optional<uint32_t> focus_ring_target(const WindowRuntimeCore& runtime);
 
 // The ring a node draws: the palette ring of the keyboard target, else the

@@ -5,6 +5,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-text/text_system.h"
+#include "selection/selection_requests.h"
 
 namespace oskel {
 
@@ -114,6 +115,16 @@ bool sync_text_settings(WindowRuntimeCore& runtime) {
   return true;
 }
 
+void flush_request_messages(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  if (requests.playground_messages.empty()) return;
+  if (runtime.tooling.playground_outbox) {
+    for (PlaygroundMessage& m : requests.playground_messages)
+      runtime.tooling.playground_outbox->push_back(std::move(m));
+    runtime.tree.dirty = 1;
+  }
+  requests.playground_messages.clear();
+}
+
 void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests) {
   WindowHub& hub = runtime.hub;
   // 2. Dismissal: the stronger request wins.
@@ -153,8 +164,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     requests.clipboard_write.reset();
   }
   // The frame applies a selection change at its fixed points.
-  if (requests.selection) runtime.selection.pending_request = std::move(requests.selection);
-  requests.selection.reset();
+  take_selection_request(runtime.selection, requests);
   // 7. Paste into what has focus now.
   if (requests.paste) {
     requests.paste = false;
@@ -170,15 +180,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     hub.clipboard_read_ids.push_back(id);
   }
   requests.clipboard_reads.clear();
-  // Playground messages wait for the playground's next commit.
-  if (!requests.playground_messages.empty()) {
-    if (runtime.tooling.playground_outbox) {
-      for (PlaygroundMessage& m : requests.playground_messages)
-        runtime.tooling.playground_outbox->push_back(std::move(m));
-      runtime.tree.dirty = 1;
-    }
-    requests.playground_messages.clear();
-  }
+  flush_request_messages(runtime, requests);
   // 9. Pop-up menus join the back of the queue; nothing is shown here.
   for (auto& cell : requests.popup_menus) {
     if (!cell || !*cell) continue;

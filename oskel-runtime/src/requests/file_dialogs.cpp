@@ -30,12 +30,12 @@ void fail_hidden_file_dialog(WindowRuntimeCore& runtime) {
 }
 
 std::optional<std::string> answer_file_dialog(WindowRuntimeCore& runtime,
-                                              std::optional<std::string> path) {
+                                              std::optional<std::vector<std::string>> paths) {
   if (!runtime.hub.pending_dialog) return "no file dialog is open";
   FileDialogResult result;
-  if (path) {
+  if (paths) {
     result.outcome = FileDialogOutcome::chosen;
-    result.path = std::move(*path);
+    result.paths = std::move(*paths);
   }
   queue_file_dialog_result(runtime, runtime.hub.pending_dialog->id, std::move(result));
   return std::nullopt;

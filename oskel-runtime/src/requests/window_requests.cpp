@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -52,9 +53,10 @@ WindowRequests window_requests_new() {
   return requests;
 }
 
-WindowRequests window_requests_new(const WindowRuntimeCore& runtime) {
+WindowRequests window_requests_new(WindowRuntimeCore& runtime) {
   WindowRequests requests = window_requests_new();
   requests.modifiers = runtime.keys.modifiers;
+  requests.selection = current_selection(runtime);
   if (runtime.hub.trace.active() || runtime.motion.recorder) requests.trace.emplace();
   return requests;
 }
@@ -97,7 +99,10 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
     dst.forget_sensitive_copy = true;
   }
   replace_when_present(dst.clipboard_write, src.clipboard_write);
-  replace_when_present(dst.selection, src.selection);
+  if (src.virtual_selection) {
+    dst.virtual_selection = std::move(src.virtual_selection);
+    dst.virtual_selection_flag = src.virtual_selection_flag;
+  }
   if (src.host_option && (!dst.host_option || (*src.host_option && !*dst.host_option))) {
     dst.host_option = src.host_option;
   }

@@ -8,6 +8,7 @@
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/bottom_pinning.h"
 #include "scroll/reveal.h"
 #include "scroll/scroll_requests.h"
 
@@ -35,7 +36,7 @@ struct EndTarget {
 void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>& list) {
   std::vector<EndTarget> targets;
   for (const ScrollToEndRequest& request : list) {
-    const auto index = find_node_matching_key(runtime, request.key, ScrollAxisNeed::vertical);
+    const auto index = nearest_vertical_viewport(runtime, request.key);
     if (!index) continue;
     ViewportScroll& s = viewport_scroll_entry(runtime, *index);
     targets.push_back({*index, s.y, request.animate});
@@ -74,7 +75,7 @@ void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>&
 void page_scrolls(WindowRuntimeCore& runtime, std::vector<PageScrollRequest>& list) {
   bool any = false;
   for (const PageScrollRequest& request : list) {
-    const auto index = find_node_matching_key(runtime, request.key, ScrollAxisNeed::vertical);
+    const auto index = nearest_vertical_viewport(runtime, request.key);
     if (!index) continue;
     scroll_viewport_by_pages(runtime, *index, request.count);
     any = true;

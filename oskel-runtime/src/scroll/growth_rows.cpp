@@ -289,7 +289,7 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
 
 namespace oskel {
 
-void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
+void sync_growth_rows(WindowRuntimeCore& runtime, bool at_size, bool instant) {
   GrowthRows& growth = runtime.scroll.growth;
   growth.instant = instant;
   NodeList& nodes = runtime.tree.nodes;
@@ -328,9 +328,9 @@ void sync_growth_rows(WindowRuntimeCore& runtime, bool instant) {
       ScrollFollower& f = it->second;
       // Rows of a stack seen for the first time show at their size; rows
       // that join a plain stack later grow in from nothing.
-      if (added && (fresh || instant)) {
+      if (added && (fresh || at_size)) {
         f.value = f.goal = height;
-      } else if (instant) {
+      } else if (at_size) {
         f = ScrollFollower{};
         f.value = f.goal = height;
       } else if (std::fabs(f.goal - height) > 1e-4f) {

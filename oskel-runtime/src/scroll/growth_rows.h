@@ -24,9 +24,11 @@ uint32_t growth_follower_steps(float dt, float& remainder);
 // After a commit: each growth element's rows, lead, gaps and base as laid
 // out, a follower for every row (a row joining a stack that is not virtual
 // grows in from 0), and
-// new goals for rows whose size changed. With `instant` every row shows at
-// its size at once. States and followers of elements and rows that left go.
-void sync_growth_rows(WindowRuntimeCore& runtime, bool instant);
+// new goals for rows whose size changed. With `at_size` every row shows at
+// its size at once. `instant` is whether the commit asked for no motion:
+// rows it schedules to collapse then go at once, and reveals after it do not
+// animate. States and followers of elements and rows that left go.
+void sync_growth_rows(WindowRuntimeCore& runtime, bool at_size, bool instant);
 
 // Advances every row follower by `dt` seconds (plus what earlier calls left
 // short of a whole step, at most one second); true while any row moves.

@@ -120,12 +120,17 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
   return std::nullopt;
 }
 
-bool viewport_holds_list(const WindowRuntimeCore& runtime, uint32_t viewport) {
+size_t lists_in_viewport(const WindowRuntimeCore& runtime, uint32_t viewport) {
   const std::string& path = runtime.tree.nodes[viewport].path;
+  size_t lists = 0;
   for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
-    if (list.viewport_path == path) return true;
+    if (list.viewport_path == path) lists += 1;
   }
-  return false;
+  return lists;
+}
+
+bool viewport_holds_list(const WindowRuntimeCore& runtime, uint32_t viewport) {
+  return lists_in_viewport(runtime, viewport) > 0;
 }
 
 // The least move that shows [top, top + span] with `margin` around it in a
@@ -221,25 +226,30 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
   s.pinned_to_end = false;
   s.offset_changed = true;
   s.stop_y();
-  if (viewport_holds_list(runtime, place->viewport) && runtime.frame.view) {
+  // Each list of the viewport gets its pass to realise its rows there.
+  const size_t lists = runtime.frame.view ? lists_in_viewport(runtime, place->viewport) : 0;
+  for (size_t i = 0; i < lists; ++i) {
     WindowRequests dropped;
     run_commit(runtime, runtime.frame.view, dropped);
+  }
+  if (lists > 0) {
     s.y_max = std::max(0.0, vertical_scroll_range(runtime, place->viewport));
     out.again = true;
   }
 }
 
 void reveal_across(WindowRuntimeCore& runtime, const RevealRequest& r) {
-  const auto node = reveal_target_node(runtime, r.key, r.scope, TargetMatch::key);
-  if (!node) return;
-  const auto viewport = enclosing_viewport(runtime, *node, true);
+  // A link or mark of a text is revealed across by its own extent, not the
+  // whole text's.
+  const auto target = find_reveal_target(runtime, r.key, r.scope, TargetMatch::key);
+  if (!target) return;
+  const auto viewport = enclosing_viewport(runtime, target->node, true);
   if (!viewport) return;
   const auto& v = runtime.tree.nodes[*viewport].window_rect;
-  const auto& t = runtime.tree.nodes[*node].window_rect;
   ViewportScroll& s = viewport_scroll_entry(runtime, *viewport);
   s.x_max = std::max(0.0, horizontal_scroll_extent(runtime, *viewport));
-  const double g = double{t[0]} - v[0];
-  const double f = std::max(0.0, double{t[2]} - t[0]);
+  const double g = double{target->left} - v[0];
+  const double f = std::max(0.0, double{target->width});
   const double w = double{v[2]} - v[0];
   const float margin = scroll_margin_of(runtime.tree.nodes[*viewport]);
   const double half = std::max(0.0, (w - f) / 2);
@@ -273,7 +283,9 @@ void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool
     last.offset_before = first.offset_before;
     attempt(runtime, request, false, last);
   }
-  if (first.found && !instant) {
+  // After a commit that asked for no motion the reveal does not animate
+  // either.
+  if (first.found && !instant && !runtime.scroll.growth.instant) {
     const auto at = runtime.scroll.viewports.find(first.viewport);
     if (at != runtime.scroll.viewports.end()) {
       ViewportScroll& s = at->second;

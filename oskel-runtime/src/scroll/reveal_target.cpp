@@ -32,13 +32,16 @@ std::optional<RevealTarget> find_reveal_target(const WindowRuntimeCore& runtime,
                                                TargetMatch match) {
   if (const auto node = reveal_target_node(runtime, key, scope, match)) {
     const auto& rect = runtime.tree.nodes[*node].window_rect;
-    return RevealTarget{*node, rect[1], rect[3] - rect[1], false};
+    return RevealTarget{*node, rect[1], rect[3] - rect[1], false, rect[0], rect[2] - rect[0]};
   }
-  if (const auto span = find_keyed_span(runtime, key))
-    return RevealTarget{span->node, span->top, std::max(0.0f, span->height), true};
+  if (const auto span = find_keyed_span(runtime, key)) {
+    return RevealTarget{span->node, span->top,  std::max(0.0f, span->height),
+                        true,       span->left, span->width};
+  }
   if (const auto mark = find_mark_rect(runtime, key, scope, std::nullopt)) {
     const MarkRect& r = mark->second;
-    return RevealTarget{mark->first, r[1], std::max(0.0f, r[3] - r[1]), true};
+    return RevealTarget{mark->first, r[1], std::max(0.0f, r[3] - r[1]),
+                        true,        r[0], std::max(0.0f, r[2] - r[0])};
   }
   return std::nullopt;
 }

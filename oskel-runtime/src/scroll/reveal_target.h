@@ -28,6 +28,7 @@ struct RevealTarget {
   uint32_t node = 0;
   float top = 0, height = 0;
   bool span = false;
+  float left = 0, width = 0;
 };
 
 std::optional<RevealTarget> find_reveal_target(const WindowRuntimeCore& runtime,

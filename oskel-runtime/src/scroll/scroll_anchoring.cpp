@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "commit/element_path.h"
+#include "motion/row_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/exit_mask.h"
@@ -78,6 +79,12 @@ bool track_running(const MotionStore& store, NodeId node, PropId prop) {
   return slot && motion_track_active(store, *slot);
 }
 
+// A growing row's extent still on its way: off its goal, moving, or with
+// residue left.
+bool follower_unsettled(const ScrollFollower& f) {
+  return std::fabs(f.goal - f.value) > 1.0f / 128 || std::fabs(f.velocity) > 0.5f || f.lag > 0.01f;
+}
+
 bool is_virtual_list(const WindowRuntimeCore& runtime, const RetainedNode& node) {
   return runtime.scroll.virtual_lists.contains(node.path);
 }
@@ -104,6 +111,15 @@ bool scope_has_active_motion(const WindowRuntimeCore& runtime, std::string_view 
     for (const PropId p : {prop::kOffset, prop::kScale, prop::kElementScale}) {
       if (track_running(store, node.node_id, p)) return true;
     }
+    if (node_has_unsettled_spring(store, node.node_id)) return true;
+    const auto& followers = runtime.scroll.growth.followers;
+    if (const auto f = followers.find(node.node_id);
+        f != followers.end() && follower_unsettled(f->second)) {
+      return true;
+    }
+    const auto& rows = runtime.moves.row_motion.rows;
+    if (const auto r = rows.find(node.node_id); r != rows.end() && row_motion_moving(r->second))
+      return true;
     // A viewport inside the scope still springing or flinging moves its
     // content too.
     const auto s = runtime.scroll.viewports.find(node.node_id);
@@ -294,12 +310,10 @@ void drain_scroll_requests(WindowRuntimeCore& runtime) {
           at_end(next, s.y_max);
       changed = true;
     }
-    if (!changed || pass >= kDrainCommits || !virtual_lists_need_rows(runtime) ||
-        !runtime.frame.view) {
-      break;
-    }
+    if (!changed || !virtual_lists_need_rows(runtime) || !runtime.frame.view) break;
     WindowRequests dropped;
     run_commit(runtime, runtime.frame.view, dropped);
+    if (pass + 1 == kDrainCommits) break;
   }
   runtime.scroll.requests = std::move(requests);
 }

@@ -29,7 +29,9 @@ void queue_scroll_anchors(WindowRuntimeCore& runtime, const std::vector<std::str
 void queue_frame_anchors(WindowRuntimeCore& runtime, std::vector<std::string>& anchor_keys);
 
 // Whether something at or below `scope` (an element path) still moves: an
-// offset or scale track, or a viewport that springs or flings.
+// offset or scale track, a spring of the motion store, a growing row's
+// extent or a virtual stack's row not yet settled, or a viewport that
+// springs or flings.
 bool scope_has_active_motion(const WindowRuntimeCore& runtime, std::string_view scope);
 
 // A reveal in flight stays while its viewport animates, or while motion

@@ -39,11 +39,25 @@ std::optional<uint32_t> node_holding_link(const WindowRuntimeCore& runtime, std:
   return std::nullopt;
 }
 
+// The first live node the key names, by its own key, as a key path, or by
+// its whole path (which also names an element without a key).
+std::optional<uint32_t> node_named_by(const WindowRuntimeCore& runtime, std::string_view key) {
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (node.taken) continue;
+    if (node.path != key &&
+        (!node.key || (*node.key != key && !key_path_matches(key, node.path, node.key))))
+      continue;
+    if (!is_in_exiting_subtree(runtime, i)) return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<uint32_t> find_node_matching_key(const WindowRuntimeCore& runtime,
                                                std::string_view key, ScrollAxisNeed axis) {
-  std::optional<uint32_t> found = find_live_node_by_key(runtime, key);
+  std::optional<uint32_t> found = node_named_by(runtime, key);
   if (!found) found = node_holding_link(runtime, key);
   if (!found) return std::nullopt;
   for (std::optional<uint32_t> at = found; at; at = runtime.tree.nodes[*at].parent) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-text/decorations.h"
 
 namespace oskel {
 
@@ -34,7 +36,22 @@ std::optional<SpanTarget> find_keyed_span(const WindowRuntimeCore& runtime, std:
     }
     if (!(top <= bottom)) continue;
     const float y = node.window_rect[1] + node.insets[1] + top / d;
-    return SpanTarget{i, y, std::max(bottom - top, 0.0f) / d};
+    SpanTarget target{i, y, std::max(bottom - top, 0.0f) / d, node.window_rect[0] + node.insets[0],
+                      0};
+    std::vector<RangeRect> pieces;
+    if (span->end > span->start)
+      layout_range_rects(*node.text_layout, span->start, span->end, pieces);
+    float x0 = std::numeric_limits<float>::infinity();
+    float x1 = -x0;
+    for (const RangeRect& piece : pieces) {
+      x0 = std::min(x0, piece.x0);
+      x1 = std::max(x1, piece.x1);
+    }
+    if (x0 <= x1) {
+      target.left += x0 / d;
+      target.width = (x1 - x0) / d;
+    }
+    return target;
   }
   return std::nullopt;
 }

@@ -15,6 +15,10 @@ struct SpanTarget {
   uint32_t node = 0;  // the text holding the span
   float top = 0;      // window points
   float height = 0;
+  // Across: from the left of the span's first piece to the right of its
+  // furthest one, laid out (an empty span: none wide, at the text's left).
+  float left = 0;
+  float width = 0;
 };
 
 // The first shown, non-secret text with a span keyed `key` (or keyed with

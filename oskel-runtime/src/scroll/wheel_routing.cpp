@@ -5,9 +5,12 @@
 #include <string>
 
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/wheel_sequence.h"
+#include "scroll/scroll_anchoring.h"
 
 namespace oskel {
 namespace {
@@ -22,17 +25,6 @@ void trace_delta(WindowRuntimeCore& runtime, const char* name, float value) {
 bool in_scope(const WindowRuntimeCore& runtime, uint32_t index) {
   return runtime.focus.trap_mask.empty() ||
          (index < runtime.focus.trap_mask.size() && runtime.focus.trap_mask[index] != 0);
-}
-
-bool painted_hit(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
-  const PaintFrame& paint = runtime.paint;
-  if (index >= paint.painted.size() || !paint.painted[index]) return false;
-  const float s = runtime.window.device_scale;
-  const float px = x * s, py = y * s;
-  const Vec4& r = paint.rects[index];
-  if (!(px >= r.x && px < r.x + r.z && py >= r.y && py < r.y + r.w)) return false;
-  const Vec4& c = paint.states[index].clip;
-  return px >= c.x && px < c.z && py >= c.y && py < c.w;
 }
 
 // A fling of `delta` points added to what is still to go when it goes the
@@ -53,12 +45,10 @@ void cancel_press_scrolled_by(WindowRuntimeCore& runtime, uint32_t view) {
   for (uint32_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i].path != p.capture->key) continue;
     if (nodes[i].props && nodes[i].props->on_drag) return;
-    for (auto at = nodes[i].parent; at; at = nodes[*at].parent) {
-      if (nodes[*at].node_id != nodes[view].node_id) continue;
+    if (nodes[i].parent && is_ancestor_or_self(nodes, view, *nodes[i].parent)) {
       p.press_scrolled = true;
       p.click_armed = false;
       p.double_press_pending = false;
-      return;
     }
     return;
   }
@@ -72,11 +62,6 @@ void begin_scroll_route(WindowRuntimeCore& runtime) {
   if (runtime.moves.scene_busy) runtime.pointer.input_motion = true;
   runtime.pointer.hover_frozen = false;
   drop_drag_out_image(runtime.pointer);
-}
-
-// The person scrolls: anchors holding content in place would pull it back.
-void drop_held_anchors(WindowRuntimeCore& runtime) {
-  runtime.scroll.requests.clear();
 }
 
 bool takes_two_axis_scroll(const WindowRuntimeCore& runtime) {
@@ -122,10 +107,9 @@ std::optional<uint32_t> scroll_candidate_at(const WindowRuntimeCore& runtime, fl
   for (size_t k = runtime.tree.nodes.size(); k-- > 0;) {
     const auto index = static_cast<uint32_t>(k);
     const RetainedNode& node = runtime.tree.nodes[index];
-    if (node.taken || node.inert) continue;
+    if (node.taken) continue;
     if (!(horizontal ? is_horizontal_viewport(node) : is_vertical_viewport(node))) continue;
-    if (!in_scope(runtime, index) || is_in_exiting_subtree(runtime, index)) continue;
-    if (painted_hit(runtime, index, x, y)) return index;
+    if (!node_excluded(runtime, index) && hit_test_node(runtime, index, x, y)) return index;
   }
   return std::nullopt;
 }
@@ -173,7 +157,8 @@ void route_wheel(WindowRuntimeCore& runtime, float x, float y, float dx, float d
 
 void route_vertical_fling(WindowRuntimeCore& runtime, float x, float y, float dy) {
   begin_scroll_route(runtime);
-  drop_held_anchors(runtime);
+  // The person scrolls: anchors and reveals would pull the content back.
+  clear_scroll_requests(runtime);
   const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
   if (!view) return;
   ViewportScroll& s = viewport_scroll_entry(runtime, *view);
@@ -203,7 +188,8 @@ void route_gesture_input(WindowRuntimeCore& runtime, float x, float y, float dx,
 
 void scroll_by_delta(WindowRuntimeCore& runtime, float x, float y, float dy) {
   begin_scroll_route(runtime);
-  drop_held_anchors(runtime);
+  // The person scrolls: anchors and reveals would pull the content back.
+  clear_scroll_requests(runtime);
   const std::optional<uint32_t> view = scroll_candidate_at(runtime, x, y, false);
   if (!view) return;
   const bool pin_mode = runtime.tree.nodes[*view].rare_or_empty().scroll_mode == ScrollMode::pinned;

@@ -5,6 +5,7 @@
 #include "oskel-runtime/gestures.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/scroll_anchoring.h"
 
 namespace oskel {
 
@@ -111,10 +112,10 @@ void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& e) {
   const bool still = e.delta_x == 0 && e.delta_y == 0;
   if (still && e.phase == GesturePhase::changed) return;
   if (!still) {
-    // The person scrolls: anchors holding content in place would pull it
-    // back against the wheel, and a drag out not yet started would show a
+    // The person scrolls: anchors and reveals would pull the content back
+    // against the wheel, and a drag out not yet started would show a
     // picture of what scrolled away.
-    scroll.requests.clear();
+    clear_scroll_requests(runtime);
     drop_drag_out_image(runtime.pointer);
     const double now = runtime_now(runtime);
     const WheelAxisLock& latch = scroll.wheel;
@@ -209,7 +210,17 @@ bool magnify_from_wheel(WindowRuntimeCore& runtime, float x, float y, float delt
 }
 
 void end_wheel_sequence(WindowRuntimeCore& runtime) {
-  runtime.scroll.sequence.active = false;
+  WindowScroll& scroll = runtime.scroll;
+  scroll.sequence.active = false;
+  scroll.wheel_sequence += 1;
+  WheelAxisLock& latch = scroll.wheel;
+  if (wheel_pending(runtime, std::nullopt)) {
+    // Steps still queued finish with the element and axis they were given.
+    latch.viewport.reset();
+    latch.held = false;
+  } else {
+    reset_wheel_latch(latch, scroll.wheel_sequence);
+  }
 }
 
 }  // namespace oskel

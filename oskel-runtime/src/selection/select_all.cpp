@@ -5,6 +5,7 @@
 #include "oskel-runtime/selected_text.h"
 #include "selection/select_through_rows.h"
 #include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
 
 namespace oskel {
 namespace {
@@ -24,8 +25,44 @@ bool is_root(const WindowRuntimeCore& runtime, uint32_t node) {
   return n.props && n.props->selection_root;
 }
 
-std::optional<uint32_t> scope_node(const WindowRuntimeCore& runtime) {
-  if (const auto anchor = resolve_selection_anchor(runtime)) return root_or_self(runtime, *anchor);
+void trace_select_all(WindowRuntimeCore& runtime, const std::string& scope) {
+  if (runtime.hub.trace.trace_on) trace_input_line(runtime.hub.trace, "select all " + scope);
+}
+
+// An anchor in a row that is not realised: without a root the row text is
+// the whole scope; with a root that is not realised either, the row's kept
+// texts in that root are. None: the root is live and scopes as a node.
+std::optional<bool> select_all_from_row(WindowRuntimeCore& runtime, SelectionPoint anchor) {
+  const std::optional<std::string> root = selection_root_of_point(runtime, anchor);
+  if (!root) {
+    const std::string key = selection_point_key(runtime, anchor);
+    store_selection_points(runtime, anchor, anchor);
+    trace_select_all(runtime, key);
+    return true;
+  }
+  if (live_node_index_by_key(runtime, *root)) return std::nullopt;
+  const std::vector<VirtualRowText>& kept =
+      list_at_position(runtime, anchor.first).second->kept_row_texts;
+  std::optional<SelectionPoint> first, last;
+  for (uint64_t i = 0; i < kept.size(); ++i) {
+    if (kept[i].root_path != root) continue;
+    const SelectionPoint p = SelectionPoint::at_row_text(anchor.first, i);
+    const PointOrderKey at = selection_point_order_key(runtime, p);
+    if (!first || at < selection_point_order_key(runtime, *first)) first = p;
+    if (!last || at > selection_point_order_key(runtime, *last)) last = p;
+  }
+  if (!first) return false;
+  store_selection_points(runtime, *first, *last);
+  trace_select_all(runtime, *root);
+  return true;
+}
+
+std::optional<uint32_t> scope_node(const WindowRuntimeCore& runtime, SelectionPoint anchor) {
+  if (anchor.is_node()) return root_or_self(runtime, anchor.node());
+  if (anchor.kind == SelectionPoint::Kind::row_text) {
+    if (const auto root = selection_root_of_point(runtime, anchor))
+      return live_node_index_by_key(runtime, *root);
+  }
   const SelectionState& s = runtime.selection.state;
   if (s.scope_path) {
     if (const auto m = live_node_index_by_key(runtime, *s.scope_path)) {
@@ -52,7 +89,11 @@ std::optional<uint32_t> scope_node(const WindowRuntimeCore& runtime) {
 }  // namespace
 
 bool select_all(WindowRuntimeCore& runtime) {
-  const auto m = scope_node(runtime);
+  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  if (anchor.kind == SelectionPoint::Kind::row_text) {
+    if (const auto done = select_all_from_row(runtime, anchor)) return *done;
+  }
+  const auto m = scope_node(runtime, anchor);
   if (!m) return false;
   const std::string scope = runtime.tree.nodes[*m].path;
   if (const auto ends = virtual_selection_collect(runtime, *m)) {
@@ -70,7 +111,7 @@ bool select_all(WindowRuntimeCore& runtime) {
     store_selection_points(runtime, SelectionPoint::at_node(first), SelectionPoint::at_node(last));
   }
   runtime.selection.state.scope_path = scope;
-  if (runtime.hub.trace.trace_on) trace_input_line(runtime.hub.trace, "select all " + scope);
+  trace_select_all(runtime, scope);
   return true;
 }
 

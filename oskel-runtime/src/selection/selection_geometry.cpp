@@ -1,6 +1,7 @@
 #include "selection/selection_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "oskel-runtime/selected_text.h"
 #include "oskel-text/decorations.h"
@@ -47,7 +48,21 @@ LayoutAnswer selection_read_answer(const WindowRuntimeCore& runtime) {
     right = std::max(right, r[0] + r[2]);
     bottom = std::max(bottom, r[1] + r[3]);
   }
-  return LayoutAnswer{true, {left, top, right - left, bottom - top}};
+  LayoutAnswer answer;
+  answer.known = true;
+  answer.rect = {left, top, right - left, bottom - top};
+  answer.rects = rects;
+  return answer;
+}
+
+bool selection_read_changed(const LayoutAnswer& old, const LayoutAnswer& fresh) {
+  if (old.known != fresh.known || old.rects.size() != fresh.rects.size()) return true;
+  for (size_t i = 0; i < old.rects.size(); ++i) {
+    for (int c = 0; c < 4; ++c) {
+      if (!(std::fabs(old.rects[i][c] - fresh.rects[i][c]) <= 0.5f)) return true;
+    }
+  }
+  return false;
 }
 
 std::vector<KeyedRange> selected_key_ranges(const WindowRuntimeCore& runtime) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oskel-runtime/window_runtime.h"
@@ -22,9 +23,15 @@ void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start
 // The rectangles of the whole selection, in order.
 std::vector<std::array<float, 4>> selection_highlight_rects(const WindowRuntimeCore& runtime);
 
-// What a layout read of the selection answers: the box around its
-// rectangles (x, y, w, h), unknown while nothing is selected.
+// The layout read key through which views read where the selection is.
+inline constexpr std::string_view kSelectionReadKey = "\x01selection";
+
+// What a layout read of the selection answers: its rectangles and the box
+// around them (x, y, w, h), unknown while nothing is selected.
 LayoutAnswer selection_read_answer(const WindowRuntimeCore& runtime);
+// Whether a view reading the selection would see it elsewhere: another
+// number of rectangles, or one moved or resized by more than half a point.
+bool selection_read_changed(const LayoutAnswer& old, const LayoutAnswer& fresh);
 
 struct KeyedRange {
   std::string path;

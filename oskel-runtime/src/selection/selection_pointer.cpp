@@ -167,7 +167,6 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
   if (!offset) return false;
   const uint8_t clicks = count_clicks(s, runtime.tree.nodes[*text].path, now, x, y,
                                       runtime.window.double_press_interval);
-  s.shift_held = runtime.keys.modifiers[0] != 0;
   if (s.shift_held && clicks == 1) {
     const SelectionPoint anchor = resolve_anchor_point(runtime);
     const SelectionPoint pressed = SelectionPoint::at_node(*text);

@@ -1,11 +1,13 @@
 #include "selection/selection_requests.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "commit/element_path.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/selected_text.h"
 #include "selection/select_through_rows.h"
+#include "selection/selection_changes.h"
 #include "selection/text_selection.h"
 #include "selection/virtual_selection.h"
 #include "virtual/kept_rows.h"
@@ -126,9 +128,7 @@ void apply_in_rows(WindowRuntimeCore& runtime, const SelectionRequest& request) 
   }
 }
 
-}  // namespace
-
-void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest& request) {
+void apply_to_state(WindowRuntimeCore& runtime, const SelectionRequest& request) {
   if (std::holds_alternative<ClearSelectionRequest>(request)) {
     clear_window_selection(runtime);
     return;
@@ -185,9 +185,28 @@ void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest&
   store_selection_points(runtime, SelectionPoint::at_node(*first), SelectionPoint::at_node(*last));
 }
 
+}  // namespace
+
+void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest& request,
+                             bool repaint) {
+  apply_to_state(runtime, request);
+  if (!repaint) return;
+  // Asked for by a selection listener: the highlight follows now, and the
+  // listeners are not told of their own change again.
+  publish_selected_ranges(runtime);
+  (void)collect_selection_changes(runtime);
+}
+
+void take_selection_request(WindowSelection& selection, WindowRequests& requests) {
+  if (!requests.virtual_selection) return;
+  selection.pending_request = std::exchange(requests.virtual_selection, std::nullopt);
+  selection.pending_repaint = std::exchange(requests.virtual_selection_flag, false);
+}
+
 void apply_pending_selection_request(WindowRuntimeCore& runtime) {
   auto request = std::exchange(runtime.selection.pending_request, std::nullopt);
-  if (request) apply_selection_request(runtime, *request);
+  const bool repaint = std::exchange(runtime.selection.pending_repaint, false);
+  if (request) apply_selection_request(runtime, *request, repaint);
 }
 
 }  // namespace oskel

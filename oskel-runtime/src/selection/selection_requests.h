@@ -7,7 +7,13 @@
 
 namespace oskel {
 
-void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest& request);
+// With `repaint` the selection is repainted right after and the change
+// records that repaint yields are dropped.
+void apply_selection_request(WindowRuntimeCore& runtime, const SelectionRequest& request,
+                             bool repaint = false);
+// Moves the change a record asks for, with its repaint flag, into the
+// window's pending slot.
+void take_selection_request(WindowSelection& selection, WindowRequests& requests);
 // Applies and drops the pending request, if any.
 void apply_pending_selection_request(WindowRuntimeCore& runtime);
 

@@ -192,8 +192,12 @@ std::vector<TextPartRecord> text_part_records(const WindowRuntimeCore& runtime, 
         fold_into(*united, cut);
     }
     if (!united) continue;
-    links.push_back(
-        {TextPartRecord::Kind::link, j, *united, node_text_between(*n.text, link.start, link.end)});
+    std::optional<std::string> shown_text;
+    if (link.label)
+      shown_text = *link.label;
+    else
+      shown_text = node_text_between(*n.text, link.start, link.end);
+    links.push_back({TextPartRecord::Kind::link, j, *united, std::move(shown_text)});
   }
   const LinkStates states = node_link_states(runtime, n, link_pieces);
   for (TextPartRecord& r : links) {

@@ -140,6 +140,27 @@ bool node_shows_through_clip(const WindowRuntimeCore& runtime, uint32_t node) {
   return c[2] > r[0] && c[0] < r[2] && c[3] > r[1] && c[1] < r[3];
 }
 
+NodeHitFrame node_hit_frame(const WindowRuntimeCore& runtime, uint32_t node, float x, float y) {
+  NodeHitFrame frame{node_shown_rect(runtime, node), x, y};
+  const PaintFrame& paint = runtime.paint;
+  if (node >= paint.states.size()) return frame;
+  const uint32_t t = paint.states[node].turn_index;
+  if (t == 0 || t - 1 >= paint.turns.size()) return frame;
+  // The turn maps device pixels: undo its offset, then its matrix.
+  const Turn& turn = paint.turns[t - 1];
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  const auto& m = turn.matrix;
+  const float px = x * d - turn.offset[0], py = y * d - turn.offset[1];
+  const float det = m[0] * m[3] - m[1] * m[2];
+  if (!(std::abs(det) > 1e-12f)) {
+    frame.x = frame.y = NAN;
+    return frame;
+  }
+  frame.x = (m[3] * px - m[1] * py) / det / d;
+  frame.y = (-m[2] * px + m[0] * py) / det / d;
+  return frame;
+}
+
 std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, uint32_t node,
                                              float x, float y) {
   const RetainedNode& n = runtime.tree.nodes.at(node);
@@ -148,11 +169,16 @@ std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, u
   const uint64_t length = n.text->text.size();
   if (layout.lines.empty()) return 0;
   const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
-  const std::array<float, 4> rect = node_shown_rect(runtime, node);
-  const float left = rect[0] + n.insets[0];
-  const float top = rect[1] + n.insets[1];
-  const float lx = (x - left) * d;
-  const float ly = (y - top) * d;
+  // A zoomed subtree paints its text, paddings included, at its zoom.
+  float s = 1;
+  if (node < runtime.paint.states.size())
+    s = std::fmax(runtime.paint.states[node].zoom.scale, 0.0001f);
+  const NodeHitFrame frame = node_hit_frame(runtime, node, x, y);
+  if (!std::isfinite(frame.x) || !std::isfinite(frame.y)) return std::nullopt;
+  const float left = frame.rect[0] + n.insets[0] * s;
+  const float top = frame.rect[1] + n.insets[1] * s;
+  const float lx = (frame.x - left) * d / s;
+  const float ly = (frame.y - top) * d / s;
   // A cut text shows an ellipsis in place of bytes [a, b) of the text.
   const std::string_view shown = n.text_truncated ? std::string_view{} : n.text->text;
   uint64_t offset = offset_in_line(layout, layout.lines[line_at(layout, ly)], shown, lx);

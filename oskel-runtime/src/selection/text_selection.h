@@ -42,7 +42,16 @@ std::optional<std::array<float, 4>> node_painted_clip(const WindowRuntimeCore& r
 // scrolled out of its viewport.
 bool node_shows_through_clip(const WindowRuntimeCore& runtime, uint32_t node);
 
-// The byte offset of the node's text under a window point.
+// A window point in the node's untransformed space, with the node's
+// rectangle there: a turned node takes the point back through its turn.
+struct NodeHitFrame {
+  std::array<float, 4> rect{};  // left, top, right, bottom
+  float x = 0, y = 0;
+};
+NodeHitFrame node_hit_frame(const WindowRuntimeCore& runtime, uint32_t node, float x, float y);
+
+// The byte offset of the node's text under a window point, also where the
+// text is turned or zoomed.
 std::optional<uint64_t> node_offset_at_point(const WindowRuntimeCore& runtime, uint32_t node,
                                              float x, float y);
 // The unit around an offset of the node's text; a word is trimmed of the

@@ -381,16 +381,12 @@ bool refresh_virtual_windows(WindowRuntimeCore& runtime) {
 }
 
 bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_path, size_t first,
-                         size_t last, WindowRequests& frame) {
+                         size_t last) {
   const VirtualListState* list = virtual_list_state_get(runtime, list_path);
   if (!list || !list->visible_rows) return false;
   const VisibleRowsHandler handler = list->visible_rows;  // the call may replace it
-  WindowRequests requests = window_requests_new(runtime);
-  HandlerContext context{&requests};
-  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};
-  handler(access, context, first, last);
-  merge_window_requests(frame, std::move(requests));
-  return true;
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
+  return handler(access, first, last);
 }
 
 }  // namespace oskel

@@ -1,6 +1,7 @@
 #include "oskel-runtime/window_focus.h"
 
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/modifier_tracking.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/wheel_sequence.h"
@@ -34,7 +35,7 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     if (focused) return;
     if (!hub.focus_loss_handled) {
       hub.focus_loss_handled = true;
-      runtime.keys.modifiers = {};
+      store_modifier_state(runtime, KeySignal::cleared());
       input::KeyEvent reset;  // every key up: releases and the key pair forgotten
       reset.signal = KeySignal::cleared();
       push_input_record(runtime.pending_input, std::move(reset));

@@ -1,4 +1,4 @@
-#include "window/window_scenes.h"
+#include "oskel-runtime/window_scenes.h"
 
 namespace oskel {
 

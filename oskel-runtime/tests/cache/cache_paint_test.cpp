@@ -56,7 +56,7 @@ struct CachedCard : PointerFixture {
   explicit CachedCard(std::string title = "Cached card") {
     show([title](Cx&) { return card_view(title); });
   }
-  uint32_t index(std::string_view path) { return *node_by_key(core().tree.nodes, path); }
+  uint32_t index(std::string_view path) { return *node_by_key(core(), path); }
   const PaintFrame& paint() { return core().paint; }
 };
 

@@ -16,6 +16,7 @@
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-text/text_system.h"
 #include "oskel/constructors.h"
+#include "pointer_fixture.h"
 
 namespace oskel {
 namespace {
@@ -127,6 +128,64 @@ TEST(Frame, KeysAfterAChangeGetOneRouteCommitBeforeThem) {
   EXPECT_EQ(commits_at_dispatch, (std::vector<uint64_t>{1, 2, 2}));
   EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::route));
   EXPECT_EQ(f.window.frame.commit_count, 2u);  // nothing changed after the keys
+}
+
+// A key reaches a playground that has already heard the messages the
+// records before it sent; other records leave them queued with the rest.
+TEST(Frame, KeysComeAfterThePlaygroundMessagesSentBeforeThem) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  f.window.tooling.playground_outbox.emplace();
+  std::vector<size_t> heard;
+  set_input_dispatch(f.window, [&](WindowRuntimeCore& w, const InputRecord& r, WindowRequests& q) {
+    heard.push_back(w.tooling.playground_outbox->size());
+    if (r.kind() == InputKind::hover) q.playground_messages.push_back({"story", {}});
+    return false;
+  });
+  for (const InputRecord& r : {InputRecord{input::Hover{"a"}, {}},
+                               {input::Hover{"b"}, {}},
+                               {input::QueuedKey{}, {}},
+                               {input::Hover{"c"}, {}}})
+    f.window.pending_input.push_back(r);
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(heard, (std::vector<size_t>{0, 0, 2, 2}));
+  EXPECT_EQ(f.window.tooling.playground_outbox->size(), 3u);
+}
+
+// A press that asks for a pop-up menu ends the pointer's business in the
+// window within the same frame: the element under the pointer hears it
+// leave at once; the end of the drag that was held waits for the next frame.
+TEST(Frame, APopUpMenuWaitingToOpenCancelsThePointerInTheSameFrame) {
+  PointerFixture f;
+  EventHandler opens = on_state<TestState>([](TestState& s, HandlerContext& cx, Point) {
+    s.calls.push_back("press");
+    cx.requests->popup_menus.push_back(
+        std::make_shared<std::optional<PopupMenuRequest>>(PopupMenuRequest{
+            PopupMenu{}, std::array<float, 2>{0, 0}, [](std::optional<std::string>, auto&) {}}));
+  });
+  f.core().frame.view = [&](Cx&) {
+    return Element()
+        .row()
+        .child(Element().key("menu").size(100, 40).on_press(opens))
+        .child(Element()
+                   .key("d")
+                   .size(100, 40)
+                   .on(&ElementProps::on_drag, HubFixture::logger("drag"))
+                   .on_hover_change(
+                       on_state<TestState>([](TestState& s, HandlerContext&, Point hovered) {
+                         s.calls.push_back(hovered.x != 0 ? "enter d" : "leave d");
+                       })));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  // The menu's press, then a press held on "d", both applied in one frame.
+  f.click(50, 20);
+  pointer_press(f.core(), 150, 20);
+  frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"press", "enter d", "drag", "leave d"}));
+  EXPECT_FALSE(f.core().pointer.capture);
+  EXPECT_EQ(f.take(), (std::vector<std::string>{"drag Up #0/d 1"}));
 }
 
 TEST(Frame, ATickTheHostRanIsNotRunAgainUnlessAWakeTimeWasReached) {

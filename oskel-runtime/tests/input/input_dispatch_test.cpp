@@ -168,6 +168,25 @@ TEST(InputDispatch, AnExitingElementHearsOnlyThePointerLeave) {
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"hover"}));
 }
 
+// An element whose ancestor the motion scene no longer shows takes no input.
+TEST(InputDispatch, AnElementOutsideTheMotionSceneTakesNoInput) {
+  HubFixture f;
+  f.commit([&](Cx&) {
+    return Element().child(Element().key("box").size(100, 40).child(
+        Element().key("inner").size(50, 20).on_press(HubFixture::logger("press"))));
+  });
+  const std::string path = f.core().tree.nodes[keyed(f, "inner")].path;
+  push_input_record(f.core().pending_input, input::Press{path, {}});
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
+  MotionWorld& world = f.core().motion;
+  const auto scene = scene_node_index(world, f.core().tree.nodes[keyed(f, "box")].node_id);
+  ASSERT_TRUE(scene);
+  scene_remove_subtree(world, *scene);
+  push_input_record(f.core().pending_input, input::Press{path, {}});
+  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{false}));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"press"}));
+}
+
 // The value a drag handler carries goes from each step of a drag to the
 // next and starts again at 0 with the next drag; a move step marks the
 // handler's requests as coming from motion.
@@ -229,6 +248,37 @@ TEST(InputDispatch, ParkedHoverHandlersGoOldestFirstAndGiveWayToALiveElement) {
   f.apply_pending();
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"older", "live", "newer"}));
   EXPECT_TRUE(parked.empty());
+}
+
+// A link handler that declines is counted like any pointer handler: its
+// pointer requests are dropped and the record reports false.
+TEST(InputDispatch, ADeclinedLinkIsCountedAndLosesItsPointerRequests) {
+  HubFixture f;
+  auto answer = [](TestState& s, HandlerContext& cx, std::string_view target) {
+    s.calls.push_back("open " + std::string(target));
+    cx.requests->pointer_context = std::array<float, 2>{3, 4};
+    return s.answer;
+  };
+  f.commit([&](Cx&) {
+    Element text = text_element("see docs").key("t").selectable();
+    element_text_make_mut(text.text).links.push_back(TextSpan{"docs", std::nullopt, "link", 4, 8});
+    text = std::move(text).on_link<TestState>(answer).on_link_secondary(
+        link_secondary_handler<TestState>([answer](TestState& s, HandlerContext& cx,
+                                                   std::string_view target,
+                                                   Point) { return answer(s, cx, target); }));
+    return Element().child(std::move(text));
+  });
+  const std::string path = f.core().tree.nodes[keyed(f, "t")].path;
+  for (const bool taken : {false, true}) {
+    f.app().answer = taken;
+    f.frame_requests = {};
+    push_input_record(f.core().pending_input, input::Link{path, 0});
+    push_input_record(f.core().pending_input, input::LinkSecondary{path, 0, 1, 2});
+    EXPECT_EQ(f.apply_pending(), (std::vector<bool>{taken, taken}));
+    EXPECT_EQ(f.frame_requests.pointer_context.has_value(), taken);
+  }
+  EXPECT_EQ(f.core().hub.decline_counter, 2u);
+  EXPECT_EQ(f.app().calls.size(), 4u);
 }
 
 TEST(InputDispatch, AHandlerOfAnotherStateTypeStopsTheProgram) {
@@ -333,6 +383,33 @@ TEST(InputDispatch, ReadBackKindsReachTheirElements) {
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true, true, true, true, true, false}));
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"rect 5,40", "offset 7,41", "end yes",
                                                      "away no", "paint 1,4"}));
+}
+
+// The range handler's own answer is the record's result, so a list that
+// did nothing with its rows asks for no layout.
+TEST(InputDispatch, AVisibleRangeReportsWhatItsHandlerAnswers) {
+  HubFixture f;
+  f.commit([](Cx&) {
+    Element list = Element().key("list").column().virtualize(40).on_visible_rows<TestState>(
+        [](TestState& s, size_t first, size_t last) {
+          s.calls.push_back("rows " + std::to_string(first) + "-" + std::to_string(last));
+          return s.answer;
+        });
+    for (int i = 0; i < 20; ++i)
+      list = std::move(list).child(Element().key("r" + std::to_string(i)).height(40));
+    return Element().key("root").fill().child(
+        Element().key("view").width(300).height(200).column().scroll().child(std::move(list)));
+  });
+  f.core().pending_input.clear();
+  std::string path;
+  for (const RetainedNode& n : f.core().tree.nodes)
+    if (n.key == "list") path = n.path;
+  for (const bool answer : {false, true}) {
+    f.app().answer = answer;
+    push_input_record(f.core().pending_input, input::VisibleRange{path, 0, 5});
+    EXPECT_EQ(f.apply_pending(), (std::vector<bool>{answer}));
+  }
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"rows 0-5", "rows 0-5"}));
 }
 
 TEST(InputDispatch, TheLayoutPassReportsRectanglesOfListeningElements) {

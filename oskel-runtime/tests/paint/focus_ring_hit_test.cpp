@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_build.h"
 #include "paint/focus_ring.h"
@@ -75,7 +76,7 @@ struct RingFixture : CommitFixture {
   }
 };
 
-TEST(FocusRingPaint, KeyboardModeDecidesAndThePaletteRingWins) {
+TEST(FocusRingPaint, KeyboardModeDecidesAndAnOwnRingTakesThePalettesPlace) {
   RingFixture f;
   // Focused by pointer: no ring.
   build_paint(f.window);
@@ -88,9 +89,20 @@ TEST(FocusRingPaint, KeyboardModeDecidesAndThePaletteRingWins) {
   EXPECT_EQ(r[0]->rect, (Vec4{-3, -3, 46, 26}));
   EXPECT_EQ(r[0]->border, (Vec4{1, 0, 0, 1}));
   EXPECT_EQ(r[0]->ring_width(), 2);
-  // The palette entry of the accent: 3 points wide at offset 0.
+  // With a palette the element still draws its own ring, not the window's.
   f.window.window.focus_ring_palette = {{0, 0, 0.25f, 1}, {0, 1, 0, 1}};
   f.window.window.accent_index = 1;
+  build_paint(f.window);
+  r = rings(f.window.paint.list);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]->border, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(r[0]->ring_width(), 2);
+  // Without a ring of its own: the palette entry of the accent, 3 points
+  // wide at offset 0.
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        focusable(Element().key("button").size(40, 20).radius(4)));
+  });
   build_paint(f.window);
   r = rings(f.window.paint.list);
   ASSERT_EQ(r.size(), 1u);
@@ -172,14 +184,52 @@ TEST(FocusRingPaint, ADescendantWithItsOwnRingShowsItInsideTheFocusedNode) {
   f.window.focus.focus_visible = true;
   f.window.window.focus_ring_palette = {{0, 1, 0, 1}};
   build_paint(f.window);
-  // The row's palette ring and the inner element's own red ring; the
-  // element that switched its ring off shows no outline while it is inside
-  // the focus.
+  // The inner element's own red ring shows the focus in place of the row's
+  // palette ring; the element that switched its ring off shows no outline
+  // while it is inside the focus.
   const auto r = rings(f.window.paint.list);
-  ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r[0]->border, (Vec4{0, 1, 0, 1}));
-  EXPECT_EQ(r[1]->border, (Vec4{1, 0, 0, 1}));
-  EXPECT_EQ(r[1]->ring_width(), 1);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]->border, (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(r[0]->ring_width(), 1);
+}
+
+// The window's ring goes only around a focused element that shows focus no
+// other way: not a value control, not a member of a list-like group.
+TEST(FocusRingTarget, ValueControlsAndListMembersShowNoDefaultRing) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    auto stop = [](std::string key) { return focusable(Element().key(key).size(40, 20)); };
+    return Element()
+        .key("root")
+        .fill()
+        .child(stop("plain"))
+        .child(stop("slider"))
+        .child(Element().key("list").kind_name("list").focus_group().child(stop("row")))
+        .child(Element().key("lists").kind_name("lists").focus_group().child(stop("row")))
+        .child(Element().key("tabs").focus_group().child(stop("tab")));
+  });
+  RetainedNode& slider =
+      f.window.tree.nodes[*first_node_with_path(f.window.tree.nodes, "root/slider")];
+  callbacks_make_mut(slider.callbacks).focus_value = std::array<float, 4>{0.5f, 0, 1, 0.1f};
+  f.window.focus.focus_visible = true;
+  struct Case {
+    const char* path;
+    bool ring;
+  };
+  const Case cases[] = {{"root/plain", true},
+                        {"root/slider", false},
+                        {"root/list/row", false},
+                        {"root/lists/row", true},
+                        {"root/tabs/tab", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    f.window.focus.focused_path = c.path;
+    const auto target = focus_ring_target(f.window);
+    EXPECT_EQ(target.has_value(), c.ring);
+    if (target) {
+      EXPECT_EQ(f.window.tree.nodes[*target].path, c.path);
+    }
+  }
 }
 
 TEST(HitRect, ClipsScalesAndDropsEmptyRegions) {

@@ -193,7 +193,7 @@ TEST(HoverFills, AnUnseenElementTakesItsLevelAtOnce) {
               Element().key("b").size(80, 40).second_fill(Color{1, 0, 0, 1})));
     });
     const auto level = [&] {
-      const RetainedNode& b = f.core().tree.nodes[*node_by_key(f.core().tree.nodes, "root/veil/b")];
+      const RetainedNode& b = f.core().tree.nodes[*node_by_key(f.core(), "root/veil/b")];
       return hover_fills_over(f.core().motion, b.node_id, b.appearance, {0, 0, 0, 0})[3];
     };
     pointer_moved(f.core(), 10, 10);

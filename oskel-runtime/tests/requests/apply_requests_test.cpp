@@ -16,7 +16,11 @@ RequestCell<FileDialogCall> dialog(std::vector<std::string>& answers, FileDialog
   request.title = "Pick";
   return std::make_shared<std::optional<FileDialogCall>>(
       FileDialogCall{request, [&answers](const FileDialogResult& r, WindowRequests&) {
-                       answers.push_back(r.outcome == FileDialogOutcome::failed ? r.error : "ok");
+                       std::string heard = r.outcome == FileDialogOutcome::failed      ? r.error
+                                           : r.outcome == FileDialogOutcome::cancelled ? "cancel"
+                                                                                       : "chose";
+                       for (const std::string& path : r.paths) heard += " " + path;
+                       answers.push_back(heard);
                      }});
 }
 
@@ -65,16 +69,17 @@ TEST(FileDialogs, AnswersReachTheCallbackThroughTheNextFrame) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
   w.hub.trace.trace_on = true;
-  EXPECT_EQ(answer_file_dialog(w, "/tmp/a"), "no file dialog is open");
+  EXPECT_EQ(answer_file_dialog(w, std::vector<std::string>{"/tmp/a"}), "no file dialog is open");
   std::vector<std::string> answers;
   WindowRequests r = window_requests_new(w);
   r.file_dialogs.push_back(dialog(answers, FileDialogKind::open));
   apply_handler_requests(w, r);
-  EXPECT_EQ(answer_file_dialog(w, "/tmp/a"), std::nullopt);
+  // The tooling answers with every path the user would have picked.
+  EXPECT_EQ(answer_file_dialog(w, std::vector<std::string>{"/tmp/a", "/tmp/b"}), std::nullopt);
   EXPECT_FALSE(w.hub.pending_dialog);
   EXPECT_TRUE(answers.empty());
   f.apply_pending();
-  EXPECT_EQ(answers, (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(answers, (std::vector<std::string>{"chose /tmp/a /tmp/b"}));
 
   // A hidden window fails its dialog once; closing cancels a pending one.
   WindowRequests again = window_requests_new(w);
@@ -87,10 +92,10 @@ TEST(FileDialogs, AnswersReachTheCallbackThroughTheNextFrame) {
   last.file_dialogs.push_back(dialog(answers, FileDialogKind::folder));
   apply_handler_requests(w, last);
   drain_file_dialog_requests(w);
-  EXPECT_EQ(answers, (std::vector<std::string>{"ok",
+  EXPECT_EQ(answers, (std::vector<std::string>{"chose /tmp/a /tmp/b",
                                                "cannot open a file dialog while the window is "
                                                "hidden",
-                                               "ok"}));
+                                               "cancel"}));
   EXPECT_EQ(w.hub.trace.trace_log.back(), "file-dialog:answer:cancel");
 }
 

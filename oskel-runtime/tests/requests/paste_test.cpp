@@ -262,5 +262,48 @@ TEST(ClipboardReplies, EachReadHearsItsAnswerOnce) {
   EXPECT_EQ(f.frame.reveals[0].key, "second");
 }
 
+// Shown in the playground, the stage stands in for the window's root: its
+// paste handler takes what no text box takes.
+TEST(Paste, ThePlaygroundStageTakesPastesForTheWindowRoot) {
+  WindowRuntime<Clip> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Clip{}};
+  bind_app_state(window);
+  WindowRequests requests;
+  std::function<Element(Cx&)> view = [](Cx&) {
+    Element stage = Element()
+                        .key("playground-stage-1")
+                        .size(400, 300)
+                        .on_paste<Clip>([](Clip& c, HandlerContext&, const PastedContent& p) {
+                          c.calls.push_back("stage " + std::string(p.text));
+                          return true;
+                        });
+    return Element().key("root").fill().child(std::move(stage));
+  };
+  run_commit(window.core, view, requests);
+  EXPECT_TRUE(has_paste_target(window.core));
+  InputRecord record{input::Paste{ClipboardContent{kiv::SecretString("clip"), {}, {}}, {}}, {}};
+  WindowRequests frame;
+  EXPECT_TRUE(apply_input_record(window.core, record, frame));
+  EXPECT_EQ(window.app.calls, std::vector<std::string>{"stage clip"});
+}
+
+// A paste sets the model's revealed flag from the field as a typed key does,
+// unless the field leaves it alone.
+TEST(Paste, TheFieldsRevealModeReachesTheModel) {
+  for (const uint8_t mode : {uint8_t{0}, uint8_t{1}, EditBinding::kRevealUnchanged}) {
+    SCOPED_TRACE(int(mode));
+    PasteFixture f(false, false);
+    f.window.app.field.revealed = true;
+    for (RetainedNode& node : f.core().tree.nodes) {
+      if (!node.edit_binding) continue;
+      auto binding = std::make_shared<EditBinding>(*node.edit_binding);
+      binding->reveal_mode = mode;
+      node.edit_binding = std::move(binding);
+    }
+    f.focus("field");
+    EXPECT_TRUE(f.paste(std::nullopt));
+    EXPECT_EQ(f.window.app.field.revealed, mode != 0);
+  }
+}
+
 }  // namespace
 }  // namespace oskel

@@ -42,6 +42,28 @@ TEST(WindowRequests, CommitMotionFieldsMergeAsValuesAndFlags) {
   EXPECT_TRUE(a.settle_frames);
 }
 
+// A selection change travels with its repaint flag; the selection the
+// handler saw is context and stays with the older record.
+TEST(WindowRequests, ASelectionChangeReplacesWithItsFlagAndTheSeenSelectionStays) {
+  const auto seen = std::make_shared<TextSelection>();
+  WindowRequests a = window_requests_new();
+  a.selection = seen;
+  a.virtual_selection = SelectAllRequest{"old"};
+  a.virtual_selection_flag = true;
+  WindowRequests none = window_requests_new();
+  none.selection = std::make_shared<TextSelection>();
+  merge_window_requests(a, std::move(none));
+  EXPECT_TRUE(a.virtual_selection_flag);
+  EXPECT_EQ(a.selection, seen);
+  WindowRequests b = window_requests_new();
+  b.virtual_selection = ClearSelectionRequest{};
+  merge_window_requests(a, std::move(b));
+  ASSERT_TRUE(a.virtual_selection);
+  EXPECT_TRUE(std::holds_alternative<ClearSelectionRequest>(*a.virtual_selection));
+  EXPECT_FALSE(a.virtual_selection_flag);
+  EXPECT_EQ(a.selection, seen);
+}
+
 TEST(WindowRequests, TextInputStateMergesByTag) {
   WindowRequests dst;
   WindowRequests src;

@@ -85,7 +85,7 @@ TEST(FrameScrolling, PageKeysPassOverAViewportWithNowhereToGo) {
   };
   f.core().tree.dirty = 1;
   f.frame();
-  ASSERT_TRUE(node_by_key(f.core().tree.nodes, "root/list/inner/button"));
+  ASSERT_TRUE(node_by_key(f.core(), "root/list/inner/button"));
   focus_element(f.core(), "root/list/inner/button");
   handle_key_event(f.core(), KeySignal::key({}, true, false, 1),
                    KeyInput{KeyValue::of(KeyKind::page_down), {}}, 0xFFFFFFFF, std::nullopt);
@@ -107,6 +107,53 @@ TEST(FrameScrolling, PageKeysLeaveADisabledViewportAlone) {
                    KeyInput{KeyValue::of(KeyKind::page_down), {}}, 0xFFFFFFFF, std::nullopt);
   f.frame();
   EXPECT_EQ(f.scroll().y, 0);
+}
+
+// Without focus the keys scroll the viewport under the pointer where it
+// shows: here an inner list brought into view by scrolling its outer one.
+TEST(FrameScrolling, PageKeysScrollTheViewportShownUnderThePointer) {
+  PagesFixture f;
+  f.core().frame.view = [](Cx&) {
+    Element inner = Element().key("inner").width(300).height(200).column().scroll();
+    for (int i = 0; i < 20; ++i)
+      inner = std::move(inner).child(Element().key("in" + std::to_string(i)).size(300, 40));
+    Element list = Element().key("list").width(300).height(400).column().scroll();
+    list = std::move(list).child(Element().key("spacer").size(300, 300)).child(std::move(inner));
+    for (int i = 0; i < 10; ++i)
+      list = std::move(list).child(Element().key("row" + std::to_string(i)).size(300, 40));
+    return Element().key("root").fill().child(std::move(list));
+  };
+  f.core().tree.dirty = 1;
+  f.frame();
+  f.scroll().y = 300;  // the inner list now shows at the top
+  f.frame();
+  f.core().pointer.pointer_position = std::array<float, 2>{10, 100};
+  handle_key_event(f.core(), KeySignal::key({}, true, false, 1),
+                   KeyInput{KeyValue::of(KeyKind::page_down), {}}, 0xFFFFFFFF, std::nullopt);
+  f.frame();
+  EXPECT_EQ(f.scroll().y, 300);
+  EXPECT_EQ(viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "inner")).y, 180);
+}
+
+// A reveal asked for with a commit that must not animate jumps; after an
+// ordinary commit, or later frames after the window's first one, it springs.
+TEST(FrameScrolling, AnAnimatedRevealJumpsAfterAnInstantCommit) {
+  for (const bool instant : {false, true}) {
+    SCOPED_TRACE(instant ? "instant commit" : "ordinary commit");
+    PagesFixture f;
+    f.core().requests.instant = instant;
+    f.core().tree.dirty = 1;
+    f.core().requests.reveals.push_back({"row100", std::nullopt, false, true});
+    f.frame();
+    EXPECT_EQ(f.scroll().spring_y_running, !instant);
+    if (instant) {
+      EXPECT_EQ(f.scroll().y, 101 * 40 - 400);
+    }
+  }
+  PagesFixture f;  // no commit since the first
+  f.core().requests.reveals.push_back({"row100", std::nullopt, false, true});
+  f.frame();
+  EXPECT_TRUE(f.scroll().spring_y_running);
 }
 
 TEST(FrameScrolling, ScrollToEndJumpsThenAnimatesTheLastTwoViewports) {
@@ -163,6 +210,23 @@ TEST(FrameScrolling, AKeyNamingALinkFindsTheViewAroundItsText) {
   ASSERT_TRUE(list);
   EXPECT_EQ(find_node_matching_key(f.core(), "more", ScrollAxisNeed::vertical), list);
   EXPECT_EQ(find_node_matching_key(f.core(), "less", ScrollAxisNeed::vertical), std::nullopt);
+}
+
+// An element without a key is named by its whole path.
+TEST(FrameScrolling, AnUnkeyedElementIsFoundByItsPath) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("list").width(300).height(100).column().scroll().child(
+            Element().size(300, 40)));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const auto list = find_live_node_by_key(f.core(), "list");
+  ASSERT_TRUE(list);
+  const RetainedNode& unkeyed = f.core().tree.nodes[*list + 1];
+  ASSERT_FALSE(unkeyed.key.has_value());
+  EXPECT_EQ(find_node_matching_key(f.core(), unkeyed.path, ScrollAxisNeed::vertical), list);
 }
 
 TEST(FrameScrolling, ShowingARectangleScrollsTheLeast) {

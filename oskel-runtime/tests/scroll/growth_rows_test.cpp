@@ -119,7 +119,7 @@ TEST(GrowthRows, ARowWithoutAUsableSizeCountsAsEmpty) {
   GrowthFixture f;
   f.core().tree.nodes[f.index("row3")].window_rect[3] = std::numeric_limits<float>::quiet_NaN();
   f.core().tree.nodes[f.index("row4")].window_rect[3] = -1000;
-  sync_growth_rows(f.core(), false);
+  sync_growth_rows(f.core(), false, false);
   EXPECT_EQ(f.follower(3).goal, 0);
   EXPECT_EQ(f.follower(4).goal, 0);
   f.settle();

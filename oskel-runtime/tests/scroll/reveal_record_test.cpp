@@ -12,6 +12,7 @@
 #include "scroll/reveal.h"
 #include "scroll/reveal_hold.h"
 #include "scroll/scroll_anchoring.h"
+#include "scroll/span_targets.h"
 #include "selection/text_selection.h"
 
 namespace oskel {
@@ -141,6 +142,9 @@ TEST(RevealRecord, TheLastFrameOfARecordStillHoldsItsTarget) {
   f.core().tree.dirty = 1;
   f.frame();
   EXPECT_EQ(f.scroll().y, 520);
+  // The rows glide to their new places; the record goes once they rest.
+  for (int i = 0; i < 240 && !f.core().scroll.key_requests.empty(); ++i) f.frame();
+  EXPECT_EQ(f.scroll().y, 520);
   EXPECT_TRUE(f.core().scroll.key_requests.empty());
 }
 
@@ -193,6 +197,35 @@ TEST(RevealHold, AHeldTargetInPlaceUnpinsTheViewportsEnd) {
   EXPECT_FALSE(hold_reveal_targets(f.core()));
   EXPECT_FALSE(f.scroll().pinned_to_end);
   EXPECT_EQ(f.scroll().y, placed);
+}
+
+// A link far along a wide text is revealed across by its own extent: the
+// strip scrolls until the link's right edge meets its own, not the text's.
+TEST(RevealAcross, ALinkShowsByItsOwnWidth) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    const std::string text = std::string(150, 'x') + " more and then some more words";
+    TextSpan link{
+        .text = "https://example.org/", .key = "more", .name = "link", .start = 151, .end = 155};
+    return Element().key("root").fill().child(
+        Element()
+            .key("strip")
+            .width(200)
+            .height(40)
+            .row()
+            .scroll(ScrollAxes::horizontal)
+            .child(text_element(text).key("note").size(4000, 30).text_links({link})));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const auto strip = find_live_node_by_key(f.core(), "strip");
+  const auto span = find_keyed_span(f.core(), "more");
+  ASSERT_TRUE(strip && span);
+  ASSERT_GT(span->width, 0);
+  const auto& v = f.core().tree.nodes[*strip].window_rect;
+  apply_reveal(f.core(), RevealRequest{"more", std::nullopt, false, false}, true);
+  const ViewportScroll& s = viewport_scroll_entry(f.core(), *strip);
+  EXPECT_NEAR(s.x, span->left + span->width - v[0] - 200, 0.01);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "commit/element_path.h"
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/gestures.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "scroll/sticky.h"
 
@@ -112,6 +115,40 @@ TEST(ScrollAnchoring, AViewportWithARevealInFlightTakesNoAnchor) {
   EXPECT_EQ(capture_scroll_anchors(f.core()).size(), 1u);
 }
 
+// Rows still unfolding below a viewport move its content as much as a
+// spring of the viewport does.
+TEST(ScrollAnchoring, RowsStillMovingCountAsMotionInTheirScope) {
+  struct Case {
+    const char* name;
+    float value, goal, velocity, lag;
+    bool moving;
+  };
+  const Case cases[] = {{"settled", 40, 40, 0, 0, false},
+                        {"off its goal", 20, 40, 0, 0, true},
+                        {"within 1/128", 40.005f, 40, 0, 0, false},
+                        {"still moving", 40, 40, 0.6f, 0, true},
+                        {"residue left", 40, 40, 0, 0.02f, true}};
+  for (const bool stack_row : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (stack_row ? " stack row" : " growth row"));
+      AnchorFixture f;
+      const NodeId row = f.core().tree.nodes[*find_live_node_by_key(f.core(), "row5")].node_id;
+      GrowthFollower track;
+      track.value = c.value;
+      track.goal = c.goal;
+      track.velocity = c.velocity;
+      track.lag = c.lag;
+      if (stack_row) {
+        f.core().moves.row_motion.rows[row].track = track;
+      } else {
+        f.core().scroll.growth.followers[row] = track;
+      }
+      EXPECT_EQ(scope_has_active_motion(f.core(), "root/list"), c.moving);
+      EXPECT_FALSE(scope_has_active_motion(f.core(), "root/other"));
+    }
+  }
+}
+
 TEST(ScrollAnchoring, OnlyViewportsScrolledMoreThanHalfAPointAndAtRestAnchor) {
   struct Case {
     double offset;
@@ -175,6 +212,66 @@ TEST(ScrollAnchoring, ARequestForARowFarFromTheWindowRealisesItWithinFourCommits
   const auto row = find_live_node_by_key(f.core(), "n500");
   ASSERT_TRUE(row.has_value());
   EXPECT_NEAR(scrolled_top(f.core(), *row), 8, 1e-3);
+}
+
+// Rows whose estimated height changes with every build move the wanted row
+// on each commit, so the drain never runs out of work by itself: it stops
+// after its fourth commit and leaves the offset that commit realised rows for.
+TEST(ScrollAnchoring, TheDrainStopsAfterItsFourthCommit) {
+  HubFixture f;
+  int builds = 0;
+  f.core().frame.view = [&builds](Cx&) {
+    builds += 1;
+    VirtualRowSource source;
+    source.count = 1000;
+    source.key = [](size_t i) { return "n" + std::to_string(i); };
+    source.build = [](size_t) { return Element().height(40).fill_width(); };
+    source.version = 1;
+    return Element().key("root").fill().child(
+        Element().key("view").width(300).height(400).column().scroll().child(
+            Element().key("list").column().fill_width().virtual_rows(
+                40.0f + 10.0f * static_cast<float>(builds), std::move(source))));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "view"));
+  ScrollRequest request;
+  request.target = "root/view/list/n500";
+  request.viewport = "root/view";
+  request.list_key = "root/view/list";
+  request.row_key = "n500";
+  f.core().scroll.requests.push_back(request);
+  const uint64_t commits = f.core().scroll.row_stamp;
+  drain_scroll_requests(f.core());
+  EXPECT_EQ(f.core().scroll.row_stamp - commits, 4u);
+  EXPECT_FALSE(virtual_lists_need_rows(f.core()));
+  EXPECT_EQ(f.core().scroll.requests.size(), 1u);  // kept for the paint phase
+}
+
+// The person takes over: a press, a gesture or the wheel drops the pending
+// anchors and the reveals in flight, which would pull the content back.
+TEST(ScrollAnchoring, UserInputDropsPendingRequestsAndReveals) {
+  const std::pair<const char*, void (*)(WindowRuntimeCore&)> inputs[] = {
+      {"press", [](WindowRuntimeCore& c) { pointer_press(c, 10, 10); }},
+      {"gesture",
+       [](WindowRuntimeCore& c) {
+         WindowRequests requests;
+         dispatch_gesture(c, input::Gesture{{}, GestureEvent{}}, requests);
+       }},
+      {"wheel", [](WindowRuntimeCore& c) { route_wheel(c, 10, 10, 0, -40); }},
+  };
+  for (const auto& [name, input] : inputs) {
+    SCOPED_TRACE(name);
+    AnchorFixture f;
+    f.core().scroll.key_requests.push_back({"root/list", "row9", std::nullopt, false, false});
+    ScrollRequest anchor;
+    anchor.target = "root/list/row5";
+    anchor.viewport = "root/list";
+    f.core().scroll.requests.push_back(anchor);
+    input(f.core());
+    EXPECT_TRUE(f.core().scroll.key_requests.empty());
+    EXPECT_TRUE(f.core().scroll.requests.empty());
+  }
 }
 
 // An anchor inside a header stuck at the top names the header and where it

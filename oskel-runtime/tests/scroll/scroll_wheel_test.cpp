@@ -277,6 +277,17 @@ TEST(ScrollWheel, ADisabledViewportLeavesTheWheelToTheOneBelowIt) {
   }
 }
 
+// A viewport the last paint did not draw is found where its layout puts it.
+TEST(ScrollWheel, AViewportThePaintSkippedTakesTheWheelByItsLayout) {
+  ScrollFixture f;
+  f.core().paint.painted.assign(f.core().paint.painted.size(), 0);
+  route_wheel(f.core(), 10, 10, 0, -40);
+  ASSERT_NE(f.scroll(), nullptr);
+  EXPECT_FLOAT_EQ(f.scroll()->momentum_y, fling_for_distance(40));
+  route_wheel(f.core(), 10, 250, 0, -40);  // below its layout rectangle
+  EXPECT_FLOAT_EQ(f.scroll()->momentum_y, fling_for_distance(40));
+}
+
 TEST(ScrollWheel, TwoAxisStepsGoToAnElementThatTakesScrolling) {
   HubFixture f;
   f.core().frame.view = [](Cx&) {

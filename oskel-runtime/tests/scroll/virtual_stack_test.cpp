@@ -343,9 +343,7 @@ struct Seen {
 
 Element reporting_list_view(Cx&) {
   Element list = Element().key("list").column().virtualize(40).on_visible_rows<Seen>(
-      [](Seen& s, HandlerContext&, size_t first, size_t last) {
-        s.reports.emplace_back(first, last);
-      });
+      [](Seen& s, size_t first, size_t last) { s.reports.emplace_back(first, last); });
   for (int i = 0; i < 100; ++i) {
     list = std::move(list).child(Element().key("r" + std::to_string(i)).height(40));
   }
@@ -379,6 +377,22 @@ TEST(VirtualStackVisibleRows, TheListHearsItsVisibleRowsOncePerChange) {
   frame();
   ASSERT_EQ(window.app.reports.size(), 3u);
   EXPECT_EQ(window.app.reports[2], (std::pair<size_t, size_t>{1, 12}));
+}
+
+// Scrolling between frames is heard by the very next frame: the frame looks
+// at the visible rows before it handles its input.
+TEST(VirtualStackVisibleRows, AScrollBetweenFramesIsReportedByTheNextFrame) {
+  WindowRuntime<Seen> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Seen{}};
+  bind_app_state(window);
+  window.core.frame.view = reporting_list_view;
+  window.core.tree.dirty = 1;
+  frame_tick(window.core, 0, 1.0 / 60);
+  frame_tick(window.core, 0, 1.0 / 60);
+  ASSERT_EQ(window.app.reports.size(), 1u);
+  scroll_by_delta(window.core, 10, 10, -20);
+  frame_tick(window.core, 0, 1.0 / 60);
+  ASSERT_EQ(window.app.reports.size(), 2u);
+  EXPECT_EQ(window.app.reports[1], (std::pair<size_t, size_t>{0, 11}));
 }
 
 // A list whose subtree animates out reports nothing, even with rows it

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/wheel_sequence.h"
@@ -86,6 +87,30 @@ TEST(WheelSequence, TheElementThatTakesTheFirstStepKeepsTheSequence) {
   f.wheel(10, 150, -30);
   EXPECT_TRUE(f.core().pending_input.empty());
   EXPECT_TRUE(f.calls().empty());
+}
+
+// The pointer leaving ends the sequence: the element that took it lets go
+// at once, unless steps of the sequence still wait, which it still takes.
+TEST(WheelSequence, LeavingTheWindowEndsTheSequence) {
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "a step waits" : "nothing waits");
+    WheelFixture f;
+    f.at(1.0);
+    f.wheel(250, 10, -10);
+    f.apply_pending();
+    const uint64_t taken = f.core().scroll.wheel_sequence;
+    if (waiting) f.wheel(250, 10, -20);
+    pointer_left(f.core());
+    const WheelAxisLock& latch = f.core().scroll.wheel;
+    EXPECT_EQ(f.core().scroll.wheel_sequence, taken + 1);
+    EXPECT_EQ(latch.sequence, waiting ? taken : taken + 1);
+    EXPECT_EQ(latch.latched.has_value(), waiting);
+    EXPECT_EQ(latch.axis, 2);
+    f.calls();
+    f.apply_pending();
+    EXPECT_EQ(f.calls(), waiting ? Strings{"side -20 at 50 flags 2"} : Strings{});
+    EXPECT_EQ(latch.sequence, taken + 1);
+  }
 }
 
 TEST(WheelSequence, AStepNoElementTakesScrollsTheContainerUnderThePointer) {

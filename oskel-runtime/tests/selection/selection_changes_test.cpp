@@ -7,6 +7,7 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/selected_text.h"
 #include "selection/selection_requests.h"
 
 namespace oskel {
@@ -158,6 +159,44 @@ TEST(SelectionChanges, FramesDispatchTheRecordsToTheHandlers) {
   frame_tick(f.core(), 0, 1.0 / 120);
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"root:second", "list:second"}));
   EXPECT_EQ(f.core().frame.commit_count, before);
+}
+
+// A listener that asks for a selection in turn has it in the same frame and
+// is not told back of its own change; a listener that answers false
+// declined.
+TEST(SelectionChanges, AListenersOwnRequestIsRepaintedAtOnceAndAFalseAnswerDeclines) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    SelectionHandler narrow = selection_handler<TestState>(
+        [](TestState& s, HandlerContext& cx, const SelectionChangeFields& fields) {
+          s.calls.push_back(fields.selection ? fields.selection->text : "-");
+          if (s.calls.size() == 1) cx.requests->virtual_selection = SelectRangeRequest{"b", 0, 3};
+          return s.answer;
+        });
+    return Element()
+        .column()
+        .key("root")
+        .selection_root()
+        .on_selection_change(std::move(narrow))
+        .child(text("a", "hello world"))
+        .child(text("b", "second"));
+  };
+  f.core().pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.core(), 0, 1.0 / 120);
+  apply_selection_request(f.core(), SelectRangeRequest{"a", 0, 5});
+  frame_tick(f.core(), 0, 1.0 / 120);
+  frame_tick(f.core(), 0, 1.0 / 120);
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"hello"});
+  const auto now = current_selection(f.core());
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->text, "sec");
+  EXPECT_EQ(f.core().hub.decline_counter, 0u);
+
+  f.app().answer = false;
+  apply_selection_request(f.core(), SelectRangeRequest{"b", 0, 6});
+  frame_tick(f.core(), 0, 1.0 / 120);
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"hello", "second"}));
+  EXPECT_EQ(f.core().hub.decline_counter, 1u);
 }
 
 }  // namespace

@@ -75,5 +75,40 @@ TEST(SelectionGeometry, RectanglesAndKeyedRangesOfTheSelection) {
   EXPECT_TRUE(none.empty());
 }
 
+// Views read the selection's rectangles themselves; a change inside the
+// box around them still counts.
+TEST(SelectionRects, AReadAnswersEveryRectangleAndNoticesAChangeInsideTheBox) {
+  HubFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .column()
+        .selection_root()
+        .child(text_element("hello").key("a").selectable())
+        .child(text_element("world").key("b").selectable());
+  });
+  ASSERT_TRUE(select_all(f.core()));
+  const LayoutAnswer read = read_node_rect(f.core(), f.core().tree.nodes, false, "\x01selection");
+  EXPECT_EQ(read.rects, selection_highlight_rects(f.core()));
+  ASSERT_EQ(read.rects.size(), 2u);
+  struct Case {
+    const char* name;
+    int rect, component;
+    float by;
+    bool drop_one, changed;
+  };
+  for (const Case c : {Case{"the same", 0, 0, 0, false, false},
+                       Case{"under half a point", 1, 2, 0.4f, false, false},
+                       Case{"the first line narrower, inside the box", 0, 2, -1, false, true},
+                       Case{"the second line lower", 1, 1, 0.6f, false, true},
+                       Case{"one line fewer", 0, 0, 0, true, true}}) {
+    SCOPED_TRACE(c.name);
+    LayoutAnswer fresh = read;
+    fresh.rects[c.rect][c.component] += c.by;
+    if (c.drop_one) fresh.rects.pop_back();
+    EXPECT_EQ(selection_read_changed(read, fresh), c.changed);
+  }
+  EXPECT_TRUE(selection_read_changed(read, LayoutAnswer{}));
+}
+
 }  // namespace
 }  // namespace oskel

@@ -160,5 +160,23 @@ TEST(TextMarks, PartsOfATextAreItsShownLinksThenItsNamedMarks) {
   EXPECT_TRUE(text_part_records(f.core(), second)[0].pressed);
 }
 
+// A link with a label is exported by its label; one without by the text it
+// spans.
+TEST(TextMarks, ALinksLabelStandsForItsShownText) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    TextSpan labelled{"https://example.org/a", std::nullopt, "link", 0, 3};
+    labelled.label = "Example";
+    return Element().column().child(text_element("abc def").key("linked").text_links(
+        {labelled, TextSpan{"https://example.org/b", std::nullopt, "link", 4, 7}}));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const auto parts = text_part_records(f.core(), *find_live_node_by_key(f.core(), "linked"));
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].text, "Example");
+  EXPECT_EQ(parts[1].text, "def");
+}
+
 }  // namespace
 }  // namespace oskel

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
@@ -15,6 +16,7 @@
 #include "oskel-runtime/wheel_routing.h"
 #include "pointer_fixture.h"
 #include "selection/selection_pointer.h"
+#include "selection/selection_requests.h"
 
 namespace oskel {
 namespace {
@@ -91,6 +93,56 @@ Element two_texts(Cx&) {
   return root("root").child(text("a", "hello world")).child(text("b", "one\ntwo\nthree"));
 }
 
+// A text shown zoomed (a scale or presence animation) is pressed where its
+// characters show: the point, paddings included, is taken back through the
+// zoom.
+TEST(TextOffsets, APressInAZoomedTextLandsOnTheCharacterUnderThePointer) {
+  for (const float zoom : {2.0f, 0.5f}) {
+    SCOPED_TRACE(zoom);
+    SelectionFixture f;
+    f.show([](Cx&) { return root("r").child(text("a", "abcdefghij").padding(6).width(300)); });
+    const uint32_t a = *f.index_of("a");
+    const auto at = f.point_at("a", 6);  // unzoomed
+    const RetainedNode& n = f.core().tree.nodes[a];
+    ASSERT_LT(a, f.core().paint.rects.size());
+    // Zoomed about the node's top left corner.
+    Vec4& painted = f.core().paint.rects[a];
+    painted.z *= zoom;
+    painted.w *= zoom;
+    f.core().paint.states[a].zoom.scale = zoom;
+    const float x0 = painted.x / f.core().window.device_scale;
+    const float y0 = painted.y / f.core().window.device_scale;
+    const float x = x0 + (at[0] - n.window_rect[0]) * zoom;
+    const float y = y0 + (at[1] - n.window_rect[1]) * zoom;
+    EXPECT_EQ(node_offset_at_point(f.core(), a, x, y), 6u);
+    f.press_at(1.0, {x, y});
+    EXPECT_EQ(f.core().selection.state.anchor_offset, 6u);
+  }
+}
+
+// A key handler of the focused element reads what is selected when its key
+// comes, through its context.
+TEST(CurrentSelection, AFocusedElementsKeyHandlerReadsTheSelectedText) {
+  SelectionFixture f;
+  std::string seen = "<not called>";
+  f.show([&seen](Cx&) {
+    KeyHandler on_key([&seen](const StateAccess& access, const KeyInput&) {
+      const std::shared_ptr<const TextSelection>& s = access.context->requests->selection;
+      seen = s ? s->text : "<none>";
+      return true;
+    });
+    return root("r")
+        .child(text("a", "some words"))
+        .child(Element().key("pad").size(50, 20).focusable().on_key(std::move(on_key)));
+  });
+  focus_element(f.core(), f.core().tree.nodes[*f.index_of("pad")].path, false);
+  apply_selection_request(f.core(), SelectRangeRequest{"a", 5, 10});
+  handle_key_event(f.core(), KeySignal::key({}, true, false, 1), KeyInput{KeyValue::typed("x"), {}},
+                   0xFFFFFFFF, std::nullopt);
+  f.apply_pending();
+  EXPECT_EQ(seen, "words");
+}
+
 TEST(TextSelection, ClicksSelectCharacterWordAndLine) {
   struct Case {
     const char* name;
@@ -164,10 +216,10 @@ TEST(TextSelection, ShiftPressExtendsFromTheAnchor) {
   f.click_at(1.0, f.point_at("a", 1));
   f.click_at(1.1, f.point_at("a", 1));
   ASSERT_EQ(f.selected(), "hello");
-  f.core().keys.modifiers[0] = 1;
+  handle_key_signal(f.core(), KeySignal::modifiers_changed({.shift = 1}));
   f.click_at(3.0, f.point_at("b", 2));
   EXPECT_EQ(f.selected(), "hello world\non");
-  f.core().keys.modifiers[0] = 0;
+  handle_key_signal(f.core(), KeySignal::modifiers_changed({}));
   f.click_at(5.0, f.point_at("b", 2));  // without Shift: a new, empty selection
   EXPECT_EQ(f.selected(), "<none>");
 }
@@ -690,8 +742,8 @@ Element linked_text(bool menu) {
   Element e = text_element("see docs here").key("t").selectable();
   element_text_make_mut(e.text).links.push_back(TextSpan{"page", std::nullopt, "link", 4, 8});
   if (!menu) return e;
-  return std::move(e).on_link_secondary(
-      LinkSecondaryHandler([](const StateAccess&, HandlerContext&, std::string_view, Point) {}));
+  return std::move(e).on_link_secondary(LinkSecondaryHandler(
+      [](const StateAccess&, HandlerContext&, std::string_view, Point) { return true; }));
 }
 
 TEST(SelectionMenu, SecondaryClicksOnLinksGoToTheTextsLinkHandler) {

@@ -30,6 +30,9 @@ struct Rows {
   bool edges = true;  // a title above the list and a footer below it
   // What the list's own copy handler answers, when it has one.
   std::optional<std::string> list_copies;
+  // With edges: the root above the list is a selection root, each row is
+  // one, or there is none at all.
+  enum class Roots : uint8_t { above, rows, none } roots = Roots::above;
 };
 
 std::string tag_of(size_t i) {
@@ -42,12 +45,14 @@ Element rows_view(const Rows& rows) {
   source.count = rows.names.size();
   source.key = [shared](size_t i) { return "r" + std::to_string(shared->ids[i]); };
   source.build = [shared](size_t i) {
-    return Element()
-        .row()
-        .height(40)
-        .fill_width()
-        .child(text_element(shared->names[i]).key("name").selectable().width(200))
-        .child(text_element(tag_of(shared->ids[i])).key("tag").selectable());
+    Element row = Element()
+                      .row()
+                      .height(40)
+                      .fill_width()
+                      .child(text_element(shared->names[i]).key("name").selectable().width(200))
+                      .child(text_element(tag_of(shared->ids[i])).key("tag").selectable());
+    if (shared->roots == Rows::Roots::rows) row = std::move(row).selection_root();
+    return row;
   };
   source.version = rows.version;
   Element list = Element().key("list").column().fill_width().virtual_rows(40, std::move(source));
@@ -62,8 +67,8 @@ Element rows_view(const Rows& rows) {
   view = std::move(view).child(std::move(list));
   Element root = Element().key("root").fill().column();
   if (!rows.edges) return std::move(root).child(std::move(view));
+  if (rows.roots != Rows::Roots::none) root = std::move(root).selection_root();
   return std::move(root)
-      .selection_root()
       .child(text_element("Notes").key("title").selectable())
       .child(std::move(view))
       .child(text_element("End").key("footer").selectable());
@@ -397,6 +402,31 @@ TEST(VirtualSelectionRequests, ARangeInAnUnrealisedRowKeepsTheRow) {
   EXPECT_FALSE(s.anchor_path);
   EXPECT_TRUE(f.list().kept_row_keys.empty());
   EXPECT_TRUE(f.list().kept_row_texts.empty());
+}
+
+// Select-all from an anchor in a row that is not realised: with no root the
+// row's text alone; with the row its own root, that row's kept texts.
+TEST(VirtualSelection, SelectAllFromAnUnrealisedRowWithoutALiveRoot) {
+  struct Case {
+    const char* name;
+    Rows::Roots roots;
+    const char* copied;
+  };
+  for (const Case c : {Case{"no root", Rows::Roots::none, "Row 700"},
+                       Case{"the row its own root", Rows::Roots::rows, "Row 700\t#700"}}) {
+    SCOPED_TRACE(c.name);
+    RowsFixture f(1000);
+    f.rows.roots = c.roots;
+    f.rebuild();
+    apply_selection_request(f.core(), SelectRangeRequest{"root/view/list/r700/name", 1, 3});
+    ASSERT_TRUE(f.core().selection.state.anchor_row);
+    ASSERT_FALSE(f.node(700, "name"));
+    f.core().hub.trace.trace_on = true;
+    ASSERT_TRUE(select_all(f.core()));
+    EXPECT_EQ(f.copied(), c.copied);
+    ASSERT_FALSE(f.core().hub.trace.trace_log.empty());
+    EXPECT_TRUE(f.core().hub.trace.trace_log.back().starts_with("select all root/view/list/r700"));
+  }
 }
 
 TEST(VirtualSelectionRequests, RangesAreClampedToCharactersOfTheText) {

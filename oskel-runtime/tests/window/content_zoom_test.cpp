@@ -66,14 +66,14 @@ TEST(ContentZoom, AViewZoomLaysOutInContentPointsAndShapesTextAtTheZoomedSize) {
     EXPECT_EQ(w.window.content_zoom, z);
     EXPECT_FLOAT_EQ(w.window.viewport_size[0], 800 / z);
     EXPECT_EQ(w.window.device_scale, z);
-    const auto root = node_by_key(w.tree.nodes, "root");
+    const auto root = node_by_key(w, "root");
     ASSERT_TRUE(root);
     // Edges lie on the 1/64 device pixel grid.
     EXPECT_NEAR(w.tree.nodes[*root].rect[2], 800 / z, 1.0f / 32);
     EXPECT_NEAR(w.tree.nodes[*root].rect[3], 600 / z, 1.0f / 32);
     // The text is shaped at z pixels per point: its layout (device pixels)
     // grows with the zoom instead of being stretched afterwards.
-    const auto label = node_by_key(w.tree.nodes, "root/label");
+    const auto label = node_by_key(w, "root/label");
     ASSERT_TRUE(label && w.tree.nodes[*label].text_layout);
     const Layout& layout = *w.tree.nodes[*label].text_layout;
     if (z == 1.0f) {

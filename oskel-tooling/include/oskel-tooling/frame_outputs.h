@@ -40,8 +40,8 @@ struct FrameOutputs {
   std::optional<std::array<float, 2>> marks;
   float scale = 1;
 
-  void write(ReadbackFrame frame);
-  void write(std::vector<ReadbackFrame> frames);
+  void write_frame_outputs(ReadbackFrame frame);
+  void write_frame_outputs(std::vector<ReadbackFrame> frames);
   // The "--strip" sheet from the collected cells, when there are any.
   void write_strip() const;
 

@@ -21,8 +21,9 @@ class InteractionFeed final : public InteractionExport {
   // `route` names the window in every report and rollup row.
   explicit InteractionFeed(std::string route, ExportSink send = send_export_message);
 
-  // Before the frame's input is applied: the UI thread's CPU time so far.
-  void frame_started() override;
+  // Before the frame's input is applied: an interaction still open (its
+  // frame was never presented) closes; the UI thread's CPU time so far.
+  void frame_started(WindowRuntimeCore* core) override;
   // After the frame's work went to the GPU; its update (handlers, view,
   // layout, paint) ended at `update_ended`.
   void finish_interaction_at_present(WindowRuntimeCore& core, MonoInstant update_ended,
@@ -31,6 +32,8 @@ class InteractionFeed final : public InteractionExport {
   void finish() override;
 
  private:
+  void close_interaction(WindowRuntimeCore& core, MonoInstant update_ended, MonoInstant submitted);
+
   std::string m_route;
   ExportSink m_send;
   InteractionHolder m_holder;

@@ -14,6 +14,12 @@
 
 namespace oskel {
 
+// The meaningful segments of a path, read off its front: not empty and not an
+// index segment ("#n"). `path_segments_next` takes the next one out of
+// `rest`; `path_segments_nth` skips `n` of them first. nullopt at the end.
+std::optional<std::string_view> path_segments_next(std::string_view& rest);
+std::optional<std::string_view> path_segments_nth(std::string_view& rest, std::size_t n);
+
 // Appends the short name of `path`, keeping at most its last `keep`
 // meaningful segments; nothing for a path without them.
 void report_path_name(std::string_view path, std::size_t keep, std::string& out);

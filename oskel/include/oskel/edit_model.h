@@ -117,6 +117,34 @@ struct EditContent {
   std::vector<uint32_t> continued_lines;
 };
 
+// Which model a model is, apart from what it holds: a copy is a model of its
+// own, while a model moved from one place to another, or assigned to, stays
+// the model it was. Whoever must not keep a model alive, nor mistake another
+// model at the same address for it, holds its handle.
+class EditModelIdentity {
+ public:
+  EditModelIdentity() = default;
+  EditModelIdentity(const EditModelIdentity&) noexcept {}
+  EditModelIdentity(EditModelIdentity&&) noexcept = default;
+  // A model assigned to takes new content and stays the model it was.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): nothing is copied
+  EditModelIdentity& operator=(const EditModelIdentity&) noexcept { return *this; }
+  EditModelIdentity& operator=(EditModelIdentity&&) noexcept { return *this; }
+  ~EditModelIdentity() = default;
+
+  // Expires with the model; made on first use.
+  std::weak_ptr<const void> handle() const {
+    if (!m_token) m_token = std::make_shared<const char>('\0');
+    return m_token;
+  }
+  bool is(const std::weak_ptr<const void>& handle) const {
+    return m_token && !handle.owner_before(m_token) && !m_token.owner_before(handle);
+  }
+
+ private:
+  mutable std::shared_ptr<const void> m_token;
+};
+
 struct EditModel : EditContent {
   EditModel() = default;
   EditModel(const EditModel&) = default;
@@ -146,6 +174,7 @@ struct EditModel : EditContent {
   // whoever reads it clears it.
   bool change_notified = false;
   uint8_t line_mode = 0;  // an EditLineMode
+  EditModelIdentity identity;
 
   EditLineMode line_mode_kind() const { return static_cast<EditLineMode>(line_mode); }
   void set_line_mode(EditLineMode mode) { line_mode = static_cast<uint8_t>(mode); }

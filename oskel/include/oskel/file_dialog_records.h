@@ -29,10 +29,12 @@ struct FileDialogRequest {
 
 enum class FileDialogOutcome : uint8_t { cancelled, chosen, failed };
 
+// Chosen: the paths the user picked, several when the dialog let them pick
+// more than one; cancelled: none.
 struct FileDialogResult {
   FileDialogOutcome outcome = FileDialogOutcome::cancelled;
-  std::string path;   // chosen: a local path as raw bytes (not always UTF-8)
-  std::string error;  // failed
+  std::vector<std::string> paths;  // chosen: local paths as raw bytes (not always UTF-8)
+  std::string error;               // failed
   bool operator==(const FileDialogResult&) const = default;
 };
 

@@ -47,10 +47,11 @@ using PasteHandler = Callback<bool(const StateAccess&, HandlerContext&, const Pa
 using StepHandler = Callback<void(const StateAccess&, HandlerContext&, int32_t)>;
 using EndHandler = Callback<void(const StateAccess&, HandlerContext&, bool)>;
 // A link in a text activated by a click or from the keyboard: its target;
-// a secondary activation also gets the window point it was asked at.
-using LinkHandler = Callback<void(const StateAccess&, HandlerContext&, std::string_view target)>;
+// a secondary activation also gets the window point it was asked at. The
+// flag says whether the handler took the activation.
+using LinkHandler = Callback<bool(const StateAccess&, HandlerContext&, std::string_view target)>;
 using LinkSecondaryHandler =
-    Callback<void(const StateAccess&, HandlerContext&, std::string_view target, Point at)>;
+    Callback<bool(const StateAccess&, HandlerContext&, std::string_view target, Point at)>;
 // The raw key signal (modifier changes, presses and releases, a cleared
 // keyboard) offered to the focused element first; true keeps modifier keys
 // it took from reaching key handlers as modifier-key presses.
@@ -78,20 +79,26 @@ using SelectionHandler =
 template <class V>
 using ValueProvider = Callback<V(const StateAccess&)>;
 
+namespace detail {
+// Most handlers have nothing to say about taking what they were given: one
+// that returns nothing has taken it.
+template <class F, class... A>
+bool taken_by(const F& f, A&&... args) {
+  if constexpr (std::is_void_v<std::invoke_result_t<const F&, A...>>) {
+    f(std::forward<A>(args)...);
+    return true;
+  } else {
+    return f(std::forward<A>(args)...);
+  }
+}
+}  // namespace detail
+
 // Application event handlers are written as f(S&, HandlerContext&, Point).
-// Most of them have nothing to say about taking the event; a handler that
-// returns nothing has taken it.
 template <class S, class F>
 EventHandler on_state(F f) {
   return EventHandler(
       [f = std::move(f)](const StateAccess& access, HandlerContext& cx, Point position) -> bool {
-        S& state = resolve_state<S>(access);
-        if constexpr (std::is_void_v<std::invoke_result_t<const F&, S&, HandlerContext&, Point>>) {
-          f(state, cx, position);
-          return true;
-        } else {
-          return f(state, cx, position);
-        }
+        return detail::taken_by(f, resolve_state<S>(access), cx, position);
       });
 }
 
@@ -139,17 +146,18 @@ EndHandler end_handler(F f) {
 
 template <class S, class F>
 LinkHandler link_handler(F f) {
-  return LinkHandler(
-      [f = std::move(f)](const StateAccess& access, HandlerContext& cx, std::string_view target) {
-        f(resolve_state<S>(access), cx, target);
-      });
+  return LinkHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx,
+                                        std::string_view target) -> bool {
+    return detail::taken_by(f, resolve_state<S>(access), cx, target);
+  });
 }
 
 template <class S, class F>
 LinkSecondaryHandler link_secondary_handler(F f) {
-  return LinkSecondaryHandler(
-      [f = std::move(f)](const StateAccess& access, HandlerContext& cx, std::string_view target,
-                         Point at) { f(resolve_state<S>(access), cx, target, at); });
+  return LinkSecondaryHandler([f = std::move(f)](const StateAccess& access, HandlerContext& cx,
+                                                 std::string_view target, Point at) -> bool {
+    return detail::taken_by(f, resolve_state<S>(access), cx, target, at);
+  });
 }
 
 template <class S, class V, class F>

@@ -63,6 +63,10 @@ StateRef state_ref(S& state) {
 struct WindowRequests;
 struct HandlerContext {
   WindowRequests* requests = nullptr;  // the dispatch's request record
+  // Where the pointer is in the window, for pointer handlers whose event
+  // carries it (motion, a secondary press); their Point argument is local to
+  // the element.
+  Point window_point{};
 };
 // The key event record of key dispatch.
 struct KeyInput;

@@ -88,7 +88,8 @@ struct LinkStyle {
   bool operator==(const LinkStyle&) const = default;
 };
 
-// A named span over a byte range; links are named "link" and carry their target.
+// A named span over a byte range; links are named "link" and carry their
+// target. A label stands for the link where its text is exported.
 struct TextSpan {
   std::string text;
   std::optional<std::string> key;
@@ -97,6 +98,7 @@ struct TextSpan {
   std::optional<LinkStyle> hover = std::nullopt;
   std::optional<LinkStyle> pressed = std::nullopt;
   std::optional<LinkStyle> focus = std::nullopt;
+  std::optional<std::string> label = std::nullopt;
   bool operator==(const TextSpan&) const = default;
 };
 

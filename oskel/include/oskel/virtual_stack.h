@@ -12,6 +12,7 @@
 #include <string>
 
 #include "oskel/callback.h"
+#include "oskel/handlers.h"
 #include "oskel/state_access.h"
 
 namespace oskel {
@@ -19,15 +20,15 @@ namespace oskel {
 struct Element;
 
 // Told which rows [first, last) of a virtual list show in its viewport, in
-// the frame after they changed.
-using VisibleRowsHandler =
-    Callback<void(const StateAccess&, HandlerContext&, size_t first, size_t last)>;
+// the frame after they changed. It runs where nothing can be asked of the
+// window (no request record) and answers whether it took the report.
+using VisibleRowsHandler = Callback<bool(const StateAccess&, size_t first, size_t last)>;
 
 template <class S, class F>
 VisibleRowsHandler on_visible_rows_state(F f) {
   return VisibleRowsHandler(
-      [f = std::move(f)](const StateAccess& access, HandlerContext& cx, size_t first, size_t last) {
-        f(resolve_state<S>(access), cx, first, last);
+      [f = std::move(f)](const StateAccess& access, size_t first, size_t last) -> bool {
+        return detail::taken_by(f, resolve_state<S>(access), first, last);
       });
 }
 

@@ -24,13 +24,13 @@ void canvas_fit_view(CanvasView& view, Point pan, float zoom) {
   view.view_change_count += 1;
 }
 
-void canvas_pinch(CanvasView& view, const GestureStep& step, CanvasFit fit) {
+void canvas_pinch(CanvasView& view, const GestureStep& step, const CanvasFit& fit) {
   const float zoom = clamp_zoom((step.delta + 1) * view.zoom);
   view.view_adjusted = true;
   fit(view, pan_about(step.position, view.pan, view.zoom, zoom), zoom);
 }
 
-void canvas_scroll(CanvasView& view, const CanvasScroll& scroll, CanvasFit fit) {
+void canvas_scroll(CanvasView& view, const CanvasScroll& scroll, const CanvasFit& fit) {
   view.view_adjusted = true;
   if (!scroll.ctrl() && !scroll.command()) {
     fit(view, {view.pan.x + scroll.delta_x / view.zoom, view.pan.y + scroll.delta_y / view.zoom},

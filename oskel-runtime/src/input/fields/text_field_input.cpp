@@ -3,11 +3,13 @@
 
 #include "base/secret_string.h"
 #include "input/fields/text_stamp.h"
+#include "input/focus/field_focus.h"
 #include "input/held_actions.h"
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel/edit_binding.h"
 #include "oskel/edit_splice.h"
 
@@ -15,18 +17,26 @@ namespace oskel {
 
 namespace {
 
+// The focused field that takes text: shown, or carried by a virtual list
+// while its row is away, and bound to a model.
+std::shared_ptr<const EditBinding> edited_binding(const WindowRuntimeCore& runtime) {
+  std::shared_ptr<const EditBinding> binding = focused_text_binding(runtime);
+  if (!binding || !binding->accessor) return nullptr;
+  return binding;
+}
+
 // Runs `edit` on the focused field's model with the binding's flags applied,
 // then notifies a change and marks the frame. False without a focused field.
 template <class F>
 bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) {
-  const auto field = focused_text_field(runtime);
-  if (!field) return false;
-  std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
+  const std::shared_ptr<const EditBinding> binding = edited_binding(runtime);
+  if (!binding) return false;
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   EditModel& model = binding->accessor(access);
   model.set_line_mode(binding->single_line ? EditLineMode::single_line : EditLineMode::multi_line);
   if (binding->snapshot.secure && !model.secure) edit_set_secure(model, true);
+  if (binding->reveal_mode != EditBinding::kRevealUnchanged) model.revealed = binding->reveal_mode;
   const EditTextStamp before(model);
   edit(model);
   const bool changed = binding->on_change && !before.still(model);
@@ -42,7 +52,7 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
 bool ime_goes_to_hook(const WindowRuntimeCore& runtime, const KeyEditEvent& event) {
   if (runtime.keys.input_method_hook && runtime.keys.hook_composition) return true;
   return event.kind() == ImeEditKind::enabled || event.kind() == ImeEditKind::disabled ||
-         !focused_text_field(runtime);
+         !edited_binding(runtime);
 }
 
 bool offer_to_hook(WindowRuntimeCore& runtime, const KeyEditEvent& event,
@@ -82,9 +92,11 @@ EditImeEvent ime_event_of(input::KeyEdit& record) {
 }
 
 // The element whose paste handler takes pastes while no text box has focus:
-// the open modal scope's root, else the window's root.
+// the open modal scope's root, else the playground's stage standing in for
+// the window, else the window's root.
 std::optional<uint32_t> paste_root(const WindowRuntimeCore& runtime) {
-  const uint32_t root = runtime.focus.focus_trap.value_or(0);
+  const uint32_t root = runtime.focus.focus_trap ? *runtime.focus.focus_trap
+                                                 : playground_stage_node(runtime).value_or(0);
   if (root >= runtime.tree.nodes.size() || runtime.tree.nodes[root].taken) return std::nullopt;
   return root;
 }
@@ -95,8 +107,7 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
   const ClipboardContent& content = paste.content;
   const PastedContent offered{content.text.reveal(), content.html ? &*content.html : nullptr,
                               content.files, content.image};
-  if (const auto field = focused_text_field(runtime)) {
-    std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
+  if (const std::shared_ptr<const EditBinding> binding = edited_binding(runtime)) {
     const bool edited = edit_focused(runtime, requests, [&](EditModel& model) {
       if (binding->on_paste) {
         // The field's own paste handler may take the content instead.
@@ -129,7 +140,7 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
 }  // namespace
 
 bool has_paste_target(const WindowRuntimeCore& runtime) {
-  if (focused_text_field(runtime)) return true;
+  if (edited_binding(runtime)) return true;
   const auto root = paste_root(runtime);
   return root && runtime.tree.nodes[*root].props && runtime.tree.nodes[*root].props->on_paste;
 }
@@ -144,7 +155,7 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
       handled = offer_to_hook(runtime, edit->event, requests);
     } else {
       // Typed text ends a run of presses: the next press counts from one.
-      if (focused_text_field(runtime)) runtime.pointer.text_press_memory.reset();
+      if (edited_binding(runtime)) runtime.pointer.text_press_memory.reset();
       EditImeEvent event = ime_event_of(*edit);
       handled =
           edit_focused(runtime, requests, [&](EditModel& model) { edit_apply_ime(model, event); });

@@ -74,7 +74,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   const bool copies = key.value.kind == KeyKind::command &&
                       (key.value.character == U'c' || key.value.character == U'x');
   std::string html;
-  if (copies && model.rich && !model.secure) html = edit_copy_selection(model);
+  if (copies) html = edit_copy_selection(model);
 
   // Lines up and down and line ends follow the field's laid-out lines.
   std::optional<FieldLayout> layout;

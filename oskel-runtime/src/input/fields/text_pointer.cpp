@@ -48,17 +48,38 @@ uint64_t offset_under(const WindowRuntimeCore& runtime, const RetainedNode& node
   return edit_offset_from_display(model, display);
 }
 
+// A pill the pointer treats as one piece: a non-empty run of whole
+// characters within the text and on one line.
+bool is_whole_pill(const EditModel& model, const EditMark& mark) {
+  if (mark.kind != MarkKind::pill || mark.start >= mark.end || mark.end > model.text.size())
+    return false;
+  const std::string_view text = model.text;
+  if (char_boundary_at_or_before(text, mark.start) != mark.start ||
+      char_boundary_at_or_before(text, mark.end) != mark.end)
+    return false;
+  return text.substr(mark.start, mark.end - mark.start).find('\n') == std::string_view::npos;
+}
+
 // The range a press or drag of `unit` takes around `offset`. A secret gives
 // away no word or line boundaries, and a one-line field's line is all of it.
+// A caret never lands inside a pill: it goes to the nearer edge, the end
+// when both are as near.
 std::pair<uint64_t, uint64_t> snap_offset(const EditModel& model, uint64_t offset,
                                           SelectionUnit unit) {
-  if (unit == SelectionUnit::character) return {offset, offset};
+  if (unit == SelectionUnit::character) {
+    for (const EditMark& pill : model.marks) {
+      if (!is_whole_pill(model, pill) || offset <= pill.start || offset >= pill.end) continue;
+      offset = offset - pill.start < pill.end - offset ? pill.start : pill.end;
+      break;
+    }
+    return {offset, offset};
+  }
   const bool whole = model.secure || (unit == SelectionUnit::line &&
                                       model.line_mode_kind() == EditLineMode::single_line);
   if (whole) return {0, model.text.size()};
   auto range = text_unit_bounds(model.text, offset, unit);
   for (const EditMark& pill : model.marks) {
-    if (pill.kind != MarkKind::pill || pill.start >= pill.end) continue;
+    if (!is_whole_pill(model, pill)) continue;
     if (range.first < pill.end && pill.start < range.second) {
       range.first = std::min(range.first, pill.start);
       range.second = std::max(range.second, pill.end);
@@ -130,7 +151,7 @@ bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& pr
   } else {
     const SelectionUnit unit = selection_unit_for_clicks(entry.count);
     if (unit == SelectionUnit::character) {
-      edit_set_caret(model, offset, false);
+      edit_set_caret(model, snap_offset(model, offset, unit).first, false);
       origin = {uint8_t(unit), model.caret, model.caret};
     } else {
       const auto [start, end] = snap_offset(model, offset, unit);

@@ -50,19 +50,27 @@ bool contains(const std::vector<const EditModel*>& models, const EditModel* mode
   return std::find(models.begin(), models.end(), model) != models.end();
 }
 
+bool is_dismissed(const WindowRuntimeCore& runtime, const EditModel& model) {
+  const auto& claims = runtime.focus.dismissed_focus_claims;
+  return std::any_of(claims.begin(), claims.end(), [&](const std::weak_ptr<const void>& claim) {
+    return model.identity.is(claim);
+  });
+}
+
 // Whether some field of the new tree, or carried for an unrealised row, is
-// bound to `model`.
-bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models, const EditModel* model) {
+// bound to the model of that handle.
+bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models,
+                 const std::weak_ptr<const void>& model) {
   // A field on its way out shows no more.
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (is_bound_field(node) && !is_in_exiting_subtree(runtime, i) &&
-        models(*node.edit_binding) == model)
+        models(*node.edit_binding)->identity.is(model))
       return true;
   }
   for (const auto& [list_path, list] : runtime.scroll.virtual_lists)
     for (const auto& [field_path, binding] : list.carried_edits)
-      if (binding && binding->accessor && models(*binding) == model) return true;
+      if (binding && binding->accessor && models(*binding)->identity.is(model)) return true;
   return false;
 }
 
@@ -72,12 +80,11 @@ void dismiss_vanished_claims(WindowRuntimeCore& runtime, ModelAccess& models) {
   const std::vector<std::string>& paths = runtime.focus.fields_focused_at_commit_start;
   const std::vector<const EditModel*>& held = runtime.focus.field_models_at_commit_start;
   for (size_t i = 0; i < held.size(); ++i) {
-    const EditModel* model = held[i];
+    const EditModel& model = *held[i];
     if (i < paths.size() && live_node_by_path(runtime, paths[i])) continue;
-    if (contains(runtime.focus.dismissed_focus_claims, model) ||
-        model_shown(runtime, models, model))
+    if (is_dismissed(runtime, model) || model_shown(runtime, models, model.identity.handle()))
       continue;
-    runtime.focus.dismissed_focus_claims.push_back(model);
+    runtime.focus.dismissed_focus_claims.push_back(model.identity.handle());
   }
 }
 
@@ -99,6 +106,19 @@ std::vector<const EditModel*> models_holding_focus(WindowRuntimeCore& runtime) {
   for (const RetainedNode& node : runtime.tree.nodes)
     if (holds_focus(node)) out.push_back(models(*node.edit_binding));
   return out;
+}
+
+std::shared_ptr<const EditBinding> focused_text_binding(const WindowRuntimeCore& runtime) {
+  if (!runtime.focus.focused_path) return nullptr;
+  const std::string& path = *runtime.focus.focused_path;
+  if (const auto index = node_by_key(runtime, path)) {
+    if (const auto& binding = runtime.tree.nodes[*index].edit_binding) return binding;
+  }
+  for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
+    const auto carried = list.carried_edits.find(path);
+    if (carried != list.carried_edits.end() && carried->second) return carried->second;
+  }
+  return nullptr;
 }
 
 bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
@@ -155,7 +175,7 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
     if (!models) return true;
     const EditModel* model = (*models)(*node.edit_binding);
     if (contains(runtime.focus.field_models_at_commit_start, model)) return false;
-    return !focus_held || !contains(runtime.focus.dismissed_focus_claims, model);
+    return !focus_held || !is_dismissed(runtime, *model);
   };
   const auto visible_field = [&](bool only_new) -> std::optional<std::string> {
     for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
@@ -180,10 +200,13 @@ void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> ha
   } else {
     write_field_focus(runtime, target);
   }
-  // A dismissed model shown again is an ordinary field once more.
+  // A dismissed model shown again is an ordinary field once more; one that
+  // is gone claims nothing.
   if (models) {
     std::erase_if(runtime.focus.dismissed_focus_claims,
-                  [&](const EditModel* model) { return model_shown(runtime, *models, model); });
+                  [&](const std::weak_ptr<const void>& model) {
+                    return model.expired() || model_shown(runtime, *models, model);
+                  });
   }
 }
 

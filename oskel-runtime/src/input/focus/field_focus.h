@@ -4,6 +4,7 @@
 // model whose flag the application newly set asks for focus at the next
 // commit.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ std::vector<std::string> fields_holding_focus(const NodeList& nodes);
 
 // The models of the fields of the installed tree that hold focus.
 std::vector<const EditModel*> models_holding_focus(WindowRuntimeCore& runtime);
+
+// The binding of the focused text field: the focused node's, else the one a
+// virtual list carries for the focused key while the field's row is not
+// shown (such a field keeps taking text). None without focus or field.
+std::shared_ptr<const EditBinding> focused_text_binding(const WindowRuntimeCore& runtime);
 
 // After a commit: a field whose model newly asks for focus takes it, else
 // focus goes to `handoff` (a gone element's successor) when there is one,

@@ -6,8 +6,10 @@
 #include "input/focus/field_focus.h"
 #include "input/focus/focus_handoff.h"
 #include "input/focus/modal_dismiss.h"
+#include "oskel-motion/scene.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/selected_text.h"
@@ -78,7 +80,24 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
   return result;
 }
 
-std::optional<uint32_t> node_by_key(const NodeList& nodes, std::string_view path) {
+bool node_shown_to_root(const WindowRuntimeCore& runtime, uint32_t index) {
+  for (std::optional<uint32_t> at = index; at; at = runtime.tree.nodes[*at].parent) {
+    if (!scene_node_index(runtime.motion, runtime.tree.nodes[*at].node_id)) return false;
+  }
+  return true;
+}
+
+std::optional<uint32_t> node_by_key(const WindowRuntimeCore& runtime, std::string_view path) {
+  const NodeList& nodes = runtime.tree.nodes;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    const RetainedNode& node = nodes[i];
+    if (node.taken || node.path != path) continue;
+    if (!is_in_exiting_subtree(runtime, i) && node_shown_to_root(runtime, i)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> first_node_with_path(const NodeList& nodes, std::string_view path) {
   for (uint32_t i = 0; i < nodes.size(); ++i) {
     if (!nodes[i].taken && nodes[i].path == path) return i;
   }
@@ -91,14 +110,14 @@ namespace {
 void unwind_scopes(WindowRuntimeCore& runtime) {
   auto& scopes = runtime.focus.focus_scopes;
   while (!scopes.empty()) {
-    if (node_by_key(runtime.tree.nodes, scopes.back().scope_path)) return;
+    if (node_by_key(runtime, scopes.back().scope_path)) return;
     FocusScopeEntry entry = std::move(scopes.back());
     scopes.pop_back();
     const auto& focused = runtime.focus.focused_path;
-    const bool restore = !focused || path_is_inside(*focused, entry.scope_path) ||
-                         !node_by_key(runtime.tree.nodes, *focused);
+    const bool restore =
+        !focused || path_is_inside(*focused, entry.scope_path) || !node_by_key(runtime, *focused);
     if (!restore) continue;
-    if (!entry.restore_key || !node_by_key(runtime.tree.nodes, *entry.restore_key)) {
+    if (!entry.restore_key || !node_by_key(runtime, *entry.restore_key)) {
       focus_element(runtime, std::nullopt);
     } else {
       focus_element(runtime, *entry.restore_key);
@@ -108,7 +127,7 @@ void unwind_scopes(WindowRuntimeCore& runtime) {
 
 bool inside_trap(const WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
   if (!path) return false;
-  const auto node = node_by_key(runtime.tree.nodes, *path);
+  const auto node = node_by_key(runtime, *path);
   return node && !runtime.tree.nodes[*node].inert && *node < runtime.focus.trap_mask.size() &&
          runtime.focus.trap_mask[*node];
 }
@@ -135,9 +154,10 @@ void keep_focus_in_trap(WindowRuntimeCore& runtime) {
     runtime.pointer.interaction_keys = {};
   }
   if (runtime.focus.focused_path && inside_trap(runtime, runtime.focus.focused_path)) return;
-  const std::vector<uint32_t> candidates = focus_candidates(runtime);
-  if (!candidates.empty()) {
-    focus_element(runtime, runtime.tree.nodes[candidates.front()].path);
+  // The trap's first Tab stop: a group inside it counts by its current member.
+  const std::vector<uint32_t> order = focus_order(runtime);
+  if (!order.empty()) {
+    focus_element(runtime, runtime.tree.nodes[order.front()].path);
   } else {
     focus_element(runtime, scope);
   }

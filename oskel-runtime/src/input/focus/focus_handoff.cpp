@@ -68,7 +68,7 @@ std::optional<std::string> focus_handoff_target(const WindowRuntimeCore& runtime
   for (uint32_t p = live; p-- > 0;) {
     const RetainedNode& node = old[p];
     if (node.taken || !node.callbacks || !node.callbacks->focus_successor) continue;
-    if (node_by_key(runtime.tree.nodes, node.path)) continue;
+    if (node_by_key(runtime, node.path)) continue;
     std::string_view holder = node.path;
     if (is_bare_leaf(old, p)) {
       if (!node.parent) continue;
@@ -85,7 +85,7 @@ std::optional<std::string> focus_handoff_target(const WindowRuntimeCore& runtime
 
 void follow_group_default(WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return;
-  const auto focused = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
+  const auto focused = node_by_key(runtime, *runtime.focus.focused_path);
   if (!focused) return;
   const RetainedNode& node = runtime.tree.nodes[*focused];
   if (node.edit_binding || flags_of(node).group_default) return;

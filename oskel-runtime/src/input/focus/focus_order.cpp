@@ -51,6 +51,11 @@ bool is_focus_candidate(const WindowRuntimeCore& runtime, uint32_t index) {
   return node_is_focusable(runtime.tree.nodes[index]) && node_can_focus(runtime, index);
 }
 
+bool is_composite_kind(const NodeList& nodes, uint32_t index) {
+  const std::string_view kind = nodes[index].kind;
+  return kind == "list" || kind == "tree" || kind == "grid" || kind == "menu" || kind == "listbox";
+}
+
 std::optional<uint32_t> focus_group_of(const NodeList& nodes, uint32_t index) {
   for (auto up = nodes[index].parent; up; up = nodes[*up].parent)
     if (flags_of(nodes[*up]).focus_group) return up;

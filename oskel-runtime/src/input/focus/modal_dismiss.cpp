@@ -4,6 +4,7 @@
 
 #include "input/held_actions.h"
 #include "input/keys/key_steps.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 
@@ -43,6 +44,8 @@ void track_modal_scope(WindowRuntimeCore& runtime) {
   for (uint32_t i = count; i-- > 0;) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !node.props || !node.props->on_dismiss) continue;
+    // A closing dialog confines nothing while its exit plays out.
+    if (is_in_exiting_subtree(runtime, i) || !node_shown_to_root(runtime, i)) continue;
     runtime.focus.focus_trap = i;
     runtime.focus.trap_mask.assign(count, 0);
     std::fill(runtime.focus.trap_mask.begin() + i, runtime.focus.trap_mask.end(), 1);

@@ -6,11 +6,13 @@
 #include <algorithm>
 
 #include "input/focus/modal_dismiss.h"
+#include "input/held_actions.h"
 #include "input/keys/key_steps.h"
 #include "input/pointer/link_activation.h"
 #include "kiv_unicode/case_mapping.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/select_all.h"
@@ -45,7 +47,7 @@ void focus_and_reveal(WindowRuntimeCore& runtime, uint32_t index, WindowRequests
 // Tab first steps through the links of focused text in link focus.
 bool step_links(WindowRuntimeCore& runtime, bool back) {
   if (!runtime.focus.focused_path || !runtime.keys.link_focus) return false;
-  const auto index = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
+  const auto index = node_by_key(runtime, *runtime.focus.focused_path);
   if (!index) return false;
   const uint32_t count = link_count(runtime.tree.nodes[*index]);
   KeyState& k = runtime.keys;
@@ -182,6 +184,22 @@ bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index) {
 
 namespace {
 
+// Where the element shows its bottom-left corner, in window points: on its
+// painted rectangle while the last paint drew it with any size (it may be
+// moving or scaled), else on its layout box.
+Point bottom_left_corner(const WindowRuntimeCore& runtime, uint32_t index) {
+  const PaintFrame& paint = runtime.paint;
+  if (index < paint.painted.size() && paint.painted[index] && index < paint.rects.size()) {
+    const Vec4& r = paint.rects[index];
+    if (r.z > 0 || r.w > 0) {
+      const float s = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+      return {r.x / s, (r.y + r.w) / s};
+    }
+  }
+  const RetainedNode& node = runtime.tree.nodes[index];
+  return {node.window_rect[0], node.window_rect[3]};
+}
+
 // The context-menu key: the secondary action of the focused element or its
 // nearest ancestor that has one, anchored at the element's bottom-left.
 bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowRequests& requests) {
@@ -195,7 +213,7 @@ bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowReques
       break;
     }
   }
-  const Point anchor{node.window_rect[0], node.window_rect[3]};
+  const Point anchor = bottom_left_corner(runtime, focused);
   for (std::optional<uint32_t> i = focused; i; i = runtime.tree.nodes[*i].parent) {
     if (runtime.focus.focus_trap &&
         (*i >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[*i]))
@@ -204,11 +222,12 @@ bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowReques
     // A disabled element takes the key for neither itself nor what holds it.
     if (target.inert) return false;
     if (!target.props || !target.props->on_secondary_press) continue;
-    const Point local{anchor.x - target.window_rect[0], anchor.y - target.window_rect[1]};
+    const auto at = pointer_local_position(runtime, *i, anchor.x, anchor.y);
+    const Point local{at[0], at[1]};
     if (runtime.hub.trace.active())
       trace_input_line(runtime.hub.trace, "secondary press " + target.path);
     EventHandler handler = target.props->on_secondary_press;
-    call_press_handler(runtime, handler, local, requests);
+    call_press_handler(runtime, handler, local, requests, anchor);
     return true;
   }
   return false;
@@ -239,7 +258,7 @@ std::optional<bool> value_step(WindowRuntimeCore& runtime, const RetainedNode& n
     case KeyKind::end: {
       if (!node.callbacks->on_home_end) return false;
       EndHandler held = node.callbacks->on_home_end;
-      HandlerContext cx{&requests};
+      HandlerContext cx{&requests, {}};
       StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
       held(access, cx, kind == KeyKind::end);
       return true;
@@ -248,7 +267,7 @@ std::optional<bool> value_step(WindowRuntimeCore& runtime, const RetainedNode& n
       return std::nullopt;
   }
   StepHandler held = node.callbacks->on_step;
-  HandlerContext cx{&requests};
+  HandlerContext cx{&requests, {}};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   held(access, cx, step);
   return true;
@@ -259,16 +278,16 @@ std::optional<bool> value_step(WindowRuntimeCore& runtime, const RetainedNode& n
 bool call_key_handler(WindowRuntimeCore& runtime, const KeyHandler& handler, const KeyInput& key,
                       WindowRequests& requests) {
   KeyHandler held = handler;  // the handler may replace its own slot
-  HandlerContext cx{&requests};
+  HandlerContext cx{&requests, {}};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   access.event.key = &key;
   return held(access, key);
 }
 
 bool call_press_handler(WindowRuntimeCore& runtime, const EventHandler& handler, Point point,
-                        WindowRequests& requests) {
+                        WindowRequests& requests, Point window_point) {
   EventHandler held = handler;
-  HandlerContext cx{&requests};
+  HandlerContext cx{&requests, window_point};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {point}, &cx};
   return held(access, cx, point);
 }
@@ -316,7 +335,9 @@ bool key_commands_before_edit(WindowRuntimeCore& runtime, const KeyInput& key, b
         call_press_handler(runtime, *press, {}, requests);
     return true;
   }
-  const bool space = kind == KeyKind::text && key.value.text.reveal() == " ";
+  // Of the keys that press, Space presses any element and Enter those that
+  // keep it from the default button; Escape never activates.
+  const bool space = is_press_key(key.value) && kind == KeyKind::text;
   const bool enter = kind == KeyKind::enter && owns_arrow_keys(runtime, *focused);
   if (!space && !enter) return false;
   // The first key on a value control that focus reached unseen only shows

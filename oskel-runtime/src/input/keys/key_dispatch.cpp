@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "input/focus/field_focus.h"
+#include "input/held_actions.h"
 #include "input/keys/key_steps.h"
 #include "input/pointer/link_activation.h"
 #include "oskel-runtime/exit_mask.h"
@@ -10,17 +12,15 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_entry.h"
+#include "oskel-runtime/modifier_tracking.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel/edit_binding.h"
+#include "scroll/scroll_anchoring.h"
 
 namespace oskel {
 
 namespace {
-
-void store_modifiers(WindowRuntimeCore& runtime, KeyModifiers m) {
-  runtime.keys.modifiers = {m.shift, m.cmd, m.alt, m.ctrl, m.logo};
-}
 
 bool is_navigation(KeyKind kind) {
   switch (kind) {
@@ -88,18 +88,33 @@ void note_key_press(WindowRuntimeCore& runtime, bool repeat) {
   k.held_keys += 1;
 }
 
+const KeyHandler* key_handler_of(const Rc<ElementCallbacks>& callbacks) {
+  if (!callbacks) return nullptr;
+  const KeyHandler& h = callbacks->key_handlers[static_cast<size_t>(KeySlot::key)];
+  return h ? &h : nullptr;
+}
+
 // The on-key handlers from the focused element up, stopping at a node that
-// is leaving or outside the focus trap.
+// is leaving or outside the focus trap. A focused element whose node went
+// is heard through what the last commit kept of it. A text field's keys go
+// to the field instead.
 bool offer_to_focused_chain(WindowRuntimeCore& runtime, const KeyInput& key,
                             WindowRequests& requests) {
-  const auto focused = focused_focusable(runtime);
-  if (!focused || focused_text_field(runtime)) return false;
+  const auto& path = runtime.focus.focused_path;
+  if (!path) return false;
   std::vector<KeyHandler> chain;
-  for (std::optional<uint32_t> i = focused; i; i = runtime.tree.nodes[*i].parent) {
-    if (outside_trap(runtime, *i) || is_in_exiting_subtree(runtime, *i)) break;
-    const RetainedNode& node = runtime.tree.nodes[*i];
-    if (node.callbacks && node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key)])
-      chain.push_back(node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key)]);
+  if (const auto focused = focused_focusable(runtime)) {
+    if (focused_text_field(runtime)) return false;
+    for (std::optional<uint32_t> i = focused; i; i = runtime.tree.nodes[*i].parent) {
+      if (outside_trap(runtime, *i) || is_in_exiting_subtree(runtime, *i)) break;
+      if (const KeyHandler* h = key_handler_of(runtime.tree.nodes[*i].callbacks))
+        chain.push_back(*h);
+    }
+  } else if (!live_node_by_path(runtime, *path)) {
+    const auto kept = runtime.keys.keyed_targets.find(*path);
+    const KeyHandler* h =
+        kept != runtime.keys.keyed_targets.end() ? key_handler_of(kept->second) : nullptr;
+    if (h) chain.push_back(*h);
   }
   for (const KeyHandler& handler : chain) {
     if (call_key_handler(runtime, handler, key, requests)) return true;
@@ -137,19 +152,19 @@ bool composition_active(WindowRuntimeCore& runtime) {
   // Without focus the window's own input-method hook may be composing.
   if (!runtime.focus.focused_path)
     return runtime.keys.input_method_hook && runtime.keys.hook_composition;
-  const auto field = focused_text_field(runtime);
-  if (!field) return false;
+  const std::shared_ptr<const EditBinding> binding = focused_text_binding(runtime);
+  if (!binding) return false;
+  if (!binding->accessor) return binding->snapshot.composition.has_value();
   WindowRequests scratch;
-  HandlerContext cx{&scratch};
+  HandlerContext cx{&scratch, {}};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-  EditAccessor accessor = runtime.tree.nodes[*field].edit_binding->accessor;
-  return accessor(access).composition.has_value();
+  return binding->accessor(access).composition.has_value();
 }
 
 std::optional<std::string> focused_item_key(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return std::nullopt;
   const std::string& path = *runtime.focus.focused_path;
-  if (const auto index = node_by_key(runtime.tree.nodes, path)) {
+  if (const auto index = first_node_with_path(runtime.tree.nodes, path)) {
     const RetainedNode& node = runtime.tree.nodes[*index];
     if (const auto link = current_link_of(runtime, *index)) return node.text->links[*link].text;
     if (node.key) return node.key;
@@ -177,8 +192,7 @@ void handle_key_event(WindowRuntimeCore& runtime, input::KeyEvent event) {
 void handle_key_signal(WindowRuntimeCore& runtime, KeySignal signal) {
   // The modifiers hold from the signal on: a press that arrives before the
   // next frame applies this record reads them already.
-  store_modifiers(runtime,
-                  signal.form() == KeySignal::Form::cleared ? KeyModifiers{} : signal.modifiers());
+  store_modifier_state(runtime, signal);
   if (escape_ends_pointer_press(runtime, signal)) return;
   input::KeyEvent record;
   record.signal = signal;
@@ -247,7 +261,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     merge_window_requests(frame, std::move(signal_requests));
     if (signal.form() == KeySignal::Form::cleared) {
       runtime.keys.pending_key_pair.reset();
-      store_modifiers(runtime, {});
+      store_modifier_state(runtime, signal);
       for (const KeyInput& modifier :
            modifier_key_events(runtime.keys.modifier_keys, signal, suppressed))
         dispatch(modifier, false);
@@ -255,7 +269,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
       runtime.keys.held_keys = 0;
       return suppressed;
     }
-    store_modifiers(runtime, signal.modifiers());
+    store_modifier_state(runtime, signal);
     bool taken = suppressed;
     for (const KeyInput& modifier :
          modifier_key_events(runtime.keys.modifier_keys, signal, suppressed))
@@ -291,6 +305,25 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
   return false;
 }
 
+void record_keyed_targets(WindowRuntimeCore& runtime) {
+  auto& targets = runtime.keys.keyed_targets;
+  std::unordered_map<std::string, Rc<ElementCallbacks>> kept;
+  // The focused element's entry outlives its node, also when this commit's
+  // focus repair let go of it (the focus may be carried back).
+  for (const auto* path : {&runtime.focus.focused_path, &runtime.focus.focus_at_commit_start}) {
+    if (!*path) continue;
+    if (const auto at = targets.find(**path); at != targets.end()) kept.insert(*at);
+  }
+  const uint32_t live = std::min<uint32_t>(runtime.tree.live_node_count,
+                                           static_cast<uint32_t>(runtime.tree.nodes.size()));
+  for (uint32_t i = 0; i < live; ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (node.taken || !node_is_focusable(node) || !key_handler_of(node.callbacks)) continue;
+    kept.insert_or_assign(node.path, node.callbacks);
+  }
+  targets = std::move(kept);
+}
+
 bool stage_key_input(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
   ToolingState& tooling = runtime.tooling;
   if (!tooling.playground_stage) return handle_key_input(runtime, key, false, requests);
@@ -298,7 +331,7 @@ bool stage_key_input(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequ
   // so that the key reaches the story and not the playground's own list.
   std::optional<std::string> lifted;
   if (const auto& focused = runtime.focus.focused_path) {
-    const auto index = node_by_key(runtime.tree.nodes, *focused);
+    const auto index = node_by_key(runtime, *focused);
     if (index && !in_playground_stage(runtime, *index))
       lifted = std::exchange(runtime.focus.focused_path, std::nullopt);
   }
@@ -321,13 +354,16 @@ bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequest
   const RetainedNode& node = runtime.tree.nodes[*index];
   if (!node.callbacks || !node.callbacks->on_key_signal) return false;
   KeySignalHandler held = node.callbacks->on_key_signal;
-  HandlerContext cx{&requests};
+  HandlerContext cx{&requests, {}};
   StateAccess access{runtime.hub.app_state, {}, {}, &cx};
   return held(access, cx, signal);
 }
 
 bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                       WindowRequests& requests) {
+  // The keyboard takes over scrolling: pending anchors and reveals would
+  // fight the keys' own moves.
+  clear_scroll_requests(runtime);
   requests.focused_item_key = focused_item_key(runtime);
   if (key.value.kind == KeyKind::modifier) {
     if (repeat) return false;
@@ -338,15 +374,11 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return window_handler(runtime, key, requests);
   }
   requests.key_repeat = repeat;
-  const bool stage_claim = runtime.tooling.stage_claims_keys && runtime.tooling.stage_claims_keys();
-  if (stage_claim && window_handler(runtime, key, requests)) return true;
-  if (runtime.tooling.playground_keys && runtime.tooling.playground_keys(key, repeat, requests))
-    return true;
   const bool focus_was_visible = runtime.focus.focus_visible;
   const bool command_held = key.modifiers.any_command();
   if (!command_held && is_navigation(key.value.kind)) runtime.focus.focus_visible = true;
-  const bool enter_or_escape =
-      key.value.kind == KeyKind::enter || key.value.kind == KeyKind::escape;
+  // Enter and Escape belong to a composition in progress; Space does not.
+  const bool enter_or_escape = is_press_key(key.value) && key.value.kind != KeyKind::text;
   if (enter_or_escape && composition_active(runtime)) return true;
 
   const bool focused_at_start = runtime.focus.focused_path.has_value();
@@ -355,6 +387,12 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   const auto field = focused_text_field(runtime);
   if (key.value.kind == KeyKind::enter && key.modifiers.none() && !field &&
       !focused_owns_arrows(runtime) && activate_default(runtime, requests))
+    return true;
+  // The playground around the window: a stage that claims keys hands them
+  // to the window's handler first, then the playground's own keys.
+  const bool stage_claim = runtime.tooling.stage_claims_keys && runtime.tooling.stage_claims_keys();
+  if (stage_claim && window_handler(runtime, key, requests)) return true;
+  if (runtime.tooling.playground_keys && runtime.tooling.playground_keys(key, repeat, requests))
     return true;
   if (!stage_claim && !focused_at_start && window_handler(runtime, key, requests)) return true;
   if (field) {

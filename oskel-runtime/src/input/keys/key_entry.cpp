@@ -61,8 +61,11 @@ bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event) {
     drop_drag_out_image(runtime.pointer);
   if (escape_ends_pointer_press(runtime, event.signal)) return true;
   if (!keys_dispatch_at_once(runtime)) {
+    // Behind other input the key's fate is not known yet; alone in the
+    // queue it is as good as taken.
+    const bool first_in_queue = runtime.pending_input.empty();
     handle_key_event(runtime, std::move(event));
-    return true;
+    return first_in_queue;
   }
   return dispatch_now(runtime, std::move(event));
 }

@@ -40,7 +40,8 @@ bool text_field_edit(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequ
 // A handler call with the window's application state.
 bool call_key_handler(WindowRuntimeCore& runtime, const KeyHandler& handler, const KeyInput& key,
                       WindowRequests& requests);
+// `window_point` is where the handler's local point lies in the window.
 bool call_press_handler(WindowRuntimeCore& runtime, const EventHandler& handler, Point point,
-                        WindowRequests& requests);
+                        WindowRequests& requests, Point window_point = {});
 
 }  // namespace oskel

@@ -1,5 +1,7 @@
 #include "oskel-runtime/modifier_tracking.h"
 
+#include "oskel-runtime/window_runtime.h"
+
 namespace oskel {
 
 namespace {
@@ -100,6 +102,15 @@ std::vector<KeyInput> modifier_key_events(ModifierTracking& tracking, KeySignal 
     events.push_back(std::move(key));
   }
   return events;
+}
+
+void store_modifier_state(WindowRuntimeCore& runtime, KeySignal signal) {
+  KeyModifiers m;
+  if (signal.form() != KeySignal::Form::cleared) m = signal.modifiers();
+  runtime.keys.modifiers = {m.shift, m.cmd, m.alt, m.ctrl, m.logo};
+  // The selection's flag follows only the changes the system reports, not
+  // the modifiers a key's own signal carries.
+  if (signal.form() != KeySignal::Form::key) runtime.selection.state.shift_held = m.shift != 0;
 }
 
 }  // namespace oskel

@@ -11,6 +11,7 @@
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/scroll_motion.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "scroll/frame_scrolling.h"
 
 namespace oskel {
@@ -18,10 +19,6 @@ namespace {
 
 // Enough pages to reach either end of any viewport; the scroll clamps.
 constexpr int kToTheEnd = 1 << 20;
-
-bool contains(const std::array<float, 4>& rect, const std::array<float, 2>& point) {
-  return point[0] >= rect[0] && point[0] < rect[2] && point[1] >= rect[1] && point[1] < rect[3];
-}
 
 // A viewport the page keys can move: one with somewhere to go, not leaving,
 // not disabled, inside the focus trap.
@@ -50,22 +47,18 @@ std::optional<uint32_t> page_viewport(const WindowRuntimeCore& runtime) {
     // there when it has gone.
     std::string_view path = *runtime.focus.focused_path;
     std::optional<uint32_t> node;
-    while (!(node = node_by_key(runtime.tree.nodes, path))) {
+    while (!(node = node_by_key(runtime, path))) {
       const size_t slash = path.rfind('/');
       if (slash == std::string_view::npos) break;
       path = path.substr(0, slash);
     }
     if (const auto found = first_scrollable_up(runtime, node)) return found;
   }
-  if (runtime.pointer.pointer_position) {
-    for (uint32_t i = live; i-- > 0;) {
-      const RetainedNode& node = runtime.tree.nodes[i];
-      if (is_vertical_viewport(node) && !is_in_exiting_subtree(runtime, i) &&
-          contains(node.window_rect, *runtime.pointer.pointer_position)) {
-        if (const auto found = first_scrollable_up(runtime, i)) return found;
-        break;
-      }
-    }
+  if (const auto& at = runtime.pointer.pointer_position) {
+    // The viewport the wheel would scroll there.
+    if (const auto found =
+            first_scrollable_up(runtime, scroll_candidate_at(runtime, (*at)[0], (*at)[1], false)))
+      return found;
   }
   for (uint32_t i = 0; i < live; ++i) {
     if (can_scroll_by_keys(runtime, i)) return i;

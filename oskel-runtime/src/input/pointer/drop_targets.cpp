@@ -41,7 +41,7 @@ void trace(WindowRuntimeCore& runtime, std::string line) {
 DragPosition position_in(const WindowRuntimeCore& runtime, const std::string& key,
                          std::optional<std::array<float, 2>> at) {
   if (!at) return {};
-  const auto index = node_by_key(runtime.tree.nodes, key);
+  const auto index = node_by_key(runtime, key);
   if (!index) return {};
   const auto local = pointer_local_position(runtime, *index, (*at)[0], (*at)[1]);
   return {true, {local[0], local[1]}, {(*at)[0], (*at)[1]}};
@@ -49,7 +49,7 @@ DragPosition position_in(const WindowRuntimeCore& runtime, const std::string& ke
 
 const DropHoverHandler* hover_callback(const WindowRuntimeCore& runtime, const std::string& key,
                                        bool accepts) {
-  const auto index = node_by_key(runtime.tree.nodes, key);
+  const auto index = node_by_key(runtime, key);
   if (!index) return nullptr;
   const DropTarget* target = target_of(runtime.tree.nodes[*index]);
   if (!target) return nullptr;
@@ -105,7 +105,7 @@ bool handle_drag_move(WindowRuntimeCore& runtime, const std::vector<std::string>
   if (runtime.pointer.file_drag.in_progress) runtime.pointer.file_drag.current_target = target;
   const bool changed = handle_drag_hover(runtime, target, at, requests);
   if (!target || !target->second || !at) return changed;
-  const auto index = node_by_key(runtime.tree.nodes, target->first);
+  const auto index = node_by_key(runtime, target->first);
   if (!index) return changed;
   const DropTarget* drop = target_of(runtime.tree.nodes[*index]);
   if (!drop || !drop->on_drag_move) return changed;
@@ -224,7 +224,7 @@ bool file_drag_reevaluate(WindowRuntimeCore& runtime, std::array<float, 2> posit
     return true;
   }
   if (!target || !target->second || before == position || drag.reevaluate_pending) return false;
-  const auto index = node_by_key(runtime.tree.nodes, target->first);
+  const auto index = node_by_key(runtime, target->first);
   const DropTarget* drop = index ? target_of(runtime.tree.nodes[*index]) : nullptr;
   if (!drop || !drop->on_drag_move) return false;
   drag.reevaluate_pending = true;

@@ -2,6 +2,7 @@
 
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/hit_test.h"
+#include "scroll/scroll_anchoring.h"
 
 namespace oskel {
 
@@ -85,6 +86,7 @@ bool queue_double_tap(WindowRuntimeCore& runtime, float x, float y) {
 
 bool dispatch_gesture(WindowRuntimeCore& runtime, const input::Gesture& record,
                       WindowRequests& requests) {
+  clear_scroll_requests(runtime);
   const GestureEvent& e = record.event;
   const GestureSlot slot = e.kind == GestureEvent::Kind::pinch      ? GestureSlot::pinch
                            : e.kind == GestureEvent::Kind::rotation ? GestureSlot::rotation

@@ -7,6 +7,7 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_regions.h"
+#include "paint/paint_builders.h"
 
 namespace oskel {
 
@@ -148,6 +149,18 @@ bool rect_hit_in_node_space(const WindowRuntimeCore& runtime, NodeId id,
   return point_in_rect(q[0], q[1], rect);
 }
 
+std::array<float, 4> node_rect_to_window(const WindowRuntimeCore& runtime, NodeId id,
+                                         const std::array<float, 4>& rect) {
+  const auto index = runtime.tree.id_to_index.find(id);
+  const Turn* turn =
+      index && *index < runtime.tree.nodes.size() ? turn_of(runtime, *index) : nullptr;
+  if (!turn) return rect;
+  const float s = scale_of(runtime);
+  const Vec4 hull =
+      transform_rect_bounds(*turn, {rect[0] * s, rect[1] * s, rect[2] * s, rect[3] * s});
+  return intersect({hull.x / s, hull.y / s, hull.z / s, hull.w / s}, clip_points(turn->clip, s));
+}
+
 std::array<float, 2> pointer_local_position(const WindowRuntimeCore& runtime, uint32_t index,
                                             float x, float y) {
   const RetainedNode& node = runtime.tree.nodes[index];
@@ -199,13 +212,11 @@ std::optional<uint32_t> press_target_at(const WindowRuntimeCore& runtime, float 
   if (!plain_selectable_text(text) || node_has_pointer_slots(text) ||
       link_at_point(runtime, *hit, x, y))
     return hit;
-  // A label inside a button presses the button; a window's move area takes
-  // the press as it would beside the label.
+  // A label inside a button presses the button.
   for (auto at = text.parent; at; at = runtime.tree.nodes[*at].parent) {
     const RetainedNode& node = runtime.tree.nodes[*at];
     if (node_excluded(runtime, *at) || (node.props && node.props->modal())) return hit;
     if (node_has_pointer_slots(node) || node_focusable(node)) return at;
-    if (node.props && node.props->window_move_area) return at;
   }
   return hit;
 }

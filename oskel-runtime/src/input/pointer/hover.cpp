@@ -23,7 +23,7 @@ bool contains(const std::vector<std::string>& keys, const std::string& key) {
 }
 
 bool has_delay(const WindowRuntimeCore& runtime, const std::string& key) {
-  const auto index = node_by_key(runtime.tree.nodes, key);
+  const auto index = node_by_key(runtime, key);
   if (!index) return false;
   const RetainedNode& node = runtime.tree.nodes[*index];
   return node.props && (node.props->hover_delay_in != 0 || node.props->hover_delay_out != 0);
@@ -31,7 +31,7 @@ bool has_delay(const WindowRuntimeCore& runtime, const std::string& key) {
 
 // A live, hoverable node with this key.
 bool hoverable(const WindowRuntimeCore& runtime, const std::string& key) {
-  const auto index = node_by_key(runtime.tree.nodes, key);
+  const auto index = node_by_key(runtime, key);
   return index && !node_excluded(runtime, *index);
 }
 
@@ -55,12 +55,12 @@ void queue_change(WindowRuntimeCore& runtime, std::string key, bool hovered) {
   const auto held = std::find_if(handlers.begin(), handlers.end(),
                                  [&](const auto& entry) { return entry.first == key; });
   if (hovered) {
-    const auto index = node_by_key(runtime.tree.nodes, key);
+    const auto index = node_by_key(runtime, key);
     if (index && runtime.tree.nodes[*index].props && held == handlers.end()) {
       handlers.emplace_back(key, runtime.tree.nodes[*index].props->on_hover_change);
     }
   } else if (held != handlers.end()) {
-    if (!node_by_key(runtime.tree.nodes, key)) {
+    if (!node_by_key(runtime, key)) {
       runtime.hub.parked_hover_handlers.emplace_back(key, std::move(held->second));
     }
     handlers.erase(held);
@@ -77,7 +77,7 @@ void drop_pending(WindowRuntimeCore& runtime, const std::string& key) {
 void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double now) {
   PointerState& p = runtime.pointer;
   const bool on = contains(p.reported_hover_keys, key);
-  const auto index = node_by_key(runtime.tree.nodes, key);
+  const auto index = node_by_key(runtime, key);
   if (!index || node_excluded(runtime, *index)) {
     drop_pending(runtime, key);
     if (on) update_hover_keys(runtime, key, false);
@@ -105,7 +105,7 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
 }
 
 bool contains_index(const WindowRuntimeCore& runtime, const std::string& key) {
-  const auto index = node_by_key(runtime.tree.nodes, key);
+  const auto index = node_by_key(runtime, key);
   return index && !node_excluded(runtime, *index) && node_in_motion(runtime, *index);
 }
 
@@ -136,7 +136,7 @@ void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
   if (!at || !runtime.tree.nodes[*at].callbacks->focus_fill || !node_can_focus(runtime, *at))
     return give_back();
   if (runtime.focus.focused_path) {
-    const auto focused = node_by_key(runtime.tree.nodes, *runtime.focus.focused_path);
+    const auto focused = node_by_key(runtime, *runtime.focus.focused_path);
     if (focused && runtime.tree.nodes[*focused].edit_binding) return give_back();
     // A field carried while its row is out of the list keeps focus too.
     if (!focused && carried_edit(runtime, *runtime.focus.focused_path)) return give_back();
@@ -307,7 +307,7 @@ void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool mot
   if (p.hover_frozen) {
     // The hover target stays while things slide under a still pointer.
     if (!runtime.pointer.hover_target) return;
-    target = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
+    target = node_by_key(runtime, *runtime.pointer.hover_target);
   }
   if (target) {
     const std::string& key = runtime.tree.nodes[*target].path;

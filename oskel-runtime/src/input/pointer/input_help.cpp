@@ -9,6 +9,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-runtime/window_runtime.h"
@@ -30,7 +31,7 @@ float encoded(float grey, bool encode_srgb) {
 // The nearest node at or above the hovered one that carries a help text.
 std::optional<uint32_t> help_target(const WindowRuntimeCore& runtime) {
   if (!runtime.pointer.hover_target) return std::nullopt;
-  std::optional<uint32_t> at = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
+  std::optional<uint32_t> at = node_by_key(runtime, *runtime.pointer.hover_target);
   for (; at; at = runtime.tree.nodes[*at].parent) {
     if (runtime.tree.nodes[*at].rare_or_empty().tooltip) return at;
   }
@@ -46,14 +47,16 @@ std::optional<Color> root_fill(const WindowRuntimeCore& runtime) {
   return Color{c[0], c[1], c[2], c[3]};
 }
 
-// The anchor in window points: where the target was painted this frame,
-// else where layout put it.
+// The anchor in window points: where the target was painted this frame (as
+// its turn shows it), else where layout put it.
 std::array<float, 4> anchor_rect(const WindowRuntimeCore& runtime, uint32_t index) {
   const float scale = runtime.window.device_scale;
   if (index < runtime.paint.rects.size()) {
     const Vec4& r = runtime.paint.rects[index];
     if (r.z > 0 || r.w > 0)
-      return {r.x / scale, r.y / scale, (r.x + r.z) / scale, (r.y + r.w) / scale};
+      return node_rect_to_window(
+          runtime, runtime.tree.nodes[index].node_id,
+          {r.x / scale, r.y / scale, (r.x + r.z) / scale, (r.y + r.w) / scale});
   }
   return runtime.tree.nodes[index].window_rect;
 }
@@ -147,6 +150,14 @@ std::array<float, 2> input_help_position(const std::array<float, 4>& anchor,
   return {x, y};
 }
 
+void dismiss_input_help(WindowRuntimeCore& runtime) {
+  InputHelpState& help = runtime.input_help;
+  help.target.reset();
+  help.shown = false;
+  help.pending.reset();
+  end_runtime_wake(runtime.frame, RuntimeWake::input_help);
+}
+
 void paint_input_help(WindowRuntimeCore& runtime) {
   InputHelpState& help = runtime.input_help;
   help.drawn.reset();
@@ -155,10 +166,7 @@ void paint_input_help(WindowRuntimeCore& runtime) {
       pointer_inside(runtime) && !runtime.pointer.capture ? help_target(runtime) : std::nullopt;
   FrameState& f = runtime.frame;
   if (!target) {
-    help.target.reset();
-    help.shown = false;
-    help.pending.reset();
-    end_runtime_wake(f, RuntimeWake::input_help);
+    dismiss_input_help(runtime);
     return;
   }
   const double now = f.wall_time;

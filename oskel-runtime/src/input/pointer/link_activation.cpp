@@ -35,7 +35,7 @@ bool activate_link(WindowRuntimeCore& runtime, std::string_view path, uint64_t l
     trace_input_line(runtime.hub.trace, "link " + std::string(path) + " " + target);
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-  handler(access, cx, target);
+  if (!handler(access, cx, target)) requests.dispatch_flag = true;
   return true;
 }
 
@@ -47,9 +47,9 @@ bool activate_link_secondary(WindowRuntimeCore& runtime, std::string_view path, 
   LinkSecondaryHandler handler = node->text->on_link_secondary;
   if (runtime.hub.trace.active())
     trace_input_line(runtime.hub.trace, "link secondary " + std::string(path) + " " + target);
-  HandlerContext cx{&requests};
+  HandlerContext cx{&requests, at};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {at}, &cx};
-  handler(access, cx, target, at);
+  if (!handler(access, cx, target, at)) requests.dispatch_flag = true;
   return true;
 }
 

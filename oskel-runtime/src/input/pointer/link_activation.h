@@ -14,7 +14,8 @@
 namespace oskel {
 
 // Calls the link handler of the live text at `path` with link `link`'s
-// target; false when there is no such text, link or handler.
+// target; false when there is no such text, link or handler. A handler that
+// declines marks `requests` as declined (its dispatch flag).
 bool activate_link(WindowRuntimeCore& runtime, std::string_view path, uint64_t link,
                    WindowRequests& requests);
 // The same with the secondary link handler and the window point.

@@ -1,9 +1,12 @@
 #include "input/pointer/point_queries.h"
 
+#include <iterator>
+
 #include "commit/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel/state_access.h"
 
 namespace oskel {
 
@@ -40,12 +43,23 @@ void answer_point_queries(WindowRuntimeCore& runtime, WindowRequests& requests) 
     if (!query.answer || !*query.answer) continue;
     auto answer = std::move(**query.answer);
     query.answer->reset();
+    WindowRequests asked = window_requests_new(runtime);
+    HandlerContext context;
+    context.requests = &asked;
     if (const auto found = point_query_node(runtime, query)) {
-      answer(runtime.tree.nodes[*found].path, runtime.tree.nodes[*found].key);
+      answer(context, runtime.tree.nodes[*found].path, runtime.tree.nodes[*found].key);
     } else {
-      answer(std::nullopt, std::nullopt);
+      answer(context, std::nullopt, std::nullopt);
     }
     runtime.tree.dirty = 1;
+    // A query asked from an answer waits for the next frame, so that
+    // answers cannot keep one frame busy.
+    std::vector<PointQuery>& later = runtime.requests.point_queries;
+    later.insert(later.end(), std::make_move_iterator(asked.point_queries.begin()),
+                 std::make_move_iterator(asked.point_queries.end()));
+    if (!asked.point_queries.empty()) runtime.frame.needs_frame = true;
+    asked.point_queries.clear();
+    merge_window_requests(requests, std::move(asked));
   }
 }
 

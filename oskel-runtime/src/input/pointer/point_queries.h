@@ -15,8 +15,10 @@ namespace oskel {
 // when the scope names nothing or no node is hit.
 std::optional<uint32_t> point_query_node(const WindowRuntimeCore& runtime, const PointQuery& query);
 
-// Takes the record's queries and answers each (a withdrawn one is skipped);
-// an answered query marks the window dirty.
+// Takes the record's queries and answers each (a withdrawn one is skipped)
+// with a fresh request record, merged into `requests` after the answer;
+// queries an answer asks wait in the window's record for the next frame. An
+// answered query marks the window dirty.
 void answer_point_queries(WindowRuntimeCore& runtime, WindowRequests& requests);
 
 }  // namespace oskel

@@ -49,7 +49,7 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
   const PointerState& p = runtime.pointer;
   if (p.capture && runtime.selection.state.dragging) return selection_holder(runtime);
   if (p.capture) {
-    const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
+    const auto index = node_by_key(runtime, p.capture->key);
     if (!index || node_excluded(runtime, *index)) return std::nullopt;
     return index;
   }
@@ -60,7 +60,7 @@ std::optional<uint32_t> cursor_target(const WindowRuntimeCore& runtime, float x,
     // While typing animates the text under a still pointer the hover stays
     // on the element it was on; a text inside that element still decides
     // between the hand over its links and the I-beam.
-    const auto frozen = node_by_key(runtime.tree.nodes, *runtime.pointer.hover_target);
+    const auto frozen = node_by_key(runtime, *runtime.pointer.hover_target);
     if (frozen && text_hit) {
       for (auto at = runtime.tree.nodes[*hit].parent; at; at = runtime.tree.nodes[*at].parent)
         if (*at == *frozen) return hit;

@@ -1,13 +1,17 @@
 #include "oskel-runtime/pointer_routing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover.h"
+#include "oskel-runtime/input_help.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/wheel_sequence.h"
+#include "scroll/scroll_anchoring.h"
 #include "selection/selection_pointer.h"
 #include "selection/text_selection.h"
 
@@ -98,6 +102,13 @@ bool takes_window_move(const RetainedNode& node) {
          !p->drag_out;
 }
 
+// What every press resets before it acts: the focus ring hides, and so
+// does an element's help bubble, shown or due.
+void press_resets(WindowRuntimeCore& runtime) {
+  runtime.focus.focus_visible = false;
+  dismiss_input_help(runtime);
+}
+
 void clear_focus_if_any(WindowRuntimeCore& runtime) {
   if (runtime.focus.focused_path) queue(runtime, input::ClearFocus{});
 }
@@ -130,9 +141,10 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   p.drag_out_armed = false;
   // Nothing to carry: no drag out, and the press goes on as it was.
   if (payload.empty()) return;
-  // Where the element shows: its painted place, else its layout place, cut
-  // to what its clips let show.
-  std::array<float, 4> seen = node_shown_rect(runtime, index);
+  // Where the element shows: its painted place, else its layout place, as
+  // its turn shows it, cut to what its clips let show.
+  std::array<float, 4> seen =
+      node_rect_to_window(runtime, node.node_id, node_shown_rect(runtime, index));
   if (const auto clip = node_painted_clip(runtime, index)) {
     // A clip edge that is not a number leaves the element's edge.
     const auto& c = *clip;
@@ -178,6 +190,61 @@ void text_drag_step(WindowRuntimeCore& runtime, float x, float y) {
   cancel_text_drag_steps(p);
 }
 
+FocusFlags focus_flags_of(const RetainedNode& node) {
+  return node.callbacks ? node.callbacks->focus_flags : FocusFlags{};
+}
+
+bool has_key_handler(const RetainedNode& node) {
+  if (!node.callbacks) return false;
+  const auto& slots = node.callbacks->key_handlers;
+  return std::any_of(slots.begin(), slots.end(), [](const KeyHandler& h) { return bool(h); });
+}
+
+// Whether `test` holds for the target or an ancestor, up to the first one
+// that takes no input (disabled, or outside the active scope).
+template <class Test>
+bool on_press_chain(const WindowRuntimeCore& runtime, uint32_t target, Test test) {
+  for (std::optional<uint32_t> i = target; i && !node_excluded(runtime, *i);
+       i = runtime.tree.nodes[*i].parent) {
+    if (test(*i)) return true;
+  }
+  return false;
+}
+
+// Focus after a press on an element that edits no text: an element that
+// keeps the selection keeps focus too; a focusable one takes it (text one
+// can select leaves it to the selection); else the nearest ancestor that
+// handles keys takes it; else it goes, unless something on the way keeps
+// it or edits text.
+void press_focus(WindowRuntimeCore& runtime, uint32_t target) {
+  const NodeList& nodes = runtime.tree.nodes;
+  if (on_press_chain(runtime, target,
+                     [&](uint32_t i) { return focus_flags_of(nodes[i]).press_keeps_selection; }))
+    return;
+  const RetainedNode& node = nodes[target];
+  const bool selectable = node.text && node.text->selectable;
+  const bool focusable = focus_flags_of(node).focusable;
+  if (focusable && !selectable) {
+    queue(runtime, input::FocusKey{node.path});
+    return;
+  }
+  if (!focusable && !(selectable && !node_edits_text(node) && !node.text->secure)) {
+    for (auto at = node.parent; at && !node_excluded(runtime, *at); at = nodes[*at].parent) {
+      const RetainedNode& up = nodes[*at];
+      if (has_key_handler(up) && (focus_flags_of(up).focusable || up.edit_binding) &&
+          node_can_focus(runtime, *at)) {
+        queue(runtime, input::FocusKey{up.path});
+        return;
+      }
+    }
+  }
+  if (on_press_chain(runtime, target, [&](uint32_t i) {
+        return focus_flags_of(nodes[i]).press_keeps_focus || edit_target_of(runtime, i);
+      }))
+    return;
+  clear_focus_if_any(runtime);
+}
+
 }  // namespace
 
 void cancel_text_drag_steps(PointerState& pointer) {
@@ -214,6 +281,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     runtime.pointer.pointer_position = {x, y};
     return;
   }
+  clear_scroll_requests(runtime);
   if (p.active_drag_out) {
     queue(runtime,
           input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
@@ -223,7 +291,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   runtime.pointer.pointer_position = {x, y};
   p.input_motion = true;
   p.hover_frozen = false;
-  runtime.focus.focus_visible = false;
+  press_resets(runtime);
   drop_drag_out_image(p);
   // A press drops pending hover enters, and none start until the pointer
   // moves on.
@@ -310,20 +378,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     return;
   }
 
-  // Focus: a focusable target takes it, anything else clears it unless
-  // asked to keep it.
-  const bool focusable = node.callbacks && node.callbacks->focus_flags.focusable;
-  bool keeps = false;
-  for (std::optional<uint32_t> i = target; i && !keeps; i = runtime.tree.nodes[*i].parent) {
-    const auto& cb = runtime.tree.nodes[*i].callbacks;
-    keeps = cb && (cb->focus_flags.press_keeps_focus || cb->focus_flags.press_keeps_selection);
-  }
   // A link followed by the click leaves focus where it is.
-  if (!p.pressed_link && focusable) {
-    queue(runtime, input::FocusKey{node.path});
-  } else if (!p.pressed_link && !keeps) {
-    clear_focus_if_any(runtime);
-  }
+  if (!p.pressed_link) press_focus(runtime, *target);
 
   const auto local = pointer_local_position(runtime, *target, x, y);
   p.drag_out_armed = p.drag_out_enabled && offers_drag_out(node);
@@ -360,7 +416,7 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
     queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
   }
   std::optional<uint32_t> index;
-  if (p.capture) index = node_by_key(runtime.tree.nodes, p.capture->key);
+  if (p.capture) index = node_by_key(runtime, p.capture->key);
   const float dx = x - p.press_position[0], dy = y - p.press_position[1];
   // The motion that turns a press into a drag-out moves no selection.
   if (index && p.drag_out_armed && std::hypot(dx, dy) > runtime.window.drag_threshold) {
@@ -452,7 +508,7 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
 bool finish_pending_press(WindowRuntimeCore& runtime) {
   PointerState& p = runtime.pointer;
   if (p.text_press_active || !p.capture) return false;
-  const auto index = node_by_key(runtime.tree.nodes, p.capture->key);
+  const auto index = node_by_key(runtime, p.capture->key);
   if (!index) return false;
   const RetainedNode& node = runtime.tree.nodes[*index];
   if (!has_drag(node) || (p.drag_out_enabled && offers_drag_out(node))) return false;
@@ -534,7 +590,9 @@ bool opens_selection_menu(const RetainedNode& node) {
 void secondary_press(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   p.pointer_position = {x, y};
-  runtime.focus.focus_visible = false;
+  p.input_motion = true;
+  p.hover_frozen = false;
+  press_resets(runtime);
   p.secondary_press_key = secondary_press_target(runtime, x, y);
   p.secondary_press_link.reset();
   if (!p.secondary_press_key) return;

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "input/fields/field_layout.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
@@ -105,6 +106,35 @@ TEST(TextPointer, APressInAScrolledOneLineFieldLandsWhereTheTextShows) {
   f.at(10);
   EXPECT_GT(unscrolled, 0u);
   EXPECT_EQ(caret_after_press(1, 100), unscrolled);
+}
+
+// A single press inside a pill puts the caret at the pill's nearer edge,
+// at its end when both are as near, wherever the caret was before.
+TEST(TextPointer, APressInsideAPillGoesToItsNearerEdge) {
+  FieldFixture f;
+  f.app().field = edit_model_from_str("ab MMMMMMMMMM cd");
+  f.app().field.marks = {{MarkKind::pill, "user:1", 3, 13}};
+  f.show_field();
+  const RetainedNode& node = f.core().tree.nodes.back();
+  ASSERT_TRUE(node.text_layout);
+  const FieldLayout layout(*node.text_layout, f.app().field.text);
+  struct Case {
+    uint64_t hit, caret_before, caret;
+  };
+  const Case cases[] = {{4, 16, 3}, {4, 0, 3}, {12, 0, 13}, {12, 16, 13}, {8, 0, 13}, {8, 16, 13}};
+  double t = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hit << " from " << c.caret_before);
+    edit_set_selection(f.app().field, c.caret_before, c.caret_before);
+    f.show_field();
+    const float x = layout.caret_at(c.hit).x + node.insets[0];
+    f.at(t += 10);
+    pointer_press(f.core(), x, kLine1);
+    pointer_release_entry(f.core(), x, kLine1);
+    f.apply();
+    EXPECT_EQ(f.app().field.caret, c.caret);
+    EXPECT_EQ(f.app().field.anchor, c.caret);
+  }
 }
 
 TEST(TextPointer, PressCountsSelectCharacterWordAndLine) {

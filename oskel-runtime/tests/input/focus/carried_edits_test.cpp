@@ -6,9 +6,12 @@
 
 #include <deque>
 
+#include "input/focus/field_focus.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
+#include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -96,6 +99,28 @@ TEST(CarriedEdits, AFocusedFieldOutlivesItsRowLeavingTheWindow) {
     EXPECT_EQ(f.core().focus.focused_path, path);
     EXPECT_EQ(carried_edit(f.core(), path), nullptr);
   }
+}
+
+// While its row is away the carried field is still the focused text field:
+// its composition counts, and pastes reach its model.
+TEST(CarriedEdits, TheCarriedFieldStillTakesText) {
+  CarryFixture f(true);
+  f.commit();
+  const std::string path = "root/view/list/r2/field";
+  focus_element(f.core(), path);
+  f.window.app.fields[2].composition = EditComposition{"ni", std::nullopt};
+  f.commit();
+  f.scroll_to(6000);
+  ASSERT_FALSE(f.realised(path));
+  ASSERT_NE(focused_text_binding(f.core()), nullptr);
+  EXPECT_TRUE(composition_active(f.core()));
+  f.window.app.fields[2].composition.reset();
+  EXPECT_FALSE(composition_active(f.core()));
+  EXPECT_TRUE(has_paste_target(f.core()));
+  InputRecord paste{input::Paste{ClipboardContent{kiv::SecretString("!"), {}, {}}, path}, {}};
+  WindowRequests frame;
+  EXPECT_TRUE(apply_input_record(f.core(), paste, frame));
+  EXPECT_NE(f.window.app.fields[2].text.find('!'), std::string::npos);
 }
 
 TEST(CarriedEdits, FocusMovingElsewhereReleasesTheCarriedField) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame.h"
@@ -97,6 +99,31 @@ TEST(FieldFocus, AFieldShownAgainDoesNotTakeFocusFromAFieldHoldingIt) {
     EXPECT_EQ(f.app().b.focused, std::string(c.after) == "b");
     EXPECT_TRUE(f.core().focus.dismissed_focus_claims.empty());  // shown again: ordinary
   }
+}
+
+// A claim ends with its model: a new model put where the dismissed one
+// lived is another model, and asking for focus it takes it.
+TEST(FieldFocus, ANewModelAtADismissedModelsAddressIsANewClaim) {
+  FieldFixture f;
+  f.commit();
+  focus_element(f.core(), f.path_of("b"));
+  f.commit();
+  f.app().show_b = false;
+  f.commit();
+  for (int i = 0; i < 120; ++i) paint_phase(f.core(), 1.0 / 60);
+  ASSERT_EQ(f.core().focus.dismissed_focus_claims.size(), 1u);
+  focus_element(f.core(), f.path_of("a"));
+  // The application drops the model and makes another in its place.
+  EditModel* place = &f.app().b;
+  std::destroy_at(place);
+  std::construct_at(place, edit_model_from_str("beta again"));
+  f.commit();
+  EXPECT_TRUE(f.core().focus.dismissed_focus_claims.empty());
+  f.app().b.focused = true;
+  f.app().show_b = true;
+  f.commit();
+  EXPECT_EQ(f.focused_key(), "b");
+  EXPECT_FALSE(f.app().a.focused);
 }
 
 // A focused field whose place is taken by a field bound to another model

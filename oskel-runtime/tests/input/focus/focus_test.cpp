@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/focus_order.h"
 
 namespace oskel {
@@ -57,6 +58,34 @@ TEST(FocusRepair, AClosedScopeLeavesFocusThatLivesElsewhere) {
   EXPECT_FALSE(f.window.focus.focused_path);
 }
 
+// Entering a trap goes to its first Tab stop: for a group, the member
+// marked selected rather than the group's first.
+TEST(FocusRepair, ATrapIsEnteredAtItsFirstTabStop) {
+  CommitFixture f;
+  bool shown = false;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").child(Element().key("field").size(40, 20).focusable());
+    if (!shown) return root;
+    auto member = [](std::string key, bool selected) {
+      return Element().key(key).size(40, 20).focusable().focus_option(selected);
+    };
+    Element dialog = Element()
+                         .key("dialog")
+                         .child(Element()
+                                    .key("choices")
+                                    .focus_group()
+                                    .child(member("a", false))
+                                    .child(member("b", true)))
+                         .on_dismiss(EventHandler(
+                             [](const StateAccess&, HandlerContext&, Point) { return true; }));
+    return std::move(root).child(std::move(dialog));
+  });
+  focus_element(f.window, "root/field");
+  shown = true;
+  f.commit();
+  EXPECT_EQ(f.window.focus.focused_path, "root/dialog/choices/b");
+}
+
 TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
   CommitFixture f;
   Dialog view;
@@ -100,6 +129,39 @@ TEST(FocusCandidates, ListEveryStopInTabOrderWithGroupsUnfolded) {
   std::vector<std::string> keys;
   for (uint32_t i : focus_candidates(f.window)) keys.push_back(*f.window.tree.nodes[i].key);
   EXPECT_EQ(keys, (std::vector<std::string>{"first", "one", "two"}));
+}
+
+// The lookup passes over a node that is leaving or that the scene no longer
+// shows (itself or an ancestor) and goes on to a later node of that path.
+TEST(NodeByKey, SkipsLeavingAndUnshownNodesForALaterOneOfTheSamePath) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    auto pane = [](std::string key) {
+      return Element().key(key).size(40, 20).child(Element().key("x").size(10, 10));
+    };
+    return Element().key("root").child(pane("a")).child(pane("b"));
+  });
+  WindowRuntimeCore& w = f.window;
+  MotionWorld& world = w.motion;
+  const auto index_of = [&](std::string_view path) {
+    return *first_node_with_path(w.tree.nodes, path);
+  };
+  const uint32_t first = index_of("root/a/x");
+  const uint32_t second = index_of("root/b/x");
+  w.tree.nodes[second].path = "root/a/x";
+  EXPECT_EQ(node_by_key(w, "root/a/x"), first);
+  // The first copy's parent leaves: the second copy is found.
+  const auto a_scene = *scene_node_index(world, w.tree.nodes[index_of("root/a")].node_id);
+  world.scene.nodes[a_scene].phase = kExiting;
+  EXPECT_EQ(node_by_key(w, "root/a/x"), second);
+  EXPECT_EQ(first_node_with_path(w.tree.nodes, "root/a/x"), first);
+  // The second copy's parent is gone from the scene: nothing is found.
+  scene_remove_subtree(world, *scene_node_index(world, w.tree.nodes[index_of("root/b")].node_id));
+  EXPECT_FALSE(node_by_key(w, "root/a/x"));
+  EXPECT_EQ(node_by_key(w, "root"), 0u);
+  // Without a scene nothing is found at all.
+  scene_remove_subtree(world, *scene_node_index(world, w.tree.nodes[0].node_id));
+  EXPECT_FALSE(node_by_key(w, "root"));
 }
 
 // Focus stays only on an element that is shown and still takes focus.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "input/focus/modal_dismiss.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_dispatch.h"
@@ -122,6 +124,26 @@ TEST(ModalDismiss, APressOutsideTheScopeDismissesIt) {
   EXPECT_FALSE(apply_input_record(f.core(), late, frame));
   EXPECT_EQ(f.core().focus.focused_path, f.path_of("behind"));
   EXPECT_EQ(f.app().dismissed, 1);
+}
+
+// A dialog on its way out, or one the scene no longer shows, confines
+// nothing: the trap goes to the last dialog that stays.
+TEST(ModalDismiss, ALeavingDialogTrapsNoFocus) {
+  DialogFixture f;
+  f.commit();
+  ASSERT_EQ(f.core().focus.focus_trap, first_node_with_path(f.core().tree.nodes, "root/dialog"));
+  MotionWorld& world = f.core().motion;
+  const NodeId dialog = f.core().tree.nodes[*f.core().focus.focus_trap].node_id;
+  world.scene.nodes[*scene_node_index(world, dialog)].phase = kExiting;
+  track_modal_scope(f.core());
+  EXPECT_FALSE(f.core().focus.focus_trap);
+  EXPECT_TRUE(f.core().focus.trap_mask.empty());
+  world.scene.nodes[*scene_node_index(world, dialog)].phase = kShown;
+  track_modal_scope(f.core());
+  EXPECT_TRUE(f.core().focus.focus_trap);
+  scene_remove_subtree(world, *scene_node_index(world, dialog));
+  track_modal_scope(f.core());
+  EXPECT_FALSE(f.core().focus.focus_trap);
 }
 
 }  // namespace

@@ -118,6 +118,34 @@ TEST(KeyDispatch, TypedKeysEditTheFocusedField) {
   EXPECT_EQ(f.frame.clipboard_write->text.reveal(), "he@");
 }
 
+// Every field's copy carries its HTML next to the plain text, rich or not;
+// a secure field copies nothing at all.
+TEST(KeyDispatch, CopyAndCutInAFieldPutItsHtmlNextToThePlainText) {
+  const KeyModifiers control{.cmd = 1, .ctrl = 1};
+  for (const char32_t letter : {U'c', U'x'}) {
+    KeyFixture f;
+    f.app().field = edit_model_from_str("a < b");
+    f.commit([](Cx&) { return Element().child(field_view()); });
+    f.focus("field");
+    f.press(key(KeyValue::command_key(U'a'), control));
+    f.press(key(KeyValue::command_key(letter), control));
+    f.apply();
+    ASSERT_TRUE(f.frame.clipboard_write);
+    EXPECT_EQ(f.frame.clipboard_write->text.reveal(), "a < b");
+    ASSERT_TRUE(f.frame.clipboard_write->html);
+    EXPECT_NE(f.frame.clipboard_write->html->find("a &lt; b"), std::string::npos)
+        << *f.frame.clipboard_write->html;
+  }
+  KeyFixture f;
+  f.app().field = edit_model_from_str("secret");
+  f.commit([](Cx&) { return Element().child(field_view(false, true)); });
+  f.focus("field");
+  f.press(key(KeyValue::command_key(U'a'), control));
+  f.press(key(KeyValue::command_key(U'c'), control));
+  f.apply();
+  EXPECT_FALSE(f.frame.clipboard_write);
+}
+
 // Ctrl+A and Ctrl+C on the window's selectable text: a held key does not
 // copy again, and the logo key together with Control leaves the keys alone.
 TEST(KeyDispatch, SelectAllAndCopyTakeTheWindowsText) {
@@ -230,6 +258,53 @@ TEST(KeyDispatch, ShiftF10OpensTheContextMenuAtTheBottomLeft) {
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"menu", "menu"}));
   EXPECT_FLOAT_EQ(seen.x, 0);
   EXPECT_FLOAT_EQ(seen.y, 40);
+}
+
+// The menu opens where the element shows: under its painted rectangle while
+// it moves, under its layout box when the paint left it no size, in the
+// local points of the (scaled) element whose action it is.
+TEST(KeyDispatch, TheContextMenuKeyAnchorsWhereTheElementShows) {
+  struct Case {
+    const char* name;
+    Vec4 painted;  // the item's painted rectangle, device pixels
+    float host_scale;
+    Point expected;
+  };
+  const Case cases[] = {
+      {"moving", Vec4{30, 50, 100, 40}, 1, {30, 90}},
+      {"moving in a scaled host", Vec4{30, 50, 100, 40}, 2, {15, 45}},
+      {"painted without size", Vec4{30, 50, 0, 0}, 1, {0, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyFixture f;
+    Point seen{-1, -1};
+    EventHandler secondary = on_state<KeyState_>([&](KeyState_&, HandlerContext&, Point p) {
+      seen = p;
+      return true;
+    });
+    f.commit([&](Cx&) {
+      Element host =
+          Element().key("host").size(400, 300).on(&ElementProps::on_secondary_press, secondary);
+      return Element().child(
+          std::move(host).child(Element().key("item").size(100, 40).focusable()));
+    });
+    build_paint(f.core());
+    uint32_t item = 0, host = 0;
+    for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+      const auto& k = f.core().tree.nodes[i].key;
+      if (k && *k == "item") item = i;
+      if (k && *k == "host") host = i;
+    }
+    ASSERT_TRUE(f.core().paint.painted.at(item));
+    f.core().paint.rects.at(item) = c.painted;
+    f.core().tree.nodes[host].scale = c.host_scale;
+    f.focus("item");
+    f.press(named(KeyKind::context_menu));
+    EXPECT_EQ(f.apply(), std::vector<bool>{true});
+    EXPECT_FLOAT_EQ(seen.x, c.expected.x);
+    EXPECT_FLOAT_EQ(seen.y, c.expected.y);
+  }
 }
 
 TEST(KeyDispatch, TypeaheadCyclesAndRestartsAfterAPause) {
@@ -435,6 +510,41 @@ TEST(KeyDispatch, AncestorsHearKeysTheFocusedElementDeclines) {
   f.press(typed("k"));
   EXPECT_EQ(f.apply(), std::vector<bool>{true});
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"inner", "outer"}));
+}
+
+// A focused element whose node went with a commit still hears its keys
+// through the handler that commit kept; one never focused is forgotten.
+TEST(KeyDispatch, AFocusedElementWhoseNodeWentKeepsItsKeyHandler) {
+  KeyFixture f;
+  auto handler = [](std::string name) {
+    return on_key_state<KeyState_>([name](KeyState_& s, const KeyInput&) {
+      s.calls.push_back(name);
+      return true;
+    });
+  };
+  bool shown = true;
+  auto view = [&](Cx&) {
+    Element root = Element().key("root");
+    if (shown) {
+      root = std::move(root)
+                 .child(Element().key("row").size(10, 10).focusable().on_key(handler("row")))
+                 .child(Element().key("other").size(10, 10).focusable().on_key(handler("other")));
+    }
+    return root;
+  };
+  f.commit(view);
+  const std::string row = f.path_of("row"), other = f.path_of("other");
+  f.focus("row");
+  shown = false;
+  f.commit(view);
+  ASSERT_FALSE(live_node_by_path(f.core(), row));
+  f.core().focus.focused_path = row;  // focus carried, as for a row out of its list's window
+  f.press(typed("k"));
+  EXPECT_EQ(f.apply(), std::vector<bool>{true});
+  f.core().focus.focused_path = other;
+  f.press(typed("k"));
+  EXPECT_EQ(f.apply(), std::vector<bool>{false});
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"row"});
 }
 
 TEST(KeyDispatch, UpAndDownFollowTheLaidOutLines) {
@@ -678,6 +788,7 @@ Element three_links() {
         resolve_state<KeyState_>(access).calls.push_back(
             "menu " + std::string(target) + " " + std::to_string(static_cast<int>(at.x)) + "," +
             std::to_string(static_cast<int>(at.y)));
+        return true;
       }));
 }
 
@@ -705,7 +816,7 @@ TEST(LinkFocus, TabStepsThroughTheLinksOfFocusedText) {
     f.press(named(KeyKind::tab, {.shift = step.back}));
     EXPECT_EQ(f.apply(), std::vector<bool>{true});
     EXPECT_EQ(f.core().focus.focused_path, f.path_of(step.focused));
-    const auto index = node_by_key(f.core().tree.nodes, *f.core().focus.focused_path);
+    const auto index = node_by_key(f.core(), *f.core().focus.focused_path);
     EXPECT_EQ(current_link_of(f.core(), *index), step.link) << step.focused;
   }
 }
@@ -741,7 +852,7 @@ TEST(LinkFocus, TheCurrentLinkIsPaintedFocusedInsteadOfTheRing) {
   f.press(named(KeyKind::tab));
   f.apply();
   build_paint(f.core());
-  const auto index = node_by_key(f.core().tree.nodes, *f.core().focus.focused_path);
+  const auto index = node_by_key(f.core(), *f.core().focus.focused_path);
   ASSERT_TRUE(index);
   EXPECT_FALSE(focus_ring_target(f.core()));
   std::vector<LinkPiece> pieces;

@@ -112,21 +112,25 @@ TEST(KeyEntry, AnIdleWindowEditsAtOnceAndLaterKeysQueueBehindTheCommit) {
 }
 
 TEST(KeyEntry, BusyWindowsQueueKeys) {
+  // A key first in the queue counts as taken; one behind other records is
+  // not known to be.
   struct Case {
     const char* name;
     void (*make_busy)(WindowRuntimeCore&);
+    bool taken;
   };
   const Case cases[] = {
-      {"state changed", [](WindowRuntimeCore& w) { w.tree.dirty = 1; }},
-      {"layout only", [](WindowRuntimeCore& w) { w.tree.relayout = 1; }},
+      {"state changed", [](WindowRuntimeCore& w) { w.tree.dirty = 1; }, true},
+      {"layout only", [](WindowRuntimeCore& w) { w.tree.relayout = 1; }, true},
       {"records waiting",
-       [](WindowRuntimeCore& w) { push_input_record(w.pending_input, input::ClearFocus{}); }},
+       [](WindowRuntimeCore& w) { push_input_record(w.pending_input, input::ClearFocus{}); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EntryFixture f;
     c.make_busy(f.core());
-    EXPECT_TRUE(f.type("x"));
+    EXPECT_EQ(f.type("x"), c.taken);
     EXPECT_TRUE(f.app().calls.empty());
     ASSERT_FALSE(f.core().pending_input.empty());
     EXPECT_EQ(f.core().pending_input.back().kind(), InputKind::key_event);
@@ -274,6 +278,31 @@ TEST(KeyEntry, ModifiersOfAQueuedSignalHoldBeforeTheFrame) {
   EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{1, 0, 0, 0, 0}));
   key_signal_entry(f.core(), KeySignal::cleared());
   EXPECT_EQ(f.core().keys.modifiers, (std::array<uint8_t, 5>{}));
+}
+
+// A key takes scrolling over: anchors and reveals still pending are dropped,
+// whether the key is handled at once or from the queue.
+TEST(KeyEntry, AKeyDropsPendingAnchorsAndReveals) {
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "queued" : "at once");
+    EntryFixture f;
+    ScrollRequest anchor;
+    anchor.target = "root/field";
+    anchor.viewport = "root";
+    f.core().scroll.requests.push_back(anchor);
+    ScrollToKeyRequest reveal;
+    reveal.viewport = "root";
+    reveal.target = "d";
+    f.core().scroll.key_requests.push_back(reveal);
+    if (busy) f.core().tree.dirty = 1;
+    f.type("x");
+    if (busy) {
+      EXPECT_FALSE(f.core().scroll.key_requests.empty());  // nothing dispatched yet
+      handle_key_input(f.core(), KeyInput{KeyValue::typed("y"), {}}, false, f.core().requests);
+    }
+    EXPECT_TRUE(f.core().scroll.requests.empty());
+    EXPECT_TRUE(f.core().scroll.key_requests.empty());
+  }
 }
 
 TEST(KeyEntry, LosingWindowFocusLetsGoOfHeldKeysAndModifiers) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/window_focus.h"
+#include "oskel-runtime/window_runtime.h"
+
 namespace oskel {
 namespace {
 
@@ -51,6 +55,29 @@ TEST(ModifierTracking, SuppressedAndDisabled) {
   EXPECT_TRUE(modifier_key_events(t, key(50, true), true).empty());
   EXPECT_TRUE(modifier_key_events(t, key(50, false), false).empty());  // never held
   EXPECT_TRUE(modifier_key_events(t, key(20, true), false).empty());   // not a modifier
+}
+
+// The selection's shift flag follows the modifier changes the system
+// reports: a key's own signal leaves it, the cleared signal and a lost
+// window focus drop it, while the modifier state follows every signal.
+TEST(SelectionShiftFlag, FollowsModifierChangesOnly) {
+  WindowRuntimeCore w = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  const bool& flag = w.selection.state.shift_held;
+  handle_key_signal(w, key(60, true, false, {.shift = 1}));
+  EXPECT_EQ(w.keys.modifiers[0], 1);
+  EXPECT_FALSE(flag);
+  handle_key_signal(w, KeySignal::modifiers_changed({.shift = 1}));
+  EXPECT_TRUE(flag);
+  handle_key_signal(w, key(38, true, false, {}));
+  EXPECT_EQ(w.keys.modifiers[0], 0);
+  EXPECT_TRUE(flag);
+  handle_key_signal(w, KeySignal::cleared());
+  EXPECT_FALSE(flag);
+  handle_key_signal(w, KeySignal::modifiers_changed({.shift = 1}));
+  window_focus_changed(w, true);
+  window_focus_changed(w, false);
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(w.keys.modifiers, (std::array<uint8_t, 5>{}));
 }
 
 }  // namespace

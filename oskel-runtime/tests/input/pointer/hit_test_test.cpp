@@ -42,7 +42,7 @@ TEST(HitTest, EdgesOverlapAndClips) {
   for (const Case& c : cases) EXPECT_EQ(target_at(f, c.x, c.y), c.want) << c.x << "," << c.y;
 
   // Clipped by its parent: inside its own rectangle but outside the clip.
-  const auto over = node_by_key(f.core().tree.nodes, "#0/over");
+  const auto over = node_by_key(f.core(), "#0/over");
   ASSERT_TRUE(over);
   f.core().paint.states[0].clip = {0, 0, 60, 60};
   EXPECT_FALSE(hit_test_node(f.core(), *over, 70, 45));
@@ -57,7 +57,7 @@ TEST(HitTest, ExcludedNodesLetTheOneBelowWin) {
         .child(Element().key("over").size(100, 100).absolute(0, 0, {}, {}).on_press(noop()));
   });
   EXPECT_EQ(target_at(f, 10, 10), "#0/over");
-  f.core().tree.nodes[*node_by_key(f.core().tree.nodes, "#0/over")].inert = 1;
+  f.core().tree.nodes[*node_by_key(f.core(), "#0/over")].inert = 1;
   EXPECT_EQ(target_at(f, 10, 10), "#0/under");
 }
 
@@ -78,7 +78,7 @@ TEST(HitTest, LocalPositionOfAShrunkNodeStaysFinite) {
   f.show([](Cx&) {
     return Element().child(Element().key("b").size(100, 100).absolute(20, 20, {}, {}));
   });
-  const uint32_t b = *node_by_key(f.core().tree.nodes, "#0/b");
+  const uint32_t b = *node_by_key(f.core(), "#0/b");
   EXPECT_EQ(pointer_local_position(f.core(), b, 30, 25), (std::array<float, 2>{10, 5}));
   f.core().tree.nodes[b].scale = 0;
   const auto local = pointer_local_position(f.core(), b, 20.5f, 20);
@@ -96,7 +96,7 @@ TEST(HitTest, APressEditsOnlyAFieldThatCanTakeFocus) {
       box = std::move(box).edits<TestState>([](TestState&) -> EditModel& { return model; });
       return Element().child(std::move(box));
     });
-    const uint32_t field = *node_by_key(f.core().tree.nodes, "#0/f");
+    const uint32_t field = *node_by_key(f.core(), "#0/f");
     EXPECT_EQ(edit_target_of(f.core(), field), opacity > 0 ? std::optional(field) : std::nullopt)
         << opacity;
   }
@@ -108,7 +108,7 @@ TEST(HitTest, TurnedNodesHitByTheirShape) {
     return Element().child(
         Element().key("bar").size(100, 20).absolute(0, 0, {}, {}).on_press(noop()));
   });
-  const uint32_t bar = *node_by_key(f.core().tree.nodes, "#0/bar");
+  const uint32_t bar = *node_by_key(f.core(), "#0/bar");
   // A quarter turn about (50, 10): the bar stands upright, x 40..60, y -40..60.
   Turn turn;
   turn.matrix = {0, -1, 1, 0};
@@ -120,6 +120,18 @@ TEST(HitTest, TurnedNodesHitByTheirShape) {
   const auto local = pointer_local_position(f.core(), bar, 55, 0);
   EXPECT_NEAR(local[0], 40, 1e-4f);
   EXPECT_NEAR(local[1], 5, 1e-4f);
+
+  // Its rectangle as the window shows it: upright, then cut to the turn's
+  // bounds; an unturned node's rectangle stays as it is.
+  const NodeId id = f.core().tree.nodes[bar].node_id;
+  EXPECT_EQ(node_rect_to_window(f.core(), id, {0, 0, 100, 20}),
+            (std::array<float, 4>{40, -40, 60, 60}));
+  f.core().paint.turns[0].clip = {0, 0, 800, 50};
+  EXPECT_EQ(node_rect_to_window(f.core(), id, {0, 0, 100, 20}),
+            (std::array<float, 4>{40, 0, 60, 50}));
+  f.core().paint.states[bar].turn_index = 0;
+  EXPECT_EQ(node_rect_to_window(f.core(), id, {0, 0, 100, 20}),
+            (std::array<float, 4>{0, 0, 100, 20}));
 }
 
 }  // namespace

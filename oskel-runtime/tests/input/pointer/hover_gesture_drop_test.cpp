@@ -111,7 +111,7 @@ TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
   pointer_moved(f.core(), 50, 10);
   f.take();
   // The pointer rests; "b" slides under it (its frame is animating).
-  const uint32_t b = *node_by_key(f.core().tree.nodes, "#0/b");
+  const uint32_t b = *node_by_key(f.core(), "#0/b");
   MotionStore& store = f.core().motion.store;
   ensure_scalar_track(store, f.core().tree.nodes[b].node_id, prop::kFrame, 0, 0.0f);
   StartSpec spec;
@@ -155,7 +155,7 @@ TEST(Hover, SpringsLoopsAndFlightsCountAsMotion) {
     f.show([](Cx&) {
       return Element().row().child(hoverable("a", 100, 40)).child(hoverable("b", 100, 40));
     });
-    const uint32_t b = *node_by_key(f.core().tree.nodes, "#0/b");
+    const uint32_t b = *node_by_key(f.core(), "#0/b");
     const NodeId id = f.core().tree.nodes[b].node_id;
     const NodeId parent = f.core().tree.nodes[*f.core().tree.nodes[b].parent].node_id;
     MotionStore& store = f.core().motion.store;

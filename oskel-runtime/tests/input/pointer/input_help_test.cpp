@@ -7,6 +7,7 @@
 #include "commit_fixture.h"
 #include "oskel-motion/color.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pointer_routing.h"
 
 namespace oskel {
 namespace {
@@ -72,6 +73,18 @@ TEST(InputHelp, GoesAwayWithThePointerOrAPressAndStartsOver) {
   EXPECT_FALSE(f.bubble_at(1.7).empty());
   f.window.pointer.capture = PointerCapture{"root/copy"};
   EXPECT_TRUE(f.bubble_at(1.8).empty());
+}
+
+// A secondary press hides the bubble as a primary one does, and the delay
+// starts over while the pointer rests on the element.
+TEST(InputHelp, ASecondaryPressHidesItAndTheDelayStartsOver) {
+  HelpFixture f;
+  f.bubble_at(0);
+  ASSERT_FALSE(f.bubble_at(1).empty());
+  secondary_press(f.window, 10, 10);
+  secondary_release(f.window, 10, 10);
+  EXPECT_TRUE(f.bubble_at(1.1).empty());
+  EXPECT_FALSE(f.bubble_at(1.7).empty());
 }
 
 TEST(InputHelp, AnAncestorsHelpCoversItsChildren) {

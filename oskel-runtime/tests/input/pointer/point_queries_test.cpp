@@ -56,13 +56,12 @@ TEST(PointQueries, EachQueryIsAnsweredOnceAndAWithdrawnOneIsSkipped) {
   f.show(board);
   f.core().tree.dirty = 0;
   std::vector<std::string> answers;
-  using Answer =
-      std::optional<std::function<void(std::optional<std::string>, std::optional<std::string>)>>;
+  using Answer = std::optional<std::function<PointQueryAnswer>>;
   const auto asking = [&] {
-    return std::make_shared<Answer>(
-        [&answers](std::optional<std::string> path, std::optional<std::string> key) {
-          answers.push_back(path ? *path + " " + key.value_or("-") : "none");
-        });
+    return std::make_shared<Answer>([&answers](HandlerContext&, std::optional<std::string> path,
+                                               std::optional<std::string> key) {
+      answers.push_back(path ? *path + " " + key.value_or("-") : "none");
+    });
   };
   WindowRequests requests;
   requests.point_queries.push_back({std::nullopt, 10, 10, false, asking()});
@@ -74,6 +73,36 @@ TEST(PointQueries, EachQueryIsAnsweredOnceAndAWithdrawnOneIsSkipped) {
   EXPECT_EQ(answers, (std::vector<std::string>{"root/left/button button", "none"}));
   EXPECT_TRUE(requests.point_queries.empty());
   EXPECT_EQ(f.core().tree.dirty, 1);
+}
+
+// An answer asks through its own record: what it asks reaches the frame's
+// record, and a query it asks waits for the next frame.
+TEST(PointQueries, AnAnswerAsksThroughItsContextAndItsQueriesWait) {
+  PointerFixture f;
+  f.show(board);
+  int answered = 0;
+  auto again = std::make_shared<std::optional<std::function<PointQueryAnswer>>>(
+      [&](HandlerContext&, std::optional<std::string>, std::optional<std::string>) { ++answered; });
+  auto first = std::make_shared<std::optional<std::function<PointQueryAnswer>>>(
+      [&](HandlerContext& cx, std::optional<std::string> path, std::optional<std::string>) {
+        ++answered;
+        ASSERT_TRUE(cx.requests);
+        cx.requests->reveals.push_back({path.value_or("none"), std::nullopt, false, false});
+        cx.requests->point_queries.push_back({std::nullopt, 10, 10, false, again});
+      });
+  f.core().requests = WindowRequests{};
+  WindowRequests requests;
+  requests.point_queries.push_back({std::nullopt, 10, 10, false, first});
+  answer_point_queries(f.core(), requests);
+  EXPECT_EQ(answered, 1);
+  ASSERT_EQ(requests.reveals.size(), 1u);
+  EXPECT_EQ(requests.reveals[0].key, "root/left/button");
+  EXPECT_TRUE(requests.point_queries.empty());
+  ASSERT_EQ(f.core().requests.point_queries.size(), 1u);
+  // The next frame answers it.
+  WindowRequests next = std::move(f.core().requests);
+  answer_point_queries(f.core(), next);
+  EXPECT_EQ(answered, 2);
 }
 
 }  // namespace

@@ -231,6 +231,40 @@ TEST(PointerClicks, AClickOnALinkInSelectableTextFollowsIt) {
   }
 }
 
+// Where a press sends focus: a focusable element takes it unless something
+// on its way up keeps the selection (and so the focus); text one can select
+// leaves focus to the selection; a press elsewhere takes it away.
+TEST(PointerClicks, APressMovesFocusUnlessItKeepsTheSelection) {
+  struct Case {
+    const char* name;
+    bool keeps_selection;
+    bool selectable;
+    Strings records;
+  };
+  const Case cases[] = {
+      {"a focusable button", false, false, {"focus #0/bar/b"}},
+      {"inside a bar that keeps the selection", true, false, {}},
+      {"focusable selectable text", false, true, {"clear-focus"}},
+  };
+  for (const Case& c : cases) {
+    PointerFixture f;
+    f.show([&](Cx&) {
+      Element b = c.selectable ? text_element("Bold").selectable() : Element();
+      b = std::move(b).key("b").size(80, 30).on_press(noop()).focusable();
+      // The bar takes no focus itself; one case marks it as keeping the selection.
+      Element bar = Element().key("bar").size(300, 30).focusable(false).child(std::move(b));
+      if (c.keeps_selection)
+        callbacks_make_mut(bar.callbacks).focus_flags.press_keeps_selection = true;
+      return Element().child(std::move(bar)).child(Element().key("other").size(80, 30).focusable());
+    });
+    f.core().focus.focused_path = "#0/other";
+    f.click(10, 10);
+    Strings want = c.records;
+    want.push_back("press #0/bar/b");
+    EXPECT_EQ(f.take_actions(), want) << c.name;
+  }
+}
+
 TEST(PointerClicks, ClickSequencesByTimeAndDistance) {
   struct Case {
     const char* name;
@@ -268,7 +302,7 @@ TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
   PointerFixture f;
   f.show(two_buttons);
   f.core().focus.focused_path = "#0/d";
-  const uint32_t d = *node_by_key(f.core().tree.nodes, "#0/d");
+  const uint32_t d = *node_by_key(f.core(), "#0/d");
   f.core().focus.focus_trap = d;
   f.core().focus.trap_mask.assign(f.core().tree.nodes.size(), 0);
   f.core().focus.trap_mask[d] = 1;
@@ -438,6 +472,35 @@ TEST(PointerMoves, EveryElementUnderThePointerHearsItAndACaptureGetsNoneOutside)
   Strings got = f.take_actions();
   EXPECT_NE(std::find(got.begin(), got.end(), "move #0/outer"), got.end());
   EXPECT_EQ(std::find(got.begin(), got.end(), "move #0/outer/inner"), got.end());
+}
+
+// Motion and a secondary press tell an element where the pointer is both in
+// its own space and in the window.
+TEST(PointerMoves, HandlersHearTheLocalAndTheWindowPoint) {
+  PointerFixture f;
+  Strings heard;
+  auto hear = [&heard](const char* what) {
+    return EventHandler([&heard, what](const StateAccess&, HandlerContext& cx, Point local) {
+      heard.push_back(std::string(what) + " " + std::to_string(int(local.x)) + "," +
+                      std::to_string(int(local.y)) + " " + std::to_string(int(cx.window_point.x)) +
+                      "," + std::to_string(int(cx.window_point.y)));
+      return true;
+    });
+  };
+  f.show([&](Cx&) {
+    return Element().padding(20).child(
+        Element().key("outer").size(200, 100).padding_left(30).padding_top(10).child(
+            Element()
+                .key("inner")
+                .size(50, 50)
+                .on(&ElementProps::on_pointer_move, hear("move"))
+                .on(&ElementProps::on_secondary_press, hear("secondary"))));
+  });
+  pointer_moved(f.core(), 60, 40);
+  secondary_press(f.core(), 61, 41);
+  secondary_release(f.core(), 61, 41);
+  f.apply_pending();
+  EXPECT_EQ(heard, (Strings{"move 10,10 60,40", "secondary 11,11 61,41"}));
 }
 
 TEST(PointerDrags, AuxiliaryButtonCapturesOnlyForItsOwnRelease) {

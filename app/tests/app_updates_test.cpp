@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <thread>
@@ -126,6 +127,23 @@ TEST(UpdateDialog, AnswersFulfilTheQuestionOnceAndHide) {
   // Nothing left to answer: only hides again.
   kiv::app::answer_update_question(state, false);
   EXPECT_EQ(hides, 2);
+}
+
+// Release notes arrive as Markdown: the box shows their words, not the
+// emphasis, heading, code and link syntax around them.
+TEST(UpdateDialog, ReleaseNotesShowWithoutTheirMarkdownMarks) {
+  struct Case {
+    std::string_view notes;
+    std::string_view shown;
+  };
+  for (const Case& c : {
+           Case{"## Fixes\n- **Faster** start", "Fixes\n- Faster start"},
+           Case{"Use `kiv --note` now", "Use kiv --note now"},
+           Case{"See [the notes](https://example.com/n)", "See the notes"},
+           Case{"Plain text, *kept* as is", "Plain text, kept as is"},
+           Case{"", ""},
+       })
+    EXPECT_EQ(kiv::app::release_notes_text(c.notes), c.shown) << c.notes;
 }
 
 TEST(UpdateDialog, TheMenuOverSelectedNotesSpeaksTheAppsLanguage) {

@@ -63,7 +63,8 @@ void motion_states(const WindowRuntimeCore& runtime, const RetainedNode& node, N
     if (scene.composed && (scene.composed->flags & kFlagMasked)) s.motion_mask |= 1;
   }
   s.motion_b = track_active(world, id, prop::kFrame) ? 1 : 0;
-  if (runtime.pointer.active_drag_out == node.path) s.motion_mask |= 2;
+  if (runtime.pointer.active_drag_out && runtime.pointer.active_drag_out->key == node.path)
+    s.motion_mask |= 2;
   s.motion_d = runtime.window.reduce_motion || runtime.moves.motion_off ? 1 : 0;
 }
 

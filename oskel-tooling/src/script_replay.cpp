@@ -159,7 +159,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
         m_drag_out_drop = at;
         runtime.pointer.drag_out_request.reset();
         runtime.hub.finished_drag_outs->push_back(
-            {*std::exchange(runtime.pointer.active_drag_out, std::nullopt),
+            {std::exchange(runtime.pointer.active_drag_out, std::nullopt)->key,
              DragOutcome::cancelled});
         break;
       }

@@ -63,7 +63,8 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
     // How far the element's hover and press fills show.
     e.hover = motion_value(runtime.motion, node.node_id, prop::kHoverLevel, 0);
     e.press = motion_value(runtime.motion, node.node_id, prop::kPressLevel, 0);
-    e.drag_out = runtime.pointer.active_drag_out == node.path;
+    e.drag_out =
+        runtime.pointer.active_drag_out && runtime.pointer.active_drag_out->key == node.path;
     e.label = node.rare_or_empty().label;
     e.secure = holds_secure_text(node);
     // A secret never leaves the process through a tooling file.

@@ -464,7 +464,7 @@ TEST(ScriptReplay, AReleaseDuringADragOutIsItsDropNotARelease) {
   ScriptReplay replay(script, {160, 120}, 1);
   replay.apply_due(0, *frames);
   // The press became a drag out of the window (as the runtime starts one).
-  core.pointer.active_drag_out = "root/add";
+  core.pointer.active_drag_out.emplace().key = "root/add";
   core.pointer.capture.reset();
   const auto dragged = [&core] {
     for (const TraceElement& e : collect_trace_elements(core))

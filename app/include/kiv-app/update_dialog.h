@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kiv-ui/app_model.h"
 #include "oskel-app/spawner.h"
@@ -19,7 +20,7 @@ namespace kiv::app {
 struct UpdateQuestion {
   std::string title;
   std::string text;
-  // Release notes: unsigned, shown as they are, never interpreted.
+  // Release notes: unsigned Markdown, shown as plain text (never as links).
   std::string body;
   // Empty: a message with one OK button.
   std::string confirm;
@@ -39,6 +40,10 @@ struct UpdateDialogState {
 oskel::WindowSlot update_dialog_slot(ui::SharedAppModel model,
                                      std::shared_ptr<oskel::WindowAppHandle> app = nullptr);
 oskel::Element update_dialog_view(const UpdateDialogState& state, bool system_dark);
+// Release notes as the note editor's live preview reads them: the Markdown
+// marks it hides (emphasis, heading and link syntax, code ticks) are left
+// out; list markers and the words stay.
+std::string release_notes_text(std::string_view notes);
 // Answers the open question (a later question replaces an unanswered one,
 // which counts as not confirmed) and hides the window.
 void answer_update_question(UpdateDialogState& state, bool confirmed);

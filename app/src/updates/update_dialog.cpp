@@ -1,7 +1,11 @@
 #include "kiv-app/update_dialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
+#include "kiv-ui/md_spans.h"
 #include "kiv-ui/surfaces.h"
 #include "kiv-win-setup/hide_aware_frames.h"
 #include "kiv-win-setup/setup_widgets.h"
@@ -20,6 +24,21 @@ using UpdateFrames = setup::HideAwareFrames<UpdateDialogState>;
 constexpr oskel::LogicalSize kDialogSize{440, 300};
 
 }  // namespace
+
+std::string release_notes_text(std::string_view notes) {
+  std::vector<ui::MdSpan> hidden;
+  for (const ui::MdSpan& span : ui::md_spans(notes))
+    if (span.kind == ui::SpanKind::hideable_mark) hidden.push_back(span);
+  std::ranges::sort(hidden, {}, &ui::MdSpan::start);
+  std::string text;
+  std::size_t at = 0;
+  for (const ui::MdSpan& span : hidden) {
+    if (span.start > at) text.append(notes.substr(at, span.start - at));
+    at = std::max(at, span.end);
+  }
+  if (at < notes.size()) text.append(notes.substr(at));
+  return text;
+}
 
 void answer_update_question(UpdateDialogState& state, bool confirmed) {
   if (state.answer) state.answer->set_value(confirmed);
@@ -48,7 +67,9 @@ Element update_dialog_view(const UpdateDialogState& state, bool system_dark) {
               .border(p.border, 1)
               .radius(8)
               .padding(8)
-              .child(ui::text_line(q.body, 12, 400, 17, p.muted).wrap().selectable()));
+              .child(ui::text_line(release_notes_text(q.body), 12, 400, 17, p.muted)
+                         .wrap()
+                         .selectable()));
     else
       content = std::move(content).child(ui::flex_fill(Element()));
     Element buttons =

@@ -4,10 +4,13 @@
 // recorder attached); the log keeps at most 512 lines, trimming the oldest
 // 256 at a time.
 
+#include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "oskel-runtime/window_hub.h"
@@ -22,6 +25,44 @@ void push_bounded_line(std::vector<std::string>& lines, std::string line);
 // Appends to the trace log while the switch is on and to the recorder while
 // one is attached.
 void trace_input_line(InputTrace& trace, std::string_view line);
+
+template <typename T>
+concept TraceText = std::is_convertible_v<const T&, std::string_view>;
+template <typename T>
+concept TraceNumber =
+    std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
+
+// One argument of a formatted trace line: text is viewed, a number is
+// written out (shortest form for floating point).
+class TraceArg {
+ public:
+  template <TraceText T>
+  TraceArg(const T& text) : text_(text) {}  // NOLINT(google-explicit-constructor)
+  template <TraceNumber T>
+  TraceArg(T number) {  // NOLINT(google-explicit-constructor)
+    digits_ = static_cast<uint8_t>(std::to_chars(buffer_, buffer_ + sizeof buffer_, number).ptr -
+                                   buffer_);
+  }
+  // Not stored as a view into `buffer_`, so that a copy stays valid.
+  std::string_view text() const { return digits_ ? std::string_view(buffer_, digits_) : text_; }
+
+ private:
+  std::string_view text_;
+  char buffer_[32]{};
+  uint8_t digits_ = 0;
+};
+
+// Each "{}" of `pattern` takes the next argument; without arguments left the
+// rest of the pattern is copied unchanged.
+std::string format_trace_line(std::string_view pattern, std::initializer_list<TraceArg> args = {});
+
+// trace_input_line for a line built from a pattern; nothing is built while
+// neither the log nor a recorder reads it.
+template <typename... Args>
+void trace_input_format(InputTrace& trace, std::string_view pattern, const Args&... args) {
+  if (!trace.active()) return;
+  trace_input_line(trace, format_trace_line(pattern, {TraceArg(args)...}));
+}
 
 // An export endpoint: a loopback address (IPv4 127.0.0.0/8 or ::1) and port.
 struct ExportEndpoint {

@@ -92,6 +92,15 @@ struct DragOutRequest {
   bool no_image = false;
 };
 
+// The drag out of the window under way, from its start until it ends.
+struct ActiveDragOut {
+  std::string key;
+  std::string payload;
+  std::array<float, 4> visible_rect{};  // x, y, width, height in points, cut to its clips
+  std::array<float, 4> element_rect{};  // the element's own, uncut
+  std::array<float, 2> press_point{};   // window point of the press that began it
+};
+
 // A file drag from another program over the window.
 struct FileDragState {
   bool in_progress = false;
@@ -141,7 +150,7 @@ struct PointerState {
   std::optional<std::string> secondary_press_key;
   // The link under a secondary press on a text that handles link presses.
   std::optional<uint32_t> secondary_press_link;
-  std::optional<std::string> active_drag_out;  // key of the element being dragged out
+  std::optional<ActiveDragOut> active_drag_out;
   std::optional<DragOutRequest> drag_out_request;
 
   // Hover beyond the hovered list the hub keeps.

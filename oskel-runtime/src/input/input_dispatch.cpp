@@ -122,9 +122,7 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
                       DragData* drag = nullptr) {
   const EventHandler* handler = find_slot(runtime, *call.key, call.slot);
   if (!handler) return false;
-  if (call.line && runtime.hub.trace.active()) {
-    trace_input_line(runtime.hub.trace, std::string(call.line) + *call.key);
-  }
+  if (call.line) trace_input_format(runtime.hub.trace, "{}{}", call.line, *call.key);
   WindowRequests requests = window_requests_new(runtime);
   if (call.button) {
     requests.set_pointer_button(*call.button);
@@ -137,10 +135,9 @@ bool dispatch_pointer(WindowRuntimeCore& runtime, const Call& call, WindowReques
   if (drag) {
     // What the handler left in the carried value goes to the drag's next step.
     if (requests.drag) runtime.hub.drag_carried = requests.drag->carried;
-    if (drag->phase != DragPhase::move && runtime.hub.trace.active()) {
-      trace_input_line(
-          runtime.hub.trace,
-          std::string("drag ") + kPhaseNames[static_cast<int>(drag->phase)] + " " + *call.key);
+    if (drag->phase != DragPhase::move) {
+      trace_input_format(runtime.hub.trace, "drag {} {}",
+                         kPhaseNames[static_cast<int>(drag->phase)], *call.key);
     }
   }
   return finish(runtime, outcome, std::move(requests), frame, true);
@@ -527,11 +524,8 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
         } else if constexpr (std::is_same_v<T, input::DragStart>) {
           return dispatch_pointer(runtime, {&r.key, &P::on_drag_start, {}}, frame);
         } else if constexpr (std::is_same_v<T, input::DragEnd>) {
-          if (runtime.hub.trace.active()) {
-            trace_input_line(runtime.hub.trace, std::string("drag-end ") +
-                                                    kOutcomeNames[static_cast<int>(r.outcome)] +
-                                                    " " + r.key);
-          }
+          trace_input_format(runtime.hub.trace, "drag-end {} {}",
+                             kOutcomeNames[static_cast<int>(r.outcome)], r.key);
           return dispatch_pointer(
               runtime, {&r.key, &P::on_drag_end, {static_cast<float>(r.outcome), 0}}, frame);
         } else if constexpr (std::is_same_v<T, input::TextPointer>) {

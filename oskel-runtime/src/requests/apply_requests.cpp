@@ -35,10 +35,8 @@ void apply_file_dialogs(WindowRuntimeCore& runtime, WindowRequests& requests) {
       trace_input_line(hub.trace, "file-dialog:busy");
       refuse_dialog(runtime, id, "a file dialog is already open");
     } else {
-      if (hub.trace.active()) {
-        trace_input_line(hub.trace, "file-dialog:open:" +
-                                        std::string(file_dialog_display_name(call.request.kind)));
-      }
+      trace_input_format(hub.trace, "file-dialog:open:{}",
+                         file_dialog_display_name(call.request.kind));
       call.request.id = id;
       call.request.started = false;
       hub.pending_dialog = std::move(call.request);

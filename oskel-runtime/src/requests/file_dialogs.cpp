@@ -52,7 +52,7 @@ bool file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, const FileDialo
   const char* word = result.outcome == FileDialogOutcome::failed      ? "error"
                      : result.outcome == FileDialogOutcome::cancelled ? "cancel"
                                                                       : "path";
-  trace_input_line(runtime.hub.trace, std::string("file-dialog:answer:") + word);
+  trace_input_format(runtime.hub.trace, "file-dialog:answer:{}", word);
   WindowRequests requests = window_requests_new(runtime);
   if (callback) callback(result, requests);
   apply_handler_requests(runtime, requests);

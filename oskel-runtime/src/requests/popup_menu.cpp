@@ -76,7 +76,10 @@ void answer_front(WindowRuntimeCore& runtime, std::optional<std::string> id) {
   PopupMenuRequest request = std::move(queue.requests.front());
   queue.requests.pop_front();
   queue.popup_open = false;
-  trace_input_line(runtime.hub.trace, id ? "popup-menu:pick:" + *id : "popup-menu:cancel");
+  if (id)
+    trace_input_format(runtime.hub.trace, "popup-menu:pick:{}", *id);
+  else
+    trace_input_line(runtime.hub.trace, "popup-menu:cancel");
   if (!request.callback) return;
   WindowRequests requests = window_requests_new(runtime);
   request.callback(std::move(id), requests);

@@ -1,6 +1,5 @@
 #include "oskel-runtime/wheel_routing.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -16,10 +15,7 @@ namespace oskel {
 namespace {
 
 void trace_delta(WindowRuntimeCore& runtime, const char* name, float value) {
-  if (!runtime.hub.trace.active()) return;
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  trace_input_line(runtime.hub.trace, std::string(name) + std::string(digits, end));
+  trace_input_format(runtime.hub.trace, "{}{}", name, value);
 }
 
 bool in_scope(const WindowRuntimeCore& runtime, uint32_t index) {

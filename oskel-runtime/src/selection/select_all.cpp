@@ -26,7 +26,7 @@ bool is_root(const WindowRuntimeCore& runtime, uint32_t node) {
 }
 
 void trace_select_all(WindowRuntimeCore& runtime, const std::string& scope) {
-  if (runtime.hub.trace.trace_on) trace_input_line(runtime.hub.trace, "select all " + scope);
+  if (runtime.hub.trace.trace_on) trace_input_format(runtime.hub.trace, "select all {}", scope);
 }
 
 // An anchor in a row that is not realised: without a root the row text is

@@ -288,7 +288,7 @@ void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, flo
   }
   std::optional<CopiedText> copied = copy_selection_text(runtime);
   if (runtime.hub.trace.trace_on)
-    trace_input_line(runtime.hub.trace, "selection menu " + runtime.tree.nodes[node].path);
+    trace_input_format(runtime.hub.trace, "selection menu {}", runtime.tree.nodes[node].path);
   PopupMenu menu;
   PopupMenuItem::Item copy{"copy", runtime.selection.copy_label, std::nullopt, copied.has_value()};
   if (const auto chord = parse_key_name("ctrl+c")) copy.accelerator = *chord;

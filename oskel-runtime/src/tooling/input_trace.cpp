@@ -55,6 +55,17 @@ void trace_input_line(InputTrace& trace, std::string_view line) {
   if (trace.recorder_events) trace.recorder_events->emplace_back(line);
 }
 
+std::string format_trace_line(std::string_view pattern, std::initializer_list<TraceArg> args) {
+  std::string line;
+  for (const TraceArg& arg : args) {
+    const size_t at = pattern.find("{}");
+    if (at == std::string_view::npos) break;
+    line.append(pattern.substr(0, at)).append(arg.text());
+    pattern.remove_prefix(at + 2);
+  }
+  return line.append(pattern);
+}
+
 std::optional<ExportEndpoint> parse_export_endpoint(std::string_view text) {
   if (text.starts_with("http://")) text.remove_prefix(7);
   text = text.substr(0, text.find('/'));

@@ -100,8 +100,7 @@ bool run_playground_stage(WindowRuntimeCore& runtime, WindowRequests& frame_requ
   std::vector<KeyInput> keys = std::exchange(stage.keys, {});
   stage.key_count += keys.size();
   for (KeyInput& key : keys) {
-    if (runtime.hub.trace.active())
-      trace_input_line(runtime.hub.trace, "press " + std::string(key_value_name(key.value)));
+    trace_input_format(runtime.hub.trace, "press {}", key_value_name(key.value));
     queue_key_input(runtime, std::move(key), input::KeyRoute::stage);
   }
   merge_window_requests(frame_requests, std::move(requests));

@@ -283,10 +283,10 @@ TEST(VirtualSelection, SelectAllStartsAndEndsInUnrealisedRowsAndKeepsThem) {
 struct ListPerson : RowsFixture {
   using RowsFixture::RowsFixture;
   void click(std::array<float, 2> p, bool shift = false) {
-    core().keys.modifiers[0] = shift ? 1 : 0;
+    if (shift) handle_key_signal(core(), KeySignal::modifiers_changed({.shift = 1}));
     pointer_press(core(), p[0], p[1]);
     pointer_release_entry(core(), p[0], p[1]);
-    core().keys.modifiers[0] = 0;
+    if (shift) handle_key_signal(core(), KeySignal::modifiers_changed({}));
     frame();
   }
   void control(char32_t c) {

@@ -31,6 +31,28 @@ TEST(InputTrace, LinesGoWhereSomeoneReadsThem) {
   EXPECT_EQ(*trace.recorder_events, (std::vector<std::string>{"recorded", "both"}));
 }
 
+TEST(InputTrace, FormattedLinesFillEachPlaceholderInTurn) {
+  const std::string key = "#0/list/row";
+  const struct {
+    std::string line, expected;
+  } cases[] = {
+      {format_trace_line("plain {} text"), "plain {} text"},
+      {format_trace_line("drag-out {}", {key}), "drag-out #0/list/row"},
+      {format_trace_line("{}{}", {"wheel ", -2.5f}), "wheel -2.5"},
+      {format_trace_line("drop-files:{}:{}", {size_t{2}, key}), "drop-files:2:#0/list/row"},
+      {format_trace_line("link {} {}", {"#0/t"}), "link #0/t {}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
+
+  InputTrace trace;
+  trace_input_format(trace, "page {}", "End");
+  EXPECT_TRUE(trace.trace_log.empty());
+  trace.trace_on = true;
+  trace_input_format(trace, "page {}", "End");
+  trace_input_format(trace, "popup-menu:open");
+  EXPECT_EQ(trace.trace_log, (std::vector<std::string>{"page End", "popup-menu:open"}));
+}
+
 TEST(InteractionExport, EndpointsParseOnlyForThisMachine) {
   const ExportEndpoint local{"127.0.0.1", 4318};
   EXPECT_EQ(parse_export_endpoint("http://localhost:4318/v1/traces"), local);

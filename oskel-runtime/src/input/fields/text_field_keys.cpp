@@ -108,7 +108,7 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   if (outcome.escape) focus_element(runtime, std::nullopt);
   if (outcome.submit) {
     if (binding->on_submit) {
-      if (runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, "submit " + focused);
+      trace_input_format(runtime.hub.trace, "submit {}", focused);
       requests.frame_flag_a = false;
       binding->on_submit(access, cx);
     } else {

@@ -224,8 +224,7 @@ bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowReques
     if (!target.props || !target.props->on_secondary_press) continue;
     const auto at = pointer_local_position(runtime, *i, anchor.x, anchor.y);
     const Point local{at[0], at[1]};
-    if (runtime.hub.trace.active())
-      trace_input_line(runtime.hub.trace, "secondary press " + target.path);
+    trace_input_format(runtime.hub.trace, "secondary press {}", target.path);
     EventHandler handler = target.props->on_secondary_press;
     call_press_handler(runtime, handler, local, requests, anchor);
     return true;
@@ -307,7 +306,7 @@ bool activate_default(WindowRuntimeCore& runtime, WindowRequests& requests) {
     const EventHandler* press = press_handler(node);
     if (!press || !node_can_focus(runtime, i)) continue;
     if (requests.key_repeat) return true;
-    if (runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, "default " + node.path);
+    trace_input_format(runtime.hub.trace, "default {}", node.path);
     call_press_handler(runtime, *press, {}, requests);
     return true;
   }
@@ -373,7 +372,7 @@ static bool selection_key(WindowRuntimeCore& runtime, const KeyInput& key, bool 
     const SelectionState& state = runtime.selection.state;
     const std::string key_text =
         state.anchor_row ? state.anchor_row->row_key : state.anchor_path.value_or(std::string());
-    trace_input_line(runtime.hub.trace, "copy " + key_text);
+    trace_input_format(runtime.hub.trace, "copy {}", key_text);
   }
   requests.clipboard_write =
       ClipboardContent{kiv::SecretString(std::move(copied->text)), std::nullopt, std::nullopt};

@@ -414,9 +414,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return true;
   if (text_field_edit(runtime, key, requests)) return true;
   if (!stage_claim && focused_at_start && window_handler(runtime, key, requests)) {
-    if (runtime.hub.trace.active())
-      trace_input_line(runtime.hub.trace,
-                       std::string("key ") + std::string(key_value_name(key.value)));
+    trace_input_format(runtime.hub.trace, "key {}", key_value_name(key.value));
     return true;
   }
   return key_commands_after_edit(runtime, key, repeat, requests);
@@ -473,10 +471,10 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
     if (!handler) continue;
     KeyHandler held = *handler;
     if (call_key_handler(runtime, held, key, requests)) {
-      if (runtime.hub.trace.active())
-        trace_input_line(runtime.hub.trace,
-                         secure ? std::string("key-up [redacted]")
-                                : "key-up " + std::string(key_value_name(key.value)));
+      if (secure)
+        trace_input_line(runtime.hub.trace, "key-up [redacted]");
+      else
+        trace_input_format(runtime.hub.trace, "key-up {}", key_value_name(key.value));
       return true;
     }
     requests.dispatch_flag = false;

@@ -94,7 +94,7 @@ bool page_key_scroll(WindowRuntimeCore& runtime, const KeyInput& key) {
   if (runtime.moves.scene_busy) runtime.pointer.input_motion = true;
   runtime.pointer.hover_frozen = false;
   scroll_viewport_by_pages(runtime, *viewport, count);
-  if (runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, std::string("page ") + name);
+  trace_input_format(runtime.hub.trace, "page {}", name);
   return true;
 }
 

@@ -34,10 +34,6 @@ std::optional<DropTargetHit> chain(const WindowRuntimeCore& runtime, std::option
   return std::nullopt;
 }
 
-void trace(WindowRuntimeCore& runtime, std::string line) {
-  if (runtime.hub.trace.active()) trace_input_line(runtime.hub.trace, std::move(line));
-}
-
 DragPosition position_in(const WindowRuntimeCore& runtime, const std::string& key,
                          std::optional<std::array<float, 2>> at) {
   if (!at) return {};
@@ -63,8 +59,8 @@ void notify_hover(WindowRuntimeCore& runtime, const std::string& key, bool accep
   const DropHoverHandler* current = hover_callback(runtime, key, accepts);
   const DropHoverHandler handler = current ? *current : captured;
   if (!handler) return;
-  trace(runtime, std::string(accepts ? "drop-hover" : "drop-rejected-hover") + ":" +
-                     (entering ? "true" : "false") + ":" + key);
+  trace_input_format(runtime.hub.trace, "{}:{}:{}", accepts ? "drop-hover" : "drop-rejected-hover",
+                     entering ? "true" : "false", key);
   if (entering) requests.drag_position = position_in(runtime, key, at);
   HandlerContext context{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, &context};
@@ -110,7 +106,7 @@ bool handle_drag_move(WindowRuntimeCore& runtime, const std::vector<std::string>
   const DropTarget* drop = target_of(runtime.tree.nodes[*index]);
   if (!drop || !drop->on_drag_move) return changed;
   const DropMoveHandler handler = drop->on_drag_move;
-  trace(runtime, "drop-move:" + target->first);
+  trace_input_format(runtime.hub.trace, "drop-move:{}", target->first);
   requests.drag_position = position_in(runtime, target->first, at);
   HandlerContext context{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, &context};
@@ -132,12 +128,12 @@ bool drop(WindowRuntimeCore& runtime, DropFilesPhase& record, WindowRequests& re
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, &context};
   bool called = false;
   if (!hit->accepted.empty() && target.on_drop_files) {
-    trace(runtime, "drop-files:" + std::to_string(hit->accepted.size()) + ":" + key);
+    trace_input_format(runtime.hub.trace, "drop-files:{}:{}", hit->accepted.size(), key);
     target.on_drop_files(access, context, hit->accepted);
     called = true;
   }
   if (!hit->refused.empty() && target.on_drop_rejected) {
-    trace(runtime, "drop-rejected:" + std::to_string(hit->refused.size()) + ":" + key);
+    trace_input_format(runtime.hub.trace, "drop-rejected:{}:{}", hit->refused.size(), key);
     target.on_drop_rejected(access, context, hit->refused);
     called = true;
   }

@@ -31,8 +31,7 @@ bool activate_link(WindowRuntimeCore& runtime, std::string_view path, uint64_t l
   // Copies: the handler may rebuild the text that holds them.
   const std::string target = node->text->links[link].text;
   LinkHandler handler = node->text->on_link;
-  if (runtime.hub.trace.active())
-    trace_input_line(runtime.hub.trace, "link " + std::string(path) + " " + target);
+  trace_input_format(runtime.hub.trace, "link {} {}", path, target);
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   if (!handler(access, cx, target)) requests.dispatch_flag = true;
@@ -45,8 +44,7 @@ bool activate_link_secondary(WindowRuntimeCore& runtime, std::string_view path, 
   if (!node || !node->text->on_link_secondary) return false;
   const std::string target = node->text->links[link].text;
   LinkSecondaryHandler handler = node->text->on_link_secondary;
-  if (runtime.hub.trace.active())
-    trace_input_line(runtime.hub.trace, "link secondary " + std::string(path) + " " + target);
+  trace_input_format(runtime.hub.trace, "link secondary {} {}", path, target);
   HandlerContext cx{&requests, at};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {at}, &cx};
   if (!handler(access, cx, target, at)) requests.dispatch_flag = true;

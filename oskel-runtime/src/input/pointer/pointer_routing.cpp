@@ -143,8 +143,9 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   if (payload.empty()) return;
   // Where the element shows: its painted place, else its layout place, as
   // its turn shows it, cut to what its clips let show.
-  std::array<float, 4> seen =
+  const std::array<float, 4> element =
       node_rect_to_window(runtime, node.node_id, node_shown_rect(runtime, index));
+  std::array<float, 4> seen = element;
   if (const auto clip = node_painted_clip(runtime, index)) {
     // A clip edge that is not a number leaves the element's edge.
     const auto& c = *clip;
@@ -152,18 +153,21 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
             std::fmin(seen[3], c[3])};
   }
   const std::string key = node.path;
-  if (runtime.hub.trace.trace_on) trace_input_line(runtime.hub.trace, "drag-out " + key);
-  p.drag_out_request = DragOutRequest{
-      key,
-      std::move(payload),
-      {seen[0], seen[1], std::max(seen[2] - seen[0], 0.0f), std::max(seen[3] - seen[1], 0.0f)},
-      false};
+  if (runtime.hub.trace.trace_on) trace_input_format(runtime.hub.trace, "drag-out {}", key);
+  const std::array<float, 4> visible{seen[0], seen[1], std::max(seen[2] - seen[0], 0.0f),
+                                     std::max(seen[3] - seen[1], 0.0f)};
+  p.drag_out_request = DragOutRequest{key, payload, visible, false};
   // One drag out at a time: a new one ends the one still running.
   if (p.active_drag_out)
-    queue(runtime,
-          input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
+    queue(runtime, input::DragEnd{std::exchange(p.active_drag_out, std::nullopt)->key,
+                                  DragOutcome::cancelled});
   queue(runtime, input::DragStart{key});
-  p.active_drag_out = key;
+  p.active_drag_out =
+      ActiveDragOut{key,
+                    std::move(payload),
+                    visible,
+                    {element[0], element[1], element[2] - element[0], element[3] - element[1]},
+                    p.press_position};
   p.capture.reset();
   p.click_armed = false;
   p.drag_out_armed = false;
@@ -283,8 +287,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   }
   clear_scroll_requests(runtime);
   if (p.active_drag_out) {
-    queue(runtime,
-          input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
+    queue(runtime, input::DragEnd{std::exchange(p.active_drag_out, std::nullopt)->key,
+                                  DragOutcome::cancelled});
   }
   if (runtime.pointer.pointer_position != std::array<float, 2>{x, y})
     runtime.hub.hover_suspended = false;
@@ -525,8 +529,8 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
   PointerState& p = runtime.pointer;
   finish_pending_press(runtime);
   if (p.active_drag_out) {
-    queue(runtime,
-          input::DragEnd{*std::exchange(p.active_drag_out, std::nullopt), DragOutcome::cancelled});
+    queue(runtime, input::DragEnd{std::exchange(p.active_drag_out, std::nullopt)->key,
+                                  DragOutcome::cancelled});
   }
   p.drag_out_armed = false;
   selection_release(runtime, false);

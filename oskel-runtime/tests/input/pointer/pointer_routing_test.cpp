@@ -574,10 +574,11 @@ TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
   // A drag out that starts while another still runs ends that one first, and
   // the pointer counts as gone from the window.
   pointer_press(f.core(), 10, 10);
-  f.core().pointer.active_drag_out = "#0/older";
+  f.core().pointer.active_drag_out.emplace().key = "#0/older";
   pointer_moved(f.core(), 40, 10);
   EXPECT_EQ(f.take_actions(), (Strings{"drag-end #0/older 3", "drag-start #0/src"}));
-  EXPECT_EQ(f.core().pointer.active_drag_out, "#0/src");
+  ASSERT_TRUE(f.core().pointer.active_drag_out);
+  EXPECT_EQ(f.core().pointer.active_drag_out->key, "#0/src");
   EXPECT_FALSE(f.core().pointer.pointer_position);
 }
 
@@ -661,6 +662,14 @@ TEST(PointerDragOut, ItsRectangleIsWhatOfTheElementShows) {
   ASSERT_TRUE(f.core().pointer.drag_out_request);
   const std::array<float, 4> shows{0, 50, 200, 50};
   EXPECT_EQ(f.core().pointer.drag_out_request->rect, shows);
+  // The drag under way keeps both rectangles, its payload and where the press was.
+  const auto& active = f.core().pointer.active_drag_out;
+  ASSERT_TRUE(active);
+  EXPECT_EQ(active->key, "#0/view/src");
+  EXPECT_EQ(active->payload, "a.md");
+  EXPECT_EQ(active->visible_rect, shows);
+  EXPECT_EQ(active->element_rect, (std::array<float, 4>{0, 50, 200, 100}));
+  EXPECT_EQ(active->press_point, (std::array<float, 2>{10, 60}));
 }
 
 }  // namespace

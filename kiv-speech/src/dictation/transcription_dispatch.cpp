@@ -5,7 +5,7 @@
 #include "kiv-speech/dictation/chat_dispatch.h"
 #include "kiv-speech/providers/request_assembly.h"
 #include "kiv-speech/speech_audio.h"
-#include "regex/regex.h"
+#include "providers/kept_regex.h"
 #include "transcription_routes.h"
 
 namespace kiv::speech {
@@ -44,7 +44,7 @@ routes::RouteResult run_route(const SpeechBackends& backends, const SpeechCandid
 std::optional<std::string> normalize_transcript(std::string_view text) {
   std::string collapsed = collapse_whitespace(text);
   if (collapsed.empty()) return std::nullopt;
-  auto found = KIV_STATIC_REGEX(R"(\p{L}|\p{N})").is_match(collapsed);
+  auto found = KIV_KEPT_REGEX(R"(\p{L}|\p{N})").is_match(collapsed);
   if (!found || !*found) return std::nullopt;
   return collapsed;
 }

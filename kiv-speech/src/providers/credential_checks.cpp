@@ -1,7 +1,7 @@
 #include "kiv-speech/providers/credential_checks.h"
 
+#include "kept_regex.h"
 #include "kiv-speech/js_text.h"
-#include "regex/regex.h"
 
 namespace kiv::speech {
 namespace {
@@ -79,34 +79,34 @@ bool is_valid_api_key(std::string_view text) {
 
 bool is_valid_base_url(std::string_view text) {
   return matches(
-      KIV_STATIC_REGEX(
+      KIV_KEPT_REGEX(
           "(?i)^(?:https://[a-z0-9.-]+(?::\\d{1,5})?|http://"
           "(?:127\\.0\\.0\\.1|localhost|\\[::1\\])(?::\\d{1,5})?)(?:/[A-Za-z0-9_.~%/-]*)?$"),
       text);
 }
 
 bool is_valid_azure_endpoint(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("(?i)^https://[a-z0-9][a-z0-9-]{1,62}\\."
-                                  "(?:openai\\.azure\\.com|cognitiveservices\\.azure\\.com|"
-                                  "services\\.ai\\.azure\\.com)/?$"),
+  return matches(KIV_KEPT_REGEX("(?i)^https://[a-z0-9][a-z0-9-]{1,62}\\."
+                                "(?:openai\\.azure\\.com|cognitiveservices\\.azure\\.com|"
+                                "services\\.ai\\.azure\\.com)/?$"),
                  text);
 }
 
 bool is_valid_region(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("^[a-z]{2}(?:-[a-z]+)+-\\d$"), text);
+  return matches(KIV_KEPT_REGEX("^[a-z]{2}(?:-[a-z]+)+-\\d$"), text);
 }
 
 bool is_valid_account_id(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("(?i)^[a-f0-9]{32}$"), text);
+  return matches(KIV_KEPT_REGEX("(?i)^[a-f0-9]{32}$"), text);
 }
 
 bool is_valid_model_id(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("^[A-Za-z0-9@][A-Za-z0-9_.:/@+-]{0,199}$"), text) &&
+  return matches(KIV_KEPT_REGEX("^[A-Za-z0-9@][A-Za-z0-9_.:/@+-]{0,199}$"), text) &&
          text.find("..") == std::string_view::npos && text.find("//") == std::string_view::npos;
 }
 
 bool is_valid_deployment_name(std::string_view text) {
-  return matches(KIV_STATIC_REGEX("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"), text) &&
+  return matches(KIV_KEPT_REGEX("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"), text) &&
          text.find("..") == std::string_view::npos;
 }
 

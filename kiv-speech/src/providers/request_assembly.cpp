@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "kept_regex.h"
 #include "kiv-speech/js_text.h"
 #include "kiv-speech/providers/credential_checks.h"
 #include "kiv-speech/providers/web_url.h"
-#include "regex/regex.h"
 
 namespace kiv::speech {
 namespace {
@@ -47,7 +47,7 @@ SpeechError to_speech_error(const RequestError& error) {
 SpeechResult<std::string> fill_url_template(const ProviderInfo& provider,
                                             std::string_view url_template,
                                             const Credentials& credentials) {
-  const Regex& placeholder = KIV_STATIC_REGEX("\\{([A-Za-z]+)\\}");
+  const Regex& placeholder = KIV_KEPT_REGEX("\\{([A-Za-z]+)\\}");
   auto found = placeholder.find_all(url_template);
   if (!found)
     return std::unexpected(SpeechError::message("Invalid URL: " + std::string(url_template)));
@@ -257,7 +257,7 @@ std::string redact_secrets(std::string_view text, const Credentials& credentials
     if (code_point_count(value) >= 4) replace_all(out, value, kRedactionMark);
   }
   const Regex& secret_key_pattern =
-      KIV_STATIC_REGEX("(?i)(?<![A-Za-z0-9_])(?:sk|gsk|pk|rk|key|sess)[-_][A-Za-z0-9_-]{6,}");
+      KIV_KEPT_REGEX("(?i)(?<![A-Za-z0-9_])(?:sk|gsk|pk|rk|key|sess)[-_][A-Za-z0-9_-]{6,}");
   auto replaced = secret_key_pattern.replace_all(
       out, [](std::string_view, const RegexMatch&) { return std::string(kRedactionMark); });
   // A scan that fails cannot prove the text clean, so none of it is shown.

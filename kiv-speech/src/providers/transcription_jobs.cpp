@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "base/utf8.h"
+#include "kept_regex.h"
 #include "kiv-speech/js_text.h"
 #include "kiv-speech/providers/request_assembly.h"
 #include "kiv-speech/providers/transcription_request.h"
-#include "regex/regex.h"
 
 namespace kiv::speech {
 namespace {
@@ -168,7 +168,7 @@ std::expected<std::string, SpeechError> read_job_id(const ProviderInfo& provider
                                                     const json::Json* value) {
   if (value && value->is_string()) {
     const std::string& id = value->get_ref<const std::string&>();
-    auto ok = KIV_STATIC_REGEX("^[A-Za-z0-9_-]{1,128}$").is_match(id);
+    auto ok = KIV_KEPT_REGEX("^[A-Za-z0-9_-]{1,128}$").is_match(id);
     if (ok && *ok) return id;
   }
   return std::unexpected(SpeechError::message(provider.name + " returned no job id"));

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "crypto/base64.h"
+#include "kept_regex.h"
 #include "kiv-speech/providers/web_url.h"
-#include "regex/regex.h"
 
 namespace kiv::speech {
 namespace {
@@ -100,7 +100,7 @@ SpeechResult<http::PreparedRequest> build_transcription_request(const ProviderIn
       break;
     }
     case TranscriptionApi::AzureOpenAi: {
-      if (!matches(KIV_STATIC_REGEX("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"), m) ||
+      if (!matches(KIV_KEPT_REGEX("^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$"), m) ||
           m.find("..") != std::string::npos)
         return std::unexpected(SpeechError::message("Pick a " + provider.name + " deployment"));
       auto base = fill_url_template(provider, provider.base_url, credentials);
@@ -115,7 +115,7 @@ SpeechResult<http::PreparedRequest> build_transcription_request(const ProviderIn
       break;
     }
     case TranscriptionApi::Cloudflare: {
-      if (!matches(KIV_STATIC_REGEX("^@cf/[A-Za-z0-9_.-]+/[A-Za-z0-9_.-]+$"), m))
+      if (!matches(KIV_KEPT_REGEX("^@cf/[A-Za-z0-9_.-]+/[A-Za-z0-9_.-]+$"), m))
         return std::unexpected(
             SpeechError::message(provider.name + " model is not a Workers AI model"));
       auto base = fill_url_template(provider, provider.base_url, credentials);

@@ -77,11 +77,8 @@ const Regex& static_regex_or_abort(const Result<Regex>& compiled);
 
 }  // namespace kiv
 
-// Never destroyed: threads that outlive main (a request given up at exit)
-// may still match while the process runs its exit-time destructors.
-#define KIV_STATIC_REGEX(pattern)                                        \
-  ([]() -> const ::kiv::Regex& {                                         \
-    static const ::kiv::Result<::kiv::Regex>* kiv_regex_ =               \
-        new ::kiv::Result<::kiv::Regex>(::kiv::Regex::compile(pattern)); \
-    return ::kiv::static_regex_or_abort(*kiv_regex_);                    \
+#define KIV_STATIC_REGEX(pattern)                                                         \
+  ([]() -> const ::kiv::Regex& {                                                          \
+    static const ::kiv::Result<::kiv::Regex> kiv_regex_ = ::kiv::Regex::compile(pattern); \
+    return ::kiv::static_regex_or_abort(kiv_regex_);                                      \
   }())

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "base/run_child_process.h"
 #include "base/unique_fd.h"
@@ -164,6 +165,23 @@ TEST_F(SingleInstance, AnswersEarlyLaunchesOnlyWhileTheyCanBeKept) {
   ASSERT_EQ(launches.size(), 64u);
   EXPECT_EQ(launches.front(), (Arguments{"--voice", "0"}));
   EXPECT_EQ(launches.back(), (Arguments{"--voice", "63"}));
+}
+
+TEST_F(SingleInstance, ALaunchWhileTheRunningOneQuitsTakesOverOnceItHasGone) {
+  auto quitting = acquire_single_instance(config(), {}, inbox);
+  ASSERT_EQ(quitting.outcome, InstanceOutcome::guarded);
+  inbox->open(delivered.deliver());
+  inbox->close();
+  // It still holds the lock while its services finish their writes.
+  std::thread gone([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    quitting.guard.reset();
+  });
+  auto later = acquire_single_instance(config(), {"--note"}, std::make_shared<LaunchInbox>());
+  gone.join();
+  EXPECT_EQ(later.outcome, InstanceOutcome::guarded);
+  EXPECT_TRUE(std::filesystem::exists(socket()));
+  EXPECT_TRUE(delivered.launches.empty());
 }
 
 TEST_F(SingleInstance, ASilentClientDoesNotHoldTheServer) {

@@ -47,23 +47,30 @@ Result<std::filesystem::path> instance_socket_path(const std::filesystem::path& 
   return path;
 }
 
-bool forward_launch(const std::filesystem::path& socket, const std::vector<std::string>& arguments,
-                    const ForwardTiming& timing) {
-  if (socket.native().size() >= sizeof(sockaddr_un{}.sun_path)) return false;
+ForwardOutcome forward_launch_outcome(const std::filesystem::path& socket,
+                                      const std::vector<std::string>& arguments,
+                                      const ForwardTiming& timing) {
+  if (socket.native().size() >= sizeof(sockaddr_un{}.sun_path)) return ForwardOutcome::unreachable;
   UniqueFd fd;
   for (int attempt = 0; attempt < timing.connect_attempts && !fd; ++attempt) {
     fd = connect_once(socket, timing.io_limit);
     if (!fd) std::this_thread::sleep_for(timing.connect_pause);
   }
-  if (!fd) return false;
-  if (!send_all(fd.get(), launch_request(arguments))) return false;
+  if (!fd) return ForwardOutcome::unreachable;
+  if (!send_all(fd.get(), launch_request(arguments))) return ForwardOutcome::unreachable;
   unsigned char answer = 0;
   while (true) {
     const ssize_t got = ::recv(fd.get(), &answer, 1, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got != 1) return false;
-    return answer == kLaunchTaken;
+    if (got < 0) return ForwardOutcome::unreachable;
+    if (got == 0 || answer != kLaunchTaken) return ForwardOutcome::refused;
+    return ForwardOutcome::taken;
   }
+}
+
+bool forward_launch(const std::filesystem::path& socket, const std::vector<std::string>& arguments,
+                    const ForwardTiming& timing) {
+  return forward_launch_outcome(socket, arguments, timing) == ForwardOutcome::taken;
 }
 
 }  // namespace kiv::shell

@@ -20,6 +20,8 @@ namespace {
 
 using kiv::UniqueFd;
 using kiv::shell::forward_launch;
+using kiv::shell::forward_launch_outcome;
+using kiv::shell::ForwardOutcome;
 using kiv::shell::ForwardTiming;
 using kiv::shell::instance_socket_path;
 
@@ -100,6 +102,8 @@ TEST(InstanceClient, SendsTheLengthAndTheJoinedArguments) {
   }
 }
 
+// A launch read and closed without the answer one was refused: the
+// running instance is there but will not take it (it is quitting).
 TEST(InstanceClient, OnlyTheAnswerOneCountsAsTaken) {
   kiv::testkit::TempFolder folder;
   const std::optional<unsigned char> answers[] = {0, 2, std::nullopt};
@@ -107,7 +111,7 @@ TEST(InstanceClient, OnlyTheAnswerOneCountsAsTaken) {
     const auto socket = folder.path() / "kiv.sock";
     std::filesystem::remove(socket);
     OneShotServer server(socket, answer);
-    EXPECT_FALSE(forward_launch(socket, {"--voice"}));
+    EXPECT_EQ(forward_launch_outcome(socket, {"--voice"}), ForwardOutcome::refused);
   }
 }
 
@@ -115,6 +119,9 @@ TEST(InstanceClient, GivesUpWithoutAListener) {
   kiv::testkit::TempFolder folder;
   EXPECT_FALSE(
       forward_launch(folder.path() / "kiv.sock", {"--note"}, ForwardTiming{.connect_attempts = 3}));
+  EXPECT_EQ(forward_launch_outcome(folder.path() / "kiv.sock", {"--note"},
+                                   ForwardTiming{.connect_attempts = 3}),
+            ForwardOutcome::unreachable);
 }
 
 TEST(InstanceClient, AnInstanceThatNeverAnswersDoesNotHoldTheLaunch) {
@@ -123,8 +130,9 @@ TEST(InstanceClient, AnInstanceThatNeverAnswersDoesNotHoldTheLaunch) {
   UniqueFd listener = listen_at(socket);
   ASSERT_TRUE(listener);
   // Accepted by the backlog, never read nor answered.
-  EXPECT_FALSE(forward_launch(socket, {"--note"},
-                              ForwardTiming{.io_limit = std::chrono::milliseconds(100)}));
+  EXPECT_EQ(forward_launch_outcome(socket, {"--note"},
+                                   ForwardTiming{.io_limit = std::chrono::milliseconds(100)}),
+            ForwardOutcome::unreachable);
 }
 
 }  // namespace

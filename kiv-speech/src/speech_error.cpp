@@ -4,7 +4,7 @@
 
 #include "base/utf8.h"
 #include "kiv-speech/js_text.h"
-#include "regex/regex.h"
+#include "providers/kept_regex.h"
 #include "unicode_text.h"
 
 namespace kiv::speech {
@@ -41,11 +41,11 @@ bool looks_technical(std::string_view t, std::string_view c) {
   if (c.find("http://") != std::string_view::npos) return true;
   if (c.find("https://") != std::string_view::npos) return true;
   const std::array<const Regex*, 4> patterns = {
-      &KIV_STATIC_REGEX("(?i)\\bHTTP\\s+\\d{3}\\b"),
-      &KIV_STATIC_REGEX("\\breturned\\s+\\d{3}\\b"),
-      &KIV_STATIC_REGEX("\\bstatus\\s+\\d{3}\\b"),
-      &KIV_STATIC_REGEX("\\bE(?:AI_AGAIN|CONNABORTED|CONNREFUSED|CONNRESET|HOSTUNREACH|"
-                        "NETUNREACH|NOTFOUND|PIPE|TIMEDOUT)\\b"),
+      &KIV_KEPT_REGEX("(?i)\\bHTTP\\s+\\d{3}\\b"),
+      &KIV_KEPT_REGEX("\\breturned\\s+\\d{3}\\b"),
+      &KIV_KEPT_REGEX("\\bstatus\\s+\\d{3}\\b"),
+      &KIV_KEPT_REGEX("\\bE(?:AI_AGAIN|CONNABORTED|CONNREFUSED|CONNRESET|HOSTUNREACH|"
+                      "NETUNREACH|NOTFOUND|PIPE|TIMEDOUT)\\b"),
   };
   for (const Regex* pattern : patterns) {
     auto found = pattern->is_match(c);

@@ -38,9 +38,13 @@ class LaunchInbox {
   bool take(std::vector<std::string> arguments);
   // Delivers the queued launches in order, then every later one at once.
   void open(Deliver deliver);
+  // From now on every launch is refused: the application is quitting and
+  // would never run it. The sender then waits for the lock and starts anew.
+  void close();
 
  private:
   std::mutex m_mutex;
+  bool m_closed = false;
   Deliver m_deliver;
   std::deque<std::vector<std::string>> m_early;
 };

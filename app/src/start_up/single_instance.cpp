@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "base/utf8.h"
 #include "kiv-shell/file_arguments.h"
@@ -121,12 +123,26 @@ void single_instance_server(UniqueFd listener, std::filesystem::path path,
   control->finished.store(true);
 }
 
+// A quitting Kiv is ended by its own fallback within 15 s.
+constexpr auto kQuitLimit = std::chrono::seconds(20);
+
+bool wait_for_lock(int lock) {
+  const auto deadline = std::chrono::steady_clock::now() + kQuitLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 }  // namespace
 
 bool LaunchInbox::take(std::vector<std::string> arguments) {
   Deliver deliver;
   {
     std::lock_guard lock(m_mutex);
+    if (m_closed) return false;
     if (!m_deliver) {
       if (m_early.size() >= kEarlyLaunchLimit) return false;
       m_early.push_back(std::move(arguments));
@@ -147,6 +163,12 @@ void LaunchInbox::open(Deliver deliver) {
     m_deliver(std::move(m_early.front()));
     m_early.pop_front();
   }
+}
+
+void LaunchInbox::close() {
+  std::lock_guard lock(m_mutex);
+  m_closed = true;
+  m_early.clear();
 }
 
 InstanceGuard::InstanceGuard(UniqueFd lock, std::filesystem::path socket_path,
@@ -190,9 +212,14 @@ InstanceAcquisition acquire_single_instance(const std::filesystem::path& config_
   if (!socket_path) return result;
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return result;
-    result.outcome = InstanceOutcome::forwarded;
-    result.delivered = shell::forward_launch(*socket_path, arguments);
-    return result;
+    const shell::ForwardOutcome forwarded = shell::forward_launch_outcome(*socket_path, arguments);
+    // A running Kiv that refuses is quitting: this launch becomes the
+    // running one as soon as it has gone, instead of being lost with it.
+    if (forwarded != shell::ForwardOutcome::refused || !wait_for_lock(lock.get())) {
+      result.outcome = InstanceOutcome::forwarded;
+      result.delivered = forwarded == shell::ForwardOutcome::taken;
+      return result;
+    }
   }
   UniqueFd listener = bind_listener(*socket_path);
   if (!listener) return result;

@@ -205,7 +205,11 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
                 always_on_top](const std::vector<window::MonitorInfo>& monitors) mutable {
     return spawn_windows(monitors, std::move(main), std::move(others), screen_width, always_on_top);
   };
-  if (auto failed = oskel::run_app(std::move(setup), std::move(options), launch_tokens)) {
+  auto failed = oskel::run_app(std::move(setup), std::move(options), launch_tokens);
+  // The services still finish their writes while this run holds the lock;
+  // a launch meanwhile would go nowhere.
+  inbox->close();
+  if (failed) {
     log_line(kKivLogPrefix, *failed);
     return 1;
   }

@@ -3,6 +3,7 @@
 // instance listens, and handing a later launch's arguments to it.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,8 +25,19 @@ struct ForwardTiming {
   std::chrono::milliseconds io_limit{5000};
 };
 
+enum class ForwardOutcome : std::uint8_t {
+  taken,        // the running instance answered 0x01
+  refused,      // it read the launch and closed without answering (it is quitting)
+  unreachable,  // nobody listened, the send failed, or no answer came in time
+};
+
 // Connects (retrying while nobody listens), sends the launch message and
-// reads the one-byte answer; true only when the answer is 0x01.
+// reads the one-byte answer.
+ForwardOutcome forward_launch_outcome(const std::filesystem::path& socket,
+                                      const std::vector<std::string>& arguments,
+                                      const ForwardTiming& timing = {});
+
+// True only when the answer is 0x01.
 bool forward_launch(const std::filesystem::path& socket, const std::vector<std::string>& arguments,
                     const ForwardTiming& timing = {});
 

@@ -1,7 +1,8 @@
 #pragma once
-// Patterns of the provider code, compiled on first use and never destroyed:
-// detached request threads (the job clean-up sweep) may still match while
-// the process runs its exit-time destructors.
+// Patterns of the provider code and of error wording, compiled on first use
+// and never destroyed: detached request threads (the job clean-up sweep, a
+// summary given up at exit) may still match while the process runs its
+// exit-time destructors.
 
 #include "regex/regex.h"
 

@@ -3,8 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <thread>
 
 #include "base/run_child_process.h"
 
@@ -37,8 +40,10 @@ Result<XvfbServer> XvfbServer::start(const std::string& screen) {
   return XvfbServer(std::move(process), std::move(display));
 }
 
-Result<std::string> run_x11_tool(const std::string& display, const std::string& program,
-                                 const std::vector<std::string>& arguments) {
+namespace {
+
+Result<std::string> run_once(const std::string& display, const std::string& program,
+                             const std::vector<std::string>& arguments) {
   ChildCommand command;
   command.program = "env";
   command.arguments = {"DISPLAY=" + display, program};
@@ -48,6 +53,33 @@ Result<std::string> run_x11_tool(const std::string& display, const std::string& 
   if (run.outcome != ChildOutcome::finished || !run.status.success())
     return fail(ErrorKind::io, program + " failed: " + run.message + run.stderr_bytes);
   return run.stdout_bytes;
+}
+
+bool is_waiting_search(const std::string& program, const std::vector<std::string>& arguments) {
+  return program == "xdotool" && !arguments.empty() && arguments.front() == "search" &&
+         std::find(arguments.begin(), arguments.end(), "--sync") != arguments.end();
+}
+
+}  // namespace
+
+Result<std::string> run_x11_tool(const std::string& display, const std::string& program,
+                                 const std::vector<std::string>& arguments) {
+  if (!is_waiting_search(program, arguments)) return run_once(display, program, arguments);
+  // xdotool's own wait gives up on the first window destroyed while it walks
+  // the tree (a panel handing over to another does that), and a loaded
+  // machine can take longer than one run's limit to map a window: ask
+  // again without the wait until something matches.
+  std::vector<std::string> once;
+  std::copy_if(arguments.begin(), arguments.end(), std::back_inserter(once),
+               [](const std::string& argument) { return argument != "--sync"; });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  Result<std::string> found = run_once(display, program, once);
+  while (!(found && !found->empty()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    found = run_once(display, program, once);
+  }
+  if (found && found->empty()) return fail(ErrorKind::timed_out, "no window matched in 60 s");
+  return found;
 }
 
 }  // namespace kiv::testkit

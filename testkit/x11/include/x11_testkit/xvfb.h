@@ -31,7 +31,8 @@ class XvfbServer {
 
 // Runs `program arguments...` with DISPLAY set to `display`; its standard
 // output, or an error with its standard error when it fails or takes more
-// than 10 seconds.
+// than 10 seconds. A waiting `xdotool search --sync` waits up to a minute
+// for a match and outlives windows destroyed while it looks.
 Result<std::string> run_x11_tool(const std::string& display, const std::string& program,
                                  const std::vector<std::string>& arguments);
 

@@ -107,11 +107,14 @@ TEST(DrawWindowActions, CopyPutsThePictureOnTheClipboardThenSaysSoOrHides) {
   ASSERT_TRUE(server) << server.error().message;
 
   DrawWindowState state;
+  state.host.app = std::make_shared<oskel::WindowAppHandle>();
   stroke_across_the_middle(state.model.doc);
   oskel::WindowRequests requests;
   EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::copy_image, requests));
   EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
   EXPECT_EQ(state.model.doc.labels.copy, "Copied");
+  // The main window says so too.
+  EXPECT_EQ(state.host.app->take_closures().size(), 1u);
   auto reader = window::SystemClipboard::open();
   ASSERT_TRUE(reader) << reader.error().message;
   auto png = (*reader)->read_png();
@@ -122,11 +125,13 @@ TEST(DrawWindowActions, CopyPutsThePictureOnTheClipboardThenSaysSoOrHides) {
 
   // An annotation copied is done with: the window closes.
   DrawWindowState annotating;
+  annotating.host.app = std::make_shared<oskel::WindowAppHandle>();
   draw::annotate_image(annotating.model, screenshot_png(1280, 800), false);
   stroke_across_the_middle(annotating.model.doc);
   oskel::WindowRequests closing;
   EXPECT_TRUE(run_draw_action(annotating, draw::DrawKeyOutcome::copy_image, closing));
   EXPECT_EQ(closing.dismissal, oskel::WindowDismissal::close);
+  EXPECT_EQ(annotating.host.app->take_closures().size(), 1u);
 }
 
 TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {
@@ -390,6 +395,55 @@ TEST(DrawWindowPaste, AnImageIsOfferedAndTextIsSwallowed) {
   paste("", screenshot_png(32, 24));
   ASSERT_TRUE(window.state().model.doc.offered);
   EXPECT_FALSE(window.state().model.doc.underlay);
+}
+
+// What the zoom bar, the hint and the offer show: the percentage in figures
+// of equal width on a button wide enough for "100%", the hint spaced out,
+// and the offer's buttons with their hover colours.
+TEST(DrawWindowView, TheZoomBarHintAndOfferShowTheirTextAndHoverColours) {
+  BuiltDrawWindow window;
+  window.frames->window_resized(1, 900, 640);
+  window.frames->frame_tick(0, 1.0 / 60);
+  oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
+  oskel::ClipboardContent content;
+  content.image = std::make_shared<const std::vector<std::uint8_t>>(screenshot_png(32, 24));
+  oskel::push_input_record(core.pending_input, oskel::input::Paste{std::move(content)});
+  window.frames->frame_tick(0, 1.0 / 60);
+  ASSERT_TRUE(window.state().model.doc.offered);
+  core.tree.dirty = 1;
+  window.frames->frame_tick(0, 1.0 / 60);
+  const auto live = [&](std::size_t i) {
+    return i < core.tree.live_node_count && !core.tree.nodes[i].taken;
+  };
+  const auto node = [&](std::string_view key) -> const oskel::RetainedNode* {
+    for (std::size_t i = 0; i < core.tree.nodes.size(); ++i)
+      if (live(i) && core.tree.nodes[i].key == key) return &core.tree.nodes[i];
+    return nullptr;
+  };
+  const auto text_in = [&](const oskel::RetainedNode* parent) -> const oskel::RetainedNode* {
+    for (std::size_t i = 0; i < core.tree.nodes.size(); ++i)
+      if (live(i) && core.tree.nodes[i].text && core.tree.nodes[i].parent &&
+          &core.tree.nodes[*core.tree.nodes[i].parent] == parent)
+        return &core.tree.nodes[i];
+    return nullptr;
+  };
+  const oskel::RetainedNode* reset = node("zoom-reset");
+  ASSERT_TRUE(reset);
+  EXPECT_GE(reset->rect[2], 36.0f);
+  const oskel::RetainedNode* percent = text_in(reset);
+  ASSERT_TRUE(percent);
+  EXPECT_EQ(percent->text->text, "100%");
+  EXPECT_EQ(percent->text->style.feature_text, "\"tnum\" 1");
+  bool hint_spaced = false;
+  for (std::size_t i = 0; i < core.tree.nodes.size(); ++i)
+    if (live(i) && core.tree.nodes[i].text && core.tree.nodes[i].text->text == "Space to pan")
+      hint_spaced = core.tree.nodes[i].text->style.letter_spacing == 0.275f;
+  EXPECT_TRUE(hint_spaced);
+  const oskel::RetainedNode* use = node("offer-use");
+  const oskel::RetainedNode* dismiss = node("offer-dismiss");
+  ASSERT_TRUE(use && dismiss);
+  EXPECT_FLOAT_EQ(use->appearance.state_color_a.a, 0.8f);
+  EXPECT_GT(dismiss->appearance.state_color_a.a, 0.0f);
 }
 
 }  // namespace

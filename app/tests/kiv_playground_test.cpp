@@ -61,4 +61,29 @@ TEST_F(KivPlayground, APressThatChangesTheStageEndsTheRunWithItsOutputs) {
   }
 }
 
+// The motion gate over Kiv's own stories: each runs on the stage for a second
+// and leaves an empty report (a stuttering story is flagged by the gate's own
+// story test in the tooling).
+TEST_F(KivPlayground, TheMotionGateFindsNothingInKivsOwnStories) {
+  const auto report = home.path() / "gate.txt";
+  setenv("OSKEL_MOTION_GATE", report.c_str(), 1);
+  unsetenv("MOTION_GATE_DUMP");
+  unsetenv("MOTION_GATE_SHEET");
+  for (const char* story : {"Framework/Buttons", "Framework/Long list"}) {
+    SCOPED_TRACE(story);
+    std::filesystem::remove(report);
+    const auto snap = home.path() / "out.png";
+    const kiv::ChildRun run =
+        kiv::run_child_process({.program = std::string(KIV_BUILD_DIR) + "/app/kiv",
+                                .arguments = {"--window", "inbox", "--playground", story, "--at",
+                                              "1.0", "--snap", snap.string()},
+                                .time_limit = std::chrono::minutes(2)});
+    ASSERT_TRUE(run.status.exited) << run.message << run.stderr_bytes;
+    ASSERT_EQ(run.status.code, 0) << run.stderr_bytes;
+    ASSERT_TRUE(std::filesystem::exists(report)) << run.stderr_bytes;
+    EXPECT_EQ(kiv::testkit::read_file(report), "");
+  }
+  unsetenv("OSKEL_MOTION_GATE");
+}
+
 }  // namespace

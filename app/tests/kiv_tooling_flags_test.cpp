@@ -130,6 +130,14 @@ TEST_F(KivToolingFlags, HelpListsEveryFlagAndEndsWithStatusZero) {
     for (const char* foreign : {"macOS", "Finder", "Cmd+", "⌘"})
       EXPECT_THAT(own, ::testing::Not(::testing::HasSubstr(foreign))) << flag;
   }
+  // The flags after a help request are never read.
+  const KivRun late = kiv({"--snap", path("x.png"), "--help", "--size", "bad"});
+  EXPECT_EQ(late.code(), 0);
+  EXPECT_THAT(late.result.stderr_bytes, ::testing::HasSubstr("usage: <app> [window]\n"));
+  EXPECT_FALSE(std::filesystem::exists(path("x.png")));
+  const KivRun version = kiv({"--version"});
+  EXPECT_EQ(version.code(), 0);
+  EXPECT_THAT(version.result.stdout_bytes, ::testing::StartsWith("kiv "));
 }
 
 TEST_F(KivToolingFlags, FramesFromAStartAtARateGoToTheOutFolder) {
@@ -176,6 +184,58 @@ TEST_F(KivToolingFlags, ScaleAndThemeChangeTheSnapshot) {
   // The list pane follows the system appearance the run gives.
   EXPECT_GT(a.luma(180, 300), 200);
   EXPECT_LT(b.luma(180, 300), 80);
+}
+
+// A script's marks name the times of --at and --start, and its "end" mark
+// the length of an automatic run.
+TEST_F(KivToolingFlags, ScriptMarksNameTheTimesOfARun) {
+  home.write("marks.json", R"([{"type": "mark", "name": "open", "t": 0.5},
+                              {"type": "mark", "name": "end", "t": 0.75}])");
+  std::filesystem::create_directory(home.path() / "frames");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;  // what standard error holds
+  } cases[] = {
+      // Frames 30 and 31 are written, frames 0 to 31 drawn.
+      {{"--frames", "2", "--start", "mark:open", "--out", path("frames")},
+       "\noskel: 32 frames at 60 fps"},
+      {{"--frames", "1", "--start", "mark:open+0.25", "--out", path("frames")},
+       "\noskel: 46 frames at 60 fps"},
+      // To the "end" mark: frames 0 to 45.
+      {{"--video", path("clip.webm"), "--duration", "auto"},
+       "oskel: wrote " + path("clip.webm") + " (46 frames at 60 fps)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--script", path("marks.json"), "--size",
+                                       "200x120",  "--scale",          "1"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const KivRun run = kiv(arguments);
+    ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+    EXPECT_THAT(run.result.stderr_bytes, ::testing::HasSubstr(c.line)) << c.arguments[1];
+  }
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "frames" / "frame_0000.png"));
+
+  // The tree is taken at the mark's time; an offset before 0 is clamped.
+  for (const auto& [at, t] :
+       {std::pair{"mark:open", "\"t\": 0.5"}, {"mark:open-5", "\"t\": 0.0"}}) {
+    const KivRun run = kiv({"--script", path("marks.json"), "--at", at, "--tree", path("t.json"),
+                            "--size", "200x120", "--scale", "1"});
+    ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+    EXPECT_THAT(kiv::testkit::read_file(path("t.json")), ::testing::HasSubstr(t)) << at;
+  }
+}
+
+TEST_F(KivToolingFlags, ASnapshotCropsToAnElementByItsKey) {
+  // The search text of the main window: about 200 × 20 points, at scale 2.
+  const KivRun cropped = kiv({"--snap", path("crop.png"), "--crop", "search", "--scale", "2"});
+  ASSERT_EQ(cropped.code(), 0) << cropped.result.stderr_bytes;
+  const Pixels shot = read_png(path("crop.png"));
+  // Whole pixels around the element's rectangle, which need not be whole.
+  EXPECT_NEAR(shot.width, 400u, 2u);
+  EXPECT_NEAR(shot.height, 40u, 2u);
+  const KivRun missing = kiv({"--snap", path("none.png"), "--crop", "no-such-key"});
+  EXPECT_EQ(missing.code(), 2);
+  EXPECT_FALSE(std::filesystem::exists(path("none.png")));
 }
 
 TEST_F(KivToolingFlags, KeycapsAndRipplesAreDrawnOnTheFrames) {

@@ -347,6 +347,19 @@ TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {
       {{"--crop", "list", "--out", snap}, "--crop KEY needs --snap\n"},
       {{"--video", "clip.mkv", "--snap", snap},
        "--video clip.mkv: use a .mp4, .mov or .webm file\n"},
+      {{"--snap", snap, "--fps"}, "--fps needs a value\n"},
+      {{"--snap", snap, "--every", "often"}, "not a number: often\n"},
+      {{"--snap", snap, "--scale", "0"}, "--scale is a number above 0: 0\n"},
+      {{"--snap", snap, "--keys-theme", "blue"}, "--keys-theme is auto, light or dark\n"},
+      {{"--snap", snap, "--crop", "1,2,3"},
+       "--crop is x,y,w,h in points, or an element's key or path\n"},
+      {{"--snap", snap, "--variant", "2"}, "--variant needs --playground\n"},
+      {{"--snap", snap, "--whole-window"}, "--whole-window needs --playground and --snap\n"},
+      {{"--snap", snap, "--hot"},
+       "live editing requires the oskel/hot feature; use scripts/oskel-dev\n"},
+      {{"--snap", snap, "--at", "mark:nosuch"}, "no mark nosuch in the script (marks: none)\n"},
+      {{"--snap", snap, "--script", (home.path() / "missing.json").string()},
+       (home.path() / "missing.json").string() + ": No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const KivRun run = kiv(c.arguments);

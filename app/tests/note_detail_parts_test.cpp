@@ -581,4 +581,18 @@ TEST_F(NoteDetailPartsTest, TheCardRefusesOnlyFilesAlreadyInTheAttachments) {
     EXPECT_EQ(kiv::app::path_outside_folder(path, vault.root / "attachments"), offered) << path;
 }
 
+// The hold hint shows the first chord only, a lone modifier by its name.
+TEST(CaptureHoldLabel, ShowsTheFirstChordWithTheDesktopsModifierNames) {
+  const std::pair<kiv::keys::ChordList, std::string> cases[] = {
+      {{"Control+Option+V"}, "hold Ctrl Alt V"},
+      {{"Alt"}, "hold Alt"},
+      {{"SHIFT"}, "hold \u21e7"},
+      {{"Control+D", "Alt+D"}, "hold Ctrl D"},
+      {{"Super+V"}, "hold Super V"},
+      {{}, "hold"},
+  };
+  for (const auto& [chords, label] : cases)
+    EXPECT_EQ(kiv::app::capture_hold_label(chords, kiv::i18n::kEnglish), label) << label;
+}
+
 }  // namespace

@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "kiv-app/capture_commands.h"
+#include "kiv-app/notch_surface.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/note_writes.h"
 #include "kiv-app/voice_panel_window.h"
+#include "kiv-ui/window_list.h"
 #include "kiv-win-panels/file_window.h"
 #include "kiv-win-panels/note_panel.h"
 #include "kiv-win-panels/voice_panel_state.h"
@@ -161,6 +163,58 @@ TEST_F(PanelWindowsTest, TheLinkBubbleShowsOnlyForACaretInALink) {
   EXPECT_FALSE(shows(*file.frames, "link-bubble"));
 }
 
+// A long vault scrolls inside the full-height list card, a long file inside
+// the editor, and the "snappy" motion setting turns the window's animations
+// off.
+TEST_F(PanelWindowsTest, TheFileWindowsListAndEditorScrollAndSnappyMotionDoesNotAnimate) {
+  for (const std::string motion : {"smooth", "snappy"}) {
+    SCOPED_TRACE(motion);
+    ui::AppModelFields fields;
+    fields.settings.motion = motion;
+    fields.vault = vault;
+    HostSender host;
+    host.model = std::make_shared<ui::AppModel>(std::move(fields));
+    TestWindow<panels::FileWindowState> window{file_window_slot(host)};
+    open_file_window(window.link(), folder.write("elsewhere/plan.md", "# Plan").string(), 0);
+    window.run_posted();
+    panels::FileWindowState& s = window.state();
+    s.sidebar_open = true;
+    for (int i = 0; i < 40; ++i) {
+      core::NoteRecord note;
+      note.note.id = "n" + std::to_string(i);
+      note.body = "Note " + std::to_string(i);
+      s.notes.push_back(note);
+    }
+    window.frames->window_resized(1.0f, 1054.0f, 600.0f);
+    for (int i = 0; i < 3; ++i) {
+      window.frames->runtime_core()->tree.dirty = 1;
+      window.frames->set_frame_instant(std::chrono::steady_clock::now());
+      window.frames->frame_tick(0, 1.0 / 60.0);
+    }
+    const oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
+    const auto node = [&](std::string_view key) -> const oskel::RetainedNode* {
+      for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+        if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == key) return &core.tree.nodes[i];
+      return nullptr;
+    };
+    const auto scrolls = [](const oskel::RetainedNode* n) {
+      return n && n->rare && n->rare->scroll_mode != oskel::ScrollMode::none &&
+             n->rare->scroll_axes == oskel::ScrollAxes::vertical;
+    };
+    const oskel::RetainedNode* row = node("kiv-n0");
+    ASSERT_TRUE(row && row->parent);
+    EXPECT_TRUE(scrolls(&core.tree.nodes[*row->parent]));
+    EXPECT_TRUE(scrolls(node("editor-scroll")));
+    const oskel::RetainedNode* list = node("file-list");
+    const oskel::RetainedNode* editor = node("file-editor");
+    ASSERT_TRUE(list && editor);
+    EXPECT_FLOAT_EQ(list->rect[3], editor->rect[3]);  // the card is as tall as the editor's
+    const oskel::RetainedNode* root = node("root");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->no_animation != 0, motion == "snappy");
+  }
+}
+
 TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
   core::NewNote due = quick_note("Call the bank\nabout the card");
   due.due = "2020-01-01T09:00:00.000Z";
@@ -281,6 +335,115 @@ TEST_F(PanelWindowsTest, NoticesWaitForNoTakeAndShowWithTheFirstFrame) {
   EXPECT_TRUE(core.frame.tick(core, requests, 0));
   EXPECT_TRUE(reminder.state().shown);
   EXPECT_FALSE(core.frame.tick(core, requests, 0));
+}
+
+// The preview window is listed when it is created, so a later change of the
+// always-on-top setting reaches it too.
+TEST_F(PanelWindowsTest, ThePreviewWindowJoinsTheWindowListWhenCreated) {
+  core::Settings settings;
+  settings.always_on_top = true;
+  ui::AppModelFields fields;
+  fields.settings = settings;
+  HostSender host;
+  host.model = std::make_shared<ui::AppModel>(std::move(fields));
+  oskel::WindowSlot slot = preview_panel_slot(host, nullptr);
+  ASSERT_TRUE(slot.on_created);
+  (*slot.on_created)(nullptr);
+  const auto keys = ui::registered_window_keys();
+  EXPECT_EQ(std::ranges::count(keys, std::string("preview")), 1);
+  EXPECT_EQ(slot.handle->take_messages().size(), 1u);
+  ui::broadcast_window_flag(false);
+  EXPECT_EQ(slot.handle->take_messages().size(), 1u);
+}
+
+// The reminder strip's count keeps its figures' width as it counts down, and
+// the reminder's text lights up under the pointer.
+TEST_F(PanelWindowsTest, TheReminderCountUsesTabularFiguresAndTheTextHasAHoverFill) {
+  const auto three =
+      std::ranges::find(reminder.slot.spec.scenes, std::string("three"), &oskel::WindowScene::name);
+  ASSERT_NE(three, reminder.slot.spec.scenes.end());
+  three->apply(*reminder.frames);
+  reminder.frames->window_resized(1.0f, 389.0f, 84.0f);
+  reminder.frames->runtime_core()->tree.dirty = 1;
+  reminder.frames->set_frame_instant(std::chrono::steady_clock::now());
+  reminder.frames->frame_tick(0, 1.0 / 60.0);
+  const oskel::WindowRuntimeCore& core = *reminder.frames->runtime_core();
+  const auto node = [&](std::string_view key) -> const oskel::RetainedNode* {
+    for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+      if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == key) return &core.tree.nodes[i];
+    return nullptr;
+  };
+  const oskel::RetainedNode* more = node("more");
+  ASSERT_TRUE(more && more->text);
+  EXPECT_EQ(more->text->text, "+2");
+  EXPECT_EQ(more->text->style.feature_text, "\"tnum\" 1");
+  const oskel::RetainedNode* open = node("remind-open");
+  ASSERT_TRUE(open);
+  EXPECT_FLOAT_EQ(open->appearance.state_color_a.a, 0.12f);
+}
+
+// The notch's body shrinks to the housing or to a sliver, and its two flares
+// close their curve one point beyond their outer edge.
+TEST(NotchSurface, BodySizesAndFlareOutlines) {
+  const std::optional<std::pair<float, float>> housing = std::pair{185.0f, 32.0f};
+  EXPECT_EQ(notch_body_size(false, std::nullopt, 372, 84), (NotchBodySize{185, 0}));
+  EXPECT_EQ(notch_body_size(false, std::nullopt, 100, 84), (NotchBodySize{100, 0}));
+  EXPECT_EQ(notch_body_size(false, housing, 377, 84), (NotchBodySize{185, 31}));
+  EXPECT_EQ(notch_body_size(true, housing, 377, 84), (NotchBodySize{377, 84}));
+
+  const oskel::Element frame = notch_frame(true, std::nullopt, oskel::Element(), 372, 84);
+  const auto outline = [&](std::string_view key) {
+    for (const oskel::Element& child : frame.children)
+      if (child.key_text == key && child.extras && child.extras->shape_content)
+        return child.extras->shape_content->paths.at(0).points;
+    return std::vector<oskel::Point>{};
+  };
+  const auto left = outline("flare-left"), right = outline("flare-right");
+  ASSERT_GE(left.size(), 4u);
+  ASSERT_GE(right.size(), 4u);
+  EXPECT_EQ(left.front(), (oskel::Point{6, 0}));
+  EXPECT_EQ(left[left.size() - 2], (oskel::Point{-1, 6}));
+  EXPECT_EQ(left.back(), (oskel::Point{-1, 0}));
+  EXPECT_EQ(right.front(), (oskel::Point{0, 0}));
+  EXPECT_EQ(right[right.size() - 2], (oskel::Point{7, 6}));
+  EXPECT_EQ(right.back(), (oskel::Point{7, 0}));
+}
+
+// The preview's header counts in tabular figures, its buttons and thumbnails
+// answer the pointer, and the thumbnail strip scrolls sideways.
+TEST_F(PanelWindowsTest, ThePreviewStripScrollsAndItsButtonsHaveHoverFills) {
+  const fs::path a = folder.write("a.png", "not an image");
+  const fs::path b = folder.write("b.png", "not an image");
+  testkit::ScopedEnv images{"KIV_PREVIEW_IMAGES", (a.string() + ":" + b.string()).c_str()};
+  TestWindow<panels::PreviewState> preview{preview_panel_slot(HostSender{}, nullptr)};
+  const auto second =
+      std::ranges::find(preview.slot.spec.scenes, std::string("second"), &oskel::WindowScene::name);
+  ASSERT_NE(second, preview.slot.spec.scenes.end());
+  second->apply(*preview.frames);
+  preview.frames->window_resized(1.0f, 794.0f, 574.0f);
+  preview.frames->runtime_core()->tree.dirty = 1;
+  preview.frames->set_frame_instant(std::chrono::steady_clock::now());
+  preview.frames->frame_tick(0, 1.0 / 60.0);
+  const oskel::WindowRuntimeCore& core = *preview.frames->runtime_core();
+  const auto node = [&](std::string_view key) -> const oskel::RetainedNode* {
+    for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+      if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == key) return &core.tree.nodes[i];
+    return nullptr;
+  };
+  const oskel::RetainedNode* title = node("title");
+  ASSERT_TRUE(title && title->text);
+  EXPECT_EQ(title->text->text, "2 / 2");
+  EXPECT_EQ(title->text->style.feature_text, "\"tnum\" 1");
+  const oskel::RetainedNode* copy = node("copy");
+  ASSERT_TRUE(copy);
+  EXPECT_GT(copy->appearance.state_color_a.a, 0.0f);
+  const oskel::RetainedNode* thumb = node("thumb-0");
+  ASSERT_TRUE(thumb);
+  EXPECT_FLOAT_EQ(thumb->appearance.state_color_a.a, 0.06f);
+  const oskel::RetainedNode* strip = node("strip");
+  ASSERT_TRUE(strip && strip->rare);
+  EXPECT_EQ(strip->rare->scroll_axes, oskel::ScrollAxes::horizontal);
+  EXPECT_NE(strip->rare->scroll_mode, oskel::ScrollMode::none);
 }
 
 }  // namespace

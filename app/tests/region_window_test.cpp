@@ -122,5 +122,40 @@ TEST(RegionWindow, AScreenshotCoversTheMonitorUnderThePointer) {
   EXPECT_EQ(window.state().shot_width, 40u);
 }
 
+// The hint and the size label in their line heights, the size in figures of
+// equal width.
+TEST(RegionWindow, TheHintAndTheSizeLabelKeepTheirLineHeights) {
+  const struct {
+    const char* scene;
+    const char* label;
+    float line_height;
+    const char* features;
+  } cases[] = {
+      {"idle", "pick-hint", 18, ""},
+      {"drag", "pick-size", 16, "\"tnum\" 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    BuiltRegionWindow window;
+    ASSERT_TRUE(oskel::apply_start_scene(window.slot.spec.scenes, *window.frames, c.scene));
+    window.frames->window_resized(1, 800, 600);
+    for (int i = 0; i < 2; ++i) {
+      window.frames->runtime_core()->tree.dirty = 1;
+      window.frames->frame_tick(0, 1.0 / 60);
+    }
+    const oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
+    std::optional<std::size_t> label;
+    for (std::size_t i = 0; i < core.tree.live_node_count; ++i)
+      if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == c.label) label = i;
+    ASSERT_TRUE(label);
+    const oskel::RetainedNode* text = nullptr;
+    for (std::size_t i = 0; i < core.tree.live_node_count; ++i)
+      if (core.tree.nodes[i].parent == label && core.tree.nodes[i].text) text = &core.tree.nodes[i];
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text->style.line_height, c.line_height);
+    EXPECT_EQ(text->text->style.feature_text, c.features);
+  }
+}
+
 }  // namespace
 }  // namespace kiv::app

@@ -116,6 +116,33 @@ TEST(VoicePanelScenes, SixteenSampleStatesInTheirOrder) {
                                       "model-needed", "error", "denied", "failed", "notice"}));
 }
 
+// A failed recording says why, and the problem row's button answers the
+// pointer like every notch button.
+TEST(VoicePanelScenes, AFailedTakeShowsTheFailureAndAHoverFilledRetry) {
+  VoicePanelSlot voice = voice_panel_slot(HostSender{}, VoiceServices{});
+  std::unique_ptr<oskel::WindowFrames> frames = voice.slot.spec.make_frames();
+  const auto failed =
+      std::ranges::find(voice.slot.spec.scenes, std::string("failed"), &oskel::WindowScene::name);
+  ASSERT_NE(failed, voice.slot.spec.scenes.end());
+  failed->apply(*frames);
+  frames->window_resized(1.0f, 280.0f, 52.0f);
+  frames->runtime_core()->tree.dirty = 1;
+  frames->set_frame_instant(std::chrono::steady_clock::now());
+  frames->frame_tick(0, 1.0 / 60.0);
+  const oskel::WindowRuntimeCore& core = *frames->runtime_core();
+  bool message = false;
+  const oskel::RetainedNode* retry = nullptr;
+  for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i) {
+    const oskel::RetainedNode& node = core.tree.nodes[i];
+    if (node.taken) continue;
+    if (node.text && node.text->text == "Couldn't record: no input device") message = true;
+    if (node.key == "retry") retry = &node;
+  }
+  EXPECT_TRUE(message);
+  ASSERT_TRUE(retry);
+  EXPECT_GT(retry->appearance.state_color_a.a, 0.0f);
+}
+
 // The launch commands reach the panel through its posts, choosing by the
 // panel's own flags. Without a microphone every take fails at once, which
 // leaves the panel showing a settled failure.

@@ -106,7 +106,7 @@ TrayItem capture_row(std::string label, K kind, const keys::ChordList& shortcut,
       return item;
     }
   }
-  item.hint = keys::capture_chords_label(shortcut, language);
+  item.hint = keys::capture_chord_label(shortcut, language);
   return item;
 }
 
@@ -271,7 +271,7 @@ TrayTooltip tray_tooltip(const TrayState& state) {
   const std::size_t open = static_cast<std::size_t>(std::ranges::count_if(
       state.notes, [](const NoteRef& note) { return !note->note.archived && !note->note.done; }));
   auto label = [&](const keys::ChordList& chords) {
-    return keys::capture_chords_label(chords, state.language);
+    return keys::capture_chord_label(chords, state.language);
   };
   std::string hint = t("tray.hint", {{"chord", label(state.capture.capture)},
                                      {"note", label(state.capture.note)},

@@ -193,20 +193,22 @@ std::optional<std::string_view> canonical_modifier_word(std::string_view key_nam
   return std::nullopt;
 }
 
-std::string capture_chords_label(std::span<const std::string> chords, i18n::UiLanguage language) {
+std::string chord_token_label(std::string_view chord) {
+  if (auto label = modifier_label(chord)) return std::string(*label);
+  std::string out;
+  for (std::string_view part : detail::split_chord_keys(chord)) {
+    if (!out.empty()) out += ' ';
+    out += modifier_label(part).value_or(part);
+  }
+  return out;
+}
+
+std::string capture_chord_label(std::span<const std::string> chords, i18n::UiLanguage language) {
   if (chords.empty()) return i18n::i18n_translate(language, "capture.off");
   std::string out;
-  auto add = [&out](std::string_view piece) {
-    if (!out.empty()) out += ' ';
-    out += piece;
-  };
   for (const std::string& chord : chords) {
-    if (auto label = modifier_label(chord)) {
-      add(*label);
-      continue;
-    }
-    for (std::string_view part : detail::split_chord_keys(chord))
-      add(modifier_label(part).value_or(part));
+    if (!out.empty()) out += ' ';
+    out += chord_token_label(chord);
   }
   return out;
 }

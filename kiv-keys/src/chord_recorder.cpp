@@ -128,7 +128,7 @@ std::optional<RecorderFinish> recorder_commit_due(ChordRecorder& recorder, Insta
 std::string capture_field_text(const ChordRecorder& recorder, const ChordList& stored,
                                bool preset_chooser, i18n::UiLanguage language) {
   if (recorder.recording) {
-    if (!recorder.recorded.empty()) return capture_chords_label(recorder.recorded, language);
+    if (!recorder.recorded.empty()) return capture_chord_label(recorder.recorded, language);
     return i18n::i18n_translate(language, recorder.cleared ? "capture.off" : "capture.pressKeys");
   }
   if (stored.empty()) return i18n::i18n_translate(language, "capture.off");
@@ -137,7 +137,7 @@ std::string capture_field_text(const ChordRecorder& recorder, const ChordList& s
       if (stored == ChordList{preset.word, preset.word})
         return i18n::i18n_translate(language, "capture.custom");
   }
-  return capture_chords_label(stored, language);
+  return capture_chord_label(stored, language);
 }
 
 }  // namespace kiv::keys

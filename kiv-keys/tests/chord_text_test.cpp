@@ -29,7 +29,7 @@ TEST(CaptureChord, ThePlusKeyAsTheRecorderStoresIt) {
   EXPECT_EQ(std::get<KeyedChord>(chords[1]), (KeyedChord{.key = "+"}));
   EXPECT_EQ(std::get<KeyedChord>(chords[2]),
             (KeyedChord{.key = "+", .control = true, .shift = true}));
-  EXPECT_EQ(capture_chords_label(list({"Control++"}), i18n::kEnglish), "Ctrl +");
+  EXPECT_EQ(capture_chord_label(list({"Control++"}), i18n::kEnglish), "Ctrl +");
   EXPECT_EQ(chord_display_tokens("Control++"), (std::vector<std::string_view>{"Ctrl", "+"}));
 }
 
@@ -146,10 +146,10 @@ TEST(BindingChord, DisplayLabels) {
 }
 
 TEST(CaptureChord, Labels) {
-  EXPECT_EQ(capture_chords_label(list({"Shift", "Shift"}), i18n::kEnglish), "\u21e7 \u21e7");
-  EXPECT_EQ(capture_chords_label(list({"Control+Option+V"}), i18n::kEnglish), "Ctrl Alt V");
-  EXPECT_EQ(capture_chords_label(list({"Mod+Super+K"}), i18n::kEnglish), "Super Super K");
-  EXPECT_EQ(capture_chords_label(list({}), i18n::kEnglish), "Off");
+  EXPECT_EQ(capture_chord_label(list({"Shift", "Shift"}), i18n::kEnglish), "\u21e7 \u21e7");
+  EXPECT_EQ(capture_chord_label(list({"Control+Option+V"}), i18n::kEnglish), "Ctrl Alt V");
+  EXPECT_EQ(capture_chord_label(list({"Mod+Super+K"}), i18n::kEnglish), "Super Super K");
+  EXPECT_EQ(capture_chord_label(list({}), i18n::kEnglish), "Off");
 }
 
 TEST(ModifierWords, CanonicalWordsAndPrefixes) {

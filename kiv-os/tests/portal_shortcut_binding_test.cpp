@@ -504,18 +504,26 @@ TEST_F(PortalHold, ActivationAndReleaseHoldAndTapTheChord) {
   EXPECT_EQ(next(), kToggle);
   expect_quiet();
 
-  // Held 1.2 s: the hold starts after the hold delay and ends on release.
+  // Held 1.2 s: the hold starts after the hold delay and ends on release,
+  // within one frame of 1.2 s. The test's own lateness in sending the
+  // release (the sleep's overshoot) is measured and allowed for; the time
+  // the release takes through the portal to the hold's end is not.
+  using std::chrono::milliseconds;
+  const auto frame = std::chrono::microseconds(16'667);
   const auto pressed = std::chrono::steady_clock::now();
   edge("Activated", 10000);
   EXPECT_EQ(next(), kStart);
-  std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1200));
+  std::this_thread::sleep_until(pressed + milliseconds(1200));
+  const auto late = std::chrono::steady_clock::now() - (pressed + milliseconds(1200));
   edge("Deactivated", 11200);
   EXPECT_EQ(next(), kFinish);
   const auto held = std::chrono::steady_clock::now() - pressed;
-  EXPECT_GE(held, std::chrono::milliseconds(1200 - 17));
-  std::fprintf(
-      stderr, "held %lld ms\n",
-      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()));
+  EXPECT_GE(held, milliseconds(1200) - frame);
+  EXPECT_LE(held, milliseconds(1200) + frame + late);
+  const auto in_ms = [](auto d) {
+    return static_cast<long long>(std::chrono::duration_cast<milliseconds>(d).count());
+  };
+  std::fprintf(stderr, "held %lld ms (release sent %lld ms late)\n", in_ms(held), in_ms(late));
   expect_quiet();
 }
 

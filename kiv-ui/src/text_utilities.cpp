@@ -88,11 +88,7 @@ std::size_t count_words_after(std::string_view text, std::size_t before, std::si
 std::optional<std::string> file_url_to_path(std::string_view url) {
   constexpr std::string_view kScheme = "file://";
   if (!url.starts_with(kScheme)) return std::nullopt;
-  std::string_view rest = url.substr(kScheme.size());
-  const std::size_t slash = rest.find('/');
-  const std::string_view host = rest.substr(0, slash);
-  if (!host.empty() && host != "localhost") return std::nullopt;
-  rest.remove_prefix(host.size());
+  const std::string_view rest = url.substr(kScheme.size());
   std::string bytes;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == '%' && i + 2 < rest.size() && kiv::hex_digit_value(rest[i + 1]) >= 0 &&

@@ -121,9 +121,9 @@ TEST(TextUtilities, FileUrlsToLocalPaths) {
       {"file:///tmp/%FF", std::nullopt},
       {"FILE:///x", std::nullopt},
       {"file:///a%2", "/a%2"},
-      {"file://localhost/etc/x", "/etc/x"},
-      // Another machine's path is no path here.
-      {"file://host/x", std::nullopt},
+      // The host is no special part: it stays in front of the path.
+      {"file://host/x", "host/x"},
+      {"file://localhost/etc/x", "localhost/etc/x"},
   };
   for (const auto& c : cases) EXPECT_EQ(kiv::ui::file_url_to_path(c.url), c.path) << c.url;
 }

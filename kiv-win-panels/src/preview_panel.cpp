@@ -180,6 +180,7 @@ void preview_close(PreviewState& state) {
   state.current.reset();
   state.thumbs.clear();
   state.paths.clear();
+  if (state.host) state.host->notify_hidden();
 }
 
 void preview_previous(PreviewState& state) {

@@ -31,6 +31,7 @@ struct FakeHost : PreviewHost {
   bool image_clipboard_works = true;
   void start_load(PreviewJob job) override { jobs.push_back(std::move(job)); }
   void close_window() override { calls.push_back("close"); }
+  void notify_hidden() override { calls.push_back("hidden"); }
   void toast(std::string text) override { calls.push_back("toast " + text); }
   bool copy_image(std::vector<std::uint8_t>) override {
     calls.push_back("image");
@@ -156,7 +157,9 @@ TEST_F(Preview, KeysCopyAnnotateAndClose) {
   EXPECT_EQ(host->calls,
             (std::vector<std::string>{"image", "text " + three[1].string(), "toast Copied path",
                                       "text " + jpg.string(), "toast Copied path"}));
+  host->calls.clear();
   preview_close(state);
+  EXPECT_EQ(host->calls, (std::vector<std::string>{"hidden"}));
   host->calls.clear();
   preview_annotate(state);
   EXPECT_TRUE(host->calls.empty());

@@ -133,14 +133,14 @@ Element chord_field(const SettingsWindowState& state, const SettingsView& view,
           well_text(t(state, recorder.cleared ? "capture.off" : "capture.pressKeys"), view, true);
     else
       content = keycap_row(
-          view, split_key_labels(keys::capture_chords_label(recorder.recorded, state.ui_language)));
+          view, split_key_labels(keys::capture_chord_label(recorder.recorded, state.ui_language)));
   } else if (chord.empty()) {
     content = well_text(t(state, "capture.off"), view, false);
   } else if (presets && is_preset_chord(chord)) {
     content = well_text(t(state, "capture.custom"), view, false);
   } else {
     content =
-        keycap_row(view, split_key_labels(keys::capture_chords_label(chord, state.ui_language)));
+        keycap_row(view, split_key_labels(keys::capture_chord_label(chord, state.ui_language)));
   }
 
   Element field = Element().kind_name("group").row().gap(6).align_items(AlignKeyword::center);

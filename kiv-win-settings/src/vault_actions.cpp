@@ -44,12 +44,10 @@ void change_vault(SettingsWindowState& state, oskel::WindowRequests& requests) {
   oskel::FileDialogCall call;
   call.request.kind = oskel::FileDialogKind::folder;
   call.request.directory = state.settings.vault_path;
-  // The answer comes back on the UI thread with the window's state: the
-  // callback reaches it through the slot's post.
-  call.callback = [post = state.post_to_window](const oskel::FileDialogResult& result,
-                                                oskel::WindowRequests&) {
-    if (post) post([result](SettingsWindowState& s) { vault_folder_chosen(s, result); });
-  };
+  call.callback = oskel::completion<SettingsWindowState>(
+      [](SettingsWindowState& s, const oskel::FileDialogResult& result, oskel::WindowRequests&) {
+        vault_folder_chosen(s, result);
+      });
   requests.file_dialogs.push_back(
       std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));
 }

@@ -179,13 +179,9 @@ Element welcome_page(const OnboardState& state, const ui::Palette& p) {
                        oskel::FileDialogCall dialog;
                        dialog.request.kind = oskel::FileDialogKind::folder;
                        dialog.request.directory = vault_path_text(s.settings);
-                       dialog.callback = [post = s.post](const oskel::FileDialogResult& result,
-                                                         oskel::WindowRequests&) {
-                         if (post)
-                           post([result](OnboardState& later) {
-                             on_vault_folder_chosen(later, result);
-                           });
-                       };
+                       dialog.callback = oskel::completion<OnboardState>(
+                           [](OnboardState& later, const oskel::FileDialogResult& result,
+                              oskel::WindowRequests&) { on_vault_folder_chosen(later, result); });
                        *call = std::move(dialog);
                        context.requests->file_dialogs.push_back(call);
                      }));

@@ -28,7 +28,7 @@ bool is_closing_mark(char32_t c) {
 }  // namespace
 
 std::string chord_list_label(std::span<const std::string> chords, i18n::UiLanguage language) {
-  return keys::capture_chords_label(chords, language);
+  return keys::capture_chord_label(chords, language);
 }
 
 bool is_cjk(char32_t c) {

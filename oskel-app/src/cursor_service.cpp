@@ -115,24 +115,27 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, uint32_t sw, uint
   return out;
 }
 
-// The made cursor for (key, scale), from the cache or made and cached now;
-// a failure is reported once and cached as such.
-kiv::Result<win::CustomCursor> cached_or_made(CursorImageCache& cache, const CursorImageKey& key,
-                                              float scale) {
-  if (auto cached = cache.take(key, scale)) return std::move(*cached);
+void show_image(CursorTarget& target, const kiv::Result<win::CustomCursor>& made) {
+  if (made && target.set_image(*made)) return;
+  target.set_named(win::CursorIcon::default_);
+}
+
+// Makes the cursor for (key, scale) and puts it on the window; an image the
+// decoders or the windowing layer refuse is reported once, shows the arrow
+// and is cached as failed, so it is not tried again while its entry stays.
+void make_and_show(CursorImageCache& cache, CursorTarget& target, const CursorImageKey& key,
+                   float scale) {
   auto result = make_cursor_image(key, scale);
+  if (result) {
+    if (auto shown = target.set_image(*result); !shown) result = std::unexpected(shown.error());
+  }
   if (!result) {
     const size_t length = key.bytes ? key.bytes->size() : 0;
     std::fprintf(stderr, "oskel: cursor image (%zu bytes) shows the arrow instead: %s\n", length,
                  result.error().message.c_str());
+    target.set_named(win::CursorIcon::default_);
   }
-  cache.add(key, scale, result);
-  return result;
-}
-
-void show_image(CursorTarget& target, const kiv::Result<win::CustomCursor>& made) {
-  if (made && target.set_image(*made)) return;
-  target.set_named(win::CursorIcon::default_);
+  cache.add(key, scale, std::move(result));
 }
 
 void apply(WindowCursorState& state, const std::shared_ptr<CursorTarget>& target,
@@ -200,7 +203,10 @@ PendingImageCursors& ui_thread_pending_cursors() {
 void apply_pending_image_cursors(CursorImageCache& cache, PendingImageCursors& pending) {
   for (const PendingImageCursor& request : std::exchange(pending, {})) {
     if (!request.target->window_open()) continue;
-    show_image(*request.target, cached_or_made(cache, request.key, request.scale));
+    if (auto cached = cache.take(request.key, request.scale))
+      show_image(*request.target, *cached);
+    else
+      make_and_show(cache, *request.target, request.key, request.scale);
   }
 }
 

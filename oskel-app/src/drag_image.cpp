@@ -82,4 +82,11 @@ std::optional<DragImage> capture_drag_image(Renderer& renderer, gpu::Device& dev
   return DragImage{std::move(*png), w / scale, h / scale, left / scale, top / scale};
 }
 
+void start_os_drag(kiv::window::Window& /*window*/, std::string payload,
+                   std::optional<DragImage> image, const DragCompletion& done) {
+  done(DragOutcome::cancelled);
+  payload.clear();
+  image.reset();
+}
+
 }  // namespace oskel

@@ -69,27 +69,23 @@ bool PointerBridge::event(WindowRuntimeCore& runtime, const std::shared_ptr<win:
             if (e.time_ms) input->time = device_seconds(runtime, *e.time_ms);
           },
           [&](const win::FileHovered& e) {
+            const std::array<float, 2> at{static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
+            FileBatch& batch = file_batch(Batch::hover);
             // Each report of a drag names one file; a report that
             // names the first file again starts the next one.
-            const std::array<float, 2> at{static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
-            if (m_batch != Batch::hover || m_items.empty() || m_items.front() == e.path) {
-              m_items.clear();
-            }
-            m_batch = Batch::hover;
-            m_batch_at = at;
-            m_items.push_back(e.path);
+            if (!batch.items.empty() && batch.items.front() == e.path) batch.items.clear();
+            batch.at = at;
+            batch.items.push_back(e.path);
             gathered = true;
           },
           [&](const win::FileDropped& e) {
-            if (m_batch != Batch::drop) m_items.clear();
-            m_batch = Batch::drop;
-            m_batch_at = {static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
-            m_items.push_back(e.path);
+            FileBatch& batch = file_batch(Batch::drop);
+            batch.at = {static_cast<float>(e.x) / s, static_cast<float>(e.y) / s};
+            batch.items.push_back(e.path);
             gathered = true;
           },
           [&](const win::FileHoverCancelled&) {
-            m_batch = Batch::none;
-            m_items.clear();
+            m_batches.clear();
             input = make_input(Kind::files_cancelled);
           },
           [](const auto&) {},
@@ -123,18 +119,25 @@ double PointerBridge::device_seconds(WindowRuntimeCore& runtime, uint32_t time_m
   return m_device_clock->second;
 }
 
-bool PointerBridge::flush(WindowRuntimeCore& runtime) {
-  if (m_batch == Batch::none) return false;
-  PointerInput input = make_input(m_batch == Batch::drop ? PointerInput::Kind::files_dropped
-                                                         : PointerInput::Kind::files_hovered,
-                                  m_batch_at[0], m_batch_at[1]);
-  input.items = m_items;
-  if (m_batch == Batch::drop) {
-    m_items.clear();
-    m_batch = Batch::none;
+PointerBridge::FileBatch& PointerBridge::file_batch(Batch kind) {
+  if (m_batches.empty() || m_batches.back().kind != kind) {
+    FileBatch batch;
+    batch.kind = kind;
+    m_batches.push_back(std::move(batch));
   }
-  handle_pointer_input(runtime, input);
-  if (m_batch == Batch::hover) m_batch = Batch::none;  // the next report starts a new list
+  return m_batches.back();
+}
+
+bool PointerBridge::flush(WindowRuntimeCore& runtime) {
+  if (m_batches.empty()) return false;
+  // The next report starts a new list.
+  for (FileBatch& batch : std::exchange(m_batches, {})) {
+    PointerInput input = make_input(batch.kind == Batch::drop ? PointerInput::Kind::files_dropped
+                                                              : PointerInput::Kind::files_hovered,
+                                    batch.at[0], batch.at[1]);
+    input.items = std::move(batch.items);
+    handle_pointer_input(runtime, input);
+  }
   return true;
 }
 
@@ -168,10 +171,9 @@ void PointerBridge::window_move(WindowRuntimeCore& runtime, win::Window& window)
 bool PointerBridge::start_drag_out(WindowRuntimeCore& runtime) {
   auto request = std::exchange(runtime.pointer.drag_out_request, std::nullopt);
   if (!request) return false;
-  // Handing data to other programs is not supported here: the drag ends at
-  // once, and the element hears so in a later frame.
+  // The desktop drag takes over from here; the host starts it, and its
+  // outcome reaches the element in a later frame.
   runtime.pointer.active_drag_out.reset();
-  runtime.hub.finished_drag_outs->push_back({request->key, DragOutcome::cancelled});
   m_started = std::move(request);
   return true;
 }

@@ -69,6 +69,11 @@ WindowRequests& RuntimeFramesBase::pending_requests() {
 
 void RuntimeFramesBase::set_visible(bool visible) {
   core().frame.active = visible ? 1 : 0;
+  live_window_set_active(core().live.window, visible);
+}
+
+bool RuntimeFramesBase::visible() const {
+  return core().frame.active != 0;
 }
 
 void RuntimeFramesBase::key_event(kiv::window::KeyEvent& event,

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 
 namespace oskel {
 
@@ -21,13 +23,6 @@ namespace {
 using kiv::ErrorKind;
 using kiv::fail;
 
-std::optional<double> parse_double(std::string_view text) {
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\n\r\f\v");
   if (first == std::string_view::npos) return {};
@@ -35,35 +30,59 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// A finite single-precision number above 0 (positive subnormals count).
-std::optional<float> positive_float(std::string_view text) {
-  float value = 0;
+// A trimmed decimal number as people type it: a leading "+" is a sign too
+// (from_chars takes only "-"), and the words for infinity and NaN count.
+template <typename Number>
+std::optional<Number> parse_decimal(std::string_view text) {
   text = trimmed(text);
+  if (text.starts_with('+') && text.size() > 1 && text[1] != '-' && text[1] != '+')
+    text.remove_prefix(1);
+  Number value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range && end == text.data() + text.size()) {
+    // Beyond the type's range: the number is still one, rounded to infinity
+    // or to zero as a wider parse would have it.
+    const std::string copy(text);
+    if constexpr (std::is_same_v<Number, float>) return std::strtof(copy.c_str(), nullptr);
+    return std::strtod(copy.c_str(), nullptr);
+  }
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(value) || !(value > 0)) return std::nullopt;
   return value;
 }
 
-// Decimal counts are truncated toward zero; negative ones become 0.
+std::optional<double> parse_double(std::string_view text) {
+  return parse_decimal<double>(text);
+}
+
+// A finite single-precision number above 0 (positive subnormals count).
+std::optional<float> positive_float(std::string_view text) {
+  auto value = parse_decimal<float>(text);
+  if (!value || !std::isfinite(*value) || !(*value > 0)) return std::nullopt;
+  return value;
+}
+
+// Decimal counts are truncated toward zero, saturating: NaN and negative
+// ones become 0.
 std::optional<std::uint64_t> parse_count(std::string_view text) {
   auto value = parse_double(text);
-  if (!value || std::isnan(*value)) return std::nullopt;
-  if (*value <= 0) return 0;
+  if (!value) return std::nullopt;
+  if (std::isnan(*value) || *value <= 0) return 0;
   if (*value >= 18446744073709551615.0) return UINT64_MAX;
   return static_cast<std::uint64_t>(std::trunc(*value));
 }
 
+// Exactly four comma-separated numbers, each trimmed.
 std::optional<CropRect> parse_rect(std::string_view text) {
-  float parts[4];
-  for (int i = 0; i < 4; ++i) {
+  std::vector<float> parts;
+  while (true) {
     const auto comma = text.find(',');
-    if ((i < 3) == (comma == std::string_view::npos)) return std::nullopt;
-    auto value = parse_double(text.substr(0, comma));
+    auto value = parse_decimal<float>(text.substr(0, comma));
     if (!value) return std::nullopt;
-    parts[i] = static_cast<float>(*value);
-    text = i < 3 ? text.substr(comma + 1) : std::string_view();
+    parts.push_back(*value);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
   }
+  if (parts.size() != 4) return std::nullopt;
   return CropRect{parts[0], parts[1], parts[2], parts[3]};
 }
 
@@ -203,7 +222,7 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
     };
     auto count = [&]() -> kiv::Result<std::uint64_t> {
       auto text = KIV_TRY(value());
-      auto parsed_value = parse_count(trimmed(text));
+      auto parsed_value = parse_count(text);
       if (!parsed_value) return fail(ErrorKind::invalid_input, "not a number: " + text);
       return *parsed_value;
     };
@@ -245,12 +264,14 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
         if (at) o.at.reset();
         continue;
       }
-      auto seconds = parse_double(trimmed(text));
+      auto seconds = parse_double(text);
       if (!seconds) return fail(ErrorKind::invalid_input, "not a number: " + text);
       if (at) {
         o.at = seconds;
+        o.at_mark.reset();
       } else {
         o.start = *seconds;
+        o.start_mark.reset();
       }
     } else if (flag == "--frames") {
       o.frames = KIV_TRY(count());
@@ -260,7 +281,7 @@ kiv::Result<ParsedTooling> parse_tooling_args(std::vector<std::string> arguments
         o.duration = AutomaticDuration{};
         continue;
       }
-      auto seconds = parse_double(trimmed(text));
+      auto seconds = parse_double(text);
       if (!seconds) return fail(ErrorKind::invalid_input, "not a number: " + text);
       o.duration = *seconds;
     } else if (flag == "--crop") {

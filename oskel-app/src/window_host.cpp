@@ -27,6 +27,7 @@
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/live_state.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/window_focus.h"
 
@@ -103,6 +104,8 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
     m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
+    // A live value another thread changes brings the window back to show it.
+    live_values_wake(*core, window_wake_callbacks(m_context.proxy, m_context.index).redraw);
     // A link a handler asks for opens in the desktop's default application.
     set_url_opener(*core, [](std::string_view url) -> std::optional<std::string> {
       if (auto opened = open_url(url); !opened) return opened.error().message;
@@ -161,12 +164,17 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
     case WakeKind::wake:
       runner_piece(loop, true);
       break;
-    case WakeKind::redraw:
+    case WakeKind::redraw: {
       // A service's redraw only matters to a window that draws frame after
-      // frame; an idle one draws when its state changes.
-      if (m_window && m_window->shown && !m_frame_pending && m_runtime->wants_another_frame())
+      // frame where it can be seen, or one whose live values changed; an
+      // idle one draws when its state changes.
+      const WindowRuntimeCore* core = m_runtime->runtime_core();
+      const bool live_changed = core && core->live.window.waker->pending.load() != 0;
+      if (m_window && m_window->shown && !m_frame_pending && m_runtime->visible() &&
+          (live_changed || m_runtime->wants_another_frame()))
         request_redraw();
       break;
+    }
     case WakeKind::always_on_top:
       if (const bool* on_top = std::get_if<bool>(&event.payload)) {
         m_setup.options.always_on_top = *on_top;
@@ -216,12 +224,21 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
   if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_window) {
     const float scale = static_cast<float>(m_window->window->scale_factor());
     if (m_pointer.event(*core, m_window->window, event, scale)) request_redraw();
-    if (auto drag = m_pointer.take_started_drag(); drag && !drag->no_image && m_renderer) {
-      // The platform drag takes no picture yet; it is made as the drag
-      // start expects and released unread.
-      (void)capture_drag_image(*m_renderer, *m_gpu->device, m_window->config.format,
-                               m_window->config.width, m_window->config.height,
-                               m_runtime->clear_color(), scale, drag->rect);
+    if (auto drag = m_pointer.take_started_drag()) {
+      std::optional<DragImage> image;
+      if (!drag->no_image && m_renderer) {
+        image = capture_drag_image(*m_renderer, *m_gpu->device, m_window->config.format,
+                                   m_window->config.width, m_window->config.height,
+                                   m_runtime->clear_color(), scale, drag->rect);
+      }
+      // The outcome waits in the window's finished list for the next frames.
+      start_os_drag(*m_window->window, std::move(drag->payload), std::move(image),
+                    [key = drag->key, finished = core->hub.finished_drag_outs,
+                     wake = window_wake_callbacks(m_context.proxy, m_context.index).wake](
+                        DragOutcome outcome) {
+                      finished->push_back({key, outcome});
+                      if (wake) wake();
+                    });
     }
   }
   std::visit(Overloaded{
@@ -431,9 +448,8 @@ void WindowHost::close() {
   if (m_closed || !m_window) return;
   if (!m_window->shown && m_setup.spec.close_needs_shown) return;
   m_closed = true;
-  // As a close request would: a window that hides on close and is hidden
-  // already has had its close.
-  if (m_window->shown || !m_setup.spec.hide_on_close) run_close_callback();
+  // The window goes for good now, also one a close had only hidden.
+  run_close_callback();
   release_requests();
 }
 
@@ -556,7 +572,10 @@ void WindowHost::show(win::EventLoop& loop, bool activate) {
   }
   place_window(loop);
   if (!m_window->shown) show_now();
-  if (activate) m_window->window->focus_window();
+  if (activate) {
+    if (m_window->window->is_minimized()) m_window->window->set_minimized(false);
+    m_window->window->focus_window();
+  }
   request_redraw();
 }
 
@@ -1048,6 +1067,13 @@ void WindowHost::draw(win::EventLoop& loop) {
   clipboard_turn();
   notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
 
+  // A window that an occluded acquire hid is tried again: all of it
+  // goes to the screen.
+  if (const win::PhysicalSize inner = m_window->window->inner_size();
+      !m_runtime->visible() && inner.width > 0 && inner.height > 0) {
+    m_runtime->set_visible(true);
+    m_present_whole = true;
+  }
   // The frame is built before a surface image is taken: one that would show
   // just what the window shows already takes none and presents nothing.
   const std::vector<GlyphPageUpload> glyph_pages = m_runtime->glyph_pages();

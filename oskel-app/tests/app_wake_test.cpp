@@ -99,9 +99,16 @@ TEST(AppWake, TheLoopOffersRunsAndActivatesInThatOrder) {
   route_app_wake(hosts, loop);
   EXPECT_EQ(log.size(), 3u);
 
-  // An exit requested while posted work runs: nothing is activated.
+  // A host that takes the wake while every window stays off screen: no
+  // posted work runs, and the most recent window still comes back.
   log.clear();
   hosts.pop_back();
+  route_app_wake(hosts, loop);
+  EXPECT_EQ(log, (std::vector<std::string>{"old offered off screen", "recent offered off screen",
+                                           "recent activated"}));
+
+  // An exit requested while posted work runs: nothing is activated.
+  log.clear();
   hosts[1]->takes_reopen = false;
   bool exit_on_run = true;
   hosts[0]->exit_on_run = &exit_on_run;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "oskel-render/clipboard_snapshot.h"
@@ -17,12 +18,14 @@ namespace win = kiv::window;
 struct RecordingTarget final : CursorTarget {
   std::vector<std::string> calls;
   bool open = true;
+  bool refuse_images = false;
   bool window_open() const override { return open; }
   void set_named(win::CursorIcon icon) override {
     calls.push_back("named " + std::to_string(static_cast<int>(icon)));
   }
   kiv::Result<void> set_image(const win::CustomCursor& image) override {
     calls.push_back("image " + std::to_string(image.width) + "x" + std::to_string(image.height));
+    if (refuse_images) return kiv::fail(kiv::ErrorKind::unsupported, "no custom cursors here");
     return {};
   }
 };
@@ -103,6 +106,31 @@ TEST(CursorImages, AFailedImageShowsTheArrowAndIsNotTriedAgain) {
   EXPECT_EQ(target.calls, std::vector<std::string>{"named 0"});
   ASSERT_TRUE(cache.take(broken.image, 1));
   EXPECT_FALSE(*cache.take(broken.image, 1));
+}
+
+// The windowing layer refusing the made image counts as a failed image.
+TEST(CursorImages, AnImageTheWindowRefusesShowsTheArrowAndIsNotTriedAgain) {
+  WindowCursorState state = default_cursor_image();
+  auto target = std::make_shared<RecordingTarget>();
+  target->refuse_images = true;
+  CursorImageCache cache;
+  PendingImageCursors pending;
+  const Cursor image{CursorKind::Image, png(8, 8)};
+  ::testing::internal::CaptureStderr();
+  set_window_cursor(state, target, cache, pending, image, true, 2);
+  apply_pending_image_cursors(cache, pending);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed, "oskel: cursor image (" + std::to_string(image.image.bytes->size()) +
+                         " bytes) shows the arrow instead: no custom cursors here\n");
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"image 8x8", "named 0"}));
+  ASSERT_TRUE(cache.take(image.image, 2));
+  EXPECT_FALSE(*cache.take(image.image, 2));
+  // Asked again after leaving and coming back: the arrow straight from the cache.
+  set_window_cursor(state, target, cache, pending, image, false, 2);
+  set_window_cursor(state, target, cache, pending, image, true, 2);
+  EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(target->calls.back(), "named 0");
+  EXPECT_EQ(std::count(target->calls.begin(), target->calls.end(), "image 8x8"), 1);
 }
 
 TEST(CursorImages, AnImageCursorWaitsForTheIdleStepAndANewerChoiceReplacesIt) {

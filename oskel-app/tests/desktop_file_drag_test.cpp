@@ -1,4 +1,5 @@
 #include "oskel-app/desktop_file_drag.h"
+#include "oskel-app/pointer_bridge.h"
 #include "oskel-runtime/window_runtime.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,36 @@ TEST(DesktopFileDrag, RecordsFollowTheDragAndACancelNeedsOneUnderWay) {
       }
     }
     EXPECT_EQ(queued(runtime), c.records) << c.steps.size() << " steps";
+  }
+}
+
+// The OS reports a drag one file at a time; what arrives in one turn goes
+// on in batches, in order, when the window's events are through.
+TEST(DesktopFileDrag, ReportsOfOneTurnReachTheWindowAsBatchesInArrivalOrder) {
+  namespace win = kiv::window;
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::vector<win::WindowEventData> reports;
+    Lines records;
+  };
+  const Case cases[] = {
+      // Two dropped files, then a new drag hovering with one.
+      {{win::FileDropped{"/a.md", 10, 4}, win::FileDropped{"/b.md", 10, 4},
+        win::FileHovered{"/c.md", 30, 4}},
+       {"2 /a.md /b.md @5", "0 /c.md @15"}},
+      // A hover report naming the first file again starts the list afresh.
+      {{win::FileHovered{"/a.md", 10, 4}, win::FileHovered{"/b.md", 10, 4},
+        win::FileHovered{"/a.md", 20, 4}},
+       {"0 /a.md @10"}},
+  };
+  for (const Case& c : cases) {
+    WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 100, 100, 1);
+    PointerBridge bridge;
+    for (const auto& report : c.reports) EXPECT_FALSE(bridge.event(runtime, nullptr, report, 2));
+    EXPECT_TRUE(queued(runtime).empty());
+    EXPECT_TRUE(bridge.flush(runtime));
+    EXPECT_EQ(queued(runtime), c.records) << c.reports.size() << " reports";
+    EXPECT_FALSE(bridge.flush(runtime));
   }
 }
 

@@ -43,7 +43,8 @@ void ask_for_a_file(WindowAppHandle& app, std::shared_ptr<test::LineLog> log) {
     FileDialogCall call;
     call.request.title = "Open a note";
     call.request.kind = FileDialogKind::open;
-    call.callback = [card, log](const FileDialogResult& result, WindowRequests&) {
+    call.callback = [card, log](const StateAccess&, const FileDialogResult& result,
+                                WindowRequests&) {
       std::string line = outcome_word(result.outcome);
       if (result.outcome == FileDialogOutcome::failed) line += " " + result.error;
       for (const std::string& path : result.paths) line += " " + path;

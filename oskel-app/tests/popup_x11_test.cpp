@@ -45,10 +45,11 @@ PopupMenu edit_menu() {
 
 Element owner_view(Cx&, const MenuOwner&, WindowAppearance) {
   const auto open = on_state<MenuOwner>([](MenuOwner& s, HandlerContext& cx, Point at) {
-    PopupMenuRequest request{edit_menu(), std::array<float, 2>{at.x, at.y},
-                             [answers = s.answers](std::optional<std::string> id, WindowRequests&) {
-                               answers->add(id.value_or("cancel"));
-                             }};
+    PopupMenuRequest request{
+        edit_menu(), std::array<float, 2>{at.x, at.y},
+        [answers = s.answers](const StateAccess&, std::optional<std::string> id, WindowRequests&) {
+          answers->add(id.value_or("cancel"));
+        }};
     cx.requests->popup_menus.push_back(
         std::make_shared<std::optional<PopupMenuRequest>>(std::move(request)));
   });

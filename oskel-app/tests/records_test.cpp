@@ -69,6 +69,49 @@ TEST(ToolingOptions, FlagsAndTheirEdgeCases) {
   EXPECT_THAT(parsed->rest, ::testing::ElementsAre("a"));
 }
 
+// Numbers as a person types them: signs, spaces around them, NaN and
+// values out of range; a later value replaces the earlier one of its flag.
+TEST(ToolingOptions, NumbersTakeSignsSpacesAndTheirLimits) {
+  const ToolingOptions o =
+      parse({"--fps",         "+30",    "--every",   "nan",   "--frames",   " NaN ",   "--cols",
+             "2.9",           "--at",   "mark:open", "--at",  " 1.5",       "--start", "mark:a",
+             "--start",       "+2",     "--scale",   "1e-40", "--duration", "+1e400",  "--crop",
+             " 1, 2 ,3 , 4 ", "--crop", "5,6,7,8"});
+  EXPECT_EQ(o.fps, 30.0);
+  EXPECT_EQ(o.every, 1u);
+  EXPECT_EQ(o.frames, 0u);
+  EXPECT_EQ(o.cols, 2u);
+  EXPECT_EQ(o.at, 1.5);
+  EXPECT_FALSE(o.at_mark);
+  EXPECT_EQ(o.start, 2.0);
+  EXPECT_FALSE(o.start_mark);
+  ASSERT_TRUE(o.scale);
+  EXPECT_GT(*o.scale, 0.0f);  // a subnormal is still above 0
+  ASSERT_TRUE(std::holds_alternative<double>(o.duration));
+  EXPECT_TRUE(std::isinf(std::get<double>(o.duration)));
+  EXPECT_THAT(o.crops, ::testing::ElementsAre(CropRect{1, 2, 3, 4}, CropRect{5, 6, 7, 8}));
+
+  const ToolingOptions words = parse({"--snap", "--tree", "--at", "mark:", "--playground", "-",
+                                      "--crop", "5", "--frames", "1e30"});
+  EXPECT_EQ(words.snap, "--tree");
+  EXPECT_FALSE(words.tree);
+  EXPECT_EQ(words.at_mark, "");
+  EXPECT_EQ(words.playground, std::optional<std::string>("-"));
+  EXPECT_EQ(words.crop_key, "5");
+  EXPECT_EQ(words.frames, UINT64_MAX);
+
+  for (const char* crop : {"1,2,3,4,5", "1,2,3,x", ",1,2,3"}) {
+    auto parsed = parse_tooling_args({"--crop", crop});
+    ASSERT_FALSE(parsed) << crop;
+    EXPECT_EQ(parsed.error().message, "--crop is x,y,w,h in points, or an element's key or path");
+  }
+  for (const char* bad : {"+", "+-1", "1 2", "0x10"}) {
+    auto parsed = parse_tooling_args({"--fps", bad});
+    ASSERT_FALSE(parsed) << bad;
+    EXPECT_EQ(parsed.error().message, std::string("not a number: ") + bad);
+  }
+}
+
 TEST(ToolingOptions, TheFirstParseKeepsTheApplicationsArguments) {
   ASSERT_TRUE(tooling_options({"--foo", "--snap", "a.png", "note.md"}));
   ASSERT_TRUE(tooling_options({"later"}));

@@ -238,10 +238,11 @@ Element menu_owner_view(Cx&, const MenuOwner&, WindowAppearance) {
   const auto open = on_state<MenuOwner>([](MenuOwner& s, HandlerContext& cx, Point at) {
     PopupMenu menu;
     menu.items = {{PopupMenuItem::Item{"keep", "Keep", std::nullopt, true, false}}};
-    PopupMenuRequest request{std::move(menu), std::array<float, 2>{at.x, at.y},
-                             [answers = s.answers](std::optional<std::string> id, WindowRequests&) {
-                               answers->add(id.value_or("cancel"));
-                             }};
+    PopupMenuRequest request{
+        std::move(menu), std::array<float, 2>{at.x, at.y},
+        [answers = s.answers](const StateAccess&, std::optional<std::string> id, WindowRequests&) {
+          answers->add(id.value_or("cancel"));
+        }};
     cx.requests->popup_menus.push_back(
         std::make_shared<std::optional<PopupMenuRequest>>(std::move(request)));
   });
@@ -279,6 +280,58 @@ TEST_F(WindowLifecycle, HidingAnswersTheOpenMenuAsCancelledAndShowingBringsTheWi
   EXPECT_EQ(result, std::nullopt);
 }
 
+// A window whose view hears the window's focus change; the log holds what
+// it heard.
+struct FocusWatcher {
+  std::shared_ptr<test::LineLog> heard;
+};
+
+Element focus_watcher_view(Cx&, const FocusWatcher&, WindowAppearance) {
+  return Element()
+      .key("watcher")
+      .fill()
+      .background(Color{0.2f, 0.25f, 0.3f, 1})
+      .on_window_focus<FocusWatcher>([](FocusWatcher& s, HandlerContext&, bool focused) {
+        s.heard->add(focused ? "focused" : "unfocused");
+      });
+}
+
+// A hide takes the focus itself: the view hears it, the application's focus
+// hook (which answers the person's own focus changes) does not.
+TEST_F(WindowLifecycle, HidingAFocusedWindowTellsItsViewButNotItsFocusHook) {
+  auto heard = std::make_shared<test::LineLog>();
+  auto hook_calls = std::make_shared<std::atomic<int>>(0);
+  ProbeWindow probe{.key = "watched", .title = "Watched", .size = {320, 240}};
+  probe.make_frames = [heard, hook_calls] {
+    auto frames =
+        make_runtime_frames<FocusWatcher>("Inter", FocusWatcher{heard}, &focus_watcher_view);
+    frames->core().hub.focus_hook = [hook_calls](WindowRuntimeCore&, bool, WindowRequests&) {
+      ++*hook_calls;
+    };
+    return frames;
+  };
+  const auto last_heard = [&] {
+    const auto lines = heard->copy();
+    return lines.empty() ? std::string() : lines.back();
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Watched");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    tool("xdotool", {"windowfocus", "--sync", std::to_string(id)});
+    ASSERT_TRUE(eventually([&] { return last_heard() == "focused"; }))
+        << ::testing::PrintToString(heard->copy());
+    const int hooks = hook_calls->load();
+    probe.app->hide();
+    EXPECT_TRUE(eventually([&] { return !viewable(id) && last_heard() == "unfocused"; }))
+        << ::testing::PrintToString(heard->copy());
+    EXPECT_EQ(hook_calls->load(), hooks);
+    probe.app->show();
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // The window's pixels once two captures in a row agree.
 std::optional<WindowPixels> settled_capture(const std::string& display, uint32_t id) {
   std::optional<WindowPixels> last;
@@ -301,8 +354,15 @@ TEST_F(WindowLifecycle, AWindowThatLetsGoOfItsRendererOnHideShowsTheSameTextAgai
   auto result = run({probe}, [&] {
     const uint32_t first = window_id("Released");
     ASSERT_TRUE(eventually([&] { return viewable(first); }));
-    const auto before = settled_capture(display(), first);
-    ASSERT_TRUE(before);
+    // A window just mapped is black until its first present lands.
+    std::optional<WindowPixels> before;
+    ASSERT_TRUE(eventually([&] {
+      before = settled_capture(display(), first);
+      if (!before) return false;
+      for (std::size_t at = 0; at + 3 < before->rgba.size(); at += 4)
+        if (before->rgba[at] || before->rgba[at + 1] || before->rgba[at + 2]) return true;
+      return false;
+    }));
     probe.app->hide();
     // The OS window itself goes.
     EXPECT_TRUE(eventually([&] { return !viewable(first); }));

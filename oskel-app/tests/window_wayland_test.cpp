@@ -144,9 +144,8 @@ TEST_F(WaylandWindows, APopupMenuHangsFromItsOwnerAsAnXdgPopup) {
       menu.items = {{PopupMenuItem::Item{"cut", "Cut", std::nullopt, true, false}},
                     {PopupMenuItem::Item{"copy", "Copy", std::nullopt, true, false}}};
       PopupMenuRequest request{std::move(menu), std::array<float, 2>{40, 30},
-                               [answers](std::optional<std::string> id, WindowRequests&) {
-                                 answers->add(id.value_or("cancel"));
-                               }};
+                               [answers](const StateAccess&, std::optional<std::string> id,
+                                         WindowRequests&) { answers->add(id.value_or("cancel")); }};
       requests.popup_menus.push_back(
           std::make_shared<std::optional<PopupMenuRequest>>(std::move(request)));
       return true;

@@ -366,6 +366,55 @@ TEST_F(X11Windows, APostedChangeIsDrawnByTheRuntimeWindow) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// A square whose opacity another thread drives.
+struct LiveCard {
+  std::shared_ptr<LiveSignal> shade;
+};
+
+Element live_card_view(Cx&, const LiveCard& card, WindowAppearance) {
+  return Element()
+      .key("root")
+      .fill()
+      .background(Color{0.08f, 0.08f, 0.1f, 1})
+      .centred()
+      .child(Element()
+                 .key("square")
+                 .size(120, 120)
+                 .background(Color{0.9f, 0.9f, 1, 1})
+                 .live(live_binding(LiveKind::opacity, card.shade)));
+}
+
+// A live value changed on another thread is drawn by the window on its own:
+// no input, no posted work, no commit.
+TEST_F(X11Windows, ALiveValueChangedElsewhereIsDrawn) {
+  const std::shared_ptr<LiveSignal> shade = LiveSignal::make(LiveValue{{1, 0, 0, 0}});
+  ProbeWindow probe{.key = "live", .title = "Live", .size = {320, 240}};
+  probe.make_frames = [shade] {
+    return make_runtime_frames<LiveCard>("Inter", LiveCard{shade}, &live_card_view);
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Live");
+    ASSERT_NE(id, 0u);
+    auto shown = make_runtime_frames<LiveCard>("Inter", LiveCard{shade}, &live_card_view);
+    const test::Rgba lit = test::render_frames_offscreen(*shown, 320, 240);
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      return captured && captured->rgba == lit.bytes;
+    }));
+    auto faded = make_runtime_frames<LiveCard>(
+        "Inter", LiveCard{LiveSignal::make(LiveValue{{0.25f, 0, 0, 0}})}, &live_card_view);
+    const test::Rgba dim = test::render_frames_offscreen(*faded, 320, 240);
+    ASSERT_NE(dim.bytes, lit.bytes);
+    live_set(*shade, LiveValue{{0.25f, 0, 0, 0}});
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      return captured && captured->rgba == dim.bytes;
+    }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // A card of fixed size with a line of text and a caret that blinks: its
 // changes move nothing else.
 struct CaretCard {
@@ -439,7 +488,8 @@ TEST_F(X11Windows, AfterEachSmallChangeTheWindowShowsWhatAFullRedrawDraws) {
 }
 
 // A close from the window manager reaches the window's close hook, whether
-// the close hides the window or ends it.
+// the close hides the window or ends it; the program's end closes the
+// hidden window for good, and its hook hears that too.
 TEST_F(X11Windows, AWindowManagerCloseRunsTheCloseHook) {
   auto hidden_closes = std::make_shared<std::atomic<int>>(0);
   auto ended_closes = std::make_shared<std::atomic<int>>(0);
@@ -460,7 +510,7 @@ TEST_F(X11Windows, AWindowManagerCloseRunsTheCloseHook) {
   });
   EXPECT_EQ(result, std::nullopt);
   EXPECT_EQ(ended_closes->load(), 1);
-  EXPECT_EQ(hidden_closes->load(), 1);
+  EXPECT_EQ(hidden_closes->load(), 2);
 }
 
 // A handler that only hides its window (the region picker after a crop)

@@ -8,6 +8,7 @@
 #include "check_context.h"
 #include "gate_text.h"
 #include "oskel-gate/report.h"
+#include "oskel/gate_change.h"
 
 namespace oskel {
 
@@ -189,16 +190,12 @@ bool paint_changed(const GateNode& node, std::uint64_t t) {
 }
 
 const GateNode* node_changed_at(const GateNode* node, std::uint64_t f) {
-  if (!node) return nullptr;
-  const GateSample* a = f >= 1 ? sample_at(*node, f - 1) : nullptr;
-  const GateSample* b = sample_at(*node, f);
-  if ((a != nullptr) != (b != nullptr)) return node;
-  if (!a) return nullptr;
-  auto differ = [](float x, float y) { return !(x == y); };
-  if (differ(a->opacity, b->opacity)) return node;
-  for (int k = 0; k < 4; ++k)
-    if (differ(a->rect[k], b->rect[k])) return node;
-  return paint_changed(*node, f) ? node : nullptr;
+  return gate_track_changed_at(
+      node, f,
+      [](const GateSample& s) {
+        return GateChangeValues{s.rect[0], s.rect[1], s.rect[2], s.rect[3], s.opacity};
+      },
+      paint_changed);
 }
 
 std::vector<GateFinding> check_regions(const CheckContext& ctx,

@@ -136,13 +136,8 @@ FileDialogResult file_dialog_outcome(std::uint32_t code,
     return failed("file dialog portal response " + std::to_string(code));
   const std::vector<std::string> uris = response_uris(results);
   if (uris.empty()) return {};
-  FileDialogResult chosen{FileDialogOutcome::chosen, {}, {}};
-  for (const std::string& uri : uris) {
-    FileDialogResult one = file_dialog_path(uri);
-    if (one.outcome != FileDialogOutcome::chosen) return one;
-    chosen.paths.push_back(std::move(one.paths.front()));
-  }
-  return chosen;
+  // The exchange never asks for multiple selection: the first item is the choice.
+  return file_dialog_path(uris.front());
 }
 
 kiv::json::Json file_dialog_request_json(const FileDialogRequest& request) {

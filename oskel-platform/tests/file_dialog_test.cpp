@@ -87,9 +87,10 @@ TEST(FileDialog, Outcomes) {
   const auto uris = [](std::vector<std::string> list) {
     return Results{{"uris", sdbus::Variant(list)}};
   };
-  // A dialog that let the user pick several files answers with all of them.
-  EXPECT_EQ(file_dialog_outcome(0, uris({"file:///a", "file:///b%20c"})), chosen({"/a", "/b c"}));
-  EXPECT_EQ(file_dialog_outcome(0, uris({"file:///a", "sftp://h/b"})),
+  // Only one item is ever chosen: of several URIs the first alone counts.
+  EXPECT_EQ(file_dialog_outcome(0, uris({"file:///a", "file:///b%20c"})), chosen({"/a"}));
+  EXPECT_EQ(file_dialog_outcome(0, uris({"file:///a", "sftp://h/b"})), chosen({"/a"}));
+  EXPECT_EQ(file_dialog_outcome(0, uris({"sftp://h/b", "file:///a"})),
             failed("file dialog returned a non-local URI: sftp://h/b"));
   EXPECT_EQ(file_dialog_outcome(0, {}), FileDialogResult{});
   EXPECT_EQ(file_dialog_outcome(0, uris({})), FileDialogResult{});

@@ -21,7 +21,7 @@ std::vector<std::string> playground_story_groups(const PlaygroundState& state) {
   std::vector<std::string> groups;
   for (const std::size_t index : state.listed) {
     if (index >= state.entries.size()) continue;
-    for (std::string& path : entry_folders(state.entries[index]))
+    for (std::string& path : playground_group_paths(state.entries[index]))
       if (!contains(groups, path)) groups.push_back(std::move(path));
   }
   return groups;

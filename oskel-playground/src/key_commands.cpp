@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel-playground/tree_rows.h"
 
 namespace oskel {
 
@@ -139,9 +140,9 @@ Result list_rows(const PlaygroundKeyState& state, const KeyInput& key, bool cont
         const std::string& folder = *state.selected_folder;
         if (!collapsed(state, folder) && !filtering(state))
           return command(SetFolderOpen{folder, FolderOpen::close});
-        const std::size_t slash = folder.rfind('/');
-        if (slash == std::string::npos) break;
-        return command(SelectFolder{folder.substr(0, slash)});
+        auto parent = playground_parent_group(folder);
+        if (!parent) break;
+        return command(SelectFolder{*std::move(parent)});
       }
       break;
     case KeyKind::right:

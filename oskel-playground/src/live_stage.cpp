@@ -7,6 +7,7 @@
 #include "oskel-playground/palette.h"
 #include "oskel-playground/sidebar.h"
 #include "oskel-runtime/window_requests.h"
+#include "oskel/constructors.h"
 #include "oskel/handlers.h"
 
 namespace oskel {
@@ -290,6 +291,8 @@ Element playground_closed(const PlaygroundState& state, Element own, bool dark, 
   if (!state.closed_bar) return own;
   const PlaygroundPalette palette = playground_palette(dark);
   const std::size_t count = state.listed.size();
+  std::optional<std::string> chord;
+  if (state.playground_open_shortcut) chord = shortcut_label(*state.playground_open_shortcut);
   Element open =
       queue_on_press(Element()
                          .kind_name("button")
@@ -305,6 +308,8 @@ Element playground_closed(const PlaygroundState& state, Element own, bool dark, 
                          .background(kTransparent)
                          .second_fill(palette[PlaygroundColour::hover])
                          .further_color(palette[PlaygroundColour::pressed])
+                         .child(icon_element(playground_icon("playground-grid"), 12)
+                                    .color(palette[PlaygroundColour::muted]))
                          .child(text("Playground", 12, 500, palette[PlaygroundColour::muted])),
                      OpenPlayground{});
   return Element()
@@ -326,7 +331,7 @@ Element playground_closed(const PlaygroundState& state, Element own, bool dark, 
                             .align_items(AlignKeyword::center)
                             .justify_content(AlignKeyword::space_between)
                             .child(std::move(open))
-                            .child(text(closed_bar_hint(count, std::nullopt), 12, 500,
+                            .child(text(closed_bar_hint(count, chord), 12, 500,
                                         palette[PlaygroundColour::muted])
                                        .padding_right(10))));
 }

@@ -29,39 +29,51 @@ bool is_side_key(std::string_view key) {
   return key == kSideKey;
 }
 
-std::optional<std::string> filter_path(const NodeList& nodes) {
+}  // namespace
+
+std::optional<std::string> playground_filter_path(const NodeList& nodes) {
   for (const RetainedNode& node : nodes)
     if (node.key == kFilterKey) return node.path;
   return std::nullopt;
 }
 
-}  // namespace
+bool playground_note_focus_key(PlaygroundState& state, const std::optional<std::string>& key) {
+  if (key == state.last_focused) return false;
+  state.last_focused = key;
+  return true;
+}
 
-void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& runtime) {
+void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime) {
   const std::optional<std::string>& focused = runtime.focus.focused_path;
-  if (focused == state.last_focused) return;
-  state.last_focused = focused;
+  if (!playground_note_focus_key(state, focused)) return;
   const auto index = focused ? node_by_key(runtime, *focused) : std::nullopt;
   state.controls_slot_focused =
       index && within(runtime.tree.nodes, *index,
                       [](std::string_view key) { return key.starts_with(kSlotPrefix); });
   if (!index) return;
-  state.focus = within(runtime.tree.nodes, *index, is_side_key)    ? FocusRegion::side
-                : within(runtime.tree.nodes, *index, is_stage_key) ? FocusRegion::stage
-                                                                   : FocusRegion::browser;
+  const FocusRegion region = within(runtime.tree.nodes, *index, is_side_key) ? FocusRegion::side
+                             : within(runtime.tree.nodes, *index, is_stage_key)
+                                 ? FocusRegion::stage
+                                 : FocusRegion::browser;
+  if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
 }
 
-void sync_attached_view_key(PlaygroundState& state, WindowRuntimeCore& runtime,
-                            FocusRegion region) {
+void playground_set_focus_region(PlaygroundState& state, WindowRuntimeCore& runtime,
+                                 FocusRegion region) {
   state.last_focused = runtime.focus.focused_path;
   if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
+}
+
+void playground_drop_focus(PlaygroundState& state, WindowRuntimeCore& runtime) {
+  focus_element(runtime, std::nullopt, true);
+  playground_set_focus_region(state, runtime, FocusRegion::browser);
 }
 
 void playground_focus_moved(PlaygroundState& state, WindowRuntimeCore& runtime) {
   const FocusRegion before = state.focus;
   playground_track_focus(state, runtime);
   const FocusRegion after = std::exchange(state.focus, before);
-  sync_attached_view_key(state, runtime, after);
+  playground_set_focus_region(state, runtime, after);
 }
 
 std::vector<std::string> playground_side_focus_keys(const WindowRuntimeCore& runtime) {
@@ -101,13 +113,11 @@ namespace {
 // The story Down or Enter in the filter shows: Down the first story row,
 // Enter the chosen story while the filter still lists it, else the first.
 std::optional<std::size_t> filter_story(const PlaygroundState& state, bool chosen_first) {
-  std::optional<std::size_t> first;
-  for (const PlaygroundTreeRow& row : playground_state_rows(state)) {
-    if (row.kind != PlaygroundTreeRow::Kind::story) continue;
-    if (chosen_first && !state.selected_folder && row.story == state.current) return row.story;
-    if (!first) first = row.story;
-  }
-  return first;
+  if (chosen_first && !state.selected_folder)
+    for (const PlaygroundTreeRow& row : playground_state_rows(state))
+      if (row.kind == PlaygroundTreeRow::Kind::story && row.story == state.current)
+        return row.story;
+  return playground_first_tree_entry(state);
 }
 
 // A focused text field keeps its keys, except that the filter answers a
@@ -155,8 +165,7 @@ std::optional<bool> slot_key(PlaygroundState& state, WindowRuntimeCore& runtime,
   switch (key.value.kind) {
     case KeyKind::escape:
     case KeyKind::tab:
-      focus_element(runtime, std::nullopt, true);
-      sync_attached_view_key(state, runtime, FocusRegion::browser);
+      playground_drop_focus(state, runtime);
       return true;
     case KeyKind::left:
       return true;
@@ -165,12 +174,39 @@ std::optional<bool> slot_key(PlaygroundState& state, WindowRuntimeCore& runtime,
   }
 }
 
+// The key as the chord test reads it.
+ChordKeyEvent chord_event(const KeyInput& key) {
+  ChordKeyEvent event;
+  if (key.value.kind == KeyKind::text) {
+    event.kind = KeyValueKind::text;
+    event.text = key.value.text.reveal();
+  } else if (key.value.kind == KeyKind::command) {
+    event.kind = KeyValueKind::character;
+    event.character = key.value.character;
+  }
+  event.shift = key.modifiers.shift != 0;
+  event.ctrl = key.modifiers.ctrl != 0;
+  event.alt = key.modifiers.alt != 0;
+  event.command = key.modifiers.cmd != 0;
+  event.super = key.modifiers.logo != 0;
+  return event;
+}
+
 }  // namespace
 
 bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, const KeyInput& key,
                           bool repeat, WindowRequests& requests) {
   using Kind = PlaygroundKeyResult::Kind;
   playground_track_focus(state, runtime);
+  // The chord works shown or hidden; held down it toggles once.
+  if (state.playground_open_shortcut &&
+      shortcut_matches(*state.playground_open_shortcut, chord_event(key))) {
+    if (!repeat) {
+      state.pending_commands.emplace_back(TogglePlayground{});
+      runtime.tree.dirty = 1;
+    }
+    return true;
+  }
   if (!state.open) return false;
   if (const auto field = focused_text_field(runtime)) {
     const std::optional<bool> taken = filter_key(state, runtime, *field, key);
@@ -183,7 +219,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
   const PlaygroundKeyResult result = playground_key_commands(keys, key);
   const auto zone = [&](FocusRegion region, bool clear_focus) {
     if (clear_focus) focus_element(runtime, std::nullopt);
-    sync_attached_view_key(state, runtime, region);
+    playground_set_focus_region(state, runtime, region);
     return true;
   };
   // Focus the keys move shows its ring.
@@ -230,7 +266,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
       return true;
     }
     case Kind::focus_filter:
-      if (const auto path = filter_path(runtime.tree.nodes)) {
+      if (const auto path = playground_filter_path(runtime.tree.nodes)) {
         focus(*path);
         return zone(FocusRegion::browser, false);
       }

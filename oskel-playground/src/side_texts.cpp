@@ -74,6 +74,15 @@ std::string key_hint(FocusRegion region, std::size_t variants, bool side_has_foc
   return text;
 }
 
+std::string shortcut_label(const KeyChord& chord) {
+  std::string text;
+  for (const std::string& part : shortcut_label_parts(chord)) {
+    if (!text.empty()) text += '+';
+    text += part;
+  }
+  return text;
+}
+
 std::string closed_bar_hint(std::size_t entries, std::optional<std::string_view> chord_label) {
   std::vector<std::string> parts;
   if (entries == 1) parts.push_back("1 story");

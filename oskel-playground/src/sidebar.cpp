@@ -17,8 +17,15 @@ namespace {
   "<path d=\"" d   \
   "\""             \
   R"( fill="none" stroke="currentColor" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/>)"
-constexpr std::array<Icon, 6> kIcons{{
+#define PG_CELL(x, y)                                          \
+  "<rect x=\"" x "\" y=\"" y                                   \
+  "\" width=\"4.5\" height=\"4.5\" rx=\"1.25\" fill=\"none\" " \
+  "stroke=\"currentColor\" stroke-width=\"1.5\"/>"
+constexpr std::array<Icon, 7> kIcons{{
     {"playground-chevron-down", PG_PATH("M5 6.75L8 9.75L11 6.75"), 16},
+    // The closed bar's way back in: four cells, a board of stories.
+    {"playground-grid",
+     PG_CELL("2.5", "2.5") PG_CELL("9", "2.5") PG_CELL("2.5", "9") PG_CELL("9", "9"), 16},
     {"playground-chevron-left", PG_PATH("M9.5 4L5.5 8L9.5 12"), 16},
     {"playground-chevron-right", PG_PATH("M6.75 5L9.75 8L6.75 11"), 16},
     {"playground-moon", PG_PATH("M13.25 9.5A5.5 5.5 0 0 1 6.5 2.75A5.5 5.5 0 1 0 13.25 9.5Z"), 16},
@@ -33,6 +40,7 @@ constexpr std::array<Icon, 6> kIcons{{
      16},
 }};
 #undef PG_PATH
+#undef PG_CELL
 
 Element styled(std::string_view words, float size, float weight, Color colour) {
   return text_element_from_string(std::string(words)).font_size(size).weight(weight).color(colour);
@@ -118,9 +126,7 @@ Element group_row(const PlaygroundState& state, const Look& look, const Playgrou
                   std::size_t number) {
   const PlaygroundPalette& p = look.palette;
   const std::string filter = playground_filter_text(state);
-  const bool filtering = !playground_filter_match("", filter);
-  const bool collapsed = !filtering && std::find(state.collapsed.begin(), state.collapsed.end(),
-                                                 row.folder) != state.collapsed.end();
+  const bool collapsed = playground_group_collapsed(state, row.folder);
   const bool selected = state.selected_folder == row.folder;
   std::string key = "playground-group-" + std::to_string(row.first);
   if (row.depth > 0) key += "-" + std::to_string(row.depth);

@@ -20,14 +20,8 @@ bool contains(const std::vector<std::string>& list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-std::string entry_group(const PlaygroundEntry& entry) {
-  const std::size_t last = entry.name.rfind('/');
-  if (last != std::string::npos) return entry.name.substr(0, last);
-  return entry.kind == EntryKind::scene ? "Scenes" : "Pages";
-}
-
 bool in_group(const PlaygroundEntry& entry, std::string_view path) {
-  const std::string group = entry_group(entry);
+  const std::string group = playground_entry_group(entry);
   return group == path ||
          (group.size() > path.size() && group.starts_with(path) && group[path.size()] == '/');
 }
@@ -50,7 +44,7 @@ void list_level(const std::vector<PlaygroundEntry>& entries,
   };
   std::vector<Bucket> buckets;
   for (const std::size_t index : indices) {
-    const std::vector<std::string> paths = entry_folders(entries[index]);
+    const std::vector<std::string> paths = playground_group_paths(entries[index]);
     if (paths.size() <= depth) {
       buckets.push_back({std::nullopt, {index}});
       continue;
@@ -81,8 +75,24 @@ void list_level(const std::vector<PlaygroundEntry>& entries,
 
 }  // namespace
 
-std::vector<std::string> entry_folders(const PlaygroundEntry& entry) {
-  const std::string group = entry_group(entry);
+std::string playground_entry_group(const PlaygroundEntry& entry) {
+  const std::size_t last = entry.name.rfind('/');
+  if (last != std::string::npos) return entry.name.substr(0, last);
+  return entry.kind == EntryKind::scene ? "Scenes" : "Pages";
+}
+
+std::optional<std::string> playground_parent_group(std::string_view path) {
+  const std::size_t last = path.rfind('/');
+  if (last == std::string_view::npos) return std::nullopt;
+  return std::string(path.substr(0, last));
+}
+
+bool playground_group_collapsed(const PlaygroundState& state, std::string_view path) {
+  return trimmed(state.filter.text).empty() && contains(state.collapsed, path);
+}
+
+std::vector<std::string> playground_group_paths(const PlaygroundEntry& entry) {
+  const std::string group = playground_entry_group(entry);
   std::vector<std::string> paths = ancestors(group);
   paths.push_back(group);
   return paths;
@@ -134,7 +144,7 @@ std::vector<PlaygroundTreeRow> playground_tree_rows(const std::vector<Playground
   std::vector<std::string> open;
   for (const std::size_t index : listed) {
     if (!playground_filter_match(entries[index].name, filter)) continue;
-    const std::vector<std::string> paths = entry_folders(entries[index]);
+    const std::vector<std::string> paths = playground_group_paths(entries[index]);
     std::size_t common = 0;
     while (common < open.size() && common < paths.size() && open[common] == paths[common]) ++common;
     open.resize(common);
@@ -175,10 +185,16 @@ std::vector<PlaygroundTreeRow> playground_state_rows(const PlaygroundState& stat
   return playground_tree_rows(state.entries, state.listed, state.collapsed, state.filter.text);
 }
 
+std::optional<std::size_t> playground_first_tree_entry(const PlaygroundState& state) {
+  for (const PlaygroundTreeRow& row : playground_state_rows(state))
+    if (row.kind == PlaygroundTreeRow::Kind::story) return row.story;
+  return std::nullopt;
+}
+
 bool playground_reveal_entry(PlaygroundState& state, std::size_t entry) {
   state.selected_folder.reset();
   if (entry >= state.entries.size() || state.collapsed.empty()) return false;
-  const std::vector<std::string> paths = entry_folders(state.entries[entry]);
+  const std::vector<std::string> paths = playground_group_paths(state.entries[entry]);
   const auto removed =
       std::remove_if(state.collapsed.begin(), state.collapsed.end(),
                      [&](const std::string& path) { return contains(paths, path); });
@@ -201,7 +217,7 @@ void playground_repair_selection(PlaygroundState& state) {
     return;
   }
   if (state.current < state.entries.size())
-    if (auto top = first_closed(entry_folders(state.entries[state.current])))
+    if (auto top = first_closed(playground_group_paths(state.entries[state.current])))
       state.selected_folder = top;
 }
 

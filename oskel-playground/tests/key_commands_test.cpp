@@ -128,6 +128,50 @@ TEST(PlaygroundKeys, SteppingThroughTheSideColumnShowsAndRevealsTheFocus) {
   EXPECT_EQ(requests.reveals[0].key, second);
 }
 
+// The region follows the focused element: the side column is looked for
+// first, then a stage keyed with a number; the window commits again only
+// when the region changed.
+TEST(PlaygroundKeys, TrackingFocusFindsTheRegionAndMarksOnlyAChange) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  WindowRequests commit_requests;
+  auto view = [](Cx&) {
+    auto button = [](const char* key) { return Element().key(key).size(40, 20).focusable(); };
+    return Element()
+        .key("root")
+        .child(Element().key("playground-side").child(button("a")).child(button("b")))
+        .child(Element().key("playground-stage-2").child(button("c")))
+        .child(Element().key("playground-stage-x").child(button("d")));
+  };
+  run_commit(runtime, view, commit_requests);
+  const auto path = [&](std::string_view key) {
+    for (const RetainedNode& n : runtime.tree.nodes)
+      if (n.key == key) return n.path;
+    return std::string();
+  };
+  PlaygroundState state;
+  struct Step {
+    const char* key;
+    FocusRegion region;
+    bool dirty;
+  } steps[] = {{"a", FocusRegion::side, true},
+               {"b", FocusRegion::side, false},
+               {"c", FocusRegion::stage, true},
+               {"d", FocusRegion::browser, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    focus_element(runtime, path(step.key), false);
+    runtime.tree.dirty = 0;
+    playground_track_focus(state, runtime);
+    EXPECT_EQ(state.focus, step.region);
+    EXPECT_EQ(runtime.tree.dirty != 0, step.dirty);
+    EXPECT_EQ(state.last_focused, path(step.key));
+    EXPECT_FALSE(playground_note_focus_key(state, path(step.key)));
+  }
+  playground_drop_focus(state, runtime);
+  EXPECT_FALSE(runtime.focus.focused_path);
+  EXPECT_EQ(state.focus, FocusRegion::browser);
+}
+
 // The focused slot of a story's controls: Escape and Tab leave it for
 // neither region, Left stays in it; in a slot the pointer focused, Left is
 // the side column's and leaves it.
@@ -261,7 +305,7 @@ TEST(PlaygroundKeys, RowsFollowTheNamesFoldersAndClosedFolders) {
                   "1 #4"}));
   EXPECT_EQ(shown(playground_tree_rows(entries, {"Forms"})),
             (List{"0 Scenes", "1 #0", "0 Settings", "1 #1", "0 Forms", "0 Pages", "1 #4"}));
-  EXPECT_EQ(entry_folders(entries[2]), (List{"Forms", "Forms/Buttons"}));
+  EXPECT_EQ(playground_group_paths(entries[2]), (List{"Forms", "Forms/Buttons"}));
 }
 
 TEST(PlaygroundKeys, StageKeysCarryA32BitNumber) {

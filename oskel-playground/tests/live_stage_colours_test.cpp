@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "oskel-playground/live_stage.h"
+#include "oskel-playground/palette.h"
+#include "oskel-text/icon.h"
+#include "oskel-text/text_system.h"
 
 namespace oskel {
 namespace {
@@ -40,6 +43,41 @@ TEST(LiveStageColours, TheRingAndTheFocusTintFollowTheContextForTheLook) {
     tint.a = 0.2f;
     EXPECT_EQ(*variant->callbacks->focus_fill, tint);
   }
+}
+
+TEST(LiveStageColours, TheClosedBarOffersThePlaygroundWithItsIconAndCount) {
+  PlaygroundState state = one_scene(FocusRegion::browser);
+  state.listed = {0, 0, 0};
+  state.open = false;
+  const auto own = [] { return Element().key("own"); };
+  EXPECT_EQ(playground_closed(state, own(), false, 800, 600).key_text, own().key_text);
+  state.closed_bar = true;
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    const Color muted = playground_palette(dark)[PlaygroundColour::muted];
+    const Element bar = playground_closed(state, own(), dark, 800, 600);
+    const Element* open = find_key(bar, "playground-open");
+    ASSERT_TRUE(open);
+    ASSERT_EQ(open->children.size(), 2u);
+    const Element& icon = open->children[0];
+    EXPECT_EQ(icon.kind, "icon");
+    ASSERT_TRUE(icon.extras && icon.extras->icon && icon.extras->icon->icon);
+    EXPECT_EQ(icon.extras->icon->icon->name, "playground-grid");
+    EXPECT_EQ(icon.extras->icon_tint, muted);
+    ASSERT_TRUE(open->children[1].text);
+    EXPECT_EQ(open->children[1].text->color, muted);
+    const Element& hint = bar.children[1].children[1].children[1];
+    ASSERT_TRUE(hint.text);
+    EXPECT_EQ(hint.text->text, "3 stories");
+  }
+  // The icon draws four cells with the board's middle left open.
+  const auto text = text_system_new({}, "Inter", "Inter");
+  const Element bar = playground_closed(state, own(), false, 800, 600);
+  const std::vector<std::uint8_t> ink = rasterize_icon(
+      text->glyph_scaler, *find_key(bar, "playground-open")->children[0].extras->icon->icon, 24);
+  const auto at = [&](int x, int y) { return ink[static_cast<std::size_t>(y) * 24 + x]; };
+  for (const auto& [x, y] : {std::pair{4, 4}, {19, 4}, {4, 19}, {19, 19}}) EXPECT_GT(at(x, y), 0);
+  EXPECT_EQ(at(12, 12), 0);
 }
 
 }  // namespace

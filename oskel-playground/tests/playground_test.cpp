@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
 
+#include "oskel-app/spawner.h"
 #include "oskel-playground/palette.h"
 #include "oskel-playground/panel_widths.h"
 #include "oskel-playground/side_texts.h"
+#include "oskel-tooling/playground_run.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
 namespace {
@@ -77,6 +85,38 @@ TEST(PanelWidths, LoadedWidthsAreClampedRoundedOrIgnored) {
     EXPECT_EQ(widths.sidebar, c.expected) << c.loaded;
     EXPECT_EQ(widths.side, 300);
   }
+}
+
+TEST(PanelWidths, TheApplicationsOwnHooksTakeThePlaceOfThePrefsFile) {
+  kiv::testkit::TempFolder folder;
+  kiv::testkit::ScopedEnv prefs{"OSKEL_PREFS_DIR", folder.path().c_str()};
+  WindowSpec spec;
+  spec.title = "Hooked";
+  int loads = 0;
+  std::vector<std::pair<float, float>> saved;
+  spec.width_loader = [&] {
+    ++loads;
+    return std::pair(1000.0f, 300.4f);
+  };
+  spec.width_saver = std::make_shared<const std::function<void(float, float)>>(
+      [&](float sidebar, float side) { saved.emplace_back(sidebar, side); });
+  auto state = playground_state_for(spec, std::nullopt);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(state->widths.sidebar, 520);  // clamped and rounded as a stored width
+  EXPECT_EQ(state->widths.side, 300);
+  reset_panel_edge(state->widths, PanelEdge::sidebar);
+  EXPECT_EQ(saved, (std::vector<std::pair<float, float>>{{200, 300}}));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Hooked"));
+
+  // A saver alone: nothing is loaded, and still nothing goes to the file.
+  spec.width_loader = nullptr;
+  state = playground_state_for(spec, std::nullopt);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->widths.sidebar, 200);
+  reset_panel_edge(state->widths, PanelEdge::side);
+  EXPECT_EQ(saved.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Hooked"));
 }
 
 TEST(PlaygroundPalette, KeepsTheExactValues) {

@@ -1,5 +1,6 @@
-// The side column under the motion gate: opening another entry in a
-// headless run changes the title's words without a finding against it.
+// The playground in a headless run: opening another entry changes the side
+// column's title words without a motion gate finding against them, and the
+// window's chord hides and shows the playground.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
+#include "oskel/key_chord.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -72,6 +74,37 @@ TEST_F(SideTitleMotion, OpeningAnotherEntryFadesTheTitlesWords) {
               ::testing::HasSubstr(R"("text": "Red swatch")"));
   const std::string found = kiv::testkit::read_file(report);
   EXPECT_THAT(found, ::testing::Not(::testing::HasSubstr("playground-title"))) << found;
+}
+
+// Held down, the chord toggles once; the closed bar names it.
+TEST_F(SideTitleMotion, TheWindowsChordHidesAndShowsThePlayground) {
+  const auto tree_after = [&](const char* script) {
+    WindowSpec spec = swatch_window();
+    spec.playground_open_shortcut = parse_key_name("ctrl+shift+p").value();
+    ToolingOptions options;
+    options.playground = std::optional<std::string>();
+    options.script = folder.write("chord.json", script).string();
+    options.at = 0.6;
+    options.snap = (folder.path() / "snap.png").string();
+    options.whole_window = true;
+    options.tree = (folder.path() / "tree.json").string();
+    options.scale = 1;
+    run_headless(std::move(spec), options);
+    return kiv::testkit::read_file(*options.tree);
+  };
+  const std::string hidden = tree_after(R"([
+    {"type": "key", "name": "p", "cmd": true, "ctrl": true, "shift": true, "t": 0.1},
+    {"type": "key", "name": "p", "cmd": true, "ctrl": true, "shift": true, "repeat": true,
+     "t": 0.2}
+  ])");
+  EXPECT_THAT(hidden, ::testing::HasSubstr(R"("key": "playground-closed")"));
+  EXPECT_THAT(hidden, ::testing::HasSubstr("2 stories · Ctrl+Shift+P"));
+  const std::string shown = tree_after(R"([
+    {"type": "key", "name": "p", "cmd": true, "ctrl": true, "shift": true, "t": 0.1},
+    {"type": "key", "name": "p", "cmd": true, "ctrl": true, "shift": true, "t": 0.3}
+  ])");
+  EXPECT_THAT(shown, ::testing::Not(::testing::HasSubstr(R"("key": "playground-closed")")));
+  EXPECT_THAT(shown, ::testing::HasSubstr(R"("key": "playground-list")"));
 }
 
 }  // namespace

@@ -49,6 +49,41 @@ TEST(PlaygroundTree, TheFilterNeedsEveryWordInAnyOrderIgnoringCase) {
     EXPECT_EQ(playground_filter_match(c.name, c.filter), c.match) << c.name << " / " << c.filter;
 }
 
+TEST(PlaygroundTree, GroupsParentsAndTheClosedStateFollowTheNames) {
+  struct Case {
+    const char* name;
+    EntryKind kind;
+    const char* group;
+    List paths;
+  } cases[] = {
+      {"Home", EntryKind::scene, "Scenes", {"Scenes"}},
+      {"Card", EntryKind::story, "Pages", {"Pages"}},
+      {"Forms/Btn/Primary", EntryKind::scene, "Forms/Btn", {"Forms", "Forms/Btn"}},
+      {"Misc/", EntryKind::story, "Misc", {"Misc"}},
+      {"/Top", EntryKind::scene, "", {""}},
+      {"a//b", EntryKind::scene, "a/", {"a", "a/"}},
+  };
+  for (const Case& c : cases) {
+    const PlaygroundEntry entry{c.name, c.kind};
+    EXPECT_EQ(playground_entry_group(entry), c.group) << c.name;
+    EXPECT_EQ(playground_group_paths(entry), c.paths) << c.name;
+  }
+  EXPECT_EQ(playground_parent_group("Forms/Btn"), "Forms");
+  EXPECT_EQ(playground_parent_group("Forms"), std::nullopt);
+
+  PlaygroundState s = forms();
+  s.collapsed = {"Forms"};
+  s.filter.text = " \t ";  // blank: no filter
+  EXPECT_TRUE(playground_group_collapsed(s, "Forms"));
+  EXPECT_FALSE(playground_group_collapsed(s, "Forms/Btn"));
+  EXPECT_EQ(playground_first_tree_entry(s), 0u);
+  s.filter.text = "inp";
+  EXPECT_FALSE(playground_group_collapsed(s, "Forms"));
+  EXPECT_EQ(playground_first_tree_entry(s), 3u);
+  s.filter.text = "nothing";
+  EXPECT_EQ(playground_first_tree_entry(s), std::nullopt);
+}
+
 TEST(PlaygroundTree, ListingKeepsGroupsTogetherAndPutsNamedGroupsFirst) {
   const std::vector<PlaygroundEntry> entries{{"Home", EntryKind::scene},
                                              {"Forms/Input", EntryKind::scene},

@@ -32,7 +32,6 @@
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/virtual_window.h"
-#include "png_file/png_read.h"
 
 namespace oskel {
 
@@ -77,13 +76,6 @@ WindowInputKind input_kind(Kind kind) {
   }
 }
 
-// The size of the backdrop's pixels, from its header.
-std::optional<std::array<std::uint32_t, 2>> backdrop_size(const std::string& path) {
-  const auto png = kiv::png::PngReader::open(path);
-  if (!png) return std::nullopt;
-  return std::array<std::uint32_t, 2>{png->width(), png->height()};
-}
-
 std::uint32_t to_pixels(float points, float scale) {
   const float pixels = std::round(points * scale);
   if (!(pixels > 0)) return 0;
@@ -94,11 +86,11 @@ std::uint32_t to_pixels(float points, float scale) {
 void write_tree(const std::string& path, const kiv::json::Json& tree) {
   const std::string text = kiv::json::dump_json(tree, 2) + "\n";
   std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) exit_with_message(path + ": " + std::strerror(errno));
+  if (!file) exit_with_file_error(path, std::strerror(errno));
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int write_error = errno;
   if (std::fclose(file) != 0 || !written)
-    exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
+    exit_with_file_error(path, std::strerror(written ? errno : write_error));
 }
 
 // The pixels of the element of the chosen window whose key or path is
@@ -180,15 +172,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const FramePlan& plan = run_script.plan;
   const float scale = options.scale.value_or(2.0f);
 
-  DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
-  const bool scripted_displays =
-      script_json && script_json->is_object() && script_json->contains("displays");
-  if (!scripted_displays && !options.size) {
-    // One display the size of the backdrop's pixels.
-    if (const auto size = backdrop_size(backdrop_path))
-      displays.displays.front().frame = {0, 0, (*size)[0] / static_cast<double>(scale),
-                                         (*size)[1] / static_cast<double>(scale)};
-  }
+  const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
   const Display* primary = &displays.displays.front();
   for (const Display& d : displays.displays)
     if (d.primary) {

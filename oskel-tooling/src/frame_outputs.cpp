@@ -43,7 +43,7 @@ void FrameOutputs::write_frame_outputs(ReadbackFrame frame) {
     // Small and wanted at once: written on this thread.
     const auto cut = crop_pixels(frame.pixels, width, *snap_crop);
     if (auto written = write_png_file(*options.snap, snap_crop->w, snap_crop->h, cut); !written)
-      exit_with_message(*options.snap + ": " + written.error().message);
+      exit_with_file_error(*options.snap, written.error().message);
   } else if (flags.snap) {
     submit(*options.snap, flags.video ? frame.pixels : std::move(frame.pixels));
   }
@@ -71,7 +71,7 @@ void FrameOutputs::write_strip() const {
   if (!sheet) return;
   if (auto written = write_png_file(*options.strip, sheet->width, sheet->height, sheet->pixels);
       !written)
-    exit_with_message(*options.strip + ": " + written.error().message);
+    exit_with_file_error(*options.strip, written.error().message);
 }
 
 }  // namespace oskel

@@ -27,7 +27,8 @@ const TimedEvent* find_mark(std::span<const TimedEvent> events, std::string_view
 }
 
 std::optional<double> parse_signed(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // A '+' is a sign of its own, never before another one.
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
   double value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))

@@ -85,11 +85,11 @@ void sleep_for_whole(std::chrono::nanoseconds wait) {
 void write_tree_file(const std::string& path, const kiv::json::Json& tree) {
   const std::string text = kiv::json::dump_json(tree, 2) + "\n";
   std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) exit_with_message(path + ": " + std::strerror(errno));
+  if (!file) exit_with_file_error(path, std::strerror(errno));
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int write_error = errno;
   if (std::fclose(file) != 0 || !written)
-    exit_with_message(path + ": " + std::strerror(written ? errno : write_error));
+    exit_with_file_error(path, std::strerror(written ? errno : write_error));
 }
 
 // The given position through the primary display's scale and origin, else

@@ -118,12 +118,18 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   state.group_saver = spec.group_saver;
   // "Back" leaves a way back in: the bar at the window's foot.
   state.closed_bar = true;
-  PlaygroundWidthHooks widths = default_playground_prefs(spec.title);
-  const auto [sidebar, side] = std::exchange(widths.loader, nullptr)();
-  apply_loaded_widths(state.widths, sidebar, side);
-  state.widths.saver = [saver = std::move(widths.saver)](float sidebar_width, float side_width) {
-    (*saver)(sidebar_width, side_width);
-  };
+  state.playground_open_shortcut = spec.playground_open_shortcut;
+  // The application's own width hooks, if it gave either; else the prefs file.
+  PlaygroundWidthHooks widths{spec.width_loader, spec.width_saver};
+  if (!widths.loader && !widths.saver) widths = default_playground_prefs(spec.title);
+  if (widths.loader) {
+    const auto [sidebar, side] = std::exchange(widths.loader, nullptr)();
+    apply_loaded_widths(state.widths, sidebar, side);
+  }
+  if (widths.saver && *widths.saver)
+    state.widths.saver = [saver = std::move(widths.saver)](float sidebar_width, float side_width) {
+      (*saver)(sidebar_width, side_width);
+    };
   // The list's first entry opens when none is named.
   if (!state.listed.empty()) state.current = state.listed.front();
   if (name) {
@@ -299,6 +305,22 @@ void open_at(PlaygroundRunState& run, RuntimeFramesBase& frames, const OpenPlayg
     open_entry(run, frames, entry);
 }
 
+// Back to the window as it was, its own state untouched by the stage.
+void close_playground(PlaygroundRunState& run, RuntimeFramesBase& frames) {
+  PlaygroundState& state = run.state;
+  leave_scene(run, frames);
+  run.scene_live = false;
+  state.open = false;
+  state.selected_folder.reset();
+  state.focus = FocusRegion::browser;
+  edit_model_clear(state.filter);
+  for (PlaygroundEntry& entry : state.entries) entry.selected_variant = 0;
+  run.stories.drop_all(state);
+  focus_element(frames.core(), std::nullopt);
+  run.queue.clear();
+  if (run.states.own) run.states.own();
+}
+
 // What the keys and presses asked of the playground, in order.
 void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   PlaygroundState& state = run.state;
@@ -337,20 +359,16 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
     } else if (const auto* change = std::get_if<SetFolderOpen>(&command)) {
       playground_set_group_state(state, change->folder, change->mode);
     } else if (std::holds_alternative<ClosePlayground>(command)) {
-      // Back to the window as it was, its own state untouched by the stage.
-      leave_scene(run, frames);
-      run.scene_live = false;
-      state.open = false;
-      state.selected_folder.reset();
-      state.focus = FocusRegion::browser;
-      edit_model_clear(state.filter);
-      for (PlaygroundEntry& entry : state.entries) entry.selected_variant = 0;
-      run.stories.drop_all(state);
-      focus_element(frames.core(), std::nullopt);
-      run.queue.clear();
-      if (run.states.own) run.states.own();
+      close_playground(run, frames);
     } else if (std::holds_alternative<OpenPlayground>(command)) {
       if (!state.open) {
+        state.open = true;
+        if (state.current < state.entries.size()) open_entry(run, frames, state.current);
+      }
+    } else if (std::holds_alternative<TogglePlayground>(command)) {
+      if (state.open) {
+        close_playground(run, frames);
+      } else {
         state.open = true;
         if (state.current < state.entries.size()) open_entry(run, frames, state.current);
       }
@@ -375,6 +393,7 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
            std::holds_alternative<ChooseVariant>(command) ||
            std::holds_alternative<ClosePlayground>(command) ||
            std::holds_alternative<OpenPlayground>(command) ||
+           std::holds_alternative<TogglePlayground>(command) ||
            std::holds_alternative<OpenPlaygroundAt>(command);
   };
   if (std::any_of(commands.begin(), commands.end(), switches)) {
@@ -500,8 +519,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     if (!playground.open) return false;
     playground_track_focus(playground, core);
     if (playground.focus != FocusRegion::browser) {
-      focus_element(core, std::nullopt, true);
-      sync_attached_view_key(playground, core, FocusRegion::browser);
+      playground_drop_focus(playground, core);
     } else {
       playground.pending_commands.emplace_back(ClosePlayground{});
       run_playground_commands(*run, frames);

@@ -1,12 +1,17 @@
 #include "oskel-tooling/prefs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "base/utf8.h"
-#include "files/atomic_write.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 
@@ -38,6 +43,35 @@ void set_aside(const fs::path& path, const std::string& bytes) {
   std::error_code error;
   fs::rename(path, bad, error);
   if (error) std::ofstream(bad, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Writes `bytes` to `path` whole, flushed to the device; the error text of
+// the first step that failed.
+std::optional<std::string> write_synced(const fs::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return std::strerror(errno);
+  std::optional<std::string> failure;
+  while (!bytes.empty() && !failure) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      failure = written < 0 ? std::strerror(errno) : "nothing was written";
+    } else {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+  if (!failure && ::fsync(fd) != 0) failure = std::strerror(errno);
+  if (::close(fd) != 0 && !failure) failure = std::strerror(errno);
+  return failure;
+}
+
+// Writers in other processes use their own temporary names (the process id
+// is in it), and each save of this one its own number.
+fs::path temporary_beside(const fs::path& target) {
+  static std::atomic<std::uint64_t> saves{0};
+  fs::path temporary = target;
+  temporary += "." + std::to_string(::getpid()) + "." + std::to_string(saves.fetch_add(1)) + ".tmp";
+  return temporary;
 }
 
 }  // namespace
@@ -120,7 +154,13 @@ kiv::Result<void> save_prefs(const Prefs& prefs) {
   std::error_code error;
   fs::create_directories(prefs.path->parent_path(), error);
   if (error) return kiv::fail(kiv::ErrorKind::io, error.message());
-  return kiv::files::write_file_atomic(*prefs.path, object.dump(2));
+  const fs::path temporary = temporary_beside(*prefs.path);
+  auto failure = write_synced(temporary, object.dump(2));
+  if (!failure && ::rename(temporary.c_str(), prefs.path->c_str()) != 0)
+    failure = std::strerror(errno);
+  if (!failure) return {};
+  ::unlink(temporary.c_str());
+  return kiv::fail(kiv::ErrorKind::io, *failure);
 }
 
 std::pair<float, float> playground_prefs_load(std::string_view app_name) {

@@ -32,11 +32,11 @@ std::optional<nlohmann::json> read_script_file(const ToolingOptions& options) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
   if (file) text << file.rdbuf();
-  if (!file || file.bad()) exit_with_message(path + ": " + std::strerror(errno));
+  if (!file || file.bad()) exit_with_file_error(path, std::strerror(errno));
   try {
     return nlohmann::json::parse(text.str());
   } catch (const nlohmann::json::parse_error& error) {
-    exit_with_message(path + ": " + error.what());
+    exit_with_file_error(path, error.what());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "oskel-tooling/exit_with_message.h"
+#include "png_file/png_read.h"
 
 namespace oskel {
 
@@ -33,8 +34,16 @@ Display read_display(const json& element, std::size_t i, double device_scale) {
     display.scale = scale.get<double>();
   }
   display.id = static_cast<std::uint32_t>(i + 1);
-  if (element.contains("id") && element["id"].is_number_unsigned())
-    display.id = static_cast<std::uint32_t>(element["id"].get<std::uint64_t>());
+  if (const auto id = element.is_object() ? element.find("id") : element.end();
+      id != element.end() && id->is_number()) {
+    // Any whole number from 0 up, also one written as 7.0, modulo 2^32.
+    const double value = id->get<double>();
+    if (id->is_number_unsigned())
+      display.id = static_cast<std::uint32_t>(id->get<std::uint64_t>());
+    else if (id->is_number_float() && value >= 0 && std::isfinite(value) &&
+             value == std::floor(value))
+      display.id = static_cast<std::uint32_t>(std::fmod(value, 4294967296.0));
+  }
   if (element.contains("primary") && element["primary"].is_boolean())
     display.primary = element["primary"].get<bool>();
   return display;
@@ -46,7 +55,14 @@ DisplayList script_placement(const ToolingOptions& options, const json* script) 
   const double scale = options.scale.value_or(2.0f);
   DisplayList list;
   DisplayFrame frame{0, 0, 1920 / scale, 1080 / scale};
-  if (options.desktop && options.size) frame = {0, 0, options.size->first, options.size->second};
+  if (options.desktop && options.size) {
+    frame = {0, 0, options.size->first, options.size->second};
+  } else if (options.desktop) {
+    // The backdrop's pixels at the device scale; only its header is read.
+    auto backdrop = kiv::png::PngReader::open(*options.desktop);
+    if (!backdrop) exit_with_file_error(*options.desktop, backdrop.error().message);
+    frame = {0, 0, backdrop->width() / scale, backdrop->height() / scale};
+  }
   list.displays.push_back(Display{frame, scale, 1, true});
   if (!script || !script->is_object()) return list;
 

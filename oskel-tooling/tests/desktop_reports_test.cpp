@@ -8,7 +8,9 @@
 #include "oskel-app/spawner.h"
 #include "oskel-app/tooling_options.h"
 #include "oskel-tooling/frame_outputs.h"
+#include "oskel-tooling/png_file.h"
 #include "oskel-tooling/run_app.h"
+#include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
 namespace {
@@ -63,8 +65,12 @@ TEST(DesktopReports, DumpedFramesAreNamedFromTheFirstFrame) {
 }
 
 TEST(DesktopReports, ListingScenesOnADesktopIsRefused) {
+  // The backdrop is read first, for the display the application sees.
+  kiv::testkit::TempFolder folder;
+  const auto backdrop = folder.path() / "backdrop.png";
+  ASSERT_TRUE(write_png_file(backdrop, 4, 4, std::vector<std::uint8_t>(4 * 4 * 4)));
   ToolingOptions options;
-  options.desktop = "backdrop.png";
+  options.desktop = backdrop.string();
   options.list_scenes = true;
   auto one_window = [](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<WindowSpawner>> spawners;

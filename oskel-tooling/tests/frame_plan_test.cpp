@@ -52,7 +52,7 @@ TEST(FramePlan, WhichFramesAreDrawnAndWritten) {
 }
 
 TEST(FramePlan, MarkReferences) {
-  const auto events = script({{1.0, "open"}, {2.0, "fade-out"}, {3.0, nullptr}});
+  const auto events = script({{1.0, "open"}, {2.0, "fade-out"}, {3.0, nullptr}, {4.0, "step+"}});
   const struct {
     const char* text;
     double time;
@@ -60,16 +60,18 @@ TEST(FramePlan, MarkReferences) {
                {"open+0.25", 1.25},
                {"open-5", 0.0},
                {"fade-out", 2.0},
-               {"fade-out-0.5", 1.5}};
+               {"fade-out-0.5", 1.5},
+               // "+-1" is no number: the name is the part before the '-'.
+               {"step+-1", 3.0}};
   for (const auto& c : found) {
     auto time = resolve_mark_time(events, c.text);
     ASSERT_TRUE(time) << c.text << ": " << time.error().message;
     EXPECT_DOUBLE_EQ(*time, c.time) << c.text;
   }
   EXPECT_EQ(resolve_mark_time(events, "nosuch").error().message,
-            "no mark nosuch in the script (marks: open, fade-out)");
+            "no mark nosuch in the script (marks: open, fade-out, step+)");
   EXPECT_EQ(resolve_mark_time(events, "shut+1").error().message,
-            "no mark shut in the script (marks: open, fade-out)");
+            "no mark shut in the script (marks: open, fade-out, step+)");
   EXPECT_EQ(resolve_mark_time({}, "x+y").error().message,
             "invalid mark time x+y: expected an exact mark name or NAME+SECONDS/NAME-SECONDS "
             "(marks: none)");

@@ -1,6 +1,7 @@
 #include "oskel-tooling/prefs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -77,6 +78,33 @@ TEST(Prefs, ChangesRewriteTheFileKeepingUnknownKeys) {
   ASSERT_TRUE(prefs_remove(prefs, "playground_side_w"));
   EXPECT_EQ(playground_prefs_load("demo"), std::pair(250.0f, 264.0f));
   // Nothing but the file is left in its folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
+}
+
+// A save writes beside the file under a name of its own (path, process id,
+// a count of saves, ".tmp") and renames it over the file; one that fails
+// leaves the old file and no temporary file behind.
+TEST(Prefs, SavesGoThroughATemporaryFileOfTheirOwn) {
+  kiv::testkit::TempFolder folder;
+  const auto path = folder.path() / "demo" / "prefs.json";
+  write_all(path, R"({"playground_side_w": 300})");
+  Prefs prefs = read_prefs_file(path);
+  // Every temporary name this process could use next is taken by a folder.
+  const std::string stem = path.string() + "." + std::to_string(::getpid()) + ".";
+  for (int n = 0; n < 1024; ++n)
+    std::filesystem::create_directory(stem + std::to_string(n) + ".tmp");
+  EXPECT_FALSE(prefs_set_number(prefs, "playground_sidebar_w", 250));
+  EXPECT_EQ(read_all(path), R"({"playground_side_w": 300})");
+  for (int n = 0; n < 1024; ++n) std::filesystem::remove(stem + std::to_string(n) + ".tmp");
+
+  // The rename fails onto a folder that is not empty.
+  const auto taken = folder.path() / "taken" / "prefs.json";
+  write_all(taken / "inside", "x");
+  Prefs blocked{taken, {}};
+  EXPECT_FALSE(prefs_set_number(blocked, "playground_sidebar_w", 250));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(taken.parent_path()), {}), 1);
+
+  ASSERT_TRUE(prefs_set_number(prefs, "playground_sidebar_w", 250));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
 }
 

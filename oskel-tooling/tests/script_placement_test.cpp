@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-tooling/png_file.h"
+#include "testkit_temp_folder/temp_folder.h"
+
 namespace oskel {
 namespace {
 
@@ -34,6 +37,37 @@ TEST(ScriptPlacement, DefaultAndScriptedDisplays) {
   EXPECT_EQ(scripted.displays[1].id, 7u);
   EXPECT_TRUE(scripted.displays[1].primary);
   EXPECT_EQ(scripted.pointer, (std::array{100.0, 200.5}));
+
+  // Ids are whole numbers from 0 up, whatever way they are written.
+  const DisplayList ids = place(R"({"displays": [{"frame": [0, 0, 1, 1], "id": 7.0},
+      {"frame": [0, 0, 1, 1], "id": 4294967301}, {"frame": [0, 0, 1, 1], "id": 2.5},
+      {"frame": [0, 0, 1, 1], "id": -3}]})");
+  ASSERT_EQ(ids.displays.size(), 4u);
+  EXPECT_EQ(ids.displays[0].id, 7u);
+  EXPECT_EQ(ids.displays[1].id, 5u);
+  EXPECT_EQ(ids.displays[2].id, 3u);
+  EXPECT_EQ(ids.displays[3].id, 4u);
+}
+
+// With a backdrop the one display is the backdrop's pixels at the device
+// scale, unless --size gives its points.
+TEST(ScriptPlacement, TheDesktopsDisplayIsItsBackdrop) {
+  kiv::testkit::TempFolder folder;
+  const auto backdrop = folder.path() / "backdrop.png";
+  ASSERT_TRUE(write_png_file(backdrop, 300, 200, std::vector<std::uint8_t>(300 * 200 * 4)));
+  ToolingOptions options;
+  options.desktop = backdrop.string();
+  options.scale = 2;
+  const DisplayFrame frame = script_placement(options, nullptr).displays[0].frame;
+  EXPECT_EQ(frame.width, 150);
+  EXPECT_EQ(frame.height, 100);
+  options.size = std::pair(80.0f, 60.0f);
+  EXPECT_EQ(script_placement(options, nullptr).displays[0].frame.width, 80);
+
+  options.size.reset();
+  options.desktop = (folder.path() / "missing.png").string();
+  EXPECT_EXIT(script_placement(options, nullptr), ::testing::ExitedWithCode(2),
+              "^" + *options.desktop + ": ");
 }
 
 TEST(ScriptPlacement, BadMembersEndTheProgram) {

@@ -262,9 +262,9 @@ TEST(ScriptReplay, AnswersThePopUpMenuAndRefusesAnswersNothingAsked) {
   PopupMenu menu;
   menu.items.push_back({PopupMenuItem::Item{
       .id = "copy", .title = "Copy", .symbol = {}, .enabled = true, .checked = false}});
-  core.hub.popups.requests.push_back(
-      {menu, std::string("add"),
-       [picked](std::optional<std::string> id, WindowRequests&) { *picked = id; }});
+  core.hub.popups.requests.push_back({menu, std::string("add"),
+                                      [picked](const StateAccess&, std::optional<std::string> id,
+                                               WindowRequests&) { *picked = id; }});
   open_pending_popups(core);
 
   const auto answers = events(R"([{"type": "menu-pick", "id": "copy"}])");

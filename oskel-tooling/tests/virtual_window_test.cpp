@@ -83,12 +83,13 @@ struct Fixture {
 RequestCell<PopupMenuRequest> popup(PopupAnchor anchor, std::vector<std::string>& answers,
                                     WindowDismissal on_answer = WindowDismissal::none) {
   PopupMenu menu{{{PopupMenuItem::Item{"copy", "Copy", std::nullopt, true, false}}}, {}};
-  return std::make_shared<std::optional<PopupMenuRequest>>(PopupMenuRequest{
-      std::move(menu), std::move(anchor),
-      [&answers, on_answer](std::optional<std::string> id, WindowRequests& requests) {
-        answers.push_back(id.value_or("cancel"));
-        requests.dismissal = on_answer;
-      }});
+  return std::make_shared<std::optional<PopupMenuRequest>>(
+      PopupMenuRequest{std::move(menu), std::move(anchor),
+                       [&answers, on_answer](const StateAccess&, std::optional<std::string> id,
+                                             WindowRequests& requests) {
+                         answers.push_back(id.value_or("cancel"));
+                         requests.dismissal = on_answer;
+                       }});
 }
 
 TEST(VirtualWindow, APostedChangeIsDrawnAndWorkItPostsWaitsForTheNextRun) {
@@ -419,7 +420,9 @@ TEST(VirtualWindow, AHiddenWindowRefusesItsFileDialog) {
   std::optional<FileDialogResult> answer;
   f.post_requests([&answer](WindowRequests& r) {
     r.file_dialogs.push_back(std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{
-        {}, [&answer](const FileDialogResult& result, WindowRequests&) { answer = result; }}));
+        {}, [&answer](const StateAccess&, const FileDialogResult& result, WindowRequests&) {
+          answer = result;
+        }}));
   });
   f.window->run_requests(f.displays, 0);
   EXPECT_FALSE(f.window->has_file_dialog());

@@ -783,6 +783,16 @@ Element&& Element::on_paint_read(ReadBackHandler handler) && {
   return std::move(*this);
 }
 
+Element&& Element::on_scroll(QuietReadBackHandler handler) && {
+  props_of(*this).on_scroll = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::live_rect(std::shared_ptr<LiveSignal> signal) && {
+  props_of(*this).live_rect = std::move(signal);
+  return std::move(*this);
+}
+
 Element&& Element::on_selection_change(SelectionHandler handler) && {
   props_of(*this).on_selection_change = std::move(handler);
   return std::move(*this);

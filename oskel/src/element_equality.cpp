@@ -126,8 +126,8 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.on_copy.same_as(b.on_copy) && a.on_window_focus.same_as(b.on_window_focus) &&
          a.on_rect.same_as(b.on_rect) && a.on_offset_rect.same_as(b.on_offset_rect) &&
          a.on_scroll_end.same_as(b.on_scroll_end) && a.on_scroll_away.same_as(b.on_scroll_away) &&
-         a.on_paint_read.same_as(b.on_paint_read) &&
-         a.on_selection_change.same_as(b.on_selection_change);
+         a.on_paint_read.same_as(b.on_paint_read) && a.on_scroll.same_as(b.on_scroll) &&
+         a.live_rect == b.live_rect && a.on_selection_change.same_as(b.on_selection_change);
 }
 
 bool element_equal(const Element& a, const Element& b) {

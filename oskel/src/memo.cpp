@@ -102,6 +102,8 @@ const Element* memo_reuse(std::string_view id, const MemoInputs& inputs) {
   entry.last_build = scope.record.build_counter;
   // A reused region did not run its reads again: replay them.
   for (const MemoRead& read : entry.reads) {
+    // It asked where the caret is (an element query): the build must know.
+    if (read.kind == MemoReadKind::element_query) scope.output_flag = true;
     append_unique(scope.output, read);
     if (!scope.read_lists.empty()) append_unique(scope.read_lists.back(), read);
   }

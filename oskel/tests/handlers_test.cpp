@@ -88,6 +88,29 @@ TEST(Handlers, TextBoxAccessorReachesTheModelOfItsOwnState) {
   EXPECT_EQ(&box.edit_binding->accessor(access), &stage.filter);
 }
 
+// A menu answered after its window changed kind finds neither state: the
+// answer is dropped with what the completion held, and nothing stops.
+TEST(Handlers, ACompletionRunsOnTheStateOfItsTypeOrNotAtAll) {
+  AppState app;
+  PlaygroundState stage;
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  std::function<void(const StateAccess&, std::optional<std::string>)> chosen =
+      completion<PlaygroundState>(
+          [held = std::move(held)](PlaygroundState& s, std::optional<std::string> id) {
+            if (id) s.presses += static_cast<int>(id->size());
+          });
+  chosen(StateAccess{state_ref(app), state_ref(stage), {}, nullptr}, "abc");
+  EXPECT_EQ(stage.presses, 3);
+  chosen(StateAccess{state_ref(stage), {}, {}, nullptr}, "de");
+  EXPECT_EQ(stage.presses, 5);
+  chosen(StateAccess{state_ref(app), {}, {}, nullptr}, "fgh");
+  EXPECT_EQ(app.presses, 0);
+  EXPECT_EQ(stage.presses, 5);
+  chosen = nullptr;
+  EXPECT_TRUE(watch.expired());
+}
+
 using HandlersDeathTest = ::testing::Test;
 
 TEST_F(HandlersDeathTest, WrongStateWithoutSecondaryStops) {

@@ -12,7 +12,6 @@
 #include "base/unique_fd.h"
 #include "kiv-app/attach_files.h"
 #include "kiv-app/draw_window.h"
-#include "kiv-app/main_post.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/media.h"
 #include "kiv-i18n/translate.h"
@@ -80,12 +79,11 @@ void choose_photo(AppState& state, oskel::WindowRequests& requests) {
   call.request.filters.push_back(
       {"Images", {"png", "jpg", "jpeg", "gif", "webp", "heic", "bmp", "tif", "tiff"}});
   call.request.kind = oskel::FileDialogKind::open;
-  call.callback = [app = state.app](const oskel::FileDialogResult& result, oskel::WindowRequests&) {
-    if (result.outcome != oskel::FileDialogOutcome::chosen) return;
-    post_to_main(app, [paths = result.paths](AppState& s, oskel::WindowRequests&) {
-      for (const std::string& path : paths) add_pending(s, path);
-    });
-  };
+  call.callback = oskel::completion<AppState>(
+      [](AppState& s, const oskel::FileDialogResult& result, oskel::WindowRequests&) {
+        if (result.outcome != oskel::FileDialogOutcome::chosen) return;
+        for (const std::string& path : result.paths) add_pending(s, path);
+      });
   requests.file_dialogs.push_back(
       std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));
 }
@@ -155,12 +153,10 @@ void open_attach_menu(AppState& state, oskel::WindowRequests& requests) {
   oskel::PopupMenuRequest request;
   request.menu.items = {item("photo", "action.photo"), item("draw", "action.draw")};
   request.anchor = std::string("attach");
-  request.callback = [app = state.app](std::optional<std::string> choice, oskel::WindowRequests&) {
-    if (!choice) return;
-    post_to_main(app, [choice = std::move(*choice)](AppState& s, oskel::WindowRequests& r) {
-      on_attach_chosen(s, choice, r);
-    });
-  };
+  request.callback = oskel::completion<AppState>(
+      [](AppState& s, std::optional<std::string> choice, oskel::WindowRequests& r) {
+        if (choice) on_attach_chosen(s, *choice, r);
+      });
   requests.popup_menus.push_back(
       std::make_shared<std::optional<oskel::PopupMenuRequest>>(std::move(request)));
 }

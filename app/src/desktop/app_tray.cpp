@@ -3,7 +3,10 @@
 #include <iostream>
 
 #include "kiv-app/app_actions.h"
+#include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_post.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_copy.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/note_writes.h"
@@ -38,15 +41,16 @@ void set_note_flag(AppState& state, const std::string& id, bool core::Note::*fla
 shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests& requests) {
   shell::TrayCommandHandlers handlers;
   handlers.show_main = [&state] { show_main(state); };
-  handlers.open_note = [&state](const std::string& id) {
+  // As the palette opens a note: in its own list, with the search emptied.
+  handlers.open_note = [&state, &requests](const std::string& id) {
     show_main(state);
-    open_note_link(state, "kiv://open/" + id);
+    run_palette_command(state, "kiv:" + id, requests);
   };
+  // The note is opened first, so what is copied is what its copy button gives.
   handlers.copy_note = [&state, &requests](const std::string& id) {
-    if (!state.vault.cache) return;
+    select_note(state, id);
     save_edited_note(state);
-    if (auto record = core::find_note(state.vault, id))
-      copy_text_with_toast(state, record->body, requests);
+    copy_selected_note(state, "text", requests);
   };
   handlers.copy_dictation = [&state, &requests](const std::string& text) {
     copy_text_with_toast(state, text, requests);

@@ -7,7 +7,6 @@
 #include "base/file_read.h"
 #include "kiv-app/app_press.h"
 #include "kiv-app/draw_window.h"
-#include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_writes.h"
 #include "kiv-app/panel_windows.h"
@@ -327,15 +326,15 @@ void add_images_pressed(AppState& state, oskel::WindowRequests& requests) {
       {"Images", {"png", "jpg", "jpeg", "gif", "webp", "heic", "bmp", "tif", "tiff"}});
   call.request.kind = oskel::FileDialogKind::open;
   // The note is captured now: the dialog may outlive a change of the open note.
-  call.callback = [app = state.app, id = *state.selected_id](const oskel::FileDialogResult& result,
-                                                             oskel::WindowRequests&) {
-    if (result.outcome != oskel::FileDialogOutcome::chosen || result.paths.empty()) return;
-    post_to_main(app, [id, paths = result.paths](AppState& s, oskel::WindowRequests& r) {
-      bool added = false;
-      for (const std::string& path : paths) added = add_image_to_note(s, id, path, r) || added;
-      if (added) show_toast_key(s, "toast.addedImages", r);
-    });
-  };
+  call.callback = oskel::completion<AppState>(
+      [id = *state.selected_id](AppState& s, const oskel::FileDialogResult& result,
+                                oskel::WindowRequests& r) {
+        if (result.outcome != oskel::FileDialogOutcome::chosen) return;
+        bool added = false;
+        for (const std::string& path : result.paths)
+          added = add_image_to_note(s, id, path, r) || added;
+        if (added) show_toast_key(s, "toast.addedImages", r);
+      });
   requests.file_dialogs.push_back(
       std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));
 }

@@ -1,7 +1,6 @@
 #include "kiv-app/note_toolbar_menus.h"
 
 #include "kiv-app/bulk_bar.h"
-#include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_writes.h"
 #include "kiv-app/send_to_agent.h"
@@ -22,21 +21,18 @@ oskel::PopupMenuItem item(std::string id, std::string title) {
   return {oskel::PopupMenuItem::Item{std::move(id), std::move(title), std::nullopt, true, false}};
 }
 
-// The menu's choice comes back with the window's requests only; the state
-// is reached through the application's handle.
+// The menu's choice runs against the window's own state.
 template <class F>
-void queue_menu(const AppState& state, oskel::PopupMenu menu, std::string anchor,
-                oskel::WindowRequests& requests, F chosen) {
+void queue_menu(oskel::PopupMenu menu, std::string anchor, oskel::WindowRequests& requests,
+                F chosen) {
   oskel::PopupMenuRequest request;
   request.menu = std::move(menu);
   request.anchor = std::move(anchor);
-  request.callback = [app = state.app, chosen = std::move(chosen)](std::optional<std::string> id,
-                                                                   oskel::WindowRequests&) {
-    if (!id) return;
-    post_to_main(app, [chosen, id = std::move(*id)](AppState& s, oskel::WindowRequests& r) {
-      chosen(s, id, r);
-    });
-  };
+  request.callback = oskel::completion<AppState>(
+      [chosen = std::move(chosen)](AppState& s, std::optional<std::string> id,
+                                   oskel::WindowRequests& r) {
+        if (id) chosen(s, *id, r);
+      });
   requests.popup_menus.push_back(
       std::make_shared<std::optional<oskel::PopupMenuRequest>>(std::move(request)));
 }
@@ -90,8 +86,7 @@ void on_reminder_chosen(AppState& state, std::string_view id, oskel::WindowReque
 void open_reminder_menu(AppState& state, oskel::WindowRequests& requests) {
   const core::NoteRecord* note = open_note(state);
   if (!note) return;
-  queue_menu(state,
-             reminder_menu(*note, core::Instant(std::chrono::system_clock::now()), state.language),
+  queue_menu(reminder_menu(*note, core::Instant(std::chrono::system_clock::now()), state.language),
              "remind", requests, [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
                on_reminder_chosen(s, id, r);
              });
@@ -107,7 +102,7 @@ void open_send_menu(AppState& state, oskel::WindowRequests& requests) {
   oskel::PopupMenu menu;
   for (const core::AgentTarget& agent : agents)
     menu.items.push_back(item(std::string(agent.id), std::string(agent.name)));
-  queue_menu(state, std::move(menu), "send-ai-more", requests,
+  queue_menu(std::move(menu), "send-ai-more", requests,
              [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
                send_to_agent(s, id, r);
              });
@@ -117,7 +112,7 @@ void open_bulk_copy_menu(AppState& state, oskel::WindowRequests& requests) {
   oskel::PopupMenu menu;
   menu.items.push_back(item("list", i18n::i18n_translate(state.language, "drov.asList")));
   menu.items.push_back(item("prompt", i18n::i18n_translate(state.language, "drov.asPrompt")));
-  queue_menu(state, std::move(menu), "bulk-more", requests,
+  queue_menu(std::move(menu), "bulk-more", requests,
              [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
                on_bulk_copy_chosen(s, id, r);
              });

@@ -161,6 +161,8 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
                      copied.error().message.c_str());
         return true;
       }
+      send_host_message(state.host,
+                        {HostMessageKind::toast, 0, ui_text_of(state.host, "toast.copied")});
       // An annotation copied is done with: the window closes, and its close
       // hook starts a fresh drawing.
       if (doc.annotate) {
@@ -171,8 +173,9 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
       if (state.self) {
         std::thread([self = state.self] {
           std::this_thread::sleep_for(std::chrono::milliseconds(1400));
-          oskel::post_to_window<DrawFrames>(
-              *self, [](DrawWindowState& state) { state.model.doc.labels.copy = "Copy"; });
+          oskel::post_to_window<DrawFrames>(*self, [](DrawWindowState& state) {
+            state.model.doc.labels.copy = draw::DrawLabels{}.copy;
+          });
         }).detach();
       }
       return true;

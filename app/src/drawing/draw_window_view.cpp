@@ -97,10 +97,17 @@ void attach_drop_target(Element& root) {
 }
 
 Element bar_button(std::string key, Element content, const ui::Palette& palette, bool enabled,
-                   std::string_view label, void (*action)(draw::DrawDoc&)) {
-  Element button =
-      Element().key(key).height(24).min_width(24).radius(8).centred().label(label).child(
-          std::move(content));
+                   std::string_view label, std::string_view hint, float min_width,
+                   void (*action)(draw::DrawDoc&)) {
+  Element button = Element()
+                       .key(key)
+                       .height(24)
+                       .min_width(min_width)
+                       .radius(8)
+                       .centred()
+                       .label(label)
+                       .tooltip_with_shortcut(label, hint)
+                       .child(std::move(content));
   if (!enabled) return std::move(button).opacity(0.4f);
   return std::move(button)
       .second_fill(oskel::with_alpha(palette.text, 0.1f))  // the hover colour
@@ -118,6 +125,11 @@ Element bar_text(std::string text, float size, const ui::Palette& palette) {
 
 Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const oskel::Color hairline = oskel::with_alpha(palette.text, 0.08f);
+  // Figures of equal width, so the bar keeps its size as the zoom changes.
+  Element percent = bar_text(draw::zoom_percent_text(doc.view.zoom), 11, palette);
+  oskel::TextStyle style = percent.text->style;
+  style.feature_text = "\"tnum\" 1";
+  percent = std::move(percent).font(std::move(style));
   return Element()
       .key("zoom")
       .absolute(12, std::nullopt, std::nullopt, 12)
@@ -128,13 +140,12 @@ Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
       .radius(12)
       .shadow({0, 0, 0, 1, hairline, false})
       .child(bar_button("zoom-out", oskel::icon_element("lucide-zoom-out", 12).color(palette.text),
-                        palette, draw::zoom_out_enabled(doc), doc.labels.zoom_out,
+                        palette, draw::zoom_out_enabled(doc), doc.labels.zoom_out, "\u2212", 24,
                         [](draw::DrawDoc& d) { draw::zoom_by(d, 0.86956525f); }))
-      .child(bar_button("zoom-reset",
-                        bar_text(draw::zoom_percent_text(doc.view.zoom), 11, palette).padding_x(4),
-                        palette, true, doc.labels.reset_zoom, &draw::zoom_reset))
+      .child(bar_button("zoom-reset", std::move(percent).padding_x(4), palette, true,
+                        doc.labels.reset_zoom, "0", 36, &draw::zoom_reset))
       .child(bar_button("zoom-in", oskel::icon_element("lucide-zoom-in", 12).color(palette.text),
-                        palette, draw::zoom_in_enabled(doc), doc.labels.zoom_in,
+                        palette, draw::zoom_in_enabled(doc), doc.labels.zoom_in, "+", 24,
                         [](draw::DrawDoc& d) { draw::zoom_by(d, 1.15f); }));
 }
 
@@ -149,7 +160,7 @@ Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
                     .radius(8)
                     .centred()
                     .background(palette.accent)
-                    .second_fill(ui::accent_hover(palette, palette.surface))
+                    .second_fill(oskel::with_alpha(palette.accent, 0.8f))
                     .cursor(oskel::CursorKind::Pointer)
                     .child(bar_text(doc.labels.offer_use, 12, palette).color(palette.on_accent))
                     .on_press(oskel::on_state<State>([](State& state, HandlerContext&, Point) {
@@ -162,6 +173,7 @@ Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
                         .radius(8)
                         .centred()
                         .cursor(oskel::CursorKind::Pointer)
+                        .second_fill(palette.fill)
                         .child(bar_text(doc.labels.offer_not_now, 12, palette))
                         .on_press(oskel::on_state<State>([](State& state, HandlerContext&, Point) {
                           draw::decline_offer(state.model.doc);
@@ -225,9 +237,11 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
                       .child(std::move(canvas))
                       .child(zoom_bar(doc, frame));
   if (!doc.annotate) {
-    board = std::move(board).child(oskel::text_element(doc.labels.space_to_pan)
-                                       .font_size(11)
-                                       .weight(400)
+    Element hint = oskel::text_element(doc.labels.space_to_pan).font_size(11).weight(400);
+    oskel::TextStyle style = hint.text->style;
+    style.letter_spacing = 0.275f;
+    board = std::move(board).child(std::move(hint)
+                                       .font(std::move(style))
                                        .color(frame.muted)
                                        .absolute(std::nullopt, std::nullopt, 12, 12));
   }

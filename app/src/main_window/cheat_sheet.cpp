@@ -81,7 +81,7 @@ Element cheat_sheet_overlay(const AppState& state, const ui::Palette& palette,
   if (!settings.annotate_out.empty())
     anywhere = std::move(anywhere).child(
         cheat_row(palette, text("cheat.annotate"),
-                  keys::capture_chords_label(settings.annotate_out, state.language), weight));
+                  keys::capture_chord_label(settings.annotate_out, state.language), weight));
 
   Element groups = Element().column().gap(12).child(std::move(anywhere));
   for (const CheatGroup& group : kGroups) {

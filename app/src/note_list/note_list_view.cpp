@@ -169,19 +169,19 @@ Element empty_state(const AppState& state, const ui::Palette& palette) {
         hint_row(chord, i18n::i18n_translate(language, key), palette, weight));
   };
   if (!settings.capture.empty())
-    hint(keys::capture_chords_label(settings.capture, language), "empty.selection");
+    hint(keys::capture_chord_label(settings.capture, language), "empty.selection");
   if (settings.fn_dictate || !settings.dictate_capture.empty())
     hint(settings.fn_dictate ? "fn" : capture_hold_label(settings.dictate_capture, language),
          "empty.dictate");
   if (!settings.annotate_out.empty())
-    hint(keys::capture_chords_label(settings.annotate_out, language), "empty.annotate");
+    hint(keys::capture_chord_label(settings.annotate_out, language), "empty.annotate");
   if (!settings.note_capture.empty())
-    hint(keys::capture_chords_label(settings.note_capture, language), "empty.note");
+    hint(keys::capture_chord_label(settings.note_capture, language), "empty.note");
   if (!settings.voice_capture.empty())
     hint(capture_hold_label(settings.voice_capture, language), "empty.speak");
   if (!settings.draw_capture.empty())
     hint(hold_double_text(settings.draw_capture, language)
-             .value_or(keys::capture_chords_label(settings.draw_capture, language)),
+             .value_or(keys::capture_chord_label(settings.draw_capture, language)),
          "empty.draw");
   return std::move(column).child(text(i18n::i18n_translate(language, "empty.drop")));
 }
@@ -190,9 +190,8 @@ Element empty_state(const AppState& state, const ui::Palette& palette) {
 
 std::string capture_hold_label(const keys::ChordList& chords, i18n::UiLanguage language) {
   if (chords.empty()) return i18n::i18n_translate(language, "capture.holdWord");
-  return i18n::i18n_translate(
-      language, "capture.hold",
-      {{"keys", keys::capture_chords_label(std::span(chords.data(), 1), language)}});
+  return i18n::i18n_translate(language, "capture.hold",
+                              {{"keys", keys::chord_token_label(chords.front())}});
 }
 
 // The body is where files dropped outside any note become a new note.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kiv-app/main_post.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/send_to_agent.h"
@@ -109,13 +108,11 @@ void show_section_menu(AppState& state, const std::string& name, std::array<floa
   oskel::PopupMenuRequest request;
   request.menu = section_menu(snapshot, state.language);
   request.anchor = at;
-  request.callback = [app = state.app, snapshot = std::move(snapshot)](
-                         std::optional<std::string> id, oskel::WindowRequests&) {
-    if (!id) return;
-    post_to_main(app, [snapshot, id = std::move(*id)](AppState& s, oskel::WindowRequests& r) {
-      on_section_menu_choice(s, snapshot, id, r);
-    });
-  };
+  request.callback = oskel::completion<AppState>(
+      [snapshot = std::move(snapshot)](AppState& s, std::optional<std::string> id,
+                                       oskel::WindowRequests& r) {
+        if (id) on_section_menu_choice(s, snapshot, *id, r);
+      });
   requests.popup_menus.push_back(
       std::make_shared<std::optional<oskel::PopupMenuRequest>>(std::move(request)));
 }

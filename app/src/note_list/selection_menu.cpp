@@ -5,7 +5,6 @@
 
 #include "app-jobs/summary_job.h"
 #include "kiv-app/background_notes.h"
-#include "kiv-app/main_post.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_copy.h"
 #include "kiv-app/note_editing.h"
@@ -180,13 +179,10 @@ void show_selection_menu(AppState& state, const std::string& id, std::array<floa
   oskel::PopupMenuRequest request;
   request.menu = std::move(menu);
   request.anchor = at;
-  request.callback = [app = state.app, id](std::optional<std::string> choice,
-                                           oskel::WindowRequests&) {
-    if (!choice) return;
-    post_to_main(app, [id, choice = std::move(*choice)](AppState& s, oskel::WindowRequests& r) {
-      on_selection_menu_choice(s, id, choice, r);
-    });
-  };
+  request.callback = oskel::completion<AppState>(
+      [id](AppState& s, std::optional<std::string> choice, oskel::WindowRequests& r) {
+        if (choice) on_selection_menu_choice(s, id, *choice, r);
+      });
   requests.popup_menus.push_back(
       std::make_shared<std::optional<oskel::PopupMenuRequest>>(std::move(request)));
 }

@@ -79,6 +79,9 @@ class FileWindowHostImpl final : public panels::FileWindowHost {
   std::weak_ptr<oskel::WindowAppHandle> m_app;
 };
 
+// How long the window takes to widen or narrow for the sidebar.
+constexpr float kSidebarSlideSeconds = 0.28f;
+
 // Why the file window asks for a later frame: its tick's earliest timer
 // (the poll, the save, the toast, the sidebar), or an edit's save.
 enum class FileWake : std::uint32_t { tick = 1, edit };
@@ -119,7 +122,7 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key) {
   switch (key.value.kind) {
     case K::enter:
       if (m.ctrl) return apply_md_edit(state, ui::md_toggle_task(text, start, end));
-      if (!m.shift && !m.alt) {
+      if (!m.shift && !m.alt && !m.logo) {
         if (auto edit = ui::md_enter(text, start, end)) return apply_md_edit(state, *edit);
       }
       return false;
@@ -202,8 +205,9 @@ oskel::Color oklch(float l, float c, float hue_degrees) {
 
 Element list_view(const FileWindowState& state, const ui::Palette& palette,
                   i18n::UiLanguage language, float weight) {
+  // A long vault scrolls inside the card; the header stays.
   Element rows = ui::flex_fill(
-      Element().column().fill_width().padding_x(8).padding_bottom(8).gap(4).min_height(0));
+      Element().column().fill_width().padding_x(8).padding_bottom(8).gap(4).min_height(0).scroll());
   for (const core::NoteRecord& note : state.notes) {
     const bool open =
         state.target.kind == FileTarget::Kind::note && state.target.note_id == note.note.id;
@@ -235,8 +239,7 @@ Element list_view(const FileWindowState& state, const ui::Palette& palette,
                                                         palette.fill.b, palette.fill.a * 0.6f});
     rows = std::move(rows).child(std::move(row));
   }
-  return ui::card_surface(palette)
-      .key("file-list")
+  return ui::height_fraction(ui::card_surface(palette).key("file-list"), 1)
       .column()
       .min_width(200)
       .child(Element()
@@ -270,20 +273,14 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .padding_right(8)
           .gap(6)
           .align_items(AlignKeyword::center)
-          .child(labelled_icon_button("sidebar",
-                                      i18n::i18n_translate(language, "editor.kivs") + " · Ctrl+0",
-                                      "lucide-panel-left", palette)
-                     .on_press<FileWindowState>([](FileWindowState& s, HandlerContext& cx,
-                                                   oskel::Point) {
-                       if (auto resize = panels::file_window_toggle_sidebar(s, snappy_motion(s));
-                           resize && cx.requests) {
-                         oskel::WindowSizeRequest size;
-                         size.width = resize->width;
-                         size.height = resize->height;
-                         size.animate = resize->animate;
-                         cx.requests->size = size;
-                       }
-                     }))
+          .child(
+              labelled_icon_button("sidebar",
+                                   i18n::i18n_translate(language, "editor.kivs") + " · Ctrl+0",
+                                   "lucide-panel-left", palette)
+                  // The toggle asks for the window's new size itself.
+                  .on_press<FileWindowState>([](FileWindowState& s, HandlerContext&, oskel::Point) {
+                    panels::file_window_toggle_sidebar(s, snappy_motion(s));
+                  }))
           .child(ui::flex_fill(Element().min_width(0).child(
               ui::text_line(panels::file_window_title(state), 13, 600, 19.5f, palette.text)
                   .single_line()
@@ -536,12 +533,17 @@ Element file_window_view(oskel::Cx& cx, const FileWindowState& state, const Host
     inner = animating ? std::move(inner).width(state.toggle_width + panels::kDividerWidth)
                       : ui::width_fraction(std::move(inner), 1);
     Element reveal = ui::height_fraction(Element().key("list-reveal"), 1).child(std::move(inner));
-    reveal = animating ? std::move(reveal).grow(1).shrink(1).min_width(0).radius(12)
-                       : std::move(reveal).min_width(207);
+    // While the window widens or narrows the reveal follows it on a spring,
+    // so the list slides in and out instead of jumping.
+    reveal = animating
+                 ? std::move(reveal).grow(1).shrink(1).min_width(0).radius(12).spring_transition(
+                       kSidebarSlideSeconds, 0)
+                 : std::move(reveal).min_width(207);
     panes = std::move(panes).child(std::move(reveal));
   }
   panes = std::move(panes).child(editor_card(state, palette, language, weight));
   Element root = ui::backdrop_gradient(palette).key("root").fill().child(std::move(panes));
+  if (snappy_motion(state)) root = std::move(root).no_animation();
   if (auto bubble = link_bubble(cx, state, palette, weight))
     root = std::move(root).child(std::move(*bubble));
   return root;

@@ -31,7 +31,9 @@ Element notch_flare(bool left) {
     points.push_back({u * u * start.x + 2 * u * t * control.x + t * t * end.x,
                       u * u * start.y + 2 * u * t * control.y + t * t * end.y});
   }
-  const float side = left ? 0.0f : 6.0f;  // the glyph's edge against the body
+  // One point past the glyph's outer edge, so no seam shows where the
+  // flare meets the screen edge.
+  const float side = left ? -1.0f : 7.0f;
   points.push_back({side, 6});
   points.push_back({side, 0});
   shape.paths.push_back({std::move(points), kBlack});

@@ -160,7 +160,7 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
     NotePanelState state =
         panels::note_panel_init(std::make_shared<NotePanelWindowHost>(host, self));
     auto frames = oskel::make_runtime_frames<NotePanelState>(
-        "Inter", std::move(state),
+        "System Font, Inter", std::move(state),
         [host](oskel::Cx&, const NotePanelState& s, oskel::WindowAppearance appearance) {
           return note_panel_view(s, host, appearance);
         });

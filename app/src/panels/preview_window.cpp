@@ -17,6 +17,7 @@
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/palette.h"
 #include "kiv-ui/surfaces.h"
+#include "kiv-ui/window_list.h"
 #include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-runtime/pixels_content.h"
@@ -59,6 +60,9 @@ class PreviewWindowHost final : public panels::PreviewHost {
         *m_self, [](PreviewState& state, oskel::WindowRequests&) { panels::preview_close(state); });
     m_self->hide();
   }
+  void notify_hidden() override {
+    send_host_message(m_host, {HostMessageKind::window_notice, 8, std::monostate{}});
+  }
   void toast(std::string text) override {
     send_host_message(m_host, {HostMessageKind::toast, 0, std::move(text)});
   }
@@ -98,6 +102,14 @@ Element on_preview_press(Element element, F body) {
       [body](PreviewState& state, HandlerContext&, oskel::Point) { body(state); });
 }
 
+// Figures of equal width, so paging does not shift the title.
+Element tabular(Element text) {
+  if (!text.text) return text;
+  oskel::TextStyle style = text.text->style;
+  style.feature_text = "\"tnum\" 1";
+  return std::move(text).font(std::move(style));
+}
+
 Element toolbar_button(const ui::Palette& palette, std::string_view key, std::string_view icon,
                        std::string label) {
   return Element()
@@ -107,6 +119,7 @@ Element toolbar_button(const ui::Palette& palette, std::string_view key, std::st
       .size(28, 28)
       .radius(9.6f)
       .centred()
+      .second_fill(palette.fill)
       .cursor(oskel::CursorKind::Pointer)
       .child(oskel::icon_element(icon, 14).color(palette.text));
 }
@@ -164,8 +177,8 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
 
   Element header = ui::width_fraction(
       Element().key("header").row().height(38).centred().child(
-          ui::text_line(panels::preview_title(state), 11, weight, 16.5f, palette.muted)
-              .key("title")),
+          tabular(ui::text_line(panels::preview_title(state), 11, weight, 16.5f, palette.muted)
+                      .key("title"))),
       1);
   if (present) {
     const std::string copy = i18n::i18n_translate(language, "action.copy") + " · Ctrl C";
@@ -210,7 +223,16 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
 
   Element root = Element().key("preview").column().child(std::move(header)).child(std::move(stage));
   if (count > 1) {
-    Element strip = Element().key("strip").row().gap(8).padding_x(12).padding_y(4);
+    // Scrolls sideways once the thumbnails are wider than the window.
+    Element strip = Element()
+                        .key("strip")
+                        .row()
+                        .gap(8)
+                        .padding_x(12)
+                        .padding_y(4)
+                        .min_width(0)
+                        .shrink(1)
+                        .scroll(oskel::ScrollAxes::horizontal);
     for (std::size_t i = 0; i < state.thumbs.size(); ++i) {
       const bool selected = i == state.index;
       Element thumb =
@@ -220,6 +242,7 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
               .size(56, 40)
               .radius(6)
               .cursor(oskel::CursorKind::Pointer)
+              .second_fill(oskel::with_alpha(palette.text, 0.06f))
               .opacity(selected ? 1.0f : 0.55f)
               // A stroke draws nothing on a plain group; the outline shows
               // which image is open.
@@ -307,18 +330,33 @@ oskel::WindowSlot preview_panel_slot(HostSender host,
   oskel::set_opened_on_demand(slot);
   oskel::set_floating_over_others(slot, kiv::window::WindowType::utility);
   slot.handle = std::make_shared<oskel::WindowHandle>();
+  // The preview follows the always-on-top setting like the other windows;
+  // registered under the model's lock so no settings change slips between
+  // the read and the listing.
+  slot.on_created = [handle = slot.handle, host](const std::shared_ptr<window::Window>&) {
+    if (!host.model) return ui::register_window(handle, "preview", false);
+    const auto locked = ui::lock_app_model(*host.model);
+    ui::register_window(handle, "preview", locked->settings.always_on_top);
+  };
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, self, annotate]() -> std::unique_ptr<oskel::WindowFrames> {
     PreviewState state;
     state.host = std::make_shared<PreviewWindowHost>(host, self);
     state.annotate_slot = annotate;
     auto frames = oskel::make_runtime_frames<PreviewState>(
-        "Inter", std::move(state),
+        "System Font, Inter", std::move(state),
         [host](oskel::Cx& cx, const PreviewState& s, oskel::WindowAppearance appearance) {
           return preview_view(cx, s, host, appearance);
         });
     frames->core().keys.window_key_handler = oskel::KeyHandler(&preview_window_key);
     return frames;
+  };
+  // The window manager's close lets the images go as Escape does.
+  slot.spec.on_close = [](oskel::WindowFrames& frames) {
+    if (auto* runtime = oskel::frames_as<PreviewFrames>(frames)) {
+      panels::preview_close(runtime->state());
+      runtime->mark_dirty();
+    }
   };
   slot.spec.scenes = {preview_scene("first", 0, false), preview_scene("second", 1, false),
                       preview_scene("one", 0, true)};

@@ -80,6 +80,14 @@ Element strip_title(Element icon, std::string_view text, oskel::Color color) {
       .child(ui::text_line(text, 11, 600, 16.5f, color));
 }
 
+// Figures of equal width, so "+2" becoming "+1" does not shift the strip.
+Element tabular(Element text) {
+  if (!text.text) return text;
+  oskel::TextStyle style = text.text->style;
+  style.feature_text = "\"tnum\" 1";
+  return std::move(text).font(std::move(style));
+}
+
 Element reminder_content(const ReminderPanelState& state, const ui::Palette& palette,
                          i18n::UiLanguage language, float strip_height) {
   if (!state.queue.empty()) {
@@ -94,8 +102,9 @@ Element reminder_content(const ReminderPanelState& state, const ui::Palette& pal
             .justify_content(AlignKeyword::space_between)
             .child(strip_title(oskel::icon_element("lucide-bell", 12).color(palette.accent),
                                i18n::i18n_translate(language, "remind.title"), palette.accent))
-            .child(ui::text_line(panels::reminder_more_text(state), 11, 500, 16.5f, palette.muted)
-                       .key("more")),
+            .child(tabular(
+                ui::text_line(panels::reminder_more_text(state), 11, 500, 16.5f, palette.muted)
+                    .key("more"))),
         1);
     Element title = ui::flex_fill(
         Element()
@@ -105,6 +114,7 @@ Element reminder_content(const ReminderPanelState& state, const ui::Palette& pal
             .row()
             .align_items(AlignKeyword::center)
             .label(front.title)
+            .second_fill(oskel::with_alpha(palette.text, 0.12f))
             .cursor(oskel::CursorKind::Pointer)
             .child(ui::text_line(front.title, 13, 500, 18, palette.text).single_line().truncate())
             .on_press<ReminderPanelState>([](ReminderPanelState& s, oskel::HandlerContext&,
@@ -198,7 +208,7 @@ oskel::WindowSlot reminder_panel_slot(HostSender host) {
     ReminderPanelState state =
         panels::reminder_panel_init(std::make_shared<ReminderWindowHost>(host, self, window));
     auto frames = oskel::make_runtime_frames<ReminderPanelState>(
-        "Inter", std::move(state),
+        "System Font, Inter", std::move(state),
         [host](oskel::Cx& cx, const ReminderPanelState& s, oskel::WindowAppearance) {
           return reminder_panel_view(cx, s, host);
         });

@@ -46,7 +46,7 @@ std::uint32_t crop_side(std::uint32_t low, std::uint32_t high, std::uint32_t siz
   return static_cast<std::uint32_t>(end - low);
 }
 
-void reset_region(RegionWindowState& state) {
+void region_reset(RegionWindowState& state) {
   state.screenshot.reset();
   state.shot_image.reset();
   state.selecting = false;
@@ -58,7 +58,7 @@ void hide_window(oskel::WindowRequests& requests) {
 }
 
 void cancel_region(RegionWindowState& state, oskel::WindowRequests& requests) {
-  reset_region(state);
+  region_reset(state);
   hide_window(requests);
 }
 
@@ -66,7 +66,7 @@ void crop_region(RegionWindowState& state, oskel::WindowRequests& requests) {
   if (!state.screenshot) return cancel_region(state, requests);
   const CropRect rect = region_crop_rect(state);
   std::shared_ptr<const std::vector<std::uint8_t>> shot = std::move(state.screenshot);
-  reset_region(state);
+  region_reset(state);
   hide_window(requests);
   std::thread([shot = std::move(shot), rect, annotate = state.annotate] {
     if (auto png = crop_png(*shot, rect)) open_annotate_window(annotate, std::move(*png));
@@ -91,7 +91,7 @@ void store_screenshot(RegionWindowState& state, std::vector<std::uint8_t> png,
   state.selecting = false;
 }
 
-bool region_key(const oskel::StateAccess& access, const oskel::KeyInput& key) {
+bool region_key_handler(const oskel::StateAccess& access, const oskel::KeyInput& key) {
   auto& state = oskel::resolve_state<RegionWindowState>(access);
   oskel::WindowRequests* requests = access.context ? access.context->requests : nullptr;
   if (!requests) return false;
@@ -245,13 +245,13 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
     state.self = self;
     auto frames = oskel::make_runtime_frames<RegionWindowState>("Inter", std::move(state),
                                                                 &region_window_view);
-    frames->core().keys.window_key_handler = oskel::KeyHandler(&region_key);
+    frames->core().keys.window_key_handler = oskel::KeyHandler(&region_key_handler);
     return frames;
   };
   // A close from the window manager drops the screenshot, as Escape does.
   slot.spec.on_close = [](oskel::WindowFrames& frames) {
     if (auto* region = oskel::frames_as<RegionFrames>(frames)) {
-      reset_region(region->state());
+      region_reset(region->state());
       frames.mark_dirty();
     }
   };

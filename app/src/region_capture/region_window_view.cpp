@@ -7,6 +7,7 @@
 
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/region_window.h"
+#include "kiv-ui/element_style.h"
 #include "kiv-ui/text_utilities.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-runtime/pixels_content.h"
@@ -69,10 +70,7 @@ Element region_window_view(oskel::Cx& cx, const RegionWindowState& state, oskel:
                        .background(kLabel)
                        .radius(8)
                        .centred()
-                       .child(oskel::text_element_from_string(hint_text(state))
-                                  .font_size(13)
-                                  .weight(hint_weight(state))
-                                  .color(kWhite));
+                       .child(ui::text_line(hint_text(state), 13, hint_weight(state), 18, kWhite));
     return std::move(root)
         .child(Element().key("dim-all").absolute(0, 0, 0, 0).background(kDim))
         .child(Element()
@@ -99,20 +97,22 @@ Element region_window_view(oskel::Cx& cx, const RegionWindowState& state, oskel:
   if (state.screenshot) {
     const CropRect crop = region_crop_rect(state);
     const float top = height > box.y1 + 30 ? box.y1 + 6 : std::max(box.y1 - 30, box.y0 + 6);
-    root = std::move(root).child(
-        Element()
-            .key("pick-size")
-            .absolute(std::max(box.x0, 6.0f), top, std::nullopt, std::nullopt)
-            .height(22)
-            .padding_x(8)
-            .background(kLabel)
-            .radius(6)
-            .centred()
-            .child(oskel::text_element_from_string(std::to_string(crop.width) + " \u00d7 " +
-                                                   std::to_string(crop.height))
-                       .font_size(12)
-                       .weight(500)
-                       .color(kWhite)));
+    // Figures of equal width, so the label does not jitter as the drag grows.
+    Element size = ui::text_line(
+        std::to_string(crop.width) + " \u00d7 " + std::to_string(crop.height), 12, 500, 16, kWhite);
+    oskel::TextStyle style = size.text->style;
+    style.feature_text = "\"tnum\" 1";
+    size = std::move(size).font(std::move(style));
+    root =
+        std::move(root).child(Element()
+                                  .key("pick-size")
+                                  .absolute(std::max(box.x0, 6.0f), top, std::nullopt, std::nullopt)
+                                  .height(22)
+                                  .padding_x(8)
+                                  .background(kLabel)
+                                  .radius(6)
+                                  .centred()
+                                  .child(std::move(size)));
   }
   return root;
 }

@@ -186,12 +186,12 @@ void choose_file_to_transcribe(AppState& state, oskel::WindowRequests& requests)
   call.request.filters.push_back(
       {"Audio and video", {kRecordingExtensions.begin(), kRecordingExtensions.end()}});
   call.request.kind = oskel::FileDialogKind::open;
-  call.callback = [app = state.app](const oskel::FileDialogResult& result, oskel::WindowRequests&) {
-    // One recording is transcribed at a time: the first chosen.
-    if (result.outcome != oskel::FileDialogOutcome::chosen || result.paths.empty()) return;
-    post_to_main(app, [path = std::filesystem::path(result.paths.front())](
-                          AppState& s, oskel::WindowRequests& r) { transcribe_file(s, path, r); });
-  };
+  call.callback = oskel::completion<AppState>(
+      [](AppState& s, const oskel::FileDialogResult& result, oskel::WindowRequests& r) {
+        // One recording is transcribed at a time: the first chosen.
+        if (result.outcome != oskel::FileDialogOutcome::chosen || result.paths.empty()) return;
+        transcribe_file(s, result.paths.front(), r);
+      });
   requests.file_dialogs.push_back(
       std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));
 }

@@ -51,22 +51,6 @@ Element on_panel_press(Element element, F body) {
       [body](VoiceWindowState& state, oskel::HandlerContext&, oskel::Point) { body(state); });
 }
 
-Element notch_text_button(std::string_view key, std::string_view label,
-                          const ui::Palette& palette) {
-  return ui::margins(Element()
-                         .key(key)
-                         .kind_name("button")
-                         .height(22)
-                         .padding_x(8)
-                         .radius(8.6f)
-                         .centred()
-                         .background(palette.accent)
-                         .press_scale(0.96f)
-                         .cursor(oskel::CursorKind::Pointer)
-                         .child(ui::text_line(label, 12, 500, 16, palette.on_accent)),
-                     1, 1, 1, 1);
-}
-
 Element discard_button(const ui::Palette& palette, i18n::UiLanguage language, std::string_view key,
                        std::string_view label_key) {
   return on_panel_press(

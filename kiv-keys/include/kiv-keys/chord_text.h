@@ -115,7 +115,9 @@ bool binding_chord_matches(std::string_view chord, const BindingKeyEvent& event)
 std::optional<std::string> binding_chord_from_event(const BindingKeyEvent& event);
 std::optional<std::string> base_key_of_shifted(std::string_view key);
 std::string chord_display_label(std::string_view chord);
+// One chord as the hints show it: "Ctrl Alt V", "⇧".
+std::string chord_token_label(std::string_view chord);
 // "⇧ ⇧", "Ctrl Alt V", or the translation of "capture.off" for no chords.
-std::string capture_chords_label(std::span<const std::string> chords, i18n::UiLanguage language);
+std::string capture_chord_label(std::span<const std::string> chords, i18n::UiLanguage language);
 
 }  // namespace kiv::keys

@@ -22,10 +22,10 @@ std::size_t count_words(std::string_view text);
 std::size_t count_words_after(std::string_view text, std::size_t before, std::size_t start,
                               std::string_view removed, std::size_t inserted);
 
-// The local path of a "file://" URL, percent-decoded ("%" without two hex
-// digits stays). Only a local URL has one: the host must be empty or
-// "localhost" (a path on another machine is not a path here). None for
-// other schemes and for bytes that are not UTF-8.
+// The path of a "file://" URL: everything after the scheme, percent-decoded
+// ("%" without two hex digits stays). A host is kept as the path's first
+// piece ("file://host/x" is "host/x"). None for other schemes and for bytes
+// that are not UTF-8.
 std::optional<std::string> file_url_to_path(std::string_view url);
 
 }  // namespace kiv::ui

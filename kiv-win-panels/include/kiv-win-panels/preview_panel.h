@@ -59,6 +59,8 @@ class PreviewHost {
   // `preview_image_loaded` and `preview_thumbs_loaded` on the UI thread.
   virtual void start_load(PreviewJob job) = 0;
   virtual void close_window() = 0;
+  // Tells the application the panel has closed; it needs to do nothing.
+  virtual void notify_hidden() = 0;
   virtual void toast(std::string text) = 0;
   // Puts PNG bytes on the clipboard as an image; false when refused.
   virtual bool copy_image(std::vector<std::uint8_t> png) = 0;

@@ -5,11 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gpu/gpu.h"
 #include "oskel-render/renderer.h"
+#include "oskel-runtime/input_record.h"
+#include "window/window.h"
 
 namespace oskel {
 
@@ -40,5 +44,14 @@ std::optional<DragImage> capture_drag_image(Renderer& renderer, kiv::gpu::Device
                                             std::uint32_t surface_height,
                                             const std::array<float, 4>& clear, float scale,
                                             const std::array<float, 4>& rect);
+
+// Called once with how a drag out of the window ended.
+using DragCompletion = std::function<void(DragOutcome)>;
+
+// The desktop drag of `payload` with its picture. This platform cannot hand
+// data to other programs yet: `done` hears `cancelled` before this returns,
+// and the payload and image go unread.
+void start_os_drag(kiv::window::Window& window, std::string payload, std::optional<DragImage> image,
+                   const DragCompletion& done);
 
 }  // namespace oskel

@@ -4,8 +4,7 @@
 // was, a file drag's per-file reports are gathered into one list, and after
 // each event the window gets the cursor its runtime chose. Presses on the
 // window's move band move or maximise the window; a drag out of the window
-// starts at the next move and, as this platform cannot hand data to other
-// programs yet, ends `Cancelled` at once.
+// starts at the next move, and the host hands it to the desktop.
 
 #include <array>
 #include <cstdint>
@@ -30,7 +29,8 @@ class PointerBridge {
   // Delivers a gathered file drag report; the host calls it once the
   // window's queued events are through.
   bool flush(WindowRuntimeCore& runtime);
-  // The drag out of the window the last event started, for its picture.
+  // The drag out of the window the last event started, for the host to
+  // hand to the desktop.
   std::optional<DragOutRequest> take_started_drag() {
     return std::exchange(m_started, std::nullopt);
   }
@@ -51,10 +51,17 @@ class PointerBridge {
 
   std::optional<std::array<float, 2>> m_position;             // window points
   std::optional<std::pair<uint32_t, double>> m_device_clock;  // last ms, its seconds
-  enum class Batch : uint8_t { none, hover, drop };
-  Batch m_batch = Batch::none;
-  std::array<float, 2> m_batch_at{};
-  std::vector<std::string> m_items;
+  // File reports since the last flush, in arrival order: one of another
+  // kind than the last batch's starts a new batch, so a drop followed by a
+  // new drag's hover hands on both.
+  enum class Batch : uint8_t { hover, drop };
+  struct FileBatch {
+    Batch kind = Batch::hover;
+    std::array<float, 2> at{};  // window points
+    std::vector<std::string> items;
+  };
+  FileBatch& file_batch(Batch kind);
+  std::vector<FileBatch> m_batches;
   WindowCursorState m_cursor = default_cursor_image();
   // One target per window, so a newer choice finds the request it replaces.
   std::shared_ptr<WindowCursorTarget> m_cursor_target;

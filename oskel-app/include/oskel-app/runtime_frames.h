@@ -37,6 +37,7 @@ class RuntimeFramesBase : public WindowFrames {
   std::array<float, 4> clear_color() const override;
   WindowRequests& pending_requests() override;
   void set_visible(bool visible) override;
+  bool visible() const override;
   void key_event(kiv::window::KeyEvent& event, const kiv::window::Modifiers& held) override;
   void modifiers_changed(const kiv::window::Modifiers& held) override;
   void keyboard_cleared() override;

@@ -70,7 +70,10 @@ class WindowFrames {
   virtual bool take_title_changed() { return false; }
   // Takes a handler's wish to minimise the window; clearing drops it.
   virtual bool take_minimize_request() { return false; }
+  // Whether the person can see the window's frames (shown, not covered
+  // whole, not minimised), as the host last said.
   virtual void set_visible(bool /*visible*/) {}
+  virtual bool visible() const { return true; }
   // Keyboard input: a key (its text is wiped), the held modifiers changing,
   // and the keyboard state lost with the window's focus.
   virtual void key_event(kiv::window::KeyEvent& /*event*/, const kiv::window::Modifiers& /*held*/) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -20,6 +21,7 @@
 #include "oskel-app/window_options.h"
 #include "oskel-platform/shortcut_service.h"
 #include "oskel-playground/story.h"
+#include "oskel/key_chord.h"
 #include "window/window.h"
 
 namespace oskel {
@@ -112,8 +114,9 @@ struct WindowSpec {
   std::shared_ptr<ShortcutService> shortcuts;
   // Runs when a close (the window manager's or a handler's) hides or ends
   // the window, also when a quit is pending then, and for a window still
-  // open when the program ends; not for a window already hidden by a close
-  // (on the tooling's virtual desktop, a quit runs none).
+  // open when the program ends, shown or hidden (unless `close_needs_shown`
+  // keeps a hidden one out); on the tooling's virtual desktop, a quit runs
+  // none.
   std::function<void(WindowFrames& runtime)> on_close;
   // Runs once as the window goes for good, its state still whole: after its
   // last close, at a quit, and when the loop ends because the display
@@ -157,6 +160,14 @@ struct WindowSpec {
   // Where the story list's group states are kept (none: nowhere).
   std::function<std::vector<std::string>()> group_loader;
   std::function<void(const std::vector<std::string>& groups)> group_saver;
+  // Where the playground's column widths are kept: the loader, run once,
+  // gives (sidebar, side); the saver gets both at every stored change. With
+  // neither, they live in the framework's preferences file.
+  std::function<std::pair<float, float>()> width_loader;
+  std::shared_ptr<const std::function<void(float sidebar, float side)>> width_saver;
+  // The chord that shows and hides the playground (none: only the bar and
+  // the tooling open it).
+  std::optional<KeyChord> playground_open_shortcut;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
 };
 

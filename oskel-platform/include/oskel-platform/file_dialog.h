@@ -37,7 +37,7 @@ std::map<std::string, sdbus::Variant> file_chooser_options(const FileDialogReque
 // The local path a file:// URI names (host empty or localhost), or failed.
 FileDialogResult file_dialog_path(std::string_view uri);
 // The portal's answer: 1 and 2 and no usable URI are cancelled, 3 and up fail.
-// Every URI becomes a path; one that is not local fails the whole answer.
+// The first URI alone becomes the path; a non-local one fails.
 FileDialogResult file_dialog_outcome(std::uint32_t code,
                                      const std::map<std::string, sdbus::Variant>& results);
 

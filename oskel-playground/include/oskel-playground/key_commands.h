@@ -79,6 +79,11 @@ struct ClosePlayground {
 struct OpenPlayground {
   bool operator==(const OpenPlayground&) const = default;
 };
+// The playground's own chord: shown, it hides; hidden, it shows at its
+// current entry.
+struct TogglePlayground {
+  bool operator==(const TogglePlayground&) const = default;
+};
 enum class StageTheme : std::uint8_t { light = 0, dark = 1, follow = 2 };
 struct SetStageTheme {
   StageTheme theme = StageTheme::follow;
@@ -102,8 +107,8 @@ struct LeaveNotice {
 using OpenPlaygroundAt = PlaygroundOpenAt;
 using PlaygroundCommand =
     std::variant<SelectStory, Replay, ChooseVariant, FireTrigger, SelectFolder, SetFolderOpen,
-                 ClosePlayground, OpenPlayground, OpenPlaygroundAt, SetStageTheme, SetStageSize,
-                 SetReduceMotion, LeaveNotice>;
+                 ClosePlayground, OpenPlayground, TogglePlayground, OpenPlaygroundAt, SetStageTheme,
+                 SetStageSize, SetReduceMotion, LeaveNotice>;
 
 // What the window does with the key: pass it on to its own handling, drop
 // it, hand the playground a command, or move the keyboard between zones.

@@ -15,6 +15,7 @@
 #include "oskel-playground/side_texts.h"
 #include "oskel-playground/story.h"
 #include "oskel/edit_model.h"
+#include "oskel/key_chord.h"
 #include "oskel/view.h"
 
 namespace oskel {
@@ -37,6 +38,9 @@ struct PlaygroundState {
   // foot offers to open the playground again.
   bool open = true;
   bool closed_bar = false;
+  // The chord that shows and hides the playground, if the window binds one;
+  // the closed bar names it.
+  std::optional<KeyChord> playground_open_shortcut;
   EditModel filter;
   StageTheme theme = StageTheme::follow;
   std::vector<StageSizePreset> stage_sizes;

@@ -5,6 +5,7 @@
 // next commit, the keyboard moves between the list, the stage and the side
 // column.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +17,28 @@
 
 namespace oskel {
 
+// Keeps `key` as the focused key the playground last saw; false when it is
+// the one already kept (both absent count as the same).
+bool playground_note_focus_key(PlaygroundState& state, const std::optional<std::string>& key);
+
 // Where the keyboard is, from the focused element: inside the element keyed
 // "playground-side" the side column, inside the stage the stage, else the
-// list. Recomputed only when the focused element changed.
-void playground_track_focus(PlaygroundState& state, const WindowRuntimeCore& runtime);
+// list. Recomputed only when the focused element changed; the window
+// commits again when the region changed.
+void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime);
 
 // Tells the playground where focus went after a focus move or clear: it
 // keeps the window's focused key and the region the caller names, and the
 // window commits again when the region changed.
-void sync_attached_view_key(PlaygroundState& state, WindowRuntimeCore& runtime, FocusRegion region);
+void playground_set_focus_region(PlaygroundState& state, WindowRuntimeCore& runtime,
+                                 FocusRegion region);
+
+// Clears the keyboard focus and puts the keyboard in neither the stage nor
+// the side column.
+void playground_drop_focus(PlaygroundState& state, WindowRuntimeCore& runtime);
+
+// The path of the filter field, if the tree holds one.
+std::optional<std::string> playground_filter_path(const NodeList& nodes);
 
 // After focus moved or was cleared by anything (a press, a key, a handler):
 // focus that went into the stage, the side column or the list takes the

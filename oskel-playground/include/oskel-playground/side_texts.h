@@ -11,6 +11,7 @@
 
 #include "oskel-playground/panel_widths.h"
 #include "oskel/controls.h"  // key_label: "Space", upper-case letters
+#include "oskel/key_chord.h"
 
 namespace oskel {
 
@@ -39,6 +40,9 @@ enum class FocusRegion { browser = 0, stage = 1, side = 2 };
 // The one-line key hint; `variants` counts the entry's variants, and
 // `side_has_focusables` says whether Tab would find anything there.
 std::string key_hint(FocusRegion region, std::size_t variants, bool side_has_focusables);
+
+// A chord as the closed bar writes it: its key names joined with "+".
+std::string shortcut_label(const KeyChord& chord);
 
 // The closed bar's hint: the entry count and the chord that opens the
 // playground, joined with " · ".

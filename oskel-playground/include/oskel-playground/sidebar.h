@@ -9,7 +9,7 @@
 
 namespace oskel {
 
-// The six icons the playground's chrome draws, on a 16-unit view box.
+// The icons the playground's chrome draws, on a 16-unit view box.
 IconHandle playground_icon(std::string_view name);
 
 // `dark` is the window's appearance; `accent` colours the selected row

@@ -15,9 +15,19 @@
 
 namespace oskel {
 
+// The group an entry lies in: its name up to the last '/', else "Scenes"
+// for a scene and "Pages" for a story.
+std::string playground_entry_group(const PlaygroundEntry& entry);
+
 // The group paths of an entry, from the top: Forms/Buttons/Primary lies in
 // "Forms", then "Forms/Buttons".
-std::vector<std::string> entry_folders(const PlaygroundEntry& entry);
+std::vector<std::string> playground_group_paths(const PlaygroundEntry& entry);
+
+// The group a group path lies in; none at the top level.
+std::optional<std::string> playground_parent_group(std::string_view path);
+
+// Whether the group is one the user closed; never while a filter is typed.
+bool playground_group_collapsed(const PlaygroundState& state, std::string_view path);
 
 // Whether every white-space separated word of the filter occurs in the
 // name, ignoring case; an empty or blank filter matches everything.
@@ -48,6 +58,8 @@ std::size_t playground_group_count(const std::vector<PlaygroundEntry>& entries,
 // The filter text of the state, and the rows its sidebar shows.
 std::string playground_filter_text(const PlaygroundState& state);
 std::vector<PlaygroundTreeRow> playground_state_rows(const PlaygroundState& state);
+// The entry of the first entry row the sidebar shows, if any.
+std::optional<std::size_t> playground_first_tree_entry(const PlaygroundState& state);
 
 // Makes the entry visible: no group selected, every closed group holding it
 // opened (the group saver hears of it). True when that opened any.

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "oskel-layout/layout_store.h"
 #include "oskel-runtime/retained_node.h"
+#include "oskel/state_access.h"
 
 namespace oskel {
 
@@ -87,14 +90,32 @@ struct LayoutAnswer {
   bool operator==(const LayoutAnswer&) const = default;
 };
 
-// How a read compares its answers: any move or resize of more than half a
-// point, or only an exact change of size.
-enum class ReadKind : uint8_t { plain = 0, size = 1 };
+// A view's own test of whether two rectangles a read answered (x, y, width,
+// height) count as the same, in place of the half-point rule.
+struct ReadComparer {
+  virtual ~ReadComparer() = default;
+  virtual bool same(const std::array<float, 4>& a, const std::array<float, 4>& b) const = 0;
+};
 
-// One layout read a view made during its build.
+// How a read compares its answers: any move or resize of more than half a
+// point, or by its comparer.
+enum class ReadKind : uint8_t { plain = 0, compared = 1 };
+
+// One layout read a view made during its build. A compared read holds either
+// a typed comparer (one static object per comparer type, which names it) or
+// a shared one (one read per object, however alike two objects are).
 struct KeyedEntry {
   ReadKind kind = ReadKind::plain;
+  const ReadComparer* comparer_object = nullptr;  // typed: static, never released
+  std::shared_ptr<const ReadComparer> comparer_shared;
+  TypeIdent comparer_type{};  // typed only
   std::string key;
+  // Where the view read, so that misuse is reported at the reading code.
+  std::source_location location;
+
+  const ReadComparer* comparer() const {
+    return comparer_object ? comparer_object : comparer_shared.get();
+  }
 };
 
 struct CommitInput {

@@ -4,6 +4,7 @@
 // modal, and which nodes may take input.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace oskel {
 
+struct EditBinding;
 struct EditModel;
 
 // A focus scope the window has entered, and where focus goes when it closes.
@@ -30,6 +32,10 @@ struct FocusState {
   // do not take focus from a field that has it meanwhile. Held weakly: a
   // claim ends with its model, and a new model at its address is another.
   std::vector<std::weak_ptr<const void>> dismissed_focus_claims;
+  // Text fields that have no node, by path: a focused field whose row its
+  // virtual list leaves unrealised. Focus, keys and the input method treat
+  // each as the field it stands for. Filled again by every commit.
+  std::map<std::string, std::shared_ptr<const EditBinding>> detached_text_fields;
   std::vector<FocusScopeEntry> focus_scopes;
   std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
   std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/view_context.h"
@@ -24,7 +26,19 @@ namespace oskel {
 std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const NodeList& nodes,
                                     uint32_t index, bool window_coords);
 
-// The fresh answer for one layout read key.
+// Whether a read's fresh answer differs from the one published: its
+// comparer decides, or else a move or resize of more than half a point.
+bool layout_read_changed(const KeyedEntry& entry, const LayoutAnswer& old,
+                         const LayoutAnswer& fresh);
+
+// The text node holding a span (a link) that carries `key`, and the box
+// around that span's shown text in window-rectangle coordinates (x0, y0, x1,
+// y1); through the window's key index when `use_index`, else by a scan.
+std::optional<std::pair<uint32_t, std::array<float, 4>>> layout_node_links(
+    const WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index, std::string_view key);
+
+// The fresh answer for one layout read key: an element's rectangle, else
+// that of a keyed span inside a text.
 LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
                             std::string_view key);
 

@@ -6,10 +6,12 @@
 //
 //   snap_frame_begin(state, {800, 600}, clock);           // once per frame
 //   auto motion = snap_track_motion(state, id, now, layout, {0, 0}, false);
-//   SnapEdges r = snap_node_rect(state, now, layout, {0, 0}, motion.index, parent, &record);
+//   SnapEdges r = snap_node_rect(state, id, nullptr, now, layout, {0, 0}, 1, motion.index,
+//                                parent, &record);
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,15 +31,39 @@ struct SnapEdges {
 std::pair<float, float> snap_axis(float lo, float hi, float offset);
 
 // What a snapped node hands to its children (through their paint state).
-// A node still blending towards its pixels hands on where it is drawn (not
-// whole pixels): a child centred in it is then snapped relative to that, so
-// it keeps equal insets and moves with its parent instead of jumping when
-// the parent lands.
+// A node still blending towards its pixels is drawn `correction` away from
+// its whole-pixel place: a child centred in it is then snapped relative to
+// where it is drawn, so it keeps equal insets and moves with its parent
+// instead of jumping when the parent lands.
 struct SnapRecord {
   bool present = false;
-  SnapEdges raw;      // relative to the node's offset
-  SnapEdges snapped;  // relative to the rounded offset
-  bool blending = false;
+  SnapEdges raw;         // relative to the node's offset
+  SnapEdges snapped;     // relative to the rounded offset
+  SnapEdges correction;  // drawn minus snapped; zero at rest
+  bool blending() const { return correction != SnapEdges{}; }
+  bool operator==(const SnapRecord&) const = default;
+};
+
+// A rectangle a node is snapped relative to, itself perhaps between pixels:
+// where it is drawn (relative to the rounded offset) and how far that is
+// from its own pixels. The node follows `factor` of that displacement.
+struct SnapReference {
+  SnapEdges rect;
+  SnapEdges displacement;
+  float factor = 1;
+  bool operator==(const SnapReference&) const = default;
+};
+
+// The last relative snapping of a node: the same inputs give the same
+// rectangle again without rounding anew.
+struct SnapCacheEntry {
+  SnapReference reference;
+  SnapRecord parent;  // the parent's record, with the correction it carries
+  SnapEdges rect;
+  std::array<float, 2> offset{};
+  SnapEdges result;
+  SnapRecord record;
+  uint32_t stamp = 0;
 };
 
 // Where a node was snapped when it started to move, fading as it moves on:
@@ -75,6 +101,7 @@ struct PixelSnapState {
   double clock = 0;
   std::array<float, 2> viewport{};
   std::unordered_map<NodeId, SnapMotionEntry> motion;
+  std::unordered_map<NodeId, SnapCacheEntry> relative;
   std::vector<SnapMotionRecord> records;
   bool redraw = false;  // some node still blends towards its snapped place
 };
@@ -97,14 +124,26 @@ float snap_settle_ramp(double since_stop, bool immediate);
 // Deviation strength from the largest edge difference between the two rects.
 float snap_deviation(const SnapEdges& current, const SnapEdges& layout);
 
-// Plain snapping of both axes, with the centred-child rule against `parent`
-// (relative to where it is drawn while it blends).
-SnapEdges snap_rect_plain(const SnapEdges& rect, std::array<float, 2> offset,
-                          const SnapRecord* parent, SnapRecord* out);
+// Plain snapping of both axes, with the centred-child rule against
+// `parent`. A child centred in a blending parent is snapped relative to
+// where the parent is drawn (`snap_rect_relative`).
+SnapEdges snap_rect_plain(PixelSnapState& state, NodeId id, const SnapEdges& rect,
+                          std::array<float, 2> offset, const SnapRecord* parent, SnapRecord* out);
+
+// Snapping that follows a reference drawn between pixels: an edge whose
+// reference is displaced keeps a whole-pixel distance from where the
+// reference is drawn (or, on a centred axis, equal insets in it); the other
+// edges land on whole pixels. At rest this is plain snapping.
+SnapEdges snap_rect_relative(PixelSnapState& state, NodeId id, const SnapReference& reference,
+                             const SnapEdges& rect, std::array<float, 2> offset,
+                             const SnapRecord* parent, SnapRecord* out);
 
 // The node's snapped rectangle. `motion_index` 0: the node is not tracked.
-SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const SnapEdges& layout,
-                         std::array<float, 2> offset, uint32_t motion_index,
+// `follow` says how much of a change of `offset` since the node's motion
+// was recorded the rounding follows.
+SnapEdges snap_node_rect(PixelSnapState& state, NodeId id, const SnapReference* reference,
+                         const SnapEdges& current, const SnapEdges& layout,
+                         std::array<float, 2> offset, float follow, uint32_t motion_index,
                          const SnapRecord* parent, SnapRecord* out);
 
 }  // namespace oskel

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "oskel/key_chord.h"
+#include "oskel/state_access.h"
 
 namespace oskel {
 
@@ -51,7 +52,11 @@ using PopupAnchor = std::variant<std::string, std::array<float, 2>>;
 struct PopupMenuRequest {
   PopupMenu menu;
   PopupAnchor anchor;
-  std::function<void(std::optional<std::string> id, WindowRequests& requests)> callback;
+  // Runs against the window's state (see `completion`): the chosen id, or
+  // none when the menu closed without a choice.
+  std::function<void(const StateAccess& state, std::optional<std::string> id,
+                     WindowRequests& requests)>
+      callback;
 };
 
 enum class PopupMenuError : uint8_t { not_open, no_such_item, item_disabled };

@@ -23,6 +23,7 @@
 #include "oskel/edit_model.h"
 #include "oskel/element.h"
 #include "oskel/element_records.h"
+#include "oskel/live_values.h"
 #include "oskel/rc.h"
 
 namespace oskel {
@@ -119,6 +120,13 @@ struct TextFit {
   uint64_t word = 0;
 };
 
+// A node's live values: the bindings its element gave, each with the value
+// it last applied, and the stamp of the live text the node took last.
+struct NodeLive {
+  std::vector<LiveBinding> bindings;
+  LiveTextStamp text_stamp;
+};
+
 struct RetainedNode {
   std::optional<uint32_t> parent;
   std::optional<TextFit> text_fit;
@@ -148,6 +156,7 @@ struct RetainedNode {
   float scale = 1.0f;
   float motion_rate = 1.0f;
   std::shared_ptr<const LoopSpec> loop;  // the element's repeating motion
+  std::shared_ptr<NodeLive> live;        // none without live values
   // A growth element's base when its rows were last measured: what the base
   // lost since then is content that no longer paints below it.
   float growth_shrink_reference = 0;

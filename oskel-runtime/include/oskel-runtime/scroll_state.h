@@ -69,6 +69,8 @@ struct ViewportScroll {
   // from its end than its threshold. Unknown until the first paint.
   std::optional<bool> reported_at_end;
   std::optional<bool> reported_away;
+  // What its scroll listener last heard (x, y, x max, y max).
+  std::optional<std::array<float, 4>> reported_scroll;
 
   // Stops the motion of one axis: every direct change of an offset does.
   void stop_y() {
@@ -163,6 +165,9 @@ struct WindowScroll {
   std::vector<ScrollToKeyRequest> key_requests;
   // Set for the commits whose viewports take automatic anchors.
   bool anchor_capture = false;
+  // The window's pin flag: its viewports made pinned to their ends stay
+  // pinned while it lays out, whatever their scroll states say.
+  bool window_pin = false;
   WheelAxisLock wheel;
   uint64_t wheel_sequence = 0;  // the newest wheel sequence
   WheelSequence sequence;

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +50,14 @@ struct ViewBuildFlags {
   bool unbounded = false;  // laid out to its own height, for a window that fits it
 };
 
+// The reads of one build behind a borrow counter: 0 free, a positive count
+// of readers, -1 one writer. Taking it while another holds it is a
+// programming error, reported at the code that asked.
+struct ReadRequests {
+  std::vector<KeyedEntry> entries;
+  mutable intptr_t borrow = 0;  // readers count on a list they cannot change
+};
+
 struct Cx {
   std::optional<CaretRecord> caret;  // the text input's caret, copied
   std::array<float, 2> window_size{};
@@ -57,7 +67,7 @@ struct Cx {
   ViewBuildFlags flags;
   uint8_t appearance = 0;
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
-  std::vector<KeyedEntry> read_requests;
+  ReadRequests read_requests;
   uint32_t host_word = 0;
   float time_scale = 1.0f;
   uint8_t reduce_motion_default = 0;
@@ -73,14 +83,42 @@ struct Cx {
   std::array<Color, 2> focus_ring{kSystemAccent, kSystemAccent};
 };
 
-// Adds a read unless the same key is already read the same way.
-void keyed_entry_upsert(std::vector<KeyedEntry>& list, std::string_view key, ReadKind kind);
+// Compares the widths and the heights exactly: a read with it ignores moves.
+struct SizeComparer final : ReadComparer {
+  bool same(const std::array<float, 4>& a, const std::array<float, 4>& b) const override {
+    return a[2] == b[2] && a[3] == b[3];
+  }
+};
+
+// A compared read of `key` with the typed comparer C (one static object).
+template <class C>
+KeyedEntry typed_read_entry(std::string_view key, std::source_location location) {
+  static const C comparer;
+  KeyedEntry entry;
+  entry.kind = ReadKind::compared;
+  entry.comparer_object = &comparer;
+  entry.comparer_type = type_ident<C>();
+  entry.key = std::string(key);
+  entry.location = location;
+  return entry;
+}
+
+// Adds `entry` unless the same read of its key is there already: a plain
+// one, one with a comparer of the same type, or one with the same shared
+// comparer object. The read already there keeps its location.
+void keyed_entry_upsert(std::vector<KeyedEntry>& list, KeyedEntry entry);
 
 // The rectangle the last commit gave the element with this key or key path;
 // `known` 0 when it had none. The read is registered for the next check.
-LayoutAnswer read_layout(Cx& cx, std::string_view key);
+LayoutAnswer read_layout(Cx& cx, std::string_view key,
+                         std::source_location location = std::source_location::current());
 // The same read, but only a change of size (not of position) rebuilds.
-LayoutAnswer read_layout_size(Cx& cx, std::string_view key);
+LayoutAnswer read_layout_size(Cx& cx, std::string_view key,
+                              std::source_location location = std::source_location::current());
+// The same read with the view's own test of a change.
+LayoutAnswer read_layout_compared(Cx& cx, std::string_view key,
+                                  std::shared_ptr<const ReadComparer> comparer,
+                                  std::source_location location = std::source_location::current());
 // Whether the window's edit caret lies inside an element with this key, and
 // its rectangle.
 std::optional<std::array<float, 4>> caret_within(Cx& cx, std::string_view key);

@@ -123,7 +123,8 @@ struct WindowHub {
   PopupQueue popups;
 
   uint64_t next_dialog_id = 0;
-  std::vector<std::pair<uint64_t, std::function<void(const FileDialogResult&, WindowRequests&)>>>
+  std::vector<std::pair<
+      uint64_t, std::function<void(const StateAccess&, const FileDialogResult&, WindowRequests&)>>>
       dialog_callbacks;
   std::optional<FileDialogRequest> pending_dialog;  // the one dialog that may be open
   bool overlay = false;                             // overlay windows cannot open file dialogs

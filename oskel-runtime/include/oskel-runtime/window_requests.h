@@ -118,7 +118,8 @@ using RequestCell = std::shared_ptr<std::optional<T>>;
 
 struct FileDialogCall {
   FileDialogRequest request;
-  std::function<void(const FileDialogResult&, WindowRequests&)> callback;
+  // Runs against the window's state (see `completion`).
+  std::function<void(const StateAccess&, const FileDialogResult&, WindowRequests&)> callback;
 };
 
 struct PlaygroundMessage {

@@ -24,6 +24,7 @@
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/key_state.h"
 #include "oskel-runtime/layout_reads.h"
+#include "oskel-runtime/live_state.h"
 #include "oskel-runtime/motion_records.h"
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/paint_state.h"
@@ -78,6 +79,8 @@ struct WindowRuntimeCore {
   // The frame and its paint.
   FrameState frame;
   PaintFrame paint;
+  // Values other threads feed into the shown elements.
+  WindowLive live;
 
   // What the developer tools keep: the overlay's echo, the playground.
   ToolingState tooling;

@@ -163,6 +163,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
     note_rates_in_use(runtime, rates);
   }
   sync_element_loops(runtime);
+  live_values_update(runtime);
   old.clear();
   runtime.tree.spare_nodes = std::move(old);
   refresh_paint_order(runtime);

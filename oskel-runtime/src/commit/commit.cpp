@@ -11,6 +11,7 @@
 #include "commit/remount.h"
 #include "commit/sibling_keys.h"
 #include "input/fields/caret.h"
+#include "oskel-motion/stop.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/key_dispatch.h"
@@ -108,10 +109,17 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
     set_content_zoom(runtime, cx.content_zoom);
     MemoScopeResult scope = memo_scope_end();
     runtime.tree.commit_record = std::move(scope.record);
-    // Reused regions did not read again: their reads count as this build's.
+    // Reused regions did not read again: their reads count as this build's,
+    // and one that asked for the caret raised the scope's flag.
+    if (cx.read_requests.borrow != 0) misuse_stop("read requests already borrowed at the build");
     for (const MemoRead& read : scope.output) {
-      keyed_entry_upsert(cx.read_requests, read.key,
-                         read.kind == MemoReadKind::named_shape ? ReadKind::size : ReadKind::plain);
+      if (read.kind == MemoReadKind::named_shape) {
+        keyed_entry_upsert(cx.read_requests.entries, typed_read_entry<SizeComparer>(read.key, {}));
+      } else if (read.kind == MemoReadKind::keyed_value) {
+        KeyedEntry entry;
+        entry.key = read.key;
+        keyed_entry_upsert(cx.read_requests.entries, std::move(entry));
+      }
     }
     if (scope.output_flag) cx.caret_check = 1;
     return built;
@@ -145,7 +153,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, flat.layout_index, input.nodes);
 
-  input.keyed_entries = std::move(cx.read_requests);
+  input.keyed_entries = std::move(cx.read_requests.entries);
   input.time_scale = cx.time_scale;
   input.reduce_motion = cx.reduce_motion;
   input.caret_check = cx.caret_check;
@@ -215,7 +223,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   // Rows are measured only by laying them out, and their heights can move a
   // list's window: lay out again while a list's rows miss its viewport.
   while (built && runtime.scroll.layout_pass < kLastLayoutPass &&
-         (virtual_rows_measure(runtime, input.nodes) ||
+         (virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin) ||
           (runtime.scroll.layout_pass == 1 && virtual_lists_want_pass(runtime, input.nodes)))) {
     return_commit_input(runtime, std::move(input));
     runtime.scroll.layout_pass += 1;
@@ -224,7 +232,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   // The last pass, which realises every row, is measured too: its heights
   // and its anchor's correction are kept though no pass follows.
   if (built && runtime.scroll.layout_pass == kLastLayoutPass)
-    (void)virtual_rows_measure(runtime, input.nodes);
+    (void)virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin);
   runtime.scroll.layout_pass = 1;
   apply_commit(runtime, std::move(input), requests);
   record_keyed_targets(runtime);

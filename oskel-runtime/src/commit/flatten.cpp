@@ -346,6 +346,8 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
     node.transition = spring;
     node.motion_rate = element.motion_rate_value;
     node.loop = element.loop_spec;
+    if (!element.live_bindings.empty())
+      node.live = std::make_shared<NodeLive>(NodeLive{element.live_bindings, {}});
     node.mode = inherited.mode;
     if (inherited.parent) {
       const RetainedNode& parent = nodes[*inherited.parent];

@@ -96,6 +96,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
       runtime.moves.word_reveals.erase(node.node_id);
       runtime.moves.loops.erase(node.node_id);
       runtime.paint.snap.motion.erase(node.node_id);
+      runtime.paint.snap.relative.erase(node.node_id);
       // What the node's viewport and its listeners were told goes with it.
       runtime.scroll.viewports.erase(node.node_id);
       runtime.paint.paint_reads.erase(node.node_id);

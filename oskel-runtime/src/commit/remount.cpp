@@ -338,7 +338,7 @@ RemountResult remount(WindowRuntimeCore& runtime) {
   input.time_scale = runtime.moves.time_scale;
   input.reduce_motion = runtime.moves.motion_off;
   input.caret_check = runtime.tree.caret_check;
-  if (virtual_rows_measure(runtime, input.nodes)) {
+  if (virtual_rows_measure(runtime, input.nodes, false)) {
     commit_swap_nodes(runtime, std::move(input));
     return {RemountOutcome::refill, std::nullopt};
   }

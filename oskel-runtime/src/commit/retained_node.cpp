@@ -46,6 +46,7 @@ RetainedNode copy_retained_node(const RetainedNode& n) {
   c.scale = n.scale;
   c.motion_rate = n.motion_rate;
   c.loop = n.loop;
+  c.live = n.live;
   c.quick_springs = n.quick_springs;
   c.no_animation = n.no_animation;
   c.grow_only = n.grow_only;
@@ -81,6 +82,7 @@ void make_tombstone(RetainedNode& node) {
   node.scale = 1.0f;
   node.motion_rate = 1.0f;
   node.loop.reset();
+  node.live.reset();
   node.quick_springs = node.no_animation = node.grow_only = node.fold_reveal = 0;
   node.inert = node.prop89_active = node.prop94_returning = node.no_appear = 0;
   node.carried_flags = {};

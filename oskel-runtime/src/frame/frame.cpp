@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "commit/leaving_nodes.h"
@@ -13,6 +15,7 @@
 #include "input/fields/caret_reveal.h"
 #include "input/pointer/point_queries.h"
 #include "motion/element_loops.h"
+#include "motion/paint_motion.h"
 #include "motion/reveal_fade.h"
 #include "motion/row_motion.h"
 #include "motion/text_flight_capture.h"
@@ -65,16 +68,38 @@ std::optional<double> next_deadline(const FrameState& f) {
   return next;
 }
 
-// The commit marks a node while its group-rest marker track runs; once the
-// paint has seen it, the marker's track goes.
-void release_group_rest_markers(WindowRuntimeCore& runtime) {
+// The commit marks a node while its group-rest marker track runs; once that
+// track came to rest (and did not start again) the marker goes.
+void release_group_rest_markers(WindowRuntimeCore& runtime, std::span<const StoreEvent> events) {
   MotionStore& store = runtime.motion.store;
-  for (RetainedNode& node : runtime.tree.nodes) {
-    if (!std::exchange(node.prop94_returning, uint8_t{0})) continue;
+  std::vector<uint32_t> rested;
+  for (const StoreEvent& event : events) {
+    if (event.kind != StoreEventKind::settled || event.prop != prop::kGroupRest) continue;
+    const std::optional<uint32_t> index = runtime.tree.id_to_index.find(event.node);
+    if (!index || *index >= runtime.tree.nodes.size()) continue;
+    if (!runtime.tree.nodes[*index].prop94_returning) continue;
+    const auto slot = motion_find_track(store, event.node, prop::kGroupRest);
+    if (slot && motion_track_active(store, *slot)) continue;
+    rested.push_back(*index);
+  }
+  for (const uint32_t index : rested) {
+    RetainedNode& node = runtime.tree.nodes[index];
+    node.prop94_returning = 0;
     if (const auto slot = motion_find_track(store, node.node_id, prop::kGroupRest)) {
       motion_unlink_track(store, node.node_id, *slot);
       motion_release_track(store, *slot);
     }
+  }
+}
+
+// While the motion recorder listens, each node is named in its records by
+// the element's name, else by its key path.
+void register_scene_labels(WindowRuntimeCore& runtime) {
+  if (!runtime.motion.recorder) return;
+  for (const RetainedNode& node : runtime.tree.nodes) {
+    const bool named = node.callbacks && node.callbacks->name;
+    scene_set_trace_label(runtime.motion, node.node_id,
+                          named ? std::string_view(*node.callbacks->name) : node.path);
   }
 }
 
@@ -93,20 +118,7 @@ bool layout_reads_changed(WindowRuntimeCore& runtime) {
       changed = true;
       continue;
     }
-    const LayoutAnswer& old = it->second;
-    if (entry.key == kSelectionReadKey) {
-      changed |= selection_read_changed(old, fresh);
-      continue;
-    }
-    if (fresh.known != old.known) {
-      changed = true;
-      continue;
-    }
-    for (int i = 0; i < 4; ++i) {
-      const bool size = i >= 2;
-      const float d = std::fabs(fresh.rect[i] - old.rect[i]);
-      if (entry.kind == ReadKind::size ? (size && d != 0) : d > 0.5f) changed = true;
-    }
+    changed |= layout_read_changed(entry, it->second, fresh);
   }
   return changed;
 }
@@ -313,6 +325,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
 
   bool live_changed = false;
   if (f.live_flag) live_changed = f.live_flag->exchange(0) != 0;
+  // A live value changed since the last frame: this frame samples them all.
+  const bool live_forced = live_take_pending(runtime.live.window);
   sync_text_settings(runtime);
 
   // New default font families: every text is measured and shaped again.
@@ -395,6 +409,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   // Delayed hover reports that came due are heard in this frame's input.
   apply_due_hover_changes(runtime, frame_clock_now(runtime));
   dispatch_and_commit(runtime, requests, dirty, reason_bits);
+  if (live_values_advance(runtime, live_forced) || live_forced) live_changed = true;
   drain_scroll_requests(runtime);
   apply_frame_scrolling(runtime, requests);
   // What the commit did to the selection reaches its listeners next frame.
@@ -412,8 +427,14 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   const bool painting = paint_phase(runtime, f.held_motion ? 0.0 : step);
 
   if (live_changed) runtime.frame.wake_reasons.add(WakeReason::live);
-  if (!(scale > 0)) runtime.frame.wake_reasons = {};
-  f.wants_frames = (live_changed || painting) && scale > 0;
+  // A list still filling in the row a scroll request waits for keeps the
+  // window drawing even with motion paused.
+  const bool filling = f.fill_streak > 0 && f.fill_streak <= kMaxFillStreak;
+  if (!(scale > 0)) {
+    runtime.frame.wake_reasons = {};
+    if (filling) runtime.frame.wake_reasons.add(WakeReason::virtual_fill);
+  }
+  f.wants_frames = filling || ((live_changed || painting) && scale > 0);
   runtime.frame.needs_frame = f.wants_frames;
   if (std::exchange(runtime.keys.text_input_changed, false)) f.text_input_changed = true;
 
@@ -432,6 +453,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   WakeReasons wake;
   std::optional<double> deadline;
+  register_scene_labels(runtime);
+  live_values_update(runtime);
+  if (live_values_advance(runtime, false)) wake.add(WakeReason::live);
   if (!runtime.moves.loops.empty()) apply_loop_offsets(runtime);
   if (!runtime.tree.nodes.empty()) finish_unseen_exits(runtime);
   motion_store_step(runtime.motion.store);
@@ -447,7 +471,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   // Leaving nodes whose exit has played go before anything reads the list.
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
-  release_group_rest_markers(runtime);
+  release_group_rest_markers(runtime, report.events);
   rebuild_exit_cache(runtime);
   if (step_scroll_followers(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
   if (step_row_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
@@ -467,12 +491,16 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   caret_blink_step(runtime);
   publish_selected_ranges(runtime);
   offer_primary_selection(runtime);
+  // Scroll listeners hear the offsets the stepping left before the build
+  // paints what their live values changed.
+  bool listened = run_scroll_callbacks(runtime);
   bool painted = build_paint(runtime);
   // A reveal still in flight holds its target where it meant to put it:
   // the build may have shown rows or heights the reveal could not know.
   for (int pass = 0; pass < kRevealHoldPasses && hold_reveal_targets(runtime); ++pass)
     painted = build_paint(runtime) || painted;
   release_pinned_header_requests(runtime);
+  listened = publish_live_rects(runtime) || listened;
   // Only then do records of reveals that have come to rest go.
   retain_scroll_to_key_requests(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
@@ -482,7 +510,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // Edge listeners hear where the painted offsets left their viewports.
   const bool edges = queue_scroll_edge_records(runtime);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
-  paint_hover_step(runtime, report.busy);
+  paint_hover_step(runtime, motion_moves_geometry(runtime));
   if (update_hover_fills(runtime)) wake.add(WakeReason::tracks);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
@@ -501,7 +529,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
   }
   runtime.frame.wake_reasons = wake;
-  return !wake.empty() || painted || reads || edges;
+  return !wake.empty() || painted || reads || edges || listened;
 }
 
 }  // namespace oskel

@@ -1,6 +1,6 @@
 #include "oskel-runtime/input_method.h"
 
-#include "oskel-runtime/key_dispatch.h"
+#include "input/focus/field_focus.h"
 #include "oskel/edit_binding.h"
 
 namespace oskel {
@@ -8,9 +8,8 @@ namespace oskel {
 namespace {
 
 bool focused_field_secure(WindowRuntimeCore& runtime) {
-  const auto field = focused_text_field(runtime);
-  if (!field) return false;
-  const std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
+  const std::shared_ptr<const EditBinding> binding = focused_field_binding(runtime);
+  if (!binding) return false;
   if (binding->snapshot.secure) return true;
   WindowRequests scratch;
   HandlerContext cx{&scratch};
@@ -25,7 +24,7 @@ InputMethodUpdate sync_input_method(WindowRuntimeCore& runtime, bool window_focu
   KeyState& k = runtime.keys;
   const bool secure = window_focused && focused_field_secure(runtime);
   cache.secure = secure;
-  const bool hook_takes_text = k.input_method_hook && !focused_text_field(runtime);
+  const bool hook_takes_text = k.input_method_hook && !focused_field_binding(runtime);
   const bool allowed =
       window_focused && (k.text_input_area.has_value() || hook_takes_text) && !secure;
   InputMethodUpdate update;

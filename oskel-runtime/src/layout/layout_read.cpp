@@ -1,11 +1,16 @@
 #include "oskel-runtime/layout_read.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "commit/commit_text.h"
+#include "commit/element_path.h"
+#include "commit/ellipsis_remap.h"
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/scale_offsets.h"
+#include "oskel-text/decorations.h"
 #include "scroll/sticky.h"
 #include "selection/selection_geometry.h"
 
@@ -16,19 +21,74 @@ namespace {
 constexpr int kMaxReadRebuilds = 2;
 constexpr std::string_view kWindowPrefix = "\x01window:";
 
-bool read_changed(std::string_view key, ReadKind kind, const LayoutAnswer& old,
-                  const LayoutAnswer& fresh) {
-  if (key == kSelectionReadKey) return selection_read_changed(old, fresh);
+// The box around the laid-out pieces of the shown bytes [start, end) of a
+// text node, in the coordinates of its window rectangle; none when nothing
+// of them shows.
+std::optional<std::array<float, 4>> span_box(const WindowRuntimeCore& runtime,
+                                             const RetainedNode& node, uint32_t start,
+                                             uint32_t end) {
+  if (!node.text_layout) return std::nullopt;
+  const auto [from, to] = shown_text_range(node, start, end);
+  if (from >= to) return std::nullopt;
+  thread_local std::vector<RangeRect> pieces;
+  pieces.clear();
+  layout_range_rects(*node.text_layout, from, to, pieces);
+  if (pieces.empty()) return std::nullopt;
+  const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  std::array<float, 4> box{pieces[0].x0, pieces[0].y0, pieces[0].x1, pieces[0].y1};
+  for (const RangeRect& r : pieces) {
+    box = {std::min(box[0], r.x0), std::min(box[1], r.y0), std::max(box[2], r.x1),
+           std::max(box[3], r.y1)};
+  }
+  const float left = node.window_rect[0] + node.insets[0];
+  const float top = node.window_rect[1] + node.insets[1];
+  return std::array<float, 4>{left + box[0] / d, top + box[1] / d, left + box[2] / d,
+                              top + box[3] / d};
+}
+
+// The first span of a text node that carries `key` (a key path names the
+// text's own keyed ancestors before it) and its box, or none.
+std::optional<std::pair<uint32_t, std::array<float, 4>>> span_in_node(
+    const WindowRuntimeCore& runtime, const NodeList& nodes, uint32_t index, std::string_view key) {
+  const RetainedNode& node = nodes[index];
+  if (!node.text || node.taken) return std::nullopt;
+  for (const TextSpan& span : node.text->links) {
+    if (!span.key || !key.ends_with(*span.key)) continue;
+    if (!key_path_matches(key, node.path + "/" + *span.key, *span.key)) continue;
+    if (const auto box = span_box(runtime, node, span.start, span.end))
+      return std::pair{index, *box};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool layout_read_changed(const KeyedEntry& entry, const LayoutAnswer& old,
+                         const LayoutAnswer& fresh) {
+  if (entry.key == kSelectionReadKey) return selection_read_changed(old, fresh);
   if (old.known != fresh.known) return true;
   if (!old.known) return false;
-  if (kind == ReadKind::size) return old.rect[2] != fresh.rect[2] || old.rect[3] != fresh.rect[3];
+  if (const ReadComparer* comparer = entry.comparer()) return !comparer->same(old.rect, fresh.rect);
   for (int i = 0; i < 4; ++i) {
     if (std::fabs(old.rect[i] - fresh.rect[i]) > 0.5f) return true;
   }
   return false;
 }
 
-}  // namespace
+std::optional<std::pair<uint32_t, std::array<float, 4>>> layout_node_links(
+    const WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index, std::string_view key) {
+  if (use_index) {
+    for (const uint32_t i : key_index_find_path(runtime.tree.key_index, key)) {
+      if (i >= nodes.size()) continue;
+      if (auto found = span_in_node(runtime, nodes, i, key)) return found;
+    }
+    return std::nullopt;
+  }
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    if (auto found = span_in_node(runtime, nodes, i, key)) return found;
+  }
+  return std::nullopt;
+}
 
 std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const NodeList& nodes,
                                     uint32_t index, bool window_coords) {
@@ -59,8 +119,17 @@ LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, b
   if (window_coords) key.remove_prefix(kWindowPrefix.size());
   const auto found = use_index ? key_index_lookup(runtime.tree.key_index, nodes, key)
                                : find_node_by_key_path(nodes, key);
-  if (!found) return {};
-  return LayoutAnswer{true, node_view_rect(runtime, nodes, *found, window_coords)};
+  if (found) return LayoutAnswer{true, node_view_rect(runtime, nodes, *found, window_coords)};
+  // A span inside a text: where its text shows, moved with the text node.
+  const auto span = layout_node_links(runtime, nodes, use_index, key);
+  if (!span) return {};
+  const auto& [index, box] = *span;
+  std::array<float, 4> r = node_view_rect(runtime, nodes, index, window_coords);
+  r[0] += box[0] - nodes[index].window_rect[0];
+  r[1] += box[1] - nodes[index].window_rect[1];
+  r[2] = box[2] - box[0];
+  r[3] = box[3] - box[1];
+  return LayoutAnswer{true, r};
 }
 
 void refresh_layout_reads(WindowRuntimeCore& runtime) {
@@ -88,7 +157,7 @@ bool resolve_reads(WindowRuntimeCore& runtime, const CommitInput& input, bool fi
     if (changed) continue;
     const auto it = runtime.reads.read_answers.find(entry.key);
     changed = it == runtime.reads.read_answers.end() ||
-              read_changed(entry.key, entry.kind, it->second, fresh.back());
+              layout_read_changed(entry, it->second, fresh.back());
   }
   // The index was built for a list that is not yet the window's.
   if (use_index) runtime.tree.key_index.built_for = {};
@@ -147,7 +216,7 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
   bool queued = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
-    if (node.taken || !has_callback(node, kind)) continue;
+    if (node.taken || !has_callback(node, kind) || is_in_exiting_subtree(runtime, i)) continue;
     std::array<float, 4> r = node_view_rect(runtime, runtime.tree.nodes, i, true);
     if (kind == LayoutCallbackKind::screen) {
       r[0] += runtime.reads.screen_origin[0];

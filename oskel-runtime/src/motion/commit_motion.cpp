@@ -5,6 +5,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/utf8.h"
+#include "kiv_unicode/properties.h"
 #include "motion/color_transition.h"
 #include "motion/text_flights.h"
 #include "oskel-motion/props.h"
@@ -447,8 +449,10 @@ void node_motion(Pass& pass, uint32_t i) {
   const Transition opacity_change = extras && extras->opacity_transition
                                         ? *extras->opacity_transition
                                         : presence_transition(motion.duration, motion.bounce);
-  set_scalar(world, id, prop::kOpacity, value_kind::kOpacity, node.appearance.opacity, snap_look,
-             opacity_change);
+  // A property bound to a live value is the value's, not the commit's.
+  if (!has_live_binding(node, LiveKind::opacity))
+    set_scalar(world, id, prop::kOpacity, value_kind::kOpacity, node.appearance.opacity, snap_look,
+               opacity_change);
 
   if (parent_moved(pass, node)) pass.moved[i] = 1;
 
@@ -457,7 +461,8 @@ void node_motion(Pass& pass, uint32_t i) {
   const auto [ox, oy] = node.appearance.offset;
   const auto offset = scene_offset_value(world, id);
   const bool offset_tracked = scene_has_track(world, index, prop::kOffset);
-  if (ox != 0 || oy != 0 || offset_tracked || row_offset != 0 || slide != 0) {
+  if (!has_live_binding(node, LiveKind::offset) &&
+      (ox != 0 || oy != 0 || offset_tracked || row_offset != 0 || slide != 0)) {
     const Transition spring = presence_transition(motion.duration, motion.bounce);
     if (props_snap) {
       scene_set_offset_now(world, id, ox, oy);
@@ -482,8 +487,9 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool late_snap = instant || (unseen && !has_flight_id);
   const std::optional<Rgba> before =
       counterpart ? std::optional<Rgba>(linear(counterpart->appearance.fill)) : std::nullopt;
-  transition_node_color(world, id, prop::kFill, had_scene ? before : std::nullopt,
-                        linear(node.appearance.fill), late_snap, color.duration, color.bounce);
+  if (!has_live_binding(node, LiveKind::fill_color))
+    transition_node_color(world, id, prop::kFill, had_scene ? before : std::nullopt,
+                          linear(node.appearance.fill), late_snap, color.duration, color.bounce);
 
   if (node.text && node.text->word_reveal_duration >= 0) {
     node_word_reveal(pass, node, had_scene, late_snap);
@@ -774,6 +780,21 @@ float word_reveal_step(std::size_t queued, bool motion_off) {
   return 0.02f - 0.0145f * std::min(static_cast<float>(queued) / 24.0f, 1.0f);
 }
 
+void word_start_offsets(std::string_view text, std::size_t start, std::vector<uint32_t>& out) {
+  if (start > text.size() || (start < text.size() && (uint8_t(text[start]) & 0xC0) == 0x80))
+    misuse_stop("word starts: the position is not on a character boundary");
+  // The first character walked starts a word too: text appended to a word
+  // that was already shown comes in as a word of its own.
+  bool after_space = true;
+  for (std::size_t at = start; at < text.size();) {
+    const kiv::Utf8Step step = kiv::decode_utf8_step(text.substr(at));
+    const bool space = kiv::unicode::is_white_space(step.code_point);
+    if (after_space && !space) out.push_back(static_cast<uint32_t>(at));
+    after_space = space;
+    at += std::max<std::size_t>(step.length, 1);
+  }
+}
+
 void word_reveal_update(WordReveal& reveal, std::string_view text, double now, float duration,
                         bool motion_off, bool reveal_all) {
   reveal.duration = duration;
@@ -789,12 +810,8 @@ void word_reveal_update(WordReveal& reveal, std::string_view text, double now, f
     reveal.revealed = text.size();
     return;
   }
-  auto space = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
   std::vector<uint32_t> starts;
-  for (uint64_t at = std::max<uint64_t>(reveal.revealed, 1); at < text.size(); ++at) {
-    if (space(text[at - 1]) && !space(text[at])) starts.push_back(static_cast<uint32_t>(at));
-  }
-  if (reveal.revealed == 0 && !text.empty() && !space(text[0])) starts.insert(starts.begin(), 0);
+  word_start_offsets(text, reveal.revealed, starts);
   double start = now;
   std::size_t waiting = 0;
   for (const auto& [offset, at] : reveal.pending) {

@@ -47,6 +47,11 @@ PresenceSpec default_presence_spec();
 // waiting: 0.02 s, down to 0.0055 s from 24 words on; 0 with motion off.
 float word_reveal_step(std::size_t queued, bool motion_off);
 
+// Appends the byte offset of every word start of `text` from byte `start` on:
+// each character other than white space that follows white space or is the
+// first one walked. `start` must lie on a character boundary.
+void word_start_offsets(std::string_view text, std::size_t start, std::vector<uint32_t>& out);
+
 // Queues the words of `text` after what `reveal` has revealed; see
 // `word_reveal_step`. `reveal_all` reveals the whole text at once.
 void word_reveal_update(WordReveal& reveal, std::string_view text, double now, float duration,

@@ -81,12 +81,29 @@ void apply_loop_offsets(WindowRuntimeCore& runtime) {
   }
 }
 
+namespace {
+
+// Whether the last paint showed the node; before the node list's first
+// paint every node counts.
+bool shown_by_paint(const WindowRuntimeCore& runtime, NodeId id) {
+  const PaintFrame& paint = runtime.paint;
+  if (paint.painted_generation != runtime.tree.tree_generation ||
+      paint.on_screen.size() != runtime.tree.nodes.size()) {
+    return true;
+  }
+  const std::optional<uint32_t> index = runtime.tree.id_to_index.find(id);
+  return index && *index < paint.on_screen.size() && paint.on_screen[*index] == 1;
+}
+
+}  // namespace
+
 bool element_loops_running(const WindowRuntimeCore& runtime) {
   // Under reduced motion a pulse rests at its first value: nothing moves.
   if (runtime.motion.scene.reduced_motion) return false;
   // A sequence that played out, or a loop that was switched off and has
-  // faded, needs no more frames.
+  // faded, needs no more frames; nor does one that nobody sees.
   for (const auto& [id, loop] : runtime.moves.loops) {
+    if (!shown_by_paint(runtime, id)) continue;
     const double t = motion_node_clock(runtime.motion.store, id);
     // One that has yet to start keeps the frames coming until it does.
     if (t < loop.origin || track_live_at(loop, t)) return true;

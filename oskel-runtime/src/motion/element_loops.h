@@ -23,7 +23,8 @@ float loop_spin_angle(const WindowRuntimeCore& runtime, NodeId node);
 // fractions of the node's size at the frame's time.
 void apply_loop_offsets(WindowRuntimeCore& runtime);
 
-// Whether any loop is running, so the window keeps drawing frames.
+// Whether a loop the last paint showed is running, so the window keeps
+// drawing frames.
 bool element_loops_running(const WindowRuntimeCore& runtime);
 
 }  // namespace oskel

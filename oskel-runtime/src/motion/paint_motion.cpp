@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-motion/props.h"
+#include "oskel-runtime/window_runtime.h"
+
 namespace oskel {
 
 namespace {
@@ -19,7 +22,34 @@ bool settling(const PixelSnapState& state, NodeId id) {
   return e.moving || state.clock - e.settled_at < 0.1;
 }
 
+bool follower_unsettled(const ScrollFollower& f) {
+  return std::fabs(f.value - f.goal) > 1.0f / 128 || std::fabs(f.velocity) > 0.5f || f.lag > 0.01f;
+}
+
+bool viewport_busy(const ViewportScroll& v) {
+  return v.spring_y_running || v.spring_x_running || v.goal_y || v.momentum_y != 0 ||
+         v.momentum_x != 0 || v.recently_moved || v.compensation_running;
+}
+
 }  // namespace
+
+bool motion_moves_geometry(const WindowRuntimeCore& runtime) {
+  if (!runtime.moves.flights.empty()) return true;
+  for (const auto& entry : runtime.scroll.growth.states)
+    if (entry.second.busy) return true;
+  for (const auto& entry : runtime.moves.row_motion.stacks)
+    if (entry.second.moving) return true;
+  for (const auto& entry : runtime.scroll.growth.followers)
+    if (follower_unsettled(entry.second)) return true;
+  for (const auto& entry : runtime.scroll.viewports)
+    if (viewport_busy(entry.second)) return true;
+  const MotionStore& store = runtime.motion.store;
+  for (const uint32_t slot : store.active) {
+    const PropId p = store.tracks[slot].prop;
+    if (p == prop::kFrame || p == prop::kOffset || p == prop::kTravel) return true;
+  }
+  return false;
+}
 
 void scene_compose_pending(MotionWorld& world) {
   scene_compose_now(world);
@@ -74,7 +104,7 @@ SnapEdges snap_paint_rect(PixelSnapState& state, NodeId id, const PaintMotion& m
   if (away > 1.0f / 64.0f || settling(state, id)) {
     index = snap_track_motion(state, id, current, layout, offset, immediate).index;
   }
-  return snap_node_rect(state, current, layout, offset, index, parent, out);
+  return snap_node_rect(state, id, nullptr, current, layout, offset, 1.0f, index, parent, out);
 }
 
 }  // namespace oskel

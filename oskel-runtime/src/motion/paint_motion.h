@@ -15,6 +15,14 @@
 
 namespace oskel {
 
+struct WindowRuntimeCore;
+
+// Whether anything can still move elements under a still pointer: a flight,
+// a busy stack, a growing row, a scrolling viewport, or a running frame,
+// offset or travel track. Opacity, colour and scale tracks do not move hit
+// areas.
+bool motion_moves_geometry(const WindowRuntimeCore& runtime);
+
 struct PaintMotion {
   Vec4 rect;                      // device pixels, x, y, width, height, not yet snapped
   Vec4 layout;                    // the layout's rectangle in device pixels

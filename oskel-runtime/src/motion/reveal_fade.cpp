@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "motion/motion_rates.h"
+#include "oskel-motion/store.h"
 
 namespace oskel {
 
@@ -40,7 +41,8 @@ bool reveal_upkeep(WindowRuntimeCore& runtime) {
                     [&](const auto& w) { return double{reveal.duration} <= now - w.second; });
     if (all_in) {
       reveal.pending.clear();
-    } else {
+    } else if (motion_group_rate(runtime.motion.store, node) > 0) {
+      // Words of a paused subtree wait without waking the window.
       waiting = true;
     }
   }

@@ -1,12 +1,16 @@
 #include "paint/paint_reads.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "oskel-motion/store.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/window_runtime.h"
+#include "oskel/live_signal.h"
 
 namespace oskel {
 namespace {
@@ -71,7 +75,38 @@ bool near_all(const Vec4& a, const Vec4& b) {
   return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z) && near(a.w, b.w);
 }
 
+// The value a live rectangle carries for one component: none for NaN.
+std::optional<float> finite_component(float v) {
+  if (std::isnan(v)) return std::nullopt;
+  constexpr float kMax = std::numeric_limits<float>::max();
+  return v == 0 ? 0.0f : std::clamp(v, -kMax, kMax);
+}
+
 }  // namespace
+
+bool publish_live_rects(WindowRuntimeCore& runtime) {
+  const auto& rects = runtime.paint.rects;
+  const auto& painted = runtime.paint.painted;
+  bool changed = false;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (!node.props || !node.props->live_rect) continue;
+    if (i >= rects.size() || i >= painted.size() || painted[i] != 1) continue;
+    if (is_in_exiting_subtree(runtime, i)) continue;
+    const Vec4& r = rects[i];
+    LiveValue value;
+    bool usable = true;
+    const std::array<float, 4> parts{r.x, r.y, r.z, r.w};
+    for (size_t k = 0; k < 4; ++k) {
+      const std::optional<float> v = finite_component(parts[k]);
+      if (!v) usable = false;
+      if (v) value.v[k] = *v;
+    }
+    if (usable && live_set(*node.props->live_rect, value)) changed = true;
+  }
+  const auto& flag = runtime.frame.live_flag;
+  return changed && flag && flag->load() != 0;
+}
 
 bool queue_paint_reads(WindowRuntimeCore& runtime, bool settled) {
   auto& stored = runtime.paint.paint_reads;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr float kMoveThreshold = 1.0f / 256.0f;
 constexpr uint32_t kEntryLife = 119;
+// A reference closer than this to its pixels counts as resting on them.
+constexpr float kDisplaced = 1.0f / 64.0f;
 
 float round_up(float v) {
   return std::floor(v + 0.5f);
@@ -32,9 +34,8 @@ SnapEdges minus(const SnapEdges& r, std::array<float, 2> o) {
 // The centred-child rule on one axis: parent snapped edges (ps0, ps1) whole,
 // parent raw edges (pr0, pr1); returns nothing when it does not apply.
 std::optional<std::pair<float, float>> centred_axis(float lo, float hi, float o, float pr0,
-                                                    float pr1, float ps0, float ps1,
-                                                    bool relative) {
-  if (!relative && (std::floor(ps0) != ps0 || std::floor(ps1) != ps1)) return std::nullopt;
+                                                    float pr1, float ps0, float ps1) {
+  if (std::floor(ps0) != ps0 || std::floor(ps1) != ps1) return std::nullopt;
   const float before = (lo - o) - pr0;
   const float after = pr1 - (hi - o);
   if (!(std::fabs(before - after) < 1.0f / 16.0f)) return std::nullopt;
@@ -43,6 +44,65 @@ std::optional<std::pair<float, float>> centred_axis(float lo, float hi, float o,
   if (!(p - 2.0f * j >= 1.0f)) return std::nullopt;
   const float shift = round_up(o);
   return std::pair{ps0 + j + shift, ps1 - j + shift};
+}
+
+struct CentredAxes {
+  std::optional<std::pair<float, float>> x, y;
+};
+
+// Where the centred-child rule applies against `parent`, and what it gives.
+CentredAxes centred_axes(const SnapEdges& rect, std::array<float, 2> offset,
+                         const SnapRecord* parent) {
+  CentredAxes c;
+  if (!parent || !parent->present) return c;
+  if (rect.right - rect.left >= 0.5f) {
+    c.x = centred_axis(rect.left, rect.right, offset[0], parent->raw.left, parent->raw.right,
+                       parent->snapped.left, parent->snapped.right);
+  }
+  if (rect.bottom - rect.top >= 0.5f) {
+    c.y = centred_axis(rect.top, rect.bottom, offset[1], parent->raw.top, parent->raw.bottom,
+                       parent->snapped.top, parent->snapped.bottom);
+  }
+  return c;
+}
+
+// Both axes rounded, the centred ones by the centred-child rule.
+SnapEdges round_rect(const SnapEdges& rect, std::array<float, 2> offset, const CentredAxes& c) {
+  const auto x = c.x ? *c.x : snap_axis(rect.left, rect.right, offset[0]);
+  const auto y = c.y ? *c.y : snap_axis(rect.top, rect.bottom, offset[1]);
+  return {x.first, y.first, x.second, y.second};
+}
+
+std::array<float, 2> rounded(std::array<float, 2> o) {
+  return {round_up(o[0]), round_up(o[1])};
+}
+
+// One axis kept a whole number of pixels from the matching edges of a
+// reference (relative to the rounded offset), at least one pixel long.
+std::pair<float, float> axis_to_reference(float lo, float hi, float ref_lo, float ref_hi, float o) {
+  if (hi - lo < 0.5f) return {lo, hi};
+  const float i = round_up(o);
+  const float a = ref_lo + round_up(lo - o - ref_lo) + i;
+  const float b = std::max(ref_hi + round_up(hi - o - ref_hi) + i, a + 1.0f);
+  return {a, b};
+}
+
+SnapEdges to_reference(const SnapEdges& rect, const SnapEdges& ref, std::array<float, 2> o) {
+  const auto x = axis_to_reference(rect.left, rect.right, ref.left, ref.right, o[0]);
+  const auto y = axis_to_reference(rect.top, rect.bottom, ref.top, ref.bottom, o[1]);
+  return {x.first, y.first, x.second, y.second};
+}
+
+SnapEdges scaled(const SnapEdges& e, float k) {
+  return {e.left * k, e.top * k, e.right * k, e.bottom * k};
+}
+
+SnapEdges difference(const SnapEdges& a, const SnapEdges& b) {
+  return {a.left - b.left, a.top - b.top, a.right - b.right, a.bottom - b.bottom};
+}
+
+float largest(const SnapEdges& e) {
+  return std::max({std::fabs(e.left), std::fabs(e.top), std::fabs(e.right), std::fabs(e.bottom)});
 }
 
 // A node that starts to move keeps where it was (weighted by how settled
@@ -85,9 +145,11 @@ void snap_frame_begin(PixelSnapState& state, std::array<float, 2> viewport, doub
   state.viewport = viewport;
   state.records.clear();
   state.redraw = false;
-  std::erase_if(state.motion, [&](const auto& entry) {
+  const auto stale = [&](const auto& entry) {
     return state.generation - entry.second.stamp > kEntryLife;
-  });
+  };
+  std::erase_if(state.motion, stale);
+  std::erase_if(state.relative, stale);
 }
 
 float snap_settle_ramp(double since_stop, bool immediate) {
@@ -151,68 +213,113 @@ SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& 
   return {static_cast<uint32_t>(state.records.size()), record.deviation};
 }
 
-SnapEdges snap_rect_plain(const SnapEdges& rect, std::array<float, 2> offset,
-                          const SnapRecord* parent, SnapRecord* out) {
-  std::pair<float, float> x, y;
-  std::optional<std::pair<float, float>> cx, cy;
-  const bool relative = parent && parent->present && parent->blending;
-  if (parent && parent->present) {
-    if (rect.right - rect.left >= 0.5f) {
-      cx = centred_axis(rect.left, rect.right, offset[0], parent->raw.left, parent->raw.right,
-                        parent->snapped.left, parent->snapped.right, relative);
-    }
-    if (rect.bottom - rect.top >= 0.5f) {
-      cy = centred_axis(rect.top, rect.bottom, offset[1], parent->raw.top, parent->raw.bottom,
-                        parent->snapped.top, parent->snapped.bottom, relative);
-    }
+SnapEdges snap_rect_plain(PixelSnapState& state, NodeId id, const SnapEdges& rect,
+                          std::array<float, 2> offset, const SnapRecord* parent, SnapRecord* out) {
+  const CentredAxes centred = centred_axes(rect, offset, parent);
+  if (parent && parent->present && parent->blending() && (centred.x || centred.y)) {
+    // It follows where the parent is drawn only along the axes it is
+    // centred on: elsewhere it keeps no edge of the parent's.
+    const SnapEdges& c = parent->correction;
+    const float cx = centred.x ? 1.0f : 0.0f, cy = centred.y ? 1.0f : 0.0f;
+    const SnapEdges follows{c.left * cx, c.top * cy, c.right * cx, c.bottom * cy};
+    const SnapReference reference{
+        {parent->snapped.left + follows.left, parent->snapped.top + follows.top,
+         parent->snapped.right + follows.right, parent->snapped.bottom + follows.bottom},
+        follows,
+        1};
+    return snap_rect_relative(state, id, reference, rect, offset, parent, out);
   }
-  x = cx ? *cx : snap_axis(rect.left, rect.right, offset[0]);
-  y = cy ? *cy : snap_axis(rect.top, rect.bottom, offset[1]);
-  const SnapEdges snapped{x.first, y.first, x.second, y.second};
+  state.relative.erase(id);
+  const SnapEdges snapped = round_rect(rect, offset, centred);
   if (out) {
-    const std::array<float, 2> rounded{round_up(offset[0]), round_up(offset[1])};
     out->present = true;
     out->raw = minus(rect, offset);
-    out->snapped = minus(snapped, rounded);
-    // Following a blending parent leaves this node between pixels too.
-    out->blending = relative && (cx || cy);
+    out->snapped = minus(snapped, rounded(offset));
+    out->correction = {};
   }
   return snapped;
 }
 
-SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const SnapEdges& layout,
-                         std::array<float, 2> offset, uint32_t motion_index,
+SnapEdges snap_rect_relative(PixelSnapState& state, NodeId id, const SnapReference& reference,
+                             const SnapEdges& rect, std::array<float, 2> offset,
+                             const SnapRecord* parent, SnapRecord* out) {
+  const SnapRecord carried = parent && parent->present ? *parent : SnapRecord{};
+  auto [it, fresh] = state.relative.try_emplace(id);
+  SnapCacheEntry& entry = it->second;
+  entry.stamp = state.generation;
+  if (!fresh && entry.reference == reference && entry.parent == carried && entry.rect == rect &&
+      entry.offset == offset) {
+    if (out) *out = entry.record;
+    return entry.result;
+  }
+  const CentredAxes centred = centred_axes(rect, offset, parent);
+  const SnapEdges whole = round_rect(rect, offset, centred);
+  // Where the reference is drawn, following `factor` of its displacement.
+  const SnapEdges followed =
+      difference(reference.rect, scaled(reference.displacement, 1.0f - reference.factor));
+  const SnapEdges kept = to_reference(rect, followed, offset);
+  const SnapEdges shift = scaled(reference.displacement, reference.factor);
+  const auto edge = [&](float SnapEdges::*e, bool on_centred_axis) {
+    if (!(std::fabs(reference.displacement.*e) > kDisplaced)) return whole.*e;
+    return on_centred_axis ? whole.*e + shift.*e : kept.*e;
+  };
+  SnapEdges result{edge(&SnapEdges::left, centred.x.has_value()),
+                   edge(&SnapEdges::top, centred.y.has_value()),
+                   edge(&SnapEdges::right, centred.x.has_value()),
+                   edge(&SnapEdges::bottom, centred.y.has_value())};
+  // A snapped axis stays at least one pixel long.
+  if (rect.right - rect.left >= 0.5f) result.right = std::max(result.right, result.left + 1.0f);
+  if (rect.bottom - rect.top >= 0.5f) result.bottom = std::max(result.bottom, result.top + 1.0f);
+  SnapRecord record;
+  record.present = true;
+  record.raw = minus(rect, offset);
+  record.snapped = minus(whole, rounded(offset));
+  record.correction = difference(result, whole);
+  entry.reference = reference;
+  entry.parent = carried;
+  entry.rect = rect;
+  entry.offset = offset;
+  entry.result = result;
+  entry.record = record;
+  if (out) *out = record;
+  return result;
+}
+
+SnapEdges snap_node_rect(PixelSnapState& state, NodeId id, const SnapReference* reference,
+                         const SnapEdges& current, const SnapEdges& layout,
+                         std::array<float, 2> offset, float follow, uint32_t motion_index,
                          const SnapRecord* parent, SnapRecord* out) {
   if (out) *out = {};
-  // Where a node between pixels is drawn, for its children to follow.
-  const auto blended = [&](const SnapEdges& drawn) {
-    if (out) {
-      out->present = true;
-      out->raw = minus(current, offset);
-      out->snapped = minus(drawn, {round_up(offset[0]), round_up(offset[1])});
-      out->blending = true;
-    }
-    return drawn;
-  };
   if (motion_index == 0) {
     const float h = snap_deviation(current, layout);
     if (h <= 0.0f) return current;
+    const SnapRecord* p = h >= 1.0f ? parent : nullptr;
     SnapRecord record;
-    const SnapEdges s = snap_rect_plain(layout, offset, h >= 1.0f ? parent : nullptr, &record);
-    if (h >= 1.0f) {
-      if (out) *out = record;
-      return s;
-    }
-    return blended(lerp(current, s, h));
+    const SnapEdges s = reference
+                            ? snap_rect_relative(state, id, *reference, layout, offset, p, &record)
+                            : snap_rect_plain(state, id, layout, offset, p, &record);
+    if (h < 1.0f) return lerp(current, s, h);
+    if (out) *out = record;
+    return s;
   }
   if (motion_index > state.records.size()) render_stop("snap motion record out of range");
   const SnapMotionRecord& m = state.records[motion_index - 1];
   const float g = m.settle, h = m.deviation;
   SnapEdges r = current;
   if (h > 0.0f && g < 1.0f) {
-    const SnapEdges s = snap_rect_plain(layout, offset, nullptr, nullptr);
+    SnapEdges s;
+    if (!reference) {
+      s = snap_rect_plain(state, id, layout, offset, nullptr, nullptr);
+    } else if (g == 0.0f) {
+      s = snap_rect_relative(state, id, *reference, layout, offset, nullptr, nullptr);
+    } else {
+      s = to_reference(layout, reference->rect, offset);
+    }
     r = lerp(current, s, (1.0f - g) * h);
   }
+  // The offset the rounding follows.
+  const std::array<float, 2> o{m.offset[0] + (offset[0] - m.offset[0]) * follow,
+                               m.offset[1] + (offset[1] - m.offset[1]) * follow};
   // The rounding the node had where it started to move, fading with the
   // anchors' weights and towards the layout place.
   float carried = 0;
@@ -222,36 +329,42 @@ SnapEdges snap_node_rect(PixelSnapState& state, const SnapEdges& current, const 
       const SnapEdges image{
           current.left * a.scale_x + a.shift_x, current.top * a.scale_y + a.shift_y,
           current.right * a.scale_x + a.shift_x, current.bottom * a.scale_y + a.shift_y};
-      const auto x = snap_axis(image.left, image.right, offset[0]);
-      const auto y = snap_axis(image.top, image.bottom, offset[1]);
-      const float apart = std::max(
-          {std::fabs(image.left - current.left), std::fabs(image.top - current.top),
-           std::fabs(image.right - current.right), std::fabs(image.bottom - current.bottom)});
-      const float close = std::clamp(1.0f - apart, 0.0f, 1.0f);
-      const float k = a.weight * (1.0f - h) * close;
-      const SnapEdges c{k * (x.first - image.left), k * (y.first - image.top),
-                        k * (x.second - image.right), k * (y.second - image.bottom)};
+      const SnapEdges snapped = round_rect(image, o, {});
+      const float close = std::clamp(1.0f - largest(difference(image, current)), 0.0f, 1.0f);
+      const SnapEdges c = scaled(difference(snapped, image), a.weight * (1.0f - h) * close);
       r = {r.left + c.left, r.top + c.top, r.right + c.right, r.bottom + c.bottom};
-      carried = std::max(
-          {carried, std::fabs(c.left), std::fabs(c.top), std::fabs(c.right), std::fabs(c.bottom)});
+      carried = std::max(carried, largest(c));
     }
   }
   if (g < 1.0f && carried > 1.0f / 128.0f) state.redraw = true;
   // The raw rectangle snapped where it is; blended in by the settle ramp.
   SnapRecord record;
-  const SnapEdges u = snap_rect_plain(current, offset, parent, &record);
+  SnapEdges u;
+  if (g > 0.0f && reference) {
+    SnapReference followed = *reference;
+    followed.factor *= follow;
+    u = snap_rect_relative(state, id, followed, current, o, parent, &record);
+  } else if (g > 0.0f) {
+    u = snap_rect_plain(state, id, current, o, parent, &record);
+  } else {
+    u = round_rect(current, o, {});
+  }
   if (g >= 1.0f) {
     if (out) *out = record;
     return u;
   }
-  const float left =
-      std::max({std::fabs(u.left - current.left), std::fabs(u.top - current.top),
-                std::fabs(u.right - current.right), std::fabs(u.bottom - current.bottom)}) *
-      (1.0f - g);
-  if (left > 1.0f / 128.0f) state.redraw = true;
-  return blended({r.left + g * (u.left - current.left), r.top + g * (u.top - current.top),
-                  r.right + g * (u.right - current.right),
-                  r.bottom + g * (u.bottom - current.bottom)});
+  if (largest(difference(u, current)) * (1.0f - g) > 1.0f / 128.0f) state.redraw = true;
+  const SnapEdges drawn{r.left + g * (u.left - current.left), r.top + g * (u.top - current.top),
+                        r.right + g * (u.right - current.right),
+                        r.bottom + g * (u.bottom - current.bottom)};
+  // Between pixels: children follow where it is drawn.
+  if (out) {
+    out->present = true;
+    out->raw = minus(current, offset);
+    out->snapped = minus(u, rounded(o));
+    out->correction = difference(drawn, u);
+  }
+  return drawn;
 }
 
 }  // namespace oskel

@@ -54,7 +54,8 @@ bool file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, const FileDialo
                                                                       : "path";
   trace_input_format(runtime.hub.trace, "file-dialog:answer:{}", word);
   WindowRequests requests = window_requests_new(runtime);
-  if (callback) callback(result, requests);
+  const StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
+  if (callback) callback(access, result, requests);
   apply_handler_requests(runtime, requests);
   merge_window_requests(frame, std::move(requests));
   return true;

@@ -82,7 +82,8 @@ void answer_front(WindowRuntimeCore& runtime, std::optional<std::string> id) {
     trace_input_line(runtime.hub.trace, "popup-menu:cancel");
   if (!request.callback) return;
   WindowRequests requests = window_requests_new(runtime);
-  request.callback(std::move(id), requests);
+  const StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
+  request.callback(access, std::move(id), requests);
   apply_handler_requests(runtime, requests);
   merge_window_requests(runtime.requests, std::move(requests));
   runtime.tree.dirty = 1;
@@ -112,7 +113,8 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
   if (queue.requests.empty() || queue.popup_open) return std::nullopt;
   const PopupMenuRequest& request = queue.requests.front();
   std::optional<std::array<float, 4>> rect;  // x, y, width, height
-  std::optional<std::string> fault;
+  // A faulty menu is the fault told, even when its anchor is faulty too.
+  std::optional<std::string> fault = validate_popup_menu(request.menu);
   if (const auto* point = std::get_if<std::array<float, 2>>(&request.anchor)) {
     rect = std::array<float, 4>{(*point)[0], (*point)[1], 0, 0};
   } else {
@@ -120,12 +122,11 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
     if (const auto node = anchor_node(runtime, key)) {
       const auto& r = runtime.tree.nodes[*node].window_rect;
       rect = std::array<float, 4>{r[0], r[1], r[2] - r[0], r[3] - r[1]};
-    } else {
+    } else if (!fault) {
       fault = "no element keyed " + key + " to anchor to";
     }
   }
   queue.popup_open = true;
-  if (!fault) fault = validate_popup_menu(request.menu);
   if (fault) {
     std::fprintf(stderr, "oskel: pop-up menu: %s\n", fault->c_str());
     return std::nullopt;

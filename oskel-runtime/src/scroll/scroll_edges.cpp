@@ -1,10 +1,14 @@
 #include "scroll/scroll_edges.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/input_record.h"
+#include "oskel-runtime/live_state.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -37,6 +41,30 @@ bool queue_scroll_edge_records(WindowRuntimeCore& runtime) {
     }
   }
   return queued;
+}
+
+bool run_scroll_callbacks(WindowRuntimeCore& runtime) {
+  if (runtime.scroll.viewports.empty()) return false;
+  std::vector<std::pair<QuietReadBackHandler, std::array<float, 4>>> due;
+  for (const RetainedNode& node : runtime.tree.nodes) {
+    if (!node.props || !node.props->on_scroll) continue;
+    const auto it = runtime.scroll.viewports.find(node.node_id);
+    if (it == runtime.scroll.viewports.end()) continue;
+    ViewportScroll& state = it->second;
+    const std::array<float, 4> report{
+        static_cast<float>(state.x), static_cast<float>(state.y) + state.compensation(),
+        static_cast<float>(state.x_max), static_cast<float>(state.y_max)};
+    if (state.reported_scroll == report) continue;
+    state.reported_scroll = report;
+    due.emplace_back(node.props->on_scroll, report);
+  }
+  if (due.empty()) return false;
+  const StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
+  for (auto& [callback, report] : due) callback(access, report);
+  // What the listeners set in live values shows in this frame.
+  bool forced = false;
+  if (runtime.frame.live_flag) forced = runtime.frame.live_flag->exchange(0) != 0;
+  return live_values_advance(runtime, forced);
 }
 
 }  // namespace oskel

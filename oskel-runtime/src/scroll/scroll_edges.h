@@ -11,4 +11,9 @@ struct WindowRuntimeCore;
 // True when a record was queued.
 bool queue_scroll_edge_records(WindowRuntimeCore& runtime);
 
+// Scroll listeners, before the paint: each viewport with one hears its
+// offsets and their limits when one of them changed since it last heard
+// them. True when a listener's live values asked for another frame.
+bool run_scroll_callbacks(WindowRuntimeCore& runtime);
+
 }  // namespace oskel

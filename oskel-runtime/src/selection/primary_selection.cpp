@@ -1,6 +1,7 @@
 #include "oskel-runtime/primary_selection.h"
 
 #include "input/fields/caret.h"
+#include "input/focus/field_focus.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_dispatch.h"
@@ -10,16 +11,24 @@
 namespace oskel {
 
 std::optional<std::string> primary_selection_text(WindowRuntimeCore& runtime) {
-  if (const auto field = focused_text_field(runtime)) {
-    const RetainedNode& node = runtime.tree.nodes[*field];
-    const EditStateSnapshot* shown = node.edit ? nullptr : &node.edit_binding->snapshot;
+  // A detached field (its row scrolled away) keeps its selection offered.
+  const auto field = focused_text_field(runtime);
+  std::shared_ptr<const EditBinding> binding;
+  if (field) {
+    binding = runtime.tree.nodes[*field].edit_binding;
+  } else {
+    binding = focused_field_binding(runtime);
+  }
+  if (binding) {
+    const RetainedNode* node = field ? &runtime.tree.nodes[*field] : nullptr;
+    const EditStateSnapshot* shown = node && node->edit ? nullptr : &binding->snapshot;
     if (shown && !shown->secure && !shown->composition) {
       // The text box's own copy, read in place: a long note is not copied
       // each frame.
       const auto [start, end] = selection_byte_range(*shown);
       if (start < end) return shown->text.substr(start, end - start);
     } else {
-      const EditModel model = edit_of(node);
+      const EditModel model = node ? edit_of(*node) : edit_of(*shown);
       const auto [start, end] = selection_byte_range(model);
       if (start < end) {
         if (model.secure) return std::nullopt;

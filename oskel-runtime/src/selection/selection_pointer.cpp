@@ -299,7 +299,7 @@ void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, flo
       copied ? std::make_shared<std::string>(std::move(copied->text)) : nullptr;
   runtime.hub.popups.requests.push_back(PopupMenuRequest{
       std::move(menu), std::array<float, 2>{x, y},
-      [text](std::optional<std::string> id, WindowRequests& requests) {
+      [text](const StateAccess&, std::optional<std::string> id, WindowRequests& requests) {
         if (id == "copy" && text)
           requests.clipboard_write =
               ClipboardContent{kiv::SecretString(std::string(*text)), std::nullopt, std::nullopt};

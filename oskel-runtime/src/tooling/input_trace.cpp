@@ -67,6 +67,7 @@ std::string format_trace_line(std::string_view pattern, std::initializer_list<Tr
 }
 
 std::optional<ExportEndpoint> parse_export_endpoint(std::string_view text) {
+  text = trim(text);
   if (text.starts_with("http://")) text.remove_prefix(7);
   text = text.substr(0, text.find('/'));
   std::string_view host;

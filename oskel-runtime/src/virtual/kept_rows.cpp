@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "commit/element_path.h"
-#include "oskel-runtime/focus_order.h"
 #include "oskel/edit_binding.h"
 #include "oskel/element.h"
 
@@ -102,19 +101,6 @@ void remount_input_element(
     for (const Element& c : *element.shared_children) remount_input_element(c, path, i++, carried);
   }
   for (const Element& c : element.children) remount_input_element(c, path, i++, carried);
-}
-
-const EditBinding* carried_edit(const WindowRuntimeCore& runtime, std::string_view path) {
-  for (const auto& [list_path, state] : runtime.scroll.virtual_lists) {
-    if (state.carried_edits.empty() || !path_is_below(path, list_path)) continue;
-    const auto at = state.carried_edits.find(std::string(path));
-    if (at == state.carried_edits.end()) continue;
-    // A path that names a node again is the node's: the carried copy is
-    // stale once the row is back in the tree.
-    if (live_node_by_path(runtime, path)) return nullptr;
-    return at->second.get();
-  }
-  return nullptr;
 }
 
 }  // namespace oskel

@@ -38,9 +38,4 @@ void remount_input_element(
     const Element& element, std::string_view parent_path, uint64_t index,
     std::unordered_map<std::string, std::shared_ptr<const EditBinding>>& carried);
 
-// The binding some list carries for the field at `path`; none when the
-// field has a node in the tree (a realised field is its own record) or no
-// list carries it.
-const EditBinding* carried_edit(const WindowRuntimeCore& runtime, std::string_view path);
-
 }  // namespace oskel

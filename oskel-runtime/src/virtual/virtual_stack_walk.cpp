@@ -44,6 +44,7 @@ std::pair<ViewportScroll*, bool> virtual_list_viewport(WindowRuntimeCore& runtim
       scroll = &at->second;
     }
   }
+  if (runtime.scroll.window_pin && kind == ScrollMode::pinned) return {scroll, true};
   const bool pinned = scroll ? scroll->pinned_to_end : kind == ScrollMode::pinned;
   return {scroll, pinned && kind == ScrollMode::pinned};
 }
@@ -320,7 +321,7 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
         std::nullopt);
 }
 
-bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
+bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes, bool window_pin) {
   bool again = false;
   for (auto& [path, state] : runtime.scroll.virtual_lists) {
     std::optional<uint32_t> list;
@@ -356,13 +357,18 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes) {
     state.list_top = std::max(0.0f, nodes[*list].window_rect[1] - v.window_rect[1]);
     bool pinned = false;
     double m = 0;
-    if (auto at = runtime.scroll.viewports.find(v.node_id); at != runtime.scroll.viewports.end()) {
-      ViewportScroll& scroll = at->second;
-      pinned = scroll.pinned_to_end;
-      if (!pinned) scroll.y = std::max(0.0, scroll.y + virtual_list_anchor_shift(state));
-      m = scroll.y;
-    } else {
+    const auto at = runtime.scroll.viewports.find(v.node_id);
+    ViewportScroll* scroll = at != runtime.scroll.viewports.end() ? &at->second : nullptr;
+    if (window_pin && rare.scroll_mode == ScrollMode::pinned) {
+      // The window holds its pinned lists at their ends whatever they scrolled.
+      pinned = true;
+      m = scroll ? scroll->y : 0;
+    } else if (!scroll) {
       pinned = rare.scroll_mode == ScrollMode::pinned;
+    } else {
+      pinned = scroll->pinned_to_end;
+      if (!pinned) scroll->y = std::max(0.0, scroll->y + virtual_list_anchor_shift(state));
+      m = scroll->y;
     }
     virtual_list_row_offsets(state);
     const size_t n = state.keys.size();

@@ -28,8 +28,10 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root);
 
 // Records heights, the viewports' heights and the lists' tops from `nodes`
 // (the pass's fresh nodes), shifts unpinned offsets by their anchor's
-// movement; true when another layout pass is needed.
-bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes);
+// movement; true when another layout pass is needed. With `window_pin` (the
+// window's pin flag; passes outside the measure step give false) every
+// viewport made pinned to its end counts as pinned.
+bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes, bool window_pin);
 
 // The start of a commit's apply: every realised row node in `next` shows
 // without an entrance when it was already there (`virtual_list_row_changed`),

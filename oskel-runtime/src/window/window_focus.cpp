@@ -55,8 +55,11 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     pointer_cancel(runtime);
     end_wheel_sequence(runtime);
   }
-  // Every loss: the pointer's held elements go.
+  // Every loss: the pointer's held elements go, and a click after the
+  // focus comes back starts a new count.
   runtime.pointer.interaction_keys = {};
+  runtime.pointer.click_counter = {};
+  runtime.pointer.pending_click.reset();
 }
 
 }  // namespace oskel

@@ -6,7 +6,11 @@
 
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/layout_pass.h"
+#include "oskel-runtime/layout_read.h"
+#include "oskel/edit_binding.h"
+#include "oskel/memo.h"
 #include "window/window_resize.h"
 
 namespace oskel {
@@ -442,6 +446,230 @@ TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
   ASSERT_EQ(f.window.pending_input.size(), 1u);
   EXPECT_EQ(f.window.reads.layout_reports[0].begin()->second,
             (std::array<float, 4>{-3, 75, 200, 30}));
+}
+
+// A keyed link inside a text reads as the box around its shown text, moved
+// with the text node; inside a scrolled list its window read moves by the
+// list's offset.
+TEST(LayoutReads, AKeyedSpanInsideATextReadsWhereItsTextShows) {
+  CommitFixture f;
+  auto view = [](Cx&) {
+    Element text = text_element("Read the manual today").key("t").fill_width();
+    element_text_make_mut(text.text).links.push_back(
+        TextSpan{"https://example.org", "manual", "link", 9, 15});
+    return Element().key("root").child(Element()
+                                           .key("list")
+                                           .size(300, 100)
+                                           .column()
+                                           .scroll()
+                                           .child(Element().size(300, 40))
+                                           .child(std::move(text))
+                                           .child(Element().size(300, 400)));
+  };
+  f.commit(view);
+  const NodeId list = f.node("root/list").node_id;
+  f.window.scroll.viewports[list].node = list;
+  f.window.scroll.viewports[list].y = 25;
+  f.commit([&](Cx& cx) {
+    read_layout(cx, "manual");
+    read_layout(cx, "\x01window:manual");
+    read_layout(cx, "t/manual");
+    read_layout(cx, "list/manual");
+    return view(cx);
+  });
+  const auto& reads = f.window.reads.read_answers;
+  const LayoutAnswer span = reads.at("manual");
+  const RetainedNode& text = f.node("root/list/t");
+  ASSERT_TRUE(span.known);
+  EXPECT_GT(span.rect[0], text.window_rect[0] + 20);  // after "Read the "
+  EXPECT_GT(span.rect[2], 20);
+  EXPECT_LT(span.rect[2], text.rect[2] / 2);
+  EXPECT_GE(span.rect[1], text.window_rect[1]);
+  EXPECT_LE(span.rect[1] + span.rect[3], text.window_rect[3] + 0.5f);
+  const LayoutAnswer shown = reads.at("\x01window:manual");
+  EXPECT_EQ(shown.rect,
+            (std::array<float, 4>{span.rect[0], span.rect[1] - 25, span.rect[2], span.rect[3]}));
+  EXPECT_EQ(reads.at("t/manual"), span);
+  EXPECT_FALSE(reads.at("list/manual").known);  // the text is not the list
+}
+
+// Says every two answers are the same, or none.
+struct AlwaysSame final : ReadComparer {
+  bool same(const std::array<float, 4>&, const std::array<float, 4>&) const override {
+    return true;
+  }
+};
+struct NeverSame final : ReadComparer {
+  bool same(const std::array<float, 4>&, const std::array<float, 4>&) const override {
+    return false;
+  }
+};
+
+TEST(LayoutReads, AReadsComparerDecidesWhatRebuilds) {
+  struct Case {
+    std::shared_ptr<const ReadComparer> comparer;
+    int builds;
+  };
+  for (const Case& c : {Case{std::make_shared<AlwaysSame>(), 2},
+                        Case{std::make_shared<NeverSame>(), 3}, Case{nullptr, 3}}) {
+    CommitFixture f;
+    f.commit([&](Cx& cx) {
+      read_layout_compared(cx, "box", c.comparer);
+      // Each build moves the box by 5 points.
+      const float x = 5.0f * static_cast<float>(f.builds);
+      return Element().key("root").fill().child(
+          Element().key("box").size(10, 10).absolute(x, 0, std::nullopt, std::nullopt));
+    });
+    // The first answer is always new; the comparer judges the ones after it.
+    EXPECT_EQ(f.builds, c.builds) << c.builds;
+  }
+  // A size read ignores moves and reacts to an exact change of size.
+  CommitFixture g;
+  g.commit([&](Cx& cx) {
+    read_layout_size(cx, "box");
+    const float x = 5.0f * static_cast<float>(g.builds);
+    return Element().key("root").fill().child(
+        Element().key("box").size(10, 10).absolute(x, 0, std::nullopt, std::nullopt));
+  });
+  EXPECT_EQ(g.builds, 2);
+}
+
+TEST(ViewContext, OneEntryPerKeyAndWayOfComparing) {
+  Cx cx;
+  const LayoutAnswer first = read_layout(cx, "a");
+  const uint32_t first_line = std::source_location::current().line() - 1;
+  read_layout(cx, "a");
+  read_layout_size(cx, "a");
+  read_layout_size(cx, "a");
+  const auto one = std::make_shared<AlwaysSame>();
+  const auto equal = std::make_shared<AlwaysSame>();
+  read_layout_compared(cx, "a", one);
+  read_layout_compared(cx, "a", one);
+  read_layout_compared(cx, "a", equal);
+  EXPECT_FALSE(first.known);
+  const std::vector<KeyedEntry>& list = cx.read_requests.entries;
+  ASSERT_EQ(list.size(), 4u);  // plain, size, and one per shared object
+  EXPECT_EQ(list[0].kind, ReadKind::plain);
+  EXPECT_EQ(list[0].location.line(), first_line);  // the first read's place stays
+  EXPECT_EQ(list[1].comparer_type, type_ident<SizeComparer>());
+  EXPECT_EQ(list[2].comparer_shared, one);
+  EXPECT_EQ(list[3].comparer_shared, equal);
+  EXPECT_EQ(one.use_count(), 2);  // the second read of it let its handle go
+  EXPECT_EQ(cx.read_requests.borrow, 0);
+}
+
+TEST(ViewContext, AChildFoldsBackItsReadsAndItsMotionButNotItsLook) {
+  Cx parent;
+  parent.caret = CaretRecord{"root/editor/field", {1, 2, 3, 4}};
+  read_layout(parent, "a");
+  read_layout_size(parent, "b");
+  {
+    Cx child = cx_snapshot(parent);
+    EXPECT_EQ(parent.read_requests.borrow, 0);
+    cx_merge(parent, std::move(child));
+    ASSERT_EQ(parent.read_requests.entries.size(), 2u);  // nothing new
+  }
+  Cx child = cx_snapshot(parent);
+  read_layout(child, "c");
+  child.reduce_motion = 1;
+  child.time_scale = 0.5f;
+  child.scale = 3;
+  child.appearance = 1;
+  child.host_word = 9;
+  EXPECT_TRUE(caret_within(child, "editor"));
+  cx_merge(parent, std::move(child));
+  EXPECT_EQ(parent.read_requests.entries.size(), 3u);
+  EXPECT_EQ(parent.read_requests.entries[2].key, "c");
+  EXPECT_EQ(parent.reduce_motion, 1);
+  EXPECT_EQ(parent.time_scale, 0.5f);
+  EXPECT_EQ(parent.caret_check, 1);
+  EXPECT_EQ(parent.scale, 1);
+  EXPECT_EQ(parent.appearance, 0);
+  EXPECT_EQ(parent.host_word, 0u);
+  // A child's clear caret flag never clears the parent's; its motion does.
+  Cx quiet = cx_snapshot(parent);
+  quiet.caret_check = 0;
+  quiet.reduce_motion = 0;
+  cx_merge(parent, std::move(quiet));
+  EXPECT_EQ(parent.caret_check, 1);
+  EXPECT_EQ(parent.reduce_motion, 0);
+}
+
+TEST(ViewContext, TheCaretIsWithinAKeyThatIsOneOfItsPathsSegments) {
+  struct Case {
+    std::optional<std::string> path;
+    std::string key;
+    bool found;
+  };
+  const Case cases[] = {
+      {"root/editor/field", "editor", true},
+      {"root/editor/field", "field", true},
+      {"editor", "editor", true},
+      {"root/editorial/field", "editor", false},
+      {"root/editor/field", "edit", false},
+      {std::nullopt, "editor", false},
+  };
+  for (const Case& c : cases) {
+    Cx cx;
+    if (c.path) cx.caret = CaretRecord{*c.path, {5, 6, 1.5f, 14}};
+    const auto found = caret_within(cx, c.key);
+    EXPECT_EQ(found.has_value(), c.found) << c.key << " in " << c.path.value_or("-");
+    if (found) {
+      EXPECT_EQ(*found, (std::array<float, 4>{5, 6, 1.5f, 14}));
+    }
+    EXPECT_EQ(cx.caret_check, 1);
+  }
+}
+
+TEST(ViewContextDeathTest, AReadWhileTheListIsHeldStopsAtTheReadingLine) {
+  Cx cx;
+  cx.read_requests.borrow = -1;  // a merge holds it
+  EXPECT_DEATH(read_layout(cx, "a"), "read requests already borrowed at .*commit_test.cpp:");
+  Cx reader;
+  reader.read_requests.borrow = -1;
+  EXPECT_DEATH((void)cx_snapshot(reader), "already mutably borrowed");
+}
+
+struct Editor {
+  EditModel field = edit_model_from_str("hello");
+};
+
+// A memoised region beside an editor asked where the caret is when it was
+// built; a build that reuses it still counts as asking, so a moved caret
+// builds the view again.
+TEST(ViewContext, AMemoReusedEditorRegionStillRebuildsItsCaret) {
+  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Editor{}};
+  bind_app_state(window);
+  int region_builds = 0;
+  std::function<Element(Cx&)> view = [&](Cx& cx) {
+    Element region = memo("bubble", 0, [&] {
+      ++region_builds;
+      (void)caret_within(cx, "editor");
+      return Element().key("bubble").size(10, 10);
+    });
+    Element editor = Element().key("editor").child(
+        text_box_element(window.app.field, TextStyle{})
+            .key("field")
+            .size(300, 40)
+            .edits<Editor>([](Editor& s) -> EditModel& { return s.field; }));
+    return Element().key("root").child(std::move(editor)).child(std::move(region));
+  };
+  WindowRequests requests;
+  run_commit(window.core, view, requests);
+  ASSERT_EQ(region_builds, 1);
+  for (uint32_t i = 0; i < window.core.tree.nodes.size(); ++i) {
+    if (window.core.tree.nodes[i].key == "field")
+      focus_element(window.core, window.core.tree.nodes[i].path);
+  }
+  window.app.field.caret = window.app.field.anchor = 0;
+  run_commit(window.core, view, requests);
+  window.app.field.caret = window.app.field.anchor = 5;
+  window.core.tree.dirty = 0;
+  run_commit(window.core, view, requests);
+  EXPECT_EQ(region_builds, 1);  // reused every time
+  EXPECT_EQ(window.core.tree.caret_check, 1);
+  EXPECT_EQ(window.core.tree.dirty, 1);  // built once more where the caret went
 }
 
 }  // namespace

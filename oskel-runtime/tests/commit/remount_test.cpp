@@ -14,6 +14,7 @@
 
 #include "commit/remount.h"
 #include "hub_fixture.h"
+#include "input/focus/field_focus.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/frame.h"
@@ -323,14 +324,14 @@ TEST(Remount, AFocusedFieldScrolledOutOfTheWindowIsCarried) {
   EXPECT_FALSE(live_node_by_path(core, path));
   EXPECT_EQ(core.focus.focused_path, path);
   EXPECT_TRUE(window.app.fields[2].composition.has_value());
-  ASSERT_NE(carried_edit(core, path), nullptr);
+  ASSERT_NE(detached_text_field(core, path), nullptr);
 
   viewport_scroll_entry(core, *find_live_node_by_key(core, "view")).y = 0;
   commit(true);
   EXPECT_EQ(views, 0);
   EXPECT_TRUE(live_node_by_path(core, path));
   EXPECT_EQ(core.focus.focused_path, path);
-  EXPECT_EQ(carried_edit(core, path), nullptr);
+  EXPECT_EQ(detached_text_field(core, path), nullptr);
   EXPECT_EQ(search_text(), "find");
 }
 

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/live_state.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -160,9 +163,9 @@ TEST(Frame, APopUpMenuWaitingToOpenCancelsThePointerInTheSameFrame) {
   PointerFixture f;
   EventHandler opens = on_state<TestState>([](TestState& s, HandlerContext& cx, Point) {
     s.calls.push_back("press");
-    cx.requests->popup_menus.push_back(
-        std::make_shared<std::optional<PopupMenuRequest>>(PopupMenuRequest{
-            PopupMenu{}, std::array<float, 2>{0, 0}, [](std::optional<std::string>, auto&) {}}));
+    cx.requests->popup_menus.push_back(std::make_shared<std::optional<PopupMenuRequest>>(
+        PopupMenuRequest{PopupMenu{}, std::array<float, 2>{0, 0},
+                         [](const StateAccess&, std::optional<std::string>, auto&) {}}));
   });
   f.core().frame.view = [&](Cx&) {
     return Element()
@@ -351,17 +354,46 @@ TEST(Frame, AnExitScrolledOutOfViewEndsAtOnce) {
     frames();
     shown = false;
     f.window.tree.dirty = 1;
-    int drawn = 0;
-    for (int i = 0; i < 120; ++i) drawn += frame_tick(f.window, 0, 1.0 / 60) ? 1 : 0;
+    // The frames that commit the change and play out what it started.
+    int settling = 0;
+    while (settling < 120 && frame_tick(f.window, 0, 1.0 / 60)) ++settling;
     const bool left = std::none_of(f.window.tree.nodes.begin(), f.window.tree.nodes.end(),
                                    [](const RetainedNode& n) { return n.key == "gone"; });
     EXPECT_TRUE(left);
     if (scrolled_away) {
-      EXPECT_LE(drawn, 3);
-      EXPECT_FALSE(frame_tick(f.window, 0, 1.0 / 60));
+      EXPECT_LE(settling, 2);
     } else {
-      EXPECT_GT(drawn, 3);
+      EXPECT_GT(settling, 3);
     }
+    // Then two seconds without a frame.
+    int drawn = 0;
+    for (int i = 0; i < 120; ++i) drawn += frame_tick(f.window, 0, 1.0 / 60) ? 1 : 0;
+    EXPECT_EQ(drawn, 0);
+  }
+}
+
+// A pulsing dot keeps the window drawing while it shows; scrolled out of
+// view it lets the window sleep.
+TEST(Frame, ALoopOutOfViewLetsTheWindowSleep) {
+  for (const bool in_view : {false, true}) {
+    SCOPED_TRACE(in_view ? "in view" : "scrolled out");
+    FrameFixture f;
+    f.view = [&](Cx&) {
+      Element page = Element().key("page").size(300, 1240).column();
+      for (int i = 0; i < 30; ++i)
+        page = std::move(page).child(Element().key("row" + std::to_string(i)).size(300, 40));
+      page = std::move(page).child(
+          Element().key("dot").size(40, 40).loop(LoopSpec{Oscillate{0.5f, 1.0f}, 2.0, 0.0}));
+      return Element().key("root").fill().child(
+          Element().key("list").width(300).height(400).column().scroll().child(std::move(page)));
+    };
+    f.queue_focus();
+    for (int i = 0; i < 5; ++i) frame_tick(f.window, 0, 1.0 / 60);
+    if (in_view) viewport_scroll_entry(f.window, *find_live_node_by_key(f.window, "list")).y = 840;
+    for (int i = 0; i < 60; ++i) frame_tick(f.window, 0, 1.0 / 60);
+    int drawn = 0;
+    for (int i = 0; i < 120; ++i) drawn += frame_tick(f.window, 0, 1.0 / 60) ? 1 : 0;
+    EXPECT_EQ(drawn, in_view ? 120 : 0);
   }
 }
 
@@ -374,6 +406,56 @@ TEST(Frame, WakeWordClearsWithoutTimeScale) {
   f.window.moves.time_scale = 0;
   EXPECT_FALSE(frame_tick(f.window, 0, 1.0 / 120));
   EXPECT_TRUE(f.window.frame.wake_reasons.empty());
+}
+
+// A value another thread changes reaches its element's scene node at the
+// next frame without a commit; the window is woken once however many changes
+// come before that frame; a commit that builds the element again leaves the
+// value where the signal put it.
+TEST(Frame, LiveValuesReachTheSceneWithoutACommit) {
+  FrameFixture f;
+  const std::shared_ptr<LiveSignal> level = LiveSignal::make(LiveValue{{0.25f, 0, 0, 0}});
+  f.view = [&](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("meter").size(20, 20).live(live_binding(LiveKind::opacity, level)));
+  };
+  int wakes = 0;
+  live_values_wake(f.window, [&wakes] { ++wakes; });
+  const auto opacity = [&] {
+    const auto index = find_live_node_by_key(f.window, "meter");
+    EXPECT_TRUE(index);
+    const auto value =
+        scene_prop_current(f.window.motion, f.window.tree.nodes[*index].node_id, prop::kOpacity);
+    return value ? (*value)[0] : -1.0f;
+  };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_FLOAT_EQ(opacity(), 0.25f);
+
+  std::thread([&] {
+    live_set(*level, LiveValue{{0.75f, 0, 0, 0}});
+    live_set(*level, LiveValue{{0.5f, 0, 0, 0}});
+  }).join();
+  EXPECT_EQ(wakes, 1);
+  const int views = f.views;
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, views);
+  EXPECT_FLOAT_EQ(opacity(), 0.5f);
+  EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::live));
+
+  f.window.tree.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_GT(f.views, views);
+  EXPECT_FLOAT_EQ(opacity(), 0.5f);
+
+  // A hidden window is not woken; shown again, it is, once.
+  live_window_set_active(f.window.live.window, false);
+  live_set(*level, LiveValue{{1.0f, 0, 0, 0}});
+  EXPECT_EQ(wakes, 1);
+  live_window_set_active(f.window.live.window, true);
+  EXPECT_EQ(wakes, 2);
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_FLOAT_EQ(opacity(), 1.0f);
 }
 
 // What handlers ask during a frame reaches the window's services in that

@@ -1,14 +1,25 @@
 // What the paint phase tells elements after it painted: scroll viewports
 // hear when they reach or leave their end and when they move farther from it
 // than their height, and paint-read listeners hear where they painted once
-// they rest.
+// they rest; scroll listeners hear their viewport's offsets and live
+// rectangles take where their element painted. Also what it keeps in order
+// for motion: the recorder's names of the nodes and the group-rest markers
+// that came to rest.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
+#include <sstream>
+
 #include "hub_fixture.h"
+#include "motion/paint_motion.h"
+#include "oskel-motion/curve.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/recorder.h"
+#include "oskel-motion/scene.h"
+#include "oskel-motion/store.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/wheel_routing.h"
 
@@ -117,6 +128,139 @@ TEST(PaintReads, FirstPaintAndEachSettledMoveAreHeardOnce) {
   f.frames(240);
   ASSERT_EQ(f.reads.size(), 2u);
   EXPECT_NEAR(f.reads[1][1], 70, 0.01);
+}
+
+TEST(ScrollListeners, HearTheOffsetsOnlyWhenTheyChange) {
+  std::vector<std::array<float, 4>> reports;
+  EdgeFixture f;
+  auto* log = &reports;
+  f.core().frame.view = [log](Cx&) {
+    Element viewport =
+        Element().key("list").width(300).height(200).scroll().column().on_scroll<TestState>(
+            [log](TestState&, const std::array<float, 4>& r) { log->push_back(r); });
+    for (int i = 0; i < 20; ++i)
+      viewport = std::move(viewport).child(Element().key("row" + std::to_string(i)).size(300, 40));
+    return Element().key("root").fill().child(std::move(viewport));
+  };
+  f.core().tree.dirty = 1;
+  f.frames(4);
+  EXPECT_TRUE(reports.empty());  // no scroll state yet
+  route_wheel(f.core(), 10, 10, 0, -10000);
+  f.frames(600);
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.back(), (std::array<float, 4>{0, 600, 0, 600}));
+  for (size_t i = 1; i < reports.size(); ++i) EXPECT_NE(reports[i], reports[i - 1]);
+  const size_t heard = reports.size();
+  f.frames(30);
+  EXPECT_EQ(reports.size(), heard);
+}
+
+TEST(LiveRects, TakeWhereTheElementPaintedAndTellTheirReaders) {
+  HubFixture f;
+  auto top = std::make_shared<float>(10);
+  const std::shared_ptr<LiveSignal> signal = LiveSignal::make();
+  f.core().frame.view = [top, signal](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(Element().key("spacer").size(10, *top))
+        .child(Element().key("box").size(100, 40).live_rect(signal));
+  };
+  f.core().tree.dirty = 1;
+  for (int i = 0; i < 3; ++i) frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(signal->load().v[1], 10);
+  EXPECT_EQ(signal->load().v[2], 100);
+  EXPECT_EQ(signal->load().v[3], 40);
+  *top = 70;
+  f.core().tree.dirty = 1;
+  for (int i = 0; i < 240; ++i) frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(signal->load().v[1], 70);
+}
+
+struct BoxFixture : HubFixture {
+  BoxFixture() {
+    core().frame.view = [](Cx&) {
+      return Element()
+          .key("root")
+          .fill()
+          .child(Element().key("box").size(100, 40))
+          .child(Element().key("tag").name("badge").size(10, 10));
+    };
+    core().tree.dirty = 1;
+    frames(2);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame_tick(core(), 0, 1.0 / 60);
+  }
+  RetainedNode& node(std::string_view path) {
+    for (RetainedNode& n : core().tree.nodes)
+      if (n.path == path) return n;
+    throw std::runtime_error("no node");
+  }
+};
+
+TEST(PaintPhase, TheMotionRecorderNamesEachNode) {
+  BoxFixture f;
+  std::ostringstream out;
+  MotionRecorder recorder;
+  recorder.output = &out;
+  motion_install_recorder(f.core().motion, std::move(recorder));
+  f.frames(1);
+  const auto& labels = f.core().motion.recorder->labels;
+  EXPECT_EQ(labels.at(f.node("root/box").node_id), "root/box");
+  EXPECT_EQ(labels.at(f.node("root/tag").node_id), "badge");  // its element's name
+  // The first line names them in its label records.
+  EXPECT_NE(out.str().find(R"("nm":"root/box")"), std::string::npos) << out.str();
+}
+
+TEST(PaintPhase, AGroupRestMarkerGoesOnceItCameToRest) {
+  BoxFixture f;
+  MotionStore& store = f.core().motion.store;
+  const NodeId id = f.node("root/box").node_id;
+  ensure_scalar_track(store, id, prop::kGroupRest, value_kind::kOpacity, 0.4f);
+  const uint32_t slot = *motion_find_track(store, id, prop::kGroupRest);
+  StartSpec spec;
+  spec.transition = transition_spring(0.3f, 0.0f);
+  const float neutral[] = {1.0f};
+  motion_start_track(store, slot, neutral, spec);
+  f.node("root/box").prop94_returning = 1;
+  // On its way back the marker and its track stay.
+  f.frames(3);
+  EXPECT_EQ(f.node("root/box").prop94_returning, 1);
+  EXPECT_TRUE(motion_find_track(store, id, prop::kGroupRest));
+  // At rest both go.
+  f.frames(120);
+  EXPECT_EQ(f.node("root/box").prop94_returning, 0);
+  EXPECT_FALSE(motion_find_track(store, id, prop::kGroupRest));
+}
+
+TEST(PaintPhase, OnlyMotionThatMovesElementsCountsAsMovingGeometry) {
+  BoxFixture f;
+  EXPECT_FALSE(motion_moves_geometry(f.core()));
+  MotionStore& store = f.core().motion.store;
+  const NodeId id = f.node("root/box").node_id;
+  StartSpec spec;
+  spec.transition = transition_spring(0.3f, 0.0f);
+  // A fade does not move what the pointer is over.
+  ensure_scalar_track(store, id, prop::kOpacity, value_kind::kOpacity, 1.0f);
+  const uint32_t fade = *motion_find_track(store, id, prop::kOpacity);
+  const float clear[] = {0.0f};
+  motion_start_track(store, fade, clear, spec);
+  ASSERT_TRUE(motion_track_active(store, fade));
+  EXPECT_FALSE(motion_moves_geometry(f.core()));
+  // An offset does.
+  ensure_offset_track(store, id, 0, 0);
+  const uint32_t offset = *motion_find_track(store, id, prop::kOffset);
+  const float away[] = {30.0f, 0.0f};
+  motion_start_track(store, offset, away, spec);
+  EXPECT_TRUE(motion_moves_geometry(f.core()));
+  f.frames(120);
+  EXPECT_FALSE(motion_moves_geometry(f.core()));
+  // So does a viewport on its way.
+  ViewportScroll& scroll = f.core().scroll.viewports[id];
+  scroll.momentum_y = 400;
+  EXPECT_TRUE(motion_moves_geometry(f.core()));
 }
 
 }  // namespace

@@ -491,6 +491,39 @@ TEST(CommitMotion, AColourSpringOverrideTimesColoursOnly) {
   EXPECT_DEATH(f.commit(), "spring bounce must be in \\(-1, 1\\)");
 }
 
+// A word starts after any white space, and where the walk starts: text
+// appended inside a word comes in as a word of its own.
+TEST(WordReveal, WordStartsFollowWhiteSpaceOrTheStart) {
+  struct Case {
+    const char* text;
+    std::size_t start;
+    std::vector<uint32_t> starts;
+  };
+  const Case cases[] = {
+      {"  ab  cd", 0, {2, 6}},
+      {"  ab  cd", 3, {3, 6}},
+      {"", 0, {}},
+      {"a\u00a0b\u3000c\u2003d", 0, {0, 3, 7, 11}},  // no-break, ideographic, em spaces
+      {"a\u200bb\vc", 0, {0, 6}},  // a zero-width space is no white space; a vertical tab is
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> out{99};
+    word_start_offsets(c.text, c.start, out);
+    out.erase(out.begin());
+    EXPECT_EQ(out, c.starts) << c.text << " from " << c.start;
+  }
+  std::vector<uint32_t> out;
+  EXPECT_DEATH(word_start_offsets("\xC3\xA9 word", 1, out), "not on a character boundary");
+
+  // Streamed text that ends inside a word: the rest of the word fades in.
+  WordReveal reveal;
+  word_reveal_update(reveal, "hel", 0, 0.3f, false, true);
+  word_reveal_update(reveal, "hello there", 1.0, 0.3f, false, false);
+  ASSERT_EQ(reveal.pending.size(), 2u);
+  EXPECT_EQ(reveal.pending[0].first, 3u);
+  EXPECT_EQ(reveal.pending[1].first, 6u);
+}
+
 TEST(WordReveal, WordsAreSpacedByHowManyWait) {
   for (const int words : {10, 30}) {
     WordReveal reveal;

@@ -71,6 +71,24 @@ TEST(RevealFade, NewWordsFadeInAfterTheTextThatWasThere) {
   EXPECT_TRUE(f.window.moves.word_reveals.at(f.node("root/t").node_id).pending.empty());
 }
 
+// Words still to come in a paused subtree do not keep the window drawing.
+TEST(RevealFade, WordsOfAPausedTextWaitWithoutWakingTheWindow) {
+  for (const float rate : {1.0f, 0.0f}) {
+    SCOPED_TRACE(rate);
+    CommitFixture f;
+    std::string words = "one two";
+    f.commit([&](Cx&) {
+      Element t = text_element(words).key("t");
+      make_mut(t.text).word_reveal_duration = 0.3f;
+      return Element().key("root").fill().child(std::move(t).motion_rate(rate));
+    });
+    words = "one two three";
+    f.commit();
+    EXPECT_EQ(reveal_upkeep(f.window), rate > 0);
+    EXPECT_FALSE(f.window.moves.word_reveals.at(f.node("root/t").node_id).pending.empty());
+  }
+}
+
 // Boxes drawn under a span fade with the word the span starts at; a text
 // that opts out of the fade paints every word whole as soon as it is there.
 TEST(RevealFade, SpanBoxesFadeWithTheirFirstWordUnlessTheTextOptsOut) {

@@ -12,6 +12,8 @@
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -318,6 +320,36 @@ TEST(PaintBuild, ABorderWithABottomColourTurnsFromTopToBottom) {
 
 namespace oskel {
 namespace {
+
+// Content scrolled by a fraction of a pixel is snapped relative to the
+// scroll offset: its rows keep the pixel places they have at rest, all moved
+// by the rounded offset, instead of each landing where its own fraction
+// sends it.
+TEST(PaintBuild, ScrolledContentKeepsItsOwnPixelAlignment) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("list")
+            .size(100, 100)
+            .scroll()
+            .column()
+            .child(Element().key("a").size(50, 10.3f).background(kWhite))
+            .child(Element().key("b").size(50, 10).background(kWhite))
+            .child(Element().key("tail").size(50, 300)));
+  });
+  const uint32_t list = *first_node_with_path(f.window.tree.nodes, "root/list");
+  viewport_scroll_entry(f.window, list).y = 0.6;
+  build_paint(f.window);
+  std::vector<Vec4> rows;
+  for (const Instance& i : f.window.paint.list.instances)
+    if (i.kind() == InstanceKind::rounded_rect) rows.push_back(i.rect);
+  ASSERT_EQ(rows.size(), 2u);
+  // At rest a is 0..10 and b 10..20; scrolled 0.6 both move up one pixel
+  // (b alone would round from 9.7 to 10).
+  EXPECT_EQ(rows[0], (Vec4{0, -1, 50, 10}));
+  EXPECT_EQ(rows[1], (Vec4{0, 9, 50, 10}));
+}
 
 TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {
   CommitFixture f;

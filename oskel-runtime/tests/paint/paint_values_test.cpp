@@ -23,9 +23,10 @@ TEST(ColorOutput, EncodesOnlyWhenAskedAndPremultipliesByOpacity) {
 }
 
 TEST(PixelSnap, AxisRounding) {
-  SnapEdges r = snap_rect_plain({10.4f, 3.5f, 20.6f, 8.49f}, {0, 0}, nullptr, nullptr);
+  PixelSnapState state;
+  SnapEdges r = snap_rect_plain(state, 1, {10.4f, 3.5f, 20.6f, 8.49f}, {0, 0}, nullptr, nullptr);
   EXPECT_EQ(r, (SnapEdges{10, 4, 21, 8}));
-  r = snap_rect_plain({10.4f, 3.5f, 20.6f, 8.49f}, {0.6f, 0}, nullptr, nullptr);
+  r = snap_rect_plain(state, 1, {10.4f, 3.5f, 20.6f, 8.49f}, {0.6f, 0}, nullptr, nullptr);
   EXPECT_EQ(r.left, 11);
   EXPECT_EQ(r.right, 21);
   // Under half a pixel an axis keeps its edges; above it, at least one pixel.
@@ -35,11 +36,12 @@ TEST(PixelSnap, AxisRounding) {
 }
 
 TEST(PixelSnap, CentredChildKeepsEqualInsets) {
+  PixelSnapState state;
   SnapRecord parent;
-  const SnapEdges p = snap_rect_plain({0, 0, 10, 10}, {0, 0}, nullptr, &parent);
+  const SnapEdges p = snap_rect_plain(state, 1, {0, 0, 10, 10}, {0, 0}, nullptr, &parent);
   ASSERT_EQ(p, (SnapEdges{0, 0, 10, 10}));
   // 5 px wide and centred: plain rounding would give [3, 8) (insets 3 and 2).
-  const SnapEdges c = snap_rect_plain({2.5f, 2.5f, 7.5f, 7.5f}, {0, 0}, &parent, nullptr);
+  const SnapEdges c = snap_rect_plain(state, 2, {2.5f, 2.5f, 7.5f, 7.5f}, {0, 0}, &parent, nullptr);
   EXPECT_EQ(c.left - p.left, p.right - c.right);
   EXPECT_EQ(c.top - p.top, p.bottom - c.bottom);
 }
@@ -48,32 +50,98 @@ TEST(PixelSnap, CentredChildKeepsEqualInsets) {
 // where the parent is drawn, keeping equal insets all the way; when the
 // parent lands, the child is where plain snapping puts it.
 TEST(PixelSnap, ACentredChildFollowsItsBlendingParent) {
-  PixelSnapState state;
-  snap_frame_begin(state, {800, 600}, 0);
   const SnapEdges layout{0.3f, 0, 20.3f, 20};
   const SnapEdges child_layout{7.8f, 0, 12.8f, 20};  // 5 px, centred
   for (const float away : {0.2f, 0.5f, 0.8f}) {
     SCOPED_TRACE(away);
+    // The parent rests at its layout place, then moves `away` from it.
+    PixelSnapState state;
+    snap_frame_begin(state, {800, 600}, 0);
+    snap_track_motion(state, 1, layout, layout, {0, 0}, false);
+    snap_frame_begin(state, {800, 600}, 0.016);
     const SnapEdges at{layout.left + away, 0, layout.right + away, 20};
+    const uint32_t index = snap_track_motion(state, 1, at, layout, {0, 0}, false).index;
     SnapRecord parent;
-    const SnapEdges p = snap_node_rect(state, at, layout, {0, 0}, 0, nullptr, &parent);
+    const SnapEdges p =
+        snap_node_rect(state, 1, nullptr, at, layout, {0, 0}, 1, index, nullptr, &parent);
     ASSERT_TRUE(parent.present);
-    EXPECT_TRUE(parent.blending);
+    EXPECT_TRUE(parent.blending());
     const SnapEdges child{child_layout.left + away, 0, child_layout.right + away, 20};
     SnapRecord record;
-    const SnapEdges c = snap_rect_plain(child, {0, 0}, &parent, &record);
-    EXPECT_FLOAT_EQ(c.left - p.left, p.right - c.right);
-    EXPECT_TRUE(record.blending);
+    const SnapEdges c = snap_rect_plain(state, 2, child, {0, 0}, &parent, &record);
+    EXPECT_NEAR(c.left - p.left, p.right - c.right, 1e-4);
+    EXPECT_TRUE(record.blending());
     EXPECT_NEAR(std::round(c.right - c.left), c.right - c.left, 1e-4);  // whole pixels wide
   }
   // At rest: the same as plain snapping against the snapped parent.
+  PixelSnapState state;
+  snap_frame_begin(state, {800, 600}, 0);
   SnapRecord parent;
-  snap_node_rect(state, layout, layout, {0, 0}, 0, nullptr, &parent);
-  EXPECT_FALSE(parent.blending);
+  snap_node_rect(state, 1, nullptr, layout, layout, {0, 0}, 1, 0, nullptr, &parent);
+  EXPECT_FALSE(parent.blending());
   SnapRecord plain_parent;
-  snap_rect_plain(layout, {0, 0}, nullptr, &plain_parent);
-  EXPECT_EQ(snap_rect_plain(child_layout, {0, 0}, &parent, nullptr),
-            snap_rect_plain(child_layout, {0, 0}, &plain_parent, nullptr));
+  snap_rect_plain(state, 1, layout, {0, 0}, nullptr, &plain_parent);
+  EXPECT_EQ(snap_rect_plain(state, 2, child_layout, {0, 0}, &parent, nullptr),
+            snap_rect_plain(state, 2, child_layout, {0, 0}, &plain_parent, nullptr));
+}
+
+// A node snapped relative to a reference that lies between pixels keeps a
+// whole-pixel distance from where the reference is drawn, so it moves with
+// it smoothly; with the reference on its pixels it is snapped plainly.
+TEST(PixelSnap, RelativeSnappingFollowsItsReference) {
+  PixelSnapState state;
+  snap_frame_begin(state, {800, 600}, 0);
+  const SnapEdges rect{12.3f, 4.6f, 30.7f, 9.2f};
+  const SnapReference resting{{10, 0, 40, 20}, {}, 1};
+  EXPECT_EQ(snap_rect_relative(state, 1, resting, rect, {0, 0}, nullptr, nullptr),
+            snap_rect_plain(state, 2, rect, {0, 0}, nullptr, nullptr));
+  // The reference slides from 10 to 11 while the node is carried with it.
+  SnapEdges before;
+  for (int step = 0; step <= 16; ++step) {
+    SCOPED_TRACE(step);
+    const float d = step / 16.0f;
+    const SnapReference moving{{10 + d, 0, 40 + d, 20}, {d, 0, d, 0}, 1};
+    const SnapEdges moved{rect.left + d, rect.top, rect.right + d, rect.bottom};
+    SnapRecord record;
+    const SnapEdges r = snap_rect_relative(state, 1, moving, moved, {0, 0}, nullptr, &record);
+    if (d > 1.0f / 64) {
+      // A whole number of pixels from the reference's drawn edges.
+      EXPECT_FLOAT_EQ(r.left - moving.rect.left, 2);
+      EXPECT_FLOAT_EQ(r.right - moving.rect.right, -9);
+      // Between pixels until the reference lands on its next ones.
+      EXPECT_EQ(record.blending(), step < 16);
+    }
+    EXPECT_EQ(r.top, 5);  // an edge whose reference rests lands on pixels
+    if (step > 0) {
+      EXPECT_LE(std::fabs(r.left - before.left), 1.0f / 16 + 1e-5f);
+    }
+    before = r;
+    // The same inputs give the same rectangle, from the cache.
+    EXPECT_EQ(snap_rect_relative(state, 1, moving, moved, {0, 0}, nullptr, nullptr), r);
+  }
+  // The cache entry goes 120 frames after its last use; plain snapping of
+  // the node drops it at once.
+  EXPECT_EQ(state.relative.count(1), 1u);
+  for (int i = 0; i < 120; ++i) snap_frame_begin(state, {800, 600}, 0);
+  EXPECT_EQ(state.relative.count(1), 0u);
+  snap_rect_relative(state, 1, resting, rect, {0, 0}, nullptr, nullptr);
+  snap_rect_plain(state, 1, rect, {0, 0}, nullptr, nullptr);
+  EXPECT_EQ(state.relative.count(1), 0u);
+}
+
+// The rounding follows `follow` of a change of the offset since the node's
+// motion was recorded.
+TEST(PixelSnap, TheFollowFactorSaysHowMuchOfAnOffsetChangeIsFollowed) {
+  const SnapEdges at{10.4f, 0, 20.4f, 10};
+  for (const auto& [follow, left] : {std::pair{0.0f, 10.0f}, std::pair{1.0f, 11.0f}}) {
+    SCOPED_TRACE(follow);
+    PixelSnapState state;
+    snap_frame_begin(state, {800, 600}, 0);
+    const uint32_t index = snap_track_motion(state, 1, at, at, {0, 0}, false).index;
+    EXPECT_EQ(
+        snap_node_rect(state, 1, nullptr, at, at, {0.6f, 0}, follow, index, nullptr, nullptr).left,
+        left);
+  }
 }
 
 TEST(PixelSnap, DistanceFromLayoutWeakensSnapping) {
@@ -82,14 +150,16 @@ TEST(PixelSnap, DistanceFromLayoutWeakensSnapping) {
   const SnapEdges layout{10.3f, 0, 20.3f, 10};
   // 1/16 px away: snapped fully.
   const SnapEdges near{10.3f + 1.0f / 16, 0, 20.3f + 1.0f / 16, 10};
-  EXPECT_EQ(snap_node_rect(state, near, layout, {0, 0}, 0, nullptr, nullptr).left, 10);
+  EXPECT_EQ(snap_node_rect(state, 1, nullptr, near, layout, {0, 0}, 1, 0, nullptr, nullptr).left,
+            10);
   // 0.5 px away: 0.533 of the way.
   const SnapEdges half{10.8f, 0, 20.8f, 10};
-  const float moved = snap_node_rect(state, half, layout, {0, 0}, 0, nullptr, nullptr).left;
+  const float moved =
+      snap_node_rect(state, 1, nullptr, half, layout, {0, 0}, 1, 0, nullptr, nullptr).left;
   EXPECT_NEAR((10.8f - moved) / (10.8f - 10.0f), 0.5333f, 1e-3f);
   // 1 px away: untouched.
   const SnapEdges far{11.3f, 0, 21.3f, 10};
-  EXPECT_EQ(snap_node_rect(state, far, layout, {0, 0}, 0, nullptr, nullptr), far);
+  EXPECT_EQ(snap_node_rect(state, 1, nullptr, far, layout, {0, 0}, 1, 0, nullptr, nullptr), far);
 }
 
 TEST(PixelSnap, SettleRampAfterMotion) {
@@ -124,7 +194,7 @@ TEST(PixelSnap, ANodeStartingToMoveCarriesItsRoundingAndThenLetsGo) {
     snap_frame_begin(state, {800, 600}, t);
     const SnapEdges at{x, 0, x + 10, 10};
     const uint32_t index = snap_track_motion(state, 5, at, layout, {0, 0}, false).index;
-    return snap_node_rect(state, at, layout, {0, 0}, index, nullptr, nullptr);
+    return snap_node_rect(state, 5, nullptr, at, layout, {0, 0}, 1, index, nullptr, nullptr);
   };
   EXPECT_EQ(frame(0, 10.3f).left, 10.0f);  // resting: whole pixels
   // 0.1 px on, the rounding it had (-0.3) is carried, 0.9 close: 10.4 - 0.27.

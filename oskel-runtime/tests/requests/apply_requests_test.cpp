@@ -14,14 +14,14 @@ RequestCell<FileDialogCall> dialog(std::vector<std::string>& answers, FileDialog
   FileDialogRequest request;
   request.kind = kind;
   request.title = "Pick";
-  return std::make_shared<std::optional<FileDialogCall>>(
-      FileDialogCall{request, [&answers](const FileDialogResult& r, WindowRequests&) {
-                       std::string heard = r.outcome == FileDialogOutcome::failed      ? r.error
-                                           : r.outcome == FileDialogOutcome::cancelled ? "cancel"
-                                                                                       : "chose";
-                       for (const std::string& path : r.paths) heard += " " + path;
-                       answers.push_back(heard);
-                     }});
+  return std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{
+      request, [&answers](const StateAccess&, const FileDialogResult& r, WindowRequests&) {
+        std::string heard = r.outcome == FileDialogOutcome::failed      ? r.error
+                            : r.outcome == FileDialogOutcome::cancelled ? "cancel"
+                                                                        : "chose";
+        for (const std::string& path : r.paths) heard += " " + path;
+        answers.push_back(heard);
+      }});
 }
 
 ClipboardContent content(std::string_view text, std::optional<double> clear_after) {
@@ -106,8 +106,10 @@ TEST(FileDialogs, AClosingWindowStopsCallbacksThatKeepAskingForDialogs) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
   int calls = 0;
-  auto again = std::make_shared<std::function<void(const FileDialogResult&, WindowRequests&)>>();
-  *again = [&calls, self = std::weak_ptr(again)](const FileDialogResult&, WindowRequests& r) {
+  auto again = std::make_shared<
+      std::function<void(const StateAccess&, const FileDialogResult&, WindowRequests&)>>();
+  *again = [&calls, self = std::weak_ptr(again)](const StateAccess&, const FileDialogResult&,
+                                                 WindowRequests& r) {
     ++calls;
     r.file_dialogs.push_back(
         std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{{}, *self.lock()}));

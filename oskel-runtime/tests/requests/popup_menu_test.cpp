@@ -31,10 +31,10 @@ struct PopupFixture : HubFixture {
 
   void queue(PopupMenu menu, PopupAnchor anchor = std::array<float, 2>{5, 6}) {
     WindowRequests r = window_requests_new(core());
-    r.popup_menus.push_back(std::make_shared<std::optional<PopupMenuRequest>>(PopupMenuRequest{
-        std::move(menu), std::move(anchor), [this](std::optional<std::string> id, WindowRequests&) {
-          picks.push_back(id.value_or("cancel"));
-        }}));
+    r.popup_menus.push_back(std::make_shared<std::optional<PopupMenuRequest>>(
+        PopupMenuRequest{std::move(menu), std::move(anchor),
+                         [this](const StateAccess&, std::optional<std::string> id,
+                                WindowRequests&) { picks.push_back(id.value_or("cancel")); }}));
     apply_handler_requests(core(), r);
   }
 };
@@ -65,20 +65,23 @@ TEST(PopupMenu, BadMenusAndAnchorsAreReportedAndCancelled) {
   f.commit([](Cx&) { return Element().child(Element().key("there").size(20, 10)); });
   f.queue({{item("a"), submenu({item("a")})}, {}});
   f.queue({{item("b")}, {}}, std::string("missing"));
+  // Both faulty: the menu's fault is the one told.
+  f.queue({{item("")}, {}}, std::string("missing"));
   f.queue({{item("c")}, {}}, std::string("there"));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(open_popup_menu(f.core()), std::nullopt);
-  EXPECT_EQ(deliver_popup_result(f.core(), std::nullopt), std::nullopt);
-  EXPECT_EQ(open_popup_menu(f.core()), std::nullopt);
-  EXPECT_EQ(deliver_popup_result(f.core(), std::nullopt), std::nullopt);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(open_popup_menu(f.core()), std::nullopt);
+    EXPECT_EQ(deliver_popup_result(f.core(), std::nullopt), std::nullopt);
+  }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "oskel: pop-up menu: duplicate item id a\n"
-            "oskel: pop-up menu: no element keyed missing to anchor to\n");
+            "oskel: pop-up menu: no element keyed missing to anchor to\n"
+            "oskel: pop-up menu: an item has an empty id\n");
   const auto placed = open_popup_menu(f.core());
   ASSERT_TRUE(placed);
   EXPECT_EQ(placed->min_width, 20);
   EXPECT_EQ(placed->y, 10);  // below the anchor
-  EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel", "cancel"}));
+  EXPECT_EQ(f.picks, (std::vector<std::string>{"cancel", "cancel", "cancel"}));
 
   // The current choice sits over the anchor; a key with a slash is a path.
   EXPECT_EQ(deliver_popup_result(f.core(), "c"), std::nullopt);
@@ -130,8 +133,8 @@ TEST(PopupMenu, HeadlessOpeningCancelsWhatCannotOpen) {
 TEST(PopupMenu, ADrainStopsCallbacksThatKeepAskingAfter64) {
   PopupFixture f;
   int calls = 0;
-  std::function<void(std::optional<std::string>, WindowRequests&)> again;
-  again = [&](std::optional<std::string>, WindowRequests& r) {
+  std::function<void(const StateAccess&, std::optional<std::string>, WindowRequests&)> again;
+  again = [&](const StateAccess&, std::optional<std::string>, WindowRequests& r) {
     ++calls;
     r.popup_menus.push_back(std::make_shared<std::optional<PopupMenuRequest>>(
         PopupMenuRequest{{{item("a")}, {}}, std::array<float, 2>{0, 0}, again}));

@@ -88,25 +88,38 @@ TEST(VirtualStack, ScrollingRealisesTheRowsItReaches) {
 }
 
 // A list that needs rows at every frame (here its viewport jumps on each
-// tick) asks for frames twelve times in a row, then no more for its rows.
+// tick) asks for frames twelve times in a row, then no more for its rows;
+// so it does with motion paused, when nothing else keeps the window drawing.
 TEST(VirtualStack, AListThatKeepsNeedingRowsAsksForTwelveFramesInARow) {
-  StackFixture f;
-  f.core().frame.tick = [&f](WindowRuntimeCore&, WindowRequests&, double) {
-    f.scroll().y += 2000;
-    return false;
-  };
-  std::vector<bool> asked;
-  for (int i = 0; i < 16; ++i) {
+  for (const float time_scale : {1.0f, 0.0f}) {
+    SCOPED_TRACE(time_scale);
+    StackFixture f;
+    f.core().moves.time_scale = time_scale;
+    f.core().frame.tick = [&f](WindowRuntimeCore&, WindowRequests&, double) {
+      f.scroll().y += 2000;
+      return false;
+    };
+    std::vector<bool> asked, drawn;
+    for (int i = 0; i < 16; ++i) {
+      drawn.push_back(frame_tick(f.core(), 0, 1.0 / 60));
+      const WakeReasons reasons = f.core().frame.wake_reasons;
+      asked.push_back(reasons.has(WakeReason::virtual_fill));
+      // Paused, no other reason is kept.
+      if (time_scale == 0 && asked.back()) {
+        EXPECT_EQ(reasons, WakeReasons{}.add(WakeReason::virtual_fill));
+      }
+    }
+    std::vector<bool> want(16, false);
+    std::fill(want.begin(), want.begin() + 12, true);
+    EXPECT_EQ(asked, want);
+    if (time_scale == 0) {
+      EXPECT_EQ(drawn, want);
+    }
+    // Once the list has its rows the count starts over.
+    f.core().frame.tick = {};
     frame_tick(f.core(), 0, 1.0 / 60);
-    asked.push_back(f.core().frame.wake_reasons.has(WakeReason::virtual_fill));
+    EXPECT_EQ(f.core().frame.fill_streak, 0u);
   }
-  std::vector<bool> want(16, false);
-  std::fill(want.begin(), want.begin() + 12, true);
-  EXPECT_EQ(asked, want);
-  // Once the list has its rows the count starts over.
-  f.core().frame.tick = {};
-  frame_tick(f.core(), 0, 1.0 / 60);
-  EXPECT_EQ(f.core().frame.fill_streak, 0u);
 }
 
 TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {
@@ -207,8 +220,43 @@ TEST(VirtualRowsMeasure, RowsFarDownTheListRecordTheirOwnBoxHeights) {
   const float top = 3e6f;
   nodes[1].rect = {0, top, 300, 40.6f};
   nodes[1].window_rect = {0, top, 300, top + 40.6f};
-  virtual_rows_measure(core, nodes);
+  virtual_rows_measure(core, nodes, false);
   EXPECT_EQ(state.heights[0], 40.6f);
+}
+
+// A row above the anchor grew by 20: an unpinned viewport follows its anchor
+// row down, one the window holds pinned stays where it is.
+TEST(VirtualRowsMeasure, TheWindowsPinKeepsAPinnedViewportFromFollowingItsAnchor) {
+  for (const bool window_pin : {false, true}) {
+    WindowRuntimeCore core = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+    VirtualListState& state = core.scroll.virtual_lists["view/list"];
+    virtual_list_set_estimated_height(state, 40);
+    virtual_list_build_rows(state, {"r0", "r1"}, 1, false, 0);
+    state.viewport_path = "view";
+    state.first = 0;
+    state.last = 2;
+    state.anchor = VirtualAnchor{"r1", 40};
+    NodeList nodes(4);
+    nodes[0].path = "view";
+    nodes[0].node_id = 7;
+    NodeRare rare;
+    rare.scroll_mode = ScrollMode::pinned;
+    nodes[0].rare = make_rc<NodeRare>(rare);
+    nodes[0].rect = {0, 0, 300, 100};
+    nodes[0].window_rect = {0, 0, 300, 100};
+    nodes[1].path = "view/list";
+    nodes[1].parent = 0;
+    for (uint32_t i = 2; i < 4; ++i) {
+      nodes[i].parent = 1;
+      nodes[i].key = i == 2 ? "r0" : "r1";
+      nodes[i].path = "view/list/" + *nodes[i].key;
+      nodes[i].rect = {0, 0, 300, i == 2 ? 60.0f : 40.0f};
+    }
+    core.scroll.viewports[7].node = 7;
+    core.scroll.viewports[7].y = 10;
+    virtual_rows_measure(core, nodes, window_pin);
+    EXPECT_EQ(core.scroll.viewports[7].y, window_pin ? 10 : 30) << window_pin;
+  }
 }
 
 TEST(VirtualStack, ANarrowerWindowCutsTheRowsTitlesAtTheNewWidth) {

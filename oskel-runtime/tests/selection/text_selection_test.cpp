@@ -700,7 +700,7 @@ std::optional<std::string> secondary_click(SelectionFixture& f, std::array<float
   EXPECT_EQ(item.title, f.core().selection.copy_label);
   EXPECT_EQ(item.accelerator, parse_key_name("ctrl+c").value());
   WindowRequests requests;
-  request.callback(id, requests);
+  request.callback(StateAccess{}, id, requests);
   return requests.clipboard_write ? std::string(requests.clipboard_write->text.reveal())
                                   : std::string("<nothing>");
 }

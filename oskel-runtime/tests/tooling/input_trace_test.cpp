@@ -57,6 +57,7 @@ TEST(InteractionExport, EndpointsParseOnlyForThisMachine) {
   const ExportEndpoint local{"127.0.0.1", 4318};
   EXPECT_EQ(parse_export_endpoint("http://localhost:4318/v1/traces"), local);
   EXPECT_EQ(parse_export_endpoint("127.0.0.1:4318"), local);
+  EXPECT_EQ(parse_export_endpoint(" http://127.0.0.1:4318\n"), local);
   EXPECT_EQ(parse_export_endpoint("[::1]:4318"), (ExportEndpoint{"::1", 4318}));
   for (const char* refused : {"http://10.0.0.7:4318/x", "collector.example:4318", "localhost",
                               "127.0.0.1:", "127.0.0.1:99999", "https://127.0.0.1:4318",

@@ -8,4 +8,7 @@ namespace oskel {
 
 [[noreturn]] void exit_with_message(std::string_view message);
 
+// "PATH: error", the operating system's or a parser's error text.
+[[noreturn]] void exit_with_file_error(std::string_view path, std::string_view error);
+
 }  // namespace oskel

@@ -369,6 +369,15 @@ struct Element {
     return std::move(*this).on_paint_read(read_back_handler<S>(std::move(f)));
   }
   Element&& on_paint_read(ReadBackHandler handler) &&;
+  // A scroll viewport: f(state, {x, y, x max, y max}) after a frame in which
+  // its offsets or their limits changed.
+  template <class S, class F>
+  Element&& on_scroll(F f) && {
+    return std::move(*this).on_scroll(quiet_read_back_handler<S>(std::move(f)));
+  }
+  Element&& on_scroll(QuietReadBackHandler handler) &&;
+  // The element's painted rectangle goes into `signal` whenever it changes.
+  Element&& live_rect(std::shared_ptr<LiveSignal> signal) &&;
   // The element's share of the text selection changed (it is on the way to
   // a selected text, or no longer is): f(state, cx, fields) -> changed.
   template <class S, class F>

@@ -478,6 +478,12 @@ struct ElementProps {
   StateFlagHandler on_scroll_away;
   // Four values the paint phase read back for the element.
   ReadBackHandler on_paint_read;
+  // A scroll viewport's offsets and their limits (x, y, x max, y max),
+  // heard after a frame in which one of them changed.
+  QuietReadBackHandler on_scroll;
+  // Takes the element's painted rectangle (x, y, width, height, as paint
+  // reads give it) whenever it changes; views read it without a commit.
+  std::shared_ptr<LiveSignal> live_rect;
   // Its share of the window's text selection changed.
   SelectionHandler on_selection_change;
 

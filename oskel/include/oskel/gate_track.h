@@ -1,12 +1,13 @@
 #pragma once
-// The motion gate's change test for one node at one recorded frame.
-//
-// The gate owns GateTrack, GateSample and the look comparison; the records
-// here carry what the change test and the visible-tracks filter read.
+// The motion gate's change test for one node at one recorded frame, on the
+// records the visible-tracks filter reads. The gate's own recording runs the
+// same test (gate_change.h) with its look comparison.
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "oskel/gate_change.h"
 
 namespace oskel {
 

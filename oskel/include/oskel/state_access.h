@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "oskel-motion/stop.h"
 #include "oskel/geometry.h"
@@ -100,6 +101,29 @@ S& resolve_state(const StateAccess& access) {
   }
   if (!(candidate.identity(candidate.object) == want)) misuse_stop(kWrongStateType);
   return *static_cast<S*>(candidate.object);
+}
+
+// A completion's state (the answer of a menu or a file dialog): the same two
+// steps as a handler's, but neither state having the type is no fault — the
+// window changed kind while the menu was open — and gives null.
+template <class S>
+S* completion_state(const StateAccess& access) {
+  const TypeIdent want = type_ident<S>();
+  if (access.primary && access.primary.identity(access.primary.object) == want)
+    return static_cast<S*>(access.primary.object);
+  if (access.secondary && access.secondary.identity(access.secondary.object) == want)
+    return static_cast<S*>(access.secondary.object);
+  return nullptr;
+}
+
+// Wraps `body(S&, answer..., requests)` as a completion. Without a state of
+// type S it does not run; its captured values go with the wrapper.
+template <class S, class F>
+auto completion(F body) {
+  return [body = std::move(body)](const StateAccess& access, auto&&... answer) mutable {
+    if (S* state = completion_state<S>(access))
+      body(*state, std::forward<decltype(answer)>(answer)...);
+  };
 }
 
 }  // namespace oskel

@@ -20,7 +20,7 @@ bool contains(const MonitorInfo& monitor, PhysicalPosition point) {
 
 // The monitor the choice names, if it names one in the list.
 const MonitorInfo* matched(Backend backend, const std::vector<MonitorInfo>& monitors,
-                           const OverlayScreen& choice) {
+                           const OverlayScreen& choice, const OutputCrtcQuery& output_crtc) {
   auto find = [&](auto predicate) -> const MonitorInfo* {
     auto found = std::find_if(monitors.begin(), monitors.end(), predicate);
     return found == monitors.end() ? nullptr : &*found;
@@ -36,13 +36,12 @@ const MonitorInfo* matched(Backend backend, const std::vector<MonitorInfo>& moni
       if (backend != Backend::x11 || native->id == 0) return nullptr;
       return find([&](const MonitorInfo& m) { return m.crtc == native->id; });
     case MonitorIdKind::x11_output: {
-      // An output is known by the monitor it drives; one that drives no
-      // CRTC (switched off) names no monitor.
+      // The X server says which CRTC drives the output; one that drives
+      // none (switched off) names no monitor.
       if (backend != Backend::x11) return nullptr;
-      const MonitorInfo* output =
-          find([&](const MonitorInfo& m) { return m.native_id == native->id && m.crtc != 0; });
-      if (!output) return nullptr;
-      return find([&](const MonitorInfo& m) { return m.crtc == output->crtc; });
+      const std::optional<uint32_t> crtc = output_crtc(native->id);
+      if (!crtc) return nullptr;
+      return find([&](const MonitorInfo& m) { return m.crtc == *crtc; });
     }
     case MonitorIdKind::wayland_output:
       if (backend != Backend::wayland) return nullptr;
@@ -57,9 +56,10 @@ std::optional<MonitorInfo> choose_overlay_monitor(Backend backend,
                                                   const std::vector<MonitorInfo>& monitors,
                                                   const std::optional<MonitorInfo>& current,
                                                   const OverlayScreen& choice,
-                                                  std::optional<PhysicalPosition> point) {
+                                                  std::optional<PhysicalPosition> point,
+                                                  const OutputCrtcQuery& output_crtc) {
   if (monitors.empty()) return std::nullopt;
-  if (const MonitorInfo* monitor = matched(backend, monitors, choice)) return *monitor;
+  if (const MonitorInfo* monitor = matched(backend, monitors, choice, output_crtc)) return *monitor;
   if (!point && backend == Backend::x11 &&
       std::holds_alternative<OverlayScreen::Pointer>(choice.choice))
     point = x11_pointer_position();

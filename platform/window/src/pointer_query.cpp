@@ -1,5 +1,7 @@
 #include "window/pointer_query.h"
 
+#include <cstdlib>
+
 #include "x11_api.h"
 
 namespace kiv::window {
@@ -43,6 +45,28 @@ std::optional<PhysicalPosition> PointerQuery::root_position() const {
                                       &root_y, &window_x, &window_y, &buttons))
     return std::nullopt;
   return PhysicalPosition{root_x, root_y};
+}
+
+std::optional<uint32_t> x11_output_crtc(uint32_t output) {
+  auto libs = detail::load_x11_libraries();
+  if (!libs || !(*libs)->randr) return std::nullopt;
+  const auto& x = (*libs)->x;
+  Display* display = x.XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  std::optional<uint32_t> crtc;
+  int opcode = 0, event = 0, error = 0;
+  if (x.XQueryExtension(display, "RANDR", &opcode, &event, &error)) {
+    const auto& r = *(*libs)->randr;
+    xcb_connection_t* c = (*libs)->xx.XGetXCBConnection(display);
+    xcb_generic_error_t* failure = nullptr;
+    auto* info = r.xcb_randr_get_output_info_reply(
+        c, r.xcb_randr_get_output_info(c, output, XCB_CURRENT_TIME), &failure);
+    if (info && info->crtc != 0) crtc = info->crtc;
+    std::free(info);
+    std::free(failure);
+  }
+  x.XCloseDisplay(display);
+  return crtc;
 }
 
 std::optional<PhysicalPosition> x11_pointer_position() {

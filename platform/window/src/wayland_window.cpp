@@ -144,9 +144,12 @@ Result<std::shared_ptr<WaylandWindow>> WaylandWindow::create(std::shared_ptr<Way
   w.m_decorated = attributes.decorations;
   w.apply_scale_to_surface();
   s.windows[w.m_id] = &w;
+  // An undecorated window needs no libdecor frame: its plain toplevel shows
+  // no title bar (and libdecor 0.1 crashes hiding a frame's decorations on a
+  // compositor that draws none itself).
   if (attributes.popup && attributes.popup_parent)
     KIV_TRY(w.make_xdg_popup(attributes));
-  else if (s.decor_context())
+  else if (attributes.decorations && s.decor_context())
     w.make_decor_frame(attributes);
   else
     w.make_xdg_toplevel(attributes);
@@ -238,7 +241,6 @@ void WaylandWindow::make_decor_frame(const WindowAttributes& attributes) {
   m_frame = decor.libdecor_decorate(m_w->decor, m_surface, &kDecorFrameInterface, this);
   decor.libdecor_frame_set_title(m_frame, attributes.title.c_str());
   if (attributes.app_id) decor.libdecor_frame_set_app_id(m_frame, attributes.app_id->c_str());
-  if (!m_decorated) decor.libdecor_frame_set_visibility(m_frame, false);
   apply_size_limits();
   decor.libdecor_frame_map(m_frame);  // the first commit
 }
@@ -400,7 +402,8 @@ void WaylandWindow::set_title(const std::string& title) {
 
 void WaylandWindow::set_decorations(bool decorations) {
   m_decorated = decorations;
-  if (m_frame) m_w->libs->decor->libdecor_frame_set_visibility(m_frame, decorations);
+  // A libdecor frame keeps its title bar: libdecor 0.1 crashes hiding it on
+  // a compositor that draws no decorations itself, the only kind it serves.
   if (!m_decoration) return;
   zxdg_toplevel_decoration_v1_set_mode(m_decoration,
                                        decorations ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE

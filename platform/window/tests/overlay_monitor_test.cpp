@@ -30,6 +30,13 @@ struct Case {
   std::optional<std::string> expected;  // the chosen monitor's name
 };
 
+// The X server's answer for the outputs of these cases: 71 drives the
+// right monitor's CRTC, 72 is switched off.
+std::optional<uint32_t> fake_output_crtc(uint32_t output) {
+  if (output == 71) return kRight.crtc;
+  return std::nullopt;
+}
+
 TEST(ChooseOverlayMonitor, MatchesThenFallsBack) {
   using S = OverlayScreen;
   const std::vector<MonitorInfo> monitors = {kLeft, kRight};
@@ -96,16 +103,48 @@ TEST(ChooseOverlayMonitor, MatchesThenFallsBack) {
        "left"},
   };
   for (const Case& c : cases) {
-    auto chosen = choose_overlay_monitor(c.backend, monitors, c.current, c.choice, c.point);
+    auto chosen =
+        choose_overlay_monitor(c.backend, monitors, c.current, c.choice, c.point, fake_output_crtc);
     ASSERT_TRUE(chosen) << c.what;
     EXPECT_EQ(chosen->name, c.expected) << c.what;
   }
   EXPECT_FALSE(choose_overlay_monitor(Backend::x11, {}, kLeft, {S::Pointer{}}, {{1, 1}}));
   // A switched-off output names no monitor.
-  EXPECT_EQ(choose_overlay_monitor(Backend::x11, {kLeft, kRight, kOff}, kRight,
-                                   {S::NativeId{MonitorIdKind::x11_output, 72}}, {})
+  EXPECT_EQ(
+      choose_overlay_monitor(Backend::x11, {kLeft, kRight, kOff}, kRight,
+                             {S::NativeId{MonitorIdKind::x11_output, 72}}, {}, fake_output_crtc)
+          ->name,
+      "right");
+  // The output is resolved by the server, not by the list's own output ids.
+  EXPECT_EQ(choose_overlay_monitor(Backend::x11, {kLeft, kRight}, kLeft,
+                                   {S::NativeId{MonitorIdKind::x11_output, 70}}, {},
+                                   [](uint32_t) { return std::optional<uint32_t>(64); })
                 ->name,
             "right");
+}
+
+// Output numbers go to the X server in a GetOutputInfo of their own.
+TEST(ChooseOverlayMonitor, AsksTheXServerWhichCrtcDrivesAnOutput) {
+  auto server = testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  auto listing = testkit::run_x11_tool(server->display(), "xrandr", {"--verbose"});
+  ASSERT_TRUE(listing) << listing.error().message;
+  // The connected output's "Identifier: 0x..." line.
+  const std::size_t connected = listing->find(" connected");
+  ASSERT_NE(connected, std::string::npos) << *listing;
+  const std::size_t at = listing->find("Identifier: 0x", connected);
+  ASSERT_NE(at, std::string::npos) << *listing;
+  const auto output = static_cast<uint32_t>(std::stoul(listing->substr(at + 12), nullptr, 16));
+  const std::optional<uint32_t> crtc = x11_output_crtc(output);
+  ASSERT_TRUE(crtc);
+  EXPECT_NE(*crtc, 0u);
+  EXPECT_FALSE(x11_output_crtc(output + 1000));  // no such output
+  const MonitorInfo driven = monitor("driven", 640, 640, 0, *crtc);
+  const auto chosen = choose_overlay_monitor(
+      Backend::x11, {kLeft, driven}, kLeft,
+      {OverlayScreen::NativeId{MonitorIdKind::x11_output, output}}, std::nullopt);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->name, "driven");
 }
 
 TEST(ChooseOverlayMonitor, AsksTheXServerWhereThePointerIs) {

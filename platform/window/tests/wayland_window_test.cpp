@@ -59,6 +59,23 @@ TEST_F(WaylandTest, WithoutServerSideDecorationsLibdecorDrawsTheTitleBar) {
                              ", 800, " + std::to_string(600 + title_bar_height()) + ")"));
 }
 
+// A panel asks for no decorations: libdecor then draws no title bar, and the
+// window geometry is the content alone.
+TEST_F(WaylandTest, AnUndecoratedWindowGetsNoTitleBar) {
+  start();
+  WindowAttributes attributes;
+  attributes.title = "Panel";
+  attributes.inner_size = LogicalSize{400, 84};
+  attributes.decorations = false;
+  // Weston 10 draws no decorations: libdecor would draw them.
+  ASSERT_NE(m_shared->decor_context(), nullptr) << "libdecor-0.so.0 is missing";
+  auto window = make_window(attributes);
+  ASSERT_TRUE(window);
+  present(*window);
+  EXPECT_EQ(title_bar_height(), -1) << protocol_log();
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{400, 84}));
+}
+
 TEST_F(WaylandTest, ShownWindowResizesMaximisesAndComesBackToItsFloatingSize) {
   start();
   WindowAttributes attributes;

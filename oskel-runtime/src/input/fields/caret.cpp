@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "input/fields/field_layout.h"
+#include "input/focus/field_focus.h"
 #include "motion/row_motion.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel/edit_binding.h"
@@ -21,7 +22,10 @@ bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n) {
 
 EditModel edit_of(const RetainedNode& n) {
   if (n.edit) return *n.edit;
-  const EditStateSnapshot& shown = n.edit_binding->snapshot;
+  return edit_of(n.edit_binding->snapshot);
+}
+
+EditModel edit_of(const EditStateSnapshot& shown) {
   EditModel model;
   edit_record_change(model, 0, 0, shown.text.size());
   model.text = shown.text;
@@ -170,6 +174,11 @@ bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
     runtime.caret.record = CaretRecord{n.path, rect};
     return true;
   }
+  // A field whose row scrolled out of its list keeps its caret and the
+  // input method's place while it keeps the focus: typing goes on into it.
+  const std::optional<CaretRecord>& kept = runtime.caret.record;
+  if (kept && runtime.focus.focused_path == kept->path && detached_text_field(runtime, kept->path))
+    return false;
   runtime.selection.field_scrolls.clear();
   runtime.keys.text_input_area.reset();
   if (!runtime.caret.record) return false;

@@ -16,6 +16,8 @@ bool shows_caret(const WindowRuntimeCore& runtime, const RetainedNode& n);
 // The node's edit as a model: its own, or the one its text box binding
 // last showed. Only for a node with either.
 EditModel edit_of(const RetainedNode& n);
+// A text box's shown state as a model.
+EditModel edit_of(const EditStateSnapshot& shown);
 
 // A node's selection as its shown text has it: the ordered ends and the
 // caret in display offsets. Read without copying the text, which a long

@@ -17,19 +17,11 @@ namespace oskel {
 
 namespace {
 
-// The focused field that takes text: shown, or carried by a virtual list
-// while its row is away, and bound to a model.
-std::shared_ptr<const EditBinding> edited_binding(const WindowRuntimeCore& runtime) {
-  std::shared_ptr<const EditBinding> binding = focused_text_binding(runtime);
-  if (!binding || !binding->accessor) return nullptr;
-  return binding;
-}
-
 // Runs `edit` on the focused field's model with the binding's flags applied,
 // then notifies a change and marks the frame. False without a focused field.
 template <class F>
 bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) {
-  const std::shared_ptr<const EditBinding> binding = edited_binding(runtime);
+  const std::shared_ptr<const EditBinding> binding = focused_field_binding(runtime);
   if (!binding) return false;
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
@@ -52,7 +44,7 @@ bool edit_focused(WindowRuntimeCore& runtime, WindowRequests& requests, F edit) 
 bool ime_goes_to_hook(const WindowRuntimeCore& runtime, const KeyEditEvent& event) {
   if (runtime.keys.input_method_hook && runtime.keys.hook_composition) return true;
   return event.kind() == ImeEditKind::enabled || event.kind() == ImeEditKind::disabled ||
-         !edited_binding(runtime);
+         !focused_field_binding(runtime);
 }
 
 bool offer_to_hook(WindowRuntimeCore& runtime, const KeyEditEvent& event,
@@ -107,7 +99,7 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
   const ClipboardContent& content = paste.content;
   const PastedContent offered{content.text.reveal(), content.html ? &*content.html : nullptr,
                               content.files, content.image};
-  if (const std::shared_ptr<const EditBinding> binding = edited_binding(runtime)) {
+  if (const std::shared_ptr<const EditBinding> binding = focused_field_binding(runtime)) {
     const bool edited = edit_focused(runtime, requests, [&](EditModel& model) {
       if (binding->on_paste) {
         // The field's own paste handler may take the content instead.
@@ -140,7 +132,7 @@ bool apply_paste(WindowRuntimeCore& runtime, input::Paste& paste, WindowRequests
 }  // namespace
 
 bool has_paste_target(const WindowRuntimeCore& runtime) {
-  if (edited_binding(runtime)) return true;
+  if (focused_field_binding(runtime)) return true;
   const auto root = paste_root(runtime);
   return root && runtime.tree.nodes[*root].props && runtime.tree.nodes[*root].props->on_paste;
 }
@@ -155,7 +147,7 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
       handled = offer_to_hook(runtime, edit->event, requests);
     } else {
       // Typed text ends a run of presses: the next press counts from one.
-      if (edited_binding(runtime)) runtime.pointer.text_press_memory.reset();
+      if (focused_field_binding(runtime)) runtime.pointer.text_press_memory.reset();
       EditImeEvent event = ime_event_of(*edit);
       handled =
           edit_focused(runtime, requests, [&](EditModel& model) { edit_apply_ime(model, event); });

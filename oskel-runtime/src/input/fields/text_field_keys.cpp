@@ -4,6 +4,7 @@
 #include "base/secret_string.h"
 #include "input/fields/field_layout.h"
 #include "input/fields/text_stamp.h"
+#include "input/focus/field_focus.h"
 #include "input/keys/key_steps.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
@@ -58,10 +59,10 @@ void request_copy_text(WindowRequests& requests, std::string_view text) {
   requests.clipboard_write = ClipboardContent{kiv::SecretString(text), std::nullopt, std::nullopt};
 }
 
-// Runs the edit of one key on the field's model; always takes the key.
-void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
-               WindowRequests& requests) {
-  std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[field].edit_binding;
+// Runs the edit of one key on the focused field's model; always takes the
+// key.
+void edit_with(WindowRuntimeCore& runtime, const std::shared_ptr<const EditBinding>& binding,
+               const KeyInput& key, WindowRequests& requests) {
   const std::string focused = runtime.focus.focused_path.value_or(std::string());
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
@@ -76,11 +77,14 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
   std::string html;
   if (copies) html = edit_copy_selection(model);
 
-  // Lines up and down and line ends follow the field's laid-out lines.
+  // Lines up and down and line ends follow the field's laid-out lines; a
+  // detached field has none and moves by its text's lines.
   std::optional<FieldLayout> layout;
   std::string shown_storage;
-  if (const TextLayout& laid = runtime.tree.nodes[field].text_layout)
-    layout.emplace(*laid, edit_display_view(binding->snapshot, shown_storage));
+  if (const auto field = focused_text_field(runtime);
+      field && runtime.tree.nodes[*field].text_layout)
+    layout.emplace(*runtime.tree.nodes[*field].text_layout,
+                   edit_display_view(binding->snapshot, shown_storage));
   EditAction action = edit_action_from_key(key);
   EditOutcome outcome = edit_apply_action(model, action, layout ? &*layout : nullptr);
   // Typing shows the caret at once, as a field's caret never blinks away
@@ -124,9 +128,9 @@ void edit_with(WindowRuntimeCore& runtime, uint32_t field, const KeyInput& key,
 bool text_field_tab(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
   const KeyModifiers& m = key.modifiers;
   if (key.value.kind != KeyKind::tab || m.cmd || m.alt || m.ctrl) return false;
-  const auto field = focused_text_field(runtime);
+  const std::shared_ptr<const EditBinding> field = focused_field_binding(runtime);
   if (!field) return false;
-  const EditBinding& binding = *runtime.tree.nodes[*field].edit_binding;
+  const EditBinding& binding = *field;
   if (binding.single_line || binding.snapshot.secure) return false;
   // The display copy the view built tells which lines the selection touches.
   EditModel shown;
@@ -143,19 +147,18 @@ bool text_field_tab(WindowRuntimeCore& runtime, const KeyInput& key, WindowReque
   for (uint64_t line = first; line <= last && line < shown.line_kinds.size(); ++line)
     list |= kind_at(line) == LineKind::bullet || kind_at(line) == LineKind::numbered;
   if (!list && (m.shift || kind_at(first) != LineKind::code)) return false;
-  edit_with(runtime, *field, key, requests);
+  edit_with(runtime, field, key, requests);
   return true;
 }
 
 bool text_field_edit(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
-  const auto field = focused_text_field(runtime);
-  if (!field) return false;
+  const std::shared_ptr<const EditBinding> binding = focused_field_binding(runtime);
+  if (!binding) return false;
   // The model decides whether the formatting letters apply.
   HandlerContext cx{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-  const std::shared_ptr<const EditBinding> binding = runtime.tree.nodes[*field].edit_binding;
   if (!is_edited(key, *binding, binding->accessor(access))) return false;
-  edit_with(runtime, *field, key, requests);
+  edit_with(runtime, binding, key, requests);
   return true;
 }
 

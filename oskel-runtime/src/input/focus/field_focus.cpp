@@ -8,7 +8,6 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel/edit_binding.h"
 #include "oskel/state_access.h"
-#include "virtual/kept_rows.h"
 
 namespace oskel {
 
@@ -28,7 +27,7 @@ bool holds_focus(const RetainedNode& node) {
 bool keeps_focus(const WindowRuntimeCore& runtime, const std::string& path) {
   const auto index = live_node_by_path(runtime, path);
   // A field whose row a virtual list left unrealised keeps focus.
-  if (!index) return carried_edit(runtime, path) != nullptr;
+  if (!index) return detached_text_field(runtime, path) != nullptr;
   const RetainedNode& node = runtime.tree.nodes[*index];
   for (auto up = node.parent; up; up = runtime.tree.nodes[*up].parent)
     if (!(runtime.tree.nodes[*up].appearance.opacity > 0)) return false;
@@ -57,8 +56,8 @@ bool is_dismissed(const WindowRuntimeCore& runtime, const EditModel& model) {
   });
 }
 
-// Whether some field of the new tree, or carried for an unrealised row, is
-// bound to the model of that handle.
+// Whether some field of the new tree, or a detached one, is bound to the
+// model of that handle.
 bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models,
                  const std::weak_ptr<const void>& model) {
   // A field on its way out shows no more.
@@ -68,9 +67,8 @@ bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models,
         models(*node.edit_binding)->identity.is(model))
       return true;
   }
-  for (const auto& [list_path, list] : runtime.scroll.virtual_lists)
-    for (const auto& [field_path, binding] : list.carried_edits)
-      if (binding && binding->accessor && models(*binding)->identity.is(model)) return true;
+  for (const auto& [field_path, binding] : runtime.focus.detached_text_fields)
+    if (binding->accessor && models(*binding)->identity.is(model)) return true;
   return false;
 }
 
@@ -93,8 +91,8 @@ bool focus_on_holding_field(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return false;
   if (const auto index = live_node_by_path(runtime, *runtime.focus.focused_path))
     return holds_focus(runtime.tree.nodes[*index]);
-  const EditBinding* carried = carried_edit(runtime, *runtime.focus.focused_path);
-  return carried && carried->snapshot.focused;
+  const EditBinding* detached = detached_text_field(runtime, *runtime.focus.focused_path);
+  return detached && detached->snapshot.focused;
 }
 
 }  // namespace
@@ -114,11 +112,33 @@ std::shared_ptr<const EditBinding> focused_text_binding(const WindowRuntimeCore&
   if (const auto index = node_by_key(runtime, path)) {
     if (const auto& binding = runtime.tree.nodes[*index].edit_binding) return binding;
   }
+  const auto detached = runtime.focus.detached_text_fields.find(path);
+  if (detached == runtime.focus.detached_text_fields.end()) return nullptr;
+  return detached->second;
+}
+
+std::shared_ptr<const EditBinding> focused_field_binding(const WindowRuntimeCore& runtime) {
+  std::shared_ptr<const EditBinding> binding = focused_text_binding(runtime);
+  if (!binding || !binding->accessor) return nullptr;
+  return binding;
+}
+
+const EditBinding* detached_text_field(const WindowRuntimeCore& runtime, std::string_view path) {
+  const auto& fields = runtime.focus.detached_text_fields;
+  const auto at = fields.find(std::string(path));
+  if (at == fields.end() || live_node_by_path(runtime, path)) return nullptr;
+  return at->second.get();
+}
+
+void collect_detached_text_fields(WindowRuntimeCore& runtime) {
+  auto& fields = runtime.focus.detached_text_fields;
+  fields.clear();
   for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
-    const auto carried = list.carried_edits.find(path);
-    if (carried != list.carried_edits.end() && carried->second) return carried->second;
+    for (const auto& [field_path, binding] : list.carried_edits) {
+      // A row shown again is its own field.
+      if (binding && !live_node_by_path(runtime, field_path)) fields[field_path] = binding;
+    }
   }
-  return nullptr;
 }
 
 bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
@@ -133,12 +153,10 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
     EditModel& model = node.edit_binding->accessor(access);
     models[&model] |= path && *path == node.path;
   }
-  // Fields carried for rows outside their list's window are bound too.
-  for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
-    for (const auto& [field_path, binding] : list.carried_edits) {
-      if (live_node_by_path(runtime, field_path)) continue;
-      models[&binding->accessor(access)] |= path && *path == field_path;
-    }
+  // Detached fields are bound too.
+  for (const auto& [field_path, binding] : runtime.focus.detached_text_fields) {
+    if (!binding->accessor || live_node_by_path(runtime, field_path)) continue;
+    models[&binding->accessor(access)] |= path && *path == field_path;
   }
   bool changed = false;
   for (auto [model, focused] : models) {
@@ -159,6 +177,7 @@ std::vector<std::string> fields_holding_focus(const NodeList& nodes) {
 }
 
 void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff) {
+  collect_detached_text_fields(runtime);
   const std::vector<std::string>& before = runtime.focus.fields_focused_at_commit_start;
   std::optional<ModelAccess> models;
   if (runtime.hub.app_state) {

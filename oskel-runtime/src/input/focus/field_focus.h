@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oskel-runtime/window_runtime.h"
@@ -24,10 +25,22 @@ std::vector<std::string> fields_holding_focus(const NodeList& nodes);
 // The models of the fields of the installed tree that hold focus.
 std::vector<const EditModel*> models_holding_focus(WindowRuntimeCore& runtime);
 
-// The binding of the focused text field: the focused node's, else the one a
-// virtual list carries for the focused key while the field's row is not
-// shown (such a field keeps taking text). None without focus or field.
+// The binding of the focused text field: the focused node's, else the
+// detached field of the focused key (a field whose row is not shown keeps
+// taking text). None without focus or field.
 std::shared_ptr<const EditBinding> focused_text_binding(const WindowRuntimeCore& runtime);
+
+// The focused text field that edits a model: `focused_text_binding` when it
+// has an accessor. None otherwise.
+std::shared_ptr<const EditBinding> focused_field_binding(const WindowRuntimeCore& runtime);
+
+// The detached field at `path`; none when a node has the path again (the
+// node is then the field) or no field is detached there.
+const EditBinding* detached_text_field(const WindowRuntimeCore& runtime, std::string_view path);
+
+// The commit's step: the fields the virtual lists carry for rows they leave
+// unrealised become the window's detached fields.
+void collect_detached_text_fields(WindowRuntimeCore& runtime);
 
 // After a commit: a field whose model newly asks for focus takes it, else
 // focus goes to `handoff` (a gone element's successor) when there is one,

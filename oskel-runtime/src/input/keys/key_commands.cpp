@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "input/focus/field_focus.h"
 #include "input/focus/modal_dismiss.h"
 #include "input/held_actions.h"
 #include "input/keys/key_steps.h"
@@ -179,7 +180,7 @@ bool owns_arrow_keys(const WindowRuntimeCore& runtime, uint32_t index) {
   if (const auto& cb = runtime.tree.nodes[index].callbacks; cb && (cb->focus_value || cb->on_step))
     return true;
   const auto group = focus_group_of(runtime.tree.nodes, index);
-  return group && kind_is(runtime.tree.nodes[*group], {"list", "tree", "grid", "menu", "listbox"});
+  return group && is_composite_kind(runtime.tree.nodes, *group);
 }
 
 namespace {
@@ -362,7 +363,7 @@ static bool selection_key(WindowRuntimeCore& runtime, const KeyInput& key, bool 
       (m.ctrl && m.logo))
     return false;
   // A focused text field selects and copies its own text.
-  if (focused_text_field(runtime)) return false;
+  if (focused_field_binding(runtime)) return false;
   if (key.value.character == U'a') return select_all(runtime);
   if (key.value.character != U'c') return false;
   auto copied = copy_selection_text(runtime);

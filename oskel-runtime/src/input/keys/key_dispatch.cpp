@@ -110,7 +110,7 @@ bool offer_to_focused_chain(WindowRuntimeCore& runtime, const KeyInput& key,
       if (const KeyHandler* h = key_handler_of(runtime.tree.nodes[*i].callbacks))
         chain.push_back(*h);
     }
-  } else if (!live_node_by_path(runtime, *path)) {
+  } else if (!live_node_by_path(runtime, *path) && !detached_text_field(runtime, *path)) {
     const auto kept = runtime.keys.keyed_targets.find(*path);
     const KeyHandler* h =
         kept != runtime.keys.keyed_targets.end() ? key_handler_of(kept->second) : nullptr;
@@ -367,8 +367,8 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   requests.focused_item_key = focused_item_key(runtime);
   if (key.value.kind == KeyKind::modifier) {
     if (repeat) return false;
-    if (const auto field = focused_text_field(runtime)) {
-      KeyHandler on_key = runtime.tree.nodes[*field].edit_binding->on_key;
+    if (const auto field = focused_field_binding(runtime)) {
+      KeyHandler on_key = field->on_key;
       return on_key && call_key_handler(runtime, on_key, key, requests);
     }
     return window_handler(runtime, key, requests);
@@ -384,7 +384,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   const bool focused_at_start = runtime.focus.focused_path.has_value();
   if (offer_to_focused_chain(runtime, key, requests)) return true;
 
-  const auto field = focused_text_field(runtime);
+  const std::shared_ptr<const EditBinding> field = focused_field_binding(runtime);
   if (key.value.kind == KeyKind::enter && key.modifiers.none() && !field &&
       !focused_owns_arrows(runtime) && activate_default(runtime, requests))
     return true;
@@ -396,7 +396,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return true;
   if (!stage_claim && !focused_at_start && window_handler(runtime, key, requests)) return true;
   if (field) {
-    KeyHandler on_key = runtime.tree.nodes[*field].edit_binding->on_key;
+    KeyHandler on_key = field->on_key;
     if (on_key) {
       if (call_key_handler(runtime, on_key, key, requests)) return true;
       requests.dispatch_flag = false;

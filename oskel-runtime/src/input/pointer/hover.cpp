@@ -5,6 +5,7 @@
 
 #include "commit/element_path.h"
 #include "frame/wake_schedule.h"
+#include "input/focus/field_focus.h"
 #include "motion/motion_rates.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
@@ -12,7 +13,6 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/hover_fills.h"
-#include "virtual/kept_rows.h"
 
 namespace oskel {
 
@@ -138,8 +138,8 @@ void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
   if (runtime.focus.focused_path) {
     const auto focused = node_by_key(runtime, *runtime.focus.focused_path);
     if (focused && runtime.tree.nodes[*focused].edit_binding) return give_back();
-    // A field carried while its row is out of the list keeps focus too.
-    if (!focused && carried_edit(runtime, *runtime.focus.focused_path)) return give_back();
+    // A field detached while its row is out of the list keeps focus too.
+    if (!focused && detached_text_field(runtime, *runtime.focus.focused_path)) return give_back();
   }
   const std::string& path = runtime.tree.nodes[*at].path;
   if (runtime.focus.pointer_focus && runtime.focus.focused_path == path) return;

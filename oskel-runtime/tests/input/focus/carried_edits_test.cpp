@@ -11,7 +11,9 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/input_method.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/primary_selection.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -91,13 +93,13 @@ TEST(CarriedEdits, AFocusedFieldOutlivesItsRowLeavingTheWindow) {
     EXPECT_EQ(f.core().focus.focused_path, path);
     EXPECT_TRUE(f.window.app.fields[2].focused);
     EXPECT_TRUE(f.window.app.fields[2].composition.has_value());
-    ASSERT_NE(carried_edit(f.core(), path), nullptr);
+    ASSERT_NE(detached_text_field(f.core(), path), nullptr);
 
     // Back at the top the row's own node holds focus again.
     f.scroll_to(0);
     EXPECT_TRUE(f.realised(path));
     EXPECT_EQ(f.core().focus.focused_path, path);
-    EXPECT_EQ(carried_edit(f.core(), path), nullptr);
+    EXPECT_EQ(detached_text_field(f.core(), path), nullptr);
   }
 }
 
@@ -123,6 +125,57 @@ TEST(CarriedEdits, TheCarriedFieldStillTakesText) {
   EXPECT_NE(f.window.app.fields[2].text.find('!'), std::string::npos);
 }
 
+// Typed keys, the caret, the input method's place and the PRIMARY
+// selection stay with the field while its row is away.
+TEST(CarriedEdits, TheDetachedFieldTakesKeysAndKeepsCaretAreaAndPrimary) {
+  for (const bool builder : {false, true}) {
+    SCOPED_TRACE(builder ? "row builder" : "static rows");
+    CarryFixture f(builder);
+    f.commit();
+    const std::string path = "root/view/list/r2/field";
+    focus_element(f.core(), path);
+    f.commit();
+    ASSERT_TRUE(f.core().caret.record.has_value());
+    ASSERT_TRUE(f.core().keys.text_input_area.has_value());
+    const std::array<float, 4> area = *f.core().keys.text_input_area;
+
+    f.scroll_to(6000);
+    ASSERT_FALSE(f.realised(path));
+    ASSERT_NE(detached_text_field(f.core(), path), nullptr);
+    EXPECT_EQ(f.core().focus.detached_text_fields.size(), 1u);
+    ASSERT_TRUE(f.core().caret.record.has_value());
+    EXPECT_EQ(f.core().caret.record->path, path);
+    EXPECT_EQ(f.core().keys.text_input_area, area);
+    InputMethodCache cache;
+    EXPECT_EQ(sync_input_method(f.core(), true, cache).allowed, (std::vector<bool>{false, true}));
+
+    const auto press = [&](KeyInput key) {
+      WindowRequests requests;
+      const bool taken = handle_key_input(f.core(), key, false, requests);
+      f.commit();
+      return taken;
+    };
+    EditModel& model = f.window.app.fields[2];
+    model.caret = model.anchor = 3;  // "row| 2"
+    f.commit();
+    EXPECT_TRUE(press(KeyInput{KeyValue::typed("!"), {}}));
+    EXPECT_EQ(model.text, "row! 2");
+    EXPECT_TRUE(press(KeyInput{KeyValue::of(KeyKind::left), {.shift = 1}}));
+    EXPECT_EQ(model.caret, 3u);
+    EXPECT_EQ(primary_selection_text(f.core()), "!");
+    EXPECT_TRUE(press(KeyInput{KeyValue::of(KeyKind::backspace), {}}));
+    EXPECT_EQ(model.text, "row 2");
+    EXPECT_TRUE(f.core().caret.record.has_value());
+
+    // Focus elsewhere: the caret goes with it.
+    const std::string other = "root/view/list/r160/field";
+    focus_element(f.core(), other);
+    f.commit();
+    ASSERT_TRUE(f.core().caret.record.has_value());
+    EXPECT_EQ(f.core().caret.record->path, other);
+  }
+}
+
 TEST(CarriedEdits, FocusMovingElsewhereReleasesTheCarriedField) {
   CarryFixture f(true);
   f.commit();
@@ -141,7 +194,7 @@ TEST(CarriedEdits, FocusMovingElsewhereReleasesTheCarriedField) {
   EXPECT_FALSE(f.window.app.fields[2].composition.has_value());
   EXPECT_TRUE(f.window.app.fields[160].focused);
   f.commit();
-  EXPECT_EQ(carried_edit(f.core(), path), nullptr);
+  EXPECT_EQ(detached_text_field(f.core(), path), nullptr);
 }
 
 TEST(CarriedEdits, PathsFollowTheTreeAndALaterCopyReplacesTheEarlier) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-runtime/apply_requests.h"
 #include "pointer_fixture.h"
 
 namespace oskel {
@@ -73,6 +74,23 @@ TEST(PointQueries, EachQueryIsAnsweredOnceAndAWithdrawnOneIsSkipped) {
   EXPECT_EQ(answers, (std::vector<std::string>{"root/left/button button", "none"}));
   EXPECT_TRUE(requests.point_queries.empty());
   EXPECT_EQ(f.core().tree.dirty, 1);
+}
+
+// A handler's record is answered as it is applied, and what the answer
+// asks is applied with it.
+TEST(PointQueries, ApplyingAHandlersRecordAnswersItsQueries) {
+  PointerFixture f;
+  f.show(board);
+  auto answer = std::make_shared<std::optional<std::function<PointQueryAnswer>>>(
+      [](HandlerContext& cx, std::optional<std::string>, std::optional<std::string> key) {
+        cx.requests->title = "over " + key.value_or("nothing");
+      });
+  WindowRequests requests = window_requests_new(f.core());
+  requests.point_queries.push_back({std::nullopt, 10, 10, false, answer});
+  apply_handler_requests(f.core(), requests);
+  EXPECT_FALSE(*answer);  // taken and called
+  EXPECT_EQ(f.core().window.window_title, "over button");
+  EXPECT_TRUE(requests.point_queries.empty());
 }
 
 // An answer asks through its own record: what it asks reaches the frame's

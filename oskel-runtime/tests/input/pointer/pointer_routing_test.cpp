@@ -288,6 +288,32 @@ TEST(PointerClicks, ClickSequencesByTimeAndDistance) {
   }
 }
 
+// A click before the window lost focus and one after it came back are no
+// double press, however quick; a second loss in a row resets the count too.
+TEST(PointerClicks, LosingWindowFocusStartsANewCount) {
+  for (const int losses : {1, 2}) {
+    PointerFixture f;
+    f.show(two_buttons);
+    window_focus_changed(f.core(), true);
+    f.at(0);
+    f.click(50, 20);
+    if (losses == 2) {
+      window_focus_changed(f.core(), false);
+      f.at(0.1);
+      f.click(50, 20);  // counted afresh, and the next loss resets it again
+    }
+    window_focus_changed(f.core(), false);
+    window_focus_changed(f.core(), true);
+    f.at(0.2);
+    f.click(50, 20);
+    const Strings want = losses == 1 ? Strings{"press #0/a", "press #0/a"}
+                                     : Strings{"press #0/a", "press #0/a", "press #0/a"};
+    Strings got = f.take_actions();
+    std::erase_if(got, [](const std::string& s) { return s.starts_with("kind"); });  // key reset
+    EXPECT_EQ(got, want) << losses << " losses";
+  }
+}
+
 TEST(PointerClicks, ThirdQuickClickIsAPressOnly) {
   PointerFixture f;
   f.show(two_buttons);

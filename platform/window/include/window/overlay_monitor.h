@@ -6,6 +6,7 @@
 // the monitor this returns.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "window/activation.h"
 #include "window/geometry.h"
 #include "window/monitor.h"
+#include "window/pointer_query.h"
 
 namespace kiv::window {
 
@@ -38,16 +40,20 @@ struct OverlayScreen {
   std::variant<WindowMonitor, Pointer, Monitor, NativeId> choice;
 };
 
-// The choice matched against `monitors` (in their order); else the first
+// Which CRTC drives an X11 RandR output, asked of the X server; none when
+// it drives none or the server cannot tell.
+using OutputCrtcQuery = std::function<std::optional<uint32_t>(uint32_t output)>;
+
+// The choice matched against `monitors` (in their order); an X11 output
+// choice is first resolved to its CRTC by `output_crtc`; else the first
 // monitor containing the point (for `Pointer` on X11 the pointer's position
 // when the caller gives no `point`; right and bottom edges are outside);
 // else the window's `current` monitor when it is in the list; else the
 // first. None only when `monitors` is empty. On X11 monitors are the same
 // when their CRTCs are, on Wayland when their identifiers are.
-std::optional<MonitorInfo> choose_overlay_monitor(Backend backend,
-                                                  const std::vector<MonitorInfo>& monitors,
-                                                  const std::optional<MonitorInfo>& current,
-                                                  const OverlayScreen& choice,
-                                                  std::optional<PhysicalPosition> point);
+std::optional<MonitorInfo> choose_overlay_monitor(
+    Backend backend, const std::vector<MonitorInfo>& monitors,
+    const std::optional<MonitorInfo>& current, const OverlayScreen& choice,
+    std::optional<PhysicalPosition> point, const OutputCrtcQuery& output_crtc = x11_output_crtc);
 
 }  // namespace kiv::window

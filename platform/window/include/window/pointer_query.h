@@ -3,6 +3,7 @@
 // names, for code that needs it outside any window's events: placing a
 // window on the output under the pointer, following a file drag.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,11 @@ namespace kiv::window {
 // connection closed again. None when no X server answers or the pointer is
 // on another screen; never an error message.
 std::optional<PhysicalPosition> x11_pointer_position();
+
+// The RandR CRTC that drives an output, over a connection of its own opened
+// for the one GetOutputInfo: none when no X server answers, RANDR is absent,
+// the request fails or the output drives no CRTC (it is switched off).
+std::optional<uint32_t> x11_output_crtc(uint32_t output);
 
 // A connection kept open for repeated queries (one round trip each).
 class PointerQuery {

@@ -1,0 +1,50 @@
+#pragma once
+// A window's live values: values that other threads feed into the shown
+// elements without a commit. The window keeps its waker and subscriptions,
+// and for every node with live bindings what those last applied, so that a
+// commit that rebuilds the node does not start its values over.
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "oskel-runtime/retained_node.h"
+#include "oskel/live_values.h"
+
+namespace oskel {
+
+struct WindowRuntimeCore;
+
+struct WindowLive {
+  LiveWindow window;
+  // The live record of each node as the last update saw it.
+  std::unordered_map<NodeId, std::shared_ptr<NodeLive>> by_node;
+  // A new window is shown until its host says otherwise.
+  WindowLive() { live_window_set_active(window, true); }
+};
+
+// Whether the node's element binds that property to a live value: the
+// commit then leaves the property to it.
+inline bool has_live_binding(const RetainedNode& node, LiveKind kind) {
+  if (!node.live) return false;
+  for (const LiveBinding& b : node.live->bindings)
+    if (b.kind == kind) return true;
+  return false;
+}
+
+// The end of every commit and the paint phase: the window's subscriptions
+// follow the nodes the motion scene knows; a node built anew keeps what its
+// bindings last applied.
+void live_values_update(WindowRuntimeCore& runtime);
+
+// Samples every binding and applies what changed to the node's scene node
+// (and a live text to the node's text). Runs when `force` (a change arrived
+// since the frame began) or some value is due; answers whether a blend still
+// runs, so the window draws again.
+bool live_values_advance(WindowRuntimeCore& runtime, bool force);
+
+// The host binds the window: later changes call `wake_target`, which posts
+// the window's redraw to the event loop.
+void live_values_wake(WindowRuntimeCore& runtime, std::function<void()> wake_target);
+
+}  // namespace oskel

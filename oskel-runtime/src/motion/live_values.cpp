@@ -1,0 +1,148 @@
+#include "oskel-runtime/live_state.h"
+
+#include <vector>
+
+#include "oskel-motion/color.h"
+#include "oskel-motion/curve.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
+#include "oskel-runtime/window_runtime.h"
+
+// Like loops, live values move nodes between commits: a producer on any
+// thread changes a signal, and the frame writes the new value into the
+// node's scene node.
+
+namespace oskel {
+namespace {
+
+// The live values of the window's nodes, as the live-value pass sees them.
+std::vector<LiveNode> live_nodes(WindowRuntimeCore& runtime) {
+  std::vector<LiveNode> nodes;
+  for (RetainedNode& node : runtime.tree.nodes) {
+    if (!node.live || node.taken) continue;
+    LiveNode live;
+    live.node_id = node.node_id;
+    live.in_scene = scene_node_index(runtime.motion, node.node_id).has_value();
+    live.bindings = &node.live->bindings;
+    live.extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
+    nodes.push_back(live);
+  }
+  return nodes;
+}
+
+// A node built anew by a commit carries the bindings its element gave; what
+// the same bindings last applied stays, so a rebuild neither applies the
+// value again nor loses a spring's start.
+void keep_applied_values(WindowRuntimeCore& runtime) {
+  std::unordered_map<NodeId, std::shared_ptr<NodeLive>> seen;
+  auto& before = runtime.live.by_node;
+  for (RetainedNode& node : runtime.tree.nodes) {
+    if (!node.live || node.taken) continue;
+    const auto old = before.find(node.node_id);
+    if (old != before.end() && old->second != node.live) {
+      const std::vector<LiveBinding>& was = old->second->bindings;
+      for (size_t i = 0; i < node.live->bindings.size() && i < was.size(); ++i) {
+        LiveBinding& b = node.live->bindings[i];
+        if (b.signal != was[i].signal || b.kind != was[i].kind) continue;
+        b.has_last = was[i].has_last;
+        b.last = was[i].last;
+      }
+    }
+    seen.emplace(node.node_id, node.live);
+  }
+  before = std::move(seen);
+}
+
+Rgba linear_of(const LiveValue& value) {
+  return {srgb_decode(value.v[0]), srgb_decode(value.v[1]), srgb_decode(value.v[2]), value.v[3]};
+}
+
+// Writes sampled values into the scene through the same setters the commit
+// and the hover motion use.
+class SceneLiveTarget final : public LiveTarget {
+ public:
+  explicit SceneLiveTarget(WindowRuntimeCore& runtime) : m_runtime(runtime) {}
+
+  void apply(const LiveChange& change) override {
+    MotionWorld& world = m_runtime.motion;
+    const NodeId id = change.node_id;
+    const float* v = change.value.v;
+    const bool now = change.instant;
+    const SpringSpec& s = change.spring;
+    const auto scalar = [&](PropId prop, uint8_t kind) {
+      if (now) {
+        scene_set_scalar_now(world, id, prop, kind, v[0]);
+      } else {
+        scene_animate_scalar(world, id, prop, v[0], s.duration, s.bounce, kind);
+      }
+    };
+    switch (change.kind) {
+      case LiveKind::opacity:
+        scalar(prop::kOpacity, value_kind::kOpacity);
+        break;
+      case LiveKind::scale:
+        scalar(prop::kScale, value_kind::kScale);
+        break;
+      case LiveKind::blur:
+        scalar(prop::kBlur, value_kind::kBlur);
+        break;
+      case LiveKind::offset:
+        if (now) {
+          scene_set_offset_now(world, id, v[0], v[1]);
+        } else {
+          scene_animate_offset(world, id, transition_spring(s.duration, s.bounce), v[0], v[1]);
+        }
+        break;
+      case LiveKind::fill_color: {
+        const Rgba color = linear_of(change.value);
+        if (now) {
+          scene_set_color_now(world, id, prop::kFill, color);
+        } else {
+          scene_animate_color(world, id, prop::kFill, color, s.duration, s.bounce);
+        }
+        // The node keeps the colour too: what paints it without a track.
+        if (const auto index = m_runtime.tree.id_to_index.find(id);
+            index && *index < m_runtime.tree.nodes.size())
+          m_runtime.tree.nodes[*index].appearance.fill = Color{v[0], v[1], v[2], v[3]};
+        break;
+      }
+      case LiveKind::frame:
+        scene_set_node_frame(
+            world, id, Rect{v[0], v[1], v[2], v[3]},
+            now ? frame_transition_instant() : frame_transition_spring(s.duration, s.bounce));
+        break;
+    }
+  }
+
+  // Live text is not bound to retained nodes (their text comes from the
+  // commit alone), so no text is ever replaced here.
+  void text_replaced(uint64_t, Rc<ElementText>&) override {}
+
+ private:
+  WindowRuntimeCore& m_runtime;
+};
+
+}  // namespace
+
+void live_values_update(WindowRuntimeCore& runtime) {
+  keep_applied_values(runtime);
+  LiveWindow& window = runtime.live.window;
+  window.now = runtime.frame.wall_time;
+  std::vector<LiveNode> nodes = live_nodes(runtime);
+  live_values_update(window, nodes);
+}
+
+bool live_values_advance(WindowRuntimeCore& runtime, bool force) {
+  LiveWindow& window = runtime.live.window;
+  window.now = runtime.frame.wall_time;
+  std::vector<LiveNode> nodes = live_nodes(runtime);
+  SceneLiveTarget target(runtime);
+  return live_values_advance(window, nodes, target, force);
+}
+
+void live_values_wake(WindowRuntimeCore& runtime, std::function<void()> wake_target) {
+  std::vector<LiveNode> nodes = live_nodes(runtime);
+  live_values_wake(runtime.live.window, nodes, std::move(wake_target));
+}
+
+}  // namespace oskel

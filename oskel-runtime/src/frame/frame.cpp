@@ -452,7 +452,10 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   advance_motion_clock(runtime, f.frame_clock + scaled);
 
   WakeReasons wake;
-  std::optional<double> deadline;
+  // A plain value beside its flag: GCC 12 at -O2 cannot see an optional
+  // double set on every path it is read on.
+  double deadline = 0;
+  bool has_deadline = false;
   register_scene_labels(runtime);
   live_values_update(runtime);
   if (live_values_advance(runtime, false)) wake.add(WakeReason::live);
@@ -462,9 +465,11 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const SceneFrameReport report = scene_step(runtime.motion);
   runtime.moves.scene_busy = report.busy;
   if (report.busy) {
-    deadline = motion_next_deadline(runtime.motion.store);
-    if (!deadline || !std::isfinite(*deadline)) {
-      deadline.reset();
+    const std::optional<double> next = motion_next_deadline(runtime.motion.store);
+    if (next && std::isfinite(*next)) {
+      deadline = *next;
+      has_deadline = true;
+    } else {
       wake.add(WakeReason::tracks);
     }
   }
@@ -523,10 +528,10 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   // A window that only waits for a later motion start sleeps until then: the
   // wake is kept for every shown window, whether or not it has live values.
-  if (deadline && f.active == 1 && runtime.moves.time_scale > 0) {
+  if (has_deadline && f.active == 1 && runtime.moves.time_scale > 0) {
     const double wall =
-        std::max(*deadline - f.frame_clock, 0.0) / runtime.moves.time_scale + f.wall_time;
-    if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, *deadline};
+        std::max(deadline - f.frame_clock, 0.0) / runtime.moves.time_scale + f.wall_time;
+    if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, deadline};
   }
   runtime.frame.wake_reasons = wake;
   return !wake.empty() || painted || reads || edges || listened;

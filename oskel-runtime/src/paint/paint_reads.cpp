@@ -82,17 +82,21 @@ std::optional<float> finite_component(float v) {
   return v == 0 ? 0.0f : std::clamp(v, -kMax, kMax);
 }
 
+// Drawn by the last paint and not on its way out.
+bool shown_in_last_paint(const WindowRuntimeCore& runtime, uint32_t i) {
+  const auto& painted = runtime.paint.painted;
+  return i < runtime.paint.rects.size() && i < painted.size() && painted[i] == 1 &&
+         !is_in_exiting_subtree(runtime, i);
+}
+
 }  // namespace
 
 bool publish_live_rects(WindowRuntimeCore& runtime) {
   const auto& rects = runtime.paint.rects;
-  const auto& painted = runtime.paint.painted;
   bool changed = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
-    if (!node.props || !node.props->live_rect) continue;
-    if (i >= rects.size() || i >= painted.size() || painted[i] != 1) continue;
-    if (is_in_exiting_subtree(runtime, i)) continue;
+    if (!node.props || !node.props->live_rect || !shown_in_last_paint(runtime, i)) continue;
     const Vec4& r = rects[i];
     LiveValue value;
     bool usable = true;
@@ -111,15 +115,12 @@ bool publish_live_rects(WindowRuntimeCore& runtime) {
 bool queue_paint_reads(WindowRuntimeCore& runtime, bool settled) {
   auto& stored = runtime.paint.paint_reads;
   const auto& rects = runtime.paint.rects;
-  const auto& painted = runtime.paint.painted;
   std::unordered_map<NodeId, PaintReadPair> next;
   next.reserve(stored.size());
   bool queued = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
-    if (!node.props || !node.props->on_paint_read) continue;
-    if (i >= rects.size() || i >= painted.size() || painted[i] != 1) continue;
-    if (is_in_exiting_subtree(runtime, i)) continue;
+    if (!node.props || !node.props->on_paint_read || !shown_in_last_paint(runtime, i)) continue;
     const auto old = stored.find(node.node_id);
     if (in_flight(runtime, node) || still_moving(runtime, i)) {
       if (old != stored.end()) next.emplace(old->first, old->second);

@@ -159,6 +159,7 @@ TEST_F(AttachFilesTest, TheOpenNotesCardLinksAtTheCaretAndSavesAtOnce) {
   const std::string id = add("see here");
   state.selected_id = id;
   state.note_editor = oskel::edit_model_from_str("see here");
+  state.saved_body = "see here";  // as opening the note leaves it
   oskel::edit_set_selection(state.note_editor, 3, 3);
   attach("well", {file("x.pdf")});
   const std::string link = "[x.pdf](file://" + (folder.path() / "outside").string() + "/x.pdf)";

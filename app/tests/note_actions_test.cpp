@@ -109,6 +109,7 @@ TEST_F(NoteActionsTest, FoldingTheOpenNotesSectionSavesItsTypingAndClosesIt) {
       state.notes[0]->note.section == "Work" ? state.notes[0]->note.id : state.notes[1]->note.id;
   state.selected_id = id;
   state.note_editor = oskel::edit_model_from_str("w1 and more");
+  state.saved_body = "w1";  // as opening the note leaves it
   state.note_editor.focused = true;
   state.dirty_since = std::chrono::steady_clock::now();
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/note_actions.h"
@@ -196,6 +197,43 @@ TEST_F(NoteEditingTest, TypingDuringASaveIsKeptAndTheEndWaitsForBoth) {
   ASSERT_TRUE(state.undo);
   ASSERT_EQ(state.undo->previous.size(), 1u);
   EXPECT_EQ(state.undo->previous[0].body, "Plan");
+}
+
+// Another program that writes the note in place in two parts leaves a whole
+// looking note after the first. Shown, the rest would arrive after the
+// caret, and the next words typed would land in the middle of its text.
+TEST_F(NoteEditingTest, AnOutsideWriteStillUnderWayShowsOnceItRests) {
+  AppState state = state_with({"first line"});
+  const std::string id = id_of(state, "first line");
+  kiv::app::select_note(state, id);
+  const auto path = vault.root / state.notes[0]->file_name;
+  std::ostringstream before;
+  before << std::ifstream(path, std::ios::binary).rdbuf();
+  const std::string whole = before.str() + "newest line\nand the rest of it\n";
+  { std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 18); }
+  kiv::app::reload_notes(state);
+  EXPECT_EQ(state.note_editor.text, "first line");
+  ASSERT_TRUE(state.editor_reload_at);
+  EXPECT_FALSE(
+      kiv::app::tick_editor_reload(state, *state.editor_reload_at - std::chrono::milliseconds(1)));
+  { std::ofstream(path, std::ios::binary | std::ios::trunc) << whole; }
+  std::this_thread::sleep_for(kiv::app::kEditorReloadDelay);
+  EXPECT_TRUE(kiv::app::tick_editor_reload(state, std::chrono::steady_clock::now()));
+  EXPECT_EQ(state.note_editor.text, "first line\nnewest line\nand the rest of it");
+  EXPECT_FALSE(state.editor_reload_at);
+
+  // Typing in the meantime is not replaced: its save merges the outside
+  // version once the file rests.
+  std::string outside = whole;
+  outside.insert(outside.find("\n---\n", 3) + 5, "from outside\n");
+  { std::ofstream(path, std::ios::binary | std::ios::trunc) << outside; }
+  kiv::app::reload_notes(state);
+  ASSERT_TRUE(state.editor_reload_at);
+  type(state, " typed");
+  EXPECT_FALSE(kiv::app::tick_editor_reload(state, *state.editor_reload_at));
+  std::this_thread::sleep_for(kiv::app::kEditorReloadDelay);
+  kiv::app::save_edited_note(state);
+  EXPECT_EQ(on_disk(id).body, "from outside\nfirst line\nnewest line\nand the rest of it typed");
 }
 
 TEST_F(NoteEditingTest, AnOutsideChangeShowsInTheEditorUnlessTypingIsPending) {

@@ -244,8 +244,12 @@ void BM_EditorSaveOnTheUiThread(benchmark::State& state) {
     if (std::ranges::find(listed, open) == listed.end()) state.SkipWithError("not listed");
     NoteRecord undo_copy = *open;  // the editor keeps it for the undo step
     benchmark::DoNotOptimize(undo_copy);
-    kiv::core::NoteSaveRequest request{*after_vault, after_base, after_base.record.file_name, text,
-                                       kiv::core::now_timestamp()};
+    kiv::core::NoteSaveRequest request;
+    request.vault = *after_vault;
+    request.base = after_base;
+    request.file_name = after_base.record.file_name;
+    request.text = text;
+    request.updated = kiv::core::now_timestamp();
     (void)job.start(std::move(request));
     Clock::duration handed = Clock::now() - start;
     woken.wait_for_wake(state);

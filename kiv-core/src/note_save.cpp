@@ -161,14 +161,31 @@ Result<NoteSaveResult> save_locked(const Vault& vault, const NoteBase& base,
 
 }  // namespace
 
-Result<NoteBase> read_note_base(const Vault& vault, std::string_view file_name) {
+namespace {
+
+enum class SettleRule { any_age, resting };
+
+Result<NoteBase> read_base(const Vault& vault, std::string_view file_name, SettleRule rule) {
   if (!note_id_from_file_name(file_name))
     return fail(ErrorKind::invalid_input, "not a note file name");
   const fs::path path = KIV_TRY(detail::note_file_path(vault.root, file_name));
   auto file =
       KIV_TRY(detail::read_settled_file(path, kMaxNoteFileBytes, detail::real_path(vault.root)));
   if (!file) return fail(ErrorKind::parse, "the note changed while it was read");
+  if (rule == SettleRule::resting && changed_just_now(file->stamp) &&
+      !(vault.cache && vault.cache->written_here(file_name, file->stamp)))
+    return fail(ErrorKind::parse, "the note is still being written");
   return base_of(std::move(*file), file_name);
+}
+
+}  // namespace
+
+Result<NoteBase> read_note_base(const Vault& vault, std::string_view file_name) {
+  return read_base(vault, file_name, SettleRule::any_age);
+}
+
+Result<NoteBase> read_settled_note_base(const Vault& vault, std::string_view file_name) {
+  return read_base(vault, file_name, SettleRule::resting);
 }
 
 Result<NoteSaveResult> save_note_over(const Vault& vault, const NoteBase& base,

@@ -12,7 +12,7 @@ NoteSaveDone run_note_save(const NoteSaveRequest& request) {
   done.text = request.text;
   const NoteBase* base = request.base ? &*request.base : nullptr;
   if (!base) {
-    auto read = read_note_base(request.vault, request.file_name);
+    auto read = read_settled_note_base(request.vault, request.file_name);
     if (!read) {
       done.stage = NoteSaveStage::read;
       done.result = std::unexpected(std::move(read).error());
@@ -24,6 +24,14 @@ NoteSaveDone run_note_save(const NoteSaveRequest& request) {
   NoteRecord edited = base->record;
   edited.body = request.text;
   edited.note.updated = request.updated;
+  if (!request.base && request.shown && request.shown->body != base->record.body) {
+    // Its digest matches no file: the save merges from what was shown.
+    NoteBase shown;
+    shown.record = *request.shown;
+    shown.file_text = note_file_text(shown.record);
+    done.result = save_note_over(request.vault, shown, edited);
+    return done;
+  }
   done.result = save_note_over(request.vault, *base, edited);
   return done;
 }

@@ -13,6 +13,7 @@
 #include "files/atomic_write.h"
 #include "kiv-core/ids.h"
 #include "kiv-core/vault.h"
+#include "note_cache.h"
 #include "note_copy.h"
 
 namespace kiv::core {
@@ -142,11 +143,13 @@ Result<NoteRecord> write_new_note_file(const Vault& vault, const NewNote& input,
 
   const std::string text = note_file_text(record);
   Result<void> written = check_note_size(text);
-  if (written && mode) {
-    auto stamped = files::write_file_atomic_with_mode(root / record.file_name, text, *mode);
+  if (written) {
+    auto stamped = mode ? files::write_file_atomic_with_mode(root / record.file_name, text, *mode)
+                        : files::write_file_atomic_stamped(root / record.file_name, text);
     if (!stamped) written = std::unexpected(std::move(stamped).error());
-  } else if (written) {
-    written = files::write_file_atomic(root / record.file_name, text);
+    // Opened at once, it is a whole note however recent.
+    else if (vault.cache)
+      remember_written_note(*vault.cache, record.file_name, *stamped, text);
   }
   if (written) {
     // The note exists now; reporting the index failure as a failed create

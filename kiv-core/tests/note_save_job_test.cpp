@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <latch>
+#include <thread>
 
 #include "temp_folder.h"
 
@@ -17,7 +18,18 @@ using testing::write_file;
 class NoteSaveJobTest : public ::testing::Test {
  protected:
   NoteSaveRequest request_for(std::string text) {
-    return NoteSaveRequest{vault, std::nullopt, kName, std::move(text), "2026-03-14T10:00:00.000Z"};
+    NoteSaveRequest request;
+    request.vault = vault;
+    request.file_name = kName;
+    request.text = std::move(text);
+    request.updated = "2026-03-14T10:00:00.000Z";
+    return request;
+  }
+  // Written as another program would, then left alone long enough to be
+  // taken for a whole note.
+  void write_rested_note(const std::string& text) {
+    write_file(folder.path() / kName, text);
+    std::this_thread::sleep_for(kNoteSettleTime + std::chrono::milliseconds(50));
   }
   static constexpr const char* kName = "2026-03-14-aaaaaa.md";
   TempFolder folder;
@@ -25,7 +37,7 @@ class NoteSaveJobTest : public ::testing::Test {
 };
 
 TEST_F(NoteSaveJobTest, SavesOneAtATimeAndHandsTheOutcomeBack) {
-  write_file(folder.path() / kName, "---\ncreated: 2026-03-14T09:00:00.000Z\n---\nold\n");
+  write_rested_note("---\ncreated: 2026-03-14T09:00:00.000Z\n---\nold\n");
   std::atomic<int> woken = 0;
   NoteSaveJob job([&] { ++woken; });
   EXPECT_FALSE(job.wait());  // nothing in flight
@@ -55,10 +67,44 @@ TEST_F(NoteSaveJobTest, AReadThatFailsWritesNothing) {
   ASSERT_FALSE(done->result);
   EXPECT_EQ(done->result.error().kind, ErrorKind::not_found);
   EXPECT_FALSE(fs::exists(folder.path() / kName));
+
+  // A note another program wrote a moment ago may be the first part of a
+  // longer write: it is not taken as the base, and nothing is written over
+  // it until it rests.
+  const std::string first_part = "---\ncreated: 2026-03-14T09:00:00.000Z\n---\nnewest line\n";
+  write_file(folder.path() / kName, first_part);
+  ASSERT_TRUE(job.start(request_for("typed")));
+  done = job.wait();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->stage, NoteSaveStage::read);
+  ASSERT_FALSE(done->result);
+  EXPECT_EQ(done->result.error().kind, ErrorKind::parse);
+  EXPECT_EQ(testing::read_file(folder.path() / kName), first_part);
+}
+
+TEST_F(NoteSaveJobTest, WithoutABaseTheTypingMergesFromWhatTheEditorShowed) {
+  // The editor showed the first part of an outside write; the whole of it
+  // is on disk by the time the save runs.
+  write_rested_note("---\ncreated: 2026-03-14T09:00:00.000Z\n---\none\ntwo\nthree\n");
+  NoteSaveRequest request = request_for("typed first\none");
+  request.shown = find_note(vault, "aaaaaa").value();
+  request.shown->body = "one";
+  NoteSaveDone done = run_note_save(request);
+  ASSERT_TRUE(done.result) << done.result.error().message;
+  EXPECT_EQ(done.result->outcome, NoteSaveOutcome::merged);
+  EXPECT_EQ(find_note(vault, "aaaaaa")->body, "typed first\none\ntwo\nthree");
+
+  // What the editor showed is what is on disk: the typing is saved as is.
+  request = request_for("typed first\none\ntwo\nthree\nlast");
+  request.shown = find_note(vault, "aaaaaa").value();
+  done = run_note_save(request);
+  ASSERT_TRUE(done.result) << done.result.error().message;
+  EXPECT_EQ(done.result->outcome, NoteSaveOutcome::saved);
+  EXPECT_EQ(find_note(vault, "aaaaaa")->body, "typed first\none\ntwo\nthree\nlast");
 }
 
 TEST_F(NoteSaveJobTest, ASaveInFlightIsFinishedWhenTheJobGoes) {
-  write_file(folder.path() / kName, "---\ncreated: 2026-03-14T09:00:00.000Z\n---\nold\n");
+  write_rested_note("---\ncreated: 2026-03-14T09:00:00.000Z\n---\nold\n");
   {
     NoteSaveJob job;
     ASSERT_TRUE(job.start(request_for("last words")));

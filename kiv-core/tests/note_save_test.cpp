@@ -224,6 +224,26 @@ TEST_F(NoteSaveTest, AFileStillBeingWrittenIsWaitedOutAndNothingIsWritten) {
   EXPECT_EQ(later.saved.note.due, "2026-04-01");
 }
 
+TEST_F(NoteSaveTest, ABaseToShowIsReadOnlyOnceTheFileHasRested) {
+  write_file(note_path(), note_text("the first part of a longer write"));
+  auto early = read_settled_note_base(vault, kName);
+  ASSERT_FALSE(early);
+  EXPECT_EQ(early.error().kind, ErrorKind::parse);
+  EXPECT_EQ(early.error().message, "the note is still being written");
+  EXPECT_TRUE(read_note_base(vault, kName));  // the plain read takes any age
+  std::this_thread::sleep_for(kNoteSettleTime + 100ms);
+  auto rested = read_settled_note_base(vault, kName);
+  ASSERT_TRUE(rested) << rested.error().message;
+  EXPECT_EQ(rested->record.body, "the first part of a longer write");
+
+  // Kiv's own write reads at once.
+  NoteSaveResult saved = save(*rested, edited(*rested, "typed here"));
+  ASSERT_EQ(saved.outcome, NoteSaveOutcome::saved);
+  auto own = read_settled_note_base(vault, kName);
+  ASSERT_TRUE(own) << own.error().message;
+  EXPECT_EQ(own->record.body, "typed here");
+}
+
 TEST_F(NoteSaveTest, AReadOnlyNoteIsNotWrittenAndKeepsItsMode) {
   NoteBase base = open_note("kept");
   fs::permissions(note_path(), fs::perms(0444));

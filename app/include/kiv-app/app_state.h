@@ -239,6 +239,9 @@ struct AppState {
   // The open note's file as Kiv last read or wrote it: saves go only over
   // these bytes, and merge with whatever else is there.
   std::optional<core::NoteBase> editor_base;
+  // When to read the open note again: another program was still writing it
+  // when an outside change was to be shown.
+  std::optional<Instant> editor_reload_at;
   // Failed saves in a row: each retry waits longer.
   std::uint32_t save_failures = 0;
   // The open note's saves run on this job's thread (made at the first);

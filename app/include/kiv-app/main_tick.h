@@ -20,6 +20,7 @@ enum class MainWake : std::uint32_t {
   expand,
   collapse,
   resize,
+  editor_reload,
 };
 
 // Whether the state changed (the window commits again).

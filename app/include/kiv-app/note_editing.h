@@ -14,6 +14,9 @@
 namespace kiv::app {
 
 inline constexpr std::chrono::milliseconds kEditSaveDelay{600};
+// A little past the vault's settle time, so the next read finds it rested.
+inline constexpr std::chrono::milliseconds kEditorReloadDelay =
+    core::kNoteSettleTime + std::chrono::milliseconds(50);
 // The longest wait between two tries of a save that keeps failing.
 inline constexpr std::chrono::milliseconds kSaveRetryLimit{30000};
 // How long the open note may be away from the listing (a sync tool deleting
@@ -91,6 +94,10 @@ bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowR
 // again (an outside edit shows up), unless the editor already holds it or
 // holds newer typing of the last saved text.
 void load_selected_into_editor(AppState& state);
+
+// A note that another program was still writing when it was to be shown is
+// read again once it has rested (`editor_reload_at`); true when that ran.
+bool tick_editor_reload(AppState& state, Instant now);
 
 // Shows `note` in the editor as its file now is on disk (read as one settled
 // version; the listed body when it cannot be read) and keeps what was read

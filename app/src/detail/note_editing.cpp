@@ -160,7 +160,12 @@ bool start_edited_note_save(AppState& state) {
   request.vault = state.vault;
   // Never read before (its file was mid-write when opened): what is on
   // disk when the save runs is the version the typing goes over.
-  if (editor_base_fits(state, *found)) request.base = state.editor_base;
+  if (editor_base_fits(state, *found)) {
+    request.base = state.editor_base;
+  } else {
+    request.shown = *found;
+    request.shown->body = state.saved_body;
+  }
   request.file_name = found->file_name;
   request.text = text;
   request.updated = core::now_timestamp();
@@ -481,9 +486,13 @@ void load_selected_into_editor(AppState& state) {
     return;
   }
   // The file is read again as one settled version: a note caught half
-  // written is not shown, the next listing brings the whole one.
-  auto base = core::read_note_base(state.vault, found->file_name);
-  if (!base) return;
+  // written is not shown; it is read again once the writer has rested.
+  auto base = core::read_settled_note_base(state.vault, found->file_name);
+  if (!base) {
+    if (base.error().kind == ErrorKind::parse) state.editor_reload_at = now() + kEditorReloadDelay;
+    return;
+  }
+  state.editor_reload_at.reset();
   state.editor_base = std::move(*base);
   const std::string& body = state.editor_base->record.body;
   // An outside change shows in place: the caret stays where it was.
@@ -498,7 +507,10 @@ void open_editor_on(AppState& state, const core::NoteRecord& note) {
   // the file as it is then, behind that write.
   auto base = note_write_pending(state, note.file_name)
                   ? Result<core::NoteBase>(fail(ErrorKind::not_found, "on its way to disk"))
-                  : core::read_note_base(state.vault, note.file_name);
+                  : core::read_settled_note_base(state.vault, note.file_name);
+  state.editor_reload_at.reset();
+  if (!base && base.error().kind == ErrorKind::parse)
+    state.editor_reload_at = now() + kEditorReloadDelay;
   if (base) {
     state.editor_base = std::move(*base);
     body = state.editor_base->record.body;

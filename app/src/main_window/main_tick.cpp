@@ -1,5 +1,7 @@
 #include "kiv-app/main_tick.h"
 
+#include <algorithm>
+
 #include "kiv-app/grants.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/pane_widening.h"
@@ -45,6 +47,12 @@ bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant 
   bool changed = tick_edited_note(state, requests, now);
   // The footer turns back to "Saved" at once, in the one frame of the save.
   if (was_unsaved && !state.dirty_since) requests.instant = true;
+  changed = tick_editor_reload(state, now) || changed;
+  if (state.editor_reload_at)
+    request_frame_after(requests, std::max(*state.editor_reload_at - now, Instant::duration{}),
+                        MainWake::editor_reload);
+  else
+    end_frame_request(requests, MainWake::editor_reload);
   changed = tick_widening(state, requests, now) || changed;
   changed = tick_playback(state, requests) || changed;
   changed = tick_deadline(state.redraw_at, now, MainWake::redraw, requests) || changed;

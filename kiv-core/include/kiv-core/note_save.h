@@ -80,6 +80,15 @@ struct NoteSaveResult {
 // opened and never closed; try again later), `io`.
 Result<NoteBase> read_note_base(const Vault& vault, std::string_view file_name);
 
+// As read_note_base, for a base to show or to write over: a file that
+// another program changed less than kNoteSettleTime ago is taken for a
+// write still under way and is `parse` too ("the note is still being
+// written"). A program that writes in place in several parts leaves a whole
+// looking note after the first part; shown, the rest of it would arrive
+// under the user's caret, and written over, the rest would go into the
+// replaced file. Kiv's own last write reads at once.
+Result<NoteBase> read_settled_note_base(const Vault& vault, std::string_view file_name);
+
 // Writes `edited` (its file_name names the note) over the file only when the
 // file still holds `base`'s bytes; otherwise merges or keeps both, as the
 // comment at the top says. The note file's permission bits are kept; a link

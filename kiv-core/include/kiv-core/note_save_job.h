@@ -34,8 +34,12 @@ namespace kiv::core {
 struct NoteSaveRequest {
   Vault vault;
   // The editor's base when it still names the note's file; without one the
-  // file as it is now is read as the base.
+  // file as it is now is read as the base, once it has rested.
   std::optional<NoteBase> base;
+  // Without a base: the note as the editor showed it before the typing. A
+  // file that holds more by then (a listing caught part of an outside
+  // write) is merged with the typing from it, not written over.
+  std::optional<NoteRecord> shown;
   std::string file_name;
   std::string text;     // the editor's text: the note's new body
   std::string updated;  // the note's new `updated`

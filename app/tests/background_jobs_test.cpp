@@ -24,6 +24,7 @@
 #include "kiv-core/vault_updates.h"
 #include "kiv-speech/local/speech_service.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-layout/layout_style.h"
 #include "oskel-tooling/png_file.h"
 #include "testkit/http_server.h"
 #include "testkit_alsa/alsa_test_config.h"
@@ -315,6 +316,8 @@ TEST_F(BackgroundJobs, NoteCardsShowTheirFirstImageWithACount) {
   ASSERT_EQ(card.children.size(), 2u);
   EXPECT_TRUE(card.children[0].children.empty());
   EXPECT_EQ(text_of(*find_key(card, "image-count")), "3");
+  // It sits 2 points down, level with the title beside the mark.
+  EXPECT_FLOAT_EQ(oskel::layout_style_expand(card.style).margin.top.value, 2.0f);
   ASSERT_TRUE(pump_until([&] {
     return thumbnail_pixel_size(
                thumbnail_for(state(), vault.root / "attachments/first.png", 28).value_or(nullptr))

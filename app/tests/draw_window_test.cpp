@@ -8,6 +8,7 @@
 
 #include "kiv-app/draw_toolbar.h"
 #include "kiv-app/draw_window.h"
+#include "kiv-draw/geometry.h"
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/view.h"
 #include "oskel-app/runtime_frames.h"
@@ -15,6 +16,8 @@
 #include "oskel-render/clipboard_snapshot.h"
 #include "oskel-runtime/gestures.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "window/clipboard.h"
@@ -369,6 +372,46 @@ TEST(DrawWindowCanvas, WheelPinchAndSpaceReleaseMoveTheDrawingsView) {
   oskel::queue_key_release(core, {oskel::KeyValue::typed(" "), {}});
   window.frames->frame_tick(0, 1.0 / 60);
   EXPECT_FALSE(doc.view.space_pan);
+}
+
+// A pointer move over the canvas that leaves the cursor as it was is one
+// that changed nothing; one that changes it is not.
+TEST(DrawWindowCanvas, AMoveThatKeepsTheCursorChangesNothing) {
+  BuiltDrawWindow window;
+  window.frames->window_resized(1, 900, 640);
+  window.frames->frame_tick(0, 1.0 / 60);
+  oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
+  draw::DrawDoc& doc = window.state().model.doc;
+  draw::DrawItem box;
+  box.kind = draw::Box{120, 120};
+  box.id = ++doc.last_id;
+  box.x = 200;
+  box.y = 150;
+  draw::put_item(doc, box);
+  doc.tool = draw::DrawTool::select;
+  doc.selection = {box.id};
+  doc.revision += 1;
+  window.frames->frame_tick(0, 1.0 / 60);
+  const oskel::LayoutAnswer canvas = oskel::read_node_rect(core, core.tree.nodes, false, "canvas");
+  ASSERT_TRUE(canvas.known);
+  // A document point as the window sees it.
+  const auto at = [&](draw::Vec2 p) {
+    const draw::Vec2 shown = draw::to_window(doc, p);
+    return draw::Vec2{canvas.rect[0] + shown.x, canvas.rect[1] + shown.y};
+  };
+  const auto unchanged_move = [&](draw::Vec2 p) {
+    const std::uint64_t before = core.hub.decline_counter;
+    const draw::Vec2 point = at(p);
+    oskel::pointer_moved(core, point.x, point.y);
+    window.frames->frame_tick(0, 1.0 / 60);
+    return core.hub.decline_counter > before;
+  };
+  EXPECT_TRUE(unchanged_move({260, 210}));   // inside the box, off its outline: no cursor yet
+  EXPECT_FALSE(unchanged_move({200, 210}));  // onto the selected box's edge: the move cursor
+  EXPECT_TRUE(doc.hover);
+  EXPECT_TRUE(unchanged_move({201, 212}));   // still on it: nothing changed
+  EXPECT_FALSE(unchanged_move({260, 210}));  // off it again
+  EXPECT_FALSE(doc.hover);
 }
 
 // A paste into the window: the picture is offered, never drawn on at once;

@@ -236,15 +236,16 @@ TEST_F(KivTooling, LeavingTheMainWindowWritesTheEditToTheVault) {
       home.write("vault/2026-12-17-abc123.md",
                  "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\nbuy milk\n");
   home.write(".config/Kiv/settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
-  // The caret sits at the end of the open note; typing, then the focus
-  // goes to another program well before the pause that saves by itself.
+  // The caret sits two characters into the open note; typing, then the
+  // focus goes to another program well before the pause that saves by
+  // itself.
   home.write("script.json", R"([{"type": "type", "text": "!", "t": 0.1},
                                 {"focus": false, "t": 0.2}])");
   const KivRun run =
       kiv({"--scene", "editor-caret", "--script", (home.path() / "script.json").string(), "--at",
            "0.3", "--tree", (home.path() / "tree.json").string()});
   ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
-  EXPECT_THAT(kiv::testkit::read_file(note), ::testing::HasSubstr("buy milk!"));
+  EXPECT_THAT(kiv::testkit::read_file(note), ::testing::HasSubstr("bu!y milk"));
 }
 
 TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {

@@ -113,6 +113,12 @@ TEST(MainWindowView, BannersAppearInOrderAndOnlyWhenTheyApply) {
                                       "banner-capture", "search-row", "list", "composer-area",
                                       "status-row"}));
   EXPECT_NE(text_of(*find_key(root, "banner-fn")).find("Beta"), std::string::npos);
+  // Each banner's button is the accent, a little lighter under the pointer.
+  const Element* fix = find_key(root, "banner-grants-action");
+  ASSERT_NE(fix, nullptr);
+  EXPECT_EQ(fix->background_color.a, 1.0f);
+  EXPECT_FLOAT_EQ(fix->second_fill_color.a, 0.8f * fix->background_color.a);
+  EXPECT_EQ(fix->second_fill_color.r, fix->background_color.r);
   // A failure shows as a banner, not in the status row.
   EXPECT_EQ(text_of(*find_key(root, "status-right")), "");
 
@@ -198,6 +204,116 @@ TEST(MainWindowView, NoteRowsFadeUnderBalancedMotionOnly) {
     EXPECT_EQ(row->presence_spec->exit.scale, 1);
     EXPECT_EQ(row->presence_spec->exit_hidden, 1);
   }
+}
+
+// "snappy" shows every change at once through the flag every element
+// inherits; "smooth" keeps the backdrop as built; anything else springs.
+TEST(MainWindowView, TheMotionSettingDecidesHowTheWindowMoves) {
+  AppState state;
+  const struct {
+    const char* motion;
+    bool instant;
+    bool springs;
+  } cases[] = {{"snappy", true, false}, {"smooth", false, false}, {"balanced", false, true}};
+  for (const auto& c : cases) {
+    state.settings.motion = c.motion;
+    const Element root = view(state);
+    ASSERT_EQ(root.key_text, "root") << c.motion;
+    EXPECT_EQ(root.props && root.props->no_animation, c.instant) << c.motion;
+    EXPECT_EQ(root.layout_transition.kind != 0, c.springs) << c.motion;
+    if (!c.springs) continue;
+    EXPECT_FLOAT_EQ(root.layout_transition.duration, 0.2f);
+    EXPECT_FLOAT_EQ(root.layout_transition.bounce, 0.0f);
+  }
+}
+
+// Counts and states that change as one types keep their width: the footer's
+// saved state and word count, and the status row, use tabular figures.
+TEST(MainWindowView, ChangingCountsUseTabularFigures) {
+  AppState state;
+  auto record = std::make_shared<kiv::core::NoteRecord>();
+  record->note.id = "n1";
+  record->body = "Buy milk";
+  state.notes = {kiv::core::NoteRef(record)};
+  state.selected_id = "n1";
+  state.note_editor = oskel::edit_model_from_str("Buy milk");
+  const Element root = view(state);
+  const Element* footer = find_key(root, "editor-footer");
+  ASSERT_NE(footer, nullptr);
+  std::vector<std::string> tabular;
+  for (const Element& child : footer->children)
+    if (child.text && child.text->style.feature_text == "\"tnum\" 1")
+      tabular.push_back(child.text->text);
+  EXPECT_EQ(tabular, (std::vector<std::string>{"Saved", "2 words"}));
+  for (const char* key : {"status-left", "status-right"}) {
+    const Element* status = find_key(root, key);
+    ASSERT_TRUE(status && status->text) << key;
+    EXPECT_EQ(status->text->style.feature_text, "\"tnum\" 1") << key;
+  }
+}
+
+// A section header's name and its folded count are small tracked labels;
+// the count is a button that lights up under the pointer.
+TEST(MainWindowView, ASectionHeaderTracksItsNameAndCount) {
+  AppState state;
+  for (const char* id : {"n1", "n2"}) {
+    auto record = std::make_shared<kiv::core::NoteRecord>();
+    record->note.id = id;
+    record->note.section = "Work";
+    record->body = "Plan";
+    state.notes.push_back(kiv::core::NoteRef(record));
+  }
+  state.folded_sections = {"Work"};
+  const Element root = view(state);
+  const Element* header = find_key(root, "section-Work");
+  ASSERT_NE(header, nullptr);
+  ASSERT_GE(header->children.size(), 3u);
+  const Element& name = header->children[1];
+  ASSERT_TRUE(name.text);
+  EXPECT_EQ(name.text->text, "Work");
+  EXPECT_FLOAT_EQ(name.text->style.letter_spacing, 0.275f);
+  const Element* count = find_key(root, "fold-count-Work");
+  ASSERT_TRUE(count && !count->children.empty() && count->children[0].text);
+  EXPECT_EQ(count->children[0].text->text, "2");
+  EXPECT_FLOAT_EQ(count->children[0].text->style.letter_spacing, 0.275f);
+  EXPECT_EQ(count->children[0].text->style.feature_text, "\"tnum\" 1");
+  EXPECT_GT(count->second_fill_color.a, 0.0f);
+  EXPECT_EQ(count->second_fill_color, find_key(root, "fold-Work")->second_fill_color);
+}
+
+// A card that is not open lights up under the pointer; a double press opens
+// its note and copies the text, as the copy button does.
+TEST(MainWindowView, ACardHoversAndADoublePressOpensAndCopies) {
+  AppState state;
+  auto record = std::make_shared<kiv::core::NoteRecord>();
+  record->note.id = "n1";
+  record->body = "Buy milk";
+  state.notes = {kiv::core::NoteRef(record)};
+  const Element root = view(state);
+  const Element* card = find_key(root, "kiv-n1");
+  ASSERT_NE(card, nullptr);
+  EXPECT_GT(card->second_fill_color.a, 0.0f);
+  EXPECT_EQ(card->background_color.a, 0.0f);
+
+  ASSERT_TRUE(card->props && card->props->on_double_press);
+  oskel::WindowRequests requests;
+  oskel::HandlerContext context;
+  context.requests = &requests;
+  oskel::StateAccess access;
+  access.primary = oskel::state_ref(state);
+  access.context = &context;
+  card->props->on_double_press(access, context, oskel::Point{});
+  EXPECT_EQ(state.selected_id, "n1");
+  ASSERT_TRUE(requests.clipboard_write);
+  EXPECT_EQ(requests.clipboard_write->text.reveal(), "Buy milk");
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Copied");
+
+  // The open card has its own look and no hover fill.
+  const Element reopened = view(state);
+  const Element* open = find_key(reopened, "kiv-n1");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->second_fill_color.a, 0.0f);
 }
 
 TEST(MainWindowView, TheComposerScrollsBetweenOneAndSevenLines) {

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include <latch>
 #include <thread>
 
@@ -124,6 +126,35 @@ TEST_F(NoteActionsTest, FoldingTheOpenNotesSectionSavesItsTypingAndClosesIt) {
   kiv::app::toggle_section_fold(state, "Work");
   EXPECT_EQ(state.selected_id, id);
   EXPECT_TRUE(state.folded_sections.empty());
+}
+
+// The folded names are one per line with no line feed after the last;
+// folding drops the marks of the section's notes and of notes that are gone.
+TEST_F(NoteActionsTest, FoldingWritesTheNamesAndDropsTheSectionsMarks) {
+  AppState state = state_with({note("w1", "Work"), note("i1", "Ideas")});
+  auto id_of = [&](std::string_view body) {
+    for (const auto& n : state.notes)
+      if (n->body == body) return n->note.id;
+    return std::string();
+  };
+  const std::string work = id_of("w1"), idea = id_of("i1");
+  state.marked_ids = {work, "gone00", idea};
+  auto file_text = [&] {
+    std::ifstream in(folder.path() / "Kiv" / "folded-sections", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  kiv::app::toggle_section_fold(state, "Work");
+  EXPECT_EQ(state.marked_ids, std::vector<std::string>{idea});
+  EXPECT_EQ(file_text(), "Work");
+  kiv::app::toggle_section_fold(state, "Ideas");
+  EXPECT_EQ(file_text(), "Work\nIdeas");
+  EXPECT_TRUE(state.marked_ids.empty());
+  // A name in another case is another section.
+  kiv::app::toggle_section_fold(state, "work");
+  EXPECT_EQ(file_text(), "Work\nIdeas\nwork");
+  kiv::app::toggle_section_fold(state, "Work");
+  kiv::app::toggle_section_fold(state, "work");
+  EXPECT_EQ(file_text(), "Ideas");
 }
 
 TEST_F(NoteActionsTest, ComposerAddsTrimmedNotesAndIgnoresBlankText) {

@@ -132,6 +132,13 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   EXPECT_EQ(state.picker_highlight, 0u);
   for (int i = 0; i < 5; ++i) key(state, KeyKind::down);
   EXPECT_EQ(state.picker_highlight, 1u);  // Work, inbox: stays on the inbox
+  // Closing the note takes the picker and its highlight away with it.
+  kiv::app::close_open_note(state);
+  EXPECT_FALSE(state.section_picker_open);
+  EXPECT_FALSE(state.picker_highlight);
+  kiv::app::select_note(state, id);
+  kiv::app::toggle_section_picker(state);
+  kiv::app::finish_note_writes(state);
 
   // A new name with no highlight creates the section, keeping typed memo text.
   type_in_memo(state, ", edited");

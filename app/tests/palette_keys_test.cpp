@@ -69,6 +69,18 @@ TEST_F(PaletteKeysTest, ModKTogglesThePaletteFromAnywhereAndAsksFocusForItsQuery
   EXPECT_FALSE(state.palette);
 }
 
+TEST_F(PaletteKeysTest, OpeningThePaletteClosesTheSectionPickerWithItsFindAndHighlight) {
+  AppState state = state_with({"a"});
+  state.section_picker_open = 1;
+  state.section_find.text = "wor";
+  state.picker_highlight = 1;
+  kiv::app::toggle_palette(state);
+  ASSERT_TRUE(state.palette);
+  EXPECT_EQ(state.section_picker_open, 0);
+  EXPECT_TRUE(state.section_find.text.empty());
+  EXPECT_FALSE(state.picker_highlight);
+}
+
 TEST_F(PaletteKeysTest, HighlightSkipsDisabledRowsWithoutWrappingAndEscapeCloses) {
   AppState state = state_with({"first", "second"});
   kiv::app::toggle_palette(state);
@@ -216,6 +228,20 @@ TEST_F(PaletteKeysTest, TheCopyKeyCopiesAndTheCardMenuShowsTheBoundChords) {
   ASSERT_TRUE(requests.clipboard_write);
   EXPECT_EQ(requests.clipboard_write->text.reveal(), "@" + state.notes.front()->file_name);
   EXPECT_EQ(state.toast->text, "Copied @");
+}
+
+TEST_F(PaletteKeysTest, TheCardMenusCopyTakesThePressedNoteWhileOthersStaySelected) {
+  AppState state = state_with({"milk", "eggs", "bread"});
+  std::vector<std::string> ids;
+  for (const auto& note : state.notes) ids.push_back(note->note.id);
+  state.marked_ids = {ids[1], ids[2]};
+  // A secondary press on the unselected note opens it: a single-mode menu.
+  ASSERT_FALSE(kiv::app::selection_menu(state, ids[0], {}).items.empty());
+  EXPECT_EQ(state.selected_id, ids[0]);
+  kiv::app::on_selection_menu_choice(state, ids[0], "copy", requests);
+  ASSERT_TRUE(requests.clipboard_write);
+  EXPECT_EQ(requests.clipboard_write->text.reveal(), state.notes.front()->body);
+  EXPECT_EQ(state.marked_ids.size(), 2u);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include "kiv-win-panels/note_panel.h"
 #include "kiv-win-panels/voice_panel_state.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel/edit_model.h"
+#include "oskel/edit_splice.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -161,6 +163,35 @@ TEST_F(PanelWindowsTest, TheLinkBubbleShowsOnlyForACaretInALink) {
   oskel::edit_set_selection(s.editor, 1, 1);
   for (int i = 0; i < 2; ++i) frame();
   EXPECT_FALSE(shows(*file.frames, "link-bubble"));
+}
+
+// Escape in the file window's editor saves what was typed and lets the
+// keyboard go, as in the note editor.
+TEST_F(PanelWindowsTest, EscapeInTheFileEditorSavesAndGivesUpTheKeyboard) {
+  AppState state = app_state();
+  const fs::path plain = folder.write("elsewhere/plan.md", "# Plan");
+  open_note_file(state, plain);
+  file.run_posted();
+  file.frames->window_resized(1.0f, 900.0f, 600.0f);
+  const auto frame = [&] {
+    file.frames->runtime_core()->tree.dirty = 1;
+    file.frames->set_frame_instant(std::chrono::steady_clock::now());
+    file.frames->frame_tick(0, 1.0 / 60.0);
+  };
+  panels::FileWindowState& s = file.state();
+  s.editor.focused = true;
+  for (int i = 0; i < 3; ++i) frame();
+  oskel::edit_set_selection(s.editor, 6, 6);
+  oskel::edit_replace_selection(s.editor, " today");
+  panels::file_window_text_changed(s);
+  oskel::WindowRequests escape;
+  ASSERT_TRUE(oskel::handle_key_input(*file.frames->runtime_core(),
+                                      {oskel::KeyValue::of(oskel::KeyKind::escape), {}}, false,
+                                      escape));
+  EXPECT_TRUE(escape.blur);
+  EXPECT_FALSE(s.editor.focused);
+  panels::file_window_finish_save(s);
+  EXPECT_EQ(testkit::read_file(plain), "# Plan today");
 }
 
 // A long vault scrolls inside the full-height list card, a long file inside

@@ -269,7 +269,7 @@ class VoicePanelEndToEnd : public ::testing::Test {
     settings.locale = "en";
     model = std::make_shared<ui::AppModel>(ui::AppModelFields{settings, {}, 0, 0, 0});
     VoiceServices services = voice_services(std::nullopt);
-    services.speech = loopback_backends(origin);
+    services.speech = voice_speech(std::nullopt, loopback_backends(origin));
     voice = voice_panel_slot(HostSender{model, main}, std::move(services));
     frames = voice.slot.spec.make_frames();
     state = &dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state();

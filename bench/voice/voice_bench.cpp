@@ -264,7 +264,7 @@ void BM_OwnShareFromReleaseToText(benchmark::State& state) {
     return list;
   };
   backends.environment_languages = std::vector<std::string>{"en-US"};
-  services.speech = backends;
+  services.speech = kiv::app::voice_speech(std::nullopt, backends);
   kiv::core::Settings settings;
   settings.transcribe_provider = "openai";
   settings.clean_transcripts = false;

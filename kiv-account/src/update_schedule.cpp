@@ -1,5 +1,7 @@
 #include "kiv-account/update_schedule.h"
 
+#include <pthread.h>
+
 namespace kiv::account {
 
 UpdateOutcome run_update_exclusively(Updater& updater, const std::function<UpdateOutcome()>& step) {
@@ -32,6 +34,7 @@ bool AutoCheck::sleep(std::chrono::milliseconds duration) {
 }
 
 void AutoCheck::run() {
+  pthread_setname_np(pthread_self(), "kiv-updates");
   if (!sleep(m_times.first_delay)) return;
   do {
     bool staged = std::holds_alternative<state::Ready>(current_update_state(m_updater));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace kiv::account {
 namespace {
@@ -71,6 +74,18 @@ TEST(UpdateSchedule, ChecksRepeatedlyAndStopsWhenDropped) {
   EXPECT_EQ(current_update_state(updater), UpdateState{state::Idle{}});
   // A long first delay does not hold up the end.
   AutoCheck idle(updater, {}, {std::chrono::hours(1), std::chrono::hours(1)});
+  // The waiting checker shows under its own name in the process's threads.
+  bool named = false;
+  for (int attempt = 0; attempt < 200 && !named; ++attempt) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      named = named || name == "kiv-updates";
+    }
+    if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(named);
 }
 
 }  // namespace

@@ -181,8 +181,8 @@ TEST_F(KivRunningApp, ShowsEveryChangeTheCommandLineAndTheToolServerMake) {
   ASSERT_TRUE(shows(not_showing("Water the basil"), written(before))) << m_last_text;
   ok({"unarchive", before});
   ASSERT_TRUE(shows(showing("Water the basil"), written(before))) << m_last_text;
-  ok({"section", id, "Errands"});
-  ASSERT_TRUE(shows(showing("Errands"), written(id))) << m_last_text;
+  ok({"section", id, "Garden"});
+  ASSERT_TRUE(shows(showing("Garden"), written(id))) << m_last_text;
   ok({"done", id});
   ASSERT_TRUE(shows(showing("1 open"), written(id))) << m_last_text;
 

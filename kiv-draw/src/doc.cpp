@@ -181,12 +181,8 @@ void apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side) {
 
 namespace {
 
-// Both directions finish a text edit and commit the open edit first, so they
-// act on the latest state (a redo after such a commit finds redo cleared).
 void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoStep>& to,
                   ChangeSide side) {
-  finish_text_edit(doc);
-  commit_edit(doc);
   if (!from.empty()) {
     UndoStep step = std::move(from.back());
     from.pop_back();
@@ -199,7 +195,12 @@ void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoSte
 
 }  // namespace
 
+// Undo first finishes a text edit and commits the open edit, so it acts on
+// the latest state; redo leaves a text being typed and an open gesture as
+// they are.
 void draw_undo(DrawDoc& doc) {
+  finish_text_edit(doc);
+  commit_edit(doc);
   step_history(doc, doc.undo, doc.redo, ChangeSide::before);
 }
 void draw_redo(DrawDoc& doc) {

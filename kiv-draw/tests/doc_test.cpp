@@ -121,23 +121,37 @@ TEST(DrawDoc, UndoFinishesTheTextEditFirst) {
   EXPECT_EQ(std::get<Text>(doc.items.at(1).kind).text, "ab");
 }
 
-TEST(DrawDoc, RedoCommitsAnOpenEditFirst) {
+TEST(DrawDoc, RedoLeavesAnOpenEditAndATextBeingTypedAsTheyAre) {
   DrawDoc doc = draw_new_doc(false);
   add(doc, item(1, Box{10, 10}));
   add(doc, item(2, Box{10, 10}));
   draw_undo(doc);
-  // A gesture left an edit open with a real change: redo commits it, which
-  // makes it the newest step and clears redo, so nothing is redone over it.
+  // A gesture left an edit open: redo brings item 2 back without closing it.
   begin_edit(doc);
   DrawItem moved = doc.items.at(1);
   moved.x = 5;
   put_item(doc, moved);
   draw_redo(doc);
-  EXPECT_FALSE(doc.open_edit);
-  EXPECT_FALSE(doc.items.contains(2));
+  EXPECT_TRUE(doc.open_edit);
+  EXPECT_TRUE(doc.items.contains(2));
+  EXPECT_EQ(doc.items.at(1).x, 5);
   ASSERT_EQ(doc.undo.size(), 2u);
+  commit_edit(doc);  // the gesture's end: the move becomes a step of its own
+  ASSERT_EQ(doc.undo.size(), 3u);
   draw_undo(doc);
   EXPECT_EQ(doc.items.at(1).x, 0);
+  EXPECT_TRUE(doc.items.contains(2));
+
+  // A text being typed stays in its edit across a redo.
+  DrawDoc typing = draw_new_doc(false);
+  add(typing, item(1, Text{"ab", 1}));
+  add(typing, item(2, Box{10, 10}));
+  draw_undo(typing);
+  start_text_edit(typing, 1);
+  draw_redo(typing);
+  EXPECT_TRUE(typing.text_editing);
+  EXPECT_TRUE(typing.open_edit);
+  EXPECT_TRUE(typing.items.contains(2));
 }
 
 TEST(DrawDoc, PaintOrderIsTotalOrderThenId) {

@@ -52,4 +52,23 @@ void open_settings_pane(SettingsPane pane) {
                kWords[static_cast<std::size_t>(pane)]);
 }
 
+namespace {
+
+class DesktopVoiceOutput : public VoiceOutput {
+ public:
+  WindowContext active_window() override { return voice_active_window(); }
+  VoiceInsertResult insert_text(std::string_view text) override {
+    return panels::insert_text(text);
+  }
+  VoiceInsertResult type_text(std::string_view text) override { return panels::type_text(text); }
+  Result<std::optional<std::string>> read_selection() override { return panels::read_selection(); }
+  void open_settings_pane(SettingsPane pane) override { panels::open_settings_pane(pane); }
+};
+
+}  // namespace
+
+std::shared_ptr<VoiceOutput> desktop_voice_output() {
+  return std::make_shared<DesktopVoiceOutput>();
+}
+
 }  // namespace kiv::panels

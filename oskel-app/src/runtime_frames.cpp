@@ -203,6 +203,10 @@ bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
   return true;
 }
 
+void RuntimeFramesBase::set_transparent(bool transparent) {
+  core().window.transparent_background = transparent;
+}
+
 void RuntimeFramesBase::pointer_moved(float x, float y) {
   core().pointer.pointer_position = content_point(core(), x, y);
 }

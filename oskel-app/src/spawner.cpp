@@ -37,6 +37,12 @@ class Spawner final : public WindowSpawner {
   }
 
   std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) override {
+    // An on-screen tooling run traces and counts the frames of the selected
+    // window only.
+    if (options.native && !context.selected) {
+      options.trace.reset();
+      options.frames.reset();
+    }
     auto own = tooling_options(options);
     if (!own) {
       std::fprintf(stderr, "%s\n", own.error().message.c_str());

@@ -19,9 +19,21 @@ bool uploads_pending(const FramePixelsInput& frame) {
                      [](const ImagePage& page) { return page.dirty; });
 }
 
+FrameSurface surface_of(const FramePixelsInput& frame) {
+  FrameSurface surface;
+  surface.width = frame.size[0];
+  surface.height = frame.size[1];
+  surface.format = frame.format;
+  surface.scale = frame.scale;
+  surface.work_pending = uploads_pending(frame);
+  return surface;
+}
+
 }  // namespace
 
 bool PresentedFrame::same_pixels(const FramePixelsInput& frame) const {
+  if (frame.runtime)
+    return m_known && frame_snapshot_matches(*frame.runtime, surface_of(frame), m_snapshot);
   if (!m_known || frame.size != m_size || frame.clear != m_clear) return false;
   if (frame.instances.size() != m_instances.size() || uploads_pending(frame)) return false;
   // Byte equality: a record whose float fields are equal but differently
@@ -31,6 +43,11 @@ bool PresentedFrame::same_pixels(const FramePixelsInput& frame) const {
 }
 
 void PresentedFrame::remember(const FramePixelsInput& frame) {
+  if (frame.runtime) {
+    m_known = save_frame_snapshot(m_snapshot, *frame.runtime, surface_of(frame), false, true,
+                                  frame.instances.empty());
+    return;
+  }
   m_known = true;
   m_instances.assign(frame.instances.begin(), frame.instances.end());
   m_clear = frame.clear;

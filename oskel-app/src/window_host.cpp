@@ -27,6 +27,7 @@
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/live_state.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/window_focus.h"
@@ -102,6 +103,7 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
   m_context.extra_hosts = nullptr;  // the start step's list, gone after it
   m_logical_size = m_setup.initial_size;
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
+  if (m_setup.options.transparent) m_runtime->set_transparent(true);
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
     m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
     // A live value another thread changes brings the window back to show it.
@@ -262,6 +264,14 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    }
                  },
                  [&](const win::RedrawRequested&) { draw(loop); },
+                 [&](const win::Moved& e) {
+                   // Elements that follow their place on screen hear the move.
+                   WindowRuntimeCore* core = m_runtime->runtime_core();
+                   const double scale = m_window->window->scale_factor();
+                   if (core && set_window_origin(*core, static_cast<float>(e.position.x / scale),
+                                                 static_cast<float>(e.position.y / scale)))
+                     request_redraw();
+                 },
                  [&](const win::CursorMoved& e) {
                    const double scale = m_window->window->scale_factor();
                    m_runtime->pointer_moved(static_cast<float>(e.x / scale),
@@ -424,7 +434,7 @@ void WindowHost::run_runtime_wake(Instant t) {
                         !(m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at);
   if (can_draw) {
     // A timer whose tick changes nothing draws and presents nothing.
-    if (!m_runtime->run_timer_wake()) return;
+    if (!hook_animating() && !m_runtime->run_timer_wake()) return;
     m_pacing_redraw = true;
     request_redraw();
   } else {
@@ -511,7 +521,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   if (!needs_frame) {
     needs_frame = had_work || from_wake || requests.frame_requested ||
                   requests.visibility.has_value() || requests.placement.has_value() ||
-                  requests.position.has_value() || requests.raise;
+                  requests.position.has_value() || requests.raise || hook_animating();
   }
   if (requests.placement) {
     // A placement replaces the options' position; it is applied before a
@@ -555,9 +565,26 @@ void WindowHost::run_visibility(win::EventLoop& loop, VisibilityRequest request)
   }
 }
 
+bool WindowHost::run_pending_tick(win::EventLoop& loop) {
+  // Only a window that has built its tree before has one to bring up to date.
+  if (const WindowRuntimeCore* core = m_runtime->runtime_core(); core && core->tree.nodes.empty())
+    return false;
+  if (!m_runtime->has_pending_work()) return false;
+  advance_frame_clock(m_previous_frame, *m_runtime, now(), false);
+  clipboard_turn();
+  take_size_request();
+  if (m_content_resize) apply_content_resize(loop);
+  return true;
+}
+
 void WindowHost::show(win::EventLoop& loop, bool activate) {
   if (m_closed) return;
+  // What changed while the window was hidden is built before it shows, so
+  // that it maps with its current content and size.
+  if (m_window && (!m_window->shown || (activate && m_window->window->is_minimized())))
+    (void)run_pending_tick(loop);
   if (!m_window) {
+    if (m_created_once) (void)run_pending_tick(loop);
     // The launch's token goes to the first window shown with activation.
     std::optional<std::string> token;
     if (activate && !m_created_once && m_context.launch)
@@ -806,6 +833,10 @@ void WindowHost::apply_content_resize(win::EventLoop& loop) {
   if (auto position = content_resize_position(geometry, wanted, pending.centre))
     window.set_outer_position(*position);
   (void)loop;
+}
+
+bool WindowHost::hook_animating() const {
+  return m_setup.spec.desktop_hook && m_setup.spec.desktop_hook->animating();
 }
 
 void WindowHost::sync_shown() {
@@ -1057,7 +1088,9 @@ void WindowHost::draw(win::EventLoop& loop) {
   update_appearance();
   if (m_interactions) m_interactions->frame_started(m_runtime->runtime_core());
   const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
-  const FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+  // A window that draws itself moves on the wall clock while it animates.
+  DesktopHook* const hook = m_setup.spec.desktop_hook.get();
+  FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, hook_animating());
   if (WindowRuntimeCore* core = m_runtime->runtime_core();
       core && std::exchange(core->frame.text_input_changed, false))
     sync_input_method();
@@ -1078,15 +1111,19 @@ void WindowHost::draw(win::EventLoop& loop) {
   // just what the window shows already takes none and presents nothing.
   const std::vector<GlyphPageUpload> glyph_pages = m_runtime->glyph_pages();
   WindowRuntimeCore* const frame_core = m_runtime->runtime_core();
-  const FramePixelsInput pixels{m_runtime->paint_list().instances,
-                                glyph_pages,
-                                frame_core ? &frame_core->paint.images : nullptr,
-                                m_runtime->clear_color(),
-                                {m_window->config.width, m_window->config.height}};
+  FramePixelsInput pixels{m_runtime->paint_list().instances,
+                          glyph_pages,
+                          frame_core ? &frame_core->paint.images : nullptr,
+                          m_runtime->clear_color(),
+                          {m_window->config.width, m_window->config.height}};
+  pixels.runtime = frame_core;
+  pixels.format = static_cast<std::uint32_t>(m_window->config.format);
+  pixels.scale = static_cast<float>(m_window->window->scale_factor());
   const ToolingOptions& frame_tooling = m_setup.tooling;
   const bool counts_presents = frame_tooling.native && frame_tooling.frames.has_value();
-  if (m_first_frame_seen && !m_present_whole && !counts_presents && !m_frame_trace && !m_trace &&
-      m_presented.same_pixels(pixels)) {
+  // What a window that draws itself shows is not in its paint list.
+  if (!hook && m_first_frame_seen && !m_present_whole && !counts_presents && !m_frame_trace &&
+      !m_trace && m_presented.same_pixels(pixels)) {
     finish_frame(loop, advance, t);
     return;
   }
@@ -1119,18 +1156,29 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_renderer->upload_images(core->paint.images);
   m_renderer->upload_native_surfaces(list.surfaces, width, height);
   const Instant update_ended = now();
-  m_renderer->render_layers(glyph_pages, list.instances, width, height);
+  if (!hook) m_renderer->render_layers(glyph_pages, list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
   // A surface that can be copied into gets the frame from the renderer's kept
   // image, of which only what changed is drawn again.
-  const bool damaged = (texture->texture->usage() & gpu::TextureUsage::CopyDst) != 0;
-  if (damaged) {
+  const bool damaged = !hook && (texture->texture->usage() & gpu::TextureUsage::CopyDst) != 0;
+  if (hook) {
+    const auto view = texture->texture->create_view();
+    const double time_ms = std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+    DesktopHookFrame frame{*m_gpu->device, *encoder,   view,    m_window->config.format,
+                           width,          height,     time_ms, m_logical_size.width,
+                           *m_runtime,     *m_renderer};
+    hook->render(frame);
+    // Asked after it drew: a hook that goes on animating wants the next frame.
+    advance.wants_another_frame = advance.wants_another_frame || hook->animating();
+  } else if (damaged) {
     m_renderer->render_frame_damaged(*encoder, texture->texture, m_runtime->clear_color());
   } else {
     m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
   }
+  // Through the renderer, which sends what it (or the hook) staged first.
   m_renderer->submit_frame(std::move(encoder));
-  if (WindowRuntimeCore* core = m_runtime->runtime_core()) note_held_layers(*core, *m_renderer);
+  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && !hook)
+    note_held_layers(*core, *m_renderer);
   m_window->window->pre_present_notify();
   std::vector<gpu::ScissorRect> changed;
   if (damaged && !m_present_whole && !m_renderer->last_damage().full) {

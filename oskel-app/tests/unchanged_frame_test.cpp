@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-app/runtime_frames.h"
+#include "oskel/constructors.h"
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -72,6 +75,56 @@ TEST(UnchangedFrame, NothingIsUnchangedBeforeAPresentOrAfterTheScreenWasLost) {
   EXPECT_TRUE(presented.same_pixels(frame.input()));
   presented.forget();
   EXPECT_FALSE(presented.same_pixels(frame.input())) << "a new swapchain";
+}
+
+struct Swatch {
+  Color colour{0.2f, 0.4f, 0.6f, 1};
+};
+
+// One frame of an element runtime, as the host hands it over.
+struct RuntimeFrame {
+  std::unique_ptr<RuntimeFrames<Swatch>> frames =
+      make_runtime_frames<Swatch>("Inter", Swatch{}, [](Cx&, const Swatch& s, WindowAppearance) {
+        return Element().key("root").fill().child(
+            Element().key("swatch").width(40).height(30).background(s.colour));
+      });
+  std::vector<GlyphPageUpload> pages;
+
+  RuntimeFrame() {
+    frames->window_resized(1, 120, 80);
+    frames->frame_tick(0, 1.0 / 120);
+  }
+  FramePixelsInput input() {
+    pages = frames->glyph_pages();
+    FramePixelsInput in{frames->paint_list().instances, pages, &frames->core().paint.images,
+                        frames->clear_color(), std::array<std::uint32_t, 2>{120, 80}};
+    in.runtime = frames->runtime_core();
+    in.format = 1;
+    in.scale = 1;
+    return in;
+  }
+};
+
+TEST(UnchangedFrame, AWindowWithWorkWaitingIsNeitherKeptNorSkipped) {
+  RuntimeFrame frame;
+  for (int i = 0; i < 3 && frame.frames->has_pending_work(); ++i) frame.frames->frame_tick(0, 0);
+  ASSERT_FALSE(frame.frames->has_pending_work());
+  PresentedFrame presented;
+  presented.remember(frame.input());
+  EXPECT_TRUE(presented.same_pixels(frame.input())) << "a settled frame shown again";
+  FramePixelsInput other_scale = frame.input();
+  other_scale.scale = 2;
+  EXPECT_FALSE(presented.same_pixels(other_scale)) << "the same records at another scale";
+
+  // A frame asked for and not run yet: the records are the old ones, and
+  // the frame that runs must still be drawn.
+  frame.frames->core().frame.needs_frame = true;
+  EXPECT_FALSE(presented.same_pixels(frame.input())) << "work waits";
+  // A frame presented while work waited is not kept to compare with.
+  presented.remember(frame.input());
+  frame.frames->frame_tick(0, 0);
+  ASSERT_FALSE(frame.frames->has_pending_work());
+  EXPECT_FALSE(presented.same_pixels(frame.input())) << "kept while work waited";
 }
 
 }  // namespace

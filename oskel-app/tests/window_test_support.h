@@ -165,6 +165,7 @@ struct ProbeWindow {
   std::function<void(const std::shared_ptr<kiv::window::Window>&, bool)> first_frame = {};
   std::function<std::vector<std::unique_ptr<ExtraHost>>()> extra_hosts = {};
   std::shared_ptr<ShortcutService> shortcuts = {};
+  std::shared_ptr<DesktopHook> desktop_hook = {};
 };
 
 inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
@@ -189,6 +190,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   slot.spec.first_frame = probe.first_frame;
   if (probe.extra_hosts) slot.spec.extra_hosts = probe.extra_hosts();
   slot.spec.shortcuts = probe.shortcuts;
+  slot.spec.desktop_hook = probe.desktop_hook;
   if (!slot.spec.make_frames) {
     slot.spec.make_frames = [record = probe.record, animating = probe.animating] {
       return std::make_unique<CountingFrames>(record, animating);

@@ -546,6 +546,87 @@ TEST_F(X11Windows, AHandlersHideKeepsTheWindowForTheNextShowAndAPostedPositionMo
   EXPECT_EQ(closes->load(), 1);
 }
 
+// Where an element stands on screen follows its window: a move reported by
+// the platform reaches the element's screen-rectangle handler.
+struct ScreenSpot {
+  std::shared_ptr<std::array<std::atomic<float>, 2>> seen =
+      std::make_shared<std::array<std::atomic<float>, 2>>();
+};
+
+Element screen_spot_view(Cx&, const ScreenSpot&, WindowAppearance) {
+  return Element().key("root").fill().child(
+      Element().key("spot").size(20, 20).margin_top(30).margin_x(40).on_offset_rect<ScreenSpot>(
+          [](ScreenSpot& s, const std::array<float, 4>& r) {
+            (*s.seen)[0] = r[0];
+            (*s.seen)[1] = r[1];
+          }));
+}
+
+TEST_F(X11Windows, AMovedWindowTellsItsElementsWhereTheyNowAreOnScreen) {
+  ScreenSpot spot;
+  const auto seen = spot.seen;
+  ProbeWindow probe{.key = "spot", .title = "Spot", .size = {300, 200}};
+  probe.make_frames = [spot] {
+    return make_runtime_frames<ScreenSpot>("Inter", spot, &screen_spot_view);
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Spot");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    probe.app->set_position(kiv::window::PhysicalPosition{150, 110});
+    EXPECT_TRUE(eventually([&] { return (*seen)[0] == 190 && (*seen)[1] == 140; }))
+        << (*seen)[0] << "," << (*seen)[1];
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+TEST_F(X11Windows, AChangeMadeWhileHiddenIsBuiltBeforeTheWindowShowsAgain) {
+  // Whether the window was mapped at each frame that saw the new title.
+  auto mapped_with_change = std::make_shared<std::vector<bool>>();
+  ProbeWindow probe{.key = "later", .title = "Later", .size = {300, 200}};
+  probe.make_frames = [record = probe.record, mapped_with_change] {
+    auto frames = test::text_card_frames();
+    frames->core().frame.tick = [record, mapped_with_change, card = &frames->state()](
+                                    WindowRuntimeCore&, WindowRequests&, double) {
+      if (card->title == "Changed") {
+        const auto window = record->window.lock();
+        mapped_with_change->push_back(window && window->is_visible());
+      }
+      return false;
+    };
+    return frames;
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Later");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    probe.app->post([](WindowFrames&, WindowRequests& requests) {
+      requests.dismissal = WindowDismissal::hide;
+      return true;
+    });
+    EXPECT_TRUE(eventually([&] { return !viewable(id); }));
+    probe.app->post([](WindowFrames& frames, WindowRequests&) {
+      static_cast<RuntimeFrames<test::TextCard>&>(frames).state().title = "Changed";
+      return true;
+    });
+    probe.app->show();
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    auto changed = test::text_card_frames();
+    changed->state().title = "Changed";
+    const test::Rgba expected = test::render_frames_offscreen(*changed, 300, 200);
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      return captured && captured->rgba == expected.bytes;
+    }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  // The frame that built the change ran before the window was mapped again.
+  ASSERT_FALSE(mapped_with_change->empty());
+  EXPECT_FALSE(mapped_with_change->front());
+}
+
 // "program specified minimum size: 420 by 400" and the like.
 std::pair<std::string, std::string> size_hints(const std::string& xprop) {
   std::smatch min, max;
@@ -618,6 +699,67 @@ TEST_F(X11Windows, AnAnimatingWindowPresentsANewFrameEveryTick) {
     ASSERT_TRUE(send_delete_window(display(), id));
   });
   EXPECT_EQ(result, std::nullopt);
+}
+
+// Draws the window itself: green while it animates its first 30 frames,
+// then blue, noting the times and widths it was given.
+class CountdownHook final : public DesktopHook {
+ public:
+  void render(DesktopHookFrame& frame) override {
+    {
+      std::lock_guard guard(lock);
+      times.push_back(frame.interval);
+      widths.push_back(frame.step_ms);
+    }
+    const bool moving = ++frames <= kMoving;
+    frame.renderer.render_layers({}, {}, frame.width, frame.height);
+    frame.renderer.render_frame(
+        frame.encoder, frame.target,
+        moving ? std::array<float, 4>{0, 1, 0, 1} : std::array<float, 4>{0, 0, 1, 1});
+  }
+  bool animating() const override { return frames < kMoving + 1; }
+
+  static constexpr int kMoving = 30;
+  std::atomic<int> frames = 0;
+  std::mutex lock;
+  std::vector<double> times;
+  std::vector<double> widths;
+};
+
+TEST_F(X11Windows, AWindowWithADesktopHookDrawsItselfFrameAfterFrameWhileItAnimates) {
+  auto hook = std::make_shared<CountdownHook>();
+  ProbeWindow probe{.key = "hooked", .title = "Hooked", .size = {320, 240}};
+  probe.desktop_hook = hook;
+  auto centre = [](const kiv::testkit::WindowPixels& shown) {
+    const std::size_t i = (std::size_t{shown.height / 2} * shown.width + shown.width / 2) * 4;
+    return std::array<int, 3>{shown.rgba[i], shown.rgba[i + 1], shown.rgba[i + 2]};
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Hooked");
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    // Nothing from outside asks for frames: the hook's animation keeps the
+    // window drawing until it ends, and the screen shows the hook's pixels.
+    EXPECT_TRUE(eventually([&] { return hook->frames > CountdownHook::kMoving; }));
+    kiv::testkit::WindowPixels shown;
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured && centre(shown) == std::array<int, 3>{0, 0, 255};
+    })) << centre(shown)[0]
+        << "," << centre(shown)[1] << "," << centre(shown)[2];
+    test::write_png("oskel_app_hooked_window.png", shown.width, shown.height, shown.rgba);
+    // Once it stops animating the window goes idle.
+    const int settled = hook->frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(hook->frames, settled + 1);
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  std::lock_guard guard(hook->lock);
+  ASSERT_GT(hook->times.size(), std::size_t{CountdownHook::kMoving});
+  for (std::size_t i = 1; i < hook->times.size(); ++i)
+    EXPECT_GT(hook->times[i], hook->times[i - 1]);
+  EXPECT_THAT(hook->widths, ::testing::Each(320.0));
 }
 
 TEST_F(X11Windows, APlacedBarSitsAboveTheBottomOfTheScreen) {
@@ -693,6 +835,63 @@ TEST_F(X11Windows, ANativeTraceStartsWithTheWallClockHeader) {
             "{\"type\":\"header\",\"launch\":\"oskel\",\"width\":320.0,\"height\":240.0,"
             "\"hz\":60.0,\"scale\":1.0,\"platform\":\"oskel\",\"units\":\"pt\","
             "\"clock\":\"wall\",\"timestamp\":\"cpu-submit\"}");
+}
+
+TEST_F(X11Windows, AFrameLimitOnScreenEndsOnlyTheSelectedWindow) {
+  ToolingOptions options;
+  options.native = true;
+  options.frames = 3;
+  ProbeWindow selected{.key = "selected", .title = "Selected", .size = {320, 240}};
+  ProbeWindow other{.key = "other", .title = "Other", .size = {320, 240}};
+  std::jthread driver([&] {
+    const uint32_t first = window_id("Selected");
+    const uint32_t second = window_id("Other");
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    // The selected window closes after its third present; the other one
+    // draws its frame and waits like any window.
+    EXPECT_TRUE(eventually([&] { return !viewable(first); }));
+    EXPECT_TRUE(eventually([&] { return viewable(second); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(viewable(second));
+    ASSERT_TRUE(send_delete_window(display(), second));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({selected, other}), options), std::nullopt);
+  driver.join();
+}
+
+// A window's state with nothing in it.
+struct EmptyCard {};
+
+TEST_F(X11Windows, ATransparentWindowClearsToNothingWhereItDrawsNothing) {
+  auto clears = std::make_shared<std::vector<std::array<float, 4>>>();
+  ProbeWindow probe{.key = "clear", .title = "Clear", .size = {120, 80}};
+  probe.options.transparent = true;
+  probe.options.undecorated = true;
+  probe.make_frames = [clears] {
+    auto frames = make_runtime_frames<EmptyCard>(
+        "Inter", EmptyCard{}, [](Cx&, const EmptyCard&, WindowAppearance) {
+          return Element().key("root").fill().child(
+              Element().key("dot").size(10, 10).background(Color{1, 0, 0, 1}));
+        });
+    frames->core().frame.tick = [clears, raw = frames.get()](WindowRuntimeCore&, WindowRequests&,
+                                                             double) {
+      clears->push_back(raw->clear_color());
+      return false;
+    };
+    return frames;
+  };
+  ::testing::internal::CaptureStderr();
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Clear");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  (void)::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, std::nullopt);
+  ASSERT_FALSE(clears->empty());
+  EXPECT_THAT(*clears, ::testing::Each(std::array<float, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(X11Windows, WithoutWindowsTheLoopEndsAtOnceWithStatusZero) {

@@ -6,112 +6,47 @@
 
 #include "check_context.h"
 #include "gate_text.h"
+#include "oskel-motion/check_channels.h"
 
 namespace oskel {
 
 namespace {
 
-std::array<float, 6> colour_value(const Rgba& c) {
-  constexpr float k1 = 0.206f, k2 = 0.03f, k3 = (1 + k1) / (1 + k2);
-  std::array<float, 6> out{};
-  const float a = c[3];
-  for (int half = 0; half < 2; ++half) {
-    const float under = half == 0 ? 0.0f : 1 - a;
-    const auto lab = linear_srgb_to_oklab(c[0] * a + under, c[1] * a + under, c[2] * a + under);
-    const float x = k3 * lab[0] - k1;
-    const float lr = 0.5f * (x + std::sqrt(std::max(x * x + 4 * k2 * k3 * lab[0], 0.0f)));
-    const float s = lab[0] > 0.0001f ? lr / lab[0] : 0.0f;
-    out[half * 3 + 0] = lr / 0.11313708f;
-    out[half * 3 + 1] = s * lab[1] / 0.11313708f;
-    out[half * 3 + 2] = s * lab[2] / 0.11313708f;
-  }
-  return out;
+// The look as the shared channel table reads it.
+CheckLook check_look_of(const GatePaint& p) {
+  CheckLook look;
+  look.fill = p.fill;
+  look.border = p.border;
+  look.text = p.text_color;
+  look.shadow = p.shadow;
+  look.gradient0 = p.gradient;
+  look.outline = p.outline;
+  look.gradient1 = p.gradient_end;
+  look.effect_present = p.effect_present ? 1 : 0;
+  look.effect = p.effect;
+  look.corner_radius = p.radius;
+  look.border_width = p.border_width;
+  look.blur = p.blur;
+  look.backdrop_blur = p.backdrop_blur;
+  look.shadow_blur = p.shadow_blur;
+  look.image_present = p.image_tag == ImageTag::present ? 1 : 0;
+  look.image = p.image_id;
+  return look;
 }
 
-float area_weight(float area) {
-  if (area < 16) return 0;
-  return std::clamp(std::pow(area / 1600, 0.25f), 0.5f, 2.5f);
+const CheckChannel& channel_of_row(std::size_t row) {
+  return check_channels()[static_cast<std::size_t>(paint_property_at(row))];
 }
 
 }  // namespace
 
 std::array<float, 6> paint_property_value(const GatePaint& p, std::size_t row) {
-  using P = PaintProperty;
-  const PaintProperty property = paint_property_at(row);
-  switch (property) {
-    case P::fill:
-    case P::border:
-    case P::text_color:
-    case P::shadow:
-    case P::outline:
-      return colour_value(paint_colour(p, property));
-    case P::gradient: {
-      const auto a = colour_value(p.gradient), b = colour_value(p.gradient_end);
-      std::array<float, 6> mean{};
-      for (int k = 0; k < 6; ++k) mean[k] = (a[k] + b[k]) / 2;
-      return mean;
-    }
-    case P::radius:
-      return {p.radius / 3, 0, 0, 0, 0, 0};
-    case P::border_width:
-      return {p.border_width, 0, 0, 0, 0, 0};
-    case P::blur:
-      return {p.blur * 0.5f, 0, 0, 0, 0, 0};
-    case P::backdrop_blur:
-      return {p.backdrop_blur * 0.25f, 0, 0, 0, 0, 0};
-    case P::shadow_blur:
-      return {p.shadow_blur * 0.25f, 0, 0, 0, 0, 0};
-    case P::effect:
-      if (!p.effect_present) return {};
-      return {p.effect[0] * 2, p.effect[1] * 2, p.effect[2] * 2, p.effect[3] * 2, 0, 2};
-    case P::image: {
-      if (p.image_tag != ImageTag::present) return {};
-      // Distinct images land far apart; the same image always at one place.
-      std::uint64_t s = (31 * p.image_id[0] + p.image_id[1]) ^ 0x9E3779B97F4A7C15ull;
-      std::array<float, 6> out{};
-      for (float& coordinate : out) {
-        const std::uint64_t t = (s ^ (s >> 33)) * 0xFF51AFD7ED558CCDull;
-        coordinate = static_cast<float>((static_cast<double>(t >> 40) * 0x1p-24 * 2 - 1) / 1.41);
-        s = t ^ (t >> 29);
-      }
-      return out;
-    }
-  }
-  return {};
+  return channel_of_row(row).encode(check_look_of(p));
 }
 
 float paint_property_weight(const GatePaint& p, std::size_t row, const Rect4& visible_rect) {
-  using P = PaintProperty;
-  const float w = std::max(visible_rect[2], 0.0f), h = std::max(visible_rect[3], 0.0f);
-  switch (paint_property_at(row)) {
-    case P::fill:
-    case P::gradient:
-      return area_weight(w * h);
-    case P::text_color:
-      return area_weight(0.4f * w * h);
-    case P::shadow:
-      return area_weight(0.5f * w * h);
-    case P::border:
-      return area_weight(6 * std::min(w * h, std::max(p.border_width, 1.0f) * 2 * (w + h)));
-    case P::outline:
-      return area_weight(6 * std::min(w * h, 4 * (w + h)));
-    case P::radius:
-      return (p.fill[3] > 0.02f || (p.border[3] > 0.02f && p.border_width > 0) ||
-              p.gradient[3] > 0.02f || p.backdrop_blur > 0)
-                 ? 1.0f
-                 : 0.0f;
-    case P::border_width:
-      return p.border[3] > 0.05f ? 1.0f : 0.0f;
-    case P::blur:
-    case P::backdrop_blur:
-      return 1.0f;
-    case P::shadow_blur:
-      return p.shadow[3] > 0.05f ? 1.0f : 0.0f;
-    case P::effect:
-    case P::image:
-      break;
-  }
-  return w * h >= 16 ? 1.0f : 0.0f;
+  const Rect rect{visible_rect[0], visible_rect[1], visible_rect[2], visible_rect[3]};
+  return channel_of_row(row).weight(check_look_of(p), rect);
 }
 
 namespace {

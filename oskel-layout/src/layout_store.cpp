@@ -66,6 +66,8 @@ UpsertResult layout_store_upsert(LayoutStore& store, std::uint64_t key, std::uin
     node.children_start = p;
     node.child_word = static_cast<std::uint32_t>(c) | kQueuedBit | measured_bit;
     node.measure_context = identity;
+    node.key = key;
+    node.filed = true;
     std::uint32_t index;
     if (!store.free.empty()) {
       index = store.free.back();
@@ -170,7 +172,9 @@ void layout_store_rekey_range(LayoutStore& store, std::span<const std::uint64_t>
   for (const std::uint64_t key : old_keys) {
     const auto it = store.by_key.find(key);
     indices.push_back(it == store.by_key.end() ? kUnowned : it->second);
-    if (it != store.by_key.end()) store.by_key.erase(it);
+    if (it == store.by_key.end()) continue;
+    store.nodes[it->second].filed = false;
+    store.by_key.erase(it);
   }
   for (std::size_t i = 0; i < new_keys.size() && i < indices.size(); ++i) {
     const auto held = store.by_key.find(new_keys[i]);
@@ -180,7 +184,10 @@ void layout_store_rekey_range(LayoutStore& store, std::span<const std::uint64_t>
       store.free.push_back(held->second);
       store.by_key.erase(held);
     }
-    if (indices[i] != kUnowned) store.by_key[new_keys[i]] = indices[i];
+    if (indices[i] == kUnowned) continue;
+    store.by_key[new_keys[i]] = indices[i];
+    store.nodes[indices[i]].key = new_keys[i];
+    store.nodes[indices[i]].filed = true;
   }
 }
 

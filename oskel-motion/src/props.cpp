@@ -159,7 +159,7 @@ std::optional<TrackListingEntry> motion_track_listing_next(const MotionStore& st
     const TrackHandle h = store.changed[listing.position++];
     if (!motion_handle_live(store, h)) continue;
     const TrackRecord& rec = store.tracks[h.slot];
-    return TrackListingEntry{rec.node, prop_trace_name(rec.prop),
+    return TrackListingEntry{rec.node, prop_trace_name(rec.prop), rec.value_kind,
                              motion_track_active(store, h.slot)};
   }
   return std::nullopt;

@@ -84,6 +84,7 @@ TEST(Props, ShadowReadsTheActiveTrackWithoutNegativeBlur) {
     ++entries;
     EXPECT_EQ(entry->node, 1u);
     EXPECT_EQ(entry->prop_name, "shadow");
+    EXPECT_EQ(entry->value_kind, value_kind::kShape);  // shadow geometry
     EXPECT_TRUE(entry->active);
   }
   EXPECT_GE(entries, 1);

@@ -43,8 +43,9 @@ void ensure_shared(RendererState& r) {
 
 std::shared_ptr<gpu::BindGroup> input_group(RendererState& r,
                                             const std::shared_ptr<gpu::TextureView>& view,
-                                            const std::shared_ptr<gpu::Buffer>& taps) {
-  return r.device->create_bind_group("gaussian input", r.gaussian.layout,
+                                            const std::shared_ptr<gpu::Buffer>& taps,
+                                            const char* label = "gaussian input") {
+  return r.device->create_bind_group(label, r.gaussian.layout,
                                      {{0, nullptr, 0, 0, view, nullptr},
                                       {1, nullptr, 0, 0, nullptr, r.gaussian.sampler},
                                       {2, taps, 0, 0, nullptr, nullptr}});
@@ -117,7 +118,7 @@ void prepare_layer_blur(RendererState& r, LayerSlot& slot, float sigma, bool dis
   if (reduced && !b.reduced) {
     b.reduced = work_texture(r, "gaussian reduced work", *b.scratch);
     b.reduced_view = b.reduced->create_view();
-    b.reduced_input = input_group(r, b.reduced_view, b.taps[2]);
+    b.reduced_input = input_group(r, b.reduced_view, b.taps[2], "gaussian reduced input");
   }
   const float kinds_unreduced[2] = {0, 1};
   const float kinds_reduced[4] = {2, 0, 1, 3};

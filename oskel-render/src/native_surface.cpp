@@ -6,6 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 #include "renderer_state.h"
 #include "video_frag_spv.h"
@@ -169,6 +172,8 @@ std::shared_ptr<gpu::RenderPipeline> video_pipeline(SurfaceRenderer& s, gpu::Dev
   return device.create_render_pipeline(d);
 }
 
+constexpr std::string_view kCompletionThreadName = "oskel-video-completion";
+
 // Polls the device while video frames are in flight, so completion records
 // arrive without waiting for the next UI frame.
 void completion_loop(std::stop_token stop, std::shared_ptr<CompletionChannel> channel,
@@ -220,8 +225,14 @@ std::unique_ptr<SurfaceRenderer> surface_renderer_new(std::shared_ptr<gpu::Devic
   s->fragment = device->create_shader_module("video", k_video_frag);
   s->primary_pipeline = video_pipeline(*s, *device, primary, false);
   std::weak_ptr<gpu::Device> weak = device;
-  s->completion_thread = std::jthread(completion_loop, s->channel, weak);
-  pthread_setname_np(s->completion_thread.native_handle(), "oskel-video-com");
+  try {
+    s->completion_thread = std::jthread(completion_loop, s->channel, weak);
+  } catch (const std::system_error&) {
+    render_stop("video completion thread");
+  }
+  // The kernel keeps the first 15 bytes of a thread's name.
+  const std::string name(kCompletionThreadName, 0, 15);
+  pthread_setname_np(s->completion_thread.native_handle(), name.c_str());
   return s;
 }
 
@@ -411,6 +422,60 @@ void deliver_all(std::vector<InFlightSurface>& entries) {
   for (auto& e : entries) video_stats_deliver(*e.surface, e.record);
 }
 
+// What a timed frame's completion needs once the GPU is done with it.
+struct TimedFrame {
+  std::shared_ptr<std::vector<InFlightSurface>> entries;
+  std::shared_ptr<HeldPair> pair;  // its base goes back to the pool with the last holder
+  std::shared_ptr<gpu::QuerySet> queries;
+  std::shared_ptr<gpu::Buffer> resolve;   // "video timestamps"
+  std::shared_ptr<gpu::Buffer> readback;  // "video timestamp readback"
+  double period = 0;                      // seconds per timestamp tick
+  std::shared_ptr<CompletionChannel> channel;
+  std::weak_ptr<gpu::Device> device;
+};
+
+// Implausible timestamps (end before begin, or end 0) leave the GPU times out.
+void read_video_timestamps(const TimedFrame& frame, MonotonicTime completed,
+                           gpu::MapStatus status) {
+  std::optional<double> begin, end;
+  if (status == gpu::MapStatus::Success) {
+    auto range = frame.readback->mapped_range();
+    if (range.size() < 16) render_stop("mapped timestamps");
+    std::uint64_t t[2];
+    std::memcpy(t, range.data(), 16);
+    if (t[1] >= t[0] && t[1] != 0) {
+      begin = static_cast<double>(t[0]) * frame.period;
+      end = static_cast<double>(t[1]) * frame.period;
+    }
+  }
+  for (auto& e : *frame.entries) {
+    e.record.completed = completed;
+    e.record.gpu_begin = begin;
+    e.record.gpu_end = end;
+  }
+  deliver_all(*frame.entries);
+}
+
+void on_video_work_done(const TimedFrame& frame) {
+  const MonotonicTime completed = std::chrono::steady_clock::now();
+  auto device = frame.device.lock();
+  if (!device) return;
+  auto follow = device->create_command_encoder("video timestamps");
+  follow->resolve_query_set(frame.queries, frame.pair->base, 2, frame.resolve, 0);
+  follow->copy_buffer_to_buffer(frame.resolve, 0, frame.readback, 0, 16);
+  follow->map_buffer_on_submit(frame.readback, [frame, completed](gpu::MapStatus status) {
+    read_video_timestamps(frame, completed, status);
+  });
+  device->queue().submit(follow->finish());
+  send(*frame.channel);
+}
+
+void on_video_work_done_untimed(std::vector<InFlightSurface>& entries) {
+  const MonotonicTime completed = std::chrono::steady_clock::now();
+  for (auto& e : entries) e.record.completed = completed;
+  deliver_all(entries);
+}
+
 }  // namespace
 
 gpu::SubmissionIndex submit_with_video_completion(SurfaceRenderer& s, gpu::Device& device,
@@ -429,52 +494,20 @@ gpu::SubmissionIndex submit_with_video_completion(SurfaceRenderer& s, gpu::Devic
   if (entries->empty()) return device.queue().submit(encoder->finish());
   deliver_all(*entries);
   if (s.held && s.timestamps_written) {
-    auto resolve = device.create_buffer(
+    TimedFrame frame;
+    frame.entries = entries;
+    frame.pair = s.held;
+    frame.queries = s.timestamps->queries;
+    frame.resolve = device.create_buffer(
         {"video timestamps", 16, gpu::BufferUsage::QueryResolve | gpu::BufferUsage::CopySrc});
-    auto readback = device.create_buffer(
+    frame.readback = device.create_buffer(
         {"video timestamp readback", 16, gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst});
-    const double period = device.queue().timestamp_period() * 1e-9;
-    auto held = s.held;
-    auto queries = s.timestamps->queries;
-    auto channel = s.channel;
-    std::weak_ptr<gpu::Device> weak = s.device;
-    encoder->on_submitted_work_done(
-        [entries, held, queries, resolve, readback, period, channel, weak] {
-          const MonotonicTime completed = std::chrono::steady_clock::now();
-          auto device = weak.lock();
-          if (!device) return;
-          auto follow = device->create_command_encoder("video timestamps");
-          follow->resolve_query_set(queries, held->base, 2, resolve, 0);
-          follow->copy_buffer_to_buffer(resolve, 0, readback, 0, 16);
-          follow->map_buffer_on_submit(
-              readback, [entries, held, completed, period, readback](gpu::MapStatus status) {
-                std::optional<double> begin, end;
-                if (status == gpu::MapStatus::Success) {
-                  auto range = readback->mapped_range();
-                  if (range.size() < 16) render_stop("mapped timestamps");
-                  std::uint64_t t[2];
-                  std::memcpy(t, range.data(), 16);
-                  if (t[1] >= t[0] && t[1] != 0) {
-                    begin = static_cast<double>(t[0]) * period;
-                    end = static_cast<double>(t[1]) * period;
-                  }
-                }
-                for (auto& e : *entries) {
-                  e.record.completed = completed;
-                  e.record.gpu_begin = begin;
-                  e.record.gpu_end = end;
-                }
-                deliver_all(*entries);
-              });
-          device->queue().submit(follow->finish());
-          send(*channel);
-        });
+    frame.period = device.queue().timestamp_period() * 1e-9;
+    frame.channel = s.channel;
+    frame.device = s.device;
+    encoder->on_submitted_work_done([frame] { on_video_work_done(frame); });
   } else {
-    encoder->on_submitted_work_done([entries] {
-      const MonotonicTime completed = std::chrono::steady_clock::now();
-      for (auto& e : *entries) e.record.completed = completed;
-      deliver_all(*entries);
-    });
+    encoder->on_submitted_work_done([entries] { on_video_work_done_untimed(*entries); });
   }
   const gpu::SubmissionIndex index = device.queue().submit(encoder->finish());
   send(*s.channel);

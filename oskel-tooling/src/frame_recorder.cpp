@@ -1,6 +1,7 @@
 #include "oskel-tooling/frame_recorder.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "oskel-tooling/png_file.h"
 
@@ -12,7 +13,14 @@ std::size_t png_writer_threads() {
 }
 
 FrameRecorder::~FrameRecorder() {
-  (void)finish();
+  // A run that finished normally has already reported; one abandoned before
+  // its end still learns what its writers failed at.
+  finish_recorder_reporting(*this);
+}
+
+void finish_recorder_reporting(FrameRecorder& recorder) {
+  if (auto finished = recorder.finish(); !finished)
+    std::fprintf(stderr, "oskel: %s\n", finished.error().message.c_str());
 }
 
 kiv::Result<void> FrameRecorder::submit_png(std::filesystem::path path,

@@ -36,6 +36,7 @@
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/offscreen_target.h"
 #include "oskel-tooling/otlp_export.h"
+#include "oskel-tooling/overlay_runtime.h"
 #include "oskel-tooling/playground_run.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/repeated_frame.h"
@@ -226,6 +227,12 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   const auto menu = native_menu_attach(spec.app, true);
   replay.set_app({spec.reopen, spec.app, shortcuts.get()});
   if (options.keys) replay.keep_keycaps();
+  // "--keys" and "--pointer" draw over the frames from the framework's own
+  // runtime, with a renderer of their own: the captions' text is the
+  // framework's, not the application's fonts.
+  std::optional<WindowRuntimeCore> overlay = overlay_runtime(options, width, height, scale);
+  std::unique_ptr<Renderer> overlay_renderer;
+  if (overlay) overlay_renderer = target->overlay_renderer();
   // Dark caps unless the window or, for a see-through one, the run's
   // appearance is light.
   const bool dark_run = options.theme != "light";
@@ -342,39 +349,43 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     // Videos show the pictures their players handed over for this frame.
     const std::vector<SurfacePlacement>& surfaces = runtime.paint_list().surfaces;
     target->renderer().upload_native_surfaces(surfaces, target->width(), target->height());
-    // The caps lay their glyphs out first, so this frame's pages hold them.
-    std::vector<Instance> keycaps;
-    if (KeyCaptionLog* log = replay.keycaps(); log && elements) {
+    // The ripples, then the caps, whose glyphs the overlay's pages hold.
+    std::vector<Instance> overlay_records;
+    if (overlay && overlay->tooling.pointer_ripples)
+      overlay_records = ripple_instances(replay.ripples(), t, scale);
+    if (KeyCaptionLog* log = replay.keycaps(); log && overlay) {
       const std::vector<EchoItem> items = echo_items_at(*log, t);
       const bool dark = options.keys_theme == KeysTheme::automatic
                             ? keycaps_dark(runtime.clear_color(), dark_run)
                             : options.keys_theme == KeysTheme::dark;
-      keycaps = keycap_instances(*elements->core().text, items,
-                                 {.corner = *options.keys,
-                                  .dark = dark,
-                                  .viewport = replay.size(),
-                                  .scale = scale,
-                                  .encode_srgb = elements->core().paint.encode_srgb});
+      const std::vector<Instance> caps =
+          keycap_instances(*overlay->text, items,
+                           {.corner = *options.keys,
+                            .dark = dark,
+                            .viewport = replay.size(),
+                            .scale = scale,
+                            .encode_srgb = elements && elements->core().paint.encode_srgb});
+      overlay_records.insert(overlay_records.end(), caps.begin(), caps.end());
     }
     auto pages = runtime.glyph_pages();
     std::span<const Instance> instances = runtime.paint_list().instances;
-    // The overlays go over the window's own records.
-    std::vector<Instance> overlaid;
-    std::vector<Instance> ripples;
-    if (options.pointer) ripples = ripple_instances(replay.ripples(), t, scale);
-    if (!ripples.empty() || !keycaps.empty()) {
-      overlaid.assign(instances.begin(), instances.end());
-      overlaid.insert(overlaid.end(), ripples.begin(), ripples.end());
-      overlaid.insert(overlaid.end(), keycaps.begin(), keycaps.end());
-      instances = overlaid;
+    // A frame is the same as the last one only with the same overlay.
+    std::vector<Instance> compared;
+    if (!overlay_records.empty()) {
+      compared.assign(instances.begin(), instances.end());
+      compared.insert(compared.end(), overlay_records.begin(), overlay_records.end());
     }
+    const std::span<const Instance> drawn = compared.empty() ? instances : compared;
     // Every frame is drawn, unless drawing it would leave the target as it is.
     const std::array<float, 4> clear = runtime.clear_color();
-    if (!wanted && !new_image_pixels && surfaces.empty() &&
-        repeated.repeats(pages, instances, clear))
+    if (!wanted && !new_image_pixels && surfaces.empty() && repeated.repeats(pages, drawn, clear))
       return nullptr;
-    auto encoder = target->encode(pages, instances, clear);
-    repeated.drawn(instances, clear);
+    std::vector<GlyphPageUpload> overlay_pages;
+    if (overlay && !overlay_records.empty()) overlay_pages = glyph_page_uploads(*overlay->text);
+    const OffscreenTarget::Overlay over{overlay_renderer.get(), overlay_pages, overlay_records};
+    auto encoder =
+        target->encode(pages, instances, clear, overlay_records.empty() ? nullptr : &over);
+    repeated.drawn(drawn, clear);
     return encoder;
   };
   steps.submit = [&](std::unique_ptr<kiv::gpu::CommandEncoder> encoder) {

@@ -183,7 +183,6 @@ std::vector<Instance> keycap_instances(TextSystem& ts, std::span<const EchoItem>
   const Color ink = look.dark ? Color{0.95f, 0.95f, 0.95f, 1} : Color{0.06f, 0.06f, 0.07f, 1};
   const Vec4 cap_fill = output_color(cap, 1, look.encode_srgb);
   const Vec4 edge_fill = output_color(edge, 1, look.encode_srgb);
-  const Vec4 ink_fill = output_color(ink, 1, look.encode_srgb);
 
   TextStyle style;
   style.font_size = kFontSize;
@@ -226,8 +225,9 @@ std::vector<Instance> keycap_instances(TextSystem& ts, std::span<const EchoItem>
       quads.clear();
       emit_layout_glyphs(ts, *c.layout, origin, false, quads, 1,
                          std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
-      for (const GlyphQuad& quad : quads)
-        if (auto glyph = text_glyph_instance(quad, ink_fill, ClipInput{})) out.push_back(*glyph);
+      GlyphQuadInstances glyphs{
+          quads, {0, 0, look.viewport[0], look.viewport[1]}, s, ink, look.encode_srgb};
+      while (const std::optional<Instance> glyph = glyphs.next()) out.push_back(*glyph);
     }
     x += c.width + kCapGap * s;
   }

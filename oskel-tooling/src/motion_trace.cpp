@@ -129,12 +129,11 @@ Json sampled_tracks_json(const MotionTraceWriter& writer, const WindowRuntimeCor
   for (const RetainedNode& node : runtime.tree.nodes)
     if (node.node_id != 0) paths.try_emplace(node.node_id, &node.path);
   std::vector<std::tuple<std::string, std::string, std::uint8_t>> tracks;
-  for (const TrackHandle& handle : store.changed) {
-    if (!motion_handle_live(store, handle)) continue;
-    const TrackRecord& track = store.tracks[handle.slot];
-    const auto path = paths.find(track.node);
-    tracks.emplace_back(path != paths.end() ? *path->second : std::to_string(track.node),
-                        std::string(prop_trace_name(track.prop)), track.value_kind);
+  TrackListing listing;
+  while (const std::optional<TrackListingEntry> track = motion_track_listing_next(store, listing)) {
+    const auto path = paths.find(track->node);
+    tracks.emplace_back(path != paths.end() ? *path->second : std::to_string(track->node),
+                        std::string(track->prop_name), track->value_kind);
   }
   std::sort(tracks.begin(), tracks.end());
   tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());

@@ -28,18 +28,32 @@ kiv::Result<OffscreenTarget> OffscreenTarget::create(std::uint32_t width, std::u
   return target;
 }
 
+std::unique_ptr<Renderer> OffscreenTarget::overlay_renderer() const {
+  return Renderer::create(m_device, kFormat, false);
+}
+
 std::unique_ptr<gpu::CommandEncoder> OffscreenTarget::encode(
     std::span<const GlyphPageUpload> glyph_pages, std::span<const Instance> instances,
-    const std::array<float, 4>& clear) {
+    const std::array<float, 4>& clear, const Overlay* overlay) {
   m_renderer->render_layers(glyph_pages, instances, m_width, m_height);
   auto encoder = m_device->create_command_encoder("frame");
   m_renderer->render_frame(*encoder, m_straight.view, clear);
+  m_submitting = m_renderer.get();
+  if (overlay && overlay->renderer) {
+    // Each renderer submits what its own uploads went with; the queue keeps
+    // the frame before the overlay.
+    m_renderer->submit_frame(std::move(encoder));
+    m_submitting = overlay->renderer;
+    m_submitting->render_layers(overlay->glyph_pages, overlay->instances, m_width, m_height);
+    encoder = m_device->create_command_encoder("frame overlay");
+    m_submitting->encode_frame_pass(*encoder, m_straight.view, gpu::LoadOp::Load, {});
+  }
   straight_alpha_encode(m_straight, *encoder, m_target->create_view());
   return encoder;
 }
 
 void OffscreenTarget::submit(std::unique_ptr<gpu::CommandEncoder> encoder) {
-  m_renderer->submit_frame(std::move(encoder));
+  (m_submitting ? m_submitting : m_renderer.get())->submit_frame(std::move(encoder));
 }
 
 }  // namespace oskel

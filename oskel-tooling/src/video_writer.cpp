@@ -19,13 +19,16 @@ namespace {
 constexpr const char* kPadTo709 =
     "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
 
+}  // namespace
+
 std::string exit_status_text(const kiv::ExitStatus& status) {
   if (status.exited) return "exit status: " + std::to_string(status.code);
   const char* name = sigabbrev_np(status.signal);
-  return "signal: " + std::to_string(status.signal) + " (SIG" + (name ? name : "?") + ")";
+  std::string text =
+      "signal: " + std::to_string(status.signal) + " (SIG" + (name ? name : "?") + ")";
+  if (status.core_dumped) text += " (core dumped)";
+  return text;
 }
-
-}  // namespace
 
 kiv::Result<VideoContainer> video_container(const fs::path& path) {
   const std::string name = path.filename().string();

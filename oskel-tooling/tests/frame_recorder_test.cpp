@@ -34,5 +34,25 @@ TEST(FrameRecorder, AFailedFileIsReportedWithItsPath) {
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "ok.png"));
 }
 
+TEST(FrameRecorder, ARunEndedPartWaySaysWhatItsWritersFailedAt) {
+  kiv::testkit::TempFolder folder;
+  const auto bad = folder.path() / "missing" / "x.png";
+  testing::internal::CaptureStderr();
+  {
+    FrameRecorder recorder(1, 1);
+    ASSERT_TRUE(recorder.submit_png(bad, {1, 2, 3, 4}));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "oskel: " + bad.string() + ": No such file or directory\n");
+  // Once finished and told, ending says nothing more.
+  testing::internal::CaptureStderr();
+  {
+    FrameRecorder recorder(1, 1);
+    ASSERT_TRUE(recorder.submit_png(bad, {1, 2, 3, 4}));
+    EXPECT_FALSE(recorder.finish());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
 }  // namespace oskel

@@ -69,6 +69,21 @@ TEST(KeycapCaptions, CapsAreDarkOnDarkOpaqueWindows) {
   EXPECT_FALSE(keycaps_dark({0.1f, 0.1f, 0.1f, 0.2f}, false));
 }
 
+// Only glyphs inside the viewport's rows are drawn; the caps themselves stay.
+TEST(KeycapCaptions, GlyphsOutsideTheViewportsRowsAreLeftOut) {
+  const std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  const std::vector<EchoItem> items{{0, "hello"}};
+  auto glyphs_and_boxes = [&](float viewport_height) {
+    std::pair<int, int> count{0, 0};
+    for (const Instance& i : keycap_instances(*ts, items, {.viewport = {240, viewport_height}}))
+      (i.params.y == 2 ? count.first : count.second) += 1;
+    return count;
+  };
+  EXPECT_EQ(glyphs_and_boxes(120), std::pair(5, 1));
+  // A viewport too low for the bottom corner puts the cap above its top.
+  EXPECT_EQ(glyphs_and_boxes(1), std::pair(0, 1));
+}
+
 struct Empty {};
 Element grey_view(Cx&, const Empty&, WindowAppearance) {
   return Element().key("root").fill().background(Color{0.5f, 0.5f, 0.5f, 1});
@@ -81,7 +96,8 @@ class KeycapRun : public ::testing::Test {
  protected:
   void SetUp() override { kiv::testkit::use_software_gpu(); }
   std::optional<Png> run(const std::string& name, double at, std::optional<KeysCorner> corner,
-                         KeysTheme theme = KeysTheme::automatic) {
+                         KeysTheme theme = KeysTheme::automatic,
+                         const std::string& family = "Inter") {
     const auto script = folder.path() / "keys.json";
     std::ofstream(script) << R"([{"type": "key", "name": "k", "cmd": true, "t": 0.1},
                                  {"type": "type", "text": "hello", "t": 0.2}])";
@@ -94,7 +110,7 @@ class KeycapRun : public ::testing::Test {
     options.keys_theme = theme;
     WindowSpec spec;
     spec.default_size = {240, 120};
-    spec.make_frames = [] { return make_runtime_frames<Empty>("Inter", Empty{}, &grey_view); };
+    spec.make_frames = [family] { return make_runtime_frames<Empty>(family, Empty{}, &grey_view); };
     run_headless(std::move(spec), options);
     return read_png(*options.snap);
   }
@@ -125,6 +141,15 @@ TEST_F(KeycapRun, CapsShowInTheCornerWhileYoungThenGo) {
   EXPECT_GT(top->at(230 - 16, 22)[0], plain->at(230 - 16, 22)[0]);
   // Captions leave 1.5 s after their last key.
   EXPECT_EQ(late->rgba, plain->rgba);
+}
+
+// The caps are the framework's, in its own face, whatever fonts the window
+// asks for.
+TEST_F(KeycapRun, CapsKeepTheFrameworksFaceWhateverTheWindowsFonts) {
+  const auto inter = run("inter", 0.5, KeysCorner::bottom_left, KeysTheme::dark);
+  const auto other = run("other", 0.5, KeysCorner::bottom_left, KeysTheme::dark, "DejaVu Sans");
+  ASSERT_TRUE(inter && other);
+  EXPECT_EQ(inter->rgba, other->rgba);
 }
 
 }  // namespace

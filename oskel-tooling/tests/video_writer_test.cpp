@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "base/find_on_path.h"
 #include "base/run_child_process.h"
 #include "oskel-tooling/frame_recorder.h"
@@ -35,6 +37,19 @@ TEST(VideoWriter, FfmpegArguments) {
   EXPECT_EQ(ffmpeg_arguments("a.mov", VideoContainer::mov, 2, 2, 1).size(), 15u + 16u + 1u);
   EXPECT_EQ(ffmpeg_arguments("a.webm", VideoContainer::webm, 2, 2, 1).size(), 15u + 20u + 1u);
   EXPECT_EQ(shortest_decimal(29.97), "29.97");
+}
+
+TEST(VideoWriter, HowFfmpegEndedReadsAsItsFailureMessagesSayIt) {
+  kiv::ExitStatus crashed;
+  crashed.signal = SIGSEGV;
+  kiv::ExitStatus dumped = crashed;
+  dumped.core_dumped = true;
+  kiv::ExitStatus exited;
+  exited.exited = true;
+  exited.code = 1;
+  EXPECT_EQ(exit_status_text(exited), "exit status: 1");
+  EXPECT_EQ(exit_status_text(crashed), "signal: 11 (SIGSEGV)");
+  EXPECT_EQ(exit_status_text(dumped), "signal: 11 (SIGSEGV) (core dumped)");
 }
 
 bool have(const char* program) {

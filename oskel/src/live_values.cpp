@@ -58,6 +58,9 @@ void replace_text(LiveNode& node, const std::string& fresh, LiveTarget& target) 
   std::string copy = fresh;
   kiv::wipe_string(t.text);
   t.text = std::move(copy);
+  // The keys that stood for the old bytes no longer do.
+  t.precomputed_key_valid = false;
+  t.bytes_key.reset();
   target.text_replaced(node.node_id, *node.text);
 }
 

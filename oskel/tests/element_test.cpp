@@ -497,3 +497,23 @@ TEST(Element, SelectableLeavesElementsWithoutPlainTextUnchanged) {
 
 }  // namespace
 }  // namespace oskel
+
+namespace oskel {
+namespace {
+
+TEST(Element, APresenceDelayKeepsOnlyFiniteTimesAboveZeroAndItsOwnRecord) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float refused : {-1.0f, -0.0f, std::nanf(""), inf, -inf})
+    EXPECT_EQ(element_presence_delay(Element(), refused).extras->enter_delay, 0) << refused;
+  Element first = element_presence_delay(Element(), 0.12f);
+  EXPECT_EQ(first.extras->enter_delay, 0.12f);
+  // The last call wins, and a copy sharing the record keeps its own delay.
+  Element second;
+  second.extras = first.extras;
+  second = element_presence_delay(std::move(second), 0.3f);
+  EXPECT_EQ(second.extras->enter_delay, 0.3f);
+  EXPECT_EQ(first.extras->enter_delay, 0.12f);
+}
+
+}  // namespace
+}  // namespace oskel

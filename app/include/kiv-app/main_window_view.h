@@ -23,6 +23,10 @@ ui::Palette main_palette(const core::Settings& settings, bool system_dark);
 // Text weight that follows the "weight" setting: 500 for "medium".
 float text_weight(const core::Settings& settings);
 
+// A text whose figures all take the same width, so counts and times do not
+// shift their neighbours as they change.
+oskel::Element tabular_figures(oskel::Element text);
+
 // The last window size (points) this thread's main window view recorded.
 std::optional<std::pair<float, float>> last_main_window_size();
 

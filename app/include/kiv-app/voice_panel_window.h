@@ -15,8 +15,10 @@
 #include "kiv-app/app_state.h"
 #include "kiv-speech/dictation/dictation_cost.h"
 #include "kiv-speech/dictation/speech_backends.h"
+#include "kiv-speech/local/model_store.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-win-panels/dictation_job.h"
+#include "kiv-win-panels/voice_output.h"
 #include "kiv-win-panels/voice_panel_handle.h"
 #include "kiv-win-panels/voice_take_threads.h"
 #include "oskel-app/spawner.h"
@@ -27,20 +29,44 @@
 
 namespace kiv::app {
 
+// The speech work of a take: dictation, the engine's warm-up, the local
+// model's download and voice edits. Each call blocks its caller until done
+// and may come from any thread.
+class VoiceSpeech {
+ public:
+  virtual ~VoiceSpeech() = default;
+  // The dictation job's speech work; a failure comes back as its user text.
+  virtual panels::DictationResult dictate(
+      const speech::DictationPrefs& settings, const std::string& samples,
+      const std::function<void(const panels::DictationStatus&)>& status,
+      const speech::CancelToken& cancel) = 0;
+  // Warms the chosen engine for the language the settings resolve to.
+  virtual void prepare(const speech::DictationPrefs& settings) = 0;
+  // Downloads the selected local model; a failure with an empty text when
+  // the settings select none.
+  virtual speech::DownloadProgress download_model(const speech::DictationPrefs& settings,
+                                                  speech::ProgressListener progress) = 0;
+  virtual void cancel_model_download(const speech::DictationPrefs& settings) = 0;
+  virtual Result<std::string> edit_text(const speech::DictationPrefs& settings,
+                                        const std::string& selection,
+                                        const std::string& instruction,
+                                        const speech::CancelToken& cancel) = 0;
+};
+
+// Over the program's speech service (for the warm-up and the downloads)
+// and its backends; without backends dictation fails with the speech
+// layer's "no engine" text.
+std::shared_ptr<VoiceSpeech> voice_speech(std::optional<speech::SpeechService> service,
+                                          std::optional<speech::SpeechBackends> backends);
+
 // What the panel's take threads and dictation job use: the microphone, the
 // speech work and where text goes out. `voice_services` fills it with the
-// real ones; tests replace single members.
+// real ones; tests replace single members, and one left empty does nothing
+// (no speech fails the dictation, no output leaves the text copied).
 struct VoiceServices {
   std::shared_ptr<panels::VoiceRecorder> recorder;
-  // Warms the local engine and downloads its model; none without one.
-  std::optional<speech::SpeechService> service;
-  // None: dictation fails with the speech layer's "no engine" text.
-  std::optional<speech::SpeechBackends> speech;
-  std::function<panels::WindowContext()> active_window;
-  std::function<panels::VoiceInsertResult(std::string_view)> insert_text;
-  std::function<panels::VoiceInsertResult(std::string_view)> type_text;
-  std::function<Result<std::optional<std::string>>()> read_selection;
-  std::function<void(panels::SettingsPane)> open_settings_pane;
+  std::shared_ptr<VoiceSpeech> speech;
+  std::shared_ptr<panels::VoiceOutput> output;
 };
 
 // The microphone of the default ALSA input, the speech service's backends

@@ -375,12 +375,12 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
           .gap(8)
           .align_items(AlignKeyword::center)
           .child(Element().size(6, 6).radius(3).background(dot))
-          .child(ui::text_line(
+          .child(tabular_figures(ui::text_line(
               i18n::i18n_translate(state.language, saved ? "settings.saved" : "editor.unsaved"), 11,
-              weight, 15, palette.muted))
+              weight, 15, palette.muted)))
           .child(std::move(path))
           .child(ui::flex_fill(Element()))
-          .child(ui::text_line(count, 11, weight, 15, palette.muted))
+          .child(tabular_figures(ui::text_line(count, 11, weight, 15, palette.muted)))
           .child(Element()
                      .key("mode")
                      .row()

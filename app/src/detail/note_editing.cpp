@@ -523,10 +523,21 @@ void open_editor_on(AppState& state, const core::NoteRecord& note) {
   state.saved_body = std::string(body);
 }
 
+bool tick_editor_reload(AppState& state, Instant now) {
+  if (!state.editor_reload_at || now < *state.editor_reload_at) return false;
+  state.editor_reload_at.reset();
+  if (!state.selected_id) return false;
+  // Typing since then merges the outside version at its save.
+  if (state.dirty_since || edited_note_save_in_flight(state)) return false;
+  load_selected_into_editor(state);
+  return true;
+}
+
 void close_open_note(AppState& state) {
   save_before_leaving(state);
   state.section_picker_open = 0;
   state.section_picker_find = 0;
+  state.picker_highlight.reset();
   state.selected_id.reset();
   state.note_editor.focused = false;
   state.origin_hovered = false;

@@ -59,9 +59,12 @@ oskel::EventHandler canvas_drag() {
   });
 }
 
+// A move that keeps the cursor changes nothing on screen: the window is
+// told so and does not build the view again for it.
 oskel::EventHandler canvas_hover() {
-  return oskel::on_state<State>([](State& state, HandlerContext&, Point p) {
-    draw::update_hover_cursor(state.model.doc, {p.x, p.y});
+  return oskel::on_state<State>([](State& state, HandlerContext& cx, Point p) {
+    if (!draw::update_hover_cursor(state.model.doc, {p.x, p.y}) && cx.requests)
+      cx.requests->dispatch_flag = true;
   });
 }
 

@@ -68,6 +68,7 @@ Element banner_row(const ui::Palette& palette, std::string_view message, std::st
                           .radius(8)
                           .centred()
                           .background(palette.accent)
+                          .second_fill(with_alpha(palette.accent, 0.8f))
                           .cursor(CursorKind::Pointer)
                           .child(ui::text_line(button, 12, 500, 16, palette.on_accent)),
                       action);

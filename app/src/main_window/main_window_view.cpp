@@ -85,6 +85,13 @@ float text_weight(const core::Settings& settings) {
   return settings.weight == "medium" ? 500.0f : 400.0f;
 }
 
+Element tabular_figures(Element text) {
+  if (!text.text) return text;
+  oskel::TextStyle style = text.text->style;
+  style.feature_text = "\"tnum\" 1";
+  return std::move(text).font(std::move(style));
+}
+
 std::optional<std::pair<float, float>> last_main_window_size() {
   return last_window_size_slot();
 }
@@ -110,7 +117,11 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   cx.reduce_motion = settings.reduce_motion ? 1 : cx.reduce_motion_default;
 
   Element root = ui::backdrop_gradient(palette).key("root").fill();
-  if (settings.motion != "smooth" && settings.motion != "snappy")
+  // "snappy" shows every change of the window at once: the flag reaches
+  // every element below the root.
+  if (settings.motion == "snappy")
+    root = std::move(root).no_animation();
+  else if (settings.motion != "smooth")
     root = std::move(root).spring_transition(0.2f, 0.0f);
 
   // The root fills the window in content points; its size in window points

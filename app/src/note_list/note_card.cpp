@@ -4,6 +4,7 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_card_thumbnail.h"
+#include "kiv-app/note_copy.h"
 #include "kiv-app/note_cost.h"
 #include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
@@ -112,11 +113,7 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
                       .single_line()
                       .truncate();
   if (cost) facts = std::move(facts).label(speech::cost_breakdown_text(*cost));
-  if (facts.text) {
-    oskel::TextStyle style = facts.text->style;
-    style.feature_text = "\"tnum\" 1";
-    facts = std::move(facts).font(std::move(style));
-  }
+  facts = tabular_figures(std::move(facts));
 
   Element mark = Element()
                      .key("mark")
@@ -152,6 +149,8 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
     card = ui::fade_gradient(std::move(card), palette);
   } else if (open) {
     card = std::move(card).background(with_alpha(palette.accent, 0.10f));
+  } else {
+    card = std::move(card).second_fill(with_alpha(palette.fill, 0.6f));
   }
 
   card = std::move(card)
@@ -161,8 +160,13 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
                    cx.requests ? cx.requests->modifiers : std::array<std::uint8_t, 5>{};
                select_with_modifiers(s, id, held[3] != 0 || held[1] != 0, held[0] != 0);
              })
+             // A double press opens the note and copies its text.
              .on<AppState>(&oskel::ElementProps::on_double_press,
-                           [id](AppState& s, HandlerContext&, Point) { select_note(s, id); })
+                           [id](AppState& s, HandlerContext& cx, Point) {
+                             select_note(s, id);
+                             oskel::WindowRequests scratch;
+                             copy_selected_note(s, "text", cx.requests ? *cx.requests : scratch);
+                           })
              .on<AppState>(
                  &oskel::ElementProps::on_secondary_press,
                  [id](AppState& s, HandlerContext& cx, Point at) {

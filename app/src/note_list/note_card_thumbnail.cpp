@@ -50,6 +50,7 @@ Element note_card_thumbnail(const AppState& state, const core::NoteRecord& recor
                     .key("thumbnail")
                     .kind_name("button")
                     .size(kSide, kSide)
+                    .margin_top(2)
                     .cursor(oskel::CursorKind::Pointer)
                     .child(content(state, record, palette));
   if (record.note.images.size() >= 2)

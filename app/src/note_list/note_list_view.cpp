@@ -43,6 +43,14 @@ constexpr oskel::PresenceSpec kBalancedRowPresence = [] {
   return spec;
 }();
 
+// Section names and counts are set a little apart, as small labels are.
+Element tracked(Element text) {
+  if (!text.text) return text;
+  oskel::TextStyle style = text.text->style;
+  style.letter_spacing = 0.275f;
+  return std::move(text).font(std::move(style));
+}
+
 // Chevron of the fold button: pointing right while folded, down otherwise.
 Element chevron(bool folded, oskel::Color color) {
   return oskel::icon_element(folded ? "lucide-chevron-right" : "lucide-chevron-down", 12)
@@ -80,23 +88,20 @@ Element section_header(const AppState& state, const VisibleRow& row, const ui::P
           -4, std::nullopt, std::nullopt, std::nullopt)
           .on_press<AppState>(fold));
   header = std::move(header).child(
-      ui::text_line(name, 11, weight, 16.5f, row.composer_section ? palette.text : palette.muted)
+      tracked(ui::text_line(name, 11, weight, 16.5f,
+                            row.composer_section ? palette.text : palette.muted))
           .single_line()
           .truncate()
           .shrink(1)
           .min_width(0));
   if (folded) {
-    Element count = ui::text_line(std::to_string(row.count), 11, weight, 16.5f,
-                                  with_alpha(palette.muted, 0.7f));
-    if (count.text) {
-      oskel::TextStyle style = count.text->style;
-      style.feature_text = "\"tnum\" 1";
-      count = std::move(count).font(std::move(style));
-    }
+    Element count = tracked(tabular_figures(ui::text_line(std::to_string(row.count), 11, weight,
+                                                          16.5f, with_alpha(palette.muted, 0.7f))));
     header = std::move(header).child(Element()
                                          .key("fold-count-" + name)
                                          .padding_x(5)
                                          .radius(4)
+                                         .second_fill(palette.fill)
                                          .cursor(CursorKind::Pointer)
                                          .label(i18n::i18n_translate(language, "section.expand"))
                                          .child(std::move(count))
@@ -257,13 +262,15 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
 
 void toggle_section_fold(AppState& state, const std::string& name) {
   auto& folded = state.folded_sections;
-  if (const auto at = std::ranges::find(folded, name); at != folded.end()) {
-    folded.erase(at);
+  if (std::ranges::find(folded, name) != folded.end()) {
+    std::erase(folded, name);
   } else {
     folded.push_back(name);
+    // Only notes that are still loaded and lie outside the folded section
+    // stay marked.
     std::erase_if(state.marked_ids, [&](const std::string& id) {
-      return std::ranges::any_of(state.notes, [&](const core::NoteRef& note) {
-        return note && note->note.id == id && note->note.section == name;
+      return std::ranges::none_of(state.notes, [&](const core::NoteRef& note) {
+        return note && note->note.id == id && note->note.section != name;
       });
     });
     if (state.selected_id)
@@ -275,7 +282,7 @@ void toggle_section_fold(AppState& state, const std::string& name) {
         }
   }
   std::string text;
-  for (const std::string& section : folded) text += section + "\n";
+  for (std::size_t i = 0; i < folded.size(); ++i) text += (i ? "\n" : "") + folded[i];
   std::error_code error;
   std::filesystem::create_directories(core::config_dir(), error);
   (void)files::write_file_atomic(core::config_dir() / "folded-sections", text);

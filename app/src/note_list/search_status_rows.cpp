@@ -116,13 +116,7 @@ Element status_row(const AppState& state, const ui::Palette& palette) {
       break;  // a failure shows as a banner instead
   }
   auto status_text = [&](const std::string& text) {
-    Element element = ui::text_line(text, 11, weight, 16.5f, palette.muted);
-    if (element.text) {
-      oskel::TextStyle style = element.text->style;
-      style.feature_text = "\"tnum\" 1";
-      element = std::move(element).font(std::move(style));
-    }
-    return element;
+    return tabular_figures(ui::text_line(text, 11, weight, 16.5f, palette.muted));
   };
   return Element()
       .key("status-row")

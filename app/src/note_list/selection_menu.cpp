@@ -133,7 +133,9 @@ void on_selection_menu_choice(AppState& state, const std::string& id, std::strin
   // Every action below may change notes: the memo's pending text goes first.
   save_edited_note(state);
   if (choice == "copy") {
-    copy_selection(state, requests);
+    // The single-mode menu opened the pressed note; its copy is of that note
+    // even while other notes stay selected.
+    copy_selected_note(state, "text", requests);
   } else if (choice == "copy-list" || choice == "copy-prompt") {
     copy_notes(state, selected_note_records(state),
                choice == "copy-list" ? CopyForm::list : CopyForm::prompt, requests);

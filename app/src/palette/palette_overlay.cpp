@@ -5,6 +5,8 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_list_memo.h"
+#include "kiv-app/press_handlers.h"
+#include "kiv-app/section_picker.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-i18n/translate.h"
@@ -179,7 +181,7 @@ void toggle_palette(AppState& state) {
     close_palette(state);
     return;
   }
-  state.section_picker_open = 0;
+  close_section_picker(state);
   state.section_picker_find = 0;
   state.rename_editor.reset();
   state.pending_focus = 0;
@@ -238,7 +240,7 @@ Element palette_overlay(const AppState& state, const ui::Palette& palette,
                       .padding(4)
                       .child(query_bar(state, palette, weight))
                       .child(palette_list(state, palette, weight))
-                      .on_press<AppState>([](AppState&, HandlerContext&, Point) {});
+                      .on_press(swallow_press());
   Element centring = Element()
                          .column()
                          .fill_width()

@@ -114,7 +114,8 @@ bool apply_md_edit(FileWindowState& state, const ui::MdEdit& edit) {
   return true;
 }
 
-bool editor_keys(FileWindowState& state, const oskel::KeyInput& key) {
+bool editor_keys(FileWindowState& state, const oskel::KeyInput& key,
+                 oskel::WindowRequests* requests) {
   using K = oskel::KeyKind;
   const auto [start, end] = oskel::selection_byte_range(state.editor);
   const std::string_view text = state.editor.text;
@@ -134,7 +135,11 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key) {
         return apply_md_edit(state, *edit);
       return false;
     case K::escape:
+      // Leaving the editor: what was typed goes to disk, and the keyboard
+      // leaves the field.
       panels::file_window_save_in_background(state);
+      state.editor.focused = false;
+      if (requests) requests->blur = true;
       return true;
     case K::command: {
       const char32_t c = key.value.character;
@@ -379,7 +384,11 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
             oskel::edit_replace_selection(s.editor, "\n");
             text_changed(s, cx);
           })
-          .on_field_key(oskel::on_key_state<FileWindowState>(editor_keys));
+          .on_field_key(
+              oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+                return editor_keys(oskel::resolve_state<FileWindowState>(access), key,
+                                   access.context ? access.context->requests : nullptr);
+              }));
   ui::field_colors(memo, palette);
   ui::add_edit_strikes(memo, md.strikes);
   Element editor = ui::flex_fill(ui::width_fraction(

@@ -1,5 +1,6 @@
 #include "kiv-app/window_specs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,17 +73,22 @@ void scene_fn_conflict(AppState& state) {
 void scene_palette(AppState& state) {
   toggle_palette(state);
 }
-// The first listed note open in the editor; with "editor-caret" the editor
-// holds the caret at the end of the text.
+// The first listed note open in the editor at a width of 360; with
+// "editor-caret" the editor holds the caret two bytes into the text.
 void scene_editor(AppState& state) {
   const std::vector<std::string> shown = shown_note_ids(state);
-  if (!shown.empty()) select_note(state, shown.front());
+  if (shown.empty()) return;
+  state.width_override = 360.0f;
+  select_note(state, shown.front());
 }
 void scene_editor_caret(AppState& state) {
   scene_editor(state);
   if (!state.selected_id) return;
-  const auto end = state.note_editor.text.size();
-  oskel::edit_set_selection(state.note_editor, end, end);
+  const std::string& text = state.note_editor.text;
+  std::size_t at = std::min<std::size_t>(2, text.size());
+  // Never inside a character.
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  oskel::edit_set_selection(state.note_editor, at, at);
   state.note_editor.focused = true;
   state.focus_request = "memo";
 }

@@ -159,12 +159,9 @@ class AppVoiceHost : public panels::VoicePanelHost {
     panels::end_take_later(post(), take, delay);
   }
   void start_take_threads(std::uint64_t take, panels::VoiceMode) override {
-    if (m_services.service) {
-      std::thread([speech = *m_services.service, prefs = prefs(false)] {
-        if (!speech.local) return;
-        speech::prepare_speech_engine(
-            speech, prefs,
-            speech::resolve_speech_language(prefs.language, speech::speech_languages_from_env()));
+    if (m_services.speech) {
+      std::thread([voice = m_services.speech, prefs = prefs(false)] {
+        voice->prepare(prefs);
       }).detach();
     }
     if (m_services.recorder) {
@@ -175,8 +172,10 @@ class AppVoiceHost : public panels::VoicePanelHost {
                               {panels::RecordStartFault::microphone_failed, "no input device"});
       });
     }
-    if (m_services.active_window)
-      panels::start_context_thread(post(), m_services.active_window, take);
+    if (m_services.output) {
+      panels::start_context_thread(
+          post(), [output = m_services.output] { return output->active_window(); }, take);
+    }
   }
   void start_finish_thread(std::uint64_t take,
                            std::unique_ptr<panels::RecordingHandle> recording) override {
@@ -217,17 +216,13 @@ class AppVoiceHost : public panels::VoicePanelHost {
     return m_sender.model ? m_sender.model->lock()->language : i18n::kEnglish;
   }
   void open_settings_pane(panels::SettingsPane pane) override {
-    if (m_services.open_settings_pane) m_services.open_settings_pane(pane);
+    if (m_services.output) m_services.output->open_settings_pane(pane);
   }
   void start_model_download(std::uint64_t take) override {
     const speech::DictationPrefs settings = prefs(false);
     const i18n::UiLanguage lang = language();
-    std::shared_ptr<speech::ModelDownloads> downloads;
-    if (m_services.speech && m_services.speech->local)
-      downloads = m_services.speech->local->downloads;
-    std::thread([post = post(), settings, lang, downloads, take] {
-      const speech::LocalModel* model = speech::selected_local_model(settings.speech_models);
-      if (!model || !downloads) {
+    std::thread([post = post(), voice = m_services.speech, settings, lang, take] {
+      if (!voice) {
         post([take](panels::VoicePanelState& state) { state.on_download_result(take, false, ""); });
         return;
       }
@@ -241,8 +236,7 @@ class AppVoiceHost : public panels::VoicePanelHost {
               state.on_download_progress(take, std::move(text));
             });
           });
-      const speech::DownloadProgress end =
-          speech::download_speech_model(downloads, *model, listener);
+      const speech::DownloadProgress end = voice->download_model(settings, listener);
       const bool ready = end.kind == speech::ProgressKind::ready;
       post([take, ready, text = end.text](panels::VoicePanelState& state) mutable {
         state.on_download_result(take, ready, std::move(text));
@@ -265,55 +259,39 @@ class AppVoiceHost : public panels::VoicePanelHost {
   panels::DictationJobIo job_io(speech::DictationPrefs settings,
                                 std::vector<speech::Snippet> snippets) const {
     panels::DictationJobIo io;
-    std::optional<speech::SpeechBackends> backends = m_services.speech;
-    io.dictate = [backends, settings](
+    std::shared_ptr<VoiceSpeech> voice = m_services.speech;
+    io.dictate = [voice, settings](
                      const std::string& recording,
                      const std::function<void(const panels::DictationStatus&)>& status,
                      const speech::CancelToken& cancel) {
+      if (voice) return voice->dictate(settings, recording, status, cancel);
       panels::DictationResult result;
-      if (!backends) {
-        result.kind = panels::DictationResult::Kind::failed;
-        result.text = speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine));
-        return result;
-      }
-      speech::DictationOutcome outcome = speech::run_dictation_job(*backends, settings, recording,
-                                                                   status_callback(status), cancel);
-      switch (outcome.kind) {
-        case speech::DictationOutcome::Kind::nothing:
-          result.kind = panels::DictationResult::Kind::cancelled;
-          break;
-        case speech::DictationOutcome::Kind::failed:
-          result.kind = panels::DictationResult::Kind::failed;
-          result.text = speech::speech_error_message(outcome.error);
-          break;
-        case speech::DictationOutcome::Kind::done:
-          result.text = std::move(outcome.text);
-          if (!outcome.cost_text.empty()) result.total_cost = std::move(outcome.cost_text);
-          result.facts = {std::move(outcome.transcript), outcome.figures};
-          break;
-      }
+      result.kind = panels::DictationResult::Kind::failed;
+      result.text = speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine));
       return result;
     };
     io.expand_snippets = [snippets = std::move(snippets)](const std::string& text) {
       return speech::expand_snippets(text, snippets);
     };
-    io.insert_text = [insert = m_services.insert_text](const std::string& text) {
-      return insert ? insert(text) : panels::VoiceInsertResult(panels::CopiedOnly{});
+    std::shared_ptr<panels::VoiceOutput> output = m_services.output;
+    io.insert_text = [output](const std::string& text) {
+      return output ? output->insert_text(text) : panels::VoiceInsertResult(panels::CopiedOnly{});
     };
-    io.edit.read_selection = m_services.read_selection;
-    io.edit.edit_text = [backends, settings](
+    io.edit.read_selection = [output]() -> Result<std::optional<std::string>> {
+      if (!output) return std::optional<std::string>();
+      return output->read_selection();
+    };
+    io.edit.edit_text = [voice, settings](
                             const std::string& selection, const std::string& instruction,
                             const speech::CancelToken& cancel) -> Result<std::string> {
-      if (!backends)
+      if (!voice)
         return fail(ErrorKind::unsupported,
                     speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine)));
-      auto edited = speech::voice_edit(*backends, settings, selection, instruction, cancel);
-      if (!edited) return fail(ErrorKind::internal, speech::speech_error_message(edited.error()));
-      return std::move(*edited);
+      return voice->edit_text(settings, selection, instruction, cancel);
     };
-    io.edit.type_text = [type = m_services.type_text](const std::string& text) -> Result<bool> {
+    io.edit.type_text = [output](const std::string& text) -> Result<bool> {
       const panels::VoiceInsertResult typed =
-          type ? type(text) : panels::VoiceInsertResult(panels::CopiedOnly{});
+          output ? output->type_text(text) : panels::VoiceInsertResult(panels::CopiedOnly{});
       if (const auto* failed = std::get_if<panels::InsertFailed>(&typed))
         return fail(ErrorKind::internal, failed->text);
       return std::holds_alternative<panels::Inserted>(typed);
@@ -327,16 +305,103 @@ class AppVoiceHost : public panels::VoicePanelHost {
   const panels::VoicePanelState* m_panel = nullptr;
 };
 
+namespace {
+
+class ServiceVoiceSpeech : public VoiceSpeech {
+ public:
+  ServiceVoiceSpeech(std::optional<speech::SpeechService> service,
+                     std::optional<speech::SpeechBackends> backends)
+      : m_service(std::move(service)), m_backends(std::move(backends)) {}
+
+  panels::DictationResult dictate(const speech::DictationPrefs& settings,
+                                  const std::string& samples,
+                                  const std::function<void(const panels::DictationStatus&)>& status,
+                                  const speech::CancelToken& cancel) override {
+    panels::DictationResult result;
+    if (!m_backends) {
+      result.kind = panels::DictationResult::Kind::failed;
+      result.text = speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine));
+      return result;
+    }
+    speech::DictationOutcome outcome =
+        speech::run_dictation_job(*m_backends, settings, samples, status_callback(status), cancel);
+    switch (outcome.kind) {
+      case speech::DictationOutcome::Kind::nothing:
+        result.kind = panels::DictationResult::Kind::cancelled;
+        break;
+      case speech::DictationOutcome::Kind::failed:
+        result.kind = panels::DictationResult::Kind::failed;
+        result.text = speech::speech_error_message(outcome.error);
+        break;
+      case speech::DictationOutcome::Kind::done:
+        result.text = std::move(outcome.text);
+        if (!outcome.cost_text.empty()) result.total_cost = std::move(outcome.cost_text);
+        result.facts = {std::move(outcome.transcript), outcome.figures};
+        break;
+    }
+    return result;
+  }
+
+  void prepare(const speech::DictationPrefs& settings) override {
+    if (!m_service || !m_service->local) return;
+    speech::prepare_speech_engine(
+        *m_service, settings,
+        speech::resolve_speech_language(settings.language, speech::speech_languages_from_env()));
+  }
+
+  speech::DownloadProgress download_model(const speech::DictationPrefs& settings,
+                                          speech::ProgressListener progress) override {
+    const speech::LocalModel* model = speech::selected_local_model(settings.speech_models);
+    std::shared_ptr<speech::ModelDownloads> downloads = this->downloads();
+    if (!model || !downloads) {
+      speech::DownloadProgress failed;
+      failed.kind = speech::ProgressKind::failed;
+      return failed;
+    }
+    return speech::download_speech_model(downloads, *model, std::move(progress));
+  }
+
+  void cancel_model_download(const speech::DictationPrefs& settings) override {
+    const speech::LocalModel* model = speech::selected_local_model(settings.speech_models);
+    std::shared_ptr<speech::ModelDownloads> downloads = this->downloads();
+    if (model && downloads) speech::cancel_current_model_download(*downloads, *model);
+  }
+
+  Result<std::string> edit_text(const speech::DictationPrefs& settings,
+                                const std::string& selection, const std::string& instruction,
+                                const speech::CancelToken& cancel) override {
+    if (!m_backends)
+      return fail(ErrorKind::unsupported,
+                  speech::speech_error_message(speech::SpeechError::message(kNoSpeechEngine)));
+    auto edited = speech::voice_edit(*m_backends, settings, selection, instruction, cancel);
+    if (!edited) return fail(ErrorKind::internal, speech::speech_error_message(edited.error()));
+    return std::move(*edited);
+  }
+
+ private:
+  std::shared_ptr<speech::ModelDownloads> downloads() const {
+    if (m_backends && m_backends->local) return m_backends->local->downloads;
+    return nullptr;
+  }
+
+  std::optional<speech::SpeechService> m_service;
+  std::optional<speech::SpeechBackends> m_backends;
+};
+
+}  // namespace
+
+std::shared_ptr<VoiceSpeech> voice_speech(std::optional<speech::SpeechService> service,
+                                          std::optional<speech::SpeechBackends> backends) {
+  return std::make_shared<ServiceVoiceSpeech>(std::move(service), std::move(backends));
+}
+
 VoiceServices voice_services(const std::optional<speech::SpeechService>& speech) {
   VoiceServices services;
   services.recorder = panels::speech_voice_recorder(audio::alsa_audio_input());
-  services.service = speech;
-  if (speech) services.speech = speech::speech_backends(*speech);
-  services.active_window = &panels::voice_active_window;
-  services.insert_text = &panels::insert_text;
-  services.type_text = &panels::type_text;
-  services.read_selection = &panels::read_selection;
-  services.open_settings_pane = &panels::open_settings_pane;
+  std::optional<speech::SpeechBackends> backends;
+  if (speech) backends = speech::speech_backends(*speech);
+  services.speech = voice_speech(speech, std::move(backends));
+  services.output = panels::desktop_voice_output();
   return services;
 }
 

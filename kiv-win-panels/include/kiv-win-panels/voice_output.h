@@ -3,6 +3,7 @@
 // focused program, read from its selection, and the window it came from.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,20 @@ Result<std::optional<std::string>> read_selection();
 
 // This desktop has no such panes: says so on standard error.
 void open_settings_pane(SettingsPane pane);
+
+// The desktop as the voice panel's threads reach it; every call blocks its
+// caller until done and may come from any thread.
+class VoiceOutput {
+ public:
+  virtual ~VoiceOutput() = default;
+  virtual WindowContext active_window() = 0;
+  virtual VoiceInsertResult insert_text(std::string_view text) = 0;
+  virtual VoiceInsertResult type_text(std::string_view text) = 0;
+  virtual Result<std::optional<std::string>> read_selection() = 0;
+  virtual void open_settings_pane(SettingsPane pane) = 0;
+};
+
+// The functions above behind the interface.
+std::shared_ptr<VoiceOutput> desktop_voice_output();
 
 }  // namespace kiv::panels

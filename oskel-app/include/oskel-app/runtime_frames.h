@@ -48,6 +48,7 @@ class RuntimeFramesBase : public WindowFrames {
   std::uint64_t layout_node_count() const override;
   std::uint64_t glyph_count() const override;
   bool set_appearance(WindowAppearance appearance) override;
+  void set_transparent(bool transparent) override;
   // As the window's `linear_surface` request last set it.
   bool linear_output() const override;
   WindowRuntimeCore* runtime_core() override { return &core(); }

@@ -14,6 +14,7 @@
 #include "oskel-render/image_atlas.h"
 #include "oskel-render/instance.h"
 #include "oskel-render/renderer.h"
+#include "oskel-runtime/frame_snapshot.h"
 
 namespace oskel {
 
@@ -23,6 +24,12 @@ struct FramePixelsInput {
   const ImageAtlas* images = nullptr;
   std::array<float, 4> clear{};
   std::array<std::uint32_t, 2> size{};
+  // A frame of the element runtime is kept as the runtime's snapshot, which
+  // also keeps nothing, and matches nothing, while the window has work
+  // waiting; the surface's format and the scale are compared too.
+  const WindowRuntimeCore* runtime = nullptr;
+  std::uint32_t format = 0;
+  float scale = 1;
 };
 
 class PresentedFrame {
@@ -33,10 +40,14 @@ class PresentedFrame {
   void remember(const FramePixelsInput& frame);
   // The screen may no longer hold the remembered frame (a new swapchain, a
   // failed present): the next frame is drawn whatever it holds.
-  void forget() { m_known = false; }
+  void forget() {
+    m_known = false;
+    m_snapshot = {};
+  }
 
  private:
   bool m_known = false;
+  FrameSnapshot m_snapshot;  // frames of the element runtime
   std::vector<Instance> m_instances;
   std::array<float, 4> m_clear{};
   std::array<std::uint32_t, 2> m_size{};

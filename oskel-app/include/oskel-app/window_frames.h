@@ -93,6 +93,9 @@ class WindowFrames {
   virtual void mark_dirty() {}
   // Stores the appearance; true when it changed (the window draws again).
   virtual bool set_appearance(WindowAppearance /*appearance*/) { return false; }
+  // The window's surface shows what lies behind it where nothing is drawn:
+  // frames clear to nothing instead of the root's fill.
+  virtual void set_transparent(bool /*transparent*/) {}
   // For the tooling's statistics: laid-out nodes and glyphs the text system holds.
   virtual std::uint64_t layout_node_count() const { return 0; }
   virtual std::uint64_t glyph_count() const { return 0; }

@@ -83,6 +83,9 @@ class WindowHost final : public AnyHost {
   void runner_piece(kiv::window::EventLoop& loop, bool from_wake);
   void run_visibility(kiv::window::EventLoop& loop, VisibilityRequest request);
   void show(kiv::window::EventLoop& loop, bool activate);
+  // A frame tick for work that waits (a changed state, input, requests) in a
+  // window whose tree exists; true when one ran.
+  bool run_pending_tick(kiv::window::EventLoop& loop);
   void hide();
   void close_window(kiv::window::EventLoop& loop);
   // The window's `on_close`, then the platform requests it left.
@@ -125,6 +128,8 @@ class WindowHost final : public AnyHost {
   bool frame_limit_reached();
   void resized(kiv::window::PhysicalSize size);
   void request_redraw();
+  // Whether the window's `DesktopHook` draws frame after frame.
+  bool hook_animating() const;
   void sync_shown();
   // The platform's input method on or off, and placed at the caret.
   void sync_input_method();

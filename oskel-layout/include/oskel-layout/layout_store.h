@@ -45,6 +45,10 @@ struct LayoutNode {
   std::unique_ptr<kiv::flex::GridInfo> grid_info;
   std::uint32_t children_start = 0;
   std::uint32_t child_word = 0;  // count | queued bit 30 | measured bit 31
+  // The key the node is filed under in `by_key`, while it is filed: a check
+  // of many nodes reads it here rather than looking each key up.
+  std::uint64_t key = 0;
+  bool filed = false;
 
   std::uint32_t child_count() const { return child_word & kChildCountMask; }
   bool queued() const { return (child_word & kQueuedBit) != 0; }
@@ -63,6 +67,11 @@ struct LayoutStore {
   std::uint64_t mapped_at_start = 0;
   std::uint64_t claimed = 0;
 };
+
+// Whether `by_key` files the node at `index` under `key`.
+inline bool layout_store_files(const LayoutStore& store, std::uint32_t index, std::uint64_t key) {
+  return index < store.nodes.size() && store.nodes[index].filed && store.nodes[index].key == key;
+}
 
 struct UpsertResult {
   std::uint32_t index = 0;

@@ -102,6 +102,7 @@ struct TrackListing {
 struct TrackListingEntry {
   NodeId node = 0;
   std::string_view prop_name;
+  std::uint8_t value_kind = 0;
   bool active = false;
 };
 std::optional<TrackListingEntry> motion_track_listing_next(const MotionStore& store,

@@ -45,6 +45,8 @@ struct CacheEntry {
   uint64_t count = 0;
   uint64_t frame = 0;
   uint64_t counter_offset = 0;
+  // Bit min(page, 31) for each glyph atlas page the layer's glyphs read.
+  uint32_t glyph_pages = 0;
 };
 
 // A window's cached layers, keyed by layer key.
@@ -55,6 +57,10 @@ struct LayerCache {
   uint64_t frame = 0;
   std::array<uint8_t, 2> render_state{};  // mixed into every fingerprint
 };
+
+// The glyph atlas pages the cached layers' glyphs read (bit min(page, 31)):
+// the frame's text upkeep keeps them.
+uint32_t retained_glyph_pages(const LayerCache& cache);
 
 // Closes the cache layer opened at `open_index`. `instance_counter` is the
 // build's running record count and `counter_at_open` its value when the

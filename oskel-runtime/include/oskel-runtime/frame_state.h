@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/input_record.h"
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/element.h"
@@ -89,6 +90,12 @@ struct FrameState {
   uint8_t active = 1;
   // Present when the window uses live values; other threads set it.
   std::shared_ptr<std::atomic<uint8_t>> live_flag;
+
+  // File-drag records held back while the tree was out of date: the next
+  // frame, which paints the committed tree first, dispatches them ahead of
+  // newer input. A record is held back once at most.
+  std::vector<InputRecord> deferred_drags;
+  bool drags_deferred_last_frame = false;
 
   bool settle_requested = false;
   // A key handled between frames: the next frame commits for input.

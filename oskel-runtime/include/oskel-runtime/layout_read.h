@@ -70,11 +70,9 @@ bool node_has_layout_callback(const RetainedNode& node, LayoutCallbackKind kind)
 // up until they pass that. A quiet pass records the rectangles and queues
 // nothing. Returns whether it queued a record.
 bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind);
-// The same over a caller's test of which nodes have a callback.
-bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind,
-                      bool (*has_callback)(const RetainedNode&, LayoutCallbackKind));
 
-// Records the window's screen origin; a change runs the screen pass.
+// Records the window's screen origin; a change runs the screen pass and
+// ends the window's quiet streak, so that the next frames report again.
 bool set_window_origin(WindowRuntimeCore& runtime, float x, float y);
 
 }  // namespace oskel

@@ -19,10 +19,9 @@ struct LayoutReads {
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
   std::vector<KeyedEntry> read_requests;  // the reads of the last build
   // Layout callbacks: per kind (window, screen) the rectangle last reported
-  // for each element, the window's screen origin, and the quiet-frame count.
+  // for each element and the window's screen origin.
   std::array<std::unordered_map<NodeId, std::array<float, 4>>, 2> layout_reports;
   std::array<float, 2> screen_origin{};
-  uint32_t quiet_frames = 0;
 };
 
 }  // namespace oskel

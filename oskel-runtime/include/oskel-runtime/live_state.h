@@ -4,9 +4,11 @@
 // and for every node with live bindings what those last applied, so that a
 // commit that rebuilds the node does not start its values over.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "oskel-runtime/retained_node.h"
 #include "oskel/live_values.h"
@@ -19,6 +21,12 @@ struct WindowLive {
   LiveWindow window;
   // The live record of each node as the last update saw it.
   std::unordered_map<NodeId, std::shared_ptr<NodeLive>> by_node;
+  // The live nodes with a live record (live bindings or a live text), by
+  // index, as the commit numbered
+  // `bound_serial` summed up the tree; the live-value passes walk these and
+  // the leaving nodes, not the whole tree.
+  std::vector<uint32_t> bound;
+  uint64_t bound_serial = UINT64_MAX;
   // A new window is shown until its host says otherwise.
   WindowLive() { live_window_set_active(window, true); }
 };

@@ -40,10 +40,12 @@ struct FlightRequest {
 };
 
 // How far a text has been revealed word by word: the words still waiting
-// (byte offset, start time) and the length queued so far.
+// (byte offset, start time), the length queued so far and the key of the
+// text they were queued for.
 struct WordReveal {
   std::vector<std::pair<uint32_t, double>> pending;
   uint64_t revealed = 0;
+  uint64_t text_key = 0;
   float duration = 0;
 };
 

@@ -64,6 +64,19 @@ void paint_strikethrough(const Layout& layout, const std::vector<StyleRun>& runs
                          const Color& default_color, std::array<float, 2> origin,
                          std::vector<DecorationBox>& out);
 
+// The byte ranges of a text moved onto what its layout shows after the bytes
+// [a, b) became the 3-byte ellipsis. Runs all stay, in place, since the
+// layout's glyphs name their run by its index; the other lists lose the
+// ranges that nothing of is shown.
+std::vector<TextDecoration> ellipsis_remap_styles(uint32_t a, uint32_t b,
+                                                  const std::vector<TextDecoration>& spans);
+std::vector<BorderSpan> ellipsis_remap_spans(uint32_t a, uint32_t b,
+                                             const std::vector<BorderSpan>& spans);
+std::vector<StrikeSpan> ellipsis_remap_ranges(uint32_t a, uint32_t b,
+                                              const std::vector<StrikeSpan>& ranges);
+std::vector<StyleRun> ellipsis_remap_runs(uint32_t a, uint32_t b,
+                                          const std::vector<StyleRun>& runs);
+
 // A text box (decoration, run background, underline, strikethrough) as a
 // rounded rectangle; its colours are element colours (sRGB).
 std::optional<Instance> text_box_instance(const DecorationBox& box, float opacity, bool encode_srgb,

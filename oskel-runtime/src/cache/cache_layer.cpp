@@ -93,6 +93,12 @@ float blur_margin(float sigma) {
   return std::ceil(3 * std::clamp(sigma, 0.0f, kMaxLayerBlur));
 }
 
+// A page stored as a float: below 0 counts as page 0, beyond 31 as 31.
+uint32_t glyph_page_bit(float page) {
+  const float clamped = std::clamp(page, 0.0f, 31.0f);
+  return 1u << (std::isnan(page) ? 0 : static_cast<uint32_t>(clamped));
+}
+
 void drop_entry(LayerCache& cache, uint64_t key) {
   cache.entries.erase(key);
   cache.fingerprints.erase(key);
@@ -111,6 +117,12 @@ void finish_cache_layer_scope(PaintList& list, size_t open_index, const Vec4& re
     const uint32_t id = open_index < list.spring_ids.size() ? list.spring_ids[open_index] : 0;
     list.spring_ids.resize(list.instances.size(), id);
   }
+}
+
+uint32_t retained_glyph_pages(const LayerCache& cache) {
+  uint32_t pages = 0;
+  for (const auto& [key, entry] : cache.entries) pages |= entry.glyph_pages;
+  return pages;
 }
 
 uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayerRequest& request,
@@ -163,6 +175,7 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
   }
 
   Bounds bounds;
+  uint32_t glyph_pages = 0;
   std::vector<Turn> turns;
   const auto place = [&](Vec4 edges) {
     for (auto t = turns.rbegin(); t != turns.rend(); ++t) {
@@ -184,6 +197,7 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
       if (!turns.empty()) turns.pop_back();
     } else {
       Vec4 edges = edges_of(i.rect, kind_margin(i));
+      if (kind == InstanceKind::glyph) glyph_pages |= glyph_page_bit(i.params.z);
       if (kind == InstanceKind::glyph && i.glyph_rotation() != 0) {
         edges =
             turn_edges(edges, i.glyph_rotation(), i.rect.x + i.rect.z / 2, i.rect.y + i.rect.w / 2);
@@ -230,6 +244,7 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
       instance_counter - counter_at_open,
       cache.frame,
       counter_at_open,
+      glyph_pages,
   };
   if (valid && paint_mark == cache.current_mark) {
     list.instances.resize(open_index + 1);

@@ -22,11 +22,18 @@ namespace oskel {
 
 namespace {
 
-// Sums up what the paint phase asks of the whole tree.
+// Sums up what the paint phase and the live-value passes ask of the whole
+// tree.
 void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
   runtime.tree.summary_a = runtime.tree.summary_b = runtime.tree.image_ratio_any = false;
   runtime.tree.top_layer_any = runtime.tree.sticky_layers = false;
-  for (const RetainedNode& node : next) {
+  // The live-value passes walk only the nodes with a live record.
+  std::vector<uint32_t>& bound = runtime.live.bound;
+  bound.clear();
+  runtime.live.bound_serial = runtime.tree.commit_serial;
+  for (uint32_t i = 0; i < next.size(); ++i) {
+    const RetainedNode& node = next[i];
+    if (node.live) bound.push_back(i);
     const Appearance& a = node.appearance;
     runtime.tree.summary_a = runtime.tree.summary_a || a.appearance_flag_a();
     runtime.tree.summary_b = runtime.tree.summary_b || a.appearance_flag_b();

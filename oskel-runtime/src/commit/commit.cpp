@@ -148,7 +148,8 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   const FlattenResult flat =
       flatten_elements(std::move(root), root_values, path, input.layout, input.nodes, fc);
   layout_store_free_unused(input.layout);
-  release_replaced_long_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index);
+  release_replaced_long_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index,
+                                     input.reuse_runs);
 
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, flat.layout_index, input.nodes);

@@ -395,8 +395,17 @@ bool small_edit(std::string_view a, std::string_view b) {
 }  // namespace
 
 void release_replaced_long_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
-                                        const NodeIdMap& old_index) {
-  for (const RetainedNode& now : new_nodes) {
+                                        const NodeIdMap& old_index,
+                                        std::span<const ReusedRange> memo_ranges) {
+  // The ranges come in list order.
+  auto range = memo_ranges.begin();
+  for (size_t i = 0; i < new_nodes.size(); ++i) {
+    while (range != memo_ranges.end() && uint64_t{range->new_start} + range->count <= i) ++range;
+    if (range != memo_ranges.end() && range->same_path && range->new_start <= i) {
+      i = range->new_start + range->count - 1;
+      continue;
+    }
+    const RetainedNode& now = new_nodes[i];
     if (!now.text || now.text->text.size() < kPieceTextMin) continue;
     const auto at = old_index.find(now.node_id);
     if (!at || *at >= old_nodes.size()) continue;

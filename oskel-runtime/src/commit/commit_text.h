@@ -82,17 +82,19 @@ std::optional<TruncationKey> truncation_key(const ElementText& text, uint8_t kin
 void remap_text_runs(uint64_t a, uint64_t b, const std::vector<StyleRun>& runs,
                      std::vector<StyleRun>& out);
 
+// Before the layout of a commit: the previous nodes' layouts of long texts
+// the new nodes edit are let go, so the new layout is the only holder and an
+// edit changes it in place instead of copying the whole text's layout.
+// `old_index` maps a NodeId to its index in `old_nodes`; the nodes of
+// `memo_ranges` that kept their paths carry their texts unchanged.
+void release_replaced_long_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
+                                        const NodeIdMap& old_index,
+                                        std::span<const ReusedRange> memo_ranges);
+
 // After a rebuild: releases the old nodes' text layouts that the new tree
 // replaces, and marks the cached layouts of texts that were edited (a small
 // change of a long text, not a new text) for eviction at the next upkeep.
 // `new_index` maps a NodeId to its index in `new_nodes`.
-// Before the layout of a commit: the previous nodes' layouts of long texts
-// the new nodes edit are let go, so the new layout is the only holder and an
-// edit changes it in place instead of copying the whole text's layout.
-// `old_index` maps a NodeId to its index in `old_nodes`.
-void release_replaced_long_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
-                                        const NodeIdMap& old_index);
-
 void release_edited_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
                                  const NodeIdMap& new_index, TextLayoutCache& cache,
                                  std::span<const ReusedRange> memo_ranges);

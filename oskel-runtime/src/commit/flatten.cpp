@@ -11,6 +11,7 @@
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/layout_hasher.h"
 #include "oskel-text/text_measure.h"
+#include "oskel-text/text_transform.h"
 #include "oskel/edit_binding.h"
 
 namespace oskel {
@@ -134,6 +135,10 @@ std::optional<TextKey> element_text_key(Rc<ElementText>& slot, float scale) {
     mask_secure_text(text);
     return TextKey{0, true};
   }
+  // A case transform or border spans change what is laid out: the record
+  // takes its shown form first, once (a transformed record keeps its source).
+  if ((slot->transform != TextTransform::None && !slot->source) || !slot->border_spans.empty())
+    merge_span_boundaries(element_text_make_mut(slot));
   const ElementText& t = *slot;
   if (t.live_text && (t.wrap || t.truncate || !t.runs.empty() || t.max_lines != 0)) {
     misuse_stop(kLiveTextMessage);
@@ -346,7 +351,9 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
     node.transition = spring;
     node.motion_rate = element.motion_rate_value;
     node.loop = element.loop_spec;
-    if (!element.live_bindings.empty())
+    // A live text has a live record too (for the stamp it last took), so
+    // that the live-value passes find every node they serve by its record.
+    if (!element.live_bindings.empty() || (node.text && node.text->live_text))
       node.live = std::make_shared<NodeLive>(NodeLive{element.live_bindings, {}});
     node.mode = inherited.mode;
     if (inherited.parent) {

@@ -46,13 +46,16 @@ void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
 void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous) {
   NodeList& nodes = runtime.tree.nodes;
   runtime.tree.live_node_count = static_cast<uint32_t>(nodes.size());
+  // The previous list's ids, taken before the first leaving node moves out
+  // of it; a commit where nothing leaves does not need them.
   std::vector<NodeId>& ids = runtime.tree.commit_scratch.ids;
   ids.clear();
-  for (const RetainedNode& old : previous) ids.push_back(old.node_id);
   for (RetainedNode& old : previous) {
     if (old.taken || old.node_id == 0 || runtime.tree.id_to_index.contains(old.node_id)) continue;
     drop_stale_hover(runtime, old);
     if (!scene_node_index(runtime.motion, old.node_id)) continue;
+    if (ids.empty())
+      for (const RetainedNode& n : previous) ids.push_back(n.node_id);
     std::optional<uint32_t> parent;
     if (old.parent && *old.parent < ids.size()) {
       parent = runtime.tree.id_to_index.find(ids[*old.parent]);

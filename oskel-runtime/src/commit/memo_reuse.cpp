@@ -86,8 +86,7 @@ bool memo_range_layout_reusable(const NodeList& previous, uint32_t start, uint32
   for (uint32_t i = start; i < start + count; ++i) {
     const RetainedNode& record = previous[i];
     if (record.taken || record.path.empty()) return false;
-    const auto found = store.by_key.find(record.node_id);
-    if (found == store.by_key.end() || found->second != record.layout_index) return false;
+    if (!layout_store_files(store, record.layout_index, record.node_id)) return false;
     if (record.layout_index >= store.owners.size() ||
         store.owners[record.layout_index] != kUnowned) {
       return false;

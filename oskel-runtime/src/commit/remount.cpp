@@ -247,8 +247,7 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
 bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& requests) {
   if (!runtime.scroll.reuse_rows || runtime.tree.dirty || runtime.tree.relayout || requests.reset ||
       runtime.tree.commit_serial == 0 || runtime.tooling.playground_stage ||
-      runtime.scroll.virtual_lists.empty() || !runtime.reads.read_requests.empty() ||
-      !runtime.reads.read_answers.empty() ||
+      runtime.scroll.virtual_lists.empty() ||
       std::bit_cast<uint32_t>(runtime.window.device_scale) !=
           std::bit_cast<uint32_t>(runtime.tree.built_scale)) {
     return false;

@@ -6,7 +6,9 @@
 // list, and every other node is carried over by moving whole runs of records
 // (their old slots become tombstones, as memo reuse leaves them). The layout
 // store is reused; only the measure caches along a changed list's ancestors
-// are dropped. The product is the CommitInput a view build would make.
+// are dropped. The product is the CommitInput a view build would make; it
+// keeps the view's layout reads, which settle on it as on a build's tree (a
+// read whose answer changes builds the view again).
 //
 //   if (remount_possible(runtime, requests)) {
 //     RemountResult r = remount(runtime);
@@ -35,9 +37,9 @@ struct RemountResult {
 
 // Whether this commit may be a remount: it only scrolls (the view's state is
 // unchanged since the last build, nothing asks for a new view or layout), the
-// scale is the one the tree was built at, the view reads no layout values,
-// and every virtual list has a row source with the rows of the last build,
-// its list and viewport nodes in the tree and no other list inside it.
+// scale is the one the tree was built at, and every virtual list has a row
+// source with the rows of the last build, its list and viewport nodes in the
+// tree and no other list inside it.
 bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& requests);
 
 // The remount itself; call only when remount_possible holds.

@@ -49,14 +49,22 @@ bool keys_unique(const Element& e) {
     });
     return unique;
   }
-  // A hash collision only sends the group through the exact rename pass.
-  std::vector<size_t>& hashes = scratch().hashes;
-  hashes.clear();
+  // The keys' hashes go into an open table at most half full (0 marks a free
+  // slot). A hash collision only sends the group through the exact rename pass.
+  std::vector<size_t>& table = scratch().hashes;
+  size_t size = 16;
+  while (size < 2 * keyed) size <<= 1;
+  table.assign(size, 0);
+  bool unique = true;
   for_each_child(e, [&](const Element& c) {
-    if (c.key_text) hashes.push_back(std::hash<std::string>{}(*c.key_text));
+    if (!c.key_text || !unique) return;
+    const size_t hash = std::max<size_t>(std::hash<std::string>{}(*c.key_text), 1);
+    size_t slot = hash & (size - 1);
+    while (table[slot] != 0 && table[slot] != hash) slot = (slot + 1) & (size - 1);
+    unique = table[slot] == 0;
+    table[slot] = hash;
   });
-  std::sort(hashes.begin(), hashes.end());
-  return std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end();
+  return unique;
 }
 
 bool tree_keys_unique(const Element& e) {

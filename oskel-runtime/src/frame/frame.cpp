@@ -43,6 +43,7 @@
 #include "paint/paint_reads.h"
 #include "scroll/frame_scrolling.h"
 #include "scroll/growth_rows.h"
+#include "scroll/reveal.h"
 #include "scroll/scroll_anchoring.h"
 #include "scroll/scroll_edges.h"
 #include "selection/selection_changes.h"
@@ -188,6 +189,27 @@ void cancel_pointer_for_popups(WindowRuntimeCore& runtime, WindowRequests& reque
   apply_pending_selection_request(runtime);
 }
 
+// A file drag that moves over a tree the frame is about to change waits a
+// frame: drop targets are found where the last paint put them, and the next
+// frame paints what this one commits. A drag that only leaves never waits,
+// but goes along with a move of the same frame.
+void defer_file_drags(WindowRuntimeCore& runtime, std::vector<InputRecord>& records, bool dirty) {
+  FrameState& f = runtime.frame;
+  const bool held_last_frame = std::exchange(f.drags_deferred_last_frame, false);
+  if (held_last_frame || !(dirty || runtime.tree.dirty)) return;
+  const auto is_drag = [](const InputRecord& r) { return r.kind() == InputKind::drop_files; };
+  const bool moves = std::any_of(records.begin(), records.end(), [&](const InputRecord& r) {
+    return is_drag(r) && std::get<input::DropFiles>(r.payload).phase.phase != FileDropStep::left;
+  });
+  if (!moves) return;
+  f.deferred_drags.clear();
+  std::vector<InputRecord> rest;
+  for (InputRecord& record : records) {
+    (is_drag(record) ? f.deferred_drags : rest).push_back(std::move(record));
+  }
+  records = std::move(rest);
+}
+
 // Frame steps of input dispatch and the commit decision.
 void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, bool& dirty,
                          CommitWhy& reason_bits) {
@@ -196,7 +218,9 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     dirty = true;
     reason_bits.add(CommitReason::input);
   }
-  for (InputRecord& record : take_pending_input(runtime)) {
+  std::vector<InputRecord> records = take_pending_input(runtime);
+  defer_file_drags(runtime, records, dirty);
+  for (InputRecord& record : records) {
     const InputTime saved = current_input_time();
     set_current_input_time(record.stamp);
     // Keys, text input and drops act on a tree that already shows what the
@@ -210,6 +234,12 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
       run_main_commit(runtime, requests, reasons);
       dirty = false;
       reason_bits = {};
+    }
+    // What the records so far asked to bring into view is in view before
+    // the next key or drop meets the tree.
+    if (input_record_needs_fresh_tree(record.kind()) && !requests.reveals.empty()) {
+      for (const RevealRequest& reveal : std::exchange(requests.reveals, {}))
+        apply_reveal(runtime, reveal, requests.frame_flag_a);
     }
     if (dispatch_record(runtime, record, requests)) {
       dirty = true;
@@ -231,6 +261,13 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   apply_handler_requests(runtime, requests);
   apply_pending_selection_request(runtime);
   cancel_pointer_for_popups(runtime, requests, dirty, reason_bits);
+  if (!f.deferred_drags.empty()) {
+    f.drags_deferred_last_frame = true;
+    std::vector<InputRecord>& queue = runtime.pending_input;
+    queue.insert(queue.begin(), std::make_move_iterator(f.deferred_drags.begin()),
+                 std::make_move_iterator(f.deferred_drags.end()));
+    f.deferred_drags.clear();
+  }
   // Timer requests become wake times, each time once.
   schedule_wakes(f, requests.wake_after, f.wall_time);
 
@@ -350,10 +387,10 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     f.wall_time = frame_clock_now(runtime);
   }
 
-  // Motion catch-up: a window that slept until a motion deadline takes up the
-  // motion time it needs at once.
+  // Motion catch-up: a window waiting for a motion deadline takes up the
+  // motion time it needs at once, unless a recorder follows every step.
   const float scale = runtime.moves.time_scale;
-  if (f.earliest_wake && !f.wants_frames) {
+  if (f.earliest_wake && !runtime.motion.recorder) {
     const auto [deadline, needed] = *f.earliest_wake;
     const double m = f.frame_clock;
     const double moved =

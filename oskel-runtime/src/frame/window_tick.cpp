@@ -22,9 +22,10 @@ double current_time(const WindowRuntimeCore& runtime) {
 // already have.
 bool changes_settings(const WindowRuntimeCore& runtime, const WindowRequests& r) {
   const WindowHub& hub = runtime.hub;
-  if (r.glyph_mode) return *r.glyph_mode != hub.glyph_mode;
-  if (r.linear_surface) return *r.linear_surface != hub.linear_surface;
-  if (r.font_config) return r.font_config != hub.font_config;
+  // A setting asked for as it already is says nothing; the next one decides.
+  if (r.glyph_mode && *r.glyph_mode != hub.glyph_mode) return true;
+  if (r.linear_surface && *r.linear_surface != hub.linear_surface) return true;
+  if (r.font_config && r.font_config != hub.font_config) return true;
   return r.blur && runtime.focus.focused_path.has_value();
 }
 

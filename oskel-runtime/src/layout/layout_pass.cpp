@@ -8,6 +8,7 @@
 #include "layout/layout_adapter.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/scroll_state.h"
+#include "scroll/sticky.h"
 
 namespace oskel {
 
@@ -50,9 +51,17 @@ bool fit_anchored(const LayoutCx& cx, LayoutStore& store, NodeList& nodes) {
     if (!spec || !spec->fit) continue;
     const auto j = anchor_target(nodes, k, *spec->anchor_key);
     if (!j) continue;
-    const std::array<float, 4>& rect = nodes[*j].window_rect;
+    // The target where it shows: scrolled, stuck, or beside its own anchor,
+    // and through the scales around the anchored element.
+    std::array<float, 4> rect =
+        cx.viewports ? sticky_node_rect(nodes, *cx.viewports, *j, cx.window_width, cx.window_height)
+                     : nodes[*j].window_rect;
     const float s = std::max(anchor_inherited_scale(nodes, k), 0.001f);
-    const float gap = spec->gap * s;
+    float gap = spec->gap;
+    if (s != 1) {
+      rect = ancestor_scaled_rect(nodes, k, rect);
+      gap *= s;
+    }
     const bool vertical = spec->side == AnchorSide::above || spec->side == AnchorSide::below;
     const float extent = vertical ? cx.window_height : cx.window_width;
     const float need = (vertical ? nodes[k].rect[3] : nodes[k].rect[2]) * s;

@@ -205,18 +205,14 @@ bool node_has_layout_callback(const RetainedNode& node, LayoutCallbackKind kind)
 }
 
 bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind) {
-  return layout_read_pass(runtime, quiet, kind, node_has_layout_callback);
-}
-
-bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind kind,
-                      bool (*has_callback)(const RetainedNode&, LayoutCallbackKind)) {
   auto& reports = runtime.reads.layout_reports[static_cast<size_t>(kind)];
   thread_local std::unordered_map<NodeId, std::array<float, 4>> fresh;
   fresh.clear();
   bool queued = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
-    if (node.taken || !has_callback(node, kind) || is_in_exiting_subtree(runtime, i)) continue;
+    if (node.taken || !node_has_layout_callback(node, kind) || is_in_exiting_subtree(runtime, i))
+      continue;
     std::array<float, 4> r = node_view_rect(runtime, runtime.tree.nodes, i, true);
     if (kind == LayoutCallbackKind::screen) {
       r[0] += runtime.reads.screen_origin[0];
@@ -248,7 +244,7 @@ bool layout_read_pass(WindowRuntimeCore& runtime, bool quiet, LayoutCallbackKind
 bool set_window_origin(WindowRuntimeCore& runtime, float x, float y) {
   if (runtime.reads.screen_origin[0] == x && runtime.reads.screen_origin[1] == y) return false;
   runtime.reads.screen_origin = {x, y};
-  runtime.reads.quiet_frames = 0;
+  runtime.frame.read_streak = 0;
   return layout_read_pass(runtime, false, LayoutCallbackKind::screen);
 }
 

@@ -8,9 +8,12 @@
 #include "base/utf8.h"
 #include "kiv_unicode/properties.h"
 #include "motion/color_transition.h"
+#include "motion/reveal_fade.h"
 #include "motion/text_flights.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/stop.h"
+#include "oskel-motion/trace.h"
+#include "oskel-runtime/live_state.h"
 #include "scroll/growth_rows.h"
 
 namespace oskel {
@@ -263,13 +266,14 @@ void node_word_reveal(Pass& pass, const RetainedNode& node, bool had_scene, bool
                          ? motion_node_clock(pass.runtime.motion.store, node.node_id)
                          : pass.runtime.frame.frame_clock;
   word_reveal_update(reveal, text.text, now, duration, motion_off, all);
+  reveal.text_key = reveal_text_key(text);
 }
 
 // The unchanged node: shown, nothing running, and the scene holds exactly
 // what the node asks for. Most nodes of a commit are; one look settles it.
 bool at_rest_on(const Pass& pass, const RetainedNode& node, const SceneNode& held) {
   if (!pass.moved.empty() || pass.in.requests.reset || node.rare_or_empty().flight_id ||
-      node.rare_or_empty().presence || (node.text && node.text->word_reveal_duration >= 0)) {
+      node.rare_or_empty().presence || !reveal_idle(pass.runtime, node.node_id, node.text.get())) {
     return false;
   }
   for (const PropId p : {prop::kFrame, prop::kOpacity, prop::kRadius, prop::kFill, prop::kOffset}) {
@@ -534,8 +538,8 @@ void start_flights(Pass& pass) {
   for (const MatchCandidate& c : pass.matched) {
     const auto [it, inserted] = map.insert_or_assign(*c.id, c);
     if (!inserted && runtime.tree.commit_warnings) {
-      runtime.tree.commit_warnings->push_back("duplicate matched id \"" + *c.id +
-                                              "\": the last element in tree order is matched; give "
+      runtime.tree.commit_warnings->push_back("duplicate matched id " + json_quote(*c.id) +
+                                              ": the last element in tree order is matched; give "
                                               "each element its own id");
     }
   }
@@ -591,13 +595,14 @@ void start_flights(Pass& pass) {
     const std::array<float, 2> start =
         flight_scroll_offset(pass, old_node, destination, previous_index);
     scene_apply_props(world, source, target, pair, start[0], start[1]);
+    // What a live value drives stays with it.
     const Rgba fill = linear(destination.appearance.fill);
-    if (!(old_fill == fill)) {
+    if (!(old_fill == fill) && !has_live_binding(destination, LiveKind::fill_color)) {
       scene_set_color_now(world, target, prop::kFill, old_fill);
       scene_animate_color(world, target, prop::kFill, fill, spring.duration, spring.bounce);
     }
     const float opacity = destination.appearance.opacity;
-    if (!(old_opacity == opacity)) {
+    if (!(old_opacity == opacity) && !has_live_binding(destination, LiveKind::opacity)) {
       scene_set_scalar_now(world, target, prop::kOpacity, value_kind::kOpacity, old_opacity);
       scene_animate_scalar(world, target, prop::kOpacity, opacity, spring.duration, spring.bounce,
                            value_kind::kOpacity);

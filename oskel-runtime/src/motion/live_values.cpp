@@ -1,7 +1,9 @@
 #include "oskel-runtime/live_state.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "commit/commit_text.h"
 #include "oskel-motion/color.h"
 #include "oskel-motion/curve.h"
 #include "oskel-motion/props.h"
@@ -15,18 +17,49 @@
 namespace oskel {
 namespace {
 
-// The live values of the window's nodes, as the live-value pass sees them.
+// Calls `visit` on every node with a live record, in tree order: the live
+// nodes the last commit counted, then the leaving nodes. A tree that no
+// commit summed up (or one since changed by another commit) is counted here.
+template <class Visit>
+void for_each_bound(WindowRuntimeCore& runtime, Visit visit) {
+  NodeList& nodes = runtime.tree.nodes;
+  const auto live_end =
+      static_cast<uint32_t>(std::min<size_t>(runtime.tree.live_node_count, nodes.size()));
+  std::vector<uint32_t>& bound = runtime.live.bound;
+  if (runtime.live.bound_serial != runtime.tree.commit_serial) {
+    bound.clear();
+    for (uint32_t i = 0; i < live_end; ++i)
+      if (nodes[i].live) bound.push_back(i);
+    runtime.live.bound_serial = runtime.tree.commit_serial;
+  }
+  for (const uint32_t i : bound)
+    if (i < live_end && nodes[i].live && !nodes[i].taken) visit(nodes[i]);
+  for (uint32_t i = live_end; i < nodes.size(); ++i)
+    if (nodes[i].live && !nodes[i].taken) visit(nodes[i]);
+}
+
+bool has_live_text(const RetainedNode& node) {
+  return node.text && node.text->live_text;
+}
+
+// The live values of the window's nodes, as the live-value pass sees them. A
+// node with a live text gets a state record for the stamp it last took.
 std::vector<LiveNode> live_nodes(WindowRuntimeCore& runtime) {
   std::vector<LiveNode> nodes;
-  for (RetainedNode& node : runtime.tree.nodes) {
-    if (!node.live || node.taken) continue;
+  for_each_bound(runtime, [&](RetainedNode& node) {
+    const bool text = has_live_text(node);
+    if (text && !node.live) node.live = std::make_shared<NodeLive>();
     LiveNode live;
     live.node_id = node.node_id;
     live.in_scene = scene_node_index(runtime.motion, node.node_id).has_value();
-    live.bindings = &node.live->bindings;
+    if (node.live) live.bindings = &node.live->bindings;
+    if (text) {
+      live.text = &node.text;
+      live.text_stamp = &node.live->text_stamp;
+    }
     live.extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
     nodes.push_back(live);
-  }
+  });
   return nodes;
 }
 
@@ -36,8 +69,7 @@ std::vector<LiveNode> live_nodes(WindowRuntimeCore& runtime) {
 void keep_applied_values(WindowRuntimeCore& runtime) {
   std::unordered_map<NodeId, std::shared_ptr<NodeLive>> seen;
   auto& before = runtime.live.by_node;
-  for (RetainedNode& node : runtime.tree.nodes) {
-    if (!node.live || node.taken) continue;
+  for_each_bound(runtime, [&](RetainedNode& node) {
     const auto old = before.find(node.node_id);
     if (old != before.end() && old->second != node.live) {
       const std::vector<LiveBinding>& was = old->second->bindings;
@@ -49,7 +81,7 @@ void keep_applied_values(WindowRuntimeCore& runtime) {
       }
     }
     seen.emplace(node.node_id, node.live);
-  }
+  });
   before = std::move(seen);
 }
 
@@ -114,9 +146,20 @@ class SceneLiveTarget final : public LiveTarget {
     }
   }
 
-  // Live text is not bound to retained nodes (their text comes from the
-  // commit alone), so no text is ever replaced here.
-  void text_replaced(uint64_t, Rc<ElementText>&) override {}
+  // The node shows its new text at once: laid out again in the box it has,
+  // without a commit.
+  void text_replaced(uint64_t id, Rc<ElementText>&) override {
+    const auto index = m_runtime.tree.id_to_index.find(id);
+    if (!index || *index >= m_runtime.tree.nodes.size() || !m_runtime.text) return;
+    RetainedNode& node = m_runtime.tree.nodes[*index];
+    node.text_layout = {};
+    node.text_truncated = false;
+    node.text_fit.reset();
+    TextCx cx{m_runtime.text.get(), &m_runtime.text_layouts};
+    const float width = std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
+    layout_element_text(cx, node, width, m_runtime.window.device_scale);
+    node.text_layout_width = width;
+  }
 
  private:
   WindowRuntimeCore& m_runtime;

@@ -1,6 +1,8 @@
 #include "motion/reveal_fade.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "motion/motion_rates.h"
 #include "oskel-motion/store.h"
@@ -29,6 +31,17 @@ float reveal_alpha(const RevealFade& fade, uint32_t index) {
   const double u = std::clamp((fade.now - arrival) / fade.duration, 0.0, 1.0);
   const double rest = 1.0 - u;
   return static_cast<float>(1.0 - rest * rest * rest);
+}
+
+uint64_t reveal_text_key(const ElementText& text) {
+  return std::hash<std::string_view>{}(text.text);
+}
+
+bool reveal_idle(const WindowRuntimeCore& runtime, NodeId node, const ElementText* text) {
+  if (!text || text->word_reveal_duration < 0) return true;
+  const auto found = runtime.moves.word_reveals.find(node);
+  return found != runtime.moves.word_reveals.end() && found->second.pending.empty() &&
+         found->second.text_key == reveal_text_key(*text);
 }
 
 bool reveal_upkeep(WindowRuntimeCore& runtime) {

@@ -30,6 +30,13 @@ std::optional<RevealFade> node_reveal_fade(const WindowRuntimeCore& runtime,
 // arrival on; otherwise it rises as 1 − (1 − u)³ with u the elapsed part.
 float reveal_alpha(const RevealFade& fade, uint32_t index);
 
+// The key a reveal record keeps of the text it queued words for.
+uint64_t reveal_text_key(const ElementText& text);
+
+// Whether a text node can be taken over unchanged as far as its reveal goes:
+// it asks for no reveal, or every word of this very text has faded in.
+bool reveal_idle(const WindowRuntimeCore& runtime, NodeId node, const ElementText* text);
+
 // Once a frame: forgets the words of texts whose every word has faded in;
 // true while some word is still on its way (the window keeps drawing).
 bool reveal_upkeep(WindowRuntimeCore& runtime);

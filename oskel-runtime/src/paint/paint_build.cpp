@@ -6,7 +6,6 @@
 #include <cmath>
 #include <optional>
 
-#include "commit/ellipsis_remap.h"
 #include "motion/element_loops.h"
 #include "motion/paint_motion.h"
 #include "motion/reveal_fade.h"
@@ -26,6 +25,7 @@
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/prepared_runs.h"
+#include "oskel-text/text_caches_trim.h"
 #include "oskel/edit_binding.h"
 #include "oskel/line_inset.h"
 #include "paint/anchor_paint.h"
@@ -272,12 +272,11 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   const float scale = runtime.window.device_scale * box.zoom;
   const std::array<float, 2> origin = text_origin(runtime, node, box);
   const Color colour = linear_color(text.color);
-  // Run colours refer to the full text; a cut text shows fewer bytes.
-  const std::vector<StyleRun> runs =
-      node.text_truncated
-          ? ellipsis_remap_list(static_cast<uint32_t>(node.text_cut.first),
-                                static_cast<uint32_t>(node.text_cut.second), text.runs)
-          : text.runs;
+  // The text's ranges refer to the full text; a cut text shows fewer bytes.
+  const auto cut_a = static_cast<uint32_t>(node.text_cut.first);
+  const auto cut_b = static_cast<uint32_t>(node.text_cut.second);
+  const bool cut = node.text_truncated;
+  const std::vector<StyleRun> runs = cut ? ellipsis_remap_runs(cut_a, cut_b, text.runs) : text.runs;
   if (!text.line_kinds.empty()) {
     ParagraphPaint p;
     p.left = origin[0];
@@ -311,14 +310,15 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
                      paint.inline_icons);
   }
   const uint32_t shown = layout.text_length;
-  paint_text_decorations(layout, text.decorations, shown, origin, scale, paint.boxes);
-  paint_run_backgrounds_and_underlines(layout, runs, text.border_spans, scale, origin, paint.boxes);
+  paint_text_decorations(
+      layout, cut ? ellipsis_remap_styles(cut_a, cut_b, text.decorations) : text.decorations, shown,
+      origin, scale, paint.boxes);
+  paint_run_backgrounds_and_underlines(
+      layout, runs, cut ? ellipsis_remap_spans(cut_a, cut_b, text.border_spans) : text.border_spans,
+      scale, origin, paint.boxes);
   link_override_boxes(overrides, paint.link_pieces, scale, paint.boxes);
   const std::vector<StrikeSpan> strikes =
-      node.text_truncated
-          ? ellipsis_remap_list(static_cast<uint32_t>(node.text_cut.first),
-                                static_cast<uint32_t>(node.text_cut.second), text.strike_spans)
-          : text.strike_spans;
+      cut ? ellipsis_remap_ranges(cut_a, cut_b, text.strike_spans) : text.strike_spans;
   const size_t under = paint.boxes.size();
   // Words still revealing need each glyph's byte offset; boxes fade with
   // the word their span starts at.
@@ -463,6 +463,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.scale_settle = false;
   paint.video = false;
   paint.states.assign(n, NodePaintState{});
+  // Before the frame's first glyph: atlas pages, prepared runs and colour
+  // glyphs are trimmed, keeping what the cached layers show.
+  if (runtime.text) text_caches_trim(*runtime.text, retained_glyph_pages(paint.layer_cache));
   prepare_cache_frame(runtime, paint.cache_frame);
   paint.cache_stats = {};
   paint.cache_keys.clear();

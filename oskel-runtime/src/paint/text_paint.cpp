@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "commit/commit_text.h"
+#include "commit/ellipsis_remap.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
@@ -22,7 +24,7 @@ std::pair<uint32_t, float> atlas_row(float v) {
   return {vi / 2048u, v - static_cast<float>(vi & ~2047u)};
 }
 
-Instance glyph_record(const GlyphQuad& quad, const Vec4& color) {
+Instance atlas_glyph_instance(const GlyphQuad& quad, const Vec4& color) {
   const auto [page, row] = atlas_row(quad.rect[1]);
   return Instance::glyph({quad.x, quad.y, quad.rect[2], quad.rect[3]}, color, page, quad.rect[0],
                          row);
@@ -145,7 +147,7 @@ std::optional<Instance> GlyphQuadInstances::next() {
     if (!quad.is_mask()) continue;
     const float h = quad.rect[3];
     if (!(quad.y < cull_clip.w * cull_scale && quad.y + h > cull_clip.y * cull_scale)) continue;
-    Instance record = glyph_record(quad, output_color(color, 1, encode_srgb));
+    Instance record = atlas_glyph_instance(quad, output_color(color, 1, encode_srgb));
     record.clip = scaled(instance_clip, instance_scale);
     return record;
   }
@@ -155,7 +157,7 @@ std::optional<Instance> GlyphQuadInstances::next() {
 std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, const Vec4& color,
                                             const ClipInput& clip) {
   if (!quad.is_mask()) return std::nullopt;
-  Instance record = glyph_record(quad, color);
+  Instance record = atlas_glyph_instance(quad, color);
   record.clip = clip.clip;
   record.fade = clip.words();
   return record;
@@ -219,6 +221,29 @@ void paint_strikethrough(const Layout& layout, const std::vector<StyleRun>& runs
       out.push_back(box);
     }
   }
+}
+
+std::vector<TextDecoration> ellipsis_remap_styles(uint32_t a, uint32_t b,
+                                                  const std::vector<TextDecoration>& spans) {
+  return ellipsis_remap_list(a, b, spans);
+}
+
+std::vector<BorderSpan> ellipsis_remap_spans(uint32_t a, uint32_t b,
+                                             const std::vector<BorderSpan>& spans) {
+  return ellipsis_remap_list(a, b, spans);
+}
+
+std::vector<StrikeSpan> ellipsis_remap_ranges(uint32_t a, uint32_t b,
+                                              const std::vector<StrikeSpan>& ranges) {
+  return ellipsis_remap_list(a, b, ranges);
+}
+
+std::vector<StyleRun> ellipsis_remap_runs(uint32_t a, uint32_t b,
+                                          const std::vector<StyleRun>& runs) {
+  std::vector<StyleRun> out;
+  out.reserve(runs.size());
+  remap_text_runs(a, b, runs, out);
+  return out;
 }
 
 std::optional<Instance> text_box_instance(const DecorationBox& box, float opacity, bool encode_srgb,

@@ -248,6 +248,8 @@ void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests)
   requests.scroll_to_end.clear();
   requests.page_scrolls.clear();
   requests.scroll_to.clear();
+  // Scrolling asked for outright ends the reveals still on their way.
+  if (!ends.empty() || !pages.empty() || !tos.empty()) runtime.scroll.key_requests.clear();
   scroll_to_ends(runtime, ends);
   page_scrolls(runtime, pages);
   scroll_tos(runtime, tos);

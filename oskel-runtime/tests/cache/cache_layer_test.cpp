@@ -58,6 +58,22 @@ TEST(CacheLayer, UnchangedPictureIsReusedEvenWhenMoved) {
   EXPECT_NE(l.open().fingerprint(), first);
 }
 
+// The pages a layer's glyphs read stay with its entry while it is reused.
+TEST(CacheLayer, AnEntryKnowsTheAtlasPagesOfItsGlyphs) {
+  Layer l;
+  auto paint_glyphs = [&l](std::initializer_list<uint32_t> pages) {
+    l.list.clear();
+    l.list.instances.push_back(Instance::layer_composite({0, 0, 40, 20}, 1, false, 0));
+    for (uint32_t page : pages)
+      l.list.instances.push_back(Instance::glyph({1, 1, 8, 8}, {1, 1, 1, 1}, page, 4, 4));
+    l.submit(0, 0);
+  };
+  paint_glyphs({3, 3, 40});  // a page past 31 counts as 31
+  EXPECT_EQ(retained_glyph_pages(l.cache), (1u << 3) | (1u << 31));
+  l.paint(0, 0, 10, 10);  // the layer now shows no glyph
+  EXPECT_EQ(retained_glyph_pages(l.cache), 0u);
+}
+
 TEST(CacheLayer, LayersUpTo4096PixelsAreCachedLargerOnesClosedAsScopes) {
   // The box's 1 pixel margin on each side: 4094 + 2 = 4096.
   Layer fits;

@@ -179,6 +179,21 @@ TEST(CachePaint, PicturesOfNodesGoneAreForgotten) {
   EXPECT_TRUE(f.core().paint.layer_cache.entries.empty());
 }
 
+// Every paint begins with the text caches' upkeep, which keeps the pages a
+// cached card's glyphs read in use although the card is left out.
+TEST(CachePaint, EachPaintTrimsTheTextCachesKeepingTheCardsPages) {
+  CachedCard f;
+  EXPECT_EQ(retained_glyph_pages(f.paint().layer_cache), 1u);  // page 0
+  TextSystem& ts = *f.core().text;
+  const uint64_t frame = ts.prepared_runs.frame;
+  for (int i = 1; i <= 3; ++i) {
+    build_paint(f.core());
+    EXPECT_EQ(f.paint().cache_stats.elided, 1u);
+    EXPECT_EQ(ts.prepared_runs.frame, frame + i);
+    EXPECT_TRUE(ts.glyph_atlas.main.used_last_frame && ts.glyph_atlas.main.used_this_frame);
+  }
+}
+
 TEST(CachePaint, EnvironmentHashFollowsWindowState) {
   CachedCard f;
   const uint64_t base = paint_environment_hash(f.core());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "commit_fixture.h"
@@ -374,34 +375,72 @@ TEST(CommitBudgetDeathTest, SlowCommitsWriteOneLineASecond) {
 namespace oskel {
 namespace {
 
-bool boxes_report(const RetainedNode& node, LayoutCallbackKind) {
-  return node.key && node.key->starts_with("box");
+ReadBackHandler ignore_rect() {
+  return ReadBackHandler([](const StateAccess&, HandlerContext&, const std::array<float, 4>&) {});
+}
+
+QuietReadBackHandler ignore_screen_rect() {
+  return QuietReadBackHandler([](const StateAccess&, const std::array<float, 4>&) {});
 }
 
 TEST(LayoutCallbacks, ReportMovesOfMoreThanHalfAPointAndLetDriftAddUp) {
   CommitFixture f;
   float x = 0;
   f.commit([&](Cx&) {
-    return Element().key("root").fill().child(
-        Element().key("box").size(10, 10).absolute(x, 0, std::nullopt, std::nullopt));
+    return Element().key("root").fill().child(Element()
+                                                  .key("box")
+                                                  .size(10, 10)
+                                                  .absolute(x, 0, std::nullopt, std::nullopt)
+                                                  .on_rect(ignore_rect()));
   });
-  EXPECT_TRUE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+  EXPECT_TRUE(layout_read_pass(f.window, false, LayoutCallbackKind::window));
   ASSERT_EQ(f.window.pending_input.size(), 1u);
   EXPECT_EQ(f.window.pending_input[0].kind(), InputKind::element_rect);
   f.window.pending_input.clear();
   for (int step = 1; step <= 2; ++step) {
     x = 0.4f * static_cast<float>(step);
     f.commit();
-    const bool queued = layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report);
+    const bool queued = layout_read_pass(f.window, false, LayoutCallbackKind::window);
     EXPECT_EQ(queued, step == 2) << step;  // 0.4 stays, 0.8 passes half a point
   }
   // A quiet pass records and queues nothing.
   x = 5;
   f.commit();
   f.window.pending_input.clear();
-  EXPECT_FALSE(layout_read_pass(f.window, true, LayoutCallbackKind::window, boxes_report));
+  EXPECT_FALSE(layout_read_pass(f.window, true, LayoutCallbackKind::window));
   EXPECT_TRUE(f.window.pending_input.empty());
-  EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window, boxes_report));
+  EXPECT_FALSE(layout_read_pass(f.window, false, LayoutCallbackKind::window));
+}
+
+TEST(LayoutCallbacks, MovingTheWindowReportsScreenRectanglesNewestOnlyAndEndsTheQuiet) {
+  CommitFixture f;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element()
+                   .key("a")
+                   .size(10, 10)
+                   .absolute(3, 4, std::nullopt, std::nullopt)
+                   .on_offset_rect(ignore_screen_rect()))
+        .child(Element().key("b").size(10, 10).on_offset_rect(ignore_screen_rect()))
+        .child(Element().key("plain").size(10, 10));
+  });
+  // Quiet for long enough that the frame's passes only record.
+  f.window.frame.read_streak = 6;
+  EXPECT_TRUE(set_window_origin(f.window, 100, 50));
+  EXPECT_EQ(f.window.frame.read_streak, 0u);
+  EXPECT_FALSE(set_window_origin(f.window, 100, 50));
+  EXPECT_TRUE(set_window_origin(f.window, 120, 60));
+  std::map<std::string, WindowRect> pending;
+  for (const InputRecord& r : f.window.pending_input) {
+    const auto& offset = std::get<input::ElementOffsetRect>(r.payload);
+    EXPECT_TRUE(pending.emplace(offset.key, offset.rect).second) << offset.key;
+  }
+  ASSERT_EQ(pending.size(), 2u);
+  const WindowRect a = pending.begin()->second;
+  EXPECT_FLOAT_EQ(a.x, 123);
+  EXPECT_FLOAT_EQ(a.y, 64);
 }
 
 TEST(LayoutReads, AnswersWithinHalfAPointKeepWhatWasPublished) {
@@ -422,8 +461,11 @@ TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
   CommitFixture f;
   auto view = [](Cx&) {
     Element list = Element().key("list").size(200, 100).column().scroll();
-    for (int i = 0; i < 10; ++i)
-      list = std::move(list).child(sized("row-" + std::to_string(i), 200, 30));
+    for (int i = 0; i < 10; ++i) {
+      Element row = sized("row-" + std::to_string(i), 200, 30);
+      if (i == 4) row = std::move(row).on_rect(ignore_rect());
+      list = std::move(list).child(std::move(row));
+    }
     return Element().key("root").child(std::move(list));
   };
   f.commit(view);
@@ -441,8 +483,7 @@ TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
   EXPECT_EQ(reads.at("row-4").rect, (std::array<float, 4>{0, 120, 200, 30}));
   // Rows report where they paint, with the scroll applied.
   f.window.reads.layout_reports[0].clear();
-  layout_read_pass(f.window, false, LayoutCallbackKind::window,
-                   [](const RetainedNode& n, LayoutCallbackKind) { return n.key == "row-4"; });
+  layout_read_pass(f.window, false, LayoutCallbackKind::window);
   ASSERT_EQ(f.window.pending_input.size(), 1u);
   EXPECT_EQ(f.window.reads.layout_reports[0].begin()->second,
             (std::array<float, 4>{-3, 75, 200, 30}));

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "commit_fixture.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel/constructors.h"
 #include "oskel/element.h"
@@ -105,6 +106,33 @@ TEST(CommitText, AWrappedTextTakesTheAlignmentItsElementSets) {
     ASSERT_TRUE(e.text);
     EXPECT_EQ(text_alignment(*e.text), c.laid_out) << c.wrap << " " << int(c.align.has_value());
   }
+}
+
+// A text that asks for upper case is shown, measured and laid out upper-cased,
+// its runs moved onto the longer text; the view's own record keeps its text.
+TEST(CommitText, ACaseTransformIsShownWithItsRunsMoved) {
+  CommitFixture f;
+  Element word = text_element("stra\u00dfe!");
+  {
+    ElementText& t = element_text_make_mut(word.text);
+    t.transform = TextTransform::Upper;
+    StyleRun bold;
+    bold.start = 4;
+    bold.end = 6;  // the sharp s
+    bold.weight = 700;
+    t.runs = {bold};
+  }
+  const Rc<ElementText> kept = word.text;
+  f.commit([&word](Cx&) { return Element().key("r").child(word.clone().key("w")); });
+  const RetainedNode& node = f.node("r/w");
+  ASSERT_TRUE(node.text && node.text_layout);
+  EXPECT_EQ(node.text->text, "STRASSE!");
+  ASSERT_EQ(node.text->runs.size(), 1u);
+  EXPECT_EQ(std::pair(node.text->runs[0].start, node.text->runs[0].end), std::pair(4u, 6u));
+  ASSERT_TRUE(node.text->source);
+  EXPECT_EQ(node.text->source->text, "stra\u00dfe!");
+  EXPECT_EQ(node.text_layout->lines.back().text_end, 8u);
+  EXPECT_EQ(kept->text, "stra\u00dfe!");
 }
 
 TEST(CommitText, SecureTextHasNoTruncationKey) {

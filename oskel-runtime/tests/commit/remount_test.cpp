@@ -43,9 +43,15 @@ struct RemountFixture : HubFixture {
   int side_builds = 0;
   std::vector<std::string> built;
   std::optional<size_t> nested_from;  // rows from here on hold a list of their own
+  std::vector<std::string> reads;     // keys the view reads the layout of
+  std::vector<LayoutAnswer> answers;  // what the last build read
 
   explicit RemountFixture(std::vector<ListSpec> specs) : lists(std::move(specs)) {
-    core().frame.view = [this](Cx&) { return view(); };
+    core().frame.view = [this](Cx& cx) {
+      answers.clear();
+      for (const std::string& key : reads) answers.push_back(read_layout(cx, key));
+      return view();
+    };
     core().tree.dirty = 1;
     frame();
   }
@@ -333,6 +339,32 @@ TEST(Remount, AFocusedFieldScrolledOutOfTheWindowIsCarried) {
   EXPECT_EQ(core.focus.focused_path, path);
   EXPECT_EQ(detached_text_field(core, path), nullptr);
   EXPECT_EQ(search_text(), "find");
+}
+
+TEST(Remount, AViewThatReadsItsLayoutIsRemountedAndBuiltAgainOnlyWhenAReadMoves) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  // Neither the panel nor the viewport moves with a scroll: the reads
+  // settle on the remounted tree and the view is not asked.
+  f.reads = {"side", "\x01window:root/view"};
+  f.core().tree.dirty = 1;
+  f.frame();
+  f.scroll_to("view", 800);
+  EXPECT_EQ(f.views, 0);
+  EXPECT_FALSE(f.built.empty());
+  ASSERT_EQ(f.answers.size(), 2u);
+  EXPECT_TRUE(f.answers[0].known);
+  // A row's place in the window does move: the view is built again and
+  // sees where the row now shows.
+  f.reads.push_back("\x01window:root/view/list/n20");
+  f.core().tree.dirty = 1;
+  f.frame();
+  ASSERT_TRUE(f.answers[2].known);
+  const float row_top = f.answers[2].rect[1];
+  f.scroll_to("view", 840);
+  EXPECT_GE(f.views, 1);
+  ASSERT_EQ(f.answers.size(), 3u);
+  ASSERT_TRUE(f.answers[2].known);
+  EXPECT_FLOAT_EQ(f.answers[2].rect[1], row_top - 40);
 }
 
 TEST(Remount, AChangedViewOrScaleIsNotRemounted) {

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <thread>
 
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
+#include "oskel-motion/recorder.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
@@ -131,6 +133,49 @@ TEST(Frame, KeysAfterAChangeGetOneRouteCommitBeforeThem) {
   EXPECT_EQ(commits_at_dispatch, (std::vector<uint64_t>{1, 2, 2}));
   EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::route));
   EXPECT_EQ(f.window.frame.commit_count, 2u);  // nothing changed after the keys
+}
+
+// A file drag moving over a tree about to change waits one frame, then goes
+// first; a drag that only leaves does not wait.
+TEST(Frame, FileDragsOverAChangingTreeWaitOneFrameAndThenGoFirst) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  std::vector<std::string> seen;
+  set_input_dispatch(f.window, [&](WindowRuntimeCore&, const InputRecord& r, WindowRequests&) {
+    if (r.kind() == InputKind::drop_files) {
+      const auto step = std::get<input::DropFiles>(r.payload).phase.phase;
+      seen.push_back(step == FileDropStep::left ? "leave" : "move");
+    } else {
+      seen.push_back("key");
+    }
+    return false;
+  });
+  const auto drag = [&](FileDropStep step) {
+    f.window.pending_input.push_back(
+        {input::DropFiles{{step, std::array<float, 2>{5, 5}, {"/a.md"}}}, {}});
+  };
+  f.window.tree.dirty = 1;
+  drag(FileDropStep::moved);
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  drag(FileDropStep::left);
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(seen, (std::vector<std::string>{"key"}));
+  ASSERT_EQ(f.window.pending_input.size(), 2u);
+
+  // The next frame takes them first, even with the tree out of date again.
+  seen.clear();
+  f.window.tree.dirty = 1;
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(seen, (std::vector<std::string>{"move", "leave", "key"}));
+
+  // A leave alone goes at once.
+  seen.clear();
+  f.window.tree.dirty = 1;
+  drag(FileDropStep::left);
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(seen, (std::vector<std::string>{"leave"}));
 }
 
 // A key reaches a playground that has already heard the messages the
@@ -270,6 +315,40 @@ TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
   EXPECT_TRUE(f.window.frame.wants_frames);
   ASSERT_EQ(f.window.paint.list.instances.size(), 1u);
   EXPECT_NEAR(f.window.paint.list.instances[0].fill.w, 0.5f, 0.05f);  // half way
+}
+
+// A window that waits for a motion deadline and is woken late (the host's
+// clock ran on without frames) takes up the motion time it missed at once,
+// whether or not it was drawing meanwhile; a recorded window follows its
+// frames' steps and never jumps.
+TEST(Frame, AWaitingWindowCatchesUpOnItsDeadlineUnlessRecorded) {
+  struct Case {
+    bool recorded;
+    bool drawing;
+    double moved;
+  };
+  const double step = 1.0 / 120;
+  const Case cases[] = {{false, false, 0.3}, {false, true, 0.3}, {true, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "recorded " << c.recorded << " drawing " << c.drawing);
+    FrameFixture f;
+    f.queue_focus();
+    frame_tick(f.window, 0, step);
+    std::ostringstream out;
+    if (c.recorded) {
+      MotionRecorder recorder;
+      recorder.output = &out;
+      motion_install_recorder(f.window.motion, std::move(recorder));
+    }
+    FrameState& s = f.window.frame;
+    const double clock = s.frame_clock;
+    s.earliest_wake = WakeDeadline{s.wall_time + 0.5, clock + 0.5};
+    s.wants_frames = c.drawing;
+    s.wall_time += 0.3;  // the host slept that long
+    frame_tick(f.window, 0, step);
+    EXPECT_NEAR(s.frame_clock - clock, c.moved + step, 1e-9);
+    EXPECT_TRUE(s.earliest_wake);  // not reached yet
+  }
 }
 
 TEST(Frame, NewThreadFontDefaultsRelayOutEveryText) {
@@ -456,6 +535,85 @@ TEST(Frame, LiveValuesReachTheSceneWithoutACommit) {
   EXPECT_EQ(wakes, 2);
   frame_tick(f.window, 0, 1.0 / 60);
   EXPECT_FLOAT_EQ(opacity(), 1.0f);
+}
+
+// The frame finds a live node where the last commit put it, however many
+// nodes are built before it; once the node is gone, the window lets go of
+// its signal.
+TEST(Frame, LiveValuesFollowTheirNodeAcrossCommits) {
+  FrameFixture f;
+  const std::shared_ptr<LiveSignal> level = LiveSignal::make(LiveValue{{0.25f, 0, 0, 0}});
+  int before = 0;
+  bool shown = true;
+  f.view = [&](Cx&) {
+    Element root = Element().key("root").fill().column();
+    for (int i = 0; i < before; ++i)
+      root = std::move(root).child(Element().key("pad" + std::to_string(i)).size(20, 20));
+    if (!shown) return root;
+    return std::move(root).child(
+        Element().key("meter").size(20, 20).live(live_binding(LiveKind::opacity, level)));
+  };
+  live_values_wake(f.window, [] {});
+  const auto meter_id = [&] {
+    for (const RetainedNode& node : f.window.tree.nodes)
+      if (node.key == "meter" && !node.taken) return node.node_id;
+    return NodeId{0};
+  };
+  const auto opacity = [&] {
+    const auto value = scene_prop_current(f.window.motion, meter_id(), prop::kOpacity);
+    return value ? (*value)[0] : -1.0f;
+  };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_FLOAT_EQ(opacity(), 0.25f);
+
+  for (const auto& [pads, value] : {std::pair(3, 0.5f), std::pair(0, 0.75f), std::pair(5, 0.4f)}) {
+    before = pads;
+    f.window.tree.dirty = 1;
+    frame_tick(f.window, 0, 1.0 / 60);
+    live_set(*level, LiveValue{{value, 0, 0, 0}});
+    frame_tick(f.window, 0, 1.0 / 60);
+    EXPECT_FLOAT_EQ(opacity(), value) << pads << " nodes before it";
+  }
+  EXPECT_FALSE(f.window.live.window.subscriptions.empty());
+
+  shown = false;
+  f.window.tree.dirty = 1;
+  for (int i = 0; i < 120; ++i) frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(meter_id(), NodeId{0});
+  EXPECT_TRUE(f.window.live.window.subscriptions.empty());
+}
+
+// A live text another thread changes shows its new text at the next frame,
+// laid out again, without a commit.
+TEST(Frame, ALiveTextShowsItsNewTextWithoutACommit) {
+  FrameFixture f;
+  auto cell = std::make_shared<TextCell>();
+  auto signal = LiveSignal::make();
+  live_text_set(*cell, *signal, "12");
+  f.view = [&](Cx&) {
+    return Element().key("root").fill().child(
+        text_element("12").key("clock").live_text(cell, signal));
+  };
+  int wakes = 0;
+  live_values_wake(f.window, [&wakes] { ++wakes; });
+  const auto glyphs = [&] {
+    size_t n = 0;
+    for (const Instance& i : f.window.paint.list.instances) n += i.kind() == InstanceKind::glyph;
+    return n;
+  };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(glyphs(), 2u);
+
+  std::thread([&] { live_text_set(*cell, *signal, "1234"); }).join();
+  EXPECT_EQ(wakes, 1);
+  const int views = f.views;
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, views);
+  EXPECT_EQ(f.node("root/clock").text->text, "1234");
+  EXPECT_EQ(glyphs(), 4u);
+  EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::live));
 }
 
 // What handlers ask during a frame reaches the window's services in that

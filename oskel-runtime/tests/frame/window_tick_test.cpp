@@ -48,6 +48,12 @@ TEST(WindowTick, TheAnswerComesFromStateSettingsAndPendingWork) {
        false, false},
       {"glyph mode as it is", [](WindowRequests& r) { r.glyph_mode = false; }, false, false},
       {"glyph mode changes", [](WindowRequests& r) { r.glyph_mode = true; }, false, true},
+      {"glyph mode as it is, the surface changes",
+       [](WindowRequests& r) {
+         r.glyph_mode = false;
+         r.linear_surface = true;
+       },
+       false, true},
       {"blur without focus", [](WindowRequests& r) { r.blur = true; }, false, false},
       {"a reveal",
        [](WindowRequests& r) {
@@ -57,6 +63,7 @@ TEST(WindowTick, TheAnswerComesFromStateSettingsAndPendingWork) {
   };
   for (const Case& c : cases) {
     w.hub.glyph_mode = false;
+    w.hub.linear_surface = false;
     w.requests = WindowRequests{};
     ask = c.ask;
     changed = c.changed;

@@ -97,6 +97,32 @@ TEST(LayoutPass, AnchoredFitLimitsToTheLargerSpace) {
   EXPECT_FLOAT_EQ(f.node("root/pop").rect[3], 287);
 }
 
+TEST(LayoutPass, AnchoredFitMeasuresFromWhereAScrolledTargetShows) {
+  CommitFixture f;
+  AnchorSpec spec = below("button", 4, AnchorAlign::start);
+  spec.fit = true;
+  auto view = [&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element()
+                   .key("list")
+                   .size(300, 600)
+                   .column()
+                   .scroll()
+                   .child(Element().key("button").size(80, 20).margin_top(500.3f))
+                   .child(Element().key("filler").size(80, 2000)))
+        .child(anchored(spec, 100, 1000));
+  };
+  f.commit(view);
+  const NodeId list = f.node("root/list").node_id;
+  f.window.scroll.viewports[list].node = list;
+  f.window.scroll.viewports[list].y = 200;
+  f.commit(view);
+  // The button shows at 300.3: above 288.3, below 600 − 8 − 324.3 = 267.7.
+  EXPECT_FLOAT_EQ(f.node("root/pop").rect[3], 287);
+}
+
 }  // namespace
 }  // namespace oskel
 

@@ -379,6 +379,35 @@ TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted)
   EXPECT_EQ(travel->dy, a_top - 100.0f - f.node("root/b").window_rect[1]);
 }
 
+// A flight hands over the look it can: an opacity that a live value drives
+// is left to the live value instead of blending from the old node's.
+TEST(CommitMotion, AFlightLeavesWhatALiveValueDrivesToIt) {
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live" : "static");
+    CommitFixture f;
+    const std::shared_ptr<LiveSignal> level = LiveSignal::make(LiveValue{{0.5f, 0, 0, 0}});
+    bool moved = false;
+    f.commit([&](Cx&) {
+      Element root = Element().key("root").fill();
+      if (!moved)
+        return std::move(root).child(sized("a", 10, 10).background(kRed).matched_id("card"));
+      Element b = sized("b", 10, 10).background(kBlue).opacity(0.5f).matched_id("card");
+      if (live) {
+        b = std::move(b).live(live_binding(LiveKind::opacity, level));
+      }
+      return std::move(root).child(Element().key("detail").padding(100).child(std::move(b)));
+    });
+    moved = true;
+    f.commit();
+    const NodeId b = f.node("root/detail/b").node_id;
+    ASSERT_TRUE(scene_travel_of(f.window.motion, b));  // it flies either way
+    // Blending from the old node's full opacity runs only for a static
+    // opacity; the live pass of the frame sets a live one.
+    EXPECT_EQ(prop_track_active(f.window.motion.store, b, prop::kOpacity), !live);
+    EXPECT_EQ(prop_current_scalar(f.window.motion.store, b, prop::kOpacity).has_value(), !live);
+  }
+}
+
 TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
   for (const int copies : {2, 3}) {
     CommitFixture f;
@@ -398,6 +427,20 @@ TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
     EXPECT_EQ(f.window.moves.matched_ids[0].node,
               f.node("root/n" + std::to_string(copies - 1)).node_id);
   }
+  // The id is written as a quoted string, escapes and all.
+  CommitFixture f;
+  f.window.tree.commit_warnings.emplace();
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(sized("p", 5, 5).matched_id("say \"hi\""))
+        .child(sized("q", 5, 5).matched_id("say \"hi\""));
+  });
+  ASSERT_EQ(f.window.tree.commit_warnings->size(), 1u);
+  EXPECT_TRUE(f.window.tree.commit_warnings->front().starts_with(
+      "duplicate matched id \"say \\\"hi\\\"\": the last"))
+      << f.window.tree.commit_warnings->front();
 }
 
 TEST(CommitMotion, ReducedMotionStartsNoFlightButKeepsTheMatchedList) {

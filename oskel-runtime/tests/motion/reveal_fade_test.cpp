@@ -71,6 +71,41 @@ TEST(RevealFade, NewWordsFadeInAfterTheTextThatWasThere) {
   EXPECT_TRUE(f.window.moves.word_reveals.at(f.node("root/t").node_id).pending.empty());
 }
 
+// A revealing text is idle, and its node can be taken over unchanged, only
+// once every word of that very text has faded in.
+TEST(RevealFade, ATextIsIdleOnlyOnceEveryWordOfItsOwnTextHasFadedIn) {
+  CommitFixture f;
+  std::string words = "one two";
+  f.commit([&](Cx&) {
+    Element t = text_element(words).key("t");
+    make_mut(t.text).word_reveal_duration = 0.3f;
+    return Element().key("root").fill().child(std::move(t));
+  });
+  const NodeId id = f.node("root/t").node_id;
+  const auto idle = [&] { return reveal_idle(f.window, id, f.node("root/t").text.get()); };
+  EXPECT_TRUE(idle());  // the first commit shows it whole
+
+  ElementText other = *f.node("root/t").text;
+  other.text = "one two three";
+  EXPECT_FALSE(reveal_idle(f.window, id, &other));      // not the text it was built for
+  EXPECT_FALSE(reveal_idle(f.window, id + 1, &other));  // no record at all
+  other.word_reveal_duration = -1;
+  EXPECT_TRUE(reveal_idle(f.window, id + 1, &other));  // asks for no reveal
+  EXPECT_TRUE(reveal_idle(f.window, id + 1, nullptr));
+
+  words = "one two three";
+  f.commit();
+  EXPECT_FALSE(idle());  // "three" is on its way
+  f.window.frame.frame_clock = 1.0;
+  reveal_upkeep(f.window);
+  EXPECT_TRUE(idle());
+  // An idle text that grows still reveals its new words.
+  words = "one two three four";
+  f.commit();
+  EXPECT_FALSE(idle());
+  EXPECT_EQ(f.window.moves.word_reveals.at(id).pending.size(), 1u);
+}
+
 // Words still to come in a paused subtree do not keep the window drawing.
 TEST(RevealFade, WordsOfAPausedTextWaitWithoutWakingTheWindow) {
   for (const float rate : {1.0f, 0.0f}) {

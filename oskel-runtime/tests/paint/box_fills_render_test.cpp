@@ -97,5 +97,50 @@ TEST(BoxFillsRender, GradientsStrokesHintAndStrike) {
   EXPECT_GT(longest, 60);
 }
 
+// A text cut in its middle: the run after the ellipsis keeps its own colour.
+TEST(BoxFillsRender, AMiddleCutTextKeepsTheColourAfterTheEllipsis) {
+  CommitFixture f(300, 60, 1);
+  std::vector<StyleRun> runs(3);
+  const Color colours[3] = {{1, 0, 0, 1}, {0, 0.7f, 0, 1}, {0, 0, 1, 1}};
+  for (int i = 0; i < 3; ++i) {
+    runs[i].start = 20 * i;
+    runs[i].end = 20 * i + 20;
+    runs[i].color = colours[i];
+    runs[i].size = 20;
+  }
+  f.window.frame.view = [&](Cx&) {
+    return Element().key("root").fill().background(kWhite).padding(10).child(
+        text_element(std::string(60, 'm'))
+            .key("cut")
+            .width(280)
+            .color(Color{0, 0, 0, 1})
+            .style_runs(runs)
+            .truncate(TruncateAt::middle));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+
+  test::GpuWindow gpu(300, 60);
+  const test::RgbaImage image = gpu.draw(f.window);
+  test::write_rgba_png("middle_cut_render.png", image);
+  int red_left = 0, blue_right = 0, other_right = 0;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+      const int r = image.bytes[i], g = image.bytes[i + 1], b = image.bytes[i + 2];
+      if (r > 200 && g < 80 && b < 80 && x < 150) ++red_left;
+      if (x < 200) continue;
+      if (b > 200 && r < 80 && g < 80) {
+        ++blue_right;
+      } else if (r < 120 && g < 120 && b < 120) {
+        ++other_right;  // dark glyph pixels in the default colour
+      }
+    }
+  }
+  EXPECT_GT(red_left, 50);
+  EXPECT_GT(blue_right, 50);
+  EXPECT_EQ(other_right, 0);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -13,6 +13,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 
@@ -282,6 +283,43 @@ TEST(PaintBuild, DashedBordersAreTheirOwnRecordAfterARinglessBackground) {
     EXPECT_EQ(dashes.uv, (Vec4{6, 4, 0, 0}));  // points at scale 2
   }
   EXPECT_EQ(list[1].radii, (Vec4{8, 8, 8, 8}));
+}
+
+// A text cut in the middle loses a run inside the cut; the glyphs after the
+// ellipsis still take the colour of their own run, not the default one.
+TEST(PaintBuild, GlyphsAfterAMiddleEllipsisKeepTheirRunsColour) {
+  CommitFixture f(400, 300, 1);
+  const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+  std::vector<StyleRun> runs(3);
+  const Color colours[3] = {red, green, blue};
+  for (int i = 0; i < 3; ++i) {
+    runs[i].start = 20 * i;
+    runs[i].end = 20 * i + 20;
+    runs[i].color = colours[i];
+  }
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(text_element(std::string(60, 'm'))
+                                                  .key("cut")
+                                                  .width(120)
+                                                  .style_runs(runs)
+                                                  .truncate(TruncateAt::middle));
+  });
+  build_paint(f.window);
+  const RetainedNode* node = nullptr;
+  for (const RetainedNode& n : f.window.tree.nodes)
+    if (n.path.ends_with("cut")) node = &n;
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->text_truncated);
+  ASSERT_LE(node->text_cut.first, 20u);  // the green run lies inside the cut
+  ASSERT_GE(node->text_cut.second, 40u);
+  int reds = 0, blues = 0;
+  for (const Instance& i : f.window.paint.list.instances) {
+    if (i.kind() != InstanceKind::glyph) continue;
+    reds += i.fill == output_color(red, 1, false);
+    blues += i.fill == output_color(blue, 1, false);
+  }
+  EXPECT_GT(reds, 0);
+  EXPECT_GT(blues, 0);
 }
 
 TEST(PaintBuild, ABorderWithABottomColourTurnsFromTopToBottom) {

@@ -247,6 +247,34 @@ TEST(EllipsisRemap, CutTenToTwenty) {
   EXPECT_EQ(kept[1].start, 18u);
 }
 
+// Glyphs name their run by its index in the cut layout's run list, which
+// keeps every run: the paint's runs must keep them too.
+TEST(EllipsisRemap, RunsKeepTheirPlacesAndTheOtherListsLoseWhatIsGone) {
+  std::vector<StyleRun> runs(3);
+  for (int i = 0; i < 3; ++i) {
+    runs[i].start = 5 * i;
+    runs[i].end = 5 * i + 5;
+  }
+  const std::vector<StyleRun> shown = ellipsis_remap_runs(4, 11, runs);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ((std::pair{shown[0].start, shown[0].end}), (std::pair{0u, 7u}));
+  EXPECT_GE(shown[1].start, shown[1].end);
+  EXPECT_EQ((std::pair{shown[2].start, shown[2].end}), (std::pair{7u, 11u}));
+  EXPECT_TRUE(ellipsis_remap_runs(4, 11, {}).empty());
+
+  const std::vector<StrikeSpan> strikes =
+      ellipsis_remap_ranges(10, 20, {{2, 8, {}}, {12, 18, {}}, {20, 22, {}}, {9, 9, {}}});
+  ASSERT_EQ(strikes.size(), 2u);
+  EXPECT_EQ((std::pair{strikes[1].start, strikes[1].end}), (std::pair{13u, 15u}));
+  const std::vector<BorderSpan> borders = ellipsis_remap_spans(10, 20, {{15, 25, {}, 1}});
+  ASSERT_EQ(borders.size(), 1u);
+  EXPECT_EQ((std::pair{borders[0].start, borders[0].end}), (std::pair{13u, 18u}));
+  TextDecoration inside;
+  inside.start = 12;
+  inside.end = 18;
+  EXPECT_TRUE(ellipsis_remap_styles(10, 20, {inside}).empty());
+}
+
 TEST(LuminanceLevels, OnePerRunAfterTheDefault) {
   EXPECT_EQ(luminance_level({1, 1, 1, 1}), 4);
   EXPECT_EQ(luminance_level({0, 0, 0, 1}), 0);

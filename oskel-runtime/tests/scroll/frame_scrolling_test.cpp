@@ -156,6 +156,41 @@ TEST(FrameScrolling, AnAnimatedRevealJumpsAfterAnInstantCommit) {
   EXPECT_TRUE(f.scroll().spring_y_running);
 }
 
+// A key asks to show a row; the next key of the same frame already finds it
+// shown.
+TEST(FrameScrolling, AKeyFindsWhatTheKeyBeforeItRevealed) {
+  PagesFixture f;
+  std::vector<double> offsets;
+  set_input_dispatch(f.core(), [&](WindowRuntimeCore&, const InputRecord&, WindowRequests& r) {
+    offsets.push_back(f.scroll().y);
+    if (offsets.size() == 1) r.reveals.push_back({"row100", std::nullopt, false, false});
+    return offsets.size() == 1;
+  });
+  f.core().pending_input.push_back({input::KeyEvent{}, {}});
+  f.core().pending_input.push_back({input::KeyEvent{}, {}});
+  f.frame();
+  ASSERT_EQ(offsets.size(), 2u);
+  EXPECT_EQ(offsets[0], 0);
+  EXPECT_EQ(offsets[1], 101 * 40 - 400);
+}
+
+// A page scroll while an animated reveal is on its way: the page wins and
+// the reveal no longer pulls the list back.
+TEST(FrameScrolling, APageScrollEndsARevealOnItsWay) {
+  PagesFixture f;
+  f.core().requests.reveals.push_back({"row100", std::nullopt, false, true});
+  f.frame();
+  ASSERT_FALSE(f.core().scroll.key_requests.empty());
+  const double during = f.scroll().y;
+  f.core().requests.page_scrolls.push_back({"row3", -1});
+  f.frame();
+  EXPECT_TRUE(f.core().scroll.key_requests.empty());
+  const double paged = f.scroll().y;
+  EXPECT_LT(paged, during + 1);
+  for (int i = 0; i < 60; ++i) f.frame();
+  EXPECT_EQ(f.scroll().y, paged);
+}
+
 TEST(FrameScrolling, ScrollToEndJumpsThenAnimatesTheLastTwoViewports) {
   PagesFixture f;
   f.core().requests.scroll_to_end.push_back({"row0", true});

@@ -60,6 +60,10 @@ class FrameRecorder {
   std::unique_ptr<VideoWriter> m_video;
 };
 
+// Finishes `recorder` for a run that ends part-way, printing any writer
+// failure as "oskel: TEXT" on standard error, since nothing else will.
+void finish_recorder_reporting(FrameRecorder& recorder);
+
 // min(cores, 4), or 2 when the platform cannot tell.
 std::size_t png_writer_threads();
 

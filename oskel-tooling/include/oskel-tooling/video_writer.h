@@ -32,6 +32,10 @@ std::vector<std::string> ffmpeg_arguments(const std::filesystem::path& path,
                                           VideoContainer container, std::uint32_t width,
                                           std::uint32_t height, double fps);
 
+// How ffmpeg ended, as its failure messages name it: "exit status: 1",
+// "signal: 11 (SIGSEGV) (core dumped)".
+std::string exit_status_text(const kiv::ExitStatus& status);
+
 class VideoWriter {
  public:
   static constexpr std::size_t kQueuedFrames = 3;

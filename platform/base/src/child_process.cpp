@@ -41,7 +41,8 @@ Result<Pipe> make_pipe() {
 
 ExitStatus to_exit_status(int wait_status) {
   if (WIFEXITED(wait_status)) return {true, WEXITSTATUS(wait_status), 0};
-  if (WIFSIGNALED(wait_status)) return {false, -1, WTERMSIG(wait_status)};
+  if (WIFSIGNALED(wait_status))
+    return {false, -1, WTERMSIG(wait_status), WCOREDUMP(wait_status) != 0};
   return {false, -1, 0};
 }
 

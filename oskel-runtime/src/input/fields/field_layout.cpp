@@ -1,8 +1,62 @@
 #include "input/fields/field_layout.h"
 
 #include <algorithm>
+#include <bit>
+
+#include "base/secret_string.h"
+#include "commit/commit_text.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/window_runtime.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel/edit_binding.h"
 
 namespace oskel {
+
+std::optional<TextLayout> focused_field_layout(WindowRuntimeCore& runtime) {
+  const std::optional<uint32_t> index = focused_text_field(runtime);
+  if (!index || !runtime.text) return std::nullopt;
+  RetainedNode& node = runtime.tree.nodes[*index];
+  if (!node.text) return std::nullopt;
+  WindowRequests scratch;
+  HandlerContext cx{&scratch, {}};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
+  EditStateSnapshot model = edit_state_snapshot(node.edit_binding->accessor(access));
+  edit_normalize(model);
+  std::string shown = edit_display_text(model);
+  kiv::wipe_string(model.text);
+  // Text the last commit already showed keeps its record, and with it the
+  // key the commit laid it out under.
+  if (node.text->text != shown) {
+    ElementText& t = element_text_make_mut(node.text);
+    kiv::wipe_string(t.text);
+    t.text = std::move(shown);
+    t.precomputed_key_valid = false;
+  } else {
+    kiv::wipe_string(shown);
+  }
+  const ElementText& t = *node.text;
+  const float scale = runtime.window.device_scale;
+  TextLayoutRequest request;
+  if (t.precomputed_key_valid &&
+      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale))
+    request.key = t.precomputed_key;
+  request.bytes_key = element_text_bytes_key(t);
+  request.text = t.text;
+  request.runs = &t.runs;
+  request.line_kinds = &t.line_kinds;
+  request.pills = &t.pills;
+  request.style = t.style;
+  request.scale = scale;
+  if (t.wrap)
+    request.width = std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f) * scale;
+  request.alignment = static_cast<uint8_t>(text_alignment(t));
+  request.layout_mode = t.layout_mode;
+  request.use_cache = !t.secure;
+  // A long text finds the pieces its commit shaped around the selection.
+  const std::optional<PieceFocus> focus = text_piece_focus(node);
+  request.focus = focus ? &*focus : nullptr;
+  return cached_text_layout(*runtime.text, request);
+}
 
 // Lines follow each other in text order, so both the line that holds the
 // offset and the first that reaches it are found by halving.

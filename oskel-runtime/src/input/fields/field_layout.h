@@ -4,6 +4,7 @@
 // same horizontal place. Lines are read left to right. The text is borrowed:
 // it must outlive the layout reader.
 
+#include <optional>
 #include <string_view>
 
 #include "oskel-text/text_system.h"
@@ -36,5 +37,13 @@ class FieldLayout final : public EditLayout {
   const Layout& m_layout;
   std::string_view m_text;
 };
+
+struct WindowRuntimeCore;
+
+// The focused text box's layout as its keys need it: the node's text becomes
+// what the box's model shows now, laid out the way the commit lays the box
+// out, so a key handled before the next commit moves over the text the keys
+// before it left. None without a focused text box.
+std::optional<TextLayout> focused_field_layout(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

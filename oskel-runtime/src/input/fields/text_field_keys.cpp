@@ -80,13 +80,12 @@ void edit_with(WindowRuntimeCore& runtime, const std::shared_ptr<const EditBindi
   // Lines up and down and line ends follow the field's laid-out lines; a
   // detached field has none and moves by its text's lines.
   std::optional<FieldLayout> layout;
-  std::string shown_storage;
-  if (const auto field = focused_text_field(runtime);
-      field && runtime.tree.nodes[*field].text_layout)
-    layout.emplace(*runtime.tree.nodes[*field].text_layout,
-                   edit_display_view(binding->snapshot, shown_storage));
+  const std::optional<TextLayout> laid = focused_field_layout(runtime);
+  if (laid && *laid)
+    layout.emplace(**laid, runtime.tree.nodes[*focused_text_field(runtime)].text->text);
   EditAction action = edit_action_from_key(key);
   EditOutcome outcome = edit_apply_action(model, action, layout ? &*layout : nullptr);
+  layout.reset();
   // Typing shows the caret at once, as a field's caret never blinks away
   // under the keys.
   runtime.caret.blink.restart = true;
@@ -95,7 +94,6 @@ void edit_with(WindowRuntimeCore& runtime, const std::shared_ptr<const EditBindi
   // leaves the view where the reader put it.
   if (!copies) runtime.scroll.caret_seen.reset();
   kiv::wipe_string(action.text);
-  kiv::wipe_string(shown_storage);
   if (requests.key_repeat) outcome.submit = outcome.escape = false;
   requests.frame_flag_a = !binding->transient_changes;
   runtime.keys.text_input_changed = true;

@@ -583,6 +583,29 @@ TEST(KeyDispatch, UpAndDownFollowTheLaidOutLines) {
   EXPECT_LT(f.app().field.caret, f.app().field.text.size());
 }
 
+// Keys that arrive together are handled one after another on the same tree:
+// each moves over the text the keys before it left, not the text the last
+// commit laid out.
+TEST(KeyDispatch, KeysBeforeTheNextCommitMoveOverTheTextTheyEdited) {
+  KeyFixture f;
+  f.app().field = edit_model_from_str("abcdef\n");
+  f.app().field.line_mode = static_cast<uint8_t>(EditLineMode::multi_line);
+  edit_set_selection(f.app().field, 7, 7);
+  f.commit([&f](Cx&) {
+    Element box = text_box_element(f.app().field, TextStyle{});
+    box = std::move(box).key("field").size(300, 200);
+    box = std::move(box).edits<KeyState_>([](KeyState_& s) -> EditModel& { return s.field; });
+    return Element().child(std::move(box));
+  });
+  f.focus("field");
+  for (KeyInput k : {typed("abc"), named(KeyKind::up)}) {
+    f.press(std::move(k));
+    f.apply();
+  }
+  EXPECT_EQ(f.app().field.text, "abcdef\nabc");
+  EXPECT_EQ(f.app().field.caret, 3u);  // above the end of "abc"
+}
+
 TEST(KeyDispatch, AModifierKeyAloneReachesTheWindowsKeyHandler) {
   KeyFixture f;
   f.commit([](Cx&) { return Element().child(Element().key("x").size(10, 10)); });

@@ -30,9 +30,10 @@ struct SpawnOptions {
 };
 
 struct ExitStatus {
-  bool exited = false;  // ended by exit(); false when a signal ended it
-  int code = 0;         // the exit code when exited
-  int signal = 0;       // the signal that ended it otherwise
+  bool exited = false;       // ended by exit(); false when a signal ended it
+  int code = 0;              // the exit code when exited
+  int signal = 0;            // the signal that ended it otherwise
+  bool core_dumped = false;  // the signal also dumped a core
 
   bool success() const { return exited && code == 0; }
   bool operator==(const ExitStatus&) const = default;

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "oskel-app/posted_closure.h"
+#include "oskel-platform/appearance.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -91,6 +92,9 @@ TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
       return captured && shown.width == 500 && shown.rgba == resized.bytes;
     }));
     test::write_png("oskel_app_probe_window_resized.png", shown.width, shown.height, shown.rgba);
+    // Every frame takes the desktop's appearance afresh; the window is
+    // listed for its changes once, however many frames it drew.
+    EXPECT_EQ(appearance_listed_windows(), 1u);
 
     ASSERT_TRUE(send_delete_window(display(), id));
   });

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -61,12 +62,23 @@ bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
     AppearanceWindows& list = appearance_windows();
     std::lock_guard lock(list.mutex);
     std::erase_if(list.windows, [](const auto& weak) { return weak.expired(); });
-    list.windows.push_back(window);
+    // Asked at every frame: a window is listed once, or the list would grow
+    // by one entry per frame for as long as the window lives.
+    const bool listed = std::ranges::any_of(list.windows, [&](const auto& weak) {
+      return !weak.owner_before(window) && !window.owner_before(weak);
+    });
+    if (!listed) list.windows.push_back(window);
   }
   if (theme_text == "dark") return true;
   if (theme_text == "light") return false;
   if (const auto own = window->theme()) return *own == kiv::window::Theme::dark;
   return system_theme_fallback(*window) != SystemTheme::light;
+}
+
+std::size_t appearance_listed_windows() {
+  AppearanceWindows& list = appearance_windows();
+  std::lock_guard lock(list.mutex);
+  return list.windows.size();
 }
 
 SystemTheme system_theme_fallback(const kiv::window::Window& window) {

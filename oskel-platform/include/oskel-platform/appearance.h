@@ -6,6 +6,7 @@
 
 #include <sdbus-c++/Types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ void set_system_color_scheme(const sdbus::Variant& value);
 // (dark when it has no preference).
 bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
                     std::optional<std::string_view> theme_text);
+// How many windows are listed for those redraws.
+std::size_t appearance_listed_windows();
 // None when the window has a theme of its own or the desktop has no
 // preference. The first call starts the watcher and waits for it at most
 // 100 ms.

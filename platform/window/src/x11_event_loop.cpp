@@ -239,8 +239,8 @@ void X11EventLoop::handle_x_event(XEvent& event, LoopHandler& handler) {
       // focus): it learns the held modifiers with the key, or Ctrl+End
       // would arrive as End.
       if (id != m_x->focused) out.emplace_back(ModifiersChanged{m_x->modifiers});
-      out.emplace_back(KeyboardInput{
-          m_x->keyboard->translate(event.xkey.keycode, pressed, event.xkey.send_event != 0)});
+      out.emplace_back(KeyboardInput{m_x->keyboard->translate_in_event_state(
+          event.xkey.keycode, pressed, event.xkey.send_event != 0, event.xkey.state)});
       break;
     }
     case ButtonPress:

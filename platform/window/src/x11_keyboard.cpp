@@ -34,6 +34,8 @@ Result<void> Keyboard::reload(xcb_connection_t* connection) {
 
 void Keyboard::update_state(uint32_t base_mods, uint32_t latched_mods, uint32_t locked_mods,
                             int32_t base_group, int32_t latched_group, int32_t locked_group) {
+  m_reported =
+      ReportedState{base_mods, latched_mods, locked_mods, base_group, latched_group, locked_group};
   m_xkb.update_state(base_mods, latched_mods, locked_mods,
                      static_cast<xkb_layout_index_t>(base_group),
                      static_cast<xkb_layout_index_t>(latched_group),
@@ -48,6 +50,25 @@ KeyEvent Keyboard::translate(uint32_t keycode, bool pressed, bool synthetic) {
   } else {
     m_held.erase(keycode);
   }
+  return event;
+}
+
+KeyEvent Keyboard::translate_in_event_state(uint32_t keycode, bool pressed, bool synthetic,
+                                            uint32_t event_state) {
+  if (!m_reported) return translate(keycode, pressed, synthetic);
+  const ReportedState r = *m_reported;
+  // The eight core modifiers are xkbcommon's first eight; the group sits in
+  // bits 13 and 14. Latched and locked ones stay what they were where the
+  // event has them.
+  const uint32_t mods = event_state & 0xffu;
+  const auto group = static_cast<xkb_layout_index_t>((event_state >> 13) & 3u);
+  const uint32_t locked = r.locked_mods & mods, latched = r.latched_mods & mods & ~locked;
+  m_xkb.update_state(mods & ~(locked | latched), latched, locked, 0u, 0u, group);
+  KeyEvent event = translate(keycode, pressed, synthetic);
+  m_xkb.update_state(r.base_mods, r.latched_mods, r.locked_mods,
+                     static_cast<xkb_layout_index_t>(r.base_group),
+                     static_cast<xkb_layout_index_t>(r.latched_group),
+                     static_cast<xkb_layout_index_t>(r.locked_group));
   return event;
 }
 

@@ -204,12 +204,14 @@ TEST(ClipboardWipe, AnOfferLeavesNoCopyOfItsTextBehind) {
 TEST(ClipboardWipe, HeldBytesWipeWhatTheirMoveLeaves) {
   constexpr std::string_view kSecret = "pass-word";
   std::string source(kSecret);
+  // The short string lives inside the object itself, so its bytes are what a
+  // move leaves behind; they are read through an address taken beforehand.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&source);
   {
     detail::WipedBytes held(std::move(source));
     EXPECT_EQ(held.bytes, kSecret);
   }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&source);
-  EXPECT_FALSE(holds({bytes, sizeof(source)}, kSecret.substr(1)));
+  EXPECT_FALSE(holds({bytes, sizeof(std::string)}, kSecret.substr(1)));
 }
 
 }  // namespace

@@ -289,7 +289,8 @@ TEST(DrawWindowClose, ClosingWithoutSavingKeepsTheStrokesForTheNextOpening) {
   stroke_across_the_middle(window.state().model.doc);
   ASSERT_FALSE(window.state().model.doc.items.empty());
   ASSERT_TRUE(window.slot.spec.on_close);
-  window.slot.spec.on_close(*window.frames);
+  oskel::WindowRequests close_requests;
+  window.slot.spec.on_close(*window.frames, close_requests);
   EXPECT_FALSE(window.state().model.doc.items.empty());
   // Opening the window again shows the same drawing, not an empty canvas.
   open_draw_window(window.link());
@@ -305,7 +306,7 @@ TEST(DrawWindowClose, ClosingWithoutSavingKeepsTheStrokesForTheNextOpening) {
   // An annotation for a note belongs to its picture: closing ends it.
   draw::annotate_into_note(window.state().model, screenshot_png(64, 48), "abc123");
   stroke_across_the_middle(window.state().model.doc);
-  window.slot.spec.on_close(*window.frames);
+  window.slot.spec.on_close(*window.frames, close_requests);
   EXPECT_TRUE(window.state().model.doc.items.empty());
   EXPECT_FALSE(window.state().model.doc.annotate);
   EXPECT_FALSE(window.state().model.target_note);

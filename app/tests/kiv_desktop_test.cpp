@@ -91,7 +91,7 @@ class KivDesktop : public testing::Test {
   }
 
   void start_kiv() {
-    auto child = ChildProcess::spawn({kKiv, {}});
+    auto child = ChildProcess::spawn(kiv::testkit::ending_with_this_thread({kKiv, {}}));
     ASSERT_TRUE(child) << child.error().message;
     kiv.emplace(std::move(*child));
     auto found =

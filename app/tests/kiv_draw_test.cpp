@@ -52,7 +52,7 @@ TEST(KivDraw, AStrokeSavedWithControlEnterBecomesANoteWithItsPng) {
   home.write("config/Kiv/settings.json", R"({"onboardedBuild":"1"})");
   const std::string display = server->display();
 
-  auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
+  auto kiv = kiv::ChildProcess::spawn(kiv::testkit::ending_with_this_thread({kKiv, {}}));
   ASSERT_TRUE(kiv) << kiv.error().message;
   auto main = run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Kiv$"});
   ASSERT_TRUE(main) << main.error().message;

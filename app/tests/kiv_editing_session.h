@@ -114,8 +114,9 @@ class EditingSession {
       auto no_repeat = testkit::run_x11_tool(display(), "xset", {"r", "off"});
       ASSERT_TRUE(no_repeat) << no_repeat.error().message;
     }
-    auto kiv = ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", std::move(arguments),
-                                    StdioMode::null, StdioMode::null, StdioMode::inherit});
+    auto kiv = ChildProcess::spawn(testkit::ending_with_this_thread(
+        {std::string(KIV_BUILD_DIR) + "/app/kiv", std::move(arguments), StdioMode::null,
+         StdioMode::null, StdioMode::inherit}));
     ASSERT_TRUE(kiv) << kiv.error().message;
     m_kiv.emplace(std::move(*kiv));
     auto found =

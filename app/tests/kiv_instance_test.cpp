@@ -72,7 +72,7 @@ TEST(KivInstance, ASecondLaunchForwardsToTheRunningKivAndEnds) {
   // Past the onboarding, so the first start opens the main window.
   home.write("config/Kiv/settings.json", R"({"onboardedBuild":"1"})");
 
-  auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
+  auto kiv = kiv::ChildProcess::spawn(kiv::testkit::ending_with_this_thread({kKiv, {}}));
   ASSERT_TRUE(kiv) << kiv.error().message;
   auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
   ASSERT_TRUE(found) << found.error().message;
@@ -146,7 +146,7 @@ TEST(KivStartUp, TheZoomSettingScalesTheMainWindow) {
   setenv("HOME", home.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
   home.write("config/Kiv/settings.json", R"({"zoom":1.5,"onboardedBuild":"1"})");
-  auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
+  auto kiv = kiv::ChildProcess::spawn(kiv::testkit::ending_with_this_thread({kKiv, {}}));
   ASSERT_TRUE(kiv) << kiv.error().message;
   auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
   ASSERT_TRUE(found) << found.error().message;

@@ -68,7 +68,8 @@ TEST(KivNoteList, ListsTheVaultAndMarksANoteDoneFromItsCard) {
   const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
   setenv("KIV_SETTINGS", settings.c_str(), 1);
 
-  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
   unsetenv("KIV_SETTINGS");
   ASSERT_TRUE(kiv) << kiv.error().message;
   auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
@@ -115,7 +116,8 @@ TEST(KivNoteList, ClickingANoteWidensTheWindowToItsEditorAndTypingIsSaved) {
   const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
   setenv("KIV_SETTINGS", settings.c_str(), 1);
 
-  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
   unsetenv("KIV_SETTINGS");
   ASSERT_TRUE(kiv) << kiv.error().message;
   auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});

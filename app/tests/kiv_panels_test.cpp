@@ -128,6 +128,35 @@ TEST(KivQuickNote, EnterSavesTheNoteAndEscapeKeepsTheTextForNextTime) {
   unsetenv("KIV_SETTINGS");
 }
 
+// The main window and the file window carry the same title; the file window
+// is the one 747 points wide.
+std::string file_window(const std::string& display) {
+  auto found = run_x11_tool(display, "xdotool", {"search", "--onlyvisible", "--name", "^Kiv$"});
+  if (!found) return "";
+  std::istringstream ids(*found);
+  for (std::string id; std::getline(ids, id);) {
+    auto shown = kiv::testkit::capture_window(display, static_cast<std::uint32_t>(std::stoul(id)));
+    if (shown && shown->width == 747) return id;
+  }
+  return "";
+}
+
+TEST(KivFileWindow, AFileGivenWithALaunchFlagOpensBesideWhatTheFlagOpens) {
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  prepare_home(home);
+  const auto file = home.write("docs/plan.md", "# Plan\n");
+
+  auto kiv = kiv::ChildProcess::spawn({kKiv, {"--note", file.string()}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  const QuickNote panel{server->display()};
+  EXPECT_TRUE(eventually([&] { return panel.shown(); }));
+  EXPECT_TRUE(eventually([&] { return !file_window(server->display()).empty(); }));
+  kiv->kill_and_wait();
+  unsetenv("KIV_SETTINGS");
+}
+
 TEST(KivFileWindow, TypingIsSavedToTheFileKeepingItsPermissions) {
   auto server = kiv::testkit::XvfbServer::start("1280x800x24");
   ASSERT_TRUE(server) << server.error().message;
@@ -137,21 +166,8 @@ TEST(KivFileWindow, TypingIsSavedToTheFileKeepingItsPermissions) {
 
   auto kiv = kiv::ChildProcess::spawn({kKiv, {file.string()}});
   ASSERT_TRUE(kiv) << kiv.error().message;
-  // The main window and the file window carry the same title; the file
-  // window is the one 747 points wide.
   std::string window;
-  ASSERT_TRUE(eventually([&] {
-    auto found =
-        run_x11_tool(server->display(), "xdotool", {"search", "--onlyvisible", "--name", "^Kiv$"});
-    if (!found) return false;
-    std::istringstream ids(*found);
-    for (std::string id; std::getline(ids, id);) {
-      auto shown = kiv::testkit::capture_window(server->display(),
-                                                static_cast<std::uint32_t>(std::stoul(id)));
-      if (shown && shown->width == 747) window = id;
-    }
-    return !window.empty();
-  }));
+  ASSERT_TRUE(eventually([&] { return !(window = file_window(server->display())).empty(); }));
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", window}));
   // A press below the text puts the caret in the editor.
   ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",

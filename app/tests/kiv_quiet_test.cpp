@@ -157,7 +157,8 @@ void start_kiv(RunningKiv& run, int notes) {
   const auto settings = run.home.write(
       "settings.json", "{\"vaultPath\":\"" + vault.string() + "\",\"onboardedBuild\":\"1\"}");
   setenv("KIV_SETTINGS", settings.c_str(), 1);
-  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
   unsetenv("KIV_SETTINGS");
   ASSERT_TRUE(kiv) << kiv.error().message;
   run.kiv.emplace(std::move(*kiv));
@@ -218,7 +219,8 @@ TEST(KivQuiet, IdleWindowsPresentNoFrameAfterTypingANoteAndTheSettings) {
   const auto settings = home.write(
       "settings.json", "{\"vaultPath\":\"" + vault.string() + "\",\"onboardedBuild\":\"1\"}");
   setenv("KIV_SETTINGS", settings.c_str(), 1);
-  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
   unsetenv("KIV_SETTINGS");
   ASSERT_TRUE(kiv) << kiv.error().message;
   auto found = run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Kiv$"});

@@ -134,7 +134,8 @@ class KivSession {
         m_home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
     // Kept for the whole run: a second kiv (the quick note) reads it too.
     setenv("KIV_SETTINGS", settings.c_str(), 1);
-    auto kiv = kiv::ChildProcess::spawn({kiv_program(), std::move(arguments)});
+    auto kiv = kiv::ChildProcess::spawn(
+        kiv::testkit::ending_with_this_thread({kiv_program(), std::move(arguments)}));
     if (!kiv) {
       m_error = kiv.error().message;
       return;

@@ -77,7 +77,7 @@ class KivDesktop {
         return;
       }
     }
-    auto kiv = kiv::ChildProcess::spawn({kKiv, {}});
+    auto kiv = kiv::ChildProcess::spawn(kiv::testkit::ending_with_this_thread({kKiv, {}}));
     if (!kiv) {
       ADD_FAILURE() << kiv.error().message;
       return;

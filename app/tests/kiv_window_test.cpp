@@ -79,7 +79,8 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   const auto ready_dir = home.path() / "ready";
   setenv("OSKEL_READY_DIR", ready_dir.c_str(), 1);
 
-  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
   ASSERT_TRUE(kiv) << kiv.error().message;
   unsetenv("OSKEL_READY_DIR");
   auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
@@ -158,7 +159,8 @@ TEST(KivWindow, AFirstStartWalksThroughTheOnboardingIntoTheMainWindow) {
   unsetenv("KIV_ONBOARD");
   setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 
-  auto kiv = kiv::ChildProcess::spawn({std::string(KIV_BUILD_DIR) + "/app/kiv", {}});
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
   ASSERT_TRUE(kiv) << kiv.error().message;
   // No onboarding finished yet: the onboarding opens in place of the main
   // window.

@@ -97,7 +97,8 @@ TEST(RegionWindow, AWindowManagerCloseDropsTheScreenshot) {
   ASSERT_TRUE(oskel::apply_start_scene(window.slot.spec.scenes, *window.frames, "drag"));
   ASSERT_TRUE(window.state().screenshot);
   ASSERT_TRUE(window.state().selecting);
-  window.slot.spec.on_close(*window.frames);
+  oskel::WindowRequests requests;
+  window.slot.spec.on_close(*window.frames, requests);
   EXPECT_FALSE(window.state().screenshot);
   EXPECT_FALSE(window.state().shot_image);
   EXPECT_FALSE(window.state().selecting);

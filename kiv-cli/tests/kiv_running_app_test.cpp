@@ -165,7 +165,8 @@ TEST_F(KivRunningApp, ShowsEveryChangeTheCommandLineAndTheToolServerMake) {
                                              "\", \"onboardedBuild\": \"*\"}");
   const std::string before = added("Water the basil");
 
-  auto app = ChildProcess::spawn({.program = kiv_program(), .arguments = {}});
+  auto app = ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({.program = kiv_program(), .arguments = {}}));
   ASSERT_TRUE(app) << app.error().message;
   auto found = testkit::run_x11_tool(m_display, "xdotool", {"search", "--sync", "--name", "^Kiv$"});
   ASSERT_TRUE(found) << found.error().message;

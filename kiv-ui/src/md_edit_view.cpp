@@ -1,6 +1,8 @@
 #include "kiv-ui/md_edit_view.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "base/utf8.h"
 #include "kiv-ui/md_spans.h"
@@ -44,7 +46,7 @@ class ViewBuilder {
     m_dim_alpha = palette.dark ? 0.5f : 0.55f;
   }
 
-  MdView build() {
+  MdView build(const std::vector<MdLink>& links) {
     for (const MdSpan& span : m_spans)
       if (span.kind == SpanKind::finished_task || span.kind == SpanKind::strikethrough)
         m_struck_lines.push_back(line_start_of(m_text, span.start));
@@ -54,6 +56,9 @@ class ViewBuilder {
       else
         live_span(span);
     }
+    std::ranges::sort(m_hidden);
+    m_view.links.reserve(links.size());
+    for (const MdLink& link : links) add_link(link);
     return std::move(m_view);
   }
 
@@ -186,9 +191,33 @@ class ViewBuilder {
       run.size = base;
   }
 
+  // Where the brackets and the target of a link are hidden, the reader
+  // sees only its text: that text stands for the link where it is exported.
+  void add_link(const MdLink& link) {
+    oskel::TextSpan span{link.target, std::nullopt, "link", static_cast<std::uint32_t>(link.start),
+                         static_cast<std::uint32_t>(link.end)};
+    std::string shown;
+    bool cut = false;
+    std::size_t at = link.start;
+    for (const auto& [from, to] : m_hidden) {
+      if (to <= at || from >= link.end) continue;
+      if (from > at) shown += m_text.substr(at, from - at);
+      at = std::min(to, link.end);
+      cut = true;
+    }
+    if (!cut) {
+      m_view.links.push_back(std::move(span));
+      return;
+    }
+    if (at < link.end) shown += m_text.substr(at, link.end - at);
+    span.label = std::move(shown);
+    m_view.links.push_back(std::move(span));
+  }
+
   // A struck line keeps the width of its first mark character so the strike
   // line starts where the visible text does, not under a collapsed mark.
   void hide(const MdSpan& span) {
+    m_hidden.emplace_back(span.start, span.end);
     std::size_t hidden_from = span.start;
     if (std::ranges::find(m_struck_lines, span.start) != m_struck_lines.end()) {
       hidden_from += std::max<std::size_t>(1, decode_utf8_step(m_text.substr(span.start)).length);
@@ -213,6 +242,7 @@ class ViewBuilder {
   std::size_t m_selection_lines_end = 0;
   float m_dim_alpha = 0.55f;
   std::vector<std::size_t> m_struck_lines;
+  std::vector<std::pair<std::size_t, std::size_t>> m_hidden;  // [start, end) of hidden marks
   MdView m_view;
 };
 
@@ -221,12 +251,7 @@ class ViewBuilder {
 MdView md_edit_view(std::string_view text, const std::vector<MdSpan>& spans,
                     const std::vector<MdLink>& links, const Palette& palette,
                     const MdViewOptions& options) {
-  MdView view = ViewBuilder(text, spans, palette, options).build();
-  view.links.reserve(links.size());
-  for (const MdLink& link : links)
-    view.links.push_back({link.target, std::nullopt, "link", static_cast<uint32_t>(link.start),
-                          static_cast<uint32_t>(link.end)});
-  return view;
+  return ViewBuilder(text, spans, palette, options).build(links);
 }
 
 MdView md_edit_view(std::string_view text, const Palette& palette, const MdViewOptions& options) {

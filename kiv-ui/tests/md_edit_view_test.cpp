@@ -106,6 +106,24 @@ TEST(MdEditView, CodeLinksAndHighlights) {
   EXPECT_EQ(run_at(source, 1, 2)->color, kDark.text);
 }
 
+// A link whose brackets and target live preview hides is exported as the
+// text the reader sees; shown whole (the caret on it, or in source mode),
+// or a bare address, it needs no label.
+TEST(MdEditView, AHiddenLinksLabelIsTheTextTheReaderSees) {
+  const std::string_view text = "see [the *docs*](https://x.org) or https://y.org";
+  const auto live = md_edit_view(text, kLight, {});
+  ASSERT_EQ(live.links.size(), 2u);
+  EXPECT_EQ(live.links[0].text, "https://x.org");
+  EXPECT_EQ(live.links[0].label, "the docs");
+  EXPECT_EQ(live.links[1].text, "https://y.org");
+  EXPECT_EQ(live.links[1].label, std::nullopt);
+  for (const MdViewOptions& options : {caret_at(10), MdViewOptions{.source_mode = true}}) {
+    const auto whole = md_edit_view(text, kLight, options);
+    ASSERT_EQ(whole.links.size(), 2u);
+    EXPECT_EQ(whole.links[0].label, std::nullopt);
+  }
+}
+
 TEST(MdEditView, EmptyTextGivesNothing) {
   const auto view = md_edit_view("", kLight, caret_at(0));
   EXPECT_TRUE(view.runs.empty());

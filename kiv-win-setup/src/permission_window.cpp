@@ -199,7 +199,7 @@ oskel::WindowSlot permission_window_slot(ui::SharedAppModel model, std::shared_p
     return frames;
   };
   // The desktop's close button ends a watch as the window's own one does.
-  slot.spec.on_close = [](oskel::WindowFrames& frames) {
+  slot.spec.on_close = [](oskel::WindowFrames& frames, oskel::WindowRequests&) {
     if (auto* grant = oskel::frames_as<PermissionFrames>(frames))
       grant->state().watched_kind.reset();
   };

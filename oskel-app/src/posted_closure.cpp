@@ -15,4 +15,14 @@ bool run_posted_closure(WindowFrames& frames, WindowAppHandle::Closure closure) 
   return frame_needed;
 }
 
+void run_close_hook(const WindowSpec& spec, WindowFrames& frames) {
+  if (!spec.on_close) return;
+  WindowRuntimeCore* core = frames.runtime_core();
+  WindowRequests requests = core ? window_requests_new(*core) : window_requests_new();
+  spec.on_close(frames, requests);
+  if (core) apply_handler_requests(*core, requests);
+  merge_window_requests(frames.pending_requests(), std::move(requests));
+  frames.mark_dirty();
+}
+
 }  // namespace oskel

@@ -53,7 +53,14 @@ class Spawner final : public WindowSpawner {
       options.scene.reset();
       options.size.reset();
     }
-    auto frames = init_window_frames(m_slot.spec, options.scene);
+    RuntimeStart start;
+    start.dark = options.theme != "light";
+    start.request_frame = [app = std::weak_ptr(m_slot.spec.app)] {
+      if (auto handle = app.lock()) handle->request_frame();
+    };
+    start.size = m_slot.spec.default_size;
+    if (options.size) start.size = {options.size->first, options.size->second};
+    auto frames = init_window_frames(m_slot.spec, options.scene, start);
     if (!frames) {
       std::fprintf(stderr, "%s\n", frames.error().message.c_str());
       std::exit(2);
@@ -65,7 +72,7 @@ class Spawner final : public WindowSpawner {
     setup.handle = m_slot.handle ? m_slot.handle : std::make_shared<WindowHandle>();
     // Requests sent to the handle so far reach the loop now, in order.
     setup.handle->open(context.proxy, context.index);
-    setup.initial_size = m_slot.spec.default_size;
+    setup.initial_size = start.size;
     setup.keeps_app_running = m_slot.spec.keeps_app_running;
     if (m_slot.spec.url_handler) {
       // URLs reach the window as posted work on the UI thread.
@@ -77,7 +84,6 @@ class Spawner final : public WindowSpawner {
             });
           });
     }
-    if (options.size) setup.initial_size = {options.size->first, options.size->second};
     setup.tooling = std::move(options);
     if (context.extra_hosts) {
       for (auto& extra : m_slot.spec.extra_hosts) context.extra_hosts->push_back(std::move(extra));

@@ -22,8 +22,8 @@ std::uint64_t rate(std::uint64_t now, std::uint64_t then, double seconds) {
 
 }  // namespace
 
-const char* pacing_text(PacingTag tag) {
-  switch (tag) {
+std::string pacing_text(PacingMode mode) {
+  switch (mode.tag) {
     case PacingTag::idle:
       return "idle";
     case PacingTag::display_link:
@@ -33,7 +33,7 @@ const char* pacing_text(PacingTag tag) {
     case PacingTag::vsync:
       return "vsync";
     case PacingTag::display_link_failed:
-      return "display link failed";
+      return "display link failed (" + std::to_string(mode.detail) + ")";
   }
   return "idle";
 }
@@ -106,7 +106,7 @@ std::optional<std::string> SurfaceStats::tick(Instant now) {
            n(total(StatCounter::failed_occluded) + total(StatCounter::failed_timeout) +
              total(StatCounter::failed_outdated)) +
            " failed, " + n(total(StatCounter::skipped)) +
-           " skipped; pacing: " + pacing_text(m_pacing.tag);
+           " skipped; pacing: " + pacing_text(m_pacing);
   }
   m_snapshot = m_counters;
   m_last_report = now;

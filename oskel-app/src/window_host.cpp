@@ -75,6 +75,17 @@ void reset_gpu_caches(WindowRuntimeCore& core) {
   core.frame.needs_frame = true;
 }
 
+// The desktop's wish for reduced motion, asked when the runtime starts and
+// at every focus change; a change rebuilds the views, whose default follows
+// it.
+void follow_desktop_motion(WindowRuntimeCore& core) {
+  const bool reduced = system_prefers_reduced_motion();
+  if (core.window.reduce_motion == reduced) return;
+  core.window.reduce_motion = reduced;
+  core.tree.dirty = 1;
+  core.frame.needs_frame = true;
+}
+
 template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -105,6 +116,7 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
   if (m_setup.options.transparent) m_runtime->set_transparent(true);
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
+    follow_desktop_motion(*core);
     m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
     // A live value another thread changes brings the window back to show it.
     live_values_wake(*core, window_wake_callbacks(m_context.proxy, m_context.index).redraw);
@@ -333,6 +345,7 @@ void WindowHost::focus_changed(bool focused) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(now().time_since_epoch()).count());
   }
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
+    follow_desktop_motion(*core);
     // The runtime hears the change itself: its focus hook, the keyboard
     // state dropped, hover and held presses ended on a loss.
     window_focus_changed(*core, focused);
@@ -672,10 +685,7 @@ void WindowHost::lose_focus_quietly() {
 }
 
 void WindowHost::run_close_callback() {
-  if (m_setup.spec.on_close) {
-    m_setup.spec.on_close(*m_runtime);
-    m_runtime->mark_dirty();
-  }
+  run_close_hook(m_setup.spec, *m_runtime);
   clipboard_turn();
 }
 

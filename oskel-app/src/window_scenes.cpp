@@ -1,7 +1,30 @@
 #include "oskel-runtime/window_scenes.h"
 #include "oskel-app/window_spec.h"
 
+#include "oskel-app/window_media.h"
+#include "oskel-runtime/live_state.h"
+#include "oskel-runtime/window_runtime.h"
+
 namespace oskel {
+
+float runtime_start_scale(float scale) {
+  return scale >= 1.0f ? scale : 1.0f;
+}
+
+void start_window_runtime(WindowFrames& frames, const WindowSpec& spec, const RuntimeStart& start) {
+  const float scale = runtime_start_scale(start.scale);
+  WindowRuntimeCore* core = frames.runtime_core();
+  // Recordings and players of an earlier window start over with this one.
+  if (core) attach_window_media(*core);
+  (void)frames.set_appearance(start.dark ? WindowAppearance::dark : WindowAppearance::light);
+  (void)frames.window_resized(scale, start.size.width, start.size.height);
+  if (core) {
+    // An empty title in the specification leaves the window without one.
+    if (!core->window.window_title && !spec.title.empty()) core->window.window_title = spec.title;
+    live_values_wake(*core, start.request_frame);
+  }
+  if (spec.on_start) spec.on_start(frames, start.request_frame);
+}
 
 kiv::Result<void> apply_start_scene(const std::vector<WindowScene>& scenes, WindowFrames& runtime,
                                     const std::optional<std::string>& name) {
@@ -18,8 +41,9 @@ kiv::Result<void> apply_start_scene(const std::vector<WindowScene>& scenes, Wind
 }
 
 kiv::Result<std::unique_ptr<WindowFrames>> init_window_frames(
-    const WindowSpec& spec, const std::optional<std::string>& scene) {
+    const WindowSpec& spec, const std::optional<std::string>& scene, const RuntimeStart& start) {
   auto frames = spec.make_frames();
+  start_window_runtime(*frames, spec, start);
   KIV_TRY(apply_start_scene(spec.scenes, *frames, scene));
   return frames;
 }

@@ -14,6 +14,8 @@
 #include "oskel-runtime/window_requests.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
+#include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -76,10 +78,14 @@ class WatchedPad final : public RuntimeFramesBase {
           if (node.key && *node.key == "field") focus_element(runtime, node.path);
       return false;
     };
-    m_runtime.core.hub.focus_hook = [this](WindowRuntimeCore&, bool focused, WindowRequests&) {
+    m_runtime.core.hub.focus_hook = [this](WindowRuntimeCore& runtime, bool focused,
+                                           WindowRequests&) {
       m_runtime.app.log->add(focused ? "focus in" : "focus out");
+      if (m_motion) m_motion->add(runtime.window.reduce_motion ? "reduced" : "moving");
     };
   }
+  // Also notes, at every focus change, whether the window moves.
+  void note_motion(std::shared_ptr<LineLog> motion) { m_motion = std::move(motion); }
   void key_event(kiv::window::KeyEvent& event, const kiv::window::Modifiers& held) override {
     const std::string before = m_runtime.app.field.text;
     RuntimeFramesBase::key_event(event, held);
@@ -91,6 +97,7 @@ class WatchedPad final : public RuntimeFramesBase {
  private:
   WindowRuntime<Pad> m_runtime;
   std::shared_ptr<LineLog> m_at_once;
+  std::shared_ptr<LineLog> m_motion;
 };
 
 class X11Keys : public ::testing::Test {
@@ -308,6 +315,50 @@ TEST_F(X11Keys, WindowsHearTheirFocusComeAndGo) {
   });
   EXPECT_EQ(run_event_loop(test::probe_setup({a, b}), {}), std::nullopt);
   driver.join();
+}
+
+// The desktop's reduced motion (here KDE's animation factor) reaches a
+// window when it starts and again when its focus changes.
+TEST_F(X11Keys, WindowsFollowTheDesktopsReducedMotion) {
+  kiv::testkit::TempFolder config;
+  kiv::testkit::ScopedEnv config_home("XDG_CONFIG_HOME", config.path().c_str());
+  kiv::testkit::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "KDE");
+  const auto factor = [&](const char* value) {
+    std::ofstream(config.path() / "kdeglobals")
+        << "[KDE]\nAnimationDurationFactor=" << value << "\n";
+  };
+  factor("0");
+  auto log = std::make_shared<LineLog>();
+  auto motion = std::make_shared<LineLog>();
+  ProbeWindow a = pad("a", "First", log);
+  a.make_frames = [log, motion] {
+    auto frames = std::make_unique<WatchedPad>(log, std::make_shared<LineLog>());
+    frames->note_motion(motion);
+    return frames;
+  };
+  const ProbeWindow b = pad("b", "Second", std::make_shared<LineLog>());
+  std::jthread driver([&] {
+    const std::string one = shown("^First$");
+    const std::string two = shown("^Second$");
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    tool({"windowfocus", "--sync", one});
+    EXPECT_TRUE(eventually([&] { return !motion->copy().empty(); }));
+    factor("1");
+    tool({"windowfocus", "--sync", two});
+    EXPECT_TRUE(eventually([&] {
+      const auto seen = motion->copy();
+      return !seen.empty() && seen.back() == "moving";
+    }));
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(one))));
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(two))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({a, b}), {}), std::nullopt);
+  driver.join();
+  const auto seen = motion->copy();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), "reduced");
+  EXPECT_EQ(seen.back(), "moving");
 }
 
 struct Linked {

@@ -131,6 +131,17 @@ TEST(SurfaceStats, ASpinningWindowWarnsOnceAfterTwoReports) {
             "0 loop turns/s (0 wakes); totals 0 presents, 0 failed, 0 skipped; pacing: idle\n");
 }
 
+TEST(SurfaceStats, EachPacingModeHasItsText) {
+  const std::pair<PacingMode, const char*> cases[] = {
+      {{PacingTag::idle, 0}, "idle"},
+      {{PacingTag::display_link, 0}, "display link"},
+      {{PacingTag::unpaced, 0}, "unpaced"},
+      {{PacingTag::vsync, 0}, "vsync"},
+      {{PacingTag::display_link_failed, 7}, "display link failed (7)"},
+  };
+  for (const auto& [mode, text] : cases) EXPECT_EQ(pacing_text(mode), text);
+}
+
 TEST(SurfaceStats, WokenRedrawsDoNotSpinAndOldRatesReadZero) {
   auto shared = std::make_shared<SharedSurfaceReport>();
   SurfaceStats stats("main", shared, kT0);

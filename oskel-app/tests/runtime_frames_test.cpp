@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "oskel-app/pacing.h"
+#include "oskel-app/spawner.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -169,6 +172,64 @@ TEST(RuntimeFrames, WakesComeNoSoonerThanOneFrameAfterTheLast) {
   ASSERT_TRUE(later->next_wake());
   EXPECT_GT(*later->next_wake(), origin + std::chrono::seconds(2));
   EXPECT_LT(*later->next_wake(), origin + std::chrono::seconds(3));
+}
+
+// A window's runtime starts at a scale of at least 1, whatever the desktop
+// says, with the specification's title unless it has one, and with the
+// frame-request waker behind its live values and in its start hook's hands.
+TEST(StartWindowRuntime, ClampsTheScaleKeepsAnOwnTitleAndHandsOutTheWaker) {
+  const std::pair<float, float> scales[] = {
+      {0.5f, 1.0f}, {2.0f, 2.0f}, {0.0f, 1.0f}, {std::nanf(""), 1.0f}, {-3.0f, 1.0f}};
+  for (const auto& [given, started] : scales) {
+    WindowSpec spec;
+    spec.title = "Notes";
+    spec.make_frames = [] { return make_runtime_frames<Label>("Inter", Label{"a"}, &label_view); };
+    RuntimeStart start;
+    start.size = {300, 200};
+    start.scale = given;
+    auto frames = init_window_frames(spec, std::nullopt, start);
+    ASSERT_TRUE(frames);
+    const WindowRuntimeCore& core = *(*frames)->runtime_core();
+    EXPECT_EQ(core.window.device_scale, started) << given;
+    EXPECT_EQ(core.window.viewport_size, (std::array<float, 2>{300, 200})) << given;
+    EXPECT_EQ((*frames)->title(), "Notes");
+  }
+
+  // An empty title in the specification gives the window none.
+  WindowSpec untitled;
+  untitled.make_frames = [] {
+    return make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  };
+  auto plain = init_window_frames(untitled, std::nullopt, RuntimeStart{});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ((*plain)->title(), std::nullopt);
+
+  auto requested = std::make_shared<int>(0);
+  std::vector<std::string> seen;
+  WindowSpec spec;
+  spec.title = "Notes";
+  spec.make_frames = [] {
+    auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+    frames->core().window.window_title = "Own title";
+    return frames;
+  };
+  spec.on_start = [&seen](WindowFrames& frames, const std::function<void()>& request_frame) {
+    seen.push_back(frames.title().value_or("none"));
+    request_frame();
+  };
+  RuntimeStart start;
+  start.dark = false;
+  start.request_frame = [requested] { ++*requested; };
+  auto frames = init_window_frames(spec, std::nullopt, start);
+  ASSERT_TRUE(frames);
+  EXPECT_EQ(seen, std::vector<std::string>{"Own title"});
+  EXPECT_EQ(*requested, 1);
+  auto& runtime = dynamic_cast<RuntimeFrames<Label>&>(**frames);
+  EXPECT_EQ(runtime.appearance(), WindowAppearance::light);
+  const auto& wake = runtime.core().live.window.waker->wake_target;
+  ASSERT_TRUE(wake);
+  wake();
+  EXPECT_EQ(*requested, 2);
 }
 
 }  // namespace

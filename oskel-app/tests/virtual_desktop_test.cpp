@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 namespace oskel {
 namespace {
 
@@ -33,6 +35,9 @@ struct FakeWindow final : DesktopWindow {
   bool is_on_top() const override { return on_top; }
   float corner_radius() const override { return 10; }
   bool has_shadow() const override { return true; }
+  FeatureWords gpu_features() const override { return {}; }
+  void place(const DisplayList&) override {}
+  void start_trace() override {}
   DesktopAnswer run_requests(const DisplayList&, double) override {
     if (on_requests) on_requests();
     if (answers.empty()) return {};
@@ -77,7 +82,12 @@ struct FakeWindow final : DesktopWindow {
     if (!dialog) return kiv::fail(kiv::ErrorKind::invalid_input, "no file dialog is open");
     return {};
   }
+  void render(const std::shared_ptr<kiv::gpu::Device>&, const DesktopTarget&, std::uint32_t,
+              std::uint32_t, double, double) override {}
   Tone background_tone() const override { return Tone::none; }
+  nlohmann::ordered_json tree_json(double) const override { return nullptr; }
+  void motion_trace(MotionTraceWriter&, double, double) override {}
+  std::optional<std::string> hook_report(kiv::gpu::Device&) override { return std::nullopt; }
 };
 
 struct Desktop {

@@ -135,7 +135,7 @@ TEST_F(WindowLifecycle, ACloseWhileAQuitIsPendingRunsTheCloseHookThenQuits) {
   auto closes = std::make_shared<std::atomic<int>>(0);
   ProbeWindow probe{.key = "quitting", .title = "Quitting", .size = {320, 240}};
   probe.make_frames = [] { return test::text_card_frames(); };
-  probe.on_close = [closes](WindowFrames&) { ++*closes; };
+  probe.on_close = [closes](WindowFrames&, WindowRequests&) { ++*closes; };
   // A second window keeps the program running: only the quit ends it.
   ProbeWindow other{.key = "other", .title = "Other", .size = {320, 240}};
   auto result = run({probe, other}, [&] {
@@ -152,6 +152,31 @@ TEST_F(WindowLifecycle, ACloseWhileAQuitIsPendingRunsTheCloseHookThenQuits) {
   });
   EXPECT_EQ(result, std::nullopt);
   EXPECT_EQ(closes->load(), 1);
+}
+
+// The close hook asks for things as a handler does: a window that only
+// hides on close takes the title its hook set.
+TEST_F(WindowLifecycle, WhatTheCloseHookAsksForReachesTheWindow) {
+  ProbeWindow keeper{.key = "keeper", .title = "Keeper", .size = {320, 240}};
+  keeper.make_frames = [] { return test::text_card_frames(); };
+  ProbeWindow hideable{.key = "hideable", .title = "Hideable", .size = {320, 240}};
+  hideable.make_frames = [] { return test::text_card_frames(); };
+  hideable.hide_on_close = true;
+  hideable.on_close = [](WindowFrames&, WindowRequests& requests) {
+    requests.title = "Hideable, closed once";
+  };
+  auto result = run({keeper, hideable}, [&] {
+    const uint32_t id = window_id("Hideable");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+    EXPECT_TRUE(eventually([&] {
+      return xprop(id, "_NET_WM_NAME").find("\"Hideable, closed once\"") != std::string::npos;
+    })) << xprop(id, "_NET_WM_NAME");
+    EXPECT_FALSE(viewable(id));
+    ASSERT_TRUE(send_delete_window(display(), window_id("Keeper")));
+  });
+  EXPECT_EQ(result, std::nullopt);
 }
 
 TEST_F(WindowLifecycle, AMinimiseRequestIconifiesOnlyADecoratedWindow) {

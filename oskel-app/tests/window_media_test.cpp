@@ -1,4 +1,4 @@
-// Media follows a window's frames: building a window restarts the media
+// Media follows a window's frames: starting a window restarts the media
 // clock, a recording then runs on the frames' virtual wall time and is
 // written when its end comes, and the host's media time counts from the
 // start of the run.
@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "oskel-app/runtime_frames.h"
+#include "oskel-app/spawner.h"
 #include "oskel-platform/media_clock.h"
 #include "oskel-platform/recorder.h"
 #include "oskel/constructors.h"
@@ -37,9 +38,14 @@ TEST(WindowMedia, AHeadlessWindowsFramesRecordOnTheirWallTime) {
   auto recorder = recorder_start(std::move(recording), true);
   poll_recorders();
 
-  auto frames = make_runtime_frames<Blank>("Inter", Blank{}, &blank_view);
+  WindowSpec spec;
+  spec.make_frames = [] { return make_runtime_frames<Blank>("Inter", Blank{}, &blank_view); };
+  RuntimeStart start;
+  start.size = {100, 100};
+  auto started = init_window_frames(spec, std::nullopt, start);
+  ASSERT_TRUE(started);
+  auto& frames = *started;
   EXPECT_EQ(media_clock(), 0.0);
-  ASSERT_TRUE(frames->window_resized(1, 100, 100));
   frames->frame_tick(0, 0.25);
   EXPECT_EQ(media_clock(), 0.25);
   {

@@ -160,7 +160,7 @@ struct ProbeWindow {
   std::function<std::unique_ptr<WindowFrames>()> make_frames = {};
   bool hide_on_close = false;
   bool release_on_hide = false;
-  std::function<void(WindowFrames&)> on_close = {};
+  std::function<void(WindowFrames&, WindowRequests&)> on_close = {};
   std::function<bool(WindowFrames&, WindowRequests&, bool)> reopen = {};
   std::function<void(const std::shared_ptr<kiv::window::Window>&, bool)> first_frame = {};
   std::function<std::vector<std::unique_ptr<ExtraHost>>()> extra_hosts = {};

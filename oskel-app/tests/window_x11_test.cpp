@@ -498,10 +498,10 @@ TEST_F(X11Windows, AWindowManagerCloseRunsTheCloseHook) {
   auto hidden_closes = std::make_shared<std::atomic<int>>(0);
   auto ended_closes = std::make_shared<std::atomic<int>>(0);
   ProbeWindow keeper{.key = "keeper", .title = "Keeper"};
-  keeper.on_close = [ended_closes](WindowFrames&) { ++*ended_closes; };
+  keeper.on_close = [ended_closes](WindowFrames&, WindowRequests&) { ++*ended_closes; };
   ProbeWindow hideable{.key = "hideable", .title = "Hideable"};
   hideable.hide_on_close = true;
-  hideable.on_close = [hidden_closes](WindowFrames&) { ++*hidden_closes; };
+  hideable.on_close = [hidden_closes](WindowFrames&, WindowRequests&) { ++*hidden_closes; };
   auto result = run({keeper, hideable}, [&] {
     const uint32_t id = window_id("Hideable");
     ASSERT_NE(id, 0u);
@@ -524,7 +524,7 @@ TEST_F(X11Windows, AHandlersHideKeepsTheWindowForTheNextShowAndAPostedPositionMo
   auto closes = std::make_shared<std::atomic<int>>(0);
   ProbeWindow probe{.key = "picker", .title = "Picker", .size = {300, 200}};
   probe.make_frames = [] { return test::text_card_frames(); };
-  probe.on_close = [closes](WindowFrames&) { ++*closes; };
+  probe.on_close = [closes](WindowFrames&, WindowRequests&) { ++*closes; };
   auto result = run({probe}, [&] {
     const uint32_t id = window_id("Picker");
     ASSERT_NE(id, 0u);

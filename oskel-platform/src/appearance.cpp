@@ -13,6 +13,8 @@ namespace oskel {
 namespace {
 
 std::atomic<std::uint8_t> g_color_scheme{0};
+// GNOME's "enable-animations" as the portal last told it.
+std::atomic<DesktopAnimations> g_animations{DesktopAnimations::unknown};
 
 struct AppearanceWindows {
   std::mutex mutex;
@@ -54,6 +56,26 @@ void set_system_color_scheme(const sdbus::Variant& value) {
   std::lock_guard lock(list.mutex);
   for (const auto& weak : list.windows)
     if (auto window = weak.lock()) window->request_redraw();
+}
+
+std::optional<bool> animations_from_value(const sdbus::Variant& value) {
+  try {
+    if (value.containsValueOfType<sdbus::Variant>())
+      return animations_from_value(value.get<sdbus::Variant>());
+    if (value.containsValueOfType<bool>()) return value.get<bool>();
+  } catch (const sdbus::Error&) {
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void set_desktop_animations(const sdbus::Variant& value) {
+  if (const auto on = animations_from_value(value))
+    g_animations.store(*on ? DesktopAnimations::on : DesktopAnimations::off);
+}
+
+DesktopAnimations desktop_animations() {
+  return g_animations.load();
 }
 
 bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,

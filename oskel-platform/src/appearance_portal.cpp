@@ -1,5 +1,6 @@
-// The "oskel-appearance-portal" watcher: reads the portal's color-scheme once
-// and follows SettingChanged on a bus connection of its own.
+// The "oskel-appearance-portal" watcher: reads the portal's color-scheme and
+// GNOME's enable-animations once and follows SettingChanged on a bus
+// connection of its own.
 
 #include <sdbus-c++/IProxy.h>
 
@@ -16,19 +17,22 @@ namespace {
 constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
 constexpr const char* kNamespace = "org.freedesktop.appearance";
 constexpr const char* kKey = "color-scheme";
+constexpr const char* kGnomeNamespace = "org.gnome.desktop.interface";
+constexpr const char* kAnimationsKey = "enable-animations";
 constexpr std::chrono::seconds kSetupLimit{10};
 
 // ReadOne, or Read where the portal predates it (as 1.16 does); both within
 // what is left of the setup's time.
-std::optional<sdbus::Variant> read_color_scheme(kiv::dbus::BusLoop& loop,
-                                                std::chrono::steady_clock::time_point deadline) {
+std::optional<sdbus::Variant> read_setting(kiv::dbus::BusLoop& loop, const char* name_space,
+                                           const char* key,
+                                           std::chrono::steady_clock::time_point deadline) {
   for (const char* method : {"ReadOne", "Read"}) {
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (limit <= std::chrono::milliseconds::zero()) break;
     auto reply = kiv::dbus::portal_call(
         loop, kiv::dbus::kPortalBusName, kiv::dbus::kPortalObjectPath, kSettingsInterface, method,
-        [](sdbus::MethodCall& call) { call << kNamespace << kKey; }, limit);
+        [&](sdbus::MethodCall& call) { call << name_space << key; }, limit);
     if (!reply) continue;
     try {
       sdbus::Variant value;
@@ -57,6 +61,7 @@ void run_appearance_portal(kiv::Sender<bool> started) {
           sdbus::Variant value;
           s >> name_space >> key >> value;
           if (name_space == kNamespace && key == kKey) set_system_color_scheme(value);
+          if (name_space == kGnomeNamespace && key == kAnimationsKey) set_desktop_animations(value);
         } catch (const sdbus::Error&) {
           return;  // an undecodable change is ignored
         }
@@ -67,7 +72,11 @@ void run_appearance_portal(kiv::Sender<bool> started) {
     }
   }
   if (settings) {
-    if (auto value = read_color_scheme(**loop, deadline)) set_system_color_scheme(*value);
+    if (auto value = read_setting(**loop, kNamespace, kKey, deadline))
+      set_system_color_scheme(*value);
+    // Reduced motion asks for this one; a desktop without it leaves it unknown.
+    if (auto value = read_setting(**loop, kGnomeNamespace, kAnimationsKey, deadline))
+      set_desktop_animations(*value);
   }
   started.send(true);
   if (!settings || std::chrono::steady_clock::now() >= deadline) return;

@@ -1,6 +1,5 @@
 #include "clipboard_keeper.h"
 
-#include "base/log.h"
 #include "base/secret_string.h"
 #include "base/utf8.h"
 #include "crypto/random.h"
@@ -51,12 +50,6 @@ void ClipboardKeeper::complete(WriteOutcome outcome) {
   if (ended.waker) (*ended.waker)();
 }
 
-void ClipboardKeeper::report_lost_write(const std::string& message) {
-  if (m_failure_reported) return;
-  m_failure_reported = true;
-  kiv::log_line(kiv::kOskelLogPrefix, "clipboard write failed: " + message);
-}
-
 void ClipboardKeeper::write(ClipboardPlace& place, ClipboardWrite request) {
   ClipboardContents& contents = request.contents;
   const std::shared_ptr<ClipboardWriteJob>& job = request.job;
@@ -67,11 +60,8 @@ void ClipboardKeeper::write(ClipboardPlace& place, ClipboardWrite request) {
   if (!put) {
     if (job) job->store({WriteOutcome::Kind::Failed, put.error().message});
     if (waker) (*waker)();
-    // A copy nobody follows would otherwise vanish without a trace.
-    if (!job) report_lost_write(put.error().message);
-    return;
+    return;  // a copy nobody follows fails silently
   }
-  m_failure_reported = false;
   complete({WriteOutcome::Kind::Replaced, {}});
 
   fingerprint.reset();

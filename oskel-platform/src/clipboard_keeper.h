@@ -66,16 +66,12 @@ class ClipboardKeeper {
   std::optional<ClipboardReply> read(ClipboardPlace& place, const ReadTarget& target);
   // Ends the pending write with `outcome`, telling its writer.
   void complete(WriteOutcome outcome);
-  // A write nobody follows failed: one line, then quiet until a write
-  // succeeds again (a clipboard that is gone would fail every copy).
-  void report_lost_write(const std::string& message);
 
   std::optional<PendingSensitiveWrite> pending;
   std::optional<PillFingerprint> fingerprint;
 
  private:
   kiv::crypto::SipHashKey m_key;
-  bool m_failure_reported = false;
 };
 
 }  // namespace oskel::detail

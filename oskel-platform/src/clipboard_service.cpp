@@ -144,8 +144,6 @@ void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
           if (write->job) {
             write->job->store({WriteOutcome::Kind::Failed, "no clipboard"});
             if (write->waker) (*write->waker)();
-          } else {
-            keeper.report_lost_write("no clipboard");
           }
         }
         continue;

@@ -140,8 +140,8 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
   ready.send(Reply{});
 
   std::unordered_map<ShortcutId, std::string> sessions;
-  // The portal's own end of a session, heard per session; a session in
-  // `ended` is gone already and needs no Close.
+  // The portal's own end of a session, heard per session; it is reported
+  // once, and unbinding such a session cannot fail.
   std::unordered_map<ShortcutId, std::unique_ptr<sdbus::IProxy>> watches;
   std::set<std::string> ended;
   const auto watch_session = [&](ShortcutId id, const std::string& session) {
@@ -179,6 +179,9 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
       } else if (auto it = sessions.find(command->id); it == sessions.end()) {
         answer = std::unexpected(ShortcutError{ShortcutErrorKind::not_registered, {}});
       } else if (ended.contains(it->second)) {
+        // The portal ended this session itself: its Close is still sent,
+        // and a refusal of it cannot keep a session that is gone.
+        (void)close_portal_session(loop, it->second);
         ended.erase(it->second);
         watches.erase(command->id);
         sessions.erase(it);
@@ -221,8 +224,7 @@ void portal_shortcuts_task(kiv::Sender<Reply> ready,
     shared->loop = nullptr;
   }
   watches.clear();
-  for (const auto& [id, session] : sessions)
-    if (!ended.contains(session)) (void)close_portal_session(loop, session);
+  for (const auto& [id, session] : sessions) (void)close_portal_session(loop, session);
 }
 
 }  // namespace

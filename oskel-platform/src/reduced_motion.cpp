@@ -1,14 +1,12 @@
 // Reduced motion as the desktop asks for it: KDE's AnimationDurationFactor
-// in kdeglobals, otherwise GNOME's "enable-animations" through GIO, which is
-// opened at run time so that the program does not depend on it.
-
-#include <dlfcn.h>
+// in kdeglobals, otherwise GNOME's "enable-animations" as the portal reports
+// it. GIO's GSettings is not used: its dconf backend keeps a bus connection
+// of its own, and GIO ends the process when that bus closes.
 
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -72,54 +70,15 @@ std::optional<bool> kde_reduced_motion(const std::filesystem::path& folder) {
   return std::nullopt;
 }
 
-void* load_gio() {
-  static void* handle = dlopen("libgio-2.0.so.0", RTLD_LAZY);
-  return handle;
-}
-
-bool gnome_reduced_motion() {
-  void* gio = load_gio();
-  if (!gio) return false;
-  using SourceDefault = void* (*)();
-  using SourceLookup = void* (*)(void*, const char*, int);
-  using HasKey = int (*)(void*, const char*);
-  using NewFull = void* (*)(void*, void*, const char*);
-  using GetBoolean = int (*)(void*, const char*);
-  using Unref = void (*)(void*);
-  auto source_default =
-      reinterpret_cast<SourceDefault>(dlsym(gio, "g_settings_schema_source_get_default"));
-  auto lookup = reinterpret_cast<SourceLookup>(dlsym(gio, "g_settings_schema_source_lookup"));
-  auto has_key = reinterpret_cast<HasKey>(dlsym(gio, "g_settings_schema_has_key"));
-  auto new_full = reinterpret_cast<NewFull>(dlsym(gio, "g_settings_new_full"));
-  auto get_boolean = reinterpret_cast<GetBoolean>(dlsym(gio, "g_settings_get_boolean"));
-  auto schema_unref = reinterpret_cast<Unref>(dlsym(gio, "g_settings_schema_unref"));
-  auto object_unref = reinterpret_cast<Unref>(dlsym(gio, "g_object_unref"));
-  if (!source_default || !lookup || !has_key || !new_full || !get_boolean || !schema_unref ||
-      !object_unref)
-    return false;
-  void* source = source_default();
-  if (!source) return false;
-  void* schema = lookup(source, "org.gnome.desktop.interface", 1);
-  if (!schema) return false;
-  if (!has_key(schema, "enable-animations")) {
-    schema_unref(schema);
-    return false;
-  }
-  void* settings = new_full(schema, nullptr, nullptr);
-  schema_unref(schema);
-  if (!settings) return false;
-  const bool animations = get_boolean(settings, "enable-animations") != 0;
-  object_unref(settings);
-  return !animations;
-}
-
 }  // namespace
 
 bool system_prefers_reduced_motion() {
   if (kde_session())
     if (const auto folder = config_folder())
       if (const auto kde = kde_reduced_motion(*folder)) return *kde;
-  return gnome_reduced_motion();
+  // GNOME's switch comes through the portal watcher's own connection.
+  start_appearance_portal();
+  return desktop_animations() == DesktopAnimations::off;
 }
 
 }  // namespace oskel

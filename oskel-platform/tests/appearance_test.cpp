@@ -76,6 +76,17 @@ TEST_F(AppearancePortal, ReadWhenReadOneIsMissingThenFollowsChanges) {
   wait_for_scheme(0);
 }
 
+// GNOME's enable-animations comes through the same watcher, read at setup
+// (also where only Read exists) and followed through SettingChanged.
+TEST_F(AppearancePortal, FollowsGnomesAnimationsSwitch) {
+  start("read:0:off");
+  EXPECT_EQ(desktop_animations(), DesktopAnimations::off);
+  change("org.gnome.desktop.interface enable-animations 1");
+  while (desktop_animations() != DesktopAnimations::on) std::this_thread::yield();
+  change("org.gnome.desktop.interface enable-animations 0");
+  while (desktop_animations() != DesktopAnimations::off) std::this_thread::yield();
+}
+
 TEST_F(AppearancePortal, ReadOneAndNoPortal) {
   start("readone:1");
   EXPECT_EQ(system_color_scheme(), 1);
@@ -103,15 +114,21 @@ TEST(AppearanceFrontend, ReadThroughTheRealPortal) {
   watcher.join();  // it ends with the portal's bus
 }
 
-// GLib reads XDG_CONFIG_HOME and GSETTINGS_BACKEND once per process, so the
-// whole reduced-motion table runs in one test with one configuration folder.
+// KDE's factor decides in a KDE session that sets it; otherwise GNOME's
+// animations as the portal reported them (unknown counts as not reduced).
 TEST(ReducedMotion, KdeFactorThenGnomeSetting) {
+  kiv::testkit::SecretServiceBus no_portal(kiv::testkit::SecretServiceBus::Keyring::none);
+  kiv::testkit::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", no_portal.address().c_str());
   kiv::testkit::TempFolder config;
   kiv::testkit::ScopedEnv config_home("XDG_CONFIG_HOME", config.path().c_str());
-  kiv::testkit::ScopedEnv backend("GSETTINGS_BACKEND", "keyfile");
-  std::filesystem::create_directories(config.path() / "glib-2.0/settings");
-  std::ofstream(config.path() / "glib-2.0/settings/keyfile")
-      << "[org/gnome/desktop/interface]\nenable-animations=false\n";
+  {
+    kiv::testkit::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    if (desktop_animations() == DesktopAnimations::unknown) {
+      EXPECT_FALSE(system_prefers_reduced_motion());
+    }
+  }
+  set_desktop_animations(sdbus::Variant(sdbus::Variant(false)));
+  ASSERT_EQ(desktop_animations(), DesktopAnimations::off);
 
   struct Case {
     const char* desktop;
@@ -134,6 +151,11 @@ TEST(ReducedMotion, KdeFactorThenGnomeSetting) {
     if (c.kdeglobals) std::ofstream(config.path() / "kdeglobals") << c.kdeglobals;
     EXPECT_EQ(system_prefers_reduced_motion(), c.reduced) << c.desktop << " " << c.kdeglobals;
   }
+  kiv::testkit::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
+  set_desktop_animations(sdbus::Variant(true));
+  EXPECT_FALSE(system_prefers_reduced_motion());
+  set_desktop_animations(sdbus::Variant(std::uint32_t(0)));  // not a boolean: ignored
+  EXPECT_FALSE(system_prefers_reduced_motion());
 }
 
 }  // namespace

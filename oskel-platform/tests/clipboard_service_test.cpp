@@ -318,6 +318,9 @@ TEST(ClipboardServiceWithoutClipboard, FailsWritesAndKeepsTrying) {
   });
   // Forgetting a sensitive copy that is not there does not even try.
   service.send(ClipboardClear{});
+  // A copy nobody follows fails without a word.
+  ::testing::internal::CaptureStderr();
+  service.send(ClipboardWrite{text_contents("lost"), nullptr, std::nullopt});
   Follower first, second;
   service.send(first.write(text_contents("a")));
   EXPECT_EQ(first.wait_for(WriteOutcome::Kind::Failed),
@@ -326,7 +329,8 @@ TEST(ClipboardServiceWithoutClipboard, FailsWritesAndKeepsTrying) {
   service.send(second.write(text_contents("b")));
   EXPECT_TRUE(second.wait_for(WriteOutcome::Kind::Failed));
   service.shutdown();
-  EXPECT_EQ(gate->opens, 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(gate->opens, 3);
 }
 
 TEST(ClipboardServiceShutdown, DoesNotWaitForAStuckWorker) {
@@ -354,8 +358,11 @@ TEST(ClipboardStoreRules, ServesAWindowWithoutTheSystemClipboard) {
   EXPECT_TRUE(rich->contents.own_copy);
   EXPECT_EQ(rich->contents.rtf, copy.rtf);
 
-  // A failing store changes nothing.
+  // A failing store changes nothing, and a write without a job fails silently.
   store.set_write_error("disk on fire");
+  ::testing::internal::CaptureStderr();
+  clipboard_apply_request(store, ClipboardWrite{text_contents("lost"), nullptr, std::nullopt});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   Follower failing;
   clipboard_apply_request(store, failing.write(text_contents("new")));
   EXPECT_EQ(failing.job->outcome(), (WriteOutcome{WriteOutcome::Kind::Failed, "disk on fire"}));

@@ -10,6 +10,7 @@
 
 #include "dbus/bus_loop.h"
 #include "dbus/portal_request.h"
+#include "fake_service.h"
 #include "testkit_desktop_portal/desktop_portal.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_secret_service/secret_service_bus.h"
@@ -135,7 +136,7 @@ void emit_edge(kiv::dbus::BusLoop& loop, const std::string& session, const char*
 }
 
 // Presses, releases and the portal's end of the session, each with the
-// portal's timestamp; a session the portal ended unbinds without a Close,
+// portal's timestamp; a session the portal ended unbinds all the same,
 // so the chord binds again.
 TEST(PortalShortcutBackend, ReportsEdgesAndTheSessionsEnd) {
   kiv::testkit::DesktopPortal portal({.scheme = 0, .response = 0, .bound = true});
@@ -178,6 +179,39 @@ TEST(PortalShortcutBackend, ReportsEdgesAndTheSessionsEnd) {
   }
   EXPECT_TRUE((*backend)->unregister(7));
   EXPECT_TRUE((*backend)->register_chord(7, {"ctrl+alt+d", "CTRL+ALT+d"}));
+}
+
+// A session the portal ended is still asked to close, when it is unbound and
+// when the backend shuts down, as every other session is.
+TEST(PortalShortcutBackend, EndedSessionsAreClosedToo) {
+  kiv::testkit::SecretServiceBus bus(kiv::testkit::SecretServiceBus::Keyring::none);
+  ASSERT_TRUE(bus.ready()) << bus.error();
+  kiv::testkit::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
+  test::FakeService portal("fake_shortcuts_portal.py", "");
+  Activations activations;
+  Edges edges;
+  auto backend = PortalShortcutBackend::start(activations.callback(), edges.callback());
+  ASSERT_TRUE(backend) << shortcut_error_display(backend.error());
+  ASSERT_TRUE((*backend)->register_chord(7, {"ctrl+alt+d", "CTRL+ALT+d"}));
+  const std::string bound = portal.line();
+  ASSERT_TRUE(bound.starts_with("bound ")) << bound;
+  const std::string session = bound.substr(6);
+  portal.send("end");
+  ASSERT_EQ(portal.line(), "ended");
+  ASSERT_TRUE(edges.wait_for(1));
+  EXPECT_TRUE((*backend)->unregister(7));
+  portal.send("ping");  // a missing Close shows as "pong" rather than a hang
+  ASSERT_EQ(portal.line(), "closed " + session);
+  ASSERT_EQ(portal.line(), "pong");
+
+  ASSERT_TRUE((*backend)->register_chord(7, {"ctrl+alt+d", "CTRL+ALT+d"}));
+  EXPECT_EQ(portal.line(), "bound " + session);
+  portal.send("end");
+  ASSERT_EQ(portal.line(), "ended");
+  ASSERT_TRUE(edges.wait_for(2));
+  backend->reset();
+  portal.send("quit");  // a missing Close shows as "bye" rather than a hang
+  EXPECT_EQ(portal.line(), "closed " + session);
 }
 
 TEST(PortalShortcutBackend, RefusedBindsAndNoPortal) {

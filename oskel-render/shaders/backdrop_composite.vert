@@ -20,7 +20,9 @@ void main() {
   uint v = uint(gl_VertexIndex);
   vec2 corner = vec2(float(v & 1u), float(v >> 1u));
   vec2 p = in_rect.xy - 1.0 + corner * (in_rect.zw + 2.0);
-  vec2 target = projection.z > 0.0 ? projection.zw : g.viewport;
+  // A select, not a branch: a driver that specialises shaders on the uniforms
+  // deciding a branch would keep one more compiled shader per target size.
+  vec2 target = mix(g.viewport, projection.zw, bvec2(projection.z > 0.0));
   vec2 local = p - projection.xy;
   gl_Position = vec4(local.x / target.x * 2.0 - 1.0, 1.0 - local.y / target.y * 2.0, 0.0, 1.0);
   v_p = p;

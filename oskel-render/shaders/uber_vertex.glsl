@@ -64,7 +64,9 @@ void base_vs(Record r) {
   if (k == 8.0 && r.border.y != 0.0) {
     drawn = r.border.zw + turn(p - r.border.zw, r.border.y);
   }
-  vec2 target = projection.z > 0.0 ? projection.zw : g.viewport;
+  // A select, not a branch: a driver that specialises shaders on the uniforms
+  // deciding a branch would keep one more compiled shader per target size.
+  vec2 target = mix(g.viewport, projection.zw, bvec2(projection.z > 0.0));
   vec2 local = drawn - projection.xy;
   gl_Position = vec4(local.x / target.x * 2.0 - 1.0, 1.0 - local.y / target.y * 2.0, 0.0, 1.0);
   v_p = p;

@@ -1,4 +1,7 @@
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "render_fixture.h"
 
@@ -16,6 +19,19 @@ Instance end() {
   return Instance::scope_end();
 }
 
+// Executable mappings backed by no file: code a driver compiled while running.
+std::size_t compiled_code_mappings() {
+  std::ifstream maps("/proc/self/maps");
+  std::size_t count = 0;
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::string range, perms, offset, device, inode, path;
+    fields >> range >> perms >> offset >> device >> inode >> path;
+    if (perms.size() > 2 && perms[2] == 'x' && inode == "0" && path.empty()) ++count;
+  }
+  return count;
+}
+
 TEST(LayerScopes, OpacityGroupIsCompositedOnceAtItsOpacity) {
   Frame frame;
   // Two overlapping opaque rects: as a group at 0.5 the overlap is not darker.
@@ -29,6 +45,24 @@ TEST(LayerScopes, OpacityGroupIsCompositedOnceAtItsOpacity) {
   EXPECT_EQ(stats.targets, 1u);
   EXPECT_EQ(frame.renderer->layers().slots[0].target->width(), 128u);
   EXPECT_EQ(frame.renderer->layers().slots[0].target->height(), 64u);
+}
+
+// A software driver may specialise a shader on uniform values that decide a
+// branch and keep every specialisation while the pipeline lives; a group's
+// target size must not be such a value, or each new group width (a pane that
+// opens, a row that fades) leaves one more compiled shader behind for good.
+TEST(LayerScopes, GroupsOfEveryWidthShareTheCompiledShaders) {
+  Frame frame;
+  const auto draw_group = [&](float width) {
+    const Instance list[] = {open(2, 3, width, 20, 0.5f), rect_record(4, 5, 10, 10, {1, 1, 1, 1}),
+                             end()};
+    EXPECT_NEAR(frame.draw(list, 120, 40).at(6, 8).a, 128, 1);
+  };
+  draw_group(30);
+  draw_group(31);
+  const std::size_t warm = compiled_code_mappings();
+  for (int i = 0; i < 24; ++i) draw_group(33.0f + float(i));
+  EXPECT_LE(compiled_code_mappings(), warm + 2);
 }
 
 TEST(LayerScopes, PlainScopeDrawsInlineWithoutATarget) {

@@ -28,6 +28,40 @@ uint64_t element_text_layout_key(const ElementText& t, float scale) {
   return text_layout_cache_key(t.text, t.runs, t.style, scale);
 }
 
+TextAlignment text_alignment(const ElementText& t) {
+  if (!t.wrap) return TextAlignment::Start;
+  if (t.justify) return TextAlignment::Justified;
+  switch (t.align) {
+    case TextAlign::center:
+      return TextAlignment::Middle;
+    case TextAlign::end:
+      return TextAlignment::End;
+    case TextAlign::start:
+      break;
+  }
+  return TextAlignment::Start;
+}
+
+TextLayoutRequest element_text_layout_request(const ElementText& t, float scale,
+                                              std::optional<float> width) {
+  TextLayoutRequest req;
+  if (t.precomputed_key_valid &&
+      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale))
+    req.key = t.precomputed_key;
+  req.bytes_key = element_text_bytes_key(t);
+  req.text = t.text;
+  req.runs = &t.runs;
+  req.line_kinds = &t.line_kinds;
+  req.pills = &t.pills;
+  req.style = t.style;
+  req.scale = scale;
+  if (t.wrap && width) req.width = *width * scale;
+  req.alignment = static_cast<uint8_t>(text_alignment(t));
+  req.layout_mode = t.layout_mode;
+  req.use_cache = !t.secure;
+  return req;
+}
+
 MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
                                   std::optional<float> known_width,
                                   std::optional<float> known_height, AvailableWidth available,
@@ -56,21 +90,8 @@ MeasuredSize measure_text_element(TextSystem& ts, const ElementText& t,
     else if (available.kind == AvailableKind::MinContent)
       width = 0.0f;
   }
-  TextLayoutRequest req;
-  if (t.precomputed_key_valid &&
-      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(s))
-    req.key = t.precomputed_key;
-  req.bytes_key = element_text_bytes_key(t);
-  req.text = t.text;
-  req.runs = &t.runs;
-  req.line_kinds = &t.line_kinds;
-  req.pills = &t.pills;
-  req.style = t.style;
-  req.scale = s;
-  if (width) req.width = *width * s;
+  TextLayoutRequest req = element_text_layout_request(t, s, width);
   req.alignment = 0;  // measuring never aligns, whatever the element asks for
-  req.layout_mode = t.layout_mode;
-  req.use_cache = !t.secure;
   req.focus = focus;
   TextLayout layout = cached_text_layout(ts, req);
   float w = std::ceil(layout->width - 0.001f) / s;

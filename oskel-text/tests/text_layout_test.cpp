@@ -376,6 +376,43 @@ TEST_F(TextLayoutTest, MeasureUsesThePrecomputedKeyOnlyAtItsScale) {
                   std::ceil(lay("keyed")->width - 0.001f));
 }
 
+// Measuring, the commit and the focused field all lay a text out through
+// one request: its width and key follow the same rules everywhere.
+TEST(ElementTextRequest, WrapsOnlyAWrappingTextAndKeepsTheKeyOfItsScale) {
+  ElementText t;
+  t.text = "one two";
+  t.precomputed_key = 77;
+  t.precomputed_key_scale = 2;
+  t.precomputed_key_valid = true;
+  struct Case {
+    bool wrap;
+    std::optional<float> width;
+    float scale;
+    std::optional<float> request_width;
+    std::optional<uint64_t> key;
+  };
+  const Case cases[] = {
+      {true, 50.0f, 2, 100.0f, 77},
+      {true, std::nullopt, 2, std::nullopt, 77},
+      {false, 50.0f, 2, std::nullopt, 77},
+      {true, 50.0f, 1, 50.0f, std::nullopt},  // a key made at another scale
+  };
+  for (const Case& c : cases) {
+    t.wrap = c.wrap;
+    t.align = TextAlign::end;
+    const TextLayoutRequest r = element_text_layout_request(t, c.scale, c.width);
+    EXPECT_EQ(r.width, c.request_width) << c.wrap << " " << c.scale;
+    EXPECT_EQ(r.key, c.key) << c.wrap << " " << c.scale;
+    EXPECT_EQ(r.alignment,
+              static_cast<uint8_t>(c.wrap ? TextAlignment::End : TextAlignment::Start));
+    EXPECT_EQ(r.text, "one two");
+    EXPECT_EQ(r.scale, c.scale);
+  }
+  // A secret is never filed under its content.
+  t.secure = true;
+  EXPECT_FALSE(element_text_layout_request(t, 1, std::nullopt).use_cache);
+}
+
 TEST_F(TextLayoutTest, DamagedTextAndOddRunsStillLayOut) {
   std::string text = "ok \xff\xfe broken \xe2\x82 end\xf0";
   std::vector<StyleRun> runs;

@@ -30,7 +30,6 @@
 #include "oskel-tooling/run_skeleton.h"
 #include "oskel-tooling/script_placement.h"
 #include "oskel-tooling/trace_elements.h"
-#include "oskel-tooling/tree_dump.h"
 #include "oskel-tooling/virtual_window.h"
 
 namespace oskel {
@@ -193,17 +192,21 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   for (std::size_t i = 0; i < spawners.size(); ++i) {
     const std::string key(spawners[i]->key());
     WindowSpec spec = spawners[i]->take_spec();
-    auto frames =
-        init_window_frames(spec, i == selected ? options.scene : std::optional<std::string>{});
+    RuntimeStart start;
+    start.dark = options.theme != "light";
+    start.size = spec.default_size;
+    start.scale = scale;
+    auto frames = init_window_frames(
+        spec, i == selected ? options.scene : std::optional<std::string>{}, start);
     if (!frames) exit_with_message(frames.error().message);
     auto window = std::make_unique<VirtualWindow>(key, std::move(spec), std::move(*frames), scale,
                                                   spawners[i]->take_handle());
-    window->place(displays);
     windows.push_back(window.get());
     desktop.windows.push_back(std::move(window));
   }
   spawners.clear();
   if (desktop.windows.empty()) exit_with_message("the app created no windows");
+  for (const auto& window : desktop.windows) window->place(displays);
   auto* described = frames_as<RuntimeFramesBase>(windows[selected]->frames());
   if (options.tree && !described) exit_with_message("--tree: this window draws no element tree");
   const FrameRect traced_frame = windows[selected]->frame();
@@ -213,7 +216,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   auto instance = make_gpu_instance();
   if (!instance) exit_with_message("GPU: " + instance.error().message);
   FeatureWords wanted{};
-  for (const auto& window : windows) wanted = combine_features(wanted, window->gpu_features());
+  for (const auto& window : desktop.windows)
+    wanted = combine_features(wanted, window->gpu_features());
   auto choice = choose_gpu(**instance, nullptr, features_of(wanted), false);
   if (!choice) exit_with_message("GPU: " + choice.error().message);
   std::shared_ptr<gpu::Device> device = choice->device;
@@ -246,13 +250,13 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   // their text.
   std::optional<WindowRuntimeCore> echo = overlay_runtime(options, out_w, out_h, scale);
   auto route_event = [&](const ScriptEvent& event, double t) {
-    if (echo && echo->tooling.key_captions) {
+    if (echo && echo->tooling.input_echo) {
       // Typing into a secure field of the key window is captioned as bullets.
       WindowRuntimeCore* focused = desktop.focused && desktop.key && *desktop.key < windows.size()
                                        ? windows[*desktop.key]->frames().runtime_core()
                                        : nullptr;
       if (auto entry = keycap_entry(event, focused && focus_is_secure(*focused)))
-        push_key_caption(*echo->tooling.key_captions, std::move(entry->text), entry->kind,
+        push_key_caption(*echo->tooling.input_echo, std::move(entry->text), entry->kind,
                          event.time);
     }
     auto scripted = desktop_event(event);
@@ -270,6 +274,10 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   RunSteps steps;
   steps.output = output;
   steps.traced = described;
+  steps.trace_started = [&] { desktop.windows[selected]->start_trace(); };
+  steps.write_trace = [&](MotionTraceWriter& trace, double time_ms, double cpu_ms) {
+    desktop.windows[selected]->motion_trace(trace, time_ms, cpu_ms);
+  };
   steps.lay_out_first = [&] {
     // Input at time 0 may name elements: every window lays out first.
     route_desktop_requests(desktop, displays, 0);
@@ -305,14 +313,14 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     const double step_ms = ms_since(frame_start);
     std::vector<CompositeDraw> draws;
     for (std::size_t index : desktop.stack) {
-      VirtualWindow& window = *windows[index];
+      DesktopWindow& window = *desktop.windows[index];
       if (!window.is_visible()) continue;
       const FrameRect frame = window.frame();
       const std::uint32_t w = std::max(to_pixels(frame.width, scale), 1u);
       const std::uint32_t h = std::max(to_pixels(frame.height, scale), 1u);
       if (w > max || h > max) exit_with_message(window_size_message(window.key(), w, h, max));
       const DesktopWindowGpu& target = composite.window(index, w, h, scale);
-      window.render(device, target, frame_interval, step_ms);
+      window.render(device, target, w, h, frame_interval, step_ms);
       const std::array<float, 2> at = snapped_origin(desktop, index);
       const bool key = desktop.focused && desktop.key == index;
       composite.write_uniform(index,
@@ -324,8 +332,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     if (overlay) {
       std::vector<Instance> marks = ripple_instances(ripples, t, scale);
       std::vector<GlyphPageUpload> pages;
-      if (echo && echo->tooling.key_captions) {
-        const std::vector<EchoItem> items = echo_items_at(*echo->tooling.key_captions, t);
+      if (echo && echo->tooling.input_echo) {
+        const std::vector<EchoItem> items = echo_items_at(*echo->tooling.input_echo, t);
         // Captions follow the focused key window's background, else the theme.
         const Tone tone = desktop.focused && desktop.key
                               ? desktop.windows[*desktop.key]->background_tone()
@@ -357,7 +365,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   steps.after_frame = [&](std::uint64_t k, double t, double frame_ms, bool) {
     cpu_ms.push_back(frame_ms);
     if (k == plan.at_frame && options.tree) {
-      kiv::json::Json tree = window_tree_dump(*described, t, windows[selected]->placed());
+      kiv::json::Json tree = desktop.windows[selected]->tree_json(t);
       tree["windows"] = desktop_windows_json(desktop);
       write_tree(*options.tree, tree);
     }
@@ -373,7 +381,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
                  desktop_summary_line(
                      {desktop.windows.size(), plan.last_frame + 1, wall_seconds, gpu_init_ms, mean})
                      .c_str());
-    for (const auto& window : windows) {
+    for (const auto& window : desktop.windows) {
       if (auto line = window->hook_report(*device)) std::fprintf(stderr, "%s\n", line->c_str());
     }
   };

@@ -168,7 +168,11 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   const std::uint32_t pixel_width = pixels_from_points(width, scale);
   const std::uint32_t pixel_height = pixels_from_points(height, scale);
 
-  auto frames = init_window_frames(spec, options.scene);
+  RuntimeStart start;
+  start.dark = options.theme != "light";
+  start.size = {width, height};
+  start.scale = scale;
+  auto frames = init_window_frames(spec, options.scene, start);
   if (!frames) exit_with_message(frames.error().message);
   first_pixels.state_ms = ms_since(run_start);
   const auto state_built = Clock::now();
@@ -351,7 +355,7 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     target->renderer().upload_native_surfaces(surfaces, target->width(), target->height());
     // The ripples, then the caps, whose glyphs the overlay's pages hold.
     std::vector<Instance> overlay_records;
-    if (overlay && overlay->tooling.pointer_ripples)
+    if (overlay && overlay->tooling.press_marks)
       overlay_records = ripple_instances(replay.ripples(), t, scale);
     if (KeyCaptionLog* log = replay.keycaps(); log && overlay) {
       const std::vector<EchoItem> items = echo_items_at(*log, t);

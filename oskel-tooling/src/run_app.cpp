@@ -152,9 +152,10 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
       *leave_notice = install_playground(*elements, state, scenes);
     return frames;
   };
-  slot.spec.on_close = [leave_notice, close = std::move(slot.spec.on_close)](WindowFrames& frames) {
+  slot.spec.on_close = [leave_notice, close = std::move(slot.spec.on_close)](
+                           WindowFrames& frames, WindowRequests& requests) {
     if (*leave_notice) (*leave_notice)();
-    if (close) close(frames);
+    if (close) close(frames, requests);
   };
   std::vector<std::unique_ptr<WindowSpawner>> only;
   only.push_back(make_spawner(std::move(slot)));

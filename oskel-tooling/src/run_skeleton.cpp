@@ -95,7 +95,11 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
     if (wanted) readback.submitted();
     const double cpu_ms = ms_since(frame_start);
     if (steps.after_frame) steps.after_frame(i, t, cpu_ms, drawn);
-    if (trace) write_motion_trace(*trace, *steps.traced, FrameHints{}, t * 1000, cpu_ms);
+    if (trace && steps.write_trace) {
+      steps.write_trace(*trace, t * 1000, cpu_ms);
+    } else if (trace) {
+      write_motion_trace(*trace, *steps.traced, FrameHints{}, t * 1000, cpu_ms);
+    }
     if (report_first_pixels) {
       // The first readable pixels: wait for frame 0's copy, report, then
       // hand the frame on as usual.

@@ -24,7 +24,9 @@
 #include "oskel-runtime/text_marks.h"
 #include "oskel-runtime/window_focus.h"
 #include "oskel-tooling/desktop_reports.h"
+#include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/trace_elements.h"
+#include "oskel-tooling/tree_dump.h"
 
 namespace oskel {
 
@@ -330,7 +332,7 @@ void VirtualWindow::hide() {
 
 void VirtualWindow::close() {
   if (!m_visible && m_spec.hide_on_close) return;
-  if (m_spec.on_close) m_spec.on_close(*m_frames);
+  run_close_hook(m_spec, *m_frames);
   hide();
   if (m_spec.hide_on_close) return;
   if (WindowRuntimeCore* core = m_frames->runtime_core()) {
@@ -380,8 +382,24 @@ std::optional<std::string> VirtualWindow::hook_report(gpu::Device& device) {
   return m_spec.desktop_hook->report(device);
 }
 
-void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
-                           const DesktopWindowGpu& target, double interval, double step_ms) {
+void VirtualWindow::start_trace() {
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) core->hub.trace.recorder_events.emplace();
+}
+
+kiv::json::Json VirtualWindow::tree_json(double seconds) const {
+  const auto* described = dynamic_cast<const RuntimeFramesBase*>(m_frames.get());
+  if (!described) return nullptr;
+  return window_tree_dump(*described, seconds, m_placed);
+}
+
+void VirtualWindow::motion_trace(MotionTraceWriter& sink, double time_ms, double cpu_ms) {
+  if (auto* described = dynamic_cast<RuntimeFramesBase*>(m_frames.get()))
+    write_motion_trace(sink, *described, FrameHints{}, time_ms, cpu_ms);
+}
+
+void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device, const DesktopTarget& target,
+                           std::uint32_t width, std::uint32_t height, double interval,
+                           double step_ms) {
   // A window that encodes its colours itself (OS windows then drop the sRGB
   // surface format) draws into the plain view of the same texels; its clear
   // colour comes encoded too.
@@ -393,25 +411,25 @@ void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device,
   } else {
     m_renderer->add_format(format);
   }
+  // Images and video planes are the window's whether it or the renderer
+  // draws them.
+  if (WindowRuntimeCore* core = m_frames->runtime_core())
+    m_renderer->upload_images(core->paint.images);
+  m_renderer->upload_native_surfaces(m_frames->paint_list().surfaces, width, height);
+  const std::shared_ptr<gpu::TextureView>& view = encoded ? target.linear_view : target.view;
   if (m_spec.desktop_hook) {
     auto encoder = device->create_command_encoder("desktop window");
-    DesktopHookFrame frame{*device,    *encoder,     encoded ? target.linear_view : target.view,
-                           format,     target.width, target.height,
-                           interval,   step_ms,      *m_frames,
-                           *m_renderer};
+    DesktopHookFrame frame{*device, *encoder, view,    format,    width,
+                           height,  interval, step_ms, *m_frames, *m_renderer};
     m_spec.desktop_hook->render(frame);
     // Through the renderer, which sends what the hook had it stage first.
     m_renderer->submit_frame(std::move(encoder));
     return;
   }
-  if (WindowRuntimeCore* core = m_frames->runtime_core())
-    m_renderer->upload_images(core->paint.images);
-  m_renderer->upload_native_surfaces(m_frames->paint_list().surfaces, target.width, target.height);
   const auto pages = m_frames->glyph_pages();
-  m_renderer->render_layers(pages, m_frames->paint_list().instances, target.width, target.height);
+  m_renderer->render_layers(pages, m_frames->paint_list().instances, width, height);
   auto encoder = device->create_command_encoder("desktop window");
-  m_renderer->render_frame(*encoder, encoded ? target.linear_view : target.view,
-                           m_frames->clear_color());
+  m_renderer->render_frame(*encoder, view, m_frames->clear_color());
   m_renderer->submit_frame(std::move(encoder));
   if (WindowRuntimeCore* core = m_frames->runtime_core()) note_held_layers(*core, *m_renderer);
 }

@@ -118,7 +118,7 @@ std::string pacing_summary_text(const SurfaceReport& report) {
   return total(StatCounter::redraws) + " redraws (" + total(StatCounter::unpaced_redraws) +
          " unpaced), " + total(StatCounter::presents) + " presents, " + std::to_string(failed) +
          " failed acquires, " + total(StatCounter::skipped) +
-         " skipped; pacing: " + pacing_text(report.pacing.tag);
+         " skipped; pacing: " + pacing_text(report.pacing);
 }
 
 FrameTraceMaker window_trace_maker() {

@@ -12,6 +12,8 @@
 #include "oskel-app/gpu_context.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-render/gpu_choice.h"
+#include "oskel-render/pixels.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel-tooling/desktop_composite.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/virtual_window.h"
@@ -43,7 +45,7 @@ class VirtualWindowRender : public ::testing::Test {
     Rgba8 backdrop{kSide, kSide, std::vector<std::uint8_t>(kSide * kSide * 4, 255)};
     DesktopComposite composite(device, backdrop);
     const DesktopWindowGpu& target = composite.window(0, kSide, kSide, 1);
-    window.render(device, target);
+    window.render(device, target, kSide, kSide, 0, 0);
     Readback readback(device, kSide, kSide);
     auto encoder = device->create_command_encoder("read back");
     readback.copy_frame(*encoder, target.texture, {});
@@ -132,7 +134,9 @@ TEST_F(VirtualWindowRender, AWindowWithADesktopHookDrawsItselfWithTheFramesTimes
       make_runtime_frames<Plain>("Inter", Plain{}, [violet](Cx&, const Plain&, WindowAppearance) {
         return Element().key("root").fill().background(violet);
       });
-  VirtualWindow window("hooked", std::move(spec), std::move(frames), 1.0f);
+  VirtualWindow virtual_window("hooked", std::move(spec), std::move(frames), 1.0f);
+  // The desktop reaches it only as a desktop window.
+  DesktopWindow& window = virtual_window;
   window.place({{Display{{0, 0, 16, 16}, 1, 1, true}}, std::nullopt});
   window.tick(0);
   EXPECT_EQ(window.gpu_features(),
@@ -144,7 +148,7 @@ TEST_F(VirtualWindowRender, AWindowWithADesktopHookDrawsItselfWithTheFramesTimes
   Rgba8 backdrop{kSide, kSide, std::vector<std::uint8_t>(kSide * kSide * 4, 255)};
   DesktopComposite composite(device, backdrop);
   const DesktopWindowGpu& target = composite.window(0, kSide, kSide, 1);
-  window.render(device, target, 0.25, 3.5);
+  window.render(device, target, kSide, kSide, 0.25, 3.5);
   Readback readback(device, kSide, kSide);
   auto encoder = device->create_command_encoder("read back");
   readback.copy_frame(*encoder, target.texture, {});
@@ -169,6 +173,37 @@ TEST_F(VirtualWindowRender, AWindowWithADesktopHookDrawsItselfWithTheFramesTimes
                       1.0f);
   EXPECT_EQ(plain.gpu_features(), (FeatureWords{0, 0}));
   EXPECT_EQ(plain.hook_report(*device), std::nullopt);
+}
+
+// Draws the window's own layers, images and all, over black.
+class OwnLayersHook final : public DesktopHook {
+ public:
+  void render(DesktopHookFrame& frame) override {
+    frame.renderer.render_layers(frame.window.glyph_pages(), frame.window.paint_list().instances,
+                                 frame.width, frame.height);
+    frame.renderer.render_frame(frame.encoder, frame.target, {0, 0, 0, 1});
+  }
+};
+
+TEST_F(VirtualWindowRender, AHookThatDrawsTheWindowsLayersFindsItsImagesOnTheGpu) {
+  const Pixels red = pixels_new();
+  constexpr std::uint32_t kSide = 16;
+  std::vector<std::uint8_t> texels(std::size_t{4} * kSide * kSide, 0);
+  for (std::size_t i = 0; i < texels.size(); i += 4) texels[i] = texels[i + 3] = 255;
+  pixels_set_rgba(red, kSide, kSide, std::move(texels));
+  WindowSpec spec;
+  spec.default_size = {16, 16};
+  spec.desktop_hook = std::make_shared<OwnLayersHook>();
+  auto frames =
+      make_runtime_frames<Plain>("Inter", Plain{}, [red](Cx&, const Plain&, WindowAppearance) {
+        return Element().key("root").fill().child(
+            Element().key("picture").image(pixels_content(red)).size(16, 16));
+      });
+  VirtualWindow window("pictured", std::move(spec), std::move(frames), 1.0f);
+  window.place({{Display{{0, 0, 16, 16}, 1, 1, true}}, std::nullopt});
+  window.tick(0);
+  window.tick(0);
+  EXPECT_EQ(centre_texel(window), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
 }  // namespace

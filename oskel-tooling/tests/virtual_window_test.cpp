@@ -328,7 +328,7 @@ TEST(VirtualWindow, AHandlersCloseIsPendingUntilTheRequestsRun) {
 TEST(VirtualWindow, AHandlersHideHidesTheWindowWithoutClosingIt) {
   int closes = 0;
   Fixture f(true, &counter_view, [&closes](WindowSpec& spec) {
-    spec.on_close = [&closes](WindowFrames&) { ++closes; };
+    spec.on_close = [&closes](WindowFrames&, WindowRequests&) { ++closes; };
   });
   f.post_requests([](WindowRequests& r) { r.dismissal = WindowDismissal::hide; });
   f.window->run_requests(f.displays, 0);
@@ -404,9 +404,10 @@ TEST(VirtualWindow, ACloseAskedForDuringAPassIsCarriedOutByTheNext) {
 TEST(VirtualWindow, AWindowThatKeepsAskingToCloseStopsAfterEightPasses) {
   int closes = 0;
   Fixture f(true, &counter_view, [&closes](WindowSpec& spec) {
-    spec.on_close = [&closes](WindowFrames& frames) {
+    // The close it asks for is carried out as a handler's would be.
+    spec.on_close = [&closes](WindowFrames&, WindowRequests& requests) {
       ++closes;
-      frames.runtime_core()->hub.dismissal = WindowDismissal::close;
+      requests.dismissal = WindowDismissal::close;
     };
   });
   f.post_requests([](WindowRequests& r) { r.dismissal = WindowDismissal::close; });

@@ -242,7 +242,7 @@ oskel::WindowSlot draw_window_slot(HostSender host, DrawWindowMode mode) {
   }
   // However the window closes (its Close action or the window manager),
   // unsaved strokes wait for the next opening rather than being lost.
-  slot.spec.on_close = [](oskel::WindowFrames& frames) {
+  slot.spec.on_close = [](oskel::WindowFrames& frames, oskel::WindowRequests&) {
     if (auto* window = oskel::frames_as<DrawFrames>(frames)) {
       draw::set_drawing_aside(window->state().model);
       frames.mark_dirty();

@@ -352,7 +352,7 @@ oskel::WindowSlot preview_panel_slot(HostSender host,
     return frames;
   };
   // The window manager's close lets the images go as Escape does.
-  slot.spec.on_close = [](oskel::WindowFrames& frames) {
+  slot.spec.on_close = [](oskel::WindowFrames& frames, oskel::WindowRequests&) {
     if (auto* runtime = oskel::frames_as<PreviewFrames>(frames)) {
       panels::preview_close(runtime->state());
       runtime->mark_dirty();

@@ -249,7 +249,7 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
     return frames;
   };
   // A close from the window manager drops the screenshot, as Escape does.
-  slot.spec.on_close = [](oskel::WindowFrames& frames) {
+  slot.spec.on_close = [](oskel::WindowFrames& frames, oskel::WindowRequests&) {
     if (auto* region = oskel::frames_as<RegionFrames>(frames)) {
       region_reset(region->state());
       frames.mark_dirty();

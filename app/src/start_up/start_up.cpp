@@ -184,13 +184,15 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
     });
     route_incoming_content(app);
     // Launch flags of this first start run like those of a later launch;
-    // files given on the command line open once the window exists.
+    // files given on the command line open once the window exists, beside
+    // what the flags opened.
     const auto commands = launch_flag_commands(arguments);
     if (!commands.empty()) {
       post_to_main(app, [commands](AppState& state, oskel::WindowRequests&) {
         for (const LaunchCommand& command : commands) run_launch_command(state, command);
       });
-    } else if (auto files = shell::file_arguments(arguments); !files.empty()) {
+    }
+    if (auto files = shell::file_arguments(arguments); !files.empty()) {
       post_to_main(app, [files = std::move(files)](AppState& state, oskel::WindowRequests&) {
         for (const auto& file : files) open_note_file(state, file);
       });

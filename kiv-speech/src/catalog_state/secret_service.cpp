@@ -3,10 +3,14 @@
 #include "secret_transport.h"
 
 #include <dbus/dbus.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace kiv::speech {
 
@@ -63,6 +67,25 @@ bool append_bytes(DBusMessageIter* iter, std::string_view bytes) {
          dbus_message_iter_close_container(iter, &array);
 }
 
+// The session bus where the rest of the program finds it: the environment's
+// address, else the user's bus socket. Nothing otherwise, rather than
+// libdbus's own fallback, which forks a helper to start a bus: a fork of this
+// many-threaded process can hang in the child for good, and a bus started
+// that way outlives the program.
+std::optional<std::string> session_bus_address() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+    return std::string(address);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return std::nullopt;
+  const std::string socket = std::string(runtime) + "/bus";
+  struct stat info {};
+  if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return std::nullopt;
+  std::unique_ptr<char, decltype(&dbus_free)> escaped(dbus_address_escape_value(socket.c_str()),
+                                                      &dbus_free);
+  if (!escaped) return std::nullopt;
+  return "unix:path=" + std::string(escaped.get());
+}
+
 // A private connection and, once opened, a session on the service: an
 // encrypted one, as libsecret opens, or a plain one where the service
 // offers nothing else.
@@ -71,17 +94,19 @@ class Connection {
   static std::unique_ptr<Connection> open(const SecretServiceBus& bus) {
     static std::once_flag threads;
     std::call_once(threads, [] { dbus_threads_init_default(); });
-    ErrorGuard error;
-    DBusConnection* raw = nullptr;
+    std::optional<std::string> address;
     if (bus.address.empty()) {
-      raw = dbus_bus_get_private(DBUS_BUS_SESSION, error.get());
+      address = session_bus_address();
     } else {
-      raw = dbus_connection_open_private(bus.address.c_str(), error.get());
-      if (raw && !dbus_bus_register(raw, error.get())) {
-        dbus_connection_close(raw);
-        dbus_connection_unref(raw);
-        raw = nullptr;
-      }
+      address = bus.address;
+    }
+    if (!address) return nullptr;
+    ErrorGuard error;
+    DBusConnection* raw = dbus_connection_open_private(address->c_str(), error.get());
+    if (raw && !dbus_bus_register(raw, error.get())) {
+      dbus_connection_close(raw);
+      dbus_connection_unref(raw);
+      raw = nullptr;
     }
     if (!raw) return nullptr;
     // A bus that goes away must not end the program.

@@ -2,12 +2,16 @@
 // and against a bus with no Secret Service at all.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
 
 #include "catalog_state_test_support.h"
 #include "crypto/sha256.h"
 #include "kiv-speech/catalog_state/credential_store.h"
+#include "testkit_scoped_env/scoped_env.h"
 #include "testkit_secret_service/secret_service_bus.h"
 
 namespace kiv::speech {
@@ -169,6 +173,28 @@ TEST(CredentialStoreTest, WithoutSecretServiceKeyFilesStayAndSavesFail) {
   // Removing works without a store: the key file goes.
   EXPECT_TRUE(save_credentials(store, "openai", {}));
   EXPECT_FALSE(std::filesystem::exists(key));
+}
+
+// With no session bus anywhere, the keyring is just missing: nothing forks a
+// helper to start a bus (libdbus does for an X display), since a fork of the
+// threaded program can hang in the child and outlive it.
+TEST(CredentialStoreTest, WithoutASessionBusNoProcessIsForkedToStartOne) {
+  static std::atomic<int> forks{0};
+  static std::once_flag counting;
+  std::call_once(counting, [] {
+    pthread_atfork(
+        nullptr, [] { ++forks; }, nullptr);
+  });
+  TempFolder folder;
+  testkit::ScopedEnv no_address("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  testkit::ScopedEnv no_socket("XDG_RUNTIME_DIR", folder.path().c_str());
+  testkit::ScopedEnv display("DISPLAY", ":97");
+  CredentialStore store = default_credential_store(folder.path() / "Kiv");
+  const int before = forks.load();
+
+  EXPECT_EQ(load_credentials(store, "openai").state, CredentialState::Missing);
+  EXPECT_FALSE(save_credentials(store, "groq", pairs({{"apiKey", "gsk_12345678"}})));
+  EXPECT_EQ(forks.load(), before);
 }
 
 TEST(CredentialStoreTest, BrokenKeyFilesAreUnusableAndBadIdsTouchNothing) {

@@ -13,7 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/result.h"
+#include "gpu/gpu.h"
+#include "oskel-app/desktop_hook.h"
 #include "oskel-app/displays.h"
 #include "oskel-app/placement.h"
 #include "oskel-runtime/input_record.h"
@@ -62,6 +66,16 @@ struct WindowInput {
 
 enum class Tone : uint8_t { none, dark, light };
 
+// The desktop's texture for one window, through two views of the same
+// texels: sRGB-encoding, and plain for a window that encodes its colours
+// itself.
+struct DesktopTarget {
+  std::shared_ptr<kiv::gpu::TextureView> view;
+  std::shared_ptr<kiv::gpu::TextureView> linear_view;
+};
+
+struct MotionTraceWriter;
+
 class DesktopWindow {
  public:
   virtual ~DesktopWindow() = default;
@@ -73,6 +87,12 @@ class DesktopWindow {
   virtual bool is_on_top() const = 0;
   virtual float corner_radius() const = 0;
   virtual bool has_shadow() const = 0;
+  // The device features the window's `DesktopHook` needs; none without one.
+  virtual FeatureWords gpu_features() const = 0;
+  // Sizes and positions the window on the displays.
+  virtual void place(const DisplayList& displays) = 0;
+  // The window's trace starts afresh, before a run traces it.
+  virtual void start_trace() = 0;
 
   virtual DesktopAnswer run_requests(const DisplayList& displays, double time) = 0;
   virtual bool has_pending() const = 0;
@@ -102,7 +122,21 @@ class DesktopWindow {
   virtual bool has_file_dialog() const = 0;
   virtual kiv::Result<void> answer_file_dialog(std::vector<std::string> paths) = 0;
 
+  // Draws the window into its `width` × `height` pixel texture; a window
+  // with a `DesktopHook` draws itself, given the frame's tick interval and
+  // the milliseconds the frame has taken so far.
+  virtual void render(const std::shared_ptr<kiv::gpu::Device>& device, const DesktopTarget& target,
+                      std::uint32_t width, std::uint32_t height, double interval,
+                      double step_ms) = 0;
   virtual Tone background_tone() const = 0;
+  // The element tree at `seconds`, with the window's last placement; null
+  // for a window that draws no element tree.
+  virtual nlohmann::ordered_json tree_json(double seconds) const = 0;
+  // The frame's line of the motion trace, at `time_ms` with the frame's CPU
+  // time.
+  virtual void motion_trace(MotionTraceWriter& sink, double time_ms, double cpu_ms) = 0;
+  // The hook's line for the end of the run; none without a hook.
+  virtual std::optional<std::string> hook_report(kiv::gpu::Device& device) = 0;
 };
 
 // Each window's lifecycle flags, in list order.

@@ -99,7 +99,6 @@ class RuntimeFrames final : public RuntimeFramesBase {
     // may refer to it.
     m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, state(), appearance()); };
     bind_app_state(m_runtime);  // handlers reach the state where it now lives
-    attach_window_media(m_runtime.core);
     m_runtime.core.tree.dirty = 1;
   }
   RuntimeFrames(const RuntimeFrames&) = delete;

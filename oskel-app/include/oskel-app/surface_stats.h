@@ -97,6 +97,8 @@ class SurfaceStats {
 // or the last one is more than 2 s old.
 SurfaceReport surface_stats_snapshot(SharedSurfaceReport& shared, Instant now);
 
-const char* pacing_text(PacingTag tag);
+// The mode as a report line names it; a failed display link with its
+// detail in brackets.
+std::string pacing_text(PacingMode mode);
 
 }  // namespace oskel

@@ -116,8 +116,12 @@ struct WindowSpec {
   // the window, also when a quit is pending then, and for a window still
   // open when the program ends, shown or hidden (unless `close_needs_shown`
   // keeps a hidden one out); on the tooling's virtual desktop, a quit runs
-  // none.
-  std::function<void(WindowFrames& runtime)> on_close;
+  // none. What it asks of the window in `requests` is carried out as a
+  // handler's requests are.
+  std::function<void(WindowFrames& runtime, WindowRequests& requests)> on_close;
+  // Runs once when the window's runtime starts, before anything else reaches
+  // it, with the waker through which it may ask for frames from any thread.
+  std::function<void(WindowFrames& runtime, const std::function<void()>& request_frame)> on_start;
   // Runs once as the window goes for good, its state still whole: after its
   // last close, at a quit, and when the loop ends because the display
   // connection was lost.
@@ -201,8 +205,30 @@ void set_floating_over_others(WindowSlot& slot, kiv::window::WindowType type);
 kiv::Result<void> apply_start_scene(const std::vector<WindowScene>& scenes, WindowFrames& runtime,
                                     const std::optional<std::string>& name);
 
-// Builds the window's runtime and applies the `--scene` start state.
+// What a window's runtime starts with besides its specification: an OS
+// window's runner, the headless run and the virtual desktop differ only in
+// these.
+struct RuntimeStart {
+  bool dark = true;
+  // How the runtime's live values ask for a frame, from any thread.
+  std::function<void()> request_frame = [] {};
+  LogicalSize size{800, 600};
+  float scale = 1;
+};
+
+// The scale a runtime starts at: at least 1, and 1 for one that is not a
+// number.
+float runtime_start_scale(float scale);
+
+// Puts a freshly built runtime into its start state: the media clock and
+// recorders start over, the window gets its appearance, size and scale, the
+// specification's title unless the runtime has one, the frame-request
+// waker for its live values, and then the specification's `on_start`.
+void start_window_runtime(WindowFrames& frames, const WindowSpec& spec, const RuntimeStart& start);
+
+// Builds the window's runtime, starts it and applies the `--scene` start
+// state.
 kiv::Result<std::unique_ptr<WindowFrames>> init_window_frames(
-    const WindowSpec& spec, const std::optional<std::string>& scene);
+    const WindowSpec& spec, const std::optional<std::string>& scene, const RuntimeStart& start);
 
 }  // namespace oskel

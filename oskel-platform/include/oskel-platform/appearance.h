@@ -2,7 +2,10 @@
 // The desktop's appearance: dark or light from the portal's Settings
 // interface (watched on the "oskel-appearance-portal" thread, kept in one
 // process-wide byte, windows asked to redraw when it changes), and reduced
-// motion read from KDE's kdeglobals or GNOME's GSettings on every ask.
+// motion: KDE's kdeglobals read on every ask, else GNOME's
+// "enable-animations" as the same watcher reads and follows it through the
+// portal (GIO is never loaded: its own bus connection could end the process
+// when the bus closes).
 
 #include <sdbus-c++/Types.h>
 
@@ -29,6 +32,15 @@ std::optional<std::uint32_t> color_scheme_from_value(const sdbus::Variant& value
 // redraw.
 void set_system_color_scheme(const sdbus::Variant& value);
 
+// GNOME's "enable-animations" (org.gnome.desktop.interface) as the portal
+// reports it; unknown until it has answered.
+enum class DesktopAnimations : std::uint8_t { unknown, on, off };
+// A `b` inside any number of variants; nothing for any other type.
+std::optional<bool> animations_from_value(const sdbus::Variant& value);
+// Stores the value when it is a boolean.
+void set_desktop_animations(const sdbus::Variant& value);
+DesktopAnimations desktop_animations();
+
 // True for dark. Lists the window for redraws; the theme text "dark" or
 // "light" decides first, then the window's own theme, then the desktop
 // (dark when it has no preference).
@@ -47,6 +59,9 @@ void start_appearance_portal();
 // SettingChanged until the bus goes away.
 void run_appearance_portal(kiv::Sender<bool> started);
 
+// KDE's AnimationDurationFactor of 0 when the session is KDE's and the file
+// sets it; otherwise GNOME's animations switched off. The first call starts
+// the watcher as system_theme_fallback does.
 bool system_prefers_reduced_motion();
 
 }  // namespace oskel

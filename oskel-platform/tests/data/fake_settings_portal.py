@@ -3,8 +3,10 @@
 
   read:N     only Read (as xdg-desktop-portal 1.16), the value wrapped twice
   readone:N  ReadOne as well
-Each line "NAMESPACE KEY N" on standard input sends SettingChanged with that
-namespace, key and value (u), then prints "sent". Prints "ready" first.
+A third part, ":on" or ":off", also serves org.gnome.desktop.interface
+enable-animations. Each line "NAMESPACE KEY N" on standard input sends
+SettingChanged with that namespace, key and value (u; a boolean for
+enable-animations), then prints "sent". Prints "ready" first.
 """
 import sys
 
@@ -14,12 +16,14 @@ from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
 SETTINGS = "org.freedesktop.portal.Settings"
-mode, value = sys.argv[1].split(":")
+mode, value, *animations = sys.argv[1].split(":")
 DBusGMainLoop(set_as_default=True)
 bus = dbus.SessionBus()
 
 
 def lookup(namespace, key):
+    if animations and (namespace, key) == ("org.gnome.desktop.interface", "enable-animations"):
+        return dbus.Boolean(animations[0] == "on")
     if namespace != "org.freedesktop.appearance" or key != "color-scheme":
         raise dbus.exceptions.DBusException("no such key",
                                             name="org.freedesktop.portal.Error.NotFound")
@@ -30,7 +34,8 @@ class Settings(dbus.service.Object):
     @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v")
     def Read(self, namespace, key):
         # The reply's v holds another v: 1.16 answers Read that way.
-        return dbus.UInt32(lookup(namespace, key), variant_level=2)
+        found = lookup(namespace, key)
+        return type(found)(found, variant_level=2)
 
     @dbus.service.signal(SETTINGS, signature="ssv")
     def SettingChanged(self, namespace, key, value):
@@ -53,7 +58,10 @@ def on_input(source, condition):
         GLib.MainLoop().quit()
         sys.exit(0)
     namespace, key, number = line.split()
-    portal.SettingChanged(namespace, key, dbus.UInt32(int(number)))
+    if key == "enable-animations":
+        portal.SettingChanged(namespace, key, dbus.Boolean(number != "0"))
+    else:
+        portal.SettingChanged(namespace, key, dbus.UInt32(int(number)))
     bus.flush()
     print("sent", flush=True)
     return True

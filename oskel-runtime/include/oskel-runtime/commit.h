@@ -26,7 +26,8 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
 // A relayout of the current tree for the window's present size, without
 // asking the view: every node is carried over and laid out again. None when
 // the tree cannot be relaid alone (nothing committed yet, the scale changed,
-// nodes that need a fresh build); then the commit builds the view.
+// a hosted stage, nodes that need a fresh build, a virtual list whose rows no
+// longer fill its viewport); then the commit builds the view.
 std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime);
 
 // The layout context of the window's commits.

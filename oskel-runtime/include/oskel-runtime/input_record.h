@@ -161,7 +161,7 @@ struct HoverChange {
 struct SelectionChange {
   std::string key;
   std::shared_ptr<const TextSelection> selection;  // none: it no longer reaches the element
-  uint8_t non_empty = 0;
+  uint8_t previous_present = 0;                    // the element had been told of a selection
   uint8_t drag_selecting = 0;
 };
 struct ScrollEndState {

@@ -2,14 +2,16 @@
 // How a key reaches a window: the host's entries that turn window key
 // events into input records, and the frame's dispatch of those records. A
 // key press is offered, in a fixed order, to the focused element and its
-// ancestors, the focused text field, the window's key handler and the
-// built-in commands (Tab, activation, focus groups, the context-menu key);
-// the first taker ends it. A release takes one road only, the release
-// record, and goes to the element that had focus when the key went down.
+// ancestors, the window's key bindings, the focused text field, the
+// window's key handler and the built-in commands (Tab, activation, focus
+// groups, the context-menu key); the first taker ends it. A release takes
+// one road only, the release record, and goes to the element that had focus
+// when the key went down.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/window_runtime.h"
@@ -50,6 +52,9 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
 // Offers a raw key signal to the focused element's key-signal handler; true
 // when it took the signal.
 bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequests& requests);
+// The window's key bindings that `key` presses, as indices, in table order.
+std::vector<size_t> matched_key_bindings(const std::vector<KeyBinding>& bindings,
+                                         const KeyInput& key);
 // Dispatches one key press; true when something took it.
 bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repeat,
                       WindowRequests& requests);

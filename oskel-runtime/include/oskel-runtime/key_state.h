@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "oskel-runtime/modifier_tracking.h"
 #include "oskel/handlers.h"
+#include "oskel/key_input.h"
 #include "oskel/rc.h"
 
 namespace oskel {
@@ -32,6 +34,23 @@ struct PendingKeyPair {
   std::optional<std::string> focused;
 };
 
+// A key the window takes whichever element has focus, once the focused
+// element and its ancestors declined it: the key and the exact modifiers
+// it arrives with (Control sets both `cmd` and `ctrl`).
+struct KeyBinding {
+  KeyValue key;
+  KeyModifiers modifiers;
+  KeyHandler callback;  // true: taken
+};
+
+// The binding that took the last press, and what had focus then: the
+// press's auto-repeats go back to it while focus stays put.
+struct BindingPress {
+  KeyValue key;
+  std::optional<std::string> focused;
+  size_t binding = 0;
+};
+
 struct KeyState {
   // A text field's text changed through keys, the input method or a paste;
   // the frame takes it for the host, which moves the input method's area.
@@ -41,6 +60,9 @@ struct KeyState {
   // Offered keys with nothing focused first, else after the focused
   // element, its text field and the navigation keys declined them.
   KeyHandler window_key_handler;
+  // Tried in order; the first whose callback takes a key ends its dispatch.
+  std::vector<KeyBinding> key_bindings;
+  std::optional<BindingPress> binding_press;
   // The callbacks of focusable elements with a key handler, by path, as the
   // last commit left them; a focused element whose node went (a row that
   // left its list's window) keeps hearing its keys through them.

@@ -35,6 +35,10 @@ void pointer_cancel(WindowRuntimeCore& runtime);
 // Drag steps still queued for a text field are skipped when applied.
 void cancel_text_drag_steps(PointerState& pointer);
 void pointer_left(WindowRuntimeCore& runtime);
+// Ends the pointer's interaction after a press: clicks start counting anew
+// and the pointer counts as gone from the window (or goes once the held
+// press ends).
+void reset_click_count(WindowRuntimeCore& runtime);
 
 // The secondary button: the press remembers its target, the release
 // queues SecondaryPress for it.

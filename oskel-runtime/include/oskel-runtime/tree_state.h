@@ -22,6 +22,14 @@
 
 namespace oskel {
 
+// A stretch of reused nodes whose motion needs no work: `length` nodes from
+// `new_start` in the new list, matching those from `old_start` in the last.
+struct ReusePair {
+  uint64_t new_start = 0;
+  uint64_t old_start = 0;
+  uint64_t length = 0;
+};
+
 // The commit's temporary buffers, kept between commits so that a steady-state
 // commit allocates nothing for them.
 struct CommitScratch {
@@ -30,7 +38,8 @@ struct CommitScratch {
   std::vector<uint8_t> came_in;  // per node, for the commit's motion pass
   std::vector<uint32_t> indices;
   std::vector<NodeId> ids;
-  std::vector<float> rates;  // the motion rate of every node, as handed to the store
+  std::vector<float> rates;            // the motion rate of every node, as handed to the store
+  std::vector<ReusePair> reuse_pairs;  // in new-list order, without overlaps
 };
 
 // Where the last commit left a memoised subtree in its node list.

@@ -248,6 +248,14 @@ struct WindowRequests {
   std::optional<bool> host_option;  // none < false < true
   TextInputState text_input_state;
   std::optional<std::string> focused_item_key;
+  // Carried with the record for the code that runs with it, never merged:
+  // the older record keeps its own.
+  std::optional<std::string> local_text_a;
+  struct PressInfo {
+    uint32_t word = 0;
+    std::array<uint64_t, 2> words{};
+    bool operator==(const PressInfo&) const = default;
+  } press_info;
   uint32_t dispatch_word_high = 0xFFFFFFFF;
   uint32_t dispatch_word = 0;  // the pressed button: kind, then value << 16
   bool dispatch_flag = false;

@@ -122,6 +122,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   PhaseTimer timer(CommitPhase::apply);
   note_realised_rows(runtime, input.nodes);
   runtime.tree.caret_check = input.caret_check;
+  const bool motion_off_kept = runtime.moves.motion_off == input.reduce_motion;
   runtime.moves.motion_off = input.reduce_motion;
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
   runtime.motion.scene.scale_factor = runtime.window.device_scale;
@@ -135,8 +136,9 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   const bool rates_handed = motion_rates_wanted(runtime, input.nodes);
   if (rates_handed) apply_motion_rates(runtime, input.nodes, rates, false);
   apply_row_motion(runtime, input.nodes, requests, first || requests.instant, first);
-  apply_commit_motion(runtime, {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
-                                first || requests.instant, rates_handed});
+  apply_commit_motion(runtime,
+                      {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
+                       first || requests.instant, rates_handed, !first && motion_off_kept});
   summarize(runtime, input.nodes);
   rebase_scale_offsets(runtime, input.nodes);
 

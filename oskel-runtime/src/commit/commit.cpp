@@ -43,8 +43,32 @@ bool node_layout_bound(const RetainedNode& node) {
   return rare.aspect_box || (rare.anchor && rare.anchor->fit) || rare.image_ratio_computed;
 }
 
+namespace {
+
+// Puts back what an abandoned relayout took: each moved node returns to the
+// place it left, with the boxes it had; the copies go.
+void give_back_relaid_nodes(WindowRuntimeCore& runtime, CommitInput input) {
+  for (uint32_t i = 0; i < input.nodes.size(); ++i) {
+    RetainedNode& place = runtime.tree.nodes[i];
+    if (!place.taken) continue;
+    RetainedNode& node = input.nodes[i];
+    node.parent = place.parent;
+    node.rect = place.rect;
+    node.window_rect = place.window_rect;
+    node.insets = place.insets;
+    node.taken = 0;
+    place = std::move(node);
+  }
+  input.reuse_runs.clear();
+  return_commit_input(runtime, std::move(input));
+}
+
+}  // namespace
+
 std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
+  // A stage hosted by the window may swap its content at any frame.
   if (runtime.tree.commit_serial == 0 || runtime.tree.nodes.empty() ||
+      runtime.tooling.playground_stage ||
       std::bit_cast<uint32_t>(runtime.window.device_scale) !=
           std::bit_cast<uint32_t>(runtime.tree.built_scale)) {
     return std::nullopt;
@@ -84,6 +108,14 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   input.caret_check = runtime.tree.caret_check;
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
+  // Rows in their new boxes may leave a list's viewport short of rows, and
+  // only a view build realises more.
+  if (!runtime.scroll.virtual_lists.empty() &&
+      (virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin) ||
+       virtual_lists_want_pass(runtime, input.nodes))) {
+    give_back_relaid_nodes(runtime, std::move(input));
+    return std::nullopt;
+  }
   return input;
 }
 

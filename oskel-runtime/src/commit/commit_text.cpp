@@ -90,20 +90,6 @@ uint64_t shown_length(uint64_t length, uint64_t a, uint64_t b) {
 
 }  // namespace
 
-TextAlignment text_alignment(const ElementText& t) {
-  if (!t.wrap) return TextAlignment::Start;
-  if (t.justify) return TextAlignment::Justified;
-  switch (t.align) {
-    case TextAlign::center:
-      return TextAlignment::Middle;
-    case TextAlign::end:
-      return TextAlignment::End;
-    case TextAlign::start:
-      break;
-  }
-  return TextAlignment::Start;
-}
-
 std::optional<TruncationKey> truncation_key(const ElementText& t, uint8_t kind, uint64_t count,
                                             uint8_t mode, float scale, float width) {
   if (t.secure) return std::nullopt;
@@ -341,22 +327,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
     }
   }
   const float w = width * scale;
-  TextLayoutRequest req;
-  if (t.precomputed_key_valid &&
-      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale)) {
-    req.key = t.precomputed_key;
-  }
-  req.bytes_key = element_text_bytes_key(t);
-  req.text = t.text;
-  req.runs = &t.runs;
-  req.line_kinds = &t.line_kinds;
-  req.pills = &t.pills;
-  req.style = t.style;
-  req.scale = scale;
-  if (t.wrap) req.width = w;
-  req.alignment = static_cast<uint8_t>(text_alignment(t));
-  req.layout_mode = t.layout_mode;
-  req.use_cache = !t.secure;
+  TextLayoutRequest req = element_text_layout_request(t, scale, width);
   const std::optional<PieceFocus> focus = text_piece_focus(node, band);
   req.focus = focus ? &*focus : nullptr;
   TextLayout whole = cached_text_layout(*cx.text, req);
@@ -377,6 +348,19 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
     return;
   }
   clamp_lines(cx, node, t, *whole, w, scale);
+}
+
+float text_box_width(const RetainedNode& node) {
+  return std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
+}
+
+void relayout_text_in_box(TextCx& cx, RetainedNode& node, float scale) {
+  node.text_layout = {};
+  node.text_truncated = false;
+  node.text_fit.reset();
+  const float width = text_box_width(node);
+  layout_element_text(cx, node, width, scale);
+  node.text_layout_width = width;
 }
 
 namespace {

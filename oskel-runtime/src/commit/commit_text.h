@@ -16,6 +16,7 @@
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-text/text_layout_cache.h"
+#include "oskel-text/text_measure.h"
 #include "oskel-text/text_pieces.h"
 #include "oskel-text/text_system.h"
 
@@ -59,6 +60,14 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
 // width in points; nothing for a node without text.
 void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale);
 
+// The width in points a text node's layout has inside its box: its
+// rectangle less its insets, never below 0.
+float text_box_width(const RetainedNode& node);
+
+// Lays a node's text out again, at once, in the box the last layout gave it:
+// for a text that changed without a commit. Its old layout, cut and fit go.
+void relayout_text_in_box(TextCx& cx, RetainedNode& node, float scale);
+
 struct TruncatedLayout {
   TextLayout layout;
   uint64_t cut_start = 0, cut_end = 0;
@@ -98,9 +107,5 @@ void release_replaced_long_text_layouts(NodeList& old_nodes, const NodeList& new
 void release_edited_text_layouts(NodeList& old_nodes, const NodeList& new_nodes,
                                  const NodeIdMap& new_index, TextLayoutCache& cache,
                                  std::span<const ReusedRange> memo_ranges);
-
-// The alignment the text engine takes for a text's settings: start unless it
-// wraps; then justified, or its start, centre or end.
-TextAlignment text_alignment(const ElementText& text);
 
 }  // namespace oskel

@@ -32,13 +32,8 @@ void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   ElementText& text = element_text_make_mut(node.text);
   text.secure = true;
   mask_secure_text(text);
-  node.text_layout = {};
-  node.text_truncated = false;
-  node.text_fit.reset();
   TextCx cx{runtime.text.get(), &runtime.text_layouts};
-  const float width = std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
-  layout_element_text(cx, node, width, runtime.window.device_scale);
-  node.text_layout_width = width;
+  relayout_text_in_box(cx, node, runtime.window.device_scale);
 }
 
 }  // namespace

@@ -136,7 +136,16 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   runtime.scroll.anchor_capture = false;
   // Texts asked to fly are taken where they show before the commit moves them.
   capture_text_flights(runtime, requests);
+  // When only the window's layout changed since the last view was built,
+  // the commit may lay that view out again instead of building it; views
+  // that read their layout are built again by the commit's read check.
+  runtime.tree.may_skip_view =
+      runtime.tree.commit_serial > 0 && reasons == CommitWhy{}.add(CommitReason::relayout);
+  runtime.tree.pass_why = reasons;
+  runtime.tree.commit_why |= reasons;
   if (f.view) run_commit(runtime, f.view, requests);
+  runtime.tree.pass_why = {};
+  runtime.tree.may_skip_view = 0;
   land_text_flights(runtime, requests);
   // A selection asked for during the commit takes effect right after it.
   take_selection_request(runtime.selection, requests);

@@ -212,7 +212,7 @@ bool dispatch_selection_change(WindowRuntimeCore& runtime, const input::Selectio
   WindowRequests requests = window_requests_new(runtime);
   HandlerContext context{&requests};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &context};
-  const SelectionChangeFields fields{r.selection, r.non_empty != 0, r.drag_selecting != 0};
+  const SelectionChangeFields fields{r.selection, r.selection != nullptr, r.drag_selecting != 0};
   const bool changed = held(access, context, fields);
   requests.virtual_selection_flag = requests.virtual_selection.has_value();
   return finish(runtime, {true, !changed}, std::move(requests), frame, true);

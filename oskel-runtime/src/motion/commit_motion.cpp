@@ -62,6 +62,9 @@ class PreviousIndex {
     return it->second;
   }
 
+  // Continues in step from `position` of the previous list.
+  void seek(uint32_t position) { m_cursor = position; }
+
  private:
   const NodeList& m_previous;
   uint32_t m_cursor = 0;
@@ -151,6 +154,10 @@ struct MatchCandidate {
   uint32_t index = 0;
   bool eligible = false;  // new to the scene or exiting: a flight may land on it
 };
+
+// What a node was to the scene when the commit reached it.
+constexpr uint8_t kBackFromExit = 1;
+constexpr uint8_t kNewToScene = 2;
 
 struct Pass {
   WindowRuntimeCore& runtime;
@@ -269,9 +276,32 @@ void node_word_reveal(Pass& pass, const RetainedNode& node, bool had_scene, bool
   reveal.text_key = reveal_text_key(text);
 }
 
+bool same_extra_colors(const Appearance& x, const Appearance& y) {
+  if (x.extras.get() == y.extras.get()) return true;
+  static const std::vector<BoxShadow> kNone;
+  const auto shadows = [](const Appearance& a) -> const std::vector<BoxShadow>& {
+    return a.extras ? a.extras->shadows : kNone;
+  };
+  const auto bottom = [](const Appearance& a) {
+    return a.extras ? a.extras->border_override : std::optional<Color>();
+  };
+  return shadows(x) == shadows(y) && bottom(x) == bottom(y);
+}
+
+// Whether the colours the commit hands on after the fill stay as they were.
+bool same_colors(const RetainedNode& a, const RetainedNode& b) {
+  const Appearance& x = a.appearance;
+  const Appearance& y = b.appearance;
+  return x.border_color == y.border_color && x.border_width == y.border_width &&
+         x.state_color_a == y.state_color_a && x.state_color_b == y.state_color_b &&
+         node_content_color(a) == node_content_color(b) && same_extra_colors(x, y);
+}
+
 // The unchanged node: shown, nothing running, and the scene holds exactly
 // what the node asks for. Most nodes of a commit are; one look settles it.
-bool at_rest_on(const Pass& pass, const RetainedNode& node, const SceneNode& held) {
+bool at_rest_on(const Pass& pass, const RetainedNode& node, const RetainedNode* counterpart,
+                const SceneNode& held) {
+  if (!counterpart || !same_colors(node, *counterpart)) return false;
   if (!pass.moved.empty() || pass.in.requests.reset || node.rare_or_empty().flight_id ||
       node.rare_or_empty().presence || !reveal_idle(pass.runtime, node.node_id, node.text.get())) {
     return false;
@@ -318,7 +348,7 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool reordered =
       !runtime.moves.row_motion.stacks.empty() && row_reorder_offset(runtime, pass.in.next, i) != 0;
   if (had_scene && !exiting && !reordered &&
-      at_rest_on(pass, node, world.scene.nodes[*scene_index])) {
+      at_rest_on(pass, node, counterpart, world.scene.nodes[*scene_index])) {
     node.scene_rect = node.rect;
     return;
   }
@@ -336,7 +366,7 @@ void node_motion(Pass& pass, uint32_t i) {
   check_spring(half_color, color.bounce);
 
   if (has_flight_id) pass.matched.push_back({rare.flight_id, i, needs_presence});
-  pass.came_in[i] = needs_presence ? 1 : 0;
+  pass.came_in[i] = !had_scene ? kNewToScene : exiting ? kBackFromExit : 0;
 
   // Presence.
   const PresenceSpec spec = rare.presence ? *rare.presence : default_presence_spec();
@@ -347,6 +377,11 @@ void node_motion(Pass& pass, uint32_t i) {
       request.parent = parent->node_id;
     }
     request.frame = rect_of(node.rect);
+    // One coming back while it leaves starts from where its frame shows.
+    if (exiting && frame_running(world, *scene_index)) {
+      if (const auto shown = scene_prop_current(world, id, prop::kFrame))
+        request.frame = rect_of(*shown);
+    }
     request.radius = node.appearance.shape;
     request.fill = {node.appearance.fill.r, node.appearance.fill.g, node.appearance.fill.b,
                     node.appearance.fill.a};
@@ -354,8 +389,11 @@ void node_motion(Pass& pass, uint32_t i) {
     request.opacity = node.appearance.opacity;
     // Content of a stack row that enters without a look of its own shows
     // at once: the row's unfolding is its entrance.
-    const bool plain = stack_child && (!rare.presence || neutral_entrance(*rare.presence)) &&
-                       !exiting && !runtime.moves.motion_off;
+    const bool row_entering = node.mode == LayoutMotionMode::flagged_row_content && parent &&
+                              pass.came_in[*node.parent] == kNewToScene;
+    const bool plain = (stack_child || row_entering) &&
+                       (!rare.presence || neutral_entrance(*rare.presence)) && !exiting &&
+                       !runtime.moves.motion_off;
     bool appear = !(parent_quiet || node.no_appear || plain);
     if (unseen && !has_flight_id) appear = false;
     const float delay = node.appearance.extras ? node.appearance.extras->enter_delay : 0.0f;
@@ -369,12 +407,14 @@ void node_motion(Pass& pass, uint32_t i) {
     scene_set_trailing(world, index, node.appearance.trailing());
   }
 
-  // A flight whose destination has landed ends when its layout moved on.
+  // A flight that came to rest on a place its layout still gives it is over:
+  // the node goes back into tree order. One whose place moved on flies on.
   PendingFlight* flight = quiet ? nullptr : find_flight(runtime.moves.flights, id);
   if (flight && had_scene && !exiting &&
       std::find(pass.landed.begin(), pass.landed.end(), id) != pass.landed.end() &&
-      (flight->rect != node.rect || parent_moved(pass, node))) {
+      flight->rect == node.rect && !parent_moved(pass, node)) {
     drop_flights_of(runtime.moves.flights, id);
+    std::erase_if(runtime.moves.text_flights, [&](const TextFlight& t) { return t.node == id; });
     scene_end_travel(world, id);
     flight = nullptr;
   }
@@ -492,8 +532,14 @@ void node_motion(Pass& pass, uint32_t i) {
   const std::optional<Rgba> before =
       counterpart ? std::optional<Rgba>(linear(counterpart->appearance.fill)) : std::nullopt;
   if (!has_live_binding(node, LiveKind::fill_color))
-    transition_node_color(world, id, prop::kFill, had_scene ? before : std::nullopt,
-                          linear(node.appearance.fill), late_snap, color.duration, color.bounce);
+    sync_color_prop(world, id, prop::kFill, had_scene ? before : std::nullopt,
+                    linear(node.appearance.fill), late_snap, color.duration, color.bounce);
+  NodeColorMotion colors;
+  colors.snap = late_snap;
+  colors.color = color;
+  colors.half_color_duration = half_color;
+  colors.motion = motion;
+  sync_node_colors(world, node, had_scene ? counterpart : nullptr, colors);
 
   if (node.text && node.text->word_reveal_duration >= 0) {
     node_word_reveal(pass, node, had_scene, late_snap);
@@ -831,6 +877,78 @@ void word_reveal_update(WordReveal& reveal, std::string_view text, double now, f
   reveal.revealed = text.size();
 }
 
+void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput& input,
+                       std::vector<ReusePair>& pairs) {
+  pairs.clear();
+  const MotionWorld& world = runtime.motion;
+  const bool fast = input.motion_steady && !input.requests.reset && !world.recorder;
+  if (!fast || input.reuse_runs.empty() || world.scene.nodes.empty()) return;
+  const NodeList& next = input.next;
+  const NodeList& previous = input.previous;
+  const bool busy = !world.store.active.empty();
+  const auto& lists = runtime.scroll.virtual_lists;
+  const auto unchanged = [&](const RetainedNode& n, const RetainedNode& o) {
+    if (n.node_id != o.node_id || !(n.rect == o.rect) || o.prop94_returning) return false;
+    const auto index = scene_node_index(world, n.node_id);
+    if (!index || world.scene.nodes[*index].phase != kShown) return false;
+    if (n.rare_or_empty().flight_id) return false;
+    for (const PendingFlight& f : runtime.moves.flights) {
+      if (f.node == n.node_id) return false;
+    }
+    if (n.text && !reveal_idle(runtime, n.node_id, n.text.get())) return false;
+    return !busy || !node_has_live_tracks(world.store, n.node_id);
+  };
+  for (const ReusedRange& r : input.reuse_runs) {
+    if (!r.same_path || r.count == 0 || r.previous_start + r.count > previous.size() ||
+        r.new_start + r.count > next.size()) {
+      continue;
+    }
+    const RetainedNode& n = next[r.new_start];
+    const RetainedNode& o = previous[r.previous_start];
+    const auto index = scene_node_index(world, n.node_id);
+    if (!index || world.scene.nodes[*index].phase == kExiting) continue;
+    bool head = unchanged(n, o);
+    if (head && n.mode == LayoutMotionMode::row_content && n.parent &&
+        *n.parent + 1 < next.size()) {
+      // Content of a row moves with the row's first child.
+      const RetainedNode& first = next[*n.parent + 1];
+      const auto shown = scene_prop_current(world, first.node_id, prop::kFrame);
+      head = shown && *shown == first.rect;
+    }
+    head = head && (n.parent ? o.parent && *o.parent < previous.size() &&
+                                   next[*n.parent].node_id == previous[*o.parent].node_id
+                             : !o.parent);
+    head = head && (lists.empty() || !lists.contains(n.path));
+    head = head && scene_node_resting_at(world, n.node_id, rect_of(n.rect));
+    head = head && (runtime.moves.row_motion.stacks.empty() ||
+                    row_reorder_offset(runtime, next, r.new_start) == 0.0f);
+    uint32_t skip = 0;
+    if (!head) {
+      if (!runtime.moves.flights.empty()) continue;
+      skip = 1;  // the root moves; what it carries does not
+    } else if (!lists.empty() && n.parent) {
+      const auto list = lists.find(next[*n.parent].path);
+      if (list != lists.end() && list->second.rows_changed) {
+        if (!runtime.moves.flights.empty()) continue;
+        skip = 1;
+      }
+    }
+    bool all = true;
+    for (uint32_t k = skip; all && k < r.count; ++k) {
+      all = unchanged(next[r.new_start + k], previous[r.previous_start + k]);
+    }
+    if (!all || skip == r.count) continue;
+    const ReusePair run{r.new_start + uint64_t{skip}, r.previous_start + uint64_t{skip},
+                        r.count - uint64_t{skip}};
+    if (!pairs.empty() && pairs.back().new_start + pairs.back().length == run.new_start &&
+        pairs.back().old_start + pairs.back().length == run.old_start) {
+      pairs.back().length += run.length;
+    } else {
+      pairs.push_back(run);
+    }
+  }
+}
+
 void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& input) {
   runtime.tree.commit_scratch.came_in.assign(input.next.size(), 0);
   Pass pass{runtime,
@@ -843,14 +961,7 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             PreviousIndex(input.previous),
             runtime.tree.commit_scratch.came_in,
             {}};
-  // Carried records (memo reuse) show what the scene shows already.
-  std::vector<uint8_t>& carried = runtime.tree.commit_scratch.mask_a;
-  carried.assign(input.next.size(), 0);
-  for (const ReusedRange& r : input.reuse_runs) {
-    if (r.same_path) std::fill_n(carried.begin() + r.new_start, r.count, 1);
-  }
-  for (uint32_t i = 0; i < input.next.size(); ++i) {
-    RetainedNode& node = input.next[i];
+  for (RetainedNode& node : input.next) {
     // A subtree entering without motion starts none in its descendants
     // either, unless the scene already shows the parent.
     if (node.parent) {
@@ -859,14 +970,29 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
         node.no_appear = 1;
       }
     }
-    if (carried[i] && node.scene_rect == node.rect && pass.moved.empty() &&
-        !find_flight(runtime.moves.flights, node.node_id) &&
-        node.rare_or_empty().flight_id == nullptr &&
-        scene_node_index(runtime.motion, node.node_id)) {
+  }
+  // Reused stretches the scene shows as they are already are passed over,
+  // carrying only what the next commit's own test reads.
+  std::vector<ReusePair>& pairs = runtime.tree.commit_scratch.reuse_pairs;
+  build_reuse_pairs(runtime, input, pairs);
+  std::size_t next_pair = 0;
+  for (uint32_t i = 0; i < input.next.size();) {
+    while (next_pair < pairs.size() && pairs[next_pair].new_start < i) ++next_pair;
+    if (next_pair < pairs.size() && pairs[next_pair].new_start == i) {
+      const ReusePair& run = pairs[next_pair++];
+      for (uint64_t k = 0; k < run.length; ++k) {
+        RetainedNode& node = input.next[run.new_start + k];
+        node.prop89_active = input.previous[run.old_start + k].prop89_active;
+        node.scene_rect = node.rect;
+      }
+      pass.previous.seek(static_cast<uint32_t>(run.old_start + run.length));
+      i = static_cast<uint32_t>(run.new_start + run.length);
       continue;
     }
     node_motion(pass, i);
+    ++i;
   }
+  pairs.clear();
   start_flights(pass);
   start_requested_flights(pass);
   begin_exits(pass);

@@ -65,7 +65,16 @@ struct CommitMotionInput {
   bool instant = false;  // the first commit, or the requests ask for it
   // Motion rates went to the store this commit: times follow the node's clock.
   bool rates_handed = false;
+  // Not the window's first commit, and motion is as on or off as it was.
+  bool motion_steady = false;
 };
+
+// The stretches of memo-reused nodes the motion pass can skip: each reused
+// range whose nodes all sit unchanged and at rest in the scene, less its
+// root when only the root moved, merged where they touch. Empty unless the
+// commit may skip work at all.
+void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput& input,
+                       std::vector<ReusePair>& pairs);
 
 // The motion stages of a commit, run before the new list is installed.
 void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& input);

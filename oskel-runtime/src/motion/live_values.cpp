@@ -151,14 +151,8 @@ class SceneLiveTarget final : public LiveTarget {
   void text_replaced(uint64_t id, Rc<ElementText>&) override {
     const auto index = m_runtime.tree.id_to_index.find(id);
     if (!index || *index >= m_runtime.tree.nodes.size() || !m_runtime.text) return;
-    RetainedNode& node = m_runtime.tree.nodes[*index];
-    node.text_layout = {};
-    node.text_truncated = false;
-    node.text_fit.reset();
     TextCx cx{m_runtime.text.get(), &m_runtime.text_layouts};
-    const float width = std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
-    layout_element_text(cx, node, width, m_runtime.window.device_scale);
-    node.text_layout_width = width;
+    relayout_text_in_box(cx, m_runtime.tree.nodes[*index], m_runtime.window.device_scale);
   }
 
  private:

@@ -109,6 +109,13 @@ bool hover_fill_active(const WindowRuntimeCore& runtime, uint32_t i, const std::
   return active;
 }
 
+// A hover or press fill whose colour changed shows the colour on its way.
+Color state_fill(const MotionWorld& world, NodeId id, PropId prop, const Color& srgb) {
+  if (!prop_track_active(world.store, id, prop)) return srgb;
+  const Rgba c = animated_color_or(world, id, prop, {0, 0, 0, 0});
+  return {srgb_encode(c[0]), srgb_encode(c[1]), srgb_encode(c[2]), c[3]};
+}
+
 }  // namespace
 
 bool hover_fills_held_by_motion(const WindowRuntimeCore& runtime) {
@@ -219,9 +226,15 @@ bool update_hover_fills(WindowRuntimeCore& runtime) {
 
 Rgba hover_fills_over(const MotionWorld& world, NodeId id, const Appearance& a,
                       const Rgba& background) {
+  constexpr PropId kHoverFillColor = 67;
+  constexpr PropId kPressFillColor = 68;
   Rgba out = background;
-  if (a.hover_fill().a > 0) out = over(out, a.hover_fill(), level_of(world, id, prop::kHoverLevel));
-  if (a.press_fill().a > 0) out = over(out, a.press_fill(), level_of(world, id, prop::kPressLevel));
+  if (a.hover_fill().a > 0)
+    out = over(out, state_fill(world, id, kHoverFillColor, a.hover_fill()),
+               level_of(world, id, prop::kHoverLevel));
+  if (a.press_fill().a > 0)
+    out = over(out, state_fill(world, id, kPressFillColor, a.press_fill()),
+               level_of(world, id, prop::kPressLevel));
   return out;
 }
 

@@ -271,7 +271,9 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   const Layout& layout = *node.text_layout;
   const float scale = runtime.window.device_scale * box.zoom;
   const std::array<float, 2> origin = text_origin(runtime, node, box);
-  const Color colour = linear_color(text.color);
+  // A text whose colour changed passes between its colours.
+  const Color colour =
+      animated_linear(runtime.motion, node.node_id, prop::kContentColor, text.color);
   // The text's ranges refer to the full text; a cut text shows fewer bytes.
   const auto cut_a = static_cast<uint32_t>(node.text_cut.first);
   const auto cut_b = static_cast<uint32_t>(node.text_cut.second);

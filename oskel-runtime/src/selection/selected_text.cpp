@@ -103,10 +103,10 @@ std::vector<SelectedRange> selected_ranges(const WindowRuntimeCore& runtime) {
   const PointOrderKey last_key = forward ? kf : ka;
   const uint64_t first_offset = forward ? s.anchor_offset : s.focus_offset;
   const uint64_t last_offset = forward ? s.focus_offset : s.anchor_offset;
-  // Across texts only those of the anchor's root count; a text without a
-  // root is never selected together with others. An end in a row that is
+  // Across texts only those of the earlier end's root count; a text without
+  // a root is never selected together with others. An end in a row that is
   // not realised has no node: the realised texts up to it are selected.
-  const auto root_path = selection_root_of_point(runtime, anchor);
+  const auto root_path = selection_root_of_point(runtime, first);
   if (!root_path) return out;
   const auto root = live_node_index_by_key(runtime, *root_path);
   if (!root) return out;

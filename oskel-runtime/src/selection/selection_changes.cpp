@@ -9,6 +9,7 @@
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/selected_text.h"
 #include "selection/text_selection.h"
+#include "selection/virtual_selection.h"
 
 namespace oskel {
 namespace {
@@ -46,13 +47,46 @@ std::optional<std::shared_ptr<const TextSelection>> take_told(Told& told, const 
 }
 
 InputRecord change_record(const std::string& key, std::shared_ptr<const TextSelection> selection,
-                          bool dragging) {
+                          bool had, bool dragging) {
   input::SelectionChange change;
   change.key = key;
-  change.non_empty = selection ? 1 : 0;
+  change.previous_present = had ? 1 : 0;
   change.selection = std::move(selection);
   change.drag_selecting = dragging ? 1 : 0;
   return InputRecord{std::move(change), {}};
+}
+
+void cover_up(const std::vector<RetainedNode>& nodes, std::vector<uint8_t>& covered,
+              std::optional<uint32_t> from) {
+  for (std::optional<uint32_t> j = from; j && !covered[*j]; j = nodes[*j].parent) covered[*j] = 1;
+}
+
+// An end of the selection inside a virtual list's row reaches the row even
+// where no selected text is realised there: the row holding it, or for a
+// row that is not realised the list itself, hears of the selection.
+void cover_row_ends(const WindowRuntimeCore& runtime, std::vector<uint8_t>& covered) {
+  const SelectionState& s = runtime.selection.state;
+  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  if (!anchor.valid() || !focus.valid()) return;
+  if (anchor == focus && s.anchor_offset == s.focus_offset) return;
+  const std::vector<RetainedNode>& nodes = runtime.tree.nodes;
+  for (const SelectionPoint end : {anchor, focus}) {
+    if (end.kind == SelectionPoint::Kind::row_text) {
+      cover_up(nodes, covered,
+               live_node_index_by_key(runtime, row_text_at(runtime, end).list_path));
+      continue;
+    }
+    if (!end.is_node() || end.node() >= nodes.size()) continue;
+    uint32_t child = end.node();
+    for (std::optional<uint32_t> up = nodes[child].parent; up;
+         child = *up, up = nodes[*up].parent) {
+      if (runtime.scroll.virtual_lists.contains(nodes[*up].path)) {
+        cover_up(nodes, covered, child);
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -80,10 +114,9 @@ std::vector<InputRecord> collect_selection_changes(WindowRuntimeCore& runtime) {
   std::vector<uint8_t> covered(nodes.size(), 0);
   for (const SelectedRange& range : selected_ranges(runtime)) {
     if (range.start >= range.end || range.node >= nodes.size()) continue;
-    for (std::optional<uint32_t> j = range.node; j && !covered[*j]; j = nodes[*j].parent) {
-      covered[*j] = 1;
-    }
+    cover_up(nodes, covered, range.node);
   }
+  cover_row_ends(runtime, covered);
   const bool any_covered = std::any_of(candidates.begin(), candidates.end(),
                                        [&](uint32_t i) { return covered[i] != 0; });
   if (log.told.empty() && !any_covered) return {};
@@ -99,7 +132,7 @@ std::vector<InputRecord> collect_selection_changes(WindowRuntimeCore& runtime) {
     const bool had = old && *old;
     if (!had && !fresh) continue;
     if (!had || !fresh || drag_ended || !same_selection(*old, fresh)) {
-      records.push_back(change_record(key, fresh, dragging));
+      records.push_back(change_record(key, fresh, had, dragging));
     }
     if (fresh) told.emplace_back(key, std::move(fresh));
   }

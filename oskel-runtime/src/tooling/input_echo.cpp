@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
 
 namespace oskel {
 
@@ -10,10 +12,10 @@ namespace {
 
 constexpr size_t kLabelCharacters = 24;
 
+// Only white space, in any script: a no-break or an ideographic space is
+// as invisible as a plain one.
 bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  });
+  return kiv::unicode::trim(text, kiv::unicode::is_white_space).empty();
 }
 
 // The byte offset where the last `count` code points of `text` start.

@@ -71,6 +71,28 @@ TEST(CommitText, FittingTextIsNeverCutAndCutsAreCached) {
   EXPECT_EQ(f.cache.entries.begin()->second.stamp, f.ts->generation);
 }
 
+TEST(CommitText, ATextChangedBetweenCommitsIsLaidOutInItsBoxLessItsInsets) {
+  TextFixture f;
+  RetainedNode node;
+  node.text = Rc<ElementText>::make(text_of("hello world"));
+  node.rect = {0, 0, 50, 20};
+  node.insets = {6, 0, 4, 0};
+  relayout_text_in_box(f.cx, node, 1);
+  EXPECT_TRUE(node.text_truncated);
+  EXPECT_EQ(node.text_layout_width, 40);
+  element_text_make_mut(node.text).text = "hi";
+  node.text_fit.emplace();
+  relayout_text_in_box(f.cx, node, 1);
+  EXPECT_FALSE(node.text_truncated);
+  EXPECT_FALSE(node.text_fit);
+  ASSERT_TRUE(node.text_layout);
+  EXPECT_FLOAT_EQ(node.text_layout->width, f.width_of("hi"));
+  // Insets wider than the box leave no room, not a negative one.
+  node.insets = {30, 0, 30, 0};
+  relayout_text_in_box(f.cx, node, 1);
+  EXPECT_EQ(node.text_layout_width, 0);
+}
+
 TEST(CommitText, LineLimitEndsTheLastLineWithAnEllipsis) {
   TextFixture f;
   RetainedNode node;

@@ -22,6 +22,7 @@
 #include "oskel-text/text_system.h"
 #include "oskel/constructors.h"
 #include "pointer_fixture.h"
+#include "window/window_resize.h"
 
 namespace oskel {
 namespace {
@@ -277,6 +278,44 @@ TEST(Frame, LayoutReadsAloneCommitAtMostFourFramesInARow) {
   EXPECT_EQ(counts, (std::vector<uint64_t>{2, 3, 4, 5, 5}));
   EXPECT_FALSE(f.window.frame.read_flag);
   EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::read));
+}
+
+TEST(Frame, AResizeAloneLaysTheLastViewOutAgainWithoutBuildingIt) {
+  FrameFixture f;
+  f.view = [](Cx&) {
+    return Element().key("root").fill().row().child(Element().key("half").fill_width());
+  };
+  f.window.tree.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  const int built = f.views;
+  ASSERT_GT(built, 0);
+  window_resized(f.window, 300, 300, 1);
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, built);
+  EXPECT_EQ(f.node("root/half").rect[2], 300);
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::relayout));
+  // A state changed in the same frame: the view is built.
+  window_resized(f.window, 400, 300, 1);
+  f.window.tree.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, built + 1);
+  EXPECT_EQ(f.node("root/half").rect[2], 400);
+}
+
+TEST(Frame, AResizedViewThatReadsItsSizeIsBuiltForTheNewSize) {
+  FrameFixture f;
+  std::vector<float> seen;
+  f.view = [&](Cx& cx) {
+    const LayoutAnswer root = read_layout_size(cx, "root");
+    if (root.known) seen.push_back(root.rect[2]);
+    return Element().key("root").fill();
+  };
+  f.window.tree.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  seen.clear();
+  window_resized(f.window, 300, 300, 1);
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(seen, std::vector<float>{300});
 }
 
 TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "commit_fixture.h"
 #include "motion/color_transition.h"
 #include "motion/commit_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel/memo.h"
 
 namespace oskel {
 namespace {
@@ -176,6 +179,167 @@ TEST(CommitMotion, APaintedFillPassesBetweenColoursAndEndsWhereAStaticOneIs) {
   EXPECT_NEAR(moved.z, still.z, 1e-3f);
 }
 
+// The red of the first glyph the paint build draws.
+float first_glyph_red(CommitFixture& f) {
+  build_paint(f.window);
+  for (const Instance& i : f.window.paint.list.instances) {
+    if (i.params.y == static_cast<float>(InstanceKind::glyph)) return i.fill.x;
+  }
+  ADD_FAILURE() << "no glyph painted";
+  return -1;
+}
+
+// A text that changes colour passes from the old colour to the new one over
+// half the colour spring, as the glyphs show; a new text paints its own.
+TEST(CommitMotion, AChangedTextColourPassesBetweenColoursOnScreen) {
+  CommitFixture f;
+  Color ink = kRed;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(text_element("Note").key("t").color(ink));
+  });
+  const NodeId t = f.node("root/t").node_id;
+  EXPECT_FALSE(motion_find_track(f.window.motion.store, t, prop::kContentColor));
+  EXPECT_NEAR(first_glyph_red(f), 1.0f, 1e-3f);
+  ink = kBlue;
+  f.commit();
+  advance(f, 0.04);
+  const float between = first_glyph_red(f);
+  EXPECT_GT(between, 0.05f);
+  EXPECT_LT(between, 0.95f);
+  advance(f, 2.0);
+  EXPECT_NEAR(first_glyph_red(f), 0.0f, 1e-3f);
+}
+
+// Each colour after the fill follows the fill's rule; shadows that are gone
+// take their tracks with them.
+TEST(CommitMotion, BorderStateAndShadowColoursAnimateAndVanishedShadowsLetGo) {
+  struct Look {
+    Color border, hover, shadow;
+    float shadow_y;
+    int shadows;
+  };
+  CommitFixture f;
+  Look look{kRed, kRed, kRed, 2, 4};
+  f.commit([&](Cx&) {
+    Element box = sized("a", 40, 40).border(look.border, 1).second_fill(look.hover);
+    for (int k = 0; k < look.shadows; ++k) {
+      BoxShadow s;
+      s.y = look.shadow_y;
+      s.blur = 4;
+      s.color = look.shadow;
+      box = std::move(box).shadow(s);
+    }
+    return Element().key("root").fill().child(std::move(box));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  const auto colour_of = [&](PropId prop) { return sample_color_track(f.window.motion, a, prop); };
+  look = {kBlue, kBlue, kBlue, 6, 2};
+  f.commit();
+  struct Case {
+    PropId prop;
+    const char* name;
+  };
+  for (const Case c :
+       {Case{65, "border"}, Case{67, "hover fill"}, Case{prop::kShadowColor0, "first shadow"},
+        Case{prop::kShadowColor0 + 1, "second shadow"}}) {
+    const auto start = colour_of(c.prop);
+    ASSERT_TRUE(start) << c.name;
+    EXPECT_NEAR((*start)[0], 1.0f, 1e-4f) << c.name;  // from red
+  }
+  EXPECT_TRUE(prop_track_active(f.window.motion.store, a, prop::kShadow0));
+  for (const PropId gone :
+       {prop::kShadowColor0 + 2, prop::kShadowColor0 + 3, prop::kShadow0 + 2, prop::kShadow0 + 3}) {
+    EXPECT_FALSE(motion_find_track(f.window.motion.store, a, static_cast<PropId>(gone))) << gone;
+  }
+  advance(f, 2.0);
+  EXPECT_NEAR((*colour_of(65))[2], 1.0f, 1e-3f);
+  EXPECT_EQ(animated_shadow_or(f.window.motion.store, a, 0, Shadow{}).offset_y, 0.0f);  // at rest
+}
+
+// A hover fill that shows while its colour changes passes between its
+// colours on screen.
+TEST(CommitMotion, AShownHoverFillThatChangesColourPassesBetweenColours) {
+  CommitFixture f;
+  Color hover = kRed;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(sized("a", 40, 40).second_fill(hover));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  scene_set_scalar_now(f.window.motion, a, prop::kHoverLevel, value_kind::kOpacity, 1);
+  const auto red_shown = [&] {
+    build_paint(f.window);
+    return f.window.paint.list.instances.at(0).fill.x;
+  };
+  EXPECT_NEAR(red_shown(), 1.0f, 1e-3f);
+  hover = kBlue;
+  f.commit();
+  advance(f, 0.05);
+  const float between = red_shown();
+  EXPECT_GT(between, 0.05f);
+  EXPECT_LT(between, 0.95f);
+  advance(f, 2.0);
+  EXPECT_NEAR(red_shown(), 0.0f, 1e-3f);
+}
+
+// Memoised rows below a spacer of `top` points in their list: root 0, list
+// 1, spacer 2, then each row and its title from 3 on.
+struct MemoRows {
+  float top = 10;
+  int builds = 0;
+  Element operator()(Cx&) {
+    Element list = Element().key("list").column().child(sized("spacer", 10, top));
+    for (int i = 0; i < 3; ++i) {
+      const std::string key = "row-" + std::to_string(i);
+      list = std::move(list).child(memo(key, i, [this, key] {
+        ++builds;
+        return Element().key(key).height(20).child(sized("title", 10, 10));
+      }));
+    }
+    return Element().key("root").fill().child(std::move(list));
+  }
+};
+
+// The stretches a commit of `rows` would pass over; the tree stays as it is.
+std::vector<std::array<uint64_t, 3>> pairs_of(CommitFixture& f, MemoRows& rows, bool steady) {
+  CommitInput input = build_commit_input(f.window, rows);
+  std::vector<ReusePair> pairs;
+  build_reuse_pairs(
+      f.window,
+      {f.window.tree.nodes, input.nodes, input.reuse_runs, f.requests, false, false, steady},
+      pairs);
+  commit_swap_nodes(f.window, std::move(input));
+  std::vector<std::array<uint64_t, 3>> out;
+  for (const ReusePair& p : pairs) out.push_back({p.new_start, p.old_start, p.length});
+  return out;
+}
+
+// Reused rows the scene shows as they are are passed over in one merged
+// stretch; a row with something running is not, nor anything in a window's
+// first commit; rows that moved keep only their contents passed over, and
+// nothing while a flight is in the air.
+TEST(ReusePairs, OnlyStretchesAtRestArePassedOverAndTouchingOnesMerge) {
+  using Pairs = std::vector<std::array<uint64_t, 3>>;
+  CommitFixture f;
+  MemoRows rows;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  build_paint(f.window);  // shown
+  advance(f, 1.0);
+  EXPECT_EQ(pairs_of(f, rows, false), Pairs{});
+  EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 6}}));
+  EXPECT_EQ(rows.builds, 3);
+
+  const NodeId title = f.node("root/list/row-1/title").node_id;
+  scene_set_scalar_now(f.window.motion, title, prop::kOpacity, value_kind::kOpacity, 0.5f);
+  scene_animate_scalar(f.window.motion, title, prop::kOpacity, 1.0f, 0.3f, 0, value_kind::kOpacity);
+  EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 2}, {7, 7, 2}}));
+  advance(f, 2.0);
+
+  rows.top = 30;  // every row moves down; what is in each does not
+  EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{4, 4, 1}, {6, 6, 1}, {8, 8, 1}}));
+  f.window.moves.flights.push_back({f.node("root/list/spacer").node_id, {0, 0, 10, 10}});
+  EXPECT_EQ(pairs_of(f, rows, true), Pairs{});
+}
+
 TEST(ColorTransition, OnlyExistingNodesGetTracksAndATrackIsAlwaysSteered) {
   const Rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
   const float nan = std::nanf("");
@@ -205,7 +369,7 @@ TEST(ColorTransition, OnlyExistingNodesGetTracksAndATrackIsAlwaysSteered) {
     MotionWorld world;
     scene_insert(world, 1, {}, false, 0);
     if (c.tracked) scene_set_color_now(world, 1, prop::kFill, red);
-    transition_node_color(world, 1, prop::kFill, c.previous, c.target, c.instant, 0.3f, 0);
+    sync_color_prop(world, 1, prop::kFill, c.previous, c.target, c.instant, 0.3f, 0);
     motion_store_step(world.store);
     const bool tracked = motion_find_track(world.store, 1, prop::kFill).has_value();
     ASSERT_EQ(tracked, c.after.has_value()) << "case " << n;
@@ -381,6 +545,58 @@ TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted)
 
 // A flight hands over the look it can: an opacity that a live value drives
 // is left to the live value instead of blending from the old node's.
+// A card that flew in and came to rest goes back into tree order at the next
+// commit when it stays where it landed; one whose place moves on flies on
+// from where it shows, without a jump.
+TEST(CommitMotion, ALandedFlightEndsWhereItStaysAndFliesOnWhenItsPlaceMoves) {
+  for (const bool moves : {false, true}) {
+    SCOPED_TRACE(moves ? "moves" : "stays");
+    CommitFixture f;
+    bool flown = false;
+    float pad = 100;
+    f.commit([&](Cx&) {
+      Element root = Element().key("root").fill();
+      if (!flown)
+        return std::move(root).child(sized("a", 10, 10).background(kRed).matched_id("card"));
+      return std::move(root)
+          .child(Element().key("detail").padding(pad).child(
+              sized("b", 10, 10).background(kRed).matched_id("card")))
+          .child(sized("after", 10, 10));
+    });
+    flown = true;
+    f.commit();
+    const NodeId b = f.node("root/detail/b").node_id;
+    ASSERT_EQ(f.window.moves.flights.size(), 1u);
+    ASSERT_FALSE(f.window.tree.paint_order.empty());  // the card paints above "after"
+    // On its place to within a quarter pixel while its spring still runs.
+    double t = 0;
+    for (; t < 2.0; t += 1.0 / 60) {
+      advance(f, t);
+      const auto travel = scene_travel_of(f.window.motion, b);
+      ASSERT_TRUE(travel) << t;
+      if (std::fabs(travel->dx) <= 0.25f && std::fabs(travel->dvx) / 60 <= 0.25f) break;
+    }
+    ASSERT_LT(t, 2.0);
+    const float shown = frame_now(f, b)[0];
+    if (moves) pad = 140;
+    f.commit();
+    if (!moves) {
+      EXPECT_TRUE(f.window.moves.flights.empty());
+      EXPECT_FALSE(scene_travel_of(f.window.motion, b));
+      EXPECT_TRUE(f.window.tree.paint_order.empty());
+      EXPECT_EQ(frame_now(f, b)[0], 100.0f);
+    } else {
+      EXPECT_NEAR(frame_now(f, b)[0], shown, 0.3f);  // from where it shows
+      advance(f, t + 0.05);
+      const float on_its_way = frame_now(f, b)[0];
+      EXPECT_GT(on_its_way, shown + 1);
+      EXPECT_LT(on_its_way, 139.0f);
+      advance(f, t + 3);
+      EXPECT_EQ(frame_now(f, b)[0], 140.0f);
+    }
+  }
+}
+
 TEST(CommitMotion, AFlightLeavesWhatALiveValueDrivesToIt) {
   for (const bool live : {false, true}) {
     SCOPED_TRACE(live ? "live" : "static");

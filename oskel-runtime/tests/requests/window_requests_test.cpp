@@ -64,6 +64,31 @@ TEST(WindowRequests, ASelectionChangeReplacesWithItsFlagAndTheSeenSelectionStays
   EXPECT_EQ(a.selection, seen);
 }
 
+// What a record carries for the code it is handed to stays with the older
+// record; a new one starts with none of it.
+TEST(WindowRequests, TheDispatchContextStaysWithTheOlderRecord) {
+  WindowRequests a = window_requests_new();
+  EXPECT_FALSE(a.local_text_a);
+  EXPECT_EQ(a.press_info, WindowRequests::PressInfo{});
+  EXPECT_EQ(a.key_byte, 0xFF);
+  a.local_text_a = "older";
+  a.press_info = {1, {2, 3}};
+  a.focused_item_key = "row";
+  WindowRequests b = window_requests_new();
+  b.local_text_a = "newer";
+  b.press_info = {4, {5, 6}};
+  b.focused_item_key = "other";
+  b.key_repeat = true;
+  b.key_byte = 7;
+  b.dispatch_flag = true;
+  merge_window_requests(a, std::move(b));
+  EXPECT_EQ(a.local_text_a, "older");
+  EXPECT_EQ(a.press_info, (WindowRequests::PressInfo{1, {2, 3}}));
+  EXPECT_EQ(a.focused_item_key, "row");
+  EXPECT_FALSE(a.key_repeat || a.dispatch_flag);
+  EXPECT_EQ(a.key_byte, 0xFF);
+}
+
 TEST(WindowRequests, TextInputStateMergesByTag) {
   WindowRequests dst;
   WindowRequests src;

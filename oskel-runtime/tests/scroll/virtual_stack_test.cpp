@@ -290,6 +290,36 @@ TEST(VirtualStack, ANarrowerWindowCutsTheRowsTitlesAtTheNewWidth) {
   EXPECT_GT(titles, 0u);
 }
 
+TEST(VirtualStack, AWindowGrownPastItsRealisedRowsBuildsTheRowsThatFillIt) {
+  HubFixture f;
+  int builds = 0;
+  f.core().frame.view = [&](Cx&) {
+    ++builds;
+    VirtualRowSource source;
+    source.count = 1000;
+    source.key = [](size_t i) { return "n" + std::to_string(i); };
+    source.build = [](size_t) { return Element().height(40).fill_width(); };
+    return Element().key("root").fill().child(Element().key("view").fill().column().scroll().child(
+        Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const auto lowest_row = [&] {
+    float bottom = 0;
+    for (const RetainedNode& node : f.core().tree.nodes) {
+      if (node.path.starts_with("root/view/list/"))
+        bottom = std::max(bottom, node.window_rect[1] + node.window_rect[3]);
+    }
+    return bottom;
+  };
+  ASSERT_LT(lowest_row(), 12000);
+  builds = 0;
+  window_resized(f.core(), 800, 12000, 1);
+  frame_tick(f.core(), 1.0 / 60, 1.0 / 60);
+  EXPECT_GT(builds, 0);
+  EXPECT_GE(lowest_row(), 12000);
+}
+
 TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
   HubFixture f;
   f.core().tree.commit_warnings.emplace();

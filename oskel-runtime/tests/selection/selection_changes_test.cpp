@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/selected_text.h"
@@ -59,12 +61,17 @@ struct ChangesFixture : HubFixture {
   }
 
   // "list:hello" for a record telling `list` about a selection of "hello",
-  // "list:-" for one telling it the selection left it.
+  // "list:-" for one telling it the selection left it. Each record also
+  // says whether the element had been told of a selection before.
   std::vector<std::string> collect() {
     std::vector<std::string> out;
     for (const InputRecord& r : collect_selection_changes(core())) {
       const auto& c = std::get<input::SelectionChange>(r.payload);
-      EXPECT_EQ(c.non_empty != 0, c.selection != nullptr);
+      EXPECT_EQ(c.previous_present != 0, holders.contains(c.key)) << c.key;
+      if (c.selection)
+        holders.insert(c.key);
+      else
+        holders.erase(c.key);
       out.push_back(key_of(c.key) + ":" + (c.selection ? c.selection->text : "-") +
                     (c.drag_selecting ? ":drag" : ""));
     }
@@ -74,6 +81,7 @@ struct ChangesFixture : HubFixture {
     apply_selection_request(core(), SelectRangeRequest{std::move(key), start, end});
   }
   void clear() { apply_selection_request(core(), ClearSelectionRequest{}); }
+  std::set<std::string> holders;  // keys last told of a selection
 };
 
 using Records = std::vector<std::string>;

@@ -722,6 +722,24 @@ TEST(SelectionMenu, SecondaryClickCopiesTheWordOrTheSelection) {
   EXPECT_EQ(secondary_click(f, {700, 500}), std::nullopt);
 }
 
+// A secondary press that ends outside the window ends the pointer's clicks:
+// a double click after it selects a word again, not the line.
+TEST(SelectionMenu, ASecondaryPressLeavingTheWindowStartsTheClickCountAnew) {
+  SelectionFixture f;
+  f.show(two_texts);
+  const auto word = f.point_at("a", 8);
+  f.click_at(1.0, word);
+  f.click_at(1.1, word);
+  ASSERT_EQ(f.selected(), "world");
+  secondary_press(f.core(), word[0], word[1]);
+  pointer_left(f.core());
+  secondary_release(f.core(), -10, word[1]);
+  EXPECT_TRUE(f.core().hub.popups.requests.empty());
+  f.click_at(1.2, word);
+  f.click_at(1.3, word);
+  EXPECT_EQ(f.selected(), "world");
+}
+
 TEST(SelectionMenu, ElementsWithTheirOwnSecondaryActionKeepIt) {
   SelectionFixture f;
   f.show([](Cx&) {

@@ -33,6 +33,7 @@ struct Rows {
   // With edges: the root above the list is a selection root, each row is
   // one, or there is none at all.
   enum class Roots : uint8_t { above, rows, none } roots = Roots::above;
+  bool list_listens = false;  // the list hears its share of the selection
 };
 
 std::string tag_of(size_t i) {
@@ -56,6 +57,13 @@ Element rows_view(const Rows& rows) {
   };
   source.version = rows.version;
   Element list = Element().key("list").column().fill_width().virtual_rows(40, std::move(source));
+  if (rows.list_listens) {
+    list = std::move(list).on_selection_change<TestState>(
+        [](TestState& s, HandlerContext&, const SelectionChangeFields& f) {
+          s.calls.push_back(f.selection ? f.selection->text : "-");
+          return true;
+        });
+  }
   if (rows.list_copies) {
     list = std::move(list).on_copy(
         [answer = *rows.list_copies](const TextSelection&) -> std::optional<std::string> {
@@ -402,6 +410,20 @@ TEST(VirtualSelectionRequests, ARangeInAnUnrealisedRowKeepsTheRow) {
   EXPECT_FALSE(s.anchor_path);
   EXPECT_TRUE(f.list().kept_row_keys.empty());
   EXPECT_TRUE(f.list().kept_row_texts.empty());
+}
+
+// A selection that lies wholly in rows not shown still reaches the list.
+TEST(VirtualSelectionRequests, AListHearsOfASelectionInItsUnrealisedRows) {
+  RowsFixture f(1000);
+  f.rows.list_listens = true;
+  f.rebuild();
+  f.core().selection.pending_request = SelectRangeRequest{"root/view/list/r700/name", 1, 3};
+  f.frame();
+  f.frame();
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"ow"});
+  apply_selection_request(f.core(), ClearSelectionRequest{});
+  f.frame();
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"ow", "-"}));
 }
 
 // Select-all from an anchor in a row that is not realised: with no root the

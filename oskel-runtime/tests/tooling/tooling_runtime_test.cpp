@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-runtime/view_context.h"
 #include "oskel-text/text_system.h"
+#include "oskel/element.h"
 
 namespace oskel {
 namespace {
@@ -22,16 +24,16 @@ TEST(ToolingRuntime, ScaleIsStoredButTextNeverLaysOutBelowOne) {
 
 TEST(ToolingRuntime, CornerAndPointerDecideWhichLogsExist) {
   const WindowRuntimeCore keys = window_runtime_core_new(3, 1, false, 10, 10, 1);
-  EXPECT_TRUE(keys.tooling.key_captions && keys.tooling.key_captions->captions.empty());
-  EXPECT_EQ(keys.tooling.key_captions->next_sequence, 0u);
-  EXPECT_FALSE(keys.tooling.pointer_ripples);
+  EXPECT_TRUE(keys.tooling.input_echo && keys.tooling.input_echo->captions.empty());
+  EXPECT_EQ(keys.tooling.input_echo->next_sequence, 0u);
+  EXPECT_FALSE(keys.tooling.press_marks);
   EXPECT_EQ(keys.tooling.keys_corner, 3);
-  EXPECT_EQ(keys.tooling.keys_theme, 1);
+  EXPECT_EQ(keys.tooling.forced_appearance, 1);
 
   const WindowRuntimeCore pointer = window_runtime_core_new(kNoKeyCorner, 2, true, 10, 10, 1);
-  EXPECT_FALSE(pointer.tooling.key_captions);
+  EXPECT_FALSE(pointer.tooling.input_echo);
   EXPECT_EQ(pointer.tooling.keys_corner, 0);
-  EXPECT_TRUE(pointer.tooling.pointer_ripples && pointer.tooling.pointer_ripples->empty());
+  EXPECT_TRUE(pointer.tooling.press_marks && pointer.tooling.press_marks->empty());
 }
 
 TEST(ToolingRuntime, FamiliesIgnoreTheThreadDefaults) {
@@ -64,6 +66,9 @@ TEST(InputEcho, LabelsMergeTypingAndCountRepeats) {
             Labels{"⌫ ×3"});
   EXPECT_EQ(labels(typed({{" ", 0.0}}, CaptionKind::text), 0.1), Labels{"␣"});
   EXPECT_EQ(labels(typed({{"\t\t", 0.0}}, CaptionKind::text), 0.1), Labels{"␣␣"});
+  // White space of every script: a no-break and an ideographic space.
+  EXPECT_EQ(labels(typed({{"\u00a0\u3000", 0.0}}, CaptionKind::text), 0.1), Labels{"␣␣"});
+  EXPECT_EQ(labels(typed({{"\u3000x", 0.0}}, CaptionKind::text), 0.1), Labels{"\u3000x"});
   const std::string thirty = "0123456789abcdefghijklmnopqrst";
   EXPECT_EQ(labels(typed({{thirty.c_str(), 0.0}}, CaptionKind::text), 0.1),
             Labels{"…" + thirty.substr(7)});
@@ -91,36 +96,55 @@ TEST(InputEcho, OnlyTheLastThreeYoungerThanOneAndAHalfSecondsShow) {
 TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
   WindowRuntimeCore core = window_runtime_core_new(0, 2, true, 100, 100, 1);
   core.tree.dirty = 0;
-  EXPECT_EQ(frame_entry_env(core, 0, 0.0), 0);
+  EXPECT_EQ(frame_entry_env(core, 0, 0.0, 0.0), 0);
   EXPECT_EQ(core.tree.dirty, 0) << "nothing to show and the same appearance";
 
-  push_key_caption(*core.tooling.key_captions, "a", CaptionKind::text, 0.0);
-  frame_entry_env(core, 0, 0.1);
+  push_key_caption(*core.tooling.input_echo, "a", CaptionKind::text, 0.0);
+  frame_entry_env(core, 0, 0.1, 0.1);
   EXPECT_EQ(core.tree.dirty, 1);
   ASSERT_EQ(core.tooling.echo_items.size(), 1u);
 
   core.tree.dirty = 0;
-  frame_entry_env(core, 0, 0.2);
+  frame_entry_env(core, 0, 0.2, 0.2);
   EXPECT_EQ(core.tree.dirty, 0) << "same label, same appearance";
 
-  frame_entry_env(core, 1, 0.3);
+  frame_entry_env(core, 1, 0.3, 0.3);
   EXPECT_EQ(core.tree.dirty, 1) << "the appearance changed";
 
   core.tree.dirty = 0;
-  core.tooling.pointer_ripples->push_back({7, {10, 20}, 0.3});
-  frame_entry_env(core, 1, 0.35);
+  core.tooling.press_marks->push_back({7, {10, 20}, 0.3});
+  frame_entry_env(core, 1, 0.35, 0.35);
   EXPECT_EQ(core.tree.dirty, 1);
   core.tree.dirty = 0;
-  frame_entry_env(core, 1, 0.5);
+  frame_entry_env(core, 1, 0.5, 0.5);
   EXPECT_EQ(core.tree.dirty, 1) << "the mark is over 0.12 s old and leaves";
   EXPECT_TRUE(core.tooling.mark_items.empty());
 }
 
+TEST(InputEcho, TheFrameEntryRunsTheFrameWhichCommitsOnlyForAChange) {
+  WindowRuntimeCore core = window_runtime_core_new(0, 2, false, 100, 100, 1);
+  int builds = 0;
+  core.frame.view = [&](Cx&) {
+    ++builds;
+    return Element().key("root").fill();
+  };
+  core.tree.dirty = 1;
+  frame_entry_env(core, 0, 0.0, 0.1);
+  EXPECT_DOUBLE_EQ(core.frame.wall_time, 0.1);
+  EXPECT_EQ(builds, 1);
+  push_key_caption(*core.tooling.input_echo, "a", CaptionKind::text, 0.1);
+  frame_entry_env(core, 0, 0.2, 0.2);
+  EXPECT_EQ(builds, 2);
+  frame_entry_env(core, 0, 0.3, 0.3);
+  EXPECT_EQ(builds, 2) << "the same caption, nothing to build";
+  EXPECT_DOUBLE_EQ(core.frame.wall_time, 0.3);
+}
+
 TEST(InputEcho, AFixedKeysThemeOverridesTheFramesAppearance) {
   WindowRuntimeCore light = window_runtime_core_new(0, 0, false, 10, 10, 1);
-  EXPECT_EQ(frame_entry_env(light, 1, 0), 0);
+  EXPECT_EQ(frame_entry_env(light, 1, 0, 0), 0);
   WindowRuntimeCore follow = window_runtime_core_new(0, 2, false, 10, 10, 1);
-  EXPECT_EQ(frame_entry_env(follow, 1, 0), 1);
+  EXPECT_EQ(frame_entry_env(follow, 1, 0, 0), 1);
 }
 
 }  // namespace

@@ -25,6 +25,16 @@ struct MeasuredSize {
 // commit stored, else from the bytes key its maker gave, else hashed.
 uint64_t element_text_layout_key(const ElementText& text, float scale);
 
+// The alignment the text engine takes for a text's settings: start unless it
+// wraps; then justified, or its start, centre or end.
+TextAlignment text_alignment(const ElementText& text);
+
+// What lays an element's text out at `scale`: wrapped at `width` points when
+// the text wraps and a width is given, under the key its commit stored when
+// that was made at this scale. The request points into `text`.
+TextLayoutRequest element_text_layout_request(const ElementText& text, float scale,
+                                              std::optional<float> width);
+
 // The content size of a text element in logical pixels for the space the
 // engine offers; a known width or height comes back as given. A segment of a
 // shared source measures inside the whole source's line. A long text shown

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gpu/gpu.h"
+#include "oskel-app/desktop_window.h"
 #include "oskel-tooling/desktop_backdrop.h"
 
 namespace oskel {
@@ -46,14 +47,12 @@ struct WindowPlacement {
 WindowUniform window_uniform(const WindowPlacement& window, std::uint32_t out_width,
                              std::uint32_t out_height, float scale);
 
-struct DesktopWindowGpu {
+// The window renders into `view`, or into `linear_view` when it encodes its
+// colours itself.
+struct DesktopWindowGpu : DesktopTarget {
   std::uint32_t width = 0, height = 0;
   std::uint32_t reach = 0;  // P
   std::shared_ptr<kiv::gpu::Texture> texture;
-  std::shared_ptr<kiv::gpu::TextureView> view;  // the window renders into it
-  // The same texels without sRGB encoding, for a window that encodes its
-  // colours itself.
-  std::shared_ptr<kiv::gpu::TextureView> linear_view;
   std::shared_ptr<kiv::gpu::Buffer> uniform;
   std::shared_ptr<kiv::gpu::Texture> mask_a, mask_b;
   std::shared_ptr<kiv::gpu::BindGroup> window_group, mask_a_group, mask_b_group;

@@ -78,6 +78,9 @@ struct RunSteps {
   // The window the motion trace follows, and what starting it asks of it.
   RuntimeFramesBase* traced = nullptr;
   std::function<void()> trace_started;
+  // Writes the frame's trace line at `time_ms`; without it the traced
+  // window's line is written directly.
+  std::function<void(MotionTraceWriter& trace, double time_ms, double cpu_ms)> write_trace;
   std::function<std::string(const FirstPixelTimes&)> first_pixels_line;
   // After the last frame, before its outputs are closed.
   std::function<void()> frames_ended;

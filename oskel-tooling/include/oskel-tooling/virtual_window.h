@@ -33,6 +33,12 @@ class VirtualWindow final : public DesktopWindow {
   bool is_on_top() const override { return m_spec.options.always_on_top; }
   float corner_radius() const override;
   bool has_shadow() const override { return true; }
+  FeatureWords gpu_features() const override;
+  // At its requested position, else centred on the primary display; a
+  // physical size is divided by the scale of the display it lands on.
+  void place(const DisplayList& displays) override;
+  // Its tooling event list starts empty.
+  void start_trace() override;
 
   DesktopAnswer run_requests(const DisplayList& displays, double time) override;
   // Posted work, requests sent to its handle, or a close a handler asked
@@ -63,19 +69,11 @@ class VirtualWindow final : public DesktopWindow {
   // is see-through.
   Tone background_tone() const override;
 
-  // Places the window on the displays at its requested position, else
-  // centred on the primary display; a physical size is divided by the
-  // scale of the display it lands on.
-  void place(const DisplayList& displays);
-  // Draws the window's paint list into its desktop texture; a window with
-  // a desktop hook draws itself, given the frame's tick interval and the
-  // milliseconds the frame has taken so far.
-  void render(const std::shared_ptr<kiv::gpu::Device>& device, const DesktopWindowGpu& target,
-              double interval = 0, double step_ms = 0);
-  // The device features the window's hook needs; none without a hook.
-  FeatureWords gpu_features() const;
-  // The hook's line for the end of the run.
-  std::optional<std::string> hook_report(kiv::gpu::Device& device);
+  void render(const std::shared_ptr<kiv::gpu::Device>& device, const DesktopTarget& target,
+              std::uint32_t width, std::uint32_t height, double interval, double step_ms) override;
+  kiv::json::Json tree_json(double seconds) const override;
+  void motion_trace(MotionTraceWriter& sink, double time_ms, double cpu_ms) override;
+  std::optional<std::string> hook_report(kiv::gpu::Device& device) override;
 
   WindowFrames& frames() { return *m_frames; }
   const std::optional<kiv::json::Json>& placed() const { return m_placed; }

@@ -165,7 +165,8 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
     *request = std::move(*moved);
   }
   if (!loop.run_until([&] { return response.has_value(); }, deadline)) {
-    if (loop.broken()) return std::unexpected(PortalError{PortalFailure::backend, kPortalLost});
+    // A lost bus still gets its Close tried: it fails at once, ignored.
+    if (loop.broken()) return fail_and_close({PortalFailure::backend, kPortalLost});
     return fail_and_close({PortalFailure::backend, "portal request timed out"});
   }
   if (!*response) return fail_and_close(response->error());

@@ -1,7 +1,15 @@
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
+#include "base/unique_fd.h"
+#include "testkit_scoped_env/scoped_env.h"
 #include "x11_script.h"
 
 namespace kiv::window::testing {
@@ -144,6 +152,46 @@ TEST_F(X11Test, ALostServerEndsTheLoopWithAnError) {
   // The window can still be used and dropped without a server.
   window->set_title("gone");
   window.reset();
+}
+
+}  // namespace
+}  // namespace kiv::window::testing
+
+namespace kiv::window::testing {
+namespace {
+
+// A connection to the server's own socket, without the X handshake: enough to
+// see the server go.
+UniqueFd connect_to_display(const std::string& display) {
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = "/tmp/.X11-unix/X" + display.substr(1);
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return {};
+  return socket;
+}
+
+// A test killed where no destructor runs must not leave its X server, and
+// the programs on it, running: the server ends with the thread that started
+// it.
+TEST(PrivateXServer, EndsWithTheThreadThatStartedIt) {
+  testkit::ScopedEnv display("DISPLAY", std::getenv("DISPLAY"));
+  std::optional<testkit::XvfbServer> server;
+  UniqueFd client;
+  std::thread([&] {
+    auto started = testkit::XvfbServer::start("640x480x24");
+    if (!started) return;
+    client = connect_to_display(started->display());
+    server.emplace(std::move(*started));
+  }).join();
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(client);
+  pollfd watch{client.get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&watch, 1, 10'000), 1) << "the server outlived the thread that started it";
+  char byte = 0;
+  EXPECT_EQ(::read(client.get(), &byte, 1), 0);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ Result<XvfbServer> XvfbServer::start(const std::string& screen) {
   options.arguments = {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
   options.stdout_mode = StdioMode::pipe;
   options.stderr_mode = StdioMode::null;
-  auto process = KIV_TRY(ChildProcess::spawn(options));
+  auto process = KIV_TRY(ChildProcess::spawn(ending_with_this_thread(std::move(options))));
   // Xvfb writes its display number and a newline once it listens.
   std::string number;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -38,6 +38,13 @@ Result<XvfbServer> XvfbServer::start(const std::string& screen) {
   std::string display = ":" + number;
   setenv("DISPLAY", display.c_str(), 1);
   return XvfbServer(std::move(process), std::move(display));
+}
+
+SpawnOptions ending_with_this_thread(SpawnOptions options) {
+  options.arguments.insert(options.arguments.begin(),
+                           {"--pdeathsig", "KILL", "--", options.program});
+  options.program = "setpriv";
+  return options;
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "input/fields/field_layout.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "base/secret_string.h"
 #include "commit/commit_text.h"
@@ -36,22 +35,7 @@ std::optional<TextLayout> focused_field_layout(WindowRuntimeCore& runtime) {
   }
   const ElementText& t = *node.text;
   const float scale = runtime.window.device_scale;
-  TextLayoutRequest request;
-  if (t.precomputed_key_valid &&
-      std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale))
-    request.key = t.precomputed_key;
-  request.bytes_key = element_text_bytes_key(t);
-  request.text = t.text;
-  request.runs = &t.runs;
-  request.line_kinds = &t.line_kinds;
-  request.pills = &t.pills;
-  request.style = t.style;
-  request.scale = scale;
-  if (t.wrap)
-    request.width = std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f) * scale;
-  request.alignment = static_cast<uint8_t>(text_alignment(t));
-  request.layout_mode = t.layout_mode;
-  request.use_cache = !t.secure;
+  TextLayoutRequest request = element_text_layout_request(t, scale, text_box_width(node));
   // A long text finds the pieces its commit shaped around the selection.
   const std::optional<PieceFocus> focus = text_piece_focus(node);
   request.focus = focus ? &*focus : nullptr;

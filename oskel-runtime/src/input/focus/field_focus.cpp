@@ -141,30 +141,51 @@ void collect_detached_text_fields(WindowRuntimeCore& runtime) {
   }
 }
 
+bool apply_edit_element_flags(const EditBinding& binding, EditModel& model, bool focused) {
+  bool changed = false;
+  if (binding.snapshot.secure && !model.secure) {
+    edit_set_secure(model, true);
+    changed = true;
+  }
+  const uint8_t reveal = binding.reveal_mode;
+  if (reveal != EditBinding::kRevealUnchanged && (reveal != 0) != model.revealed) {
+    model.revealed = reveal != 0;
+    changed = true;
+  }
+  if (model.focused == focused && (focused || !model.composition)) return changed;
+  model.focused = focused;
+  if (!focused) edit_discard_composition(model);
+  return true;
+}
+
 bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
   if (!runtime.hub.app_state) return false;
   WindowRequests scratch;
   HandlerContext cx{&scratch};
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
-  // One model shown by two fields holds focus when either does.
-  std::unordered_map<EditModel*, bool> models;
-  for (const RetainedNode& node : runtime.tree.nodes) {
-    if (!is_bound_field(node)) continue;
-    EditModel& model = node.edit_binding->accessor(access);
-    models[&model] |= path && *path == node.path;
-  }
+  // One model shown by two fields holds focus when either does, and takes
+  // the flags of the field that holds it (else of the first that shows it).
+  struct Shown {
+    const EditBinding* binding = nullptr;
+    bool focused = false;
+  };
+  std::unordered_map<EditModel*, Shown> models;
+  const auto show = [&](const EditBinding& binding, std::string_view field_path) {
+    Shown& shown = models[&binding.accessor(access)];
+    const bool focused = path && *path == field_path;
+    if (!shown.binding || (focused && !shown.focused)) shown.binding = &binding;
+    shown.focused |= focused;
+  };
+  for (const RetainedNode& node : runtime.tree.nodes)
+    if (is_bound_field(node)) show(*node.edit_binding, node.path);
   // Detached fields are bound too.
   for (const auto& [field_path, binding] : runtime.focus.detached_text_fields) {
     if (!binding->accessor || live_node_by_path(runtime, field_path)) continue;
-    models[&binding->accessor(access)] |= path && *path == field_path;
+    show(*binding, field_path);
   }
   bool changed = false;
-  for (auto [model, focused] : models) {
-    if (model->focused == focused && (focused || !model->composition)) continue;
-    model->focused = focused;
-    if (!focused) edit_discard_composition(*model);
-    changed = true;
-  }
+  for (auto& [model, shown] : models)
+    changed = apply_edit_element_flags(*shown.binding, *model, shown.focused) || changed;
   if (changed) runtime.tree.dirty = 1;
   return changed;
 }

@@ -14,6 +14,12 @@
 
 namespace oskel {
 
+// Brings a field's model in line with its element: a secure element makes
+// the model secure, a reveal the element sets is taken over, and the focus
+// flag becomes `focused`; a model that is not focused keeps no composition
+// (it is wiped). True when anything changed.
+bool apply_edit_element_flags(const EditBinding& binding, EditModel& model, bool focused);
+
 // Sets the focused flag of every bound model: on for the field at `path`,
 // off for the others (a field losing focus loses its composition, wiped).
 // True when some model changed; the view is then built again.

@@ -131,6 +131,41 @@ bool window_handler(WindowRuntimeCore& runtime, const KeyInput& key, WindowReque
   return false;
 }
 
+// The bindings the key presses, in order, until one takes it; the one that
+// took a press hears its auto-repeats.
+bool run_key_bindings(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
+  const std::optional<std::string> focused = runtime.focus.focused_path;
+  for (const size_t i : matched_key_bindings(runtime.keys.key_bindings, key)) {
+    // A callback may rewrite the table; the ones it left are still asked.
+    if (i >= runtime.keys.key_bindings.size()) break;
+    KeyHandler callback = runtime.keys.key_bindings[i].callback;
+    if (!callback) continue;
+    if (call_key_handler(runtime, callback, key, requests)) {
+      runtime.keys.binding_press = BindingPress{key.value, focused, i};
+      return true;
+    }
+    requests.dispatch_flag = false;
+  }
+  return false;
+}
+
+void forget_binding_press(KeyState& keys, const KeyValue& released) {
+  if (keys.binding_press && key_value_eq(keys.binding_press->key, released))
+    keys.binding_press.reset();
+}
+
+// An auto-repeat of the press a binding took goes to that binding alone, as
+// long as focus has not moved since the press.
+std::optional<KeyHandler> repeat_continuation(const WindowRuntimeCore& runtime,
+                                              const KeyInput& key) {
+  const auto& press = runtime.keys.binding_press;
+  if (!press || !key_value_eq(press->key, key.value) ||
+      press->focused != runtime.focus.focused_path ||
+      press->binding >= runtime.keys.key_bindings.size())
+    return std::nullopt;
+  return runtime.keys.key_bindings[press->binding].callback;
+}
+
 bool focused_owns_arrows(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return false;
   const auto index = live_node_by_path(runtime, *runtime.focus.focused_path);
@@ -138,6 +173,15 @@ bool focused_owns_arrows(const WindowRuntimeCore& runtime) {
 }
 
 }  // namespace
+
+std::vector<size_t> matched_key_bindings(const std::vector<KeyBinding>& bindings,
+                                         const KeyInput& key) {
+  std::vector<size_t> matched;
+  for (size_t i = 0; i < bindings.size(); ++i)
+    if (bindings[i].modifiers == key.modifiers && key_value_eq(bindings[i].key, key.value))
+      matched.push_back(i);
+  return matched;
+}
 
 std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime) {
   if (!runtime.focus.focused_path) return std::nullopt;
@@ -209,9 +253,10 @@ void queue_key_input(WindowRuntimeCore& runtime, KeyInput key, input::KeyRoute r
 bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
   const bool busy =
       !runtime.pending_input.empty() || runtime.tree.dirty || runtime.frame.input_commit_pending;
-  if (!busy && !key_release_handlers_present(runtime)) return false;
   // An idle window decides at once; a busy one in order with the presses
   // queued before it.
+  if (!busy) forget_binding_press(runtime.keys, key.value);
+  if (!busy && !key_release_handlers_present(runtime)) return false;
   if (!busy && swallow_release(runtime)) return false;
   push_input_record(runtime.pending_input, input::KeyRelease{std::move(key)});
   runtime.frame.needs_frame = true;
@@ -261,6 +306,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
     merge_window_requests(frame, std::move(signal_requests));
     if (signal.form() == KeySignal::Form::cleared) {
       runtime.keys.pending_key_pair.reset();
+      runtime.keys.binding_press.reset();
       store_modifier_state(runtime, signal);
       for (const KeyInput& modifier :
            modifier_key_events(runtime.keys.modifier_keys, signal, suppressed))
@@ -287,7 +333,11 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
   if (auto* queued = std::get_if<input::QueuedKey>(&record.payload)) {
     if (key_repeat_guard(runtime, kKeyCodeFromValue, &queued->key.value, queued->repeat))
       return false;
-    if (queued->key.value.kind != KeyKind::modifier) note_key_press(runtime, queued->repeat);
+    // A key a story typed on the playground stage is no press of the user's:
+    // no release will follow it, so it is not counted as held.
+    const bool synthetic = queued->route == input::KeyRoute::stage;
+    if (queued->key.value.kind != KeyKind::modifier && !synthetic)
+      note_key_press(runtime, queued->repeat);
     if (queued->route == input::KeyRoute::window) return dispatch(queued->key, queued->repeat);
     WindowRequests requests = window_requests_new(runtime);
     const bool taken = stage_key_input(runtime, queued->key, requests);
@@ -374,6 +424,14 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     return window_handler(runtime, key, requests);
   }
   requests.key_repeat = repeat;
+  if (repeat) {
+    if (const auto continuation = repeat_continuation(runtime, key)) {
+      KeyHandler callback = *continuation;
+      return callback && call_key_handler(runtime, callback, key, requests);
+    }
+  } else {
+    runtime.keys.binding_press.reset();
+  }
   const bool focus_was_visible = runtime.focus.focus_visible;
   const bool command_held = key.modifiers.any_command();
   if (!command_held && is_navigation(key.value.kind)) runtime.focus.focus_visible = true;
@@ -383,6 +441,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
 
   const bool focused_at_start = runtime.focus.focused_path.has_value();
   if (offer_to_focused_chain(runtime, key, requests)) return true;
+  if (run_key_bindings(runtime, key, requests)) return true;
 
   const std::shared_ptr<const EditBinding> field = focused_field_binding(runtime);
   if (key.value.kind == KeyKind::enter && key.modifiers.none() && !field &&
@@ -422,9 +481,10 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
 
 bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
                           WindowRequests& requests) {
+  forget_binding_press(runtime.keys, key.value);
+  KeyState& k = runtime.keys;
   if (swallow_release(runtime)) return false;
   requests.focused_item_key = focused_item_key(runtime);
-  KeyState& k = runtime.keys;
   const auto target =
       k.key_down_target ? live_node_by_path(runtime, *k.key_down_target) : std::nullopt;
   const auto focus = runtime.focus.focused_path

@@ -60,7 +60,11 @@ bool key_event_entry(WindowRuntimeCore& runtime, input::KeyEvent event) {
   if (event.signal.form() != KeySignal::Form::key || event.signal.pressed())
     drop_drag_out_image(runtime.pointer);
   if (escape_ends_pointer_press(runtime, event.signal)) return true;
-  if (!keys_dispatch_at_once(runtime)) {
+  // A key a binding takes waits for the frame, so its callback acts on the
+  // tree the frame commits.
+  const bool bound = event.key && event.signal.pressed() &&
+                     !matched_key_bindings(runtime.keys.key_bindings, *event.key).empty();
+  if (bound || !keys_dispatch_at_once(runtime)) {
     // Behind other input the key's fate is not known yet; alone in the
     // queue it is as good as taken.
     const bool first_in_queue = runtime.pending_input.empty();

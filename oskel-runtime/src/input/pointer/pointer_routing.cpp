@@ -171,8 +171,9 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   p.capture.reset();
   p.click_armed = false;
   p.drag_out_armed = false;
-  // The pointer now belongs to the platform's drag until it ends.
-  pointer_left(runtime);
+  // The pointer now belongs to the platform's drag until it ends: the press
+  // it came from counts towards no double click.
+  reset_click_count(runtime);
 }
 
 // A held press in a text field moves the selection's moving end: each
@@ -435,7 +436,10 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
     if (index) {
       const RetainedNode& node = runtime.tree.nodes[*index];
       if (!p.press_scrolled) p.click_armed = hit_test_node(runtime, *index, x, y);
-      if (changed && has_drag(node) && !p.drag_out_armed && !p.text_press_active) {
+      // An element that drags out leaves its motion to the platform's drag,
+      // even after an empty payload started none.
+      const bool drags_out = p.drag_out_enabled && offers_drag_out(node);
+      if (changed && has_drag(node) && !drags_out && !p.text_press_active) {
         const auto local = pointer_local_position(runtime, *index, x, y);
         queue(runtime,
               input::Drag{p.capture->key, p.capture_button,
@@ -549,6 +553,21 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
   }
 }
 
+void reset_click_count(WindowRuntimeCore& runtime) {
+  PointerState& p = runtime.pointer;
+  // A gesture still queued may turn into a press that continues the count.
+  const bool gesture_queued =
+      std::any_of(runtime.pending_input.begin(), runtime.pending_input.end(),
+                  [](const InputRecord& r) { return r.kind() == InputKind::gesture; });
+  if (!gesture_queued) {
+    p.click_counter = {};
+    p.pending_click.reset();
+    p.text_press_memory.reset();
+    runtime.selection.state.last_press.reset();
+  }
+  pointer_left(runtime);
+}
+
 void pointer_left(WindowRuntimeCore& runtime) {
   end_wheel_sequence(runtime);
   PointerState& p = runtime.pointer;
@@ -630,7 +649,7 @@ void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
     if (!done) queue(runtime, input::SecondaryPress{*key, local[0], local[1], x, y});
   }
   if (!p.capture && (std::exchange(p.leave_pending, false) || outside_window(runtime)))
-    pointer_left(runtime);
+    reset_click_count(runtime);
 }
 
 void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float x, float y) {

@@ -174,6 +174,28 @@ TEST(FieldFocus, LosingFocusWipesAPendingComposition) {
   EXPECT_FALSE(f.app().a.focused);
 }
 
+// Focus brings the model in line with its field before any key reaches
+// it: a secret field's model is secure at once and takes the field's reveal.
+TEST(FieldFocus, FocusingASecretFieldMakesItsModelSecureAndRevealed) {
+  FieldFixture f;
+  f.commit();
+  f.app().a.composition = EditComposition{"ka", std::nullopt};
+  for (RetainedNode& node : f.core().tree.nodes) {
+    if (!node.edit_binding || node.key != "a") continue;
+    auto binding = std::make_shared<EditBinding>(*node.edit_binding);
+    binding->snapshot.secure = true;
+    binding->reveal_mode = 1;
+    node.edit_binding = std::move(binding);
+  }
+  ASSERT_FALSE(f.app().a.secure);
+  focus_element(f.core(), f.path_of("a"));
+  EXPECT_TRUE(f.app().a.focused);
+  EXPECT_TRUE(f.app().a.secure);
+  EXPECT_TRUE(f.app().a.revealed);
+  EXPECT_FALSE(f.app().a.composition) << "a secret keeps no composition from before";
+  EXPECT_EQ(f.core().tree.dirty, 1);
+}
+
 TEST(FieldFocus, AModelMarkedFocusedTakesFocusOnceAtTheNextCommit) {
   FieldFixture f;
   f.commit();

@@ -397,6 +397,35 @@ TEST(KeyDispatch, EachReleaseReachesOneHandlerOnce) {
   EXPECT_EQ(f.app().calls, std::vector<std::string>{"up Text"});
 }
 
+// A key a story typed on the stage is no press of the user's: once the
+// user's own keys are up, a release whose press the window never saw goes
+// to what has focus now, not to where the last press went.
+TEST(KeyDispatch, AStoryTypedKeyIsNotHeldDown) {
+  KeyFixture f;
+  auto release = [](std::string name) {
+    return on_key_state<KeyState_>([name](KeyState_& s, const KeyInput&) {
+      s.calls.push_back(name);
+      return true;
+    });
+  };
+  f.commit([&](Cx&) {
+    return Element()
+        .child(Element().key("a").size(10, 10).focusable().on_key_release(release("a")))
+        .child(Element().key("b").size(10, 10).focusable().on_key_release(release("b")));
+  });
+  f.focus("a");
+  queue_key_input(f.core(), typed("s"), input::KeyRoute::stage);
+  f.press(typed("x"));
+  f.apply();
+  queue_key_release(f.core(), typed("x"));
+  f.apply();
+  EXPECT_EQ(f.core().keys.held_keys, 0u);
+  f.focus("b");
+  queue_key_release(f.core(), typed("z"));
+  f.apply();
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"a", "b"}));
+}
+
 // Focus on the root of an open modal scope: after the root's own chain, every
 // release handler inside the scope hears the release, the last node first;
 // handlers outside the scope never do.
@@ -482,6 +511,100 @@ TEST(KeyDispatch, AutoRepeatsStopWhenThePressMovedFocus) {
     EXPECT_EQ(f.app().calls, (std::vector<std::string>{"a x", "b y", "b x"}))
         << (queued ? "queued" : "key event");
   }
+}
+
+KeyBinding binding(KeyInput on, std::string name, bool take = true) {
+  return {on.value, on.modifiers,
+          on_key_state<KeyState_>([name = std::move(name), take](KeyState_& s, const KeyInput&) {
+            s.calls.push_back(name);
+            return take;
+          })};
+}
+
+// The window's bindings hear a key once the focused element and its
+// ancestors declined it, before the text field edits it; among the bindings
+// it presses, the first that takes it ends the dispatch. Modifiers match
+// exactly.
+TEST(KeyBindings, TheyHearWhatTheFocusedChainDeclinedBeforeTheTextField) {
+  KeyFixture f;
+  KeyModifiers control;
+  control.cmd = control.ctrl = 1;
+  KeyModifiers shift_control = control;
+  shift_control.shift = 1;
+  KeyModifiers shift;
+  shift.shift = 1;
+  f.core().keys.key_bindings = {binding(typed("k"), "bind k"),
+                                binding(key(KeyValue::command_key(U'k'), control), "first", false),
+                                binding(key(KeyValue::command_key(U'k'), control), "second"),
+                                binding(key(KeyValue::command_key(U'k'), control), "third")};
+  auto handler = [](std::string name, std::string takes) {
+    return on_key_state<KeyState_>([name, takes](KeyState_& s, const KeyInput& k) {
+      s.calls.push_back(name);
+      return k.value.text.reveal() == takes;
+    });
+  };
+  f.commit([&](Cx&) {
+    return Element()
+        .key("outer")
+        .on_key(handler("outer", "o"))
+        .child(Element().key("inner").size(10, 10).focusable().on_key(handler("inner", "i")))
+        .child(field_view());
+  });
+  struct Case {
+    const char* focus;
+    KeyInput key;
+    std::vector<std::string> calls;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"inner", typed("k"), {"inner", "outer", "bind k"}, ""},
+      {"inner", typed("o"), {"inner", "outer"}, ""},
+      {"inner",
+       key(KeyValue::command_key(U'k'), control),
+       {"inner", "outer", "first", "second"},
+       ""},
+      {"inner", key(KeyValue::command_key(U'k'), shift_control), {"inner", "outer"}, ""},
+      {"field", typed("k"), {"bind k"}, ""},
+      {"field", typed("K", shift), {}, "K"},
+  };
+  for (const Case& c : cases) {
+    f.app().calls.clear();
+    f.app().field = edit_model_from_str("");
+    f.focus(c.focus);
+    f.press(c.key);
+    f.apply();
+    EXPECT_EQ(f.app().calls, c.calls) << c.focus << " " << c.key.value.text.reveal();
+    EXPECT_EQ(f.app().field.text, c.field) << c.focus << " " << c.key.value.text.reveal();
+  }
+}
+
+// The auto-repeats of a press a binding took go back to that binding, even
+// where the focused element would now take the key; once the key is
+// released, the chain hears its repeats again.
+TEST(KeyBindings, RepeatsOfABoundPressGoBackToItsBinding) {
+  KeyFixture f;
+  f.core().keys.key_bindings = {binding(typed("x"), "bind")};
+  f.commit([&](Cx&) {
+    return Element().child(Element().key("a").size(10, 10).focusable().on_key(
+        on_key_state<KeyState_>([](KeyState_& s, const KeyInput&) {
+          s.calls.push_back("a");
+          return s.calls.size() > 1;  // declines the first press only
+        })));
+  });
+  f.focus("a");
+  auto queue = [&](std::string_view text, bool repeat) {
+    push_input_record(f.core().pending_input,
+                      input::QueuedKey{.key = typed(text), .repeat = repeat});
+    f.apply();
+  };
+  queue("x", false);
+  queue("x", true);
+  queue("x", true);
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"a", "bind", "bind", "bind"}));
+  queue_key_release(f.core(), typed("x"));
+  f.apply();
+  queue("x", true);
+  EXPECT_EQ(f.app().calls.back(), "a");
 }
 
 TEST(KeyDispatch, ReleasesOfAnIdleWindowWithoutListenersAreDropped) {

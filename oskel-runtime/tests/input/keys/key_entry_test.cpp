@@ -111,6 +111,26 @@ TEST(KeyEntry, AnIdleWindowEditsAtOnceAndLaterKeysQueueBehindTheCommit) {
   EXPECT_TRUE(keys_dispatch_at_once(f.core()));
 }
 
+// A key one of the window's bindings takes waits for the frame even in an
+// idle window; other keys are still handled at once.
+TEST(KeyEntry, AKeyABindingTakesWaitsForTheFrame) {
+  EntryFixture f;
+  f.core().keys.key_bindings.push_back(
+      {KeyValue::typed("z"), {}, on_key_state<Pad>([](Pad& p, const KeyInput&) {
+         p.calls.push_back("bound z");
+         return true;
+       })});
+  ASSERT_TRUE(keys_dispatch_at_once(f.core()));
+  EXPECT_TRUE(f.type("z"));
+  EXPECT_TRUE(f.app().calls.empty());
+  EXPECT_EQ(f.core().pending_input.size(), 1u);
+  f.frame();
+  EXPECT_EQ(f.app().calls, std::vector<std::string>{"bound z"});
+  ASSERT_TRUE(keys_dispatch_at_once(f.core()));
+  EXPECT_TRUE(f.type("q"));
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"bound z", "window q"}));
+}
+
 TEST(KeyEntry, BusyWindowsQueueKeys) {
   // A key first in the queue counts as taken; one behind other records is
   // not known to be.

@@ -632,6 +632,43 @@ TEST(PointerDragOut, TheEndOfADragOutReachesItsElement) {
   EXPECT_EQ(f.app().calls, std::vector<std::string>{"end"});
 }
 
+// An element that both drags and drags out hears no drag steps of its own,
+// not even once an empty payload started no drag out.
+TEST(PointerDragOut, AnEmptyPayloadLeavesTheMotionToNoDragHandler) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    Element e = Element().key("src").size(200, 200).on(&ElementProps::on_drag, noop());
+    ElementProps props = clone_element_props(*e.props);
+    props.drag_out = DragOutProvider([](const StateAccess&) { return std::string(); });
+    e.props = make_rc<ElementProps>(std::move(props));
+    return Element().child(std::move(e));
+  });
+  pointer_press(f.core(), 10, 10);
+  pointer_moved(f.core(), 40, 10);
+  pointer_moved(f.core(), 60, 20);
+  pointer_release_entry(f.core(), 60, 20);
+  EXPECT_EQ(f.take_actions(), Strings{});
+}
+
+// The press a drag out grows from is no first click: the next press on the
+// element counts from one.
+TEST(PointerDragOut, StartingOneStartsTheClickCountAnew) {
+  PointerFixture f;
+  f.show(drag_out_source);
+  f.at(1.0);
+  f.click(10, 10);
+  f.at(1.1);
+  pointer_press(f.core(), 10, 10);
+  ASSERT_EQ(f.core().pointer.capture->press_word, 2u);
+  pointer_moved(f.core(), 40, 10);
+  ASSERT_TRUE(f.core().pointer.active_drag_out);
+  pointer_release_entry(f.core(), 40, 10);
+  f.at(1.2);
+  pointer_press(f.core(), 10, 10);
+  ASSERT_TRUE(f.core().pointer.capture);
+  EXPECT_EQ(f.core().pointer.capture->press_word, 1u);
+}
+
 TEST(PointerDragOut, NothingToCarryStartsNoDragOutAndThePressGoesOn) {
   PointerFixture f;
   f.core().hub.trace.trace_on = true;

@@ -1,5 +1,6 @@
 #pragma once
-// A private Xvfb server and the X11 tools that act on it, for tests.
+// A private Xvfb server, the X11 tools that act on it, and the programs a
+// test runs on it, for tests.
 
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ class XvfbServer {
  public:
   // Starts Xvfb with one screen of the given geometry ("1280x800x24") and
   // waits until it accepts connections. Also points this process's DISPLAY
-  // at it.
+  // at it. The server ends with the thread that starts it, and with it every
+  // program that the server's loss ends.
   static Result<XvfbServer> start(const std::string& screen = "1280x800x24");
 
   XvfbServer(XvfbServer&&) = default;
@@ -28,6 +30,12 @@ class XvfbServer {
   ChildProcess m_process;
   std::string m_display;
 };
+
+// `options` changed to start the program through setpriv, so that the kernel
+// kills it (SIGKILL) when the thread that starts it ends. A test that is
+// killed, or ends where no destructor runs, then leaves nothing of its own
+// running: the ChildProcess alone kills its child only when it is dropped.
+SpawnOptions ending_with_this_thread(SpawnOptions options);
 
 // Runs `program arguments...` with DISPLAY set to `display`; its standard
 // output, or an error with its standard error when it fails or takes more

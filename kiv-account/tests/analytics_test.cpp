@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <thread>
 
 #include "testkit/http_server.h"
 
@@ -35,6 +37,14 @@ struct CaptureApi {
     return all;
   }
 };
+
+// How many threads this process runs now.
+int thread_count() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  return -1;
+}
 
 std::vector<std::string> keys(const ordered_json& object) {
   std::vector<std::string> out;
@@ -144,6 +154,7 @@ TEST(Analytics, NothingIsSentWhenOffWithoutAnIdOrFromABuildWithoutOriginAndKey) 
 
 TEST(Analytics, TurningOffStillPostsWhatWasQueuedAndOnAgainStartsAfresh) {
   CaptureApi api;
+  const int threads_before = thread_count();
   AnalyticsClient client(api.origin(), "phc_test");
   configure_analytics(client, true, "first");
   track_event(client, {UsageEventKind::app_launched, "2.3.3"});
@@ -163,6 +174,10 @@ TEST(Analytics, TurningOffStillPostsWhatWasQueuedAndOnAgainStartsAfresh) {
                    event["distinct_id"].get<std::string>());
   std::ranges::sort(seen);
   EXPECT_EQ(seen, (std::vector<std::string>{"app_launched/first", "onboarding_skipped/second"}));
+  // Nothing waits for the first sender: it is let end before the process
+  // does, so its connection's last frees are not taken for a leak.
+  for (int i = 0; i < 2000 && thread_count() > threads_before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST(Analytics, TheInstallIdIsMadeOnceAsAVersionFourUuid) {

@@ -127,8 +127,8 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
   const Appearance& a = node.appearance;
   const SpringSpec& c = m.color;
   if (a.border_width > 0) {
-    const std::optional<Color> bottom_override =
-        a.extras ? a.extras->border_override : std::optional<Color>();
+    std::optional<Color> bottom_override;
+    if (a.extras) bottom_override = a.extras->border_override;
     const bool bottom = bottom_override || tracked(world, id, kBorderBottomColor);
     if (bottom_override && !tracked(world, id, kBorderBottomColor)) {
       // The bottom edge takes its own colour from the one the border shows.

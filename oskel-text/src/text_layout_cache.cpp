@@ -50,6 +50,11 @@ void text_layout_cache_insert(TextLayoutCache& cache, uint32_t generation, uint6
                            generation, entry_cost(shown_length)};
 }
 
+void clear_window_text_caches(TextLayoutCache& cache) {
+  cache.entries.clear();
+  cache.evicted.clear();
+}
+
 const TextLayoutCacheEntry* text_layout_cache_find(TextLayoutCache& cache, uint32_t generation,
                                                    uint64_t key) {
   const auto it = cache.entries.find(key);

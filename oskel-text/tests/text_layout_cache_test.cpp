@@ -46,5 +46,18 @@ TEST(TextLayoutCache, EditedTextsLoseTheirOlderLayouts) {
   EXPECT_EQ(cache.entries.at(3).stamp, 4u);
 }
 
+TEST(TextLayoutCache, ClearingForNewFontsForgetsEveryLayoutAndKeepsTheRoom) {
+  TextLayoutCache cache;
+  for (uint64_t key = 1; key <= 64; ++key)
+    text_layout_cache_insert(cache, 1, key, key, 10, {}, 0, 0);
+  cache.evicted.insert(7);
+  const size_t buckets = cache.entries.bucket_count();
+  clear_window_text_caches(cache);
+  EXPECT_TRUE(cache.entries.empty());
+  EXPECT_TRUE(cache.evicted.empty());
+  EXPECT_EQ(cache.entries.bucket_count(), buckets);
+  EXPECT_EQ(text_layout_cache_find(cache, 2, 5), nullptr);
+}
+
 }  // namespace
 }  // namespace oskel

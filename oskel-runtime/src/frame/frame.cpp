@@ -373,14 +373,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   if (f.live_flag) live_changed = f.live_flag->exchange(0) != 0;
   // A live value changed since the last frame: this frame samples them all.
   const bool live_forced = live_take_pending(runtime.live.window);
-  sync_text_settings(runtime);
-
   // New default font families: every text is measured and shaped again.
-  if (runtime.text && sync_text_defaults(*runtime.text)) {
-    layout_store_clear_dirty(runtime.layout);
-    runtime.tree.dirty = 1;
-    runtime.tree.relayout = 1;
-  }
+  sync_text_settings(runtime);
 
   WindowRequests requests = std::move(runtime.requests);
   runtime.requests = window_requests_new();

@@ -5,6 +5,7 @@
 #include "input/pointer/point_queries.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
 #include "selection/selection_requests.h"
 
@@ -106,8 +107,7 @@ void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener) {
 bool sync_text_settings(WindowRuntimeCore& runtime) {
   if (!runtime.text || !sync_text_defaults(*runtime.text)) return false;
   // Every measure and shaped layout was made with the old fonts.
-  runtime.text_layouts.entries.clear();
-  runtime.text_layouts.evicted.clear();
+  clear_window_text_caches(runtime.text_layouts);
   layout_store_clear_dirty(runtime.layout);
   runtime.tree.dirty = 1;
   runtime.tree.relayout = 1;

@@ -13,6 +13,8 @@ bool window_resized(WindowRuntimeCore& runtime, float width, float height, float
     return false;
   }
   if (same_width && same_scale && runtime.window.viewport_size[1] == height) return false;
+  // Text in the air was painted at the old scale.
+  if (!same_scale) runtime.moves.text_flights.clear();
   runtime.window.viewport_size = {width, height};
   runtime.window.device_scale = scale;
   runtime.window.text_scale = std::max(scale, 1.0f);

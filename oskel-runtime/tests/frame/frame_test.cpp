@@ -15,6 +15,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/live_state.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/view_context.h"
@@ -300,6 +301,16 @@ TEST(Frame, AResizeAloneLaysTheLastViewOutAgainWithoutBuildingIt) {
   frame_tick(f.window, 0, 1.0 / 60);
   EXPECT_EQ(f.views, built + 1);
   EXPECT_EQ(f.node("root/half").rect[2], 400);
+  // The host's own report of a new size is laid out the same way; a new
+  // zoom, which the view may show, is built.
+  apply_host_window_size(f.window, 500, 300, 1);
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, built + 1);
+  EXPECT_EQ(f.node("root/half").rect[2], 500);
+  set_content_zoom(f.window, 2);
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, built + 2);
+  EXPECT_EQ(f.node("root/half").rect[2], 250);
 }
 
 TEST(Frame, AResizedViewThatReadsItsSizeIsBuiltForTheNewSize) {

@@ -40,6 +40,10 @@ void text_layout_cache_insert(TextLayoutCache& cache, uint32_t generation, uint6
 const TextLayoutCacheEntry* text_layout_cache_find(TextLayoutCache& cache, uint32_t generation,
                                                    uint64_t key);
 
+// Forgets every layout, keeping the maps' room, for when the fonts they were
+// made with are gone.
+void clear_window_text_caches(TextLayoutCache& cache);
+
 // The commit's upkeep of both layout caches: drops entries of evicted texts
 // not stamped this generation, trims entries older than two generations while
 // the caches cost more than 3 MiB, and advances the generation.

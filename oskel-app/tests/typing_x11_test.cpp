@@ -85,6 +85,7 @@ class Typing : public ::testing::Test {
       std::lock_guard guard(typed->lock);
       return typed->text;
     };
+    m_text = text;
     std::jthread driver([&] {
       auto found = run_x11_tool(m_server->display(), "xdotool",
                                 {"search", "--sync", "--onlyvisible", "--name", "^Notepad$"});
@@ -101,6 +102,11 @@ class Typing : public ::testing::Test {
     return text();
   }
 
+  // Whether the open notepad's field comes to hold `expect`; for `then`.
+  bool holds(const std::string& expect) {
+    return test::eventually([&] { return m_text() == expect; });
+  }
+
   // The desktop clipboard as another client sees it; empty when nobody owns it.
   std::string clipboard_text() {
     auto out = run_x11_tool(m_server->display(), "xclip", {"-o", "-selection", "clipboard"});
@@ -108,6 +114,7 @@ class Typing : public ::testing::Test {
   }
 
   std::optional<XvfbServer> m_server;
+  std::function<std::string()> m_text;
 };
 
 TEST_F(Typing, TypedTextLandsInTheFocusedField) {
@@ -136,7 +143,14 @@ TEST_F(Typing, CopyAndPasteGoThroughTheDesktopClipboard) {
 
 TEST_F(Typing, GermanAltGrTypesTheAtSign) {
   tool("setxkbmap", {"-layout", "de"});
-  EXPECT_EQ(type({"key", "--delay", "20", "z", "at"}, "z@"), "z@");
+  // The z is seen before the at sign is typed: sent in one xdotool call with
+  // it, the z was now and then read at the at sign's level under load.
+  EXPECT_EQ(type({"key", "--delay", "20", "z"}, "z",
+                 [&] {
+                   tool("xdotool", {"key", "--delay", "20", "at"});
+                   EXPECT_TRUE(holds("z@"));
+                 }),
+            "z@");
 }
 
 TEST_F(Typing, ComposeSequencesTypeOneCharacter) {

@@ -19,7 +19,7 @@ void start_window_runtime(WindowFrames& frames, const WindowSpec& spec, const Ru
   (void)frames.set_appearance(start.dark ? WindowAppearance::dark : WindowAppearance::light);
   (void)frames.window_resized(scale, start.size.width, start.size.height);
   if (core) {
-    // An empty title in the specification leaves the window without one.
+    // An empty title in the `WindowSpec` leaves the window without one.
     if (!core->window.window_title && !spec.title.empty()) core->window.window_title = spec.title;
     live_values_wake(*core, start.request_frame);
   }

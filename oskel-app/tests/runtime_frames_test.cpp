@@ -175,7 +175,7 @@ TEST(RuntimeFrames, WakesComeNoSoonerThanOneFrameAfterTheLast) {
 }
 
 // A window's runtime starts at a scale of at least 1, whatever the desktop
-// says, with the specification's title unless it has one, and with the
+// says, with the `WindowSpec`'s title unless it has one, and with the
 // frame-request waker behind its live values and in its start hook's hands.
 TEST(StartWindowRuntime, ClampsTheScaleKeepsAnOwnTitleAndHandsOutTheWaker) {
   const std::pair<float, float> scales[] = {
@@ -195,7 +195,7 @@ TEST(StartWindowRuntime, ClampsTheScaleKeepsAnOwnTitleAndHandsOutTheWaker) {
     EXPECT_EQ((*frames)->title(), "Notes");
   }
 
-  // An empty title in the specification gives the window none.
+  // An empty title in the `WindowSpec` gives the window none.
   WindowSpec untitled;
   untitled.make_frames = [] {
     return make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);

@@ -14,7 +14,7 @@ namespace oskel {
 // window's state or asked for something.
 bool run_posted_closure(WindowFrames& frames, WindowAppHandle::Closure closure);
 
-// The specification's `on_close`, when it has one, run the same way with a
+// The `WindowSpec`'s `on_close`, when it has one, run the same way with a
 // fresh request collector; the runtime is marked dirty after it.
 void run_close_hook(const WindowSpec& spec, WindowFrames& frames);
 

@@ -222,8 +222,8 @@ float runtime_start_scale(float scale);
 
 // Puts a freshly built runtime into its start state: the media clock and
 // recorders start over, the window gets its appearance, size and scale, the
-// specification's title unless the runtime has one, the frame-request
-// waker for its live values, and then the specification's `on_start`.
+// `WindowSpec`'s title unless the runtime has one, the frame-request
+// waker for its live values, and then the `WindowSpec`'s `on_start`.
 void start_window_runtime(WindowFrames& frames, const WindowSpec& spec, const RuntimeStart& start);
 
 // Builds the window's runtime, starts it and applies the `--scene` start

@@ -215,7 +215,7 @@ TEST(BuildIdentity, FindsTheBundleAroundTheExecutable) {
   EXPECT_EQ(app_bundle_path("/a/Kiv.app.old/kiv"), std::nullopt);
 }
 
-TEST(MainTick, ClearsDueDeadlinesAndAsksOnlyForThoseStillAhead) {
+TEST(MainTick, ClearsDueDeadlinesAndAsksForThoseAheadAndThePeriodicFrame) {
   using kiv::app::MainWake;
   const auto asked = [](const oskel::WindowRequests& requests) {
     std::vector<oskel::WakeAfter> kept;
@@ -224,12 +224,16 @@ TEST(MainTick, ClearsDueDeadlinesAndAsksOnlyForThoseStillAhead) {
     return kept;
   };
   AppState state;
-  const Instant now = std::chrono::steady_clock::now();
-  // Nothing ahead: the idle window asks for no frame, however often it ticks.
+  const Instant now = state.grants_checked_at;
+  // Nothing ahead: the idle window asks only for the frame 30 s on.
   for (int tick = 0; tick < 3; ++tick) {
     oskel::WindowRequests idle;
     EXPECT_FALSE(kiv::app::main_window_tick(state, idle, now));
-    EXPECT_TRUE(asked(idle).empty()) << tick;
+    const std::vector<oskel::WakeAfter> ahead = asked(idle);
+    ASSERT_EQ(ahead.size(), 1u) << tick;
+    EXPECT_EQ(ahead[0].key, oskel::wake_key(MainWake::periodic));
+    EXPECT_EQ(ahead[0].seconds, 30u);
+    EXPECT_EQ(ahead[0].nanos, 0u);
   }
 
   state.toast = kiv::app::Toast{"Added", now + milliseconds(2200)};
@@ -237,22 +241,37 @@ TEST(MainTick, ClearsDueDeadlinesAndAsksOnlyForThoseStillAhead) {
   oskel::WindowRequests early;
   EXPECT_FALSE(kiv::app::main_window_tick(state, early, now));
   const std::vector<oskel::WakeAfter> ahead = asked(early);
-  ASSERT_EQ(ahead.size(), 2u);
+  ASSERT_EQ(ahead.size(), 3u);
   EXPECT_EQ(ahead[0].key, oskel::wake_key(MainWake::redraw));
   EXPECT_EQ(ahead[0].nanos, 500'000'000u);
   EXPECT_EQ(ahead[1].key, oskel::wake_key(MainWake::toast));
   EXPECT_EQ(ahead[1].seconds, 2u);
+  EXPECT_EQ(ahead[2].key, oskel::wake_key(MainWake::periodic));
   EXPECT_TRUE(state.toast);
 
   oskel::WindowRequests late;
   EXPECT_TRUE(kiv::app::main_window_tick(state, late, now + milliseconds(2200)));
   EXPECT_FALSE(state.toast);
   EXPECT_FALSE(state.redraw_at);
-  // Both reached: nothing more is asked for, and the toast's reason ends.
-  EXPECT_TRUE(asked(late).empty());
+  // Both reached: only the periodic frame is asked for, and the toast's reason ends.
+  ASSERT_EQ(asked(late).size(), 1u);
+  EXPECT_EQ(asked(late)[0].key, oskel::wake_key(MainWake::periodic));
   EXPECT_TRUE(std::any_of(late.wake_after.begin(), late.wake_after.end(), [](const auto& w) {
     return w.key == oskel::wake_key(MainWake::toast) && w.change == oskel::WakeChange::end;
   }));
+}
+
+TEST(MainTick, LooksAtTheBannersAgainOnceThirtyWholeSecondsHavePassed) {
+  AppState state;
+  const Instant start = state.grants_checked_at;
+  oskel::WindowRequests before;
+  EXPECT_FALSE(kiv::app::main_window_tick(state, before, start + milliseconds(29'999)));
+  EXPECT_EQ(state.grants_checked_at, start);
+  oskel::WindowRequests due;
+  EXPECT_TRUE(kiv::app::main_window_tick(state, due, start + std::chrono::seconds(30)));
+  EXPECT_EQ(state.grants_checked_at, start + std::chrono::seconds(30));
+  oskel::WindowRequests after;
+  EXPECT_FALSE(kiv::app::main_window_tick(state, after, start + std::chrono::seconds(31)));
 }
 
 TEST(BackgroundResults, AListingForAReplacedVaultIsDropped) {

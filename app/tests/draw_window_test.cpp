@@ -217,8 +217,9 @@ TEST(DrawToolbar, ButtonsThatCanBeChosenShowAHoverBackground) {
   } cases[] = {
       {"tool-V", true},    {"tool-P", false},  // the active tool has its own fill
       {"color-red", true}, {"size-1", true},
-      {"size-2", false},   {"undo", false},  // nothing to undo yet
-      {"redo", false},
+      {"size-2", false},  // the chosen size has the faint fill as its background
+      {"undo", true},     // nothing to undo yet: dimmed, but still an idle button
+      {"redo", true},
   };
   for (const auto& c : cases) {
     const oskel::Element* button = find_key(header, c.key);
@@ -247,14 +248,37 @@ TEST(DrawToolbar, SaveHasAHoverShadeOfItsOwnOverTheAccent) {
 
 TEST(DrawToolbar, CopyAndSaveShowTheirKeysAsCaps) {
   draw::DrawDoc doc = draw::draw_new_doc(false);
-  const oskel::Element header = draw_header_view(doc, ui::Palette{});
+  ui::Palette palette;
+  palette.muted = {0.5f, 0.5f, 0.5f, 1};
+  const oskel::Element header = draw_header_view(doc, palette);
   for (const char* key : {"copy", "save"}) {
     const oskel::Element* button = find_key(header, key);
     ASSERT_NE(button, nullptr) << key;
-    ASSERT_EQ(button->children.size(), 2u) << key;
-    // "Ctrl C" and "Ctrl ↵": two caps.
-    EXPECT_EQ(button->children[1].children.size(), 2u) << key;
+    // The label, then "Ctrl C" and "Ctrl ↵" as two outlined caps.
+    ASSERT_EQ(button->children.size(), 3u) << key;
+    EXPECT_EQ(button->children[1].children.at(0).text->text, "Ctrl") << key;
+    EXPECT_EQ(button->children[2].border_width, 1) << key;
   }
+  EXPECT_EQ(find_key(header, "copy")->children[1].border_color,
+            oskel::with_alpha(palette.muted, 0.45f));
+}
+
+// The toolbar's buttons share one look with the framework's draw controls:
+// the arrow cursor while they can be pressed, none and dimmed while not.
+TEST(DrawToolbar, ButtonsShowTheArrowWhileTheyCanBePressed) {
+  draw::DrawDoc doc = draw::draw_new_doc(false);
+  const oskel::Element header = draw_header_view(doc, ui::Palette{});
+  for (const char* key : {"tool-V", "color-red", "size-1"}) {
+    const oskel::Element* button = find_key(header, key);
+    ASSERT_NE(button, nullptr) << key;
+    ASSERT_TRUE(button->props) << key;
+    EXPECT_EQ(button->props->cursor.kind(), oskel::CursorKind::Default) << key;
+  }
+  const oskel::Element* undo = find_key(header, "undo");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->opacity_value, 0.4f);
+  EXPECT_TRUE(!undo->props || undo->props->cursor.kind() != oskel::CursorKind::Pointer);
+  EXPECT_EQ(find_key(header, "copy")->radii, (oskel::CornerRadii{9.6f, 9.6f, 9.6f, 9.6f}));
 }
 
 TEST(DrawToolbar, TheTitleShowsTheProgramIconBesideItsName) {

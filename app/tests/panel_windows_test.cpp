@@ -426,7 +426,7 @@ TEST(NotchSurface, BodySizesAndFlareOutlines) {
   const auto outline = [&](std::string_view key) {
     for (const oskel::Element& child : frame.children)
       if (child.key_text == key && child.extras && child.extras->shape_content)
-        return child.extras->shape_content->paths.at(0).points;
+        return std::get<oskel::FilledPath>(child.extras->shape_content->items.at(0)).points;
     return std::vector<oskel::Point>{};
   };
   const auto left = outline("flare-left"), right = outline("flare-right");

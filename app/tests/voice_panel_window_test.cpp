@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <mutex>
+#include <span>
 #include <thread>
 
 #include "audio/audio_input.h"
@@ -24,7 +26,9 @@
 #include "kiv-speech/providers/http_transport.h"
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-win-panels/voice_recorder.h"
+#include "oskel-app/posted_closure.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/scroll_lookup.h"
 #include "pasting_window.h"
 #include "testkit/http_server.h"
 #include "testkit_alsa/alsa_test_config.h"
@@ -216,6 +220,106 @@ TEST(VoiceLaunchCommands, StartRestartFinishAndCancelReachThePanel) {
   shown_at(true, 56);
   run(LaunchKind::voice_note, 3);
   EXPECT_EQ(flags.active.load(), 0);
+}
+
+// A microphone that hears what the test says: the levels handed to it go to
+// the panel as the meter thread's do.
+class HeldRecorder : public panels::VoiceRecorder {
+ public:
+  bool can_record() override { return true; }
+  std::expected<std::unique_ptr<panels::RecordingHandle>, panels::RecordStartFailure>
+  start_recording(std::function<void(std::span<const float>)> levels,
+                  std::function<void()>) override {
+    std::lock_guard lock(m_lock);
+    m_levels = std::move(levels);
+    return std::make_unique<Held>();
+  }
+  std::function<void(std::span<const float>)> levels() {
+    std::lock_guard lock(m_lock);
+    return m_levels;
+  }
+
+ private:
+  struct Held : panels::RecordingHandle {
+    void stop() override {}
+    std::optional<std::string> finish() override { return std::nullopt; }
+    bool device_lost() override { return false; }
+  };
+  std::mutex m_lock;
+  std::function<void(std::span<const float>)> m_levels;
+};
+
+// While a take records, a new level moves the meter's bars without a view
+// build, to where a build with those levels puts them.
+TEST(VoicePanelMeter, ALevelMovesTheBarsWithoutAViewBuild) {
+  auto recorder = std::make_shared<HeldRecorder>();
+  VoiceServices services;
+  services.recorder = recorder;
+  VoicePanelSlot voice = voice_panel_slot(HostSender{}, services);
+  std::unique_ptr<oskel::WindowFrames> frames = voice.slot.spec.make_frames();
+  const panels::VoicePanelState& panel =
+      *dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state().panel;
+  const oskel::WindowRuntimeCore& core = *frames->runtime_core();
+  frames->window_resized(1.0f, 372.0f, 84.0f);
+  // As the window host runs them: a post that changed what shows builds the view.
+  bool built = false;
+  const auto frame = [&] {
+    built = false;
+    for (auto& closure : voice.slot.spec.app->take_closures())
+      built |= oskel::run_posted_closure(*frames, std::move(closure));
+    frames->frame_tick(0, 1.0 / 60.0);
+  };
+  post_voice_start(*voice.link, panels::VoiceMode::Dictate);
+  for (int i = 0; i < 1000 && !(panel.phase() == VoicePhase::Recording && recorder->levels());
+       ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(panel.phase(), VoicePhase::Recording);
+  frame();
+
+  const auto bars = [&] {
+    std::vector<std::array<float, 4>> painted;
+    const auto row = oskel::find_live_node_by_key(core, "wave");
+    if (!row) return painted;
+    // In the row, which may still be moving in with the notch.
+    const oskel::Vec4& in = core.paint.rects.at(*row);
+    for (std::size_t i = 1; i <= panels::kLevelBars; ++i) {
+      const oskel::Vec4& r = core.paint.rects.at(*row + i);
+      painted.push_back({r.x - in.x, r.y - in.y, r.z, r.w});
+    }
+    return painted;
+  };
+  const auto say = [&](float loudest) {
+    std::vector<float> levels(panels::kLevelBars);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+      levels[i] = loudest * static_cast<float>(i + 1) / static_cast<float>(levels.size());
+    recorder->levels()(levels);
+  };
+  // The first levels bind the bars to their live values, with one build.
+  say(0.5f);
+  frame();
+  EXPECT_TRUE(built);
+  const std::vector<std::array<float, 4>> half = bars();
+  ASSERT_EQ(half.size(), panels::kLevelBars);
+
+  for (const float loudest : {1.0f, 0.2f}) {
+    say(loudest);
+    const std::uint64_t commits = core.tree.commit_serial;
+    frame();
+    EXPECT_FALSE(built) << loudest;
+    // Moved bars come to rest on whole pixels as built ones stand.
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(core.tree.commit_serial, commits) << loudest;
+    const std::vector<std::array<float, 4>> moved = bars();
+    EXPECT_NE(moved, half) << loudest;
+    // The loudest bar is the newest, at the end of the row.
+    EXPECT_NEAR(moved.back()[3], std::round(loudest * 86.0f + 14.0f) * 28.0f / 100.0f, 1.0f);
+    frames->mark_dirty();
+    frame();
+    EXPECT_GT(core.tree.commit_serial, commits);
+    EXPECT_EQ(bars(), moved) << loudest;
+  }
 }
 
 // Every provider at the loopback server, with an OpenAI key.

@@ -14,20 +14,20 @@ oskel::SharedBytes picture_4k() {
 void BM_LoadSameBufferEachFrame(benchmark::State& state) {
   oskel::ImageCache cache([] {});
   const auto bytes = picture_4k();
-  auto handle = cache.load(bytes);
-  for (auto _ : state) benchmark::DoNotOptimize(cache.load(bytes));
+  auto handle = oskel::image_from_encoded(cache, bytes);
+  for (auto _ : state) benchmark::DoNotOptimize(oskel::image_from_encoded(cache, bytes));
 }
 BENCHMARK(BM_LoadSameBufferEachFrame);
 
 void BM_LoadCopiedBufferEachFrame(benchmark::State& state) {
   oskel::ImageCache cache([] {});
   const auto bytes = picture_4k();
-  auto handle = cache.load(bytes);
+  auto handle = oskel::image_from_encoded(cache, bytes);
   for (auto _ : state) {
     state.PauseTiming();
     auto copy = std::make_shared<const std::vector<std::uint8_t>>(*bytes);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(cache.load(copy));
+    benchmark::DoNotOptimize(oskel::image_from_encoded(cache, copy));
   }
 }
 BENCHMARK(BM_LoadCopiedBufferEachFrame);

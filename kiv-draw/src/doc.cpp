@@ -8,6 +8,7 @@
 #include "kiv-draw/geometry.h"
 #include "kiv-draw/selection.h"
 #include "kiv-draw/view.h"
+#include "kiv-icon/program_icon.h"
 #include "oskel-image/decode.h"
 
 namespace kiv::draw {
@@ -61,6 +62,7 @@ std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes) {
 
 DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes) {
   DrawDoc doc;
+  doc.icon = kiv::icon::program_icon_pixels();
   doc.picture = oskel::pixels_new();
   doc.annotate = annotate;
   doc.color = annotate ? InkColor::red : InkColor::ink;

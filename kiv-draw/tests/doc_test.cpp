@@ -34,6 +34,7 @@ TEST(DrawDoc, NewDocumentsStartWithThePenAndTheirInk) {
     EXPECT_EQ(doc.pending_action, DrawKeyOutcome::none);
     EXPECT_FALSE(doc.underlay);
     EXPECT_EQ(doc.labels.tools[8], "Text");
+    EXPECT_EQ(oskel::pixels_size(doc.icon), (std::pair<std::uint32_t, std::uint32_t>{128, 128}));
   }
 }
 

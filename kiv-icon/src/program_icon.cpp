@@ -7,15 +7,17 @@
 
 namespace kiv::icon {
 
+oskel::Pixels program_icon_pixels() {
+  oskel::Pixels pixels = oskel::pixels_new();
+  if (auto image = oskel::decode_raster(program_icon_png()))
+    oskel::pixels_set_rgba(pixels, image->width, image->height, std::move(image->bytes));
+  return pixels;
+}
+
 oskel::Element program_icon(float size, float radius) {
   // Pixels belong to the thread whose windows draw them.
   thread_local std::optional<oskel::Pixels> pixels;
-  if (!pixels) {
-    oskel::Pixels decoded = oskel::pixels_new();
-    if (auto image = oskel::decode_raster(program_icon_png()))
-      oskel::pixels_set_rgba(decoded, image->width, image->height, std::move(image->bytes));
-    pixels = std::move(decoded);
-  }
+  if (!pixels) pixels = program_icon_pixels();
   return oskel::Element()
       .key("program-icon")
       .size(size, size)

@@ -140,9 +140,10 @@ void portal_shortcuts_thread(const std::vector<PortalShortcutEntry>& list, KeyHu
     for (const PortalShortcutEntry& entry : list) {
       auto chord = oskel::parse_key_name(entry.text);
       if (!chord) continue;
-      auto fired = std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
+      auto fired = std::make_shared<
+          const std::function<void(const std::optional<std::string>&, oskel::WindowRequests*)>>(
           [state = hub.state(), poster = hub.poster(), flags = entry.flags,
-           key_code = entry.key_code](const std::optional<std::string>&) {
+           key_code = entry.key_code](const std::optional<std::string>&, oskel::WindowRequests*) {
             portal_shortcut_fired(state, poster, flags, key_code);
           });
       auto edges = std::make_shared<const std::function<void(const oskel::ShortcutSignal&)>>(

@@ -191,12 +191,11 @@ struct UiQueue {
   std::vector<std::function<void()>> closures;
 
   oskel::UiPoster poster() {
-    return std::make_shared<const std::function<void(std::function<void()>)>>(
-        [this](std::function<void()> closure) {
-          std::lock_guard lock(mutex);
-          closures.push_back(std::move(closure));
-          posted.notify_all();
-        });
+    return std::make_shared<const std::function<void(oskel::UiWork)>>([this](oskel::UiWork work) {
+      std::lock_guard lock(mutex);
+      closures.push_back([run = std::move(work.run)] { run(nullptr); });
+      posted.notify_all();
+    });
   }
   // Waits (at most 10 s) for a closure, then runs all that came.
   void wait_and_run() { wait_and_run_for(seconds(10)); }

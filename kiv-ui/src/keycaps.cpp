@@ -59,8 +59,8 @@ Element shortcut_keycap_glyph(float label_size, std::string_view label, Color co
     for (int column = 0; column < 2; ++column) {
       const float x = static_cast<float>(column) * (square + 1.0f);
       const float y = static_cast<float>(row) * (square + 1.0f);
-      shape.paths.push_back(
-          {{{x, y}, {x + square, y}, {x + square, y + square}, {x, y + square}}, color});
+      shape.items.emplace_back(oskel::FilledPath{
+          {{x, y}, {x + square, y}, {x + square, y + square}, {x, y + square}}, color});
     }
   }
   return oskel::image_element(std::move(shape)).size(width, width);

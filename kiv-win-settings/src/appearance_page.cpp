@@ -161,8 +161,10 @@ Element system_split(const ui::Palette& dark, float w, float h) {
   oskel::VectorShape picture;
   picture.frame[2] = w;
   picture.frame[3] = h;
+  std::vector<oskel::FilledPath> fills;
   for (const Shape& shape : shapes)
-    scheme_split_polygon(w, h, picture.paths, shape.colour, shape.rect, shape.radius);
+    scheme_split_polygon(w, h, fills, shape.colour, shape.rect, shape.radius);
+  for (oskel::FilledPath& fill : fills) picture.items.emplace_back(std::move(fill));
   return Element()
       .key("scheme-system-split")
       .size(w, h)

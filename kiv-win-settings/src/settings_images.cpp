@@ -56,8 +56,8 @@ std::string provider_logo_svg(std::string_view id) {
 void load_provider_logos(ProviderLogos& logos, ImagePool& pool) {
   ProviderLogos loaded;
   const std::span<const std::uint8_t> icon = icon::program_icon_png();
-  loaded.app_icon = pool.cache().load(
-      std::make_shared<const std::vector<std::uint8_t>>(icon.begin(), icon.end()));
+  loaded.app_icon = oskel::image_from_encoded(
+      pool.cache(), std::make_shared<const std::vector<std::uint8_t>>(icon.begin(), icon.end()));
   // The cache sizes SVG by points at twice their pixels.
   for (const std::string_view id : kProviderLogoIds)
     loaded.logos.emplace(std::string(id), pool.cache().load_svg(shared_text(provider_logo_svg(id)),

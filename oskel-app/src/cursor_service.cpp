@@ -190,14 +190,16 @@ void CursorImageCache::add(CursorImageKey key, float scale, kiv::Result<win::Cus
   }
 }
 
-CursorImageCache& ui_thread_cursor_cache() {
+ExclusiveBorrow<CursorImageCache> borrow_ui_thread_cursor_cache() {
   thread_local CursorImageCache cache;
-  return cache;
+  thread_local bool borrowed = false;
+  return {cache, borrowed, "the cursor image cache"};
 }
 
-PendingImageCursors& ui_thread_pending_cursors() {
+ExclusiveBorrow<PendingImageCursors> borrow_ui_thread_pending_cursors() {
   thread_local PendingImageCursors pending;
-  return pending;
+  thread_local bool borrowed = false;
+  return {pending, borrowed, "the pending image cursors"};
 }
 
 void apply_pending_image_cursors(CursorImageCache& cache, PendingImageCursors& pending) {

@@ -85,7 +85,8 @@ class LoopHandler final : public win::LoopHandler {
   }
 
   void about_to_wait(win::EventLoop& loop) override {
-    apply_pending_image_cursors(ui_thread_cursor_cache(), ui_thread_pending_cursors());
+    apply_pending_image_cursors(*borrow_ui_thread_cursor_cache(),
+                                *borrow_ui_thread_pending_cursors());
     std::optional<Instant> earliest;
     bool again = false;
     for (auto& host : m_hosts) {

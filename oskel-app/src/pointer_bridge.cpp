@@ -148,8 +148,8 @@ void PointerBridge::update_cursor(WindowRuntimeCore& runtime,
   if (!m_cursor_target || !m_cursor_target->holds(window.get()))
     m_cursor_target = std::make_shared<WindowCursorTarget>(window);
   const auto hotspot = choice.image.hotspot();
-  set_window_cursor(m_cursor, m_cursor_target, ui_thread_cursor_cache(),
-                    ui_thread_pending_cursors(),
+  set_window_cursor(m_cursor, m_cursor_target, *borrow_ui_thread_cursor_cache(),
+                    *borrow_ui_thread_pending_cursors(),
                     Cursor{choice.kind, {choice.image.image_bytes(), hotspot[0], hotspot[1]}},
                     choice.inside, scale);
 }

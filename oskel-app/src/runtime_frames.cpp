@@ -130,10 +130,12 @@ std::optional<Instant> RuntimeFramesBase::next_wake() const {
     return *runtime.frame.clock_origin +
            std::chrono::round<std::chrono::nanoseconds>(Seconds(seconds));
   };
-  // Never sooner than one 60 Hz frame after the frame it last ran.
+  // Never sooner than one 60 Hz frame after the frame it last ran, or after
+  // the tick that frame carried over from before it.
   const Instant wake = at(*delay);
-  if (!(f.wall_time >= 0)) return wake;
-  return std::max(wake, at(f.wall_time) + kRuntimeWakeFloor);
+  const double last = runtime.hub.carried_tick.value_or(f.wall_time);
+  if (!(last >= 0)) return wake;
+  return std::max(wake, at(last) + kRuntimeWakeFloor);
 }
 
 bool RuntimeFramesBase::run_timer_wake() {

@@ -31,6 +31,7 @@
 #include "oskel-runtime/live_state.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/window_focus.h"
+#include "oskel-runtime/window_tick.h"
 
 namespace oskel {
 
@@ -257,7 +258,11 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
   }
   std::visit(Overloaded{
                  [&](const win::Resized& e) { resized(e.size); },
-                 [&](const win::ScaleFactorChanged&) { resized(m_window->window->inner_size()); },
+                 [&](const win::ScaleFactorChanged&) {
+                   // A placed window goes back to its place for the new scale.
+                   place_window(loop);
+                   resized(m_window->window->inner_size());
+                 },
                  [&](const win::CloseRequested&) { close_window(loop); },
                  [&](const win::Destroyed&) {
                    // Destroyed by another client: nothing is left to draw.
@@ -277,12 +282,18 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                  },
                  [&](const win::RedrawRequested&) { draw(loop); },
                  [&](const win::Moved& e) {
-                   // Elements that follow their place on screen hear the move.
+                   // Elements that follow their place on screen hear the move
+                   // of the content's corner, not of the frame around it.
                    WindowRuntimeCore* core = m_runtime->runtime_core();
+                   if (!core) return;
+                   sync_window_position(e.position);
                    const double scale = m_window->window->scale_factor();
-                   if (core && set_window_origin(*core, static_cast<float>(e.position.x / scale),
-                                                 static_cast<float>(e.position.y / scale)))
-                     request_redraw();
+                   // A move onto another monitor can bring a new scale (the
+                   // runtime keeps it floored at 1).
+                   const float told = std::max(static_cast<float>(scale), 1.0f);
+                   const HostWindowValues& known = core->window.host_window;
+                   if (known.known() && std::abs(known.scale - told) > 1.1920929e-7f)
+                     resized(m_window->window->inner_size());
                  },
                  [&](const win::CursorMoved& e) {
                    const double scale = m_window->window->scale_factor();
@@ -410,14 +421,14 @@ bool WindowHost::step(win::EventLoop& loop) {
   return false;
 }
 
-void WindowHost::pace(win::EventLoop&, win::StartCause cause) {
+void WindowHost::pace(win::EventLoop& loop, win::StartCause cause) {
   const Instant t = now();
   m_stats.loop_turn(cause == win::StartCause::resume_time_reached ||
                     cause == win::StartCause::poll);
   m_stats.tick(t);
   const bool may_wake = cause != win::StartCause::wait_cancelled && cause != win::StartCause::init;
   if (!m_window) {
-    if (may_wake) run_runtime_wake(t);
+    if (may_wake) run_runtime_wake(loop, t);
     return;
   }
   if (m_first_frame_poll_at && t >= *m_first_frame_poll_at) m_first_frame_poll_at.reset();
@@ -434,10 +445,10 @@ void WindowHost::pace(win::EventLoop&, win::StartCause cause) {
       request_redraw();
     }
   }
-  if (may_wake) run_runtime_wake(t);
+  if (may_wake) run_runtime_wake(loop, t);
 }
 
-void WindowHost::run_runtime_wake(Instant t) {
+void WindowHost::run_runtime_wake(win::EventLoop& loop, Instant t) {
   // The runtime's own wake (a timer, a motion that starts later) is drawn
   // when the window can draw, else run without drawing so that it moves on.
   const std::optional<Instant> wake = m_runtime->next_wake();
@@ -452,6 +463,10 @@ void WindowHost::run_runtime_wake(Instant t) {
     request_redraw();
   } else {
     advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+    // What the tick's handlers asked for (a title, a close) cannot wait for
+    // the window to draw again: a hidden one may not for a long time.
+    clipboard_turn();
+    settle_window(loop);
     notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
   }
 }
@@ -532,9 +547,25 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   if (poll_file_dialog()) needs_frame = true;
   auto requests = m_setup.spec.app->take_requests();
   if (!needs_frame) {
-    needs_frame = had_work || from_wake || requests.frame_requested ||
+    const bool drag_outs_finished = core && !core->hub.finished_drag_outs->empty();
+    needs_frame = drag_outs_finished || had_work || from_wake || requests.frame_requested ||
                   requests.visibility.has_value() || requests.placement.has_value() ||
-                  requests.position.has_value() || requests.raise || hook_animating();
+                  requests.position.has_value() || requests.raise ||
+                  (!had_work && m_runtime->has_pending_work()) || hook_animating();
+  }
+  clipboard_turn();
+  // A window hidden after it was shown draws no frame: its tick runs now,
+  // and what it asked for is carried out without waiting for the next show.
+  // One never shown yet starts its clock with its first frame instead.
+  if (core && m_hide_stamp && !loop.exiting() && !(m_window && m_window->shown)) {
+    window_tick_now(*core);
+    clipboard_turn();
+    // A minimise asked for before a show taken now is for the shown window.
+    const bool showing = requests.visibility == VisibilityRequest::show ||
+                         requests.visibility == VisibilityRequest::activate;
+    const bool minimize = showing && m_runtime->take_minimize_request();
+    settle_window(loop);
+    if (minimize) core->hub.minimize_request = true;
   }
   if (requests.placement) {
     // A placement replaces the options' position; it is applied before a
@@ -557,7 +588,11 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
     m_window->window->focus_window();
   }
   settle_window(loop);
-  clipboard_turn();
+  if (!needs_frame) {
+    clipboard_turn();
+    needs_frame =
+        (core && !core->pending_input.empty()) || (!had_work && m_runtime->has_pending_work());
+  }
   if (needs_frame && m_window && m_window->shown && !m_frame_pending) request_redraw();
 }
 
@@ -793,7 +828,7 @@ void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> s
   if (!m_placement || !m_window || loop.backend() == win::Backend::wayland) return;
   const auto output = choose_output(loop.backend(), loop.monitors(),
                                     m_window->window->current_monitor(), *m_placement);
-  if (!output) return;
+  if (!output) return sync_window_position();
   const double scale = output->scale_factor;
   const float width = static_cast<float>(output->size.width / scale);
   const float height = static_cast<float>(output->size.height / scale);
@@ -802,6 +837,19 @@ void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> s
       placement_frame(m_placement->mode, width, height, window.width, window.height);
   m_window->window->request_inner_size(win::LogicalSize{frame.width, frame.height});
   m_window->window->set_outer_position(placed_position(output->position, scale, frame));
+  sync_window_position();
+}
+
+void WindowHost::sync_window_position(std::optional<win::PhysicalPosition> fallback) {
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core || !m_window) return;
+  std::optional<win::PhysicalPosition> at = m_window->window->inner_position();
+  if (!at) at = fallback;
+  if (!at) return;
+  const double scale = m_window->window->scale_factor();
+  if (set_window_origin(*core, static_cast<float>(at->x / scale),
+                        static_cast<float>(at->y / scale)))
+    request_redraw();
 }
 
 void WindowHost::merge_content_resize(const ResizeRequest& request) {
@@ -840,9 +888,10 @@ void WindowHost::apply_content_resize(win::EventLoop& loop) {
       window.outer_size(), window.inner_size(), window.scale_factor()};
   std::optional<win::LogicalSize> wanted;
   if (size) wanted = win::LogicalSize{size->width, size->height};
-  if (auto position = content_resize_position(geometry, wanted, pending.centre))
+  if (auto position = content_resize_position(geometry, wanted, pending.centre)) {
     window.set_outer_position(*position);
-  (void)loop;
+    sync_window_position();
+  }
 }
 
 bool WindowHost::hook_animating() const {

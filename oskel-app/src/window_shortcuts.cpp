@@ -6,13 +6,17 @@ std::optional<ShortcutAttachment> attach_window_shortcuts(const WindowSpec& spec
                                                           std::function<void()> wake,
                                                           bool wayland) {
   if (!spec.shortcuts || !spec.app) return std::nullopt;
-  auto post = std::make_shared<const std::function<void(std::function<void()>)>>(
-      [app = std::weak_ptr<WindowAppHandle>(spec.app)](std::function<void()> work) {
+  auto post = std::make_shared<const std::function<void(UiWork)>>(
+      [app = std::weak_ptr<WindowAppHandle>(spec.app)](UiWork work) {
         auto handle = app.lock();
         if (!handle) return;
-        // The callback sees no window state; what it changes it posts.
-        handle->post([work = std::move(work)](WindowFrames&, WindowRequests&) {
-          work();
+        // The callback sees no window state; what it changes it posts, or
+        // asks of the window through the record.
+        handle->post([work = std::move(work)](WindowFrames&, WindowRequests& requests) {
+          requests.activation_token = work.activation_token;
+          work.run(&requests);
+          // The token is the press's alone: it never reaches the window.
+          requests.activation_token.reset();
           return false;
         });
       });

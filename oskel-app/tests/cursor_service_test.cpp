@@ -190,5 +190,30 @@ TEST(CursorImages, TheCacheKeepsThirtyTwoEntriesEvictingTheLeastRecentlyUsed) {
   EXPECT_TRUE(cache.take(copy, 1));
 }
 
+// A cursor call that reached the UI thread's cursor state again while it was
+// lent out would change the cache or the waiting list under its own feet.
+TEST(CursorImages, TheThreadsCursorStateIsLentToOneCallerAtATime) {
+  {
+    auto cache = borrow_ui_thread_cursor_cache();
+    auto pending = borrow_ui_thread_pending_cursors();
+    EXPECT_EQ(pending->size(), 0u);
+    EXPECT_EQ(cache->size(), 0u);
+  }
+  // Given back: the next caller may borrow again.
+  { auto again = borrow_ui_thread_cursor_cache(); }
+  EXPECT_DEATH(
+      {
+        auto cache = borrow_ui_thread_cursor_cache();
+        auto inner = borrow_ui_thread_cursor_cache();
+      },
+      "oskel: the cursor image cache already borrowed");
+  EXPECT_DEATH(
+      {
+        auto pending = borrow_ui_thread_pending_cursors();
+        auto inner = borrow_ui_thread_pending_cursors();
+      },
+      "oskel: the pending image cursors already borrowed");
+}
+
 }  // namespace
 }  // namespace oskel

@@ -309,8 +309,9 @@ TEST_F(X11Loop, TheWindowBindsTheGlobalShortcutsWhileItRuns) {
   const std::thread::id loop_thread = std::this_thread::get_id();
   std::atomic<int> presses = 0;
   std::atomic<bool> off_the_loop = false;
-  auto callback = std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
-      [&](const std::optional<std::string>&) {
+  auto callback = std::make_shared<
+      const std::function<void(const std::optional<std::string>&, WindowRequests*)>>(
+      [&](const std::optional<std::string>&, WindowRequests*) {
         if (std::this_thread::get_id() != loop_thread) off_the_loop = true;
         ++presses;
       });

@@ -174,6 +174,25 @@ TEST(RuntimeFrames, WakesComeNoSoonerThanOneFrameAfterTheLast) {
   EXPECT_LT(*later->next_wake(), origin + std::chrono::seconds(3));
 }
 
+// A frame that found its tick already run counts its floor from that tick,
+// not from itself: the wake it asked for comes at its own time.
+TEST(RuntimeFrames, AWakeAfterACarriedTickIsFlooredFromTheTick) {
+  auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  frames->window_resized(1, 100, 100);
+  const Instant origin = std::chrono::steady_clock::now() - std::chrono::seconds(5);
+  frames->set_frame_instant(origin);
+  frames->frame_tick(0, 1.0 / 120);
+  WindowRuntimeCore& core = frames->core();
+  core.hub.deferred_tick = core.frame.wall_time - 1.0;  // the tick ran a second before
+  frames->pending_requests().wake_after.push_back({0, 1'000'000});
+  frames->frame_tick(0, 1.0 / 120);
+  ASSERT_TRUE(core.hub.carried_tick);
+  ASSERT_EQ(core.frame.wake_times.size(), 1u);
+  EXPECT_EQ(frames->next_wake(),
+            origin + std::chrono::round<std::chrono::nanoseconds>(
+                         std::chrono::duration<double>(core.frame.wake_times.front())));
+}
+
 // A window's runtime starts at a scale of at least 1, whatever the desktop
 // says, with the `WindowSpec`'s title unless it has one, and with the
 // frame-request waker behind its live values and in its start hook's hands.

@@ -107,8 +107,12 @@ struct RuntimeFrame {
 
 TEST(UnchangedFrame, AWindowWithWorkWaitingIsNeitherKeptNorSkipped) {
   RuntimeFrame frame;
-  for (int i = 0; i < 3 && frame.frames->has_pending_work(); ++i) frame.frames->frame_tick(0, 0);
+  // A picture that changed asks for one frame more; after it the window rests.
+  for (int i = 0;
+       i < 3 && (frame.frames->has_pending_work() || frame.frames->wants_another_frame()); ++i)
+    frame.frames->frame_tick(0, 0);
   ASSERT_FALSE(frame.frames->has_pending_work());
+  ASSERT_FALSE(frame.frames->wants_another_frame());
   PresentedFrame presented;
   presented.remember(frame.input());
   EXPECT_TRUE(presented.same_pixels(frame.input())) << "a settled frame shown again";

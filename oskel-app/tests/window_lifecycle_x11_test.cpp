@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <regex>
+#include <utility>
 
 #include "base/child_process.h"
 #include "oskel-app/posted_closure.h"
@@ -254,6 +255,37 @@ TEST_F(WindowLifecycle, AWindowManagerHonoursTypeDecorationsLevelAndPlacement) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// What the window's elements take for its place on screen is the corner of
+// its content, inside the frame the window manager drew around it.
+TEST_F(WindowLifecycle, AMovedWindowsElementsKnowWhereItsContentIs) {
+  start_window_manager();
+  ProbeWindow probe{.key = "framed", .title = "Framed", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  auto origin = std::make_shared<std::array<std::atomic<int>, 2>>();
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Framed");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    tool("xdotool", {"windowmove", "--sync", std::to_string(id), "300", "200"});
+    std::string geometry;
+    EXPECT_TRUE(eventually([&] {
+      probe.app->post([origin](WindowFrames& frames, WindowRequests&) {
+        const auto& at = frames.runtime_core()->reads.screen_origin;
+        (*origin)[0] = static_cast<int>(at[0]);
+        (*origin)[1] = static_cast<int>(at[1]);
+        return false;
+      });
+      geometry = tool("xwininfo", {"-id", std::to_string(id)});
+      // The frame's title bar puts the content lower than the frame's corner.
+      return geometry_value(geometry, "Relative upper-left Y") > 0 &&
+             (*origin)[0] == geometry_value(geometry, "Absolute upper-left X") &&
+             (*origin)[1] == geometry_value(geometry, "Absolute upper-left Y");
+    })) << geometry
+        << "elements saw " << (*origin)[0] << ", " << (*origin)[1];
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // A window whose secondary press opens a one-item menu; answers are logged.
 struct MenuOwner {
   std::shared_ptr<test::LineLog> answers;
@@ -350,6 +382,102 @@ TEST_F(WindowLifecycle, HidingAFocusedWindowTellsItsViewButNotItsFocusHook) {
     EXPECT_TRUE(eventually([&] { return !viewable(id) && last_heard() == "unfocused"; }))
         << ::testing::PrintToString(heard->copy());
     EXPECT_EQ(hook_calls->load(), hooks);
+    probe.app->show();
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A window with one timer: the test sets when it is due (steady-clock
+// nanoseconds, 0 for none), and its tick renames the window.
+class TimerFrames final : public WindowFrames {
+ public:
+  explicit TimerFrames(std::shared_ptr<std::atomic<std::int64_t>> due)
+      : m_inner(&test::probe_layout, test::kProbeClear), m_due(std::move(due)) {}
+  bool window_resized(float scale, float width, float height) override {
+    return m_inner.window_resized(scale, width, height);
+  }
+  bool frame_tick(double rest, double step) override {
+    if (const auto wake = next_wake(); wake && std::chrono::steady_clock::now() >= *wake) {
+      m_due->store(0);
+      m_title = "Timer fired";
+      m_title_changed = true;
+    }
+    return m_inner.frame_tick(rest, step);
+  }
+  bool wants_another_frame() const override { return false; }
+  void set_frame_instant(Instant t) override { m_inner.set_frame_instant(t); }
+  bool has_pending_work() const override { return m_inner.has_pending_work(); }
+  const PaintList& paint_list() const override { return m_inner.paint_list(); }
+  std::array<float, 4> clear_color() const override { return m_inner.clear_color(); }
+  WindowRequests& pending_requests() override { return m_inner.pending_requests(); }
+  std::optional<std::string> title() const override { return m_title; }
+  bool take_title_changed() override { return std::exchange(m_title_changed, false); }
+  std::optional<Instant> next_wake() const override {
+    const std::int64_t due = m_due->load();
+    if (due == 0) return std::nullopt;
+    return Instant(std::chrono::nanoseconds(due));
+  }
+
+ private:
+  FixedFrames m_inner;
+  std::shared_ptr<std::atomic<std::int64_t>> m_due;
+  std::optional<std::string> m_title;
+  bool m_title_changed = false;
+};
+
+// A hidden window's timer runs without a frame, and what its tick asked
+// for reaches the OS window at once rather than at the next show.
+TEST_F(WindowLifecycle, WhatAHiddenWindowsTimerAsksForReachesTheWindowAtOnce) {
+  auto due = std::make_shared<std::atomic<std::int64_t>>(0);
+  ProbeWindow probe{.key = "timed", .title = "Timed", .size = {320, 240}};
+  probe.make_frames = [due] { return std::make_unique<TimerFrames>(due); };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Timed");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    probe.app->hide();
+    ASSERT_TRUE(eventually([&] { return !viewable(id); }));
+    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    due->store(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
+    // Wakes the loop so that it learns of the timer.
+    probe.app->post([](WindowFrames&, WindowRequests&) { return false; });
+    EXPECT_TRUE(eventually([&] {
+      return xprop(id, "WM_NAME").find("\"Timer fired\"") != std::string::npos;
+    })) << xprop(id, "WM_NAME");
+    EXPECT_EQ(due->load(), 0);
+    EXPECT_FALSE(viewable(id));
+    probe.app->show();
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// Work posted to a hidden window runs its tick at once; what the tick asks
+// for reaches the OS window though nothing is drawn.
+TEST_F(WindowLifecycle, WorkPostedToAHiddenWindowRunsItsTick) {
+  auto armed = std::make_shared<std::atomic<bool>>(false);
+  ProbeWindow probe{.key = "ticking", .title = "Ticking", .size = {320, 240}};
+  probe.make_frames = [armed] {
+    auto frames = test::text_card_frames();
+    frames->core().frame.tick = [armed](WindowRuntimeCore&, WindowRequests& requests, double) {
+      if (armed->load()) requests.title = "Ticked while hidden";
+      return false;
+    };
+    return std::unique_ptr<WindowFrames>(std::move(frames));
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Ticking");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    probe.app->hide();
+    ASSERT_TRUE(eventually([&] { return !viewable(id); }));
+    armed->store(true);
+    probe.app->post([](WindowFrames&, WindowRequests&) { return false; });
+    EXPECT_TRUE(eventually([&] {
+      return xprop(id, "_NET_WM_NAME").find("\"Ticked while hidden\"") != std::string::npos;
+    })) << xprop(id, "_NET_WM_NAME");
+    EXPECT_FALSE(viewable(id));
     probe.app->show();
     ASSERT_TRUE(eventually([&] { return viewable(id); }));
     ASSERT_TRUE(send_delete_window(display(), id));

@@ -182,16 +182,17 @@ std::string bound_session(kiv::dbus::BusLoop& loop) {
   return calls.back().get<1>().at(1).get<sdbus::ObjectPath>();
 }
 
-bool emit_activated(kiv::dbus::BusLoop& loop, const std::string& session, const std::string& id) {
+bool emit_activated(kiv::dbus::BusLoop& loop, const std::string& session, const std::string& id,
+                    const std::string& token) {
   auto reply = kiv::dbus::portal_call(
       loop, kPortalBackend, kiv::dbus::kPortalObjectPath, "org.freedesktop.DBus.Mock", "EmitSignal",
       [&](sdbus::MethodCall& call) {
         call << std::string("org.freedesktop.impl.portal.GlobalShortcuts")
              << std::string("Activated") << std::string("osta{sv}")
-             << std::vector<sdbus::Variant>{
-                    sdbus::Variant(sdbus::ObjectPath(session)), sdbus::Variant(id),
-                    sdbus::Variant(std::uint64_t(1)),
-                    sdbus::Variant(std::map<std::string, sdbus::Variant>{})};
+             << std::vector<sdbus::Variant>{sdbus::Variant(sdbus::ObjectPath(session)),
+                                            sdbus::Variant(id), sdbus::Variant(std::uint64_t(1)),
+                                            sdbus::Variant(std::map<std::string, sdbus::Variant>{
+                                                {"activation_token", sdbus::Variant(token)}})};
       },
       std::chrono::seconds(10));
   return reply.has_value();
@@ -210,9 +211,16 @@ TEST_F(WaylandWindows, GlobalShortcutsGoThroughTheDesktopPortal) {
   const std::thread::id loop_thread = std::this_thread::get_id();
   std::atomic<int> presses = 0;
   std::atomic<bool> off_the_loop = false;
-  auto callback = std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
-      [&](const std::optional<std::string>&) {
+  // What the callback's request record carried: the press's token, for the
+  // call only.
+  std::optional<std::string> record_token;
+  WindowRequests* record = nullptr;
+  auto callback = std::make_shared<
+      const std::function<void(const std::optional<std::string>&, WindowRequests*)>>(
+      [&](const std::optional<std::string>&, WindowRequests* requests) {
         if (std::this_thread::get_id() != loop_thread) off_the_loop = true;
+        if (requests) record_token = requests->activation_token;
+        record = requests;
         ++presses;
       });
   auto result = run(probe, [&] {
@@ -222,7 +230,8 @@ TEST_F(WaylandWindows, GlobalShortcutsGoThroughTheDesktopPortal) {
     EXPECT_TRUE(registered) << shortcut_error_display(registered.error());
     EXPECT_TRUE(loop);
     if (registered && loop) {
-      EXPECT_TRUE(emit_activated(**loop, bound_session(**loop), std::to_string(*registered)));
+      EXPECT_TRUE(
+          emit_activated(**loop, bound_session(**loop), std::to_string(*registered), "press-9"));
       EXPECT_TRUE(eventually([&] { return presses.load() == 1; }));
     }
     probe.app->close();
@@ -230,6 +239,8 @@ TEST_F(WaylandWindows, GlobalShortcutsGoThroughTheDesktopPortal) {
   EXPECT_EQ(result, std::nullopt);
   EXPECT_EQ(presses.load(), 1);
   EXPECT_FALSE(off_the_loop.load());
+  EXPECT_NE(record, nullptr);
+  EXPECT_EQ(record_token, "press-9");
   EXPECT_FALSE(service->backend_running());
 }
 

@@ -7,6 +7,7 @@
 #include "check_context.h"
 #include "gate_text.h"
 #include "oskel-motion/check_channels.h"
+#include "oskel/visible_tracks.h"
 
 namespace oskel {
 
@@ -166,21 +167,42 @@ struct ZEntry {
   Rect4 rect;
 };
 
-std::vector<std::optional<ZEntry>> z_entries(const CheckContext& ctx,
-                                             const std::vector<std::uint64_t>& painted,
-                                             std::uint64_t f) {
-  std::vector<std::optional<ZEntry>> entries(ctx.rec.nodes.size());
-  for (const std::uint64_t n : painted) {
-    const GateNode& node = ctx.rec.nodes[n];
-    const GateSample* s = sample_at(node, f);
-    const GatePaint* p = paint_at(node, f);
-    if (!s || !p || !(s->opacity >= 0.5f) || visible_area(*s, ctx.rec.viewport) < 1.0f) continue;
-    if (s->flags & (sample_flag::exiting | sample_flag::motion_ab | sample_flag::motion_mask))
-      continue;
-    const bool solid = p->fill[3] > 0.6f || p->image_tag != ImageTag::none || p->gradient[3] > 0.6f;
-    if (!solid || rect_area(s->visible_rect) < 64) continue;
-    entries[n] = ZEntry{n, p->z_order, s->visible_rect};
+// The nodes as the visible-tracks filter reads them: each sample by its
+// visible rectangle, and its paint's fill and gradient alpha as the two
+// levels (an image counts as solid by itself).
+std::vector<tracks::GateTrack> z_tracks(const GateRecording& rec) {
+  std::vector<tracks::GateTrack> out(rec.nodes.size());
+  for (std::size_t n = 0; n < rec.nodes.size(); ++n) {
+    const GateNode& node = rec.nodes[n];
+    tracks::GateTrack& track = out[n];
+    track.samples.reserve(node.samples.size());
+    track.states.reserve(node.samples.size());
+    for (std::size_t i = 0; i < node.samples.size(); ++i) {
+      const GateSample& s = node.samples[i];
+      const Rect4& r = s.visible_rect;
+      track.samples.push_back({s.frame, r[0], r[1], r[2], r[3], s.opacity, s.flags});
+      tracks::GateSampleState state;
+      if (i < node.paints.size() && node.paints[i].present()) {
+        const GatePaint& p = node.paints[i];
+        state.phase = p.image_tag == ImageTag::none ? tracks::GatePhase::found
+                                                    : tracks::GatePhase::found_with_values;
+        state.first_level = p.fill[3];
+        state.second_level = p.gradient[3];
+        state.order = p.z_order;
+      }
+      track.states.push_back(state);
+    }
   }
+  return out;
+}
+
+std::vector<std::optional<ZEntry>> z_entries(const std::vector<tracks::GateTrack>& all,
+                                             const std::array<float, 2>& viewport,
+                                             std::uint64_t f) {
+  std::vector<std::optional<ZEntry>> entries(all.size());
+  tracks::VisibleTrackCursor cursor{all, 0, &f, &viewport};
+  for (const tracks::VisibleTrack& v : tracks::visible_tracks_at_frame(cursor))
+    entries[v.track_index] = ZEntry{v.track_index, v.order, v.rect};
   return entries;
 }
 
@@ -200,8 +222,10 @@ void check_z_order(const CheckContext& ctx, std::vector<CheckCandidate>& candida
   for (std::uint64_t n = 0; n < nodes.size(); ++n)
     if (ever_painted(nodes[n])) painted.push_back(n);
   if (painted.size() < 2) return;
+  const std::vector<tracks::GateTrack> all = z_tracks(ctx.rec);
   for (std::uint64_t f = 1; f < ctx.frame_count(); ++f) {
-    const auto A = z_entries(ctx, painted, f - 1), B = z_entries(ctx, painted, f);
+    const auto A = z_entries(all, ctx.rec.viewport, f - 1);
+    const auto B = z_entries(all, ctx.rec.viewport, f);
     for (std::uint64_t e = 0; e < B.size(); ++e) {
       if (!B[e] || !A[e]) continue;
       for (std::uint64_t e2 = e + 1; e2 < B.size(); ++e2) {

@@ -131,7 +131,7 @@ ImageCache::ImageCache(WakeCallback wake) {
   m_jobs.emplace(std::move(sender));
 }
 
-std::shared_ptr<ImageHandle> ImageCache::request(const ImageKey& key, ImageSource source) {
+std::shared_ptr<ImageHandle> ImageCache::request_image(const ImageKey& key, ImageSource source) {
   std::lock_guard lock(m_map_mutex);
   if (auto it = m_handles.find(key); it != m_handles.end())
     if (auto live = it->second.lock()) return live;
@@ -157,22 +157,22 @@ ImageKey ImageCache::key_of(const SharedBytes& bytes, std::uint32_t px, bool svg
   return key;
 }
 
-std::shared_ptr<ImageHandle> ImageCache::load(SharedBytes bytes) {
-  const ImageKey key = key_of(bytes, 0, false);
-  return request(key, EncodedSource{std::move(bytes)});
+std::shared_ptr<ImageHandle> image_from_encoded(ImageCache& pool, SharedBytes bytes) {
+  const ImageKey key = pool.key_of(bytes, 0, false);
+  return pool.request_image(key, EncodedSource{std::move(bytes)});
 }
 
 std::shared_ptr<ImageHandle> ImageCache::load_rgba(std::uint32_t width, std::uint32_t height,
                                                    std::vector<std::uint8_t> rgba) {
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
   const ImageKey key = rgba_image_key(width, height, *bytes);
-  return request(key, RgbaSource{width, height, std::move(bytes)});
+  return request_image(key, RgbaSource{width, height, std::move(bytes)});
 }
 
 std::shared_ptr<ImageHandle> ImageCache::load_svg(SharedBytes bytes, float points) {
   const std::uint32_t px = svg_pixel_size(points);
   const ImageKey key = key_of(bytes, px, true);
-  return request(key, SvgSource{std::move(bytes), px});
+  return request_image(key, SvgSource{std::move(bytes), px});
 }
 
 std::uint32_t svg_pixel_size(float points) {

@@ -50,8 +50,8 @@ TEST(ImageCache, SameContentSharesOneHandleAndDecodesOffTheUiThread) {
   EXPECT_GE(cache.worker_count(), 1u);
   EXPECT_LE(cache.worker_count(), kMaxImageWorkers);
   const auto png = shared(test::encode_png(2, 2, std::vector<std::uint8_t>(16, 255)));
-  auto a = cache.load(png);
-  auto b = cache.load(shared(*png));
+  auto a = image_from_encoded(cache, png);
+  auto b = image_from_encoded(cache, shared(*png));
   EXPECT_EQ(a, b);
   ASSERT_TRUE(a->wait());
   log->wait_for(1);
@@ -79,7 +79,7 @@ TEST(ImageCache, OneBufferAsEncodedAndAsSvgIsTwoImages) {
   ImageCache cache(wake_into(log));
   const auto svg =
       shared(test::bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"));
-  auto natural = cache.load(svg);
+  auto natural = image_from_encoded(cache, svg);
   auto small = cache.load_svg(svg, 2);
   auto large = cache.load_svg(svg, 8);
   EXPECT_NE(natural, small);
@@ -113,6 +113,33 @@ TEST(ImageCache, DroppedCacheStillDecodesQueuedJobs) {
   }
   log->wait_for(12);
   for (const auto& h : handles) EXPECT_TRUE(h->wait());
+}
+
+std::string hex(const ImageKey& key) {
+  std::string out;
+  for (const std::uint8_t b : key) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+// The key of an encoded image is BLAKE3 over "oskel-encoded", a zero byte
+// and the bytes; one changed byte is another image.
+TEST(ImageCache, AnEncodedImagesKeyIsItsBytesAfterTheirPrefix) {
+  EXPECT_EQ(hex(encoded_image_key({})),
+            "42f23abfe78aa0215ae63e048a4753bd957c777840e08f7465e0c44788f5673f");
+  EXPECT_EQ(hex(encoded_image_key({'a', 'b', 'c'})),
+            "e86766893c8fc77c1cb730528e3cfe6132126dc2b3b96b2267447bbe500b671a");
+  auto log = std::make_shared<WakeLog>();
+  ImageCache cache(wake_into(log));
+  auto empty = image_from_encoded(cache, shared({}));
+  EXPECT_EQ(empty->key(), encoded_image_key({}));
+  EXPECT_EQ(image_from_encoded(cache, shared({})), empty);
+  EXPECT_NE(image_from_encoded(cache, shared({'a', 'b', 'd'}))->key(),
+            encoded_image_key({'a', 'b', 'c'}));
+  EXPECT_FALSE(empty->wait());
 }
 
 TEST(ImageCache, SvgPixelSizes) {

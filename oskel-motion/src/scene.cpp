@@ -59,6 +59,10 @@ std::optional<std::uint32_t> scene_node_index(const MotionWorld& world, NodeId i
   return world.scene.index.find(id, id_hash(id));
 }
 
+void scene_node_prefetch(const MotionWorld& world, NodeId id) {
+  world.scene.index.prefetch(id_hash(id));
+}
+
 std::optional<std::uint32_t> scene_live_slot(const MotionWorld& world, std::uint32_t index,
                                              PropId prop) {
   const SceneNode& node = world.scene.nodes[index];

@@ -1,19 +1,12 @@
 #include "oskel-platform/open_url.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "base/child_process.h"
+#include "base/detached_thread.h"
 #include "base/find_on_path.h"
 #include "base/log.h"
 #include "base/system_error.h"
@@ -25,78 +18,6 @@ namespace {
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
-
-// Waits for every opener on one thread, through their pid file descriptors,
-// so that none stays a zombie. How an opener ended is not looked at: whether
-// the desktop found a program for the link is the desktop's business. Made
-// once and never destroyed: at exit the openers are left running (one may
-// have become the browser the user just opened).
-class OpenerReaper {
- public:
-  static kiv::Result<OpenerReaper*> get() {
-    static kiv::Result<OpenerReaper*> reaper = start();
-    return reaper;
-  }
-
-  void watch(kiv::ChildProcess child) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_children.push_back(std::move(child));
-    }
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(m_wake, &one, sizeof one);
-  }
-
- private:
-  static kiv::Result<OpenerReaper*> start() {
-    int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) return std::unexpected(kiv::system_error(errno));
-    auto* reaper = new OpenerReaper(wake);
-    try {
-      std::thread([reaper] { reaper->run(); }).detach();
-    } catch (const std::system_error& error) {
-      ::close(wake);
-      delete reaper;
-      return kiv::fail(kiv::ErrorKind::internal,
-                       std::string("cannot start the opener reaper: ") + error.what());
-    }
-    return reaper;
-  }
-
-  explicit OpenerReaper(int wake) : m_wake(wake) {}
-
-  void run() {
-    for (;;) {
-      std::vector<pollfd> fds = {{m_wake, POLLIN, 0}};
-      bool without_pidfd = false;
-      {
-        std::lock_guard lock(m_mutex);
-        for (kiv::ChildProcess& child : m_children) {
-          if (child.pidfd() >= 0)
-            fds.push_back({child.pidfd(), POLLIN, 0});
-          else
-            without_pidfd = true;
-        }
-      }
-      ::poll(fds.data(), fds.size(), without_pidfd ? 1000 : -1);
-      if (fds[0].revents & POLLIN) {
-        std::uint64_t value = 0;
-        [[maybe_unused]] ssize_t got = ::read(m_wake, &value, sizeof value);
-      }
-      reap();
-    }
-  }
-
-  void reap() {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_children,
-                  [](kiv::ChildProcess& child) { return child.try_wait().has_value(); });
-  }
-
-  int m_wake;
-  std::mutex m_mutex;
-  std::vector<kiv::ChildProcess> m_children;
-};
 
 bool inside(const std::filesystem::path& path, const std::filesystem::path& root) {
   auto mismatch = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
@@ -139,7 +60,6 @@ kiv::Result<void> open_url(std::string_view text,
   const char* search_path = std::getenv("PATH");
   auto program = kiv::find_on_path(search_path ? search_path : "", "xdg-open");
   if (!program) return std::unexpected(kiv::system_error(ENOENT));
-  OpenerReaper* reaper = KIV_TRY(OpenerReaper::get());
   kiv::SpawnOptions options;
   options.program = program->string();
   options.arguments = {std::string(text)};
@@ -147,7 +67,10 @@ kiv::Result<void> open_url(std::string_view text,
   options.stdout_mode = kiv::StdioMode::null;
   options.stderr_mode = kiv::StdioMode::null;
   kiv::ChildProcess child = KIV_TRY(kiv::ChildProcess::spawn(options));
-  reaper->watch(std::move(child));
+  // Each opener has a waiter of its own so that none stays a zombie. How it
+  // ended is not looked at: whether the desktop found a program for the link
+  // is the desktop's business.
+  kiv::spawn_detached([child = std::move(child)]() mutable { (void)child.wait(); });
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "oskel-platform/exclusive_borrow.h"
 #include "oskel-platform/media_clock.h"
 #include "oskel-platform/recorder.h"
 
@@ -15,13 +16,20 @@ using Kind = RecorderStatus::Kind;
 constexpr double kEpsilon = 0.000000001;
 constexpr double kSilence = -160;
 
+using RecorderList = std::vector<std::weak_ptr<Recorder>>;
+
 // The UI thread's recorders; a recorder leaves with its last owner.
-thread_local std::vector<std::weak_ptr<Recorder>> t_recorders;
+ExclusiveBorrow<RecorderList> borrow_recorders() {
+  thread_local RecorderList recorders;
+  thread_local bool borrowed = false;
+  return {recorders, borrowed, "the recorder list"};
+}
 
 std::vector<std::shared_ptr<Recorder>> live_recorders() {
-  std::erase_if(t_recorders, [](const std::weak_ptr<Recorder>& r) { return r.expired(); });
+  auto recorders = borrow_recorders();
+  std::erase_if(*recorders, [](const std::weak_ptr<Recorder>& r) { return r.expired(); });
   std::vector<std::shared_ptr<Recorder>> live;
-  for (const auto& weak : t_recorders)
+  for (const auto& weak : *recorders)
     if (auto strong = weak.lock()) live.push_back(std::move(strong));
   return live;
 }
@@ -119,7 +127,7 @@ std::shared_ptr<Recorder> recorder_start(ActiveRecording recording, bool use_med
   recorder->state.recording = std::move(recording);
   recorder->state.use_media_clock = use_media_clock;
   recorder_set_status(recorder->state, {Kind::Recording, {}});
-  t_recorders.push_back(recorder);
+  borrow_recorders()->push_back(recorder);
   return recorder;
 }
 

@@ -77,7 +77,7 @@ struct ShortcutService::Callbacks {
 
   // On the UI thread: the edge to the registration's edge callback, or a
   // press to its plain callback.
-  void deliver(ShortcutId id, const ShortcutSignal& signal) {
+  void deliver(ShortcutId id, const ShortcutSignal& signal, WindowRequests* requests) {
     ShortcutCallback callback;
     ShortcutEdgeCallback edge;
     {
@@ -88,7 +88,7 @@ struct ShortcutService::Callbacks {
     if (edge)
       (*edge)(signal);
     else if (callback && signal.edge == ShortcutEdge::pressed)
-      (*callback)(signal.token);
+      (*callback)(signal.token, requests);
   }
 };
 
@@ -208,18 +208,24 @@ ShortcutAttachment ShortcutService::attach(UiPoster post, ShortcutWaker waker, b
       std::make_shared<const std::function<void(ShortcutId, std::optional<std::string>)>>(
           [callbacks, post](ShortcutId id, std::optional<std::string> token) {
             if (callbacks.expired()) return;
-            (*post)([callbacks, id, token = std::move(token)] {
+            UiWork work;
+            work.activation_token = token;
+            work.run = [callbacks, id, token = std::move(token)](WindowRequests* requests) {
               // Unregistered meanwhile: nothing is found.
               if (auto table = callbacks.lock())
-                table->deliver(id, {ShortcutEdge::pressed, std::nullopt, token});
-            });
+                table->deliver(id, {ShortcutEdge::pressed, std::nullopt, token}, requests);
+            };
+            (*post)(std::move(work));
           });
   auto signal = std::make_shared<const std::function<void(ShortcutId, ShortcutSignal)>>(
       [callbacks, post](ShortcutId id, ShortcutSignal heard) {
         if (callbacks.expired()) return;
-        (*post)([callbacks, id, heard = std::move(heard)] {
-          if (auto table = callbacks.lock()) table->deliver(id, heard);
-        });
+        UiWork work;
+        if (heard.edge == ShortcutEdge::pressed) work.activation_token = heard.token;
+        work.run = [callbacks, id, heard = std::move(heard)](WindowRequests* requests) {
+          if (auto table = callbacks.lock()) table->deliver(id, heard, requests);
+        };
+        (*post)(std::move(work));
       });
   auto registrar = std::make_shared<Registrar>();
   registrar->activation = std::move(activation);

@@ -4,13 +4,31 @@
 #include <cmath>
 #include <limits>
 
+#include "oskel-platform/exclusive_borrow.h"
 #include "oskel-platform/media_clock.h"
 
 namespace oskel {
 
 namespace {
 
-thread_local std::vector<std::weak_ptr<VideoPlayer>> t_players;
+using PlayerList = std::vector<std::weak_ptr<VideoPlayer>>;
+
+// The UI thread's players, held weakly: a player leaves with its last owner.
+ExclusiveBorrow<PlayerList> borrow_players() {
+  thread_local PlayerList players;
+  thread_local bool borrowed = false;
+  return {players, borrowed, "the player list"};
+}
+
+// The players still alive, in the order they were made.
+std::vector<std::shared_ptr<VideoPlayer>> live_players() {
+  auto players = borrow_players();
+  std::erase_if(*players, [](const std::weak_ptr<VideoPlayer>& p) { return p.expired(); });
+  std::vector<std::shared_ptr<VideoPlayer>> live;
+  for (const auto& weak : *players)
+    if (auto strong = weak.lock()) live.push_back(std::move(strong));
+  return live;
+}
 
 const char* unsupported(bool audio) {
   return audio ? "audio playback isn't supported on this platform yet"
@@ -127,7 +145,7 @@ kiv::Result<std::shared_ptr<VideoPlayer>> video_player_open(const std::filesyste
 std::shared_ptr<VideoPlayer> video_player_make(bool is_audio) {
   auto player = std::make_shared<VideoPlayer>();
   player->state.is_audio = is_audio;
-  t_players.push_back(player);
+  borrow_players()->push_back(player);
   return player;
 }
 
@@ -276,10 +294,7 @@ std::uint64_t video_frame_hash(std::uint64_t seed, const NativeSurfaceShared* su
 
 void tick_videos(double now, bool interactive_run) {
   set_media_clock(now);
-  std::erase_if(t_players, [](const std::weak_ptr<VideoPlayer>& p) { return p.expired(); });
-  std::vector<std::shared_ptr<VideoPlayer>> live;
-  for (const auto& weak : t_players)
-    if (auto strong = weak.lock()) live.push_back(std::move(strong));
+  const std::vector<std::shared_ptr<VideoPlayer>> live = live_players();
   if (interactive_run) return;
   for (const std::shared_ptr<VideoPlayer>& player : live) {
     if (!player->state.is_audio) continue;

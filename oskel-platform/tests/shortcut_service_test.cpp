@@ -21,12 +21,12 @@ struct UiQueue {
   std::condition_variable posted;
   std::vector<std::function<void()>> closures;
   UiPoster poster() {
-    return std::make_shared<const std::function<void(std::function<void()>)>>(
-        [this](std::function<void()> closure) {
-          std::lock_guard lock(mutex);
-          closures.push_back(std::move(closure));
-          posted.notify_all();
-        });
+    return std::make_shared<const std::function<void(UiWork)>>([this](UiWork work) {
+      std::lock_guard lock(mutex);
+      // Without windows there is no request record.
+      closures.push_back([run = std::move(work.run)] { run(nullptr); });
+      posted.notify_all();
+    });
   }
   // Waits (at most 10 s) for a closure from another thread, then runs all.
   void wait_and_run() {
@@ -54,8 +54,9 @@ ShortcutWaker no_waker() {
 struct Presses {
   std::vector<std::string> seen;
   ShortcutCallback callback(std::string name) {
-    return std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
-        [this, name](const std::optional<std::string>& token) {
+    return std::make_shared<
+        const std::function<void(const std::optional<std::string>&, WindowRequests*)>>(
+        [this, name](const std::optional<std::string>& token, WindowRequests*) {
           EXPECT_FALSE(token);
           seen.push_back(name);
         });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "oskel-playground/panel_widths.h"
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
@@ -62,6 +63,21 @@ void playground_set_focus_region(PlaygroundState& state, WindowRuntimeCore& runt
                                  FocusRegion region) {
   state.last_focused = runtime.focus.focused_path;
   if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
+}
+
+std::optional<std::array<float, 2>> playground_columns(const PlaygroundState& state,
+                                                       float window_width) {
+  if (!state.open) return std::nullopt;
+  const auto [sidebar, side] =
+      fit_panel_widths(state.widths.sidebar, state.widths.side, window_width);
+  return std::array<float, 2>{sidebar, side};
+}
+
+void playground_press_zone(PlaygroundState& state, WindowRuntimeCore& runtime, std::uint8_t zone) {
+  const FocusRegion region = zone == 1   ? FocusRegion::stage
+                             : zone == 2 ? FocusRegion::side
+                                         : FocusRegion::browser;
+  playground_set_focus_region(state, runtime, region);
 }
 
 void playground_drop_focus(PlaygroundState& state, WindowRuntimeCore& runtime) {

@@ -145,12 +145,16 @@ ChoiceDecision decide_adapter(const std::vector<AdapterFacts>& adapters,
       if (!chosen_bus.empty() && adapters[i].bus != chosen_bus) continue;
       candidates.push_back(i);
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
-      const bool ba = adapters[a].bus == chosen_bus;
-      const bool bb = adapters[b].bus == chosen_bus;
-      if (ba != bb) return ba;
-      return adapter_type_rank(adapters[a].type) < adapter_type_rank(adapters[b].type);
-    });
+    std::optional<std::string_view> wanted;
+    if (inputs.adapter_name) wanted = *inputs.adapter_name;
+    auto key = [&](std::size_t i) {
+      gpu::AdapterInfo info;
+      info.name = adapters[i].name;
+      info.device_type = adapters[i].type;
+      return adapter_rank_key(wanted, info);
+    };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
     if (!candidates.empty()) d.index = candidates.front();
   }
   return d;

@@ -59,6 +59,12 @@ TEST(AdapterChoice, OverridesCompositorAndDefault) {
   facts[1].bus = "";
   const ChoiceDecision d = decide_adapter(facts, {.has_surface = true, .want_transparent = true});
   EXPECT_EQ(*d.index, 2u);
+  // Among the adapters that can stand in, the kind of device decides, not
+  // whether their bus is as unknown as the chosen one's.
+  facts[0].transparent = true;
+  const ChoiceDecision by_kind =
+      decide_adapter(facts, {.has_surface = true, .want_transparent = true});
+  EXPECT_EQ(*by_kind.index, 0u);
 }
 
 TEST(AdapterChoice, TransparentAlphaModes) {

@@ -639,9 +639,28 @@ Rc<SharedSourceLayout> shared_source_layout(TextSystem& ts, std::string_view sou
   }
   out.segments.push_back(
       {uint32_t(source.size()), std::ceil(layout->width - 0.001f), uint32_t(out.glyphs.size())});
+  LineGlyphTable& table = out.line_glyphs;
+  if (!layout->lines.empty()) {
+    for (const GlyphRun& run : layout->runs)
+      table.runs.push_back({run.coords, run_glyph_font(run, layout->lines.front())});
+  }
+  for (const SharedSourceLayout::GlyphRecord& g : out.glyphs)
+    table.glyphs.push_back({g.id, g.x, -g.y, uint16_t(g.run)});
+  for (const SharedSourceLayout::Segment& s : out.segments)
+    table.lines.push_back({s.start, s.start, s.first_glyph});
   Rc<SharedSourceLayout> shared = make_rc<SharedSourceLayout>(std::move(out));
   ts.shared_source_cache[key] = {shared, ts.generation, layout_cost(source.size())};
   return shared;
+}
+
+void emit_segment_glyphs(TextSystem& ts, const SharedSourceLayout& source, uint32_t segment,
+                         std::array<float, 2> origin, std::vector<GlyphQuad>& quads) {
+  const auto& segs = source.segments;
+  const auto it =
+      std::partition_point(segs.begin(), segs.end(),
+                           [&](const SharedSourceLayout::Segment& s) { return s.start < segment; });
+  if (it == segs.end() || it->start != segment || it + 1 == segs.end()) return;
+  emit_line_glyphs(ts, source.line_glyphs, segment, {origin[0] - it->x, origin[1]}, quads);
 }
 
 }  // namespace oskel

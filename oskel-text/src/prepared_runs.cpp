@@ -77,19 +77,6 @@ void for_each_item_glyph(const Line& line, const GlyphRun& run, const LineItem& 
   });
 }
 
-GlyphFont run_font(const GlyphRun& run, const Line& line) {
-  GlyphFont f;
-  f.data = run.blob;
-  f.blob_id = run.blob ? run.blob->id() : 0;
-  f.font_index = run.font_index;
-  f.variation_hash = variation_hash(run.coords);
-  f.size = run.font_size;
-  f.baseline = line.metrics.baseline;
-  f.style_index = run.brush;
-  f.slant = run.synthetic_slant ? uint8_t(kSlantDegrees) : 0;
-  return f;
-}
-
 float glyph_device_x(float origin_x, float x, float x_offset, float scale) {
   if (scale == 1.0f) return (x + origin_x) + x_offset;
   return origin_x + (x + x_offset) * scale;
@@ -111,7 +98,7 @@ void prepare_line(PreparedRun& entry, const Layout& layout, size_t index,
   for (const LineItem& item : line.items) {
     if (item.is_box) continue;
     const GlyphRun& run = layout.runs[item.index];
-    RunFont font{run_font(run, line), uint32_t(entry.coords.size()), 0};
+    RunFont font{run_glyph_font(run, line), uint32_t(entry.coords.size()), 0};
     entry.coords.insert(entry.coords.end(), run.coords.begin(), run.coords.end());
     font.end = uint32_t(entry.coords.size());
     const auto run_index = uint16_t(entry.fonts.size());
@@ -201,6 +188,19 @@ void draw_line(TextSystem& ts, PreparedRun& entry, size_t index, std::array<floa
 
 }  // namespace
 
+GlyphFont run_glyph_font(const GlyphRun& run, const Line& line) {
+  GlyphFont f;
+  f.data = run.blob;
+  f.blob_id = run.blob ? run.blob->id() : 0;
+  f.font_index = run.font_index;
+  f.variation_hash = variation_hash(run.coords);
+  f.size = run.font_size;
+  f.baseline = line.metrics.baseline;
+  f.style_index = run.brush;
+  f.slant = run.synthetic_slant ? uint8_t(kSlantDegrees) : 0;
+  return f;
+}
+
 size_t PreparedRunKeyHash::operator()(const PreparedRunKey& k) const {
   uint64_t h = word_hash_step(0, reinterpret_cast<uintptr_t>(k.layout));
   h = word_hash_step(h, k.levels_hash);
@@ -289,7 +289,7 @@ void emit_layout_glyphs(TextSystem& ts, const Layout& layout, std::array<float, 
       if (item.is_box) continue;
       const GlyphRun& run = layout.runs[item.index];
       coords.assign(run.coords.begin(), run.coords.end());
-      const GlyphFont font = run_font(run, line);
+      const GlyphFont font = run_glyph_font(run, line);
       const float row = baseline_row(font, scale, origin[1]);
       for_each_item_glyph(line, run, item, [&](const Glyph& glyph, float x) {
         const uint32_t tag = flag ? offset_at(pairs, x) : 0;

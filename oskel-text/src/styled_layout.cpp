@@ -29,6 +29,8 @@ Layout build_styled_layout(const StyledLayoutInput& in, LayoutContext& lcx, Font
                            const std::vector<SpacingRange>& word_spacing) {
   if (in.run_tracking.size() != in.runs.size() || in.run_hidden_axes.size() != in.runs.size())
     misuse_stop("style-run builder: one tracking and axes entry per run");
+  for (const FallbackRange& f : in.fallback_ranges)
+    if (f.slot >= in.fallback_stacks.size()) misuse_stop("style-run builder: fallback slot past 3");
   const TextStyle& style = in.style;
   RangedBuilder b(in.text, in.scale);
   b.push_default(RangedBuilder::families(in.families));
@@ -90,8 +92,7 @@ Layout build_styled_layout(const StyledLayoutInput& in, LayoutContext& lcx, Font
       b.push(RangedBuilder::value(K::LetterSpacing, in.run_tracking[i].value), a, e);
   }
   for (const FallbackRange& f : in.fallback_ranges) {
-    const auto& stack = f.slot < 4 ? in.fallback_stacks[f.slot] : std::nullopt;
-    b.push(RangedBuilder::families(stack.value_or(FamilyList{})),
+    b.push(RangedBuilder::families(in.fallback_stacks[f.slot].value_or(FamilyList{})),
            uint32_t(std::min<uint64_t>(f.start, len)), uint32_t(std::min<uint64_t>(f.end, len)));
   }
   auto clamp = [&](uint64_t v) { return uint32_t(std::min<uint64_t>(v, len)); };

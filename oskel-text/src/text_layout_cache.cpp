@@ -17,9 +17,12 @@ bool stale(uint32_t stamp, uint32_t generation) {
 }
 
 // Stale entries (unused for two generations or more) may cost 3 MiB in all;
-// beyond that the oldest go first. Returns whether any went.
-template <class Map>
-bool trim_stale(Map& map, uint32_t generation) {
+// beyond that the oldest go first. Returns whether any went; each entry that
+// goes is shown to `going` first.
+template <class Map, class Going = void (*)(uint64_t, const typename Map::mapped_type&)>
+bool trim_stale(
+    Map& map, uint32_t generation,
+    Going going = [](uint64_t, const typename Map::mapped_type&) {}) {
   uint64_t stale_bytes = 0;
   for (const auto& [key, entry] : map) {
     if (stale(entry.stamp, generation)) stale_bytes += entry.cost;
@@ -35,6 +38,7 @@ bool trim_stale(Map& map, uint32_t generation) {
     if (stale_bytes <= kTextCacheTrimBytes) break;
     const auto it = map.find(key);
     stale_bytes -= it->second.cost;
+    going(key, it->second);
     map.erase(it);
   }
   return true;
@@ -65,23 +69,54 @@ const TextLayoutCacheEntry* text_layout_cache_find(TextLayoutCache& cache, uint3
 
 void text_layout_caches_trim(TextSystem& ts, TextLayoutCache& cache) {
   const uint32_t generation = ts.generation;
-  bool evicted_any = false;
+  // The layouts that leave the shared cache here: (layout key, shaping key).
+  thread_local std::vector<std::pair<uint64_t, uint64_t>> gone;
+  gone.clear();
+  const auto going = [&](uint64_t key, const LayoutCacheEntry& entry) {
+    gone.emplace_back(key, entry.shaping_key);
+  };
   if (!cache.evicted.empty()) {
     std::erase_if(cache.entries, [&](const auto& item) {
       return item.second.stamp != generation && cache.evicted.contains(item.second.shaping_key);
     });
-    evicted_any =
-        std::erase_if(ts.layout_cache, [&](const auto& item) {
-          return item.second.stamp != generation && cache.evicted.contains(item.second.shaping_key);
-        }) != 0;
+    std::erase_if(ts.layout_cache, [&](const auto& item) {
+      const bool drop =
+          item.second.stamp != generation && cache.evicted.contains(item.second.shaping_key);
+      if (drop) going(item.first, item.second);
+      return drop;
+    });
     cache.evicted.clear();
   }
   trim_stale(cache.entries, generation);
   trim_stale(ts.shared_source_cache, generation);
-  if (trim_stale(ts.layout_cache, generation) || evicted_any) {
-    // The aliases that led to layouts no longer cached lead nowhere now.
+  trim_stale(ts.layout_cache, generation, going);
+  if (!gone.empty()) {
+    // The aliases that led to layouts no longer cached lead nowhere now. A
+    // layout's own alias is filed under its shaping key: a commit drops a
+    // few layouts, and looking each one's alias up beats walking them all.
+    for (const auto& [key, shaping] : gone) {
+      const auto alias = ts.layout_aliases.find(shaping);
+      if (alias != ts.layout_aliases.end() && alias->second == key) ts.layout_aliases.erase(alias);
+    }
+    if (!ts.last_joined.empty()) {
+      std::sort(gone.begin(), gone.end());
+      const auto went = [&](uint64_t key) {
+        const auto at =
+            std::lower_bound(gone.begin(), gone.end(), std::pair<uint64_t, uint64_t>{key, 0});
+        return at != gone.end() && at->first == key;
+      };
+      std::erase_if(ts.last_joined, [&](const auto& last) { return went(last.second); });
+    }
+  }
+  // Aliases filed under another shaping key, and those of layouts a rebreak
+  // replaced, are left behind: sweep them once they could outnumber the
+  // layouts.
+  const auto bound = 2 * ts.layout_cache.size() + 64;
+  if (ts.layout_aliases.size() > bound) {
     std::erase_if(ts.layout_aliases,
                   [&](const auto& alias) { return !ts.layout_cache.contains(alias.second); });
+  }
+  if (ts.last_joined.size() > bound) {
     std::erase_if(ts.last_joined,
                   [&](const auto& last) { return !ts.layout_cache.contains(last.second); });
   }

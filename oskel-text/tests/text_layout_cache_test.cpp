@@ -46,6 +46,37 @@ TEST(TextLayoutCache, EditedTextsLoseTheirOlderLayouts) {
   EXPECT_EQ(cache.entries.at(3).stamp, 4u);
 }
 
+TEST(TextLayoutCache, AliasesOfLayoutsThatWentGoWithThem) {
+  auto ts = text_system_new({}, "Inter", "Inter");
+  TextLayoutCache cache;
+  ts->generation = 10;
+  const auto layout = [&](uint64_t key, uint32_t stamp, uint64_t bytes) {
+    LayoutCacheEntry entry;
+    entry.shaping_key = 100 + key;  // its alias is filed under it
+    entry.stamp = stamp;
+    entry.cost = static_cast<uint32_t>(bytes);
+    ts->layout_cache[key] = entry;
+  };
+  layout(1, 2, 2 * kMiB);  // the oldest: trimmed
+  layout(2, 3, 2 * kMiB);
+  layout(3, 10, 64);
+  ts->layout_aliases = {{101, 1}, {102, 2}, {103, 3}};
+  ts->last_joined = {{201, 1}, {203, 3}};
+  text_layout_caches_trim(*ts, cache);
+  EXPECT_FALSE(ts->layout_cache.contains(1));
+  EXPECT_FALSE(ts->layout_aliases.contains(101));
+  EXPECT_FALSE(ts->last_joined.contains(201));
+  EXPECT_TRUE(ts->layout_aliases.contains(102) && ts->layout_aliases.contains(103));
+  EXPECT_TRUE(ts->last_joined.contains(203));
+
+  // Aliases that a replaced layout left behind are swept once they outnumber
+  // the layouts; the live ones stay.
+  for (uint64_t k = 0; k < 100; ++k) ts->layout_aliases[1000 + k] = 5000 + k;
+  text_layout_caches_trim(*ts, cache);
+  EXPECT_EQ(ts->layout_aliases.size(), 2u);
+  EXPECT_TRUE(ts->layout_aliases.contains(102) && ts->layout_aliases.contains(103));
+}
+
 TEST(TextLayoutCache, ClearingForNewFontsForgetsEveryLayoutAndKeepsTheRoom) {
   TextLayoutCache cache;
   for (uint64_t key = 1; key <= 64; ++key)

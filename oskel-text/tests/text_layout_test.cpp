@@ -305,6 +305,33 @@ TEST_F(TextLayoutTest, SharedSourceSegmentsMeasureInsideTheWholeLine) {
   EXPECT_EQ(ts->shared_source_cache.size(), 2u);
 }
 
+TEST_F(TextLayoutTest, EachSegmentDrawsItsOwnGlyphsWhereTheWholeLineHasThem) {
+  const std::string source = "Wave ffi";
+  auto shared = shared_source_layout(*ts, source, 5, TextStyle{}, 1);
+  std::vector<GlyphQuad> whole;
+  emit_layout_glyphs(*ts, *shared->layout, {10, 20}, false, whole, 1, -INFINITY, INFINITY);
+  std::vector<GlyphQuad> pieces;
+  for (size_t k = 0; k + 1 < shared->segments.size(); ++k) {
+    const auto& seg = shared->segments[k];
+    const size_t before = pieces.size();
+    emit_segment_glyphs(*ts, *shared, seg.start, {10 + seg.x, 20}, pieces);
+    for (size_t i = before; i < pieces.size(); ++i) EXPECT_EQ(pieces[i].tag, seg.start);
+  }
+  const auto places = [](std::vector<GlyphQuad> quads) {
+    std::vector<std::array<float, 4>> out;
+    for (const GlyphQuad& q : quads) out.push_back({q.x, q.y, q.rect[0], q.rect[1]});
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(places(pieces), places(whole));
+  // Neither a byte inside a segment nor the closing entry draws anything.
+  const size_t drawn = pieces.size();
+  emit_segment_glyphs(*ts, *shared, 99, {0, 0}, pieces);
+  emit_segment_glyphs(*ts, *shared, uint32_t(source.size()), {0, 0}, pieces);
+  EXPECT_EQ(pieces.size(), drawn);
+}
+
 TEST_F(TextLayoutTest, MeasureCapsAndClampsLines) {
   ElementText t;
   t.text = "one two three four five six seven eight nine ten";
@@ -436,6 +463,17 @@ TEST_F(TextLayoutTest, DamagedTextAndOddRunsStillLayOut) {
   for (const GlyphRun& run : l->runs)
     for (const Cluster& c : run.clusters) covered += c.end - c.start;
   EXPECT_EQ(covered, text.size());
+}
+
+TEST_F(TextLayoutTest, AFallbackSlotPastTheFourStacksStops) {
+  StyledLayoutInput in;
+  in.text = "ab";
+  in.families = {FamilyEntry::named("Inter")};
+  in.fallback_ranges = {{0, 1, 3}};
+  EXPECT_FALSE(build_styled_layout(in, ts->layout_context, ts->font_context, {}, {}).runs.empty());
+  in.fallback_ranges = {{0, 1, 4}};
+  EXPECT_DEATH(build_styled_layout(in, ts->layout_context, ts->font_context, {}, {}),
+               "fallback slot past 3");
 }
 
 TEST_F(TextLayoutTest, BuildTimeIsCountedOnlyWhenAsked) {

@@ -329,28 +329,19 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     }
     auto encoder = device->create_command_encoder("desktop");
     composite.encode(*encoder, output_view, draws);
-    if (overlay) {
-      std::vector<Instance> marks = ripple_instances(ripples, t, scale);
-      std::vector<GlyphPageUpload> pages;
-      if (echo && echo->tooling.input_echo) {
-        const std::vector<EchoItem> items = echo_items_at(*echo->tooling.input_echo, t);
-        // Captions follow the focused key window's background, else the theme.
-        const Tone tone = desktop.focused && desktop.key
-                              ? desktop.windows[*desktop.key]->background_tone()
-                              : Tone::none;
-        const bool dark = options.keys_theme != KeysTheme::automatic
-                              ? options.keys_theme == KeysTheme::dark
-                          : tone != Tone::none ? tone == Tone::dark
-                                               : options.theme != "light";
-        const std::vector<Instance> caps = keycap_instances(*echo->text, items,
-                                                            {.corner = *options.keys,
-                                                             .dark = dark,
-                                                             .viewport = {out_w, out_h},
-                                                             .scale = scale,
-                                                             .encode_srgb = false});
-        marks.insert(marks.end(), caps.begin(), caps.end());
-        pages = glyph_page_uploads(*echo->text);
-      }
+    if (overlay && echo) {
+      if (echo->tooling.press_marks) *echo->tooling.press_marks = ripple_press_marks(ripples);
+      // Captions follow the focused key window's background, else the theme.
+      const Tone tone = desktop.focused && desktop.key
+                            ? desktop.windows[*desktop.key]->background_tone()
+                            : Tone::none;
+      const bool dark = options.keys_theme != KeysTheme::automatic
+                            ? options.keys_theme == KeysTheme::dark
+                        : tone != Tone::none ? tone == Tone::dark
+                                             : options.theme != "light";
+      overlay_frame(*echo, dark, {out_w, out_h}, t);
+      const std::span<const Instance> marks = echo->paint.list.instances;
+      const std::vector<GlyphPageUpload> pages = glyph_page_uploads(*echo->text);
       overlay->render_layers(pages, marks, W, H);
       overlay->encode_frame_pass(*encoder, output_view, gpu::LoadOp::Load, {});
     }

@@ -207,8 +207,10 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
       spec.shortcuts ? spec.shortcuts : std::make_shared<ShortcutService>();
   auto shortcut_work = std::make_shared<PostedWork>();
   const ShortcutAttachment shortcut_attachment = shortcuts->attach(
-      std::make_shared<const std::function<void(std::function<void()>)>>(
-          [shortcut_work](std::function<void()> work) { shortcut_work->post(std::move(work)); }),
+      std::make_shared<const std::function<void(UiWork)>>([shortcut_work](UiWork work) {
+        // Scripted presses carry no token and need no record.
+        shortcut_work->post([run = std::move(work.run)] { run(nullptr); });
+      }),
       std::make_shared<const std::function<void()>>([] {}), true, false);
   // Work posted from other threads lands at the start of a frame, as on
   // screen.
@@ -353,23 +355,19 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     // Videos show the pictures their players handed over for this frame.
     const std::vector<SurfacePlacement>& surfaces = runtime.paint_list().surfaces;
     target->renderer().upload_native_surfaces(surfaces, target->width(), target->height());
-    // The ripples, then the caps, whose glyphs the overlay's pages hold.
-    std::vector<Instance> overlay_records;
-    if (overlay && overlay->tooling.press_marks)
-      overlay_records = ripple_instances(replay.ripples(), t, scale);
-    if (KeyCaptionLog* log = replay.keycaps(); log && overlay) {
-      const std::vector<EchoItem> items = echo_items_at(*log, t);
+    // The captions and ripples, laid out and painted by the overlay's own
+    // runtime; their glyphs are on its text pages.
+    std::span<const Instance> overlay_records;
+    if (overlay) {
+      if (const KeyCaptionLog* log = replay.keycaps()) overlay->tooling.input_echo = *log;
+      if (overlay->tooling.press_marks)
+        *overlay->tooling.press_marks = ripple_press_marks(replay.ripples());
       const bool dark = options.keys_theme == KeysTheme::automatic
                             ? keycaps_dark(runtime.clear_color(), dark_run)
                             : options.keys_theme == KeysTheme::dark;
-      const std::vector<Instance> caps =
-          keycap_instances(*overlay->text, items,
-                           {.corner = *options.keys,
-                            .dark = dark,
-                            .viewport = replay.size(),
-                            .scale = scale,
-                            .encode_srgb = elements && elements->core().paint.encode_srgb});
-      overlay_records.insert(overlay_records.end(), caps.begin(), caps.end());
+      overlay->paint.encode_srgb = elements && elements->core().paint.encode_srgb;
+      overlay_frame(*overlay, dark, replay.size(), t);
+      overlay_records = overlay->paint.list.instances;
     }
     auto pages = runtime.glyph_pages();
     std::span<const Instance> instances = runtime.paint_list().instances;

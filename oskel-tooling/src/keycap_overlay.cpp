@@ -1,29 +1,15 @@
 #include "oskel-tooling/keycap_overlay.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "base/utf8.h"
 #include "oskel-runtime/focus.h"
-#include "oskel-runtime/paint_color.h"
-#include "oskel-runtime/text_paint.h"
-#include "oskel-text/cached_layout.h"
-#include "oskel-text/prepared_runs.h"
 
 namespace oskel {
 
 namespace {
 
 using Kind = ScriptEventKind;
-
-// Cap geometry in points.
-constexpr float kMargin = 16;
-constexpr float kCapHeight = 30;
-constexpr float kCapPadding = 11;
-constexpr float kCapGap = 6;
-constexpr float kCapRadius = 7;
-constexpr float kFontSize = 15;
 
 std::string upper_ascii(std::string text) {
   for (char& c : text)
@@ -170,68 +156,6 @@ bool focus_is_secure(const WindowRuntimeCore& runtime) {
 bool keycaps_dark(const std::array<float, 4>& background, bool dark_appearance) {
   if (!(background[3] > 0.5f)) return dark_appearance;
   return 0.2126f * background[0] + 0.7152f * background[1] + 0.0722f * background[2] < 0.25f;
-}
-
-std::vector<Instance> keycap_instances(TextSystem& ts, std::span<const EchoItem> items,
-                                       const KeycapLook& look) {
-  std::vector<Instance> out;
-  if (items.empty()) return out;
-  const float s = look.scale;
-  // Dark caps on a dark window read as part of it; light text on them.
-  const Color cap = look.dark ? Color{0.04f, 0.04f, 0.045f, 0.9f} : Color{1, 1, 1, 0.94f};
-  const Color edge = look.dark ? Color{1, 1, 1, 0.16f} : Color{0, 0, 0, 0.14f};
-  const Color ink = look.dark ? Color{0.95f, 0.95f, 0.95f, 1} : Color{0.06f, 0.06f, 0.07f, 1};
-  const Vec4 cap_fill = output_color(cap, 1, look.encode_srgb);
-  const Vec4 edge_fill = output_color(edge, 1, look.encode_srgb);
-
-  TextStyle style;
-  style.font_size = kFontSize;
-  style.weight = 600;
-  struct Cap {
-    TextLayout layout;
-    float width = 0;  // device pixels
-  };
-  std::vector<Cap> caps;
-  float row = 0;
-  for (const EchoItem& item : items) {
-    TextLayoutRequest request;
-    request.text = item.label;
-    request.style = style;
-    request.scale = s;
-    TextLayout layout = cached_text_layout(ts, request);
-    const float text_width = layout ? layout->width : 0;
-    const float width = std::max(std::round(text_width + 2 * kCapPadding * s), kCapHeight * s);
-    row += (caps.empty() ? 0 : kCapGap * s) + width;
-    caps.push_back({std::move(layout), width});
-  }
-  const float height = kCapHeight * s, margin = kMargin * s;
-  const float view_w = look.viewport[0] * s, view_h = look.viewport[1] * s;
-  const auto corner = static_cast<std::uint8_t>(look.corner);
-  const bool top = corner >= static_cast<std::uint8_t>(KeysCorner::top_left);
-  const std::uint8_t column = corner % 3;  // 0 left, 1 centre, 2 right
-  float x = column == 0 ? margin : column == 1 ? (view_w - row) / 2 : view_w - margin - row;
-  x = std::round(x);
-  const float y = std::round(top ? margin : view_h - margin - height);
-
-  std::vector<GlyphQuad> quads;
-  text_run_luminance_levels(ts.luminance_levels, ink, {});
-  for (const Cap& c : caps) {
-    const float r = kCapRadius * s;
-    out.push_back(Instance::rounded_rect({x, y, c.width, height}, {r, r, r, r}, cap_fill, edge_fill,
-                                         std::max(1.0f, s / 2)));
-    if (c.layout && !c.layout->lines.empty()) {
-      const std::array<float, 2> origin{std::round(x + (c.width - c.layout->width) / 2),
-                                        std::round(y + (height - c.layout->height) / 2)};
-      quads.clear();
-      emit_layout_glyphs(ts, *c.layout, origin, false, quads, 1,
-                         std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
-      GlyphQuadInstances glyphs{
-          quads, {0, 0, look.viewport[0], look.viewport[1]}, s, ink, look.encode_srgb};
-      while (const std::optional<Instance> glyph = glyphs.next()) out.push_back(*glyph);
-    }
-    x += c.width + kCapGap * s;
-  }
-  return out;
 }
 
 }  // namespace oskel

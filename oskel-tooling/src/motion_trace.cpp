@@ -80,21 +80,13 @@ void write_trace_channels(MotionTraceWriter& writer, std::string& line) {
     const std::string number = std::to_string(i + 1);
     const bool active = channel.value.has_value();
     const bool was_active = channel.writer_slot.has_value();
-    const auto owner = writer.owners.find(i);
-    const auto declared_owner = writer.declared_owners.find(i);
-    const bool owner_changed =
-        (owner == writer.owners.end()) != (declared_owner == writer.declared_owners.end()) ||
-        (owner != writer.owners.end() && owner->second != declared_owner->second);
-    if (active && (!channel.described || owner_changed)) {
+    // A new kind or label clears `described`: the channel is declared again.
+    if (active && !channel.described) {
       std::string item = "{\"id\":" + number + ",\"name\":" + json_quote(channel.name) +
                          ",\"kind\":" + json_quote(channel.kind);
-      if (owner != writer.owners.end()) {
-        item += ", \"owner\":" + std::to_string(owner->second.owner) +
-                ",\"unit\":" + json_quote(owner->second.unit);
-        writer.declared_owners[i] = owner->second;
-      } else {
-        writer.declared_owners.erase(i);
-      }
+      if (channel.label)
+        item += ", \"owner\":" + std::to_string(channel.label->group) +
+                ",\"unit\":" + json_quote(channel.label->text);
       add(declarations, item + "}");
       channel.described = 1;
     }
@@ -246,8 +238,8 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
     const std::string scale_name = nm + ".scale", blur_name = nm + ".blur";
     trace_channel(writer.channels, scale_name, "position", e.scale);
     trace_channel(writer.channels, blur_name, "position", e.blur);
-    writer.owners[writer.channels.index.at(scale_name)] = {id, "ratio"};
-    writer.owners[writer.channels.index.at(blur_name)] = {id, "pt"};
+    trace_channel_label(writer.channels, scale_name, static_cast<std::int32_t>(id), "ratio");
+    trace_channel_label(writer.channels, blur_name, static_cast<std::int32_t>(id), "pt");
     writer.channel_names[id] = {scale_name, blur_name};
 
     const bool moved = moved_rect(e);

@@ -119,6 +119,7 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   // "Back" leaves a way back in: the bar at the window's foot.
   state.closed_bar = true;
   state.playground_open_shortcut = spec.playground_open_shortcut;
+  state.stage_claims_keys = spec.playground_stage_claims_keys;
   // The application's own width hooks, if it gave either; else the prefs file.
   PlaygroundWidthHooks widths{spec.width_loader, spec.width_saver};
   if (!widths.loader && !widths.saver) widths = default_playground_prefs(spec.title);
@@ -504,6 +505,18 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
           return window_keys(access, key);
         });
   }
+  // A stage that claims keys is asked with the state its handlers act on; a
+  // story of its own without its live state claims nothing.
+  if (run->state.stage_claims_keys) {
+    core.tooling.stage_claims_keys = [run, &core] {
+      const PlaygroundState& playground = run->state;
+      if (!playground.open) return false;
+      const PlaygroundStory* story = run->stories.at(playground.current);
+      if (story && story->has_object() && !run->stories.handler_state(playground.current))
+        return false;
+      return playground.stage_claims_keys(core.hub.app_state);
+    };
+  }
   // Keys reach the playground first: the list, the zones, the triggers.
   core.tooling.playground_keys = [run, &core, &frames](const KeyInput& key, bool repeat,
                                                        WindowRequests& requests) {
@@ -512,6 +525,13 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     return taken;
   };
   core.tooling.playground_focus_moved = [run, &core] { playground_focus_moved(run->state, core); };
+  // A press takes the keyboard to the column it lands in.
+  core.tooling.playground_columns = [run, &core] {
+    return playground_columns(run->state, core.window.viewport_size[0]);
+  };
+  core.tooling.sync_attached_view_key = [run, &core](std::uint8_t zone) {
+    playground_press_zone(run->state, core, zone);
+  };
   // The last say on a plain Escape: focus in the stage or the side column
   // leaves it; with focus in neither, the playground closes.
   core.tooling.playground_escape = [run, &core, &frames] {

@@ -66,8 +66,10 @@ VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<W
   m_menu.emplace(native_menu_attach(m_spec.app, true));
   if (m_spec.shortcuts)
     m_shortcuts.emplace(m_spec.shortcuts->attach(
-        std::make_shared<const std::function<void(std::function<void()>)>>(
-            [this](std::function<void()> work) { m_shortcut_work.push_back(std::move(work)); }),
+        std::make_shared<const std::function<void(UiWork)>>([this](UiWork work) {
+          // Scripted presses carry no token and need no record.
+          m_shortcut_work.push_back([run = std::move(work.run)] { run(nullptr); });
+        }),
         std::make_shared<const std::function<void()>>([] {}), true, false));
 }
 

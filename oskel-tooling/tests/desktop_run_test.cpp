@@ -278,8 +278,11 @@ TEST_F(DesktopRun, MenusShortcutsAndReopenReachTheApplication) {
     slot.spec.shortcuts = std::make_shared<ShortcutService>();
     slot.spec.shortcuts->add_pending(
         std::expected<KeyChord, ShortcutError>(*parse_key_name("ctrl+alt+d")),
-        std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
-            [heard](const std::optional<std::string>&) { heard->push_back("shortcut"); }));
+        std::make_shared<
+            const std::function<void(const std::optional<std::string>&, WindowRequests*)>>(
+            [heard](const std::optional<std::string>&, WindowRequests*) {
+              heard->push_back("shortcut");
+            }));
     std::vector<std::unique_ptr<WindowSpawner>> spawners;
     spawners.push_back(make_spawner(std::move(slot)));
     return spawners;
@@ -324,8 +327,9 @@ TEST_F(DesktopRun, KeycapsAreDrawnOverTheDesktop) {
       for (std::uint32_t x = 0; x < 100; ++x) count += plain->at(x, y) != caps->at(x, y);
     return count;
   };
-  EXPECT_GT(changed(74, 104), 300);
-  EXPECT_EQ(changed(0, 70), 0);
+  // A column of captions 24 points in from the bottom-left corner.
+  EXPECT_GT(changed(0, plain->height), 300);
+  EXPECT_EQ(changed(0, 8), 0);
 }
 
 TEST_F(DesktopRun, ACropByKeyTakesTheElementWhereItsWindowStands) {

@@ -1,5 +1,5 @@
 // "--keys": which replayed events become captions, what they read, and the
-// caps drawn over a headless run's frames while the captions are young.
+// captions drawn over a headless run's frames while they are young.
 
 #include "oskel-tooling/keycap_overlay.h"
 
@@ -9,6 +9,8 @@
 
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
+#include "oskel-tooling/overlay_runtime.h"
+#include "oskel-tooling/pointer_ripples.h"
 #include "oskel/constructors.h"
 #include "testkit_png/png_pixels.h"
 #include "testkit_software_gpu/software_gpu.h"
@@ -69,19 +71,28 @@ TEST(KeycapCaptions, CapsAreDarkOnDarkOpaqueWindows) {
   EXPECT_FALSE(keycaps_dark({0.1f, 0.1f, 0.1f, 0.2f}, false));
 }
 
-// Only glyphs inside the viewport's rows are drawn; the caps themselves stay.
-TEST(KeycapCaptions, GlyphsOutsideTheViewportsRowsAreLeftOut) {
-  const std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
-  const std::vector<EchoItem> items{{0, "hello"}};
-  auto glyphs_and_boxes = [&](float viewport_height) {
-    std::pair<int, int> count{0, 0};
-    for (const Instance& i : keycap_instances(*ts, items, {.viewport = {240, viewport_height}}))
-      (i.params.y == 2 ? count.first : count.second) += 1;
-    return count;
-  };
-  EXPECT_EQ(glyphs_and_boxes(120), std::pair(5, 1));
-  // A viewport too low for the bottom corner puts the cap above its top.
-  EXPECT_EQ(glyphs_and_boxes(1), std::pair(0, 1));
+// What the overlay runtime lays out is the input overlay: a caption per
+// echo item in the chosen corner and a ripple centred on each press.
+TEST(KeycapCaptions, TheOverlayRuntimeLaysOutItsEchoAndPressesAsTheInputOverlay) {
+  ToolingOptions options;
+  options.keys = KeysCorner::top_right;
+  options.pointer = true;
+  std::optional<WindowRuntimeCore> overlay = overlay_runtime(options, 240, 120, 1);
+  ASSERT_TRUE(overlay && overlay->tooling.input_echo && overlay->tooling.press_marks);
+  push_key_caption(*overlay->tooling.input_echo, "\u2303K", CaptionKind::key, 0.1);
+  const std::vector<PointerRipple> presses{{0.1, {50, 60}}};
+  *overlay->tooling.press_marks = ripple_press_marks(presses);
+  overlay_frame(*overlay, true, {240, 120}, 0.15);
+  const RetainedNode *caption = nullptr, *ripple = nullptr;
+  for (const RetainedNode& node : overlay->tree.nodes) {
+    if (node.taken || !node.key) continue;
+    if (node.key->starts_with("cap-")) caption = &node;
+    if (*node.key == "ripple-1") ripple = &node;
+  }
+  ASSERT_TRUE(caption && ripple);
+  EXPECT_FLOAT_EQ(caption->window_rect[2], 216);  // 24 from the right edge
+  EXPECT_FLOAT_EQ(caption->window_rect[1], 24);   // and from the top
+  EXPECT_EQ(ripple->rect, (std::array<float, 4>{36, 46, 28, 28}));
 }
 
 struct Empty {};
@@ -117,11 +128,12 @@ class KeycapRun : public ::testing::Test {
   kiv::testkit::TempFolder folder;
 };
 
-// Pixels of the row band [y0, y1) that differ from the plain frame.
-int changed(const Png& a, const Png& b, std::uint32_t y0, std::uint32_t y1) {
+// Pixels of the band [x0, x1) × [y0, y1) that differ from the plain frame.
+int changed(const Png& a, const Png& b, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+            std::uint32_t y1) {
   int count = 0;
   for (std::uint32_t y = y0; y < y1; ++y)
-    for (std::uint32_t x = 0; x < a.width; ++x) count += a.at(x, y) != b.at(x, y);
+    for (std::uint32_t x = x0; x < x1; ++x) count += a.at(x, y) != b.at(x, y);
   return count;
 }
 
@@ -129,17 +141,19 @@ TEST_F(KeycapRun, CapsShowInTheCornerWhileYoungThenGo) {
   const auto plain = run("plain", 0.5, std::nullopt);
   const auto bottom = run("bottom", 0.5, KeysCorner::bottom_left, KeysTheme::dark);
   const auto top = run("top", 0.5, KeysCorner::top_right, KeysTheme::light);
-  const auto late = run("late", 2.0, KeysCorner::bottom_left);
+  const auto late = run("late", 2.5, KeysCorner::bottom_left);
   ASSERT_TRUE(plain && bottom && top && late);
-  // Bottom-left: two caps ("⌃K", then the typing) 16 points from the edges.
-  EXPECT_GT(changed(*bottom, *plain, 74, 104), 500);
-  EXPECT_EQ(changed(*bottom, *plain, 0, 70), 0);
-  EXPECT_EQ(bottom->at(10, 90), plain->at(10, 90));        // the margin
-  EXPECT_LT(bottom->at(22, 76)[0], plain->at(22, 76)[0]);  // a dark cap
-  // Top-right, light caps: lighter than the window.
-  EXPECT_EQ(changed(*top, *plain, 50, 120), 0);
-  EXPECT_GT(top->at(230 - 16, 22)[0], plain->at(230 - 16, 22)[0]);
-  // Captions leave 1.5 s after their last key.
+  // Bottom-left: a column of two captions ("⌃K", then the typing) 24 points
+  // from the edges.
+  EXPECT_GT(changed(*bottom, *plain, 0, 120, 0, 120), 500);
+  EXPECT_EQ(changed(*bottom, *plain, 150, 240, 0, 120), 0);
+  EXPECT_EQ(changed(*bottom, *plain, 0, 240, 0, 8), 0);
+  EXPECT_EQ(bottom->at(4, 90), plain->at(4, 90));          // the margin
+  EXPECT_LT(bottom->at(28, 90)[0], plain->at(28, 90)[0]);  // a dark caption
+  // Top-right, light captions: lighter than the window.
+  EXPECT_EQ(changed(*top, *plain, 0, 90, 0, 120), 0);
+  EXPECT_GT(top->at(212, 30)[0], plain->at(212, 30)[0]);
+  // Captions leave 1.5 s after their last key and fade out.
   EXPECT_EQ(late->rgba, plain->rgba);
 }
 

@@ -138,6 +138,11 @@ TEST_F(MotionTraceTest, AnElementThatGoesAwayIsNamedOnceAndItsChannelsEnd) {
   }
   EXPECT_EQ(gone, 1);
   EXPECT_EQ(keys_of(Json::parse(lines.back())), (std::vector<std::string>{"t", "n", "quality"}));
+  // The channel table itself names the ended channel's owner and unit.
+  const TraceChannel* blur = trace_find(writer->channels, "root/box.blur");
+  ASSERT_TRUE(blur && blur->label);
+  EXPECT_EQ(blur->label->group, 2);
+  EXPECT_STREQ(blur->label->text, "pt");
   EXPECT_EQ(intern_trace_path(*writer, "root"), 1u);
   EXPECT_EQ(intern_trace_path(*writer, "new"), 4u);
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "oskel-tooling/headless_run.h"
@@ -55,14 +56,20 @@ class PlaygroundRun : public ::testing::Test {
   kiv::testkit::ScopedEnv prefs{"OSKEL_PREFS_DIR", folder.path().c_str()};
 };
 
-std::optional<std::array<std::uint32_t, 3>> png_size_and_first_pixel(
-    const std::filesystem::path& path) {
+// The width and height, and the colour at (x, y).
+std::optional<std::array<std::uint32_t, 3>> png_size_and_pixel(const std::filesystem::path& path,
+                                                               std::uint32_t x, std::uint32_t y) {
   const auto png = kiv::testkit::read_png(path);
   if (!png || png->rgba.empty()) return std::nullopt;
-  const auto [r, g, b, a] = png->at(0, 0);
+  const auto [r, g, b, a] = png->at(x, y);
   return std::array<std::uint32_t, 3>{
       png->width, png->height,
       (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b)};
+}
+
+std::optional<std::array<std::uint32_t, 3>> png_size_and_first_pixel(
+    const std::filesystem::path& path) {
+  return png_size_and_pixel(path, 0, 0);
 }
 
 TEST_F(PlaygroundRun, ANamedSceneOpensOnTheStageAndTheSnapTakesTheStage) {
@@ -179,6 +186,39 @@ TEST_F(PlaygroundRun, KeysOpenTheNextSceneOnTheStage) {
   EXPECT_EQ((*stage)[2], 0xff0000u);
 }
 
+TEST_F(PlaygroundRun, AStageThatClaimsKeysHandsThemToTheWindowFirst) {
+  // j opens the next scene; a stage that claims keys gives it to the
+  // window's key handler, which takes it, and the blue card stays.
+  auto heard = std::make_shared<int>(0);
+  const auto colour_after_j = [&](bool claims) {
+    WindowSpec spec = card_window();
+    spec.make_frames = [heard] {
+      auto frames = make_runtime_frames<Card>("Inter", Card{}, &card_view);
+      frames->core().keys.window_key_handler =
+          KeyHandler([heard](const StateAccess&, const KeyInput&) { return ++*heard > 0; });
+      return frames;
+    };
+    spec.playground_stage_claims_keys = [claims](StateRef state) {
+      EXPECT_TRUE(state) << "asked with the state the stage acts on";
+      return claims;
+    };
+    ToolingOptions options;
+    options.playground = std::optional<std::string>();
+    options.script = folder.write("j.json", R"([{"type": "key", "name": "j", "t": 0.1}])").string();
+    options.at = 1.5;
+    options.snap = (folder.path() / "stage.png").string();
+    options.scale = 1;
+    run_headless(std::move(spec), options);
+    const auto stage = png_size_and_first_pixel(*options.snap);
+    return stage ? (*stage)[2] : 0u;
+  };
+  EXPECT_EQ(colour_after_j(true), 0x0000ffu);
+  EXPECT_EQ(*heard, 1);
+  *heard = 0;
+  EXPECT_EQ(colour_after_j(false), 0xff0000u);
+  EXPECT_EQ(*heard, 0);
+}
+
 TEST_F(PlaygroundRun, TheSceneOnTheStageIsToldWhenItIsLeft) {
   // j opens the next scene: the blue card is left for the red one, and the
   // red one is left when the run ends, as when its window closes.
@@ -215,7 +255,9 @@ TEST_F(PlaygroundRun, TheSceneOnTheStageIsToldWhenItIsLeft) {
 
 TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {
   // A press on the second row opens the red card; dragging the side edge
-  // 100 points to the left widens the side column to 364.
+  // 100 points to the left widens the side column to 364. The edge's
+  // middle is the stage's own divider, so the keyboard goes to the stage
+  // and its ring frames the card: the card's colour is read inside it.
   const auto script = folder.write("pointer.json", R"([
     {"type": "click", "key": "playground-item-1", "t": 0.1},
     {"type": "drag", "key": "playground-side-edge", "dx": -100, "t": 0.4}
@@ -227,7 +269,7 @@ TEST_F(PlaygroundRun, PressesOpenEntriesAndTheEdgesResizeAndKeepTheColumns) {
   options.snap = (folder.path() / "stage.png").string();
   options.scale = 1;
   run_headless(card_window(), options);
-  const auto stage = png_size_and_first_pixel(*options.snap);
+  const auto stage = png_size_and_pixel(*options.snap, 10, 10);
   ASSERT_TRUE(stage);
   EXPECT_EQ((*stage)[0], 334u);
   EXPECT_EQ((*stage)[2], 0xff0000u);
@@ -263,6 +305,22 @@ std::pair<std::uint32_t, std::string> run_script(const kiv::testkit::TempFolder&
 
 std::string keyed(const char* key) {
   return std::string("\"key\": \"") + key + "\"";
+}
+
+TEST_F(PlaygroundRun, APressTakesTheKeysToTheColumnItLandsIn) {
+  // The card takes no focus, yet a press on it gives the stage the keys;
+  // a press in the side column takes them there.
+  const std::string stage_tree =
+      run_script(folder, R"([{"type": "click", "key": "card", "t": 0.1}])").second;
+  EXPECT_THAT(stage_tree, ::testing::HasSubstr("Keys go to the story"));
+  EXPECT_THAT(stage_tree, ::testing::HasSubstr(keyed("playground-stage-ring")));
+  const std::string side_tree = run_script(folder, R"([
+    {"type": "click", "key": "card", "t": 0.1},
+    {"type": "click", "key": "playground-title", "t": 0.3}
+  ])")
+                                    .second;
+  EXPECT_THAT(side_tree, ::testing::Not(::testing::HasSubstr("Keys go to the story")));
+  EXPECT_THAT(side_tree, ::testing::Not(::testing::HasSubstr(keyed("playground-stage-ring"))));
 }
 
 TEST_F(PlaygroundRun, EachSceneOpensOnTheWindowsStateAsItWasBeforeAnyScene) {

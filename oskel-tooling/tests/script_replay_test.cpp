@@ -150,23 +150,14 @@ TEST_F(ScriptReplayRun, PointerRipplesShowWherePressesLanded) {
   const auto ripple = read_png(folder.path() / "ripple.png");
   const auto faded = read_png(folder.path() / "faded.png");
   ASSERT_TRUE(plain && ripple && faded);
-  // A quarter through its life the ring is 10.5 points out, 2 wide.
+  // A light ring round the press, on its way out to 14 points, and only a
+  // faint wash inside it.
+  int ring = 0;
+  for (std::uint32_t x = 141; x < 160; ++x) ring = std::max(ring, ripple->at(x, 20)[0]);
   EXPECT_EQ(plain->at(149, 20)[0], 0);
-  EXPECT_GT(ripple->at(149, 20)[0], 100);
-  EXPECT_EQ(ripple->at(140, 20)[0], 0);  // inside the ring only a dark wash
+  EXPECT_GT(ring, 100);
+  EXPECT_LT(ripple->at(140, 20)[0], 40);
   EXPECT_EQ(faded->rgba, plain->rgba);
-}
-
-TEST(PointerRipples, WidenAndFadeThenGo) {
-  const std::vector<PointerRipple> ripples{{1.0, {10, 20}}};
-  EXPECT_TRUE(ripple_instances(ripples, 0.99, 2).empty());
-  EXPECT_TRUE(ripple_instances(ripples, 1.41, 2).empty());
-  const auto start = ripple_instances(ripples, 1.0, 2);
-  const auto later = ripple_instances(ripples, 1.2, 2);
-  ASSERT_EQ(start.size(), 1u);
-  ASSERT_EQ(later.size(), 1u);
-  EXPECT_EQ(start[0].rect, (Vec4{8, 28, 24, 24}));  // 6 points round (10, 20), at scale 2
-  EXPECT_EQ(later[0].rect, (Vec4{-10, 10, 60, 60}));
 }
 
 std::vector<ScriptEvent> events(const char* script) {
@@ -389,14 +380,18 @@ TEST(ScriptReplay, ApplicationEventsReachTheApplicationNotTheWindow) {
   ShortcutService shortcuts;
   // The service hands presses to the UI thread: here, a list run after.
   std::vector<std::function<void()>> posted;
-  const ShortcutAttachment attached = shortcuts.attach(
-      std::make_shared<const std::function<void(std::function<void()>)>>(
-          [&posted](std::function<void()> work) { posted.push_back(std::move(work)); }),
-      std::make_shared<const std::function<void()>>([] {}), true, false);
+  const ShortcutAttachment attached =
+      shortcuts.attach(std::make_shared<const std::function<void(UiWork)>>([&posted](UiWork work) {
+                         posted.push_back([run = std::move(work.run)] { run(nullptr); });
+                       }),
+                       std::make_shared<const std::function<void()>>([] {}), true, false);
   ASSERT_TRUE(shortcuts.register_shortcut(
       {*parse_key_name("ctrl+alt+k")},
-      std::make_shared<const std::function<void(const std::optional<std::string>&)>>(
-          [&heard](const std::optional<std::string>&) { heard.push_back("shortcut"); })));
+      std::make_shared<
+          const std::function<void(const std::optional<std::string>&, WindowRequests*)>>(
+          [&heard](const std::optional<std::string>&, WindowRequests*) {
+            heard.push_back("shortcut");
+          })));
   ReplayApp app{.reopen =
                     [&heard](WindowFrames&, WindowRequests&, bool visible) {
                       heard.push_back(visible ? "reopen while shown" : "reopen");

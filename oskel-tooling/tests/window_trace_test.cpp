@@ -165,6 +165,10 @@ TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
   const auto maker = window_trace_maker();
   auto frames = make_runtime_frames<Moving>("Inter", Moving{}, &moving_view);
   frames->window_resized(1, 100, 60);
+  // The first picture asks for one more frame; the trace starts once the
+  // window is at rest.
+  for (int settle = 0; settle < 2; ++settle) frames->frame_tick(0, 1.0 / 60);
+  ASSERT_FALSE(frames->wants_another_frame());
   ::testing::internal::CaptureStderr();
   {
     auto trace = maker(path, 100, 60, 60, 1, false);

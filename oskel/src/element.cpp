@@ -727,7 +727,7 @@ Element&& Element::video(std::shared_ptr<NativeSurfaceShared> surface) && {
 }
 
 Element&& Element::shape_content(VectorShape shape) && {
-  if (shape.paths.empty()) {
+  if (shape.items.empty()) {
     if (extras) extras_make_mut(extras).shape_content.reset();
     return std::move(*this);
   }

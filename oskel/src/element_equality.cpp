@@ -83,8 +83,17 @@ bool presence_equal(const PresenceSpec& a, const PresenceSpec& b) {
 bool vector_shape_equal(const VectorShape& a, const VectorShape& b) {
   for (int i = 0; i < 4; ++i)
     if (!(a.frame[i] == b.frame[i])) return false;
-  return list_equal(a.paths, b.paths, [](const FilledPath& x, const FilledPath& y) {
-    return x.color == y.color && x.points == y.points;
+  if (a.sizing != b.sizing) return false;
+  return list_equal(a.items, b.items, [](const ShapeItem& x, const ShapeItem& y) {
+    if (x.index() != y.index()) return false;
+    if (const auto* f = std::get_if<FilledPath>(&x)) {
+      const auto& g = std::get<FilledPath>(y);
+      return f->color == g.color && f->points == g.points;
+    }
+    const auto& s = std::get<StrokedPath>(x);
+    const auto& t = std::get<StrokedPath>(y);
+    return s.color == t.color && s.points == t.points && s.width == t.width &&
+           s.closed == t.closed && s.round_caps == t.round_caps;
   });
 }
 

@@ -1,10 +1,10 @@
 #include "oskel/gate_track.h"
 
-namespace oskel {
+namespace oskel::tracks {
 
 const GateTrack* gate_track_changed_at(const GateTrack* track, uint64_t frame,
                                        const GateLookChanged& look_changed) {
-  return gate_track_changed_at(
+  return oskel::gate_track_changed_at(
       track, frame,
       [](const GateSample& s) {
         return GateChangeValues{s.x, s.y, s.width, s.height, s.opacity};
@@ -12,4 +12,4 @@ const GateTrack* gate_track_changed_at(const GateTrack* track, uint64_t frame,
       [&](const GateTrack& t, uint64_t f) { return look_changed && look_changed(t, f); });
 }
 
-}  // namespace oskel
+}  // namespace oskel::tracks

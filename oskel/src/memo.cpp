@@ -40,6 +40,48 @@ void append_unique(std::vector<MemoRead>& list, const MemoRead& read) {
 
 }  // namespace
 
+MemoCacheEntry* MemoEntryTable::find(std::string_view id) {
+  if (m_slots.empty()) return nullptr;
+  const std::size_t hash = StringHash{}(id);
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t slot = m_slots[i];
+    if (slot == 0) return nullptr;
+    if (m_hashes[slot - 1] == hash && m_ids[slot - 1] == id) return &m_entries[slot - 1];
+  }
+}
+
+void MemoEntryTable::insert_or_assign(std::string_view id, MemoCacheEntry entry) {
+  if (MemoCacheEntry* found = find(id)) {
+    *found = std::move(entry);
+    return;
+  }
+  m_ids.emplace_back(id);
+  m_hashes.push_back(StringHash{}(id));
+  m_entries.push_back(std::move(entry));
+  // At most half full, so that a miss ends soon.
+  if (m_entries.size() * 2 > m_slots.size()) {
+    reindex();
+    return;
+  }
+  const std::size_t mask = m_slots.size() - 1;
+  std::size_t i = m_hashes.back() & mask;
+  while (m_slots[i] != 0) i = (i + 1) & mask;
+  m_slots[i] = static_cast<std::uint32_t>(m_entries.size());
+}
+
+void MemoEntryTable::reindex() {
+  std::size_t capacity = 16;
+  while (capacity < m_entries.size() * 2) capacity *= 2;
+  m_slots.assign(capacity, 0);
+  const std::size_t mask = capacity - 1;
+  for (std::size_t n = 0; n < m_entries.size(); ++n) {
+    std::size_t i = m_hashes[n] & mask;
+    while (m_slots[i] != 0) i = (i + 1) & mask;
+    m_slots[i] = static_cast<std::uint32_t>(n + 1);
+  }
+}
+
 bool MemoRead::operator==(const MemoRead& other) const {
   if (kind != other.kind || key != other.key) return false;
   if (kind == MemoReadKind::named_shape)
@@ -65,8 +107,8 @@ MemoScopeResult memo_scope_end() {
   MemoScope scope = std::move(use.scopes().back());
   use.scopes().pop_back();
   const uint64_t build = scope.record.build_counter;
-  std::erase_if(scope.record.memo_entries,
-                [build](const auto& entry) { return entry.second.last_build != build; });
+  scope.record.memo_entries.erase_if(
+      [build](const MemoCacheEntry& entry) { return entry.last_build != build; });
   return {std::move(scope.record), std::move(scope.output), scope.output_flag};
 }
 
@@ -96,9 +138,9 @@ namespace detail {
 const Element* memo_reuse(std::string_view id, const MemoInputs& inputs) {
   StackUse use;
   MemoScope& scope = use.scopes().back();
-  auto it = scope.record.memo_entries.find(id);
-  if (it == scope.record.memo_entries.end() || !it->second.inputs->equals(inputs)) return nullptr;
-  MemoCacheEntry& entry = it->second;
+  MemoCacheEntry* found = scope.record.memo_entries.find(id);
+  if (!found || !found->inputs->equals(inputs)) return nullptr;
+  MemoCacheEntry& entry = *found;
   entry.last_build = scope.record.build_counter;
   // A reused region did not run its reads again: replay them.
   for (const MemoRead& read : entry.reads) {
@@ -153,11 +195,7 @@ Element memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs
   Element shared = shared_form(std::move(built));
   MemoCacheEntry entry{std::move(inputs), shared.clone(), std::move(reads),
                        scope.record.build_counter};
-  auto it = scope.record.memo_entries.find(id);
-  if (it != scope.record.memo_entries.end())
-    it->second = std::move(entry);
-  else
-    scope.record.memo_entries.emplace(std::string(id), std::move(entry));
+  scope.record.memo_entries.insert_or_assign(id, std::move(entry));
   return shared;
 }
 

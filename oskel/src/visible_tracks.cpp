@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace oskel {
+namespace oskel::tracks {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::vector<VisibleTrack> visible_tracks_at_frame(VisibleTrackCursor& cursor) {
   return out;
 }
 
-}  // namespace oskel
+}  // namespace oskel::tracks

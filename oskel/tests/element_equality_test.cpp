@@ -124,7 +124,7 @@ TEST(ElementEquality, SharedRecordsByIdentityOrByField) {
   EXPECT_FALSE(element_equal(Element().cursor(CursorKind::Pointer), Element()));
 
   VectorShape shape;
-  shape.paths.push_back({{{0, 0}, {1, 0}, {0, 1}}, {1, 0, 0, 1}});
+  shape.items.emplace_back(FilledPath{{{0, 0}, {1, 0}, {0, 1}}, {1, 0, 0, 1}});
   Element image = image_element(shape);
   EXPECT_TRUE(element_equal(image, image.clone()));
   EXPECT_FALSE(element_equal(image, image_element(shape)));  // another shape record

@@ -363,7 +363,7 @@ TEST(Element, SpringTransitionKeepsTheExtrasFlagOnlyWhenAsked) {
 
 TEST(Element, ShapeContentNeedsAPath) {
   VectorShape shape;
-  shape.paths.push_back({{{0, 0}, {1, 0}, {0, 1}}, kWhite});
+  shape.items.emplace_back(FilledPath{{{0, 0}, {1, 0}, {0, 1}}, kWhite});
   Element img = image_element(shape);
   EXPECT_EQ(img.kind, "image");
   EXPECT_TRUE(img.extras->shape_content);

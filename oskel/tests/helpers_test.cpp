@@ -55,6 +55,10 @@ TEST(LineInset, ByKindLevelFontScaleAndFactor) {
         << (c.entry ? *c.entry : -1) << " at " << c.size;
 }
 
+using tracks::gate_track_changed_at;
+using tracks::GateLookChanged;
+using tracks::GateTrack;
+
 GateTrack track_with(std::initializer_list<uint64_t> frames) {
   GateTrack t;
   for (uint64_t f : frames) t.samples.push_back({f, 0, 0, 10, 10, 1});

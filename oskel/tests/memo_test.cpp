@@ -75,6 +75,27 @@ TEST(Memo, RegionsNotSeenInABuildAreDropped) {
   EXPECT_EQ(w.row_builds, 3);
 }
 
+TEST(Memo, ManyRegionsAreFoundAgainAfterSomeWereDropped) {
+  Window w;
+  std::vector<RowInputs> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back({"row " + std::to_string(i), false});
+  w.build(rows);
+  EXPECT_EQ(w.row_builds, 300);
+  // Fewer rows: the regions past the end go, the rest are reused.
+  std::vector<RowInputs> first(rows.begin(), rows.begin() + 100);
+  w.build(first);
+  EXPECT_EQ(w.row_builds, 300);
+  EXPECT_EQ(w.record.memo_entries.size(), 100u);
+  // Each kept region still answers for its own id after the table shrank.
+  first[37].title = "changed";
+  const Element changed = w.build(first);
+  EXPECT_EQ(w.row_builds, 301);
+  EXPECT_EQ(changed.children[37].shared_children->at(0).text->text, "changed");
+  EXPECT_EQ(changed.children[36].shared_children->at(0).text->text, "row 36");
+  w.build(rows);
+  EXPECT_EQ(w.row_builds, 301 + 1 + 200);  // row 37 back to its title, and the 200 that went
+}
+
 TEST(Memo, OpeningAScopeCountsTheBuildAndEmptiesTheLookupKeepingItsBuckets) {
   CommitRecord record;
   record.build_counter = 41;

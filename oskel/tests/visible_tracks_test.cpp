@@ -6,7 +6,7 @@
 
 #include "oskel/visible_tracks.h"
 
-namespace oskel {
+namespace oskel::tracks {
 namespace {
 
 GateTrack track_with(GateSample sample, GateSampleState state = {GatePhase::found_with_values}) {
@@ -73,4 +73,4 @@ TEST(VisibleTracks, SequenceCountsEveryTrack) {
 }
 
 }  // namespace
-}  // namespace oskel
+}  // namespace oskel::tracks

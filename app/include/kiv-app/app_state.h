@@ -218,6 +218,9 @@ struct AppState {
   bool divider_drag_active = false;
   float divider_drag_start = 0;
   std::optional<Instant> redraw_at;
+  // The last periodic look at the permission banners; the tick looks again
+  // 30 s later.
+  Instant grants_checked_at = std::chrono::steady_clock::now();
   // The key of an element that asks for keyboard focus once it is built.
   std::optional<std::string> focus_request;
   std::uint8_t focus_request_misses = 0;

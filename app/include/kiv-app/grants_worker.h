@@ -1,8 +1,8 @@
 #pragma once
 // The one thread that gathers the main window's banners: it looks when
-// asked (focus, a reported recorder) and again every interval on its own
-// clock, and posts a periodic look only when the banners changed, so an
-// idle program neither starts threads nor wakes its window for it.
+// asked (at start, on focus, a reported recorder, and every 30 s from the
+// main window's tick), so the looks, which read the keyring and the
+// process list, stay off the UI thread.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,8 +18,6 @@
 
 namespace kiv::app {
 
-inline constexpr std::chrono::seconds kGrantsInterval{30};
-
 // What one look needs, copied for the worker.
 struct GrantsRequest {
   std::optional<speech::CredentialStore> store;
@@ -30,7 +28,7 @@ struct GrantsRequest {
 
 class GrantsWorker {
  public:
-  explicit GrantsWorker(std::chrono::steady_clock::duration interval);
+  GrantsWorker();
   ~GrantsWorker();  // stops and joins; a look in progress finishes first
   GrantsWorker(const GrantsWorker&) = delete;
   GrantsWorker& operator=(const GrantsWorker&) = delete;
@@ -43,7 +41,6 @@ class GrantsWorker {
  private:
   void run(std::stop_token stop);
 
-  const std::chrono::steady_clock::duration m_interval;
   mutable std::mutex m_mutex;
   std::condition_variable_any m_wake;
   std::optional<GrantsRequest> m_request;

@@ -21,7 +21,11 @@ enum class MainWake : std::uint32_t {
   collapse,
   resize,
   editor_reload,
+  periodic,
 };
+
+// The tick runs at least this often while the main window exists.
+inline constexpr std::chrono::seconds kTickPeriod{30};
 
 // Whether the state changed (the window commits again).
 bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant now);

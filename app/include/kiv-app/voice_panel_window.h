@@ -6,6 +6,7 @@
 // main application, and the view (a pill for voice notes, a notch at the
 // top of the display for dictation, voice edit and the copied notice).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +26,12 @@
 #include "oskel-app/window_spec.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel/key_input.h"
+#include "oskel/live_signal.h"
 #include "yaml/node.h"
+
+namespace oskel {
+struct WindowRuntimeCore;
+}
 
 namespace kiv::app {
 
@@ -83,12 +89,32 @@ yaml::Node voice_note_cost(const speech::DictationFigures& figures);
 
 class AppVoiceHost;
 
+// The level meter's bars as live values: while the view binds them, a new
+// level moves the bars without a view build.
+struct VoiceMeter {
+  // Each bar's frame in the meter's row.
+  std::array<std::shared_ptr<oskel::LiveSignal>, panels::kLevelBars> bars;
+  // The view binds its bars to `bars`. Cleared whenever the meter may have
+  // moved, until the bars' frames are taken from the layout again.
+  bool bound = false;
+  VoiceMeter() {
+    for (auto& bar : bars) bar = oskel::LiveSignal::make();
+  }
+};
+
 // The voice window's state in the framework.
 struct VoiceWindowState {
   std::shared_ptr<AppVoiceHost> host;
   std::shared_ptr<panels::VoicePanelState> panel;
   ui::SharedAppModel model;
+  std::shared_ptr<VoiceMeter> meter = std::make_shared<VoiceMeter>();
 };
+
+// Gives the meter's bars the frames of `levels` in the laid-out row, as a
+// view build with those levels would place them; false (nothing set) when
+// the window shows no meter of that many bars.
+bool voice_meter_move(const oskel::WindowRuntimeCore& core, const VoiceMeter& meter,
+                      const std::array<float, panels::kLevelBars>& levels);
 
 // What the main application keeps to reach the panel.
 struct VoicePanelLink {

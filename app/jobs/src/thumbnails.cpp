@@ -59,8 +59,9 @@ std::optional<ImageRef> ThumbnailCache::dock_icon(std::span<const std::uint8_t> 
   auto found = m_thumbnails.find(key);
   if (found == m_thumbnails.end())
     found = m_thumbnails
-                .emplace(key, pool->load(std::make_shared<const std::vector<std::uint8_t>>(
-                                  png.begin(), png.end())))
+                .emplace(key, oskel::image_from_encoded(
+                                  *pool, std::make_shared<const std::vector<std::uint8_t>>(
+                                             png.begin(), png.end())))
                 .first;
   return found->second;
 }

@@ -11,10 +11,10 @@
 #include "kiv-draw/ink.h"
 #include "kiv-draw/selection.h"
 #include "kiv-icon/program_icon.h"
-#include "kiv-ui/keycaps.h"
 #include "kiv-ui/palette.h"
 #include "oskel-motion/color.h"
 #include "oskel/constructors.h"
+#include "oskel/controls.h"
 #include "oskel/handlers.h"
 
 namespace kiv::app {
@@ -43,45 +43,20 @@ oskel::EventHandler on_doc(F f) {
       [f](DrawWindowState& state, HandlerContext&, Point) { f(state.model.doc); });
 }
 
-Element small_button(std::string key, Element content, std::string tooltip) {
-  return Element()
-      .key(key)
-      .size(24, 24)
-      .radius(8)
-      .centred()
-      .tooltip(tooltip)
-      .cursor(oskel::CursorKind::Pointer)
-      .child(std::move(content));
-}
-
-Element divider(const ui::Palette& palette) {
-  return Element().size(1, 16).margin_x(2).background(palette.surface);
-}
-
 Element icon(std::string_view name, oskel::Color color) {
   return oskel::icon_element(name, 12).color(color);
 }
 
-// The label, then the hint as key caps, one per word.
+// Copy and Save: the label, then the hint as key caps, one per word.
 Element action_button(std::string key, std::string_view label, std::string_view hint, bool enabled,
-                      const ui::Palette& palette, oskel::Color text, oskel::Color hint_color,
-                      std::optional<oskel::Color> fill, std::optional<oskel::Color> hover,
-                      draw::DrawKeyOutcome request) {
-  Element button = Element()
-                       .key(key)
-                       .row()
-                       .height(24)
-                       .padding_x(8)
-                       .gap(6)
-                       .radius(8)
-                       .align_items(flex::AlignKeyword::center)
-                       .child(oskel::text_element(label).font_size(12).weight(500).color(text))
-                       .child(ui::keycap_hint(hint, palette, hint_color, 16));
+                      oskel::Color text, oskel::Color hint_color, std::optional<oskel::Color> fill,
+                      std::optional<oskel::Color> hover, draw::DrawKeyOutcome request) {
+  Element button = oskel::draw_labelled_button(key, label, hint, text, hint_color);
   if (fill) button = std::move(button).background(*fill);
   if (!enabled) return std::move(button).opacity(0.5f);
   if (hover) button = std::move(button).second_fill(*hover);
   return std::move(button)
-      .cursor(oskel::CursorKind::Pointer)
+      .cursor(oskel::CursorKind::Default)
       .on_press(on_doc([request](draw::DrawDoc& doc) { doc.pending_action = request; }));
 }
 
@@ -90,6 +65,10 @@ bool undo_available(const draw::DrawDoc& doc) {
 }
 
 }  // namespace
+
+std::array<oskel::Color, 8> draw_control_palette(const ui::Palette& p) {
+  return {p.background, p.border, p.surface, p.text, p.fill, p.muted, p.accent, p.on_accent};
+}
 
 void choose_draw_tool(draw::DrawDoc& doc, draw::DrawTool tool) {
   if (tool == draw::DrawTool::hand && doc.annotate) return;
@@ -102,9 +81,6 @@ void choose_draw_tool(draw::DrawDoc& doc, draw::DrawTool tool) {
 Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const bool dark = palette.dark;
   const draw::DrawLabels& labels = doc.labels;
-  // The hover background of every button that is not the active one.
-  const oskel::Color hover = oskel::with_alpha(palette.text, 0.1f);
-
   Element title =
       Element()
           .row()
@@ -134,19 +110,18 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
                         .padding_y(2)
                         .gap(2)
                         .align_items(flex::AlignKeyword::center);
+  const std::array<oskel::Color, 8> colours = draw_control_palette(palette);
   for (std::uint8_t t = 0; t < 9; ++t) {
     const auto tool = static_cast<draw::DrawTool>(t);
     if (tool == draw::DrawTool::hand && doc.annotate) continue;
     const bool active = doc.tool == tool;
-    Element button = small_button(std::string("tool-") + kToolLetters[t],
-                                  icon(kToolIcons[t], active ? palette.background : palette.text),
-                                  labels.tools[t] + "  " + kToolLetters[t])
-                         .on_press(on_doc([tool](draw::DrawDoc& d) { choose_draw_tool(d, tool); }));
-    if (active) button = std::move(button).background(palette.text);
-    if (!active) button = std::move(button).second_fill(hover);
-    toolbar = std::move(toolbar).child(std::move(button));
+    toolbar = std::move(toolbar).child(
+        oskel::draw_icon_button(std::string("tool-") + kToolLetters[t], colours, active, true)
+            .tooltip_with_shortcut(labels.tools[t], kToolLetters[t])
+            .child(icon(kToolIcons[t], active ? palette.background : palette.text))
+            .on_press(on_doc([tool](draw::DrawDoc& d) { choose_draw_tool(d, tool); })));
   }
-  toolbar = std::move(toolbar).child(divider(palette));
+  toolbar = std::move(toolbar).child(oskel::draw_separator(colours));
   for (std::uint8_t c = 0; c < 6; ++c) {
     const auto ink = static_cast<draw::InkColor>(c);
     Element disc = Element().size(14, 14).radius(7).background(ink_color(ink, dark));
@@ -162,56 +137,60 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
                             .background(palette.background)
                             .centred()
                             .child(std::move(disc)));
+    // Never shown as chosen: the ring around the disc says it.
     toolbar = std::move(toolbar).child(
-        small_button(std::string("color-") + kInkNames[c], std::move(disc), kInkNames[c])
-            .second_fill(hover)
+        oskel::draw_icon_button(std::string("color-") + kInkNames[c], colours, false, true)
+            .tooltip(kInkNames[c])
+            .child(std::move(disc))
             .on_press(on_doc([ink](draw::DrawDoc& d) { draw::set_style(d, ink, std::nullopt); })));
   }
-  toolbar = std::move(toolbar).child(divider(palette));
+  toolbar = std::move(toolbar).child(oskel::draw_separator(colours));
   for (std::uint8_t s = 0; s < 3; ++s) {
     const auto size = static_cast<draw::InkSize>(s);
     const float dot = s * 3.0f + 4;
     const std::string number = std::to_string(s + 1);
     std::string tooltip = labels.size_n;
     if (auto at = tooltip.find("{n}"); at != std::string::npos) tooltip.replace(at, 3, number);
+    // The chosen size keeps the faint fill that the others show on hover.
+    const oskel::Color hover = oskel::with_alpha(palette.text, 0.1f);
     Element button =
-        small_button("size-" + number,
-                     Element().size(dot, dot).radius(dot / 2).background(palette.text),
-                     tooltip + "  " + number)
+        Element()
+            .key("size-" + number)
+            .size(24, 24)
+            .radius(8)
+            .centred()
+            .tooltip_with_shortcut(tooltip, number)
+            .cursor(oskel::CursorKind::Default)
+            .child(Element().size(dot, dot).radius(dot / 2).background(palette.text))
             .on_press(on_doc([size](draw::DrawDoc& d) { draw::set_style(d, std::nullopt, size); }));
-    if (doc.size == size)
-      button = std::move(button).background(oskel::with_alpha(palette.text, 0.1f));
-    if (doc.size != size) button = std::move(button).second_fill(hover);
+    button = doc.size == size ? std::move(button).background(hover)
+                              : std::move(button).second_fill(hover);
     toolbar = std::move(toolbar).child(std::move(button));
   }
-  toolbar = std::move(toolbar).child(divider(palette));
-  Element undo =
-      small_button("undo", icon("lucide-undo-2", palette.text), labels.undo + "  Ctrl Z");
-  undo = undo_available(doc) ? std::move(undo).on_press(on_doc(&draw::draw_undo))
-                             : std::move(undo).opacity(0.4f);
-  Element redo =
-      small_button("redo", icon("lucide-redo-2", palette.text), labels.redo + "  Ctrl \u21e7 Z");
-  redo = !doc.redo.empty() ? std::move(redo).on_press(on_doc(&draw::draw_redo))
-                           : std::move(redo).opacity(0.4f);
-  if (undo_available(doc)) undo = std::move(undo).second_fill(hover);
-  if (!doc.redo.empty()) redo = std::move(redo).second_fill(hover);
+  toolbar = std::move(toolbar).child(oskel::draw_separator(colours));
+  const bool can_undo = undo_available(doc), can_redo = !doc.redo.empty();
+  Element undo = oskel::draw_icon_button("undo", colours, false, can_undo)
+                     .tooltip_with_shortcut(labels.undo, "Ctrl Z")
+                     .child(icon("lucide-undo-2", palette.text));
+  if (can_undo) undo = std::move(undo).on_press(on_doc(&draw::draw_undo));
+  Element redo = oskel::draw_icon_button("redo", colours, false, can_redo)
+                     .tooltip_with_shortcut(labels.redo, "Ctrl \u21e7 Z")
+                     .child(icon("lucide-redo-2", palette.text));
+  if (can_redo) redo = std::move(redo).on_press(on_doc(&draw::draw_redo));
   toolbar = std::move(toolbar).child(std::move(undo)).child(std::move(redo));
 
   const bool has_items = !doc.items.empty();
-  // The Save button's caps sit on the accent: tinted with its text colour.
-  ui::Palette on_accent = palette;
-  on_accent.fill = oskel::with_alpha(palette.on_accent, 0.12f);
   Element actions =
       Element()
           .row()
           .min_width(112)
           .gap(4)
           .justify_content(flex::AlignKeyword::end)
-          .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette, palette.text,
+          .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette.text,
                                palette.muted, std::nullopt, std::nullopt,
                                draw::DrawKeyOutcome::copy_image))
           .child(action_button("save", doc.annotate ? labels.save_to_inbox : labels.save_to_note,
-                               "Ctrl \u21b5", has_items, on_accent, palette.on_accent,
+                               "Ctrl \u21b5", has_items, palette.on_accent,
                                oskel::with_alpha(palette.on_accent, 0.7f), palette.accent,
                                ui::accent_hover(palette, palette.background),
                                draw::DrawKeyOutcome::save_to_note));

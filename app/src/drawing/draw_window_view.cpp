@@ -16,6 +16,7 @@
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/canvas_input.h"
 #include "oskel/constructors.h"
+#include "oskel/controls.h"
 #include "oskel/handlers.h"
 
 namespace kiv::app {
@@ -99,24 +100,22 @@ void attach_drop_target(Element& root) {
       oskel::make_rc<oskel::DropTarget>(std::move(target));
 }
 
-Element bar_button(std::string key, Element content, const ui::Palette& palette, bool enabled,
-                   std::string_view label, std::string_view hint, float min_width,
-                   void (*action)(draw::DrawDoc&)) {
-  Element button = Element()
-                       .key(key)
-                       .height(24)
-                       .min_width(min_width)
-                       .radius(8)
-                       .centred()
-                       .label(label)
-                       .tooltip_with_shortcut(label, hint)
-                       .child(std::move(content));
-  if (!enabled) return std::move(button).opacity(0.4f);
-  return std::move(button)
-      .second_fill(oskel::with_alpha(palette.text, 0.1f))  // the hover colour
-      .cursor(oskel::CursorKind::Pointer)
-      .on_press(oskel::on_state<State>(
-          [action](State& state, HandlerContext&, Point) { action(state.model.doc); }));
+// The draw window's buttons are pressed only while enabled.
+Element pressed_with(Element button, bool enabled, void (*action)(draw::DrawDoc&)) {
+  if (!enabled) return button;
+  return std::move(button).on_press(oskel::on_state<State>(
+      [action](State& state, HandlerContext&, Point) { action(state.model.doc); }));
+}
+
+Element zoom_button(std::string key, std::string_view icon, const ui::Palette& palette,
+                    bool enabled, std::string_view label, std::string_view hint,
+                    void (*action)(draw::DrawDoc&)) {
+  return pressed_with(
+      oskel::draw_icon_button(std::move(key), draw_control_palette(palette), false, enabled)
+          .label(label)
+          .tooltip_with_shortcut(label, hint)
+          .child(oskel::icon_element(icon, 12).color(palette.text)),
+      enabled, action);
 }
 
 Element bar_text(std::string text, float size, const ui::Palette& palette) {
@@ -142,42 +141,42 @@ Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
       .background(oskel::with_alpha(palette.surface, 0.92f))
       .radius(12)
       .shadow({0, 0, 0, 1, hairline, false})
-      .child(bar_button("zoom-out", oskel::icon_element("lucide-zoom-out", 12).color(palette.text),
-                        palette, draw::zoom_out_enabled(doc), doc.labels.zoom_out, "\u2212", 24,
-                        [](draw::DrawDoc& d) { draw::zoom_by(d, 0.86956525f); }))
-      .child(bar_button("zoom-reset", std::move(percent).padding_x(4), palette, true,
-                        doc.labels.reset_zoom, "0", 36, &draw::zoom_reset))
-      .child(bar_button("zoom-in", oskel::icon_element("lucide-zoom-in", 12).color(palette.text),
-                        palette, draw::zoom_in_enabled(doc), doc.labels.zoom_in, "+", 24,
-                        [](draw::DrawDoc& d) { draw::zoom_by(d, 1.15f); }));
+      .child(zoom_button("zoom-out", "lucide-zoom-out", palette, draw::zoom_out_enabled(doc),
+                         doc.labels.zoom_out, "\u2212",
+                         [](draw::DrawDoc& d) { draw::zoom_by(d, 0.86956525f); }))
+      .child(pressed_with(Element()
+                              .key("zoom-reset")
+                              .height(24)
+                              .min_width(36)
+                              .radius(8)
+                              .centred()
+                              .label(doc.labels.reset_zoom)
+                              .tooltip_with_shortcut(doc.labels.reset_zoom, "0")
+                              .second_fill(oskel::with_alpha(palette.text, 0.1f))
+                              .cursor(oskel::CursorKind::Default)
+                              .child(std::move(percent).padding_x(4)),
+                          true, &draw::zoom_reset))
+      .child(zoom_button("zoom-in", "lucide-zoom-in", palette, draw::zoom_in_enabled(doc),
+                         doc.labels.zoom_in, "+",
+                         [](draw::DrawDoc& d) { draw::zoom_by(d, 1.15f); }));
 }
 
 Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const oskel::Color hairline = oskel::with_alpha(palette.text, 0.08f);
   Element thumbnail =
       Element().size(28, 28).radius(4).image(oskel::pixels_content(doc.offered->preview));
-  Element use = Element()
-                    .key("offer-use")
-                    .padding_x(10)
-                    .height(24)
-                    .radius(8)
-                    .centred()
+  Element use = oskel::draw_labelled_button("offer-use", doc.labels.offer_use, "",
+                                            palette.on_accent, palette.on_accent)
                     .background(palette.accent)
                     .second_fill(oskel::with_alpha(palette.accent, 0.8f))
-                    .cursor(oskel::CursorKind::Pointer)
-                    .child(bar_text(doc.labels.offer_use, 12, palette).color(palette.on_accent))
+                    .cursor(oskel::CursorKind::Default)
                     .on_press(oskel::on_state<State>([](State& state, HandlerContext&, Point) {
                       draw::accept_offer(state.model.doc);
                     }));
-  Element dismiss = Element()
-                        .key("offer-dismiss")
-                        .padding_x(10)
-                        .height(24)
-                        .radius(8)
-                        .centred()
-                        .cursor(oskel::CursorKind::Pointer)
+  Element dismiss = oskel::draw_labelled_button("offer-dismiss", doc.labels.offer_not_now, "",
+                                                palette.text, palette.text)
                         .second_fill(palette.fill)
-                        .child(bar_text(doc.labels.offer_not_now, 12, palette))
+                        .cursor(oskel::CursorKind::Default)
                         .on_press(oskel::on_state<State>([](State& state, HandlerContext&, Point) {
                           draw::decline_offer(state.model.doc);
                         }));

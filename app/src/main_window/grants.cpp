@@ -31,7 +31,7 @@ void refresh_grants(AppState& state) {
   request.language = state.language;
   request.app = state.app;
   std::unique_ptr<GrantsWorker>& worker = state.services->grants_worker;
-  if (!worker) worker = std::make_unique<GrantsWorker>(kGrantsInterval);
+  if (!worker) worker = std::make_unique<GrantsWorker>();
   worker->refresh(std::move(request));
 }
 

@@ -19,14 +19,9 @@ GrantsResult look(const GrantsRequest& request) {
   return result;
 }
 
-bool same_result(const GrantsResult& a, const GrantsResult& b) {
-  return a.key_flag == b.key_flag && a.banner == b.banner && a.conflicts == b.conflicts;
-}
-
 }  // namespace
 
-GrantsWorker::GrantsWorker(std::chrono::steady_clock::duration interval)
-    : m_interval(interval), m_thread([this](std::stop_token stop) { run(std::move(stop)); }) {}
+GrantsWorker::GrantsWorker() : m_thread([this](std::stop_token stop) { run(std::move(stop)); }) {}
 
 GrantsWorker::~GrantsWorker() {
   m_thread.request_stop();
@@ -47,30 +42,17 @@ std::uint64_t GrantsWorker::looks() const {
 }
 
 void GrantsWorker::run(std::stop_token stop) {
-  std::optional<GrantsResult> last;
   std::unique_lock lock(m_mutex);
   while (!stop.stop_requested()) {
-    // Without a request there is nothing to look at: sleep until one comes.
-    if (!m_request) {
-      m_wake.wait(lock, stop, [&] { return m_asked; });
-    } else {
-      m_wake.wait_for(lock, stop, m_interval, [&] { return m_asked; });
-    }
+    m_wake.wait(lock, stop, [&] { return m_asked; });
     if (stop.stop_requested()) return;
-    const bool asked = std::exchange(m_asked, false);
+    m_asked = false;
     const GrantsRequest request = *m_request;
     lock.unlock();
-    GrantsResult result = look(request);
-    // A periodic look that found what the window already shows posts
-    // nothing; an asked-for one always answers.
-    const bool post = asked || !last || !same_result(*last, result);
-    last = result;
-    if (post) {
-      post_to_main(request.app,
-                   [result = std::move(result)](AppState& main, oskel::WindowRequests&) mutable {
-                     return on_grants_refreshed(main, std::move(result));
-                   });
-    }
+    post_to_main(request.app,
+                 [result = look(request)](AppState& main, oskel::WindowRequests&) mutable {
+                   return on_grants_refreshed(main, std::move(result));
+                 });
     lock.lock();
     ++m_looks;
   }

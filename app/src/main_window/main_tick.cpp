@@ -54,14 +54,11 @@ bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant 
   else
     end_frame_request(requests, MainWake::editor_reload);
   changed = tick_widening(state, requests, now) || changed;
-  changed = tick_playback(state, requests) || changed;
   changed = tick_deadline(state.redraw_at, now, MainWake::redraw, requests) || changed;
   if (tick_deadline(state.width_override_until, now, MainWake::width_override, requests)) {
     state.width_override.reset();
     changed = true;
   }
-  // The banners' sources are looked at again by the grants worker on its
-  // own clock (it posts only what changed), so the idle window sleeps.
   if (state.toast && now >= state.toast->until) {
     state.toast.reset();
     changed = true;
@@ -71,6 +68,15 @@ bool main_window_tick(AppState& state, oskel::WindowRequests& requests, Instant 
   } else {
     end_frame_request(requests, MainWake::toast);
   }
+  // The banners' sources (grants, the stored key, other recorders) can
+  // change with no event to tell of it: the worker looks again.
+  if (now - state.grants_checked_at >= kTickPeriod) {
+    state.grants_checked_at = now;
+    refresh_grants(state);
+    changed = true;
+  }
+  changed = tick_playback(state, requests) || changed;
+  request_frame_after(requests, kTickPeriod, MainWake::periodic);
   return changed;
 }
 

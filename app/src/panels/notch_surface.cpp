@@ -36,7 +36,7 @@ Element notch_flare(bool left) {
   const float side = left ? -1.0f : 7.0f;
   points.push_back({side, 6});
   points.push_back({side, 0});
-  shape.paths.push_back({std::move(points), kBlack});
+  shape.items.emplace_back(oskel::FilledPath{std::move(points), kBlack});
   return Element().key(left ? "flare-left" : "flare-right").size(6, 6).shape_content(shape);
 }
 

@@ -18,6 +18,8 @@
 #include "kiv-ui/text_utilities.h"
 #include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel/constructors.h"
 
 namespace kiv::app {
@@ -141,15 +143,23 @@ float bar_height(float level) {
   return std::max(1.0f, std::round(level * 86.0f + 14.0f) * 28.0f / 100.0f);
 }
 
-Element level_meter(const panels::VoicePanelState& panel, const ui::Palette& palette) {
+// Bound to the live meter, each bar is moved by the levels between builds;
+// a build places it where the same levels would.
+Element level_meter(const panels::VoicePanelState& panel, const VoiceMeter* live,
+                    const ui::Palette& palette) {
   const bool recording = panel.phase() == VoicePhase::Recording;
   const Color color = recording ? palette.accent : with_alpha(palette.muted, 0.35f);
   Element meter =
       ui::flex_fill(Element().key("wave").row().height(28).min_width(0).gap(1).align_items(
           oskel::AlignKeyword::center));
-  for (float level : panel.levels())
-    meter = std::move(meter).child(
-        ui::flex_fill(Element().height(bar_height(level)).radius(99).background(color)));
+  const bool bound = live && live->bound;
+  for (std::size_t i = 0; i < panel.levels().size(); ++i) {
+    Element bar =
+        ui::flex_fill(Element().height(bar_height(panel.levels()[i])).radius(99).background(color));
+    if (bound)
+      bar = std::move(bar).live(oskel::live_binding(oskel::LiveKind::frame, live->bars[i]));
+    meter = std::move(meter).child(std::move(bar));
+  }
   return meter;
 }
 
@@ -180,8 +190,8 @@ Element side_text(const panels::VoicePanelState& panel, const ViewSettings& read
       .child(std::move(text));
 }
 
-Element main_row(Element pill, const panels::VoicePanelState& panel, const ViewSettings& read,
-                 const ui::Palette& palette) {
+Element main_row(Element pill, const panels::VoicePanelState& panel, const VoiceMeter* live,
+                 const ViewSettings& read, const ui::Palette& palette) {
   const bool recording = panel.phase() == VoicePhase::Recording;
   Element dot = Element().key("dot").size(6, 6).radius(3).background(
       recording ? palette.accent : with_alpha(palette.muted, 0.4f));
@@ -196,7 +206,7 @@ Element main_row(Element pill, const panels::VoicePanelState& panel, const ViewS
                           .key("label"))
             .min_width(0));
   else
-    pill = std::move(pill).child(level_meter(panel, palette));
+    pill = std::move(pill).child(level_meter(panel, live, palette));
   pill = std::move(pill)
              .child(side_text(panel, read, palette))
              .child(discard_button(palette, read.language, "discard", "voice.discard"));
@@ -210,8 +220,8 @@ Element main_row(Element pill, const panels::VoicePanelState& panel, const ViewS
   return pill;
 }
 
-Element body(Element pill, const panels::VoicePanelState& panel, const ViewSettings& read,
-             const ui::Palette& palette) {
+Element body(Element pill, const panels::VoicePanelState& panel, const VoiceMeter* live,
+             const ViewSettings& read, const ui::Palette& palette) {
   switch (panel.phase()) {
     case VoicePhase::Denied:
     case VoicePhase::Error:
@@ -220,7 +230,7 @@ Element body(Element pill, const panels::VoicePanelState& panel, const ViewSetti
     case VoicePhase::Notice:
       return std::move(pill).child(notice_row(panel, read, palette));
     default:
-      return main_row(std::move(pill), panel, read, palette);
+      return main_row(std::move(pill), panel, live, read, palette);
   }
 }
 
@@ -303,11 +313,33 @@ std::vector<oskel::WindowScene> voice_panel_scenes() {
   return scenes;
 }
 
+bool voice_meter_move(const oskel::WindowRuntimeCore& core, const VoiceMeter& meter,
+                      const std::array<float, panels::kLevelBars>& levels) {
+  const std::optional<std::uint32_t> row = oskel::find_live_node_by_key(core, "wave");
+  const oskel::NodeList& nodes = core.tree.nodes;
+  if (!row || *row + levels.size() >= nodes.size()) return false;
+  // The bars follow their row in tree order; a bar keeps the place and
+  // width the layout gave it and takes its level's height, centred.
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const oskel::RetainedNode& bar = nodes[*row + 1 + i];
+    if (bar.parent != row || bar.taken) return false;
+  }
+  const float row_height = nodes[*row].rect[3];
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const std::array<float, 4>& place = nodes[*row + 1 + i].rect;
+    const float height = bar_height(levels[i]);
+    oskel::live_set(*meter.bars[i],
+                    oskel::LiveValue{{place[0], (row_height - height) / 2, place[2], height}});
+  }
+  return true;
+}
+
 Element voice_panel_view(oskel::Cx&, const VoiceWindowState& state,
                          oskel::WindowAppearance appearance) {
   if (!state.panel) return Element().key("root").fill();
   panels::VoicePanelState& panel = *state.panel;
   const ViewSettings read = read_settings(state);
+  const VoiceMeter* live = state.meter.get();
   const panels::VoicePanelLook& look = panel.look();
   if (look.expanded) {
     const ui::Palette palette = notch_palette(read.settings);
@@ -325,7 +357,7 @@ Element voice_panel_view(oskel::Cx&, const VoiceWindowState& state,
         ui::width_fraction(Element()
                                .column()
                                .child(Element().height(height - 52))
-                               .child(body(std::move(pill), panel, read, palette)),
+                               .child(body(std::move(pill), panel, live, read, palette)),
                            1),
         1);
     return notch_frame(look.content_shown, look.housing, std::move(content), width, height);
@@ -340,7 +372,7 @@ Element voice_panel_view(oskel::Cx&, const VoiceWindowState& state,
                      .padding_x(8)
                      .align_items(oskel::AlignKeyword::center)
                      .background(palette.background);
-  return body(std::move(pill), panel, read, palette);
+  return body(std::move(pill), panel, live, read, palette);
 }
 
 }  // namespace kiv::app

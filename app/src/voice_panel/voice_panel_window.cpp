@@ -1,10 +1,12 @@
 #include "kiv-app/voice_panel_window.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "audio/audio_input.h"
 #include "kiv-app/host_messages.h"
@@ -26,6 +28,7 @@
 #include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel/state_access.h"
 
 namespace kiv::app {
@@ -35,6 +38,63 @@ using VoiceFrames = oskel::RuntimeFrames<VoiceWindowState>;
 namespace {
 
 constexpr const char* kNoSpeechEngine = "Speech engine is missing";
+
+// What the view shows of the panel. A change of the place may move the
+// meter; the texts and the levels are drawn where it stands.
+struct PanelShown {
+  struct Place {
+    panels::VoicePhase phase = panels::VoicePhase::Asking;
+    panels::VoiceMode mode = panels::VoiceMode::VoiceNote;
+    std::uint64_t take = 0;
+    std::uint32_t width_bits = 0;  // a width that is not a number stays itself
+    bool expanded = false;
+    bool content_shown = false;
+    std::optional<std::pair<float, float>> housing;
+    bool operator==(const Place&) const = default;
+  };
+  Place place;
+  std::string status;
+  std::uint64_t elapsed = 0;
+  std::array<float, panels::kLevelBars> levels{};
+};
+
+PanelShown panel_shown(panels::VoicePanelState& panel) {
+  const panels::VoicePanelLook& look = panel.look();
+  PanelShown shown;
+  shown.place.phase = panel.phase();
+  shown.place.mode = panel.mode();
+  shown.place.take = panel.take();
+  shown.place.width_bits = std::bit_cast<std::uint32_t>(look.width);
+  shown.place.expanded = look.expanded;
+  shown.place.content_shown = look.content_shown;
+  shown.place.housing = look.housing;
+  shown.status = panel.status();
+  // Only a voice note shows its timer.
+  if (panel.mode() == panels::VoiceMode::VoiceNote) shown.elapsed = panel.elapsed_seconds();
+  shown.levels = panel.levels();
+  return shown;
+}
+
+// A post that moves only the levels of a bound meter needs no view build:
+// its bars take their new frames as live values. The first such post after
+// the meter was placed binds it, with one build; anything that may move the
+// meter unbinds it until then.
+bool view_needs_build(const oskel::WindowRuntimeCore& core, VoiceWindowState& state,
+                      const PanelShown& before) {
+  const PanelShown after = panel_shown(*state.panel);
+  VoiceMeter& meter = *state.meter;
+  if (after.place != before.place) {
+    meter.bound = false;
+    return true;
+  }
+  // A build places the bars itself; the tree must be the last build's for
+  // its layout to say where they stand.
+  if (after.status != before.status || after.elapsed != before.elapsed ||
+      after.levels == before.levels || core.tree.dirty ||
+      !voice_meter_move(core, meter, after.levels))
+    return true;
+  return !std::exchange(meter.bound, true);
+}
 
 // The voice window as the panel's handle sees it: posts reach the panel
 // state through the framework's queue; size, place and visibility go
@@ -47,14 +107,16 @@ class FrameworkVoiceWindow : public panels::VoiceWindow,
       : m_app(std::move(app)), m_window(std::move(window)) {}
 
   void post(std::move_only_function<void(panels::VoicePanelState&)> callback) override {
-    oskel::post_to_window<VoiceFrames>(
-        *m_app,
-        [callback = std::move(callback), weak = weak_from_this()](VoiceWindowState& state) mutable {
-          if (!state.panel) return false;
-          callback(*state.panel);
-          if (auto self = weak.lock()) self->flush();
-          return true;
-        });
+    auto action = [callback = std::move(callback), weak = weak_from_this()](
+                      VoiceFrames& frames, oskel::WindowRequests&) mutable {
+      VoiceWindowState& state = frames.state();
+      if (!state.panel) return false;
+      const PanelShown before = panel_shown(*state.panel);
+      callback(*state.panel);
+      if (auto self = weak.lock()) self->flush();
+      return view_needs_build(frames.core(), state, before);
+    };
+    oskel::post_to_window<VoiceFrames>(*m_app, std::move(action));
   }
   void request_hide() override { m_app->hide(); }
   void later(std::chrono::milliseconds delay, std::move_only_function<void()> action) override {

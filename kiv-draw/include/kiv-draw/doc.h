@@ -267,6 +267,7 @@ struct DrawDoc {
   // The cursor the hover test last chose; none in a new document.
   std::optional<oskel::CursorValue> hover;
   RenderCache render_cache;
+  oskel::Pixels icon;     // the program's icon, decoded when the document is made
   oskel::Pixels picture;  // what the view renderer fills
   std::uint64_t revision = 1;
   bool annotate = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "oskel-render/pixels.h"
 #include "oskel/element.h"
 
 namespace kiv::icon {
@@ -13,6 +14,9 @@ inline constexpr std::uint32_t kProgramIconSide = 128;
 
 // The encoded PNG built into the program.
 std::span<const std::uint8_t> program_icon_png();
+
+// A new pixel buffer holding the decoded icon; empty when it does not decode.
+oskel::Pixels program_icon_pixels();
 
 // An element of `size` × `size` points showing the icon with its corners
 // rounded by `radius`; decoded once per thread.

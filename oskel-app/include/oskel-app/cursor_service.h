@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "oskel-platform/exclusive_borrow.h"
 #include "oskel/element_records.h"
 #include "window/window.h"
 
@@ -89,8 +90,8 @@ class CursorImageCache {
   std::uint64_t m_cost = 0;
 };
 
-// The UI thread's cache.
-CursorImageCache& ui_thread_cursor_cache();
+// The UI thread's cache, lent to one caller at a time.
+ExclusiveBorrow<CursorImageCache> borrow_ui_thread_cursor_cache();
 
 // Image cursors not made yet: they are made in the event loop's idle step,
 // so a choice that changes again before then never costs a decode.
@@ -101,8 +102,8 @@ struct PendingImageCursor {
 };
 using PendingImageCursors = std::vector<PendingImageCursor>;
 
-// The UI thread's waiting requests.
-PendingImageCursors& ui_thread_pending_cursors();
+// The UI thread's waiting requests, lent to one caller at a time.
+ExclusiveBorrow<PendingImageCursors> borrow_ui_thread_pending_cursors();
 
 // The idle step's first turn: makes every waiting image cursor (through the
 // cache) and puts it on its window; requests of closed windows are dropped.

@@ -107,6 +107,9 @@ class WindowHost final : public AnyHost {
   void report_first_present(bool late);
   // Places the window by its placement, for `size` when given (else its own).
   void place_window(kiv::window::EventLoop& loop, std::optional<LogicalSize> size = std::nullopt);
+  // The runtime's idea of where the window's content sits on screen, from
+  // the windowing layer (`fallback` when it cannot tell).
+  void sync_window_position(std::optional<kiv::window::PhysicalPosition> fallback = std::nullopt);
   void merge_content_resize(const ResizeRequest& request);
   void apply_content_resize(kiv::window::EventLoop& loop);
   // Moves the size handlers asked for into the pending content resize.
@@ -118,7 +121,7 @@ class WindowHost final : public AnyHost {
   void keyboard_input(kiv::window::KeyEvent& event);
   void focus_changed(bool focused);
   void modifiers_changed(const kiv::window::Modifiers& held);
-  void run_runtime_wake(Instant now);
+  void run_runtime_wake(kiv::window::EventLoop& loop, Instant now);
   // True when the window's appearance changed.
   bool update_appearance();
   // Opens --trace: the tooling's motion trace, else a file with the

@@ -22,6 +22,7 @@
 #include "oskel-platform/shortcut_service.h"
 #include "oskel-playground/story.h"
 #include "oskel/key_chord.h"
+#include "oskel/state_access.h"
 #include "window/window.h"
 
 namespace oskel {
@@ -172,6 +173,11 @@ struct WindowSpec {
   // The chord that shows and hides the playground (none: only the bar and
   // the tooling open it).
   std::optional<KeyChord> playground_open_shortcut;
+  // Asked, while the playground shows the window on its stage, with the
+  // state the stage's handlers act on: true claims the keys for the
+  // window's key handler, which then hears them before the playground's
+  // own keys (and only then).
+  std::function<bool(StateRef state)> playground_stage_claims_keys;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
 };
 

@@ -92,18 +92,17 @@ class ImageCache {
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
 
-  // Asking again with the same shared byte array (not a copy) reuses its
-  // key: a view that hands over its picture every frame hashes it once.
-  std::shared_ptr<ImageHandle> load(SharedBytes bytes);
   std::shared_ptr<ImageHandle> load_rgba(std::uint32_t width, std::uint32_t height,
                                          std::vector<std::uint8_t> rgba);
   // Pixel size ceil(2 × points), 1..1024.
   std::shared_ptr<ImageHandle> load_svg(SharedBytes bytes, float points);
-  std::shared_ptr<ImageHandle> request(const ImageKey& key, ImageSource source);
+  // The live handle of `key`, or a new pending one whose decode is queued.
+  std::shared_ptr<ImageHandle> request_image(const ImageKey& key, ImageSource source);
 
   unsigned worker_count() const { return m_workers; }
 
  private:
+  friend std::shared_ptr<ImageHandle> image_from_encoded(ImageCache& pool, SharedBytes bytes);
   struct KeyHash {
     std::size_t operator()(const ImageKey& k) const;
   };
@@ -123,6 +122,12 @@ class ImageCache {
   unsigned m_workers = 0;
   std::optional<kiv::Sender<ImageJob>> m_jobs;
 };
+
+// An encoded image (PNG, JPEG, ...) by its content key: the same bytes give
+// the same handle while it lives. Asking again with the same shared byte
+// array (not a copy) reuses its key: a view that hands over its picture
+// every frame hashes it once.
+std::shared_ptr<ImageHandle> image_from_encoded(ImageCache& pool, SharedBytes bytes);
 
 // The pixel size `load_svg` renders at for a size in points.
 std::uint32_t svg_pixel_size(float points);

@@ -164,6 +164,8 @@ std::uint32_t prop_change_bits(PropId prop);
 
 // Nodes and the tree.
 std::optional<std::uint32_t> scene_node_index(const MotionWorld& world, NodeId id);
+// Starts loading what `scene_node_index` of `id` reads first.
+void scene_node_prefetch(const MotionWorld& world, NodeId id);
 void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bool animate,
                   float delay);
 void scene_remove_subtree(MotionWorld& world, std::uint32_t index);

@@ -23,8 +23,8 @@ bool link_may_open(std::string_view text, std::span<const std::filesystem::path>
 
 // Starts `xdg-open TEXT` (found on PATH; empty and relative entries are
 // skipped) with its standard streams on the null device, and returns once
-// it runs. One process-wide reaper thread waits for the openers and logs
-// those that fail. The error is the system's text for a start that fails.
+// it runs; a detached thread of its own waits for it. The error is the
+// system's text for a start that fails.
 kiv::Result<void> open_url(std::string_view text,
                            std::span<const std::filesystem::path> path_roots = {});
 

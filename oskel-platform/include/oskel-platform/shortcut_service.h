@@ -27,12 +27,24 @@
 
 namespace oskel {
 
-// Runs on the UI thread with the press's activation token, if any.
-using ShortcutCallback =
-    std::shared_ptr<const std::function<void(const std::optional<std::string>& token)>>;
-// How the runner gets work onto the UI thread: queue the closure, then wake
-// the event loop. Must not run the closure on the calling thread.
-using UiPoster = std::shared_ptr<const std::function<void(std::function<void()>)>>;
+// The runner's record of what a call asks of its window (oskel-runtime).
+struct WindowRequests;
+
+// Runs on the UI thread with the press's activation token, if any, and the
+// runner's request record of the call, whose `activation_token` holds the
+// same token while the callback runs. Runs without windows give no record.
+using ShortcutCallback = std::shared_ptr<
+    const std::function<void(const std::optional<std::string>& token, WindowRequests* requests)>>;
+// Work for the UI thread: the runner runs `run` with the request record of
+// the call and puts `activation_token` into the record's member of that name
+// for the call's duration, never longer.
+struct UiWork {
+  std::optional<std::string> activation_token;
+  std::function<void(WindowRequests* requests)> run;
+};
+// How the runner gets work onto the UI thread: queue it, then wake the event
+// loop. Must not run the work on the calling thread.
+using UiPoster = std::shared_ptr<const std::function<void(UiWork)>>;
 using ShortcutWaker = std::shared_ptr<const std::function<void()>>;
 // Runs on the UI thread with each edge of the shortcut: presses from every
 // backend (timed only by the portal), releases and session ends from the

@@ -16,6 +16,7 @@
 #include "oskel-playground/story.h"
 #include "oskel/edit_model.h"
 #include "oskel/key_chord.h"
+#include "oskel/state_access.h"
 #include "oskel/view.h"
 
 namespace oskel {
@@ -41,6 +42,9 @@ struct PlaygroundState {
   // The chord that shows and hides the playground, if the window binds one;
   // the closed bar names it.
   std::optional<KeyChord> playground_open_shortcut;
+  // Whether the stage claims keys for the window's key handler, asked with
+  // the state the stage's handlers act on; absent, it never does.
+  std::function<bool(StateRef state)> stage_claims_keys;
   EditModel filter;
   StageTheme theme = StageTheme::follow;
   std::vector<StageSizePreset> stage_sizes;

@@ -5,6 +5,8 @@
 // next commit, the keyboard moves between the list, the stage and the side
 // column.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,16 @@ void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime);
 // window commits again when the region changed.
 void playground_set_focus_region(PlaygroundState& state, WindowRuntimeCore& runtime,
                                  FocusRegion region);
+
+// The widths of the list's column and of the side column as the open
+// playground draws them in a window `window_width` wide; none while it is
+// hidden.
+std::optional<std::array<float, 2>> playground_columns(const PlaygroundState& state,
+                                                       float window_width);
+
+// A press landed in `zone` (0 the list's column, 1 the stage, 2 the side
+// column): the keyboard goes there with the window's focused element.
+void playground_press_zone(PlaygroundState& state, WindowRuntimeCore& runtime, std::uint8_t zone);
 
 // Clears the keyboard focus and puts the keyboard in neither the stage nor
 // the side column.

@@ -27,11 +27,4 @@ bool build_paint(WindowRuntimeCore& runtime);
 // fill (animated) at full alpha; sRGB-encoded when the target expects it.
 std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime);
 
-// Where an image of `width` x `height` lands in `rect` (x, y, w, h) under
-// `fit`, aligned 0 start, 1 centre, 2 end.
-// Nothing when a contain fit has less than one pixel to fit into (a size
-// animation passes through such sizes; the image is simply not drawn).
-std::optional<Vec4> image_fit_rect(const Vec4& rect, float width, float height, ImageFit fit,
-                                   uint8_t align_x = 1, uint8_t align_y = 1);
-
 }  // namespace oskel

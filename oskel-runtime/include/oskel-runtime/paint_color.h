@@ -9,7 +9,7 @@
 namespace oskel {
 
 // `linear` is linear light with straight alpha.
-Vec4 output_color(const Color& linear, float opacity, bool encode_srgb);
+Vec4 premultiplied_fill(const Color& linear, bool encode_srgb, float opacity);
 
 // An element colour (sRGB-encoded, straight alpha) as linear light.
 Color linear_color(const Color& srgb);

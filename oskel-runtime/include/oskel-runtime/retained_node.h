@@ -140,6 +140,9 @@ struct RetainedNode {
   bool text_truncated = false;               // text_layout shows `text` cut or clamped
   std::pair<uint64_t, uint64_t> text_cut{};  // bytes replaced by the ellipsis
   float text_layout_width = -1;              // the content width text_layout was made for
+  // A segment of a shared text: the source's layout (text_layout is its
+  // whole line), whose glyph table the node draws only its segment from.
+  Rc<SharedSourceLayout> text_source;
   RetainedEdit edit;
   // A text box's binding: where its edits go and whom they notify.
   std::shared_ptr<const EditBinding> edit_binding;

@@ -3,6 +3,7 @@
 // press marks and what it showed last, and the playground shown around the
 // window's view.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,12 @@ struct ToolingState {
   // Told after every focus move or clear, so that the playground follows
   // focus that a press moved as well as focus that its keys moved.
   std::function<void()> playground_focus_moved;
+  // While the playground shows its stage: the widths of the columns on the
+  // stage's left and right, as drawn; none while it is hidden.
+  std::function<std::optional<std::array<float, 2>>()> playground_columns;
+  // Tells the playground where the keyboard went after a press: 0 the left
+  // column, 1 the stage, 2 the right column.
+  std::function<void(std::uint8_t zone)> sync_attached_view_key;
   // Asked for every key while the playground shows a stage: whether the
   // stage claims keys for the window's key handler. A claimed key reaches
   // that handler before the playground's own steps, and only there.

@@ -196,6 +196,9 @@ struct WindowRequests {
 
   // The animation in force while the handler runs (context, never merged).
   std::optional<SpringRequest> spring;
+  // The desktop's activation token of a global shortcut press, only while
+  // that shortcut's callback runs (context, never merged).
+  std::optional<std::string> activation_token;
 
   // Lists.
   std::vector<SharedSlot<void(const ClipboardContent&, WindowRequests&)>> clipboard_reads;

@@ -20,7 +20,8 @@ bool window_run_tick(WindowRuntimeCore& runtime);
 // A wake that only the tick's own keyed timers asked for runs the tick
 // alone: true when the window then needs a full frame (the tick changed
 // something, or the wake is also for motion, input or a one-off timer),
-// false when it stays as it is and presents nothing.
+// false when it stays as it is and presents nothing. The frame it needs
+// finds the tick deferred and does not run it a second time.
 bool window_timer_tick(WindowRuntimeCore& runtime);
 
 // Settles a deferred tick when no wake time is due yet (without running the

@@ -14,6 +14,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/scale_offsets.h"
 #include "oskel-text/text_layout_cache.h"
+#include "oskel/edit_binding.h"
 #include "scroll/growth_rows.h"
 #include "virtual/virtual_stack_walk.h"
 #include "window/window_resize.h"
@@ -67,6 +68,95 @@ void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, 
     runtime.window.resize.spring = {duration, bounce};
   }
   if (was_none) runtime.window.resize.carried = 0;
+}
+
+// Rows that left their list's window come back, if ever, as new rows: their
+// scene nodes and row motion go, with every node below them. A row no longer
+// in the list still has its identity in `path_ids`. A row the list keeps
+// outside its window (the focused one) is still shown and keeps its state.
+void drop_reset_rows(WindowRuntimeCore& runtime, std::vector<uint8_t>& marked) {
+  const std::unordered_set<std::string>& reset_keys = runtime.scroll.rows_left_window;
+  if (reset_keys.empty()) return;
+  MotionWorld& world = runtime.motion;
+  const auto drop = [&](NodeId id) {
+    if (runtime.tree.id_to_index.contains(id)) return;
+    if (const std::optional<uint32_t> index = scene_node_index(world, id))
+      scene_remove_subtree(world, *index);
+    runtime.moves.row_motion.rows.erase(id);
+  };
+  const NodeList& previous = runtime.tree.nodes;
+  marked.assign(previous.size(), 0);
+  for (uint32_t i = 0; i < previous.size(); ++i) {
+    const RetainedNode& node = previous[i];
+    marked[i] =
+        reset_keys.contains(node.path) || (node.parent && *node.parent < i && marked[*node.parent]);
+    if (marked[i]) drop(node.node_id);
+  }
+  for (const std::string& path : reset_keys)
+    if (const auto id = runtime.tree.path_ids.find(path); id != runtime.tree.path_ids.end())
+      drop(id->second);
+}
+
+// A field's secret as its node shows it: from the field's own model, else
+// from the model its binding was built from. A secure text record without a
+// field is always masked.
+struct ShownSecret {
+  bool in_clear = false;
+  bool fixed_mask = false;  // masked with the row of bullets that hides its length
+};
+
+ShownSecret shown_secret(const RetainedNode& node) {
+  ShownSecret shown;
+  if (node.edit) {
+    shown.in_clear = node.edit->secure && node.edit->revealed;
+    shown.fixed_mask = node.edit->fixed_mask();
+  } else if (node.edit_binding) {
+    const EditStateSnapshot& s = node.edit_binding->snapshot;
+    shown.in_clear = s.secure && s.revealed;
+    shown.fixed_mask = s.secure && !s.revealed && s.multi_line;
+  }
+  return shown;
+}
+
+// Marks the new nodes whose secret showed in clear and is masked again, and
+// their ancestors; true when there is one. Such a commit moves nothing, so
+// that no motion shows how the secret's text changed.
+bool mark_masked_again(const NodeList& previous, const NodeList& next, std::vector<uint8_t>& mask,
+                       std::vector<NodeId>& shown) {
+  shown.clear();
+  for (const RetainedNode& node : previous)
+    if ((node.edit || node.edit_binding) && shown_secret(node).in_clear)
+      shown.push_back(node.node_id);
+  mask.clear();
+  if (shown.empty()) return false;
+  mask.assign(next.size(), 0);
+  bool any = false;
+  for (uint32_t i = 0; i < next.size(); ++i) {
+    if (!shown_secret(next[i]).fixed_mask ||
+        std::find(shown.begin(), shown.end(), next[i].node_id) == shown.end())
+      continue;
+    any = true;
+    for (std::optional<uint32_t> at = i; at && *at < mask.size() && !mask[*at];
+         at = next[*at].parent)
+      mask[*at] = 1;
+  }
+  return any;
+}
+
+// The viewports around a secret masked again go back to their start: what
+// they showed of the secret is gone.
+void reset_masked_viewports(WindowRuntimeCore& runtime, const NodeList& next,
+                            const std::vector<uint8_t>& mask) {
+  for (uint32_t i = 0; i < mask.size() && i < next.size(); ++i) {
+    if (!mask[i]) continue;
+    const auto entry = runtime.scroll.viewports.find(next[i].node_id);
+    if (entry == runtime.scroll.viewports.end()) continue;
+    ViewportScroll& s = entry->second;
+    s.stop_x();
+    s.stop_y();
+    s.x = s.y = 0;
+    s.pinned_to_end = false;
+  }
 }
 
 void trim_path_ids(WindowRuntimeCore& runtime) {
@@ -127,18 +217,30 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
   runtime.motion.scene.scale_factor = runtime.window.device_scale;
   runtime.moves.time_scale = input.time_scale;
+  // A reset starts the window's motion afresh: no text is left in the air.
+  if (requests.reset) runtime.moves.text_flights.clear();
+  drop_reset_rows(runtime, runtime.tree.commit_scratch.mask_b);
   const bool first = runtime.tree.commit_serial == 0;
   runtime.tree.commit_serial_copy = ++runtime.tree.commit_serial;
   if (requests.instant && !first) runtime.tree.commit_why.add(CommitReason::instant);
+  std::vector<uint8_t>& masked = runtime.tree.commit_scratch.mask_a;
+  const bool masked_again =
+      mark_masked_again(runtime.tree.nodes, input.nodes, masked, runtime.tree.commit_scratch.ids);
+  const bool instant = first || requests.instant || masked_again;
+  // An instant commit puts each node where it belongs at once, but leaves a
+  // motion running that shows it there already; one that masks a secret
+  // again or starts the motion afresh stops everything.
+  runtime.motion.scene.compare_live =
+      requests.instant && !first && !masked_again && !requests.reset;
 
   std::vector<float>& rates = runtime.tree.commit_scratch.rates;
   rates.clear();
   const bool rates_handed = motion_rates_wanted(runtime, input.nodes);
   if (rates_handed) apply_motion_rates(runtime, input.nodes, rates, false);
-  apply_row_motion(runtime, input.nodes, requests, first || requests.instant, first);
-  apply_commit_motion(runtime,
-                      {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
-                       first || requests.instant, rates_handed, !first && motion_off_kept});
+  apply_row_motion(runtime, input.nodes, requests, instant, first);
+  apply_commit_motion(runtime, {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
+                                instant, rates_handed, !first && motion_off_kept});
+  reset_masked_viewports(runtime, input.nodes, masked);
   summarize(runtime, input.nodes);
   rebase_scale_offsets(runtime, input.nodes);
 
@@ -162,7 +264,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   fit_to_content(runtime, requests, first);
   ++runtime.tree.tree_generation;
   drop_gone_virtual_lists(runtime);
-  sync_growth_rows(runtime, first || requests.instant, requests.instant);
+  sync_growth_rows(runtime, instant, requests.instant);
   repair_focus(runtime, old, old_live);
   // Focus repair sees the live tree only; the leaving nodes follow it.
   append_leaving_nodes(runtime, old);
@@ -186,6 +288,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   text_layout_caches_trim(*runtime.text, runtime.text_layouts);
   runtime.tree.dirty = 0;
   runtime.tree.relayout = 0;
+  runtime.motion.scene.compare_live = 0;
 }
 
 }  // namespace oskel

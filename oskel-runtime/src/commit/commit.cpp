@@ -8,6 +8,7 @@
 #include "commit/commit_carry.h"
 #include "commit/commit_text.h"
 #include "commit/flatten.h"
+#include "commit/memo_reuse.h"
 #include "commit/remount.h"
 #include "commit/sibling_keys.h"
 #include "input/fields/caret.h"
@@ -119,7 +120,11 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   return input;
 }
 
-CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
+namespace {
+
+// The view build, flattened against `previous`: the last commit's tree, or
+// in a later layout pass of the same commit the nodes of the pass before.
+CommitInput build_pass_input(WindowRuntimeCore& runtime, ViewRef view, NodeList& previous) {
   Cx cx =
       runtime.window.fit_to_content ? view_context_new_wide(runtime) : view_context_new(runtime);
   Element root = [&] {
@@ -165,13 +170,13 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   fc.memo_entries = &input.memo_entries;
   fc.reused_ranges = &input.reuse_runs;
   fc.moved_paths = &input.moved_paths;
-  fc.previous = &runtime.tree.nodes;
+  fc.previous = &previous;
   fc.memo_table = &runtime.tree.memo.table;
   fc.id_to_previous = &runtime.tree.id_to_index;
   fc.path_ids = &runtime.tree.path_ids;
   fc.id_counter = &runtime.tree.id_counter;
-  fc.reuse_limit = std::min<uint32_t>(runtime.tree.memo.live_count,
-                                      static_cast<uint32_t>(runtime.tree.nodes.size()));
+  fc.reuse_limit =
+      std::min<uint32_t>(runtime.tree.memo.live_count, static_cast<uint32_t>(previous.size()));
   std::string& path = runtime.tree.memo.path_buffer;
   path.clear();
   path.reserve(128);
@@ -180,7 +185,7 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   const FlattenResult flat =
       flatten_elements(std::move(root), root_values, path, input.layout, input.nodes, fc);
   layout_store_free_unused(input.layout);
-  release_replaced_long_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index,
+  release_replaced_long_text_layouts(previous, input.nodes, runtime.tree.id_to_index,
                                      input.reuse_runs);
 
   LayoutCx lcx = commit_layout_cx(runtime);
@@ -193,6 +198,12 @@ CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
   return input;
 }
 
+}  // namespace
+
+CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
+  return build_pass_input(runtime, view, runtime.tree.nodes);
+}
+
 void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {
   runtime.layout = std::move(input.layout);
   input.nodes.clear();
@@ -201,6 +212,27 @@ void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {
   runtime.tree.memo.moved_buffer = std::move(input.moved_paths);
   runtime.tree.memo.entries_buffer = std::move(input.memo_entries);
 }
+
+namespace {
+
+// Between two layout passes of one commit the pass's nodes become `before`,
+// what the next pass flattens against and takes memoised subtrees from; the
+// memo table follows them and the layout store is kept. The first pass
+// moved records out of the last commit's tree: it gets copies back, so that
+// apply, motion and focus repair compare with the tree the user saw.
+void carry_into_next_pass(WindowRuntimeCore& runtime, CommitInput input, NodeList& before,
+                          bool first) {
+  if (first)
+    restore_memo_nodes(runtime.tree.nodes, input.nodes, input.reuse_runs, input.moved_paths);
+  commit_memo_table(runtime.tree.memo, input.nodes, static_cast<uint32_t>(input.nodes.size()),
+                    &input.memo_entries, input.reuse_runs);
+  NodeList spent = std::move(before);
+  before = std::move(input.nodes);
+  input.nodes = std::move(spent);
+  return_commit_input(runtime, std::move(input));
+}
+
+}  // namespace
 
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
   return runtime.frame.needs_frame || window_requests_have_content(runtime.requests) ||
@@ -255,12 +287,15 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   input = settle_layout_reads(runtime, std::move(input), view);
   // Rows are measured only by laying them out, and their heights can move a
   // list's window: lay out again while a list's rows miss its viewport.
+  NodeList before;
+  bool carried = false;
   while (built && runtime.scroll.layout_pass < kLastLayoutPass &&
          (virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin) ||
           (runtime.scroll.layout_pass == 1 && virtual_lists_want_pass(runtime, input.nodes)))) {
-    return_commit_input(runtime, std::move(input));
+    carry_into_next_pass(runtime, std::move(input), before, !carried);
+    carried = true;
     runtime.scroll.layout_pass += 1;
-    input = build_commit_input(runtime, view);
+    input = build_pass_input(runtime, view, before);
   }
   // The last pass, which realises every row, is measured too: its heights
   // and its anchor's correction are kept though no pass follows.

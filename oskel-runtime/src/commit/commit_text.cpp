@@ -309,6 +309,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
 void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale,
                          std::optional<ShownBand> band) {
   if (!node.text) return;
+  node.text_source = {};
   const ElementText& t = *node.text;
   if (t.shared_source && t.shared_source->text) {
     const SharedTextSource& src = *t.shared_source;
@@ -322,6 +323,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
       --it;
       if (it->start == t.segment_key && it + 1 != segs.end()) {
         node.text_layout = shared->layout;
+        node.text_source = std::move(shared);
         return;
       }
     }

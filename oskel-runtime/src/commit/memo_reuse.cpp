@@ -83,7 +83,12 @@ bool memo_path_matches(std::string_view previous_root, std::string_view parent_p
 bool memo_range_layout_reusable(const NodeList& previous, uint32_t start, uint32_t count,
                                 const LayoutStore& store) {
   if (store.by_key.empty()) return count == 0;
+  constexpr uint32_t kAhead = 8;
   for (uint32_t i = start; i < start + count; ++i) {
+    // The layout nodes lie far apart: ask for one a few records ahead.
+    if (i + kAhead < previous.size() && previous[i + kAhead].layout_index < store.nodes.size()) {
+      __builtin_prefetch(&store.nodes[previous[i + kAhead].layout_index]);
+    }
     const RetainedNode& record = previous[i];
     if (record.taken || record.path.empty()) return false;
     if (!layout_store_files(store, record.layout_index, record.node_id)) return false;
@@ -261,29 +266,68 @@ void commit_memo_table(MemoState& state, const NodeList& nodes, uint32_t live_co
   }
 }
 
+namespace {
+
+void check_moved_path(const NodeList& current, const NodeList& built, uint32_t previous,
+                      uint32_t index) {
+  if (previous >= current.size() || index >= built.size()) {
+    misuse_stop("reuse_memo_nodes: a moved path outside the lists");
+  }
+}
+
+// Whether the run moved records and lies inside both lists (a run outside
+// them stops).
+bool moved_run(const NodeList& current, const NodeList& built, const ReusedRange& run) {
+  if (!run.moved || run.count == 0) return false;
+  if (uint64_t{run.previous_start} + run.count > current.size() ||
+      uint64_t{run.new_start} + run.count > built.size()) {
+    misuse_stop("reuse_memo_nodes: a run outside the lists");
+  }
+  return true;
+}
+
+// The record back at its old place keeps the boxes and parent it had there,
+// which its tombstone still holds.
+void settle_returned(RetainedNode& record, const RetainedNode& tombstone) {
+  record.parent = tombstone.parent;
+  record.rect = tombstone.rect;
+  record.window_rect = tombstone.window_rect;
+  record.insets = tombstone.insets;
+  record.taken = 0;
+}
+
+}  // namespace
+
 void reuse_memo_nodes(NodeList& current, NodeList& built, std::span<const ReusedRange> runs,
                       std::span<const std::pair<uint32_t, uint32_t>> moved) {
   for (const auto& [previous, index] : moved) {
-    if (previous >= current.size() || index >= built.size()) {
-      misuse_stop("reuse_memo_nodes: a moved path outside the lists");
-    }
+    check_moved_path(current, built, previous, index);
     current[previous].path = std::move(built[index].path);
   }
   for (const ReusedRange& run : runs) {
-    if (!run.moved || run.count == 0) continue;
-    if (uint64_t{run.previous_start} + run.count > current.size() ||
-        uint64_t{run.new_start} + run.count > built.size()) {
-      misuse_stop("reuse_memo_nodes: a run outside the lists");
-    }
+    if (!moved_run(current, built, run)) continue;
     for (uint32_t i = 0; i < run.count; ++i) {
       RetainedNode& c = current[run.previous_start + i];
       RetainedNode& b = built[run.new_start + i];
-      b.parent = c.parent;
-      b.rect = c.rect;
-      b.window_rect = c.window_rect;
-      b.insets = c.insets;
-      b.taken = 0;
+      settle_returned(b, c);
       std::swap(c, b);
+    }
+  }
+}
+
+void restore_memo_nodes(NodeList& current, const NodeList& built, std::span<const ReusedRange> runs,
+                        std::span<const std::pair<uint32_t, uint32_t>> moved) {
+  for (const auto& [previous, index] : moved) {
+    check_moved_path(current, built, previous, index);
+    current[previous].path = built[index].path;
+  }
+  for (const ReusedRange& run : runs) {
+    if (!moved_run(current, built, run)) continue;
+    for (uint32_t i = 0; i < run.count; ++i) {
+      RetainedNode& c = current[run.previous_start + i];
+      RetainedNode record = copy_retained_node(built[run.new_start + i]);
+      settle_returned(record, c);
+      c = std::move(record);
     }
   }
 }

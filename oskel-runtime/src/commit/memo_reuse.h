@@ -63,4 +63,10 @@ void paint_range_remap(MemoState& state, std::span<const uint32_t> moved_to);
 void reuse_memo_nodes(NodeList& current, NodeList& built, std::span<const ReusedRange> runs,
                       std::span<const std::pair<uint32_t, uint32_t>> moved);
 
+// Gives back to `current` copies of what a build moved out of it, the
+// build keeping its own records: the next layout pass of the same commit
+// takes them over from the build, and `current` stays whole for the apply.
+void restore_memo_nodes(NodeList& current, const NodeList& built, std::span<const ReusedRange> runs,
+                        std::span<const std::pair<uint32_t, uint32_t>> moved);
+
 }  // namespace oskel

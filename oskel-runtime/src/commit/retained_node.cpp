@@ -31,6 +31,7 @@ RetainedNode copy_retained_node(const RetainedNode& n) {
   c.text_truncated = n.text_truncated;
   c.text_cut = n.text_cut;
   c.text_layout_width = n.text_layout_width;
+  c.text_source = n.text_source;
   if (n.edit) c.edit = RetainedEdit(new EditModel(*n.edit));
   c.edit_binding = n.edit_binding;
   c.callbacks = n.callbacks;
@@ -73,6 +74,7 @@ void make_tombstone(RetainedNode& node) {
   node.kind = "group";
   node.text = {};
   node.text_layout = {};
+  node.text_source = {};
   node.edit.reset();
   node.edit_binding.reset();
   node.callbacks = {};

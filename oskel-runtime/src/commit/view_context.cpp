@@ -62,9 +62,11 @@ bool same_read(const KeyedEntry& have, const KeyedEntry& incoming) {
   return !have.comparer_object && have.comparer_shared == incoming.comparer_shared;
 }
 
-LayoutAnswer answer_for(const Cx& cx, std::string_view key) {
-  const auto it = cx.read_answers.find(key);
-  return it == cx.read_answers.end() ? LayoutAnswer{} : it->second;
+// What the last layout gave `key`; nothing known when it gave it nothing.
+LayoutAnswer layout_read_lookup(const decltype(Cx::read_answers)& answers, std::string_view key) {
+  if (answers.empty()) return {};
+  const auto it = answers.find(key);
+  return it == answers.end() ? LayoutAnswer{} : it->second;
 }
 
 MemoReadValue memo_value(bool known, const std::array<float, 4>& rect) {
@@ -78,7 +80,7 @@ MemoReadValue memo_value(bool known, const std::array<float, 4>& rect) {
 // keeps its reads to hand back then. A size read comes back as one; a read
 // with a shared comparer comes back plain, which rebuilds on any move.
 LayoutAnswer record_read(Cx& cx, KeyedEntry entry) {
-  const LayoutAnswer answer = answer_for(cx, entry.key);
+  const LayoutAnswer answer = layout_read_lookup(cx.read_answers, entry.key);
   const bool sized = entry.comparer_object && entry.comparer_type == type_ident<SizeComparer>();
   record_memo_read(sized ? MemoReadKind::named_shape : MemoReadKind::keyed_value, entry.key,
                    memo_value(answer.known, answer.rect));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -411,15 +412,15 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
 
   // Wake times reached by now are done. A tick the host already ran counts
   // unless a wake time was reached since.
-  const bool reached = !f.wake_times.empty() && f.wall_time >= f.wake_times.front();
-  f.pre_tick_hold = f.pre_tick && !reached ? f.pre_tick : std::nullopt;
-  f.pre_tick.reset();
+  std::optional<double>& carried = runtime.hub.carried_tick;
+  carried = std::exchange(runtime.hub.deferred_tick, std::nullopt);
+  if (!f.wake_times.empty() && f.wall_time >= f.wake_times.front()) carried.reset();
   drop_reached_wakes(f, f.wall_time);
 
   // The application's tick.
   bool dirty = false;
   CommitWhy reason_bits;
-  if (f.tick && !f.pre_tick_hold) {
+  if (f.tick && !carried) {
     WindowRequests tick_requests = window_requests_new(runtime);
     if (f.tick(runtime, tick_requests, f.wall_time)) {
       dirty = true;

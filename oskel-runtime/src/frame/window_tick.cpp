@@ -80,7 +80,7 @@ bool window_timer_tick(WindowRuntimeCore& runtime) {
   const bool needs_frame = window_run_tick(runtime) || runtime.tree.dirty || runtime.tree.relayout;
   schedule_wake_times(runtime, f.wall_time);
   // The frame that follows at once does not run the tick a second time.
-  if (needs_frame) f.pre_tick = f.wall_time;
+  pace_tick(runtime, needs_frame);
   return needs_frame;
 }
 

@@ -191,7 +191,13 @@ std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<
 
 void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) {
   cx.id_to_index->clear();
+  // Layout nodes are far apart in memory and the loop is bound by reading
+  // them: ask for each a few records ahead.
+  constexpr uint32_t kAhead = 8;
   for (uint32_t b = 0; b < nodes.size(); ++b) {
+    if (b + kAhead < nodes.size() && nodes[b + kAhead].layout_index < store.nodes.size()) {
+      __builtin_prefetch(&store.nodes[nodes[b + kAhead].layout_index].layout);
+    }
     RetainedNode& node = nodes[b];
     if (node.node_id == 0) {
       const auto found = cx.path_ids->find(node.path);

@@ -766,9 +766,9 @@ void begin_exits(Pass& pass) {
     const std::optional<uint32_t> alive =
         parent_id ? runtime.tree.id_to_index.find(*parent_id) : std::nullopt;
     const bool parent_alive = alive.has_value();
-    // A virtual row that only left its list's window is gone from sight
-    // already: it takes no exit.
-    if (reset || runtime.scroll.rows_left_window.contains(old.path)) {
+    // A reset lets what leaves go at once. A virtual row that only left its
+    // list's window lost its scene node as the commit began: no one sees it go.
+    if (reset) {
       scene_remove_subtree(world, *index);
       continue;
     }
@@ -887,9 +887,9 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
   const NodeList& previous = input.previous;
   const bool busy = !world.store.active.empty();
   const auto& lists = runtime.scroll.virtual_lists;
-  const auto unchanged = [&](const RetainedNode& n, const RetainedNode& o) {
+  const auto unchanged_at = [&](const RetainedNode& n, const RetainedNode& o,
+                                std::optional<uint32_t> index) {
     if (n.node_id != o.node_id || !(n.rect == o.rect) || o.prop94_returning) return false;
-    const auto index = scene_node_index(world, n.node_id);
     if (!index || world.scene.nodes[*index].phase != kShown) return false;
     if (n.rare_or_empty().flight_id) return false;
     for (const PendingFlight& f : runtime.moves.flights) {
@@ -898,7 +898,19 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
     if (n.text && !reveal_idle(runtime, n.node_id, n.text.get())) return false;
     return !busy || !node_has_live_tracks(world.store, n.node_id);
   };
-  for (const ReusedRange& r : input.reuse_runs) {
+  const auto unchanged = [&](const RetainedNode& n, const RetainedNode& o) {
+    return unchanged_at(n, o, scene_node_index(world, n.node_id));
+  };
+  const auto& runs = input.reuse_runs;
+  for (std::size_t at = 0; at < runs.size(); ++at) {
+    const ReusedRange& r = runs[at];
+    // Each node costs a scene lookup far from the last one: start the next
+    // stretch's while this one is checked.
+    if (at + 1 < runs.size()) {
+      const ReusedRange& after = runs[at + 1];
+      const uint64_t end = std::min<uint64_t>(uint64_t{after.new_start} + after.count, next.size());
+      for (uint64_t k = after.new_start; k < end; ++k) scene_node_prefetch(world, next[k].node_id);
+    }
     if (!r.same_path || r.count == 0 || r.previous_start + r.count > previous.size() ||
         r.new_start + r.count > next.size()) {
       continue;
@@ -907,7 +919,7 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
     const RetainedNode& o = previous[r.previous_start];
     const auto index = scene_node_index(world, n.node_id);
     if (!index || world.scene.nodes[*index].phase == kExiting) continue;
-    bool head = unchanged(n, o);
+    bool head = unchanged_at(n, o, index);
     if (head && n.mode == LayoutMotionMode::row_content && n.parent &&
         *n.parent + 1 < next.size()) {
       // Content of a row moves with the row's first child.

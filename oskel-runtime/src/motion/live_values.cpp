@@ -9,6 +9,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/window_runtime.h"
+#include "oskel-text/text_transform.h"
 
 // Like loops, live values move nodes between commits: a producer on any
 // thread changes a signal, and the frame writes the new value into the
@@ -148,7 +149,10 @@ class SceneLiveTarget final : public LiveTarget {
 
   // The node shows its new text at once: laid out again in the box it has,
   // without a commit.
-  void text_replaced(uint64_t id, Rc<ElementText>&) override {
+  void text_replaced(uint64_t id, Rc<ElementText>& text) override {
+    // The new string is the source: a case transform is applied to it as
+    // the commit applies it to a built text.
+    merge_span_boundaries(element_text_make_mut(text));
     const auto index = m_runtime.tree.id_to_index.find(id);
     if (!index || *index >= m_runtime.tree.nodes.size() || !m_runtime.text) return;
     TextCx cx{m_runtime.text.get(), &m_runtime.text_layouts};

@@ -72,8 +72,6 @@ struct StackTurn {
   double now;
   float override_duration;
   uint64_t row_stamp;  // the stamp rows new to a list take in this commit
-  // The rows that only left their list's window: nobody sees them go.
-  std::unordered_set<NodeId> left_window;
 };
 
 // Whether a row's key joined the list in this commit: a row that only
@@ -140,10 +138,11 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       if (at->second >= cursor) append_until(at->second + 1);
       continue;
     }
-    // A removed row folds away where it was, unless nobody saw it.
+    // A removed row folds away where it was, unless nobody saw it (a row
+    // that only left its list's window lost its motion at the commit's start).
     const auto row = motion.rows.find(id);
     if (row != motion.rows.end() && row->second.track.value > 0.01f && !drop_all &&
-        !turn.left_window.contains(id) && painted_last_frame(runtime, id)) {
+        painted_last_frame(runtime, id)) {
       if (!state.exit_deadlines.contains(id)) {
         state.exit_deadlines.emplace(id, turn.now + kRowFoldDelay);
         row->second.fold_start = row->second.track.value;
@@ -258,6 +257,17 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     scalar_spring_retarget(row.track, extent);
   }
 
+  // A reveal of the list's end follows that end: a row that has just come
+  // in at the end (the scene has no node for it yet) is what it now shows.
+  if (!rows.empty() && stack.parent &&
+      !scene_node_index(runtime.motion, next[rows.back()].node_id)) {
+    for (ScrollToKeyRequest& request : runtime.scroll.key_requests) {
+      if (request.viewport != list.viewport_path || !request.at_end) continue;
+      request.target = next[rows.back()].path;
+      request.scope.reset();
+    }
+  }
+
   // Flags.
   state.growing = !state.deferred.empty();
   state.moving = false;
@@ -351,13 +361,7 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                  first,
                  runtime.frame.frame_clock,
                  requests.transition_override ? requests.transition_override->first : 0.0f,
-                 runtime.scroll.row_stamp,
-                 {}};
-  for (const std::string& path : runtime.scroll.rows_left_window) {
-    if (const auto id = runtime.tree.path_ids.find(path); id != runtime.tree.path_ids.end()) {
-      turn.left_window.insert(id->second);
-    }
-  }
+                 runtime.scroll.row_stamp};
   std::unordered_set<NodeId> live;
   if (!runtime.scroll.virtual_lists.empty()) {
     for (uint32_t v = 0; v < next.size(); ++v) {

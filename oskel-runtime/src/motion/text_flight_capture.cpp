@@ -86,6 +86,9 @@ void capture_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) 
 }
 
 void land_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  // A commit that starts nothing moving, or starts the motion afresh, flies
+  // no text either: the text shows where it lands.
+  if (requests.instant || requests.reset) requests.aux_requests.clear();
   for (const TextFlightRequest& request : requests.aux_requests) {
     if (runtime.scroll.captured_texts.empty()) break;
     const auto index = named_node(runtime, request.key);

@@ -76,7 +76,7 @@ void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
   emit_layout_glyphs(*runtime.text, *node.text_layout,
                      {flight.rect[0] * scale, flight.rect[1] * scale}, false, paint.quads, 1, -1e6f,
                      1e6f);
-  const Vec4 fill = output_color(colour, flight.incoming, paint.encode_srgb);
+  const Vec4 fill = premultiplied_fill(colour, paint.encode_srgb, flight.incoming);
   const ClipInput clip = flight_clip(flight, scale);
   for (const GlyphQuad& quad : paint.quads) {
     if (auto record = text_glyph_instance(quad, fill, clip))

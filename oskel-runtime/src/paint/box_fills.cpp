@@ -92,7 +92,7 @@ void paint_stroke(PaintList& list, const Stroke& stroke, const BoxFillContext& b
   const float width = stroke.width * box.pixel_scale;
   const float out = std::isfinite(stroke.second) ? stroke.second * box.pixel_scale : 0;
   if (!(width > 0)) return;
-  const Vec4 colour = output_color(linear_color(stroke.color), box.opacity, box.encode_srgb);
+  const Vec4 colour = premultiplied_fill(linear_color(stroke.color), box.encode_srgb, box.opacity);
   if (!(colour.w > 0)) return;
   const Vec4 rect{box.rect.x - out, box.rect.y - out, box.rect.z + 2 * out, box.rect.w + 2 * out};
   if (!(rect.z > 0 && rect.w > 0)) return;

@@ -22,7 +22,7 @@ void push_box_shadow(PaintList& list, const BoxShadow& shadow, const ShadowConte
   const float f = shadow.spread * c.geometry_scale;
   const Vec4 radii{grown(c.radii.x, f), grown(c.radii.y, f), grown(c.radii.z, f),
                    grown(c.radii.w, f)};
-  const Vec4 colour = output_color(linear_color(shadow.color), c.opacity, c.encode_srgb);
+  const Vec4 colour = premultiplied_fill(linear_color(shadow.color), c.encode_srgb, c.opacity);
   const float dx = shadow.x * c.geometry_scale, dy = shadow.y * c.geometry_scale;
   const Vec4 rect{c.box.x + dx - f, c.box.y + dy - f, c.box.z + 2 * f, c.box.w + 2 * f};
   const bool no_offset = shadow.x == 0 && shadow.y == 0;
@@ -46,7 +46,7 @@ void push_box_shadow(PaintList& list, const BoxShadow& shadow, const ShadowConte
 }
 
 void push_inset_shadow(PaintList& list, const BoxShadow& shadow, const ShadowContext& c) {
-  const Vec4 colour = output_color(linear_color(shadow.color), c.opacity, c.encode_srgb);
+  const Vec4 colour = premultiplied_fill(linear_color(shadow.color), c.encode_srgb, c.opacity);
   Instance record = Instance::inset_shadow(c.box, c.radii, colour, shadow.spread * c.geometry_scale,
                                            sigma_of(shadow, c), shadow.x * c.geometry_scale,
                                            shadow.y * c.geometry_scale);

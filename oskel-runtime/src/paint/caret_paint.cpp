@@ -11,8 +11,8 @@
 
 namespace oskel {
 
-std::optional<Vec4> caret_bar(const WindowRuntimeCore& runtime, uint32_t index,
-                              std::array<float, 2> origin, float scale) {
+std::optional<Vec4> caret_geometry(const WindowRuntimeCore& runtime, uint32_t index,
+                                   std::array<float, 2> origin, float scale) {
   const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !shows_caret(runtime, node)) return std::nullopt;
   const ElementText& text = *node.text;
@@ -42,11 +42,11 @@ void paint_caret(WindowRuntimeCore& runtime, uint32_t index, const CaretPaint& p
   if (!runtime.caret.blink.shown) return;
   const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!runtime.caret.record || runtime.caret.record->path != node.path) return;
-  const auto bar = caret_bar(runtime, index, p.origin, p.scale);
+  const auto bar = caret_geometry(runtime, index, p.origin, p.scale);
   if (!bar) return;
   Color colour = node.text->color;
   if (node.edit_binding && node.edit_binding->caret_color) colour = *node.edit_binding->caret_color;
-  const Vec4 fill = output_color(linear_color(colour), p.opacity, runtime.paint.encode_srgb);
+  const Vec4 fill = premultiplied_fill(linear_color(colour), runtime.paint.encode_srgb, p.opacity);
   if (!(fill.w > 0)) return;
   Instance record = Instance::rounded_rect(*bar, {0, 0, 0, 0}, fill);
   record.clip = p.clip.clip;

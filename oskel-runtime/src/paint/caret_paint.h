@@ -21,8 +21,8 @@ struct CaretPaint {
 
 // The caret bar (x, y, width, height; device pixels) of node `index` drawn
 // from `origin`: none when the node shows no caret.
-std::optional<Vec4> caret_bar(const WindowRuntimeCore& runtime, uint32_t index,
-                              std::array<float, 2> origin, float scale);
+std::optional<Vec4> caret_geometry(const WindowRuntimeCore& runtime, uint32_t index,
+                                   std::array<float, 2> origin, float scale);
 
 // Appends the caret of node `index` when it is the focused field and the
 // blink shows it.

@@ -28,7 +28,7 @@ std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
                                             bool encode_srgb, const Vec4& clip,
                                             const std::array<float, 4>& fade) {
   if (!(ring.width > 0) || !(ring.color.a > 0)) return std::nullopt;
-  const Vec4 border = output_color(ring.color, opacity, encode_srgb);
+  const Vec4 border = premultiplied_fill(ring.color, encode_srgb, opacity);
   if (!(border.w > 0)) return std::nullopt;
   const float d = (ring.offset + ring.width) * scale;
   const Vec4 grown{rect.x - d, rect.y - d, rect.z + 2 * d, rect.w + 2 * d};

@@ -61,7 +61,7 @@ std::optional<Instance> icon_instance(TextSystem& ts, const Icon& icon, const Ic
   const float a = entry->width;
   const uint32_t page = static_cast<uint32_t>(std::floor(entry->texel_y)) / kAtlasPageRows;
   const float row = entry->texel_y - float(page * kAtlasPageRows);
-  const Vec4 fill = output_color(p.color, p.opacity, p.encode_srgb);
+  const Vec4 fill = premultiplied_fill(p.color, p.encode_srgb, p.opacity);
 
   Instance record;
   if (p.turn == 0 && near_integer(x) && near_integer(y) && std::abs(side - a) < kSnapEpsilon) {

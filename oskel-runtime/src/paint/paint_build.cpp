@@ -24,6 +24,7 @@
 #include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/text_paint.h"
+#include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
 #include "oskel-text/text_caches_trim.h"
 #include "oskel/edit_binding.h"
@@ -33,12 +34,14 @@
 #include "paint/box_shadow.h"
 #include "paint/caret_paint.h"
 #include "paint/color_glyph_paint.h"
+#include "paint/content.h"
 #include "paint/focus_ring.h"
 #include "paint/icon_paint.h"
 #include "paint/link_paint.h"
 #include "paint/paint_builders.h"
 #include "paint/placeholder_paint.h"
 #include "paint/shape_paint.h"
+#include "paint/shape_path.h"
 #include "paint/video_paint.h"
 #include "scroll/scroll_paint.h"
 #include "scroll/sticky.h"
@@ -204,9 +207,9 @@ struct NodeBox {
 };
 
 void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipInput& clip) {
-  const Vec4 fill = output_color(box.fill, opacity, paint.encode_srgb);
+  const Vec4 fill = premultiplied_fill(box.fill, paint.encode_srgb, opacity);
   const bool ring = box.shows_border();
-  const Vec4 border = ring ? output_color(box.border, opacity, paint.encode_srgb) : Vec4{};
+  const Vec4 border = ring ? premultiplied_fill(box.border, paint.encode_srgb, opacity) : Vec4{};
   if (fill.w <= 0 && !(ring && border.w > 0)) return;
   if (ring && box.dash) {
     if (fill.w > 0) {
@@ -216,7 +219,7 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
       paint.list.instances.push_back(background);
     }
     if (border.w <= 0.0005f) return;
-    const Vec4 bottom = output_color(box.border_bottom, opacity, paint.encode_srgb);
+    const Vec4 bottom = premultiplied_fill(box.border_bottom, paint.encode_srgb, opacity);
     Instance dashes = Instance::dashed_border(box.rect, box.radii, border, bottom, box.border_width,
                                               (*box.dash)[0], (*box.dash)[1], 0);
     dashes.clip = clip.clip;
@@ -224,7 +227,8 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
     paint.list.instances.push_back(dashes);
     return;
   }
-  const Vec4 bottom = ring ? output_color(box.border_bottom, opacity, paint.encode_srgb) : border;
+  const Vec4 bottom =
+      ring ? premultiplied_fill(box.border_bottom, paint.encode_srgb, opacity) : border;
   if (ring && !(bottom == border)) {
     // A ring that turns from one colour at the top to another at the bottom.
     Instance shaded =
@@ -250,27 +254,27 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
 // single-line field whose text overflows, moved left by the field's scroll
 // so the caret stays inside it.
 std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const RetainedNode& node,
-                                 const NodeBox& box) {
-  const float scale = runtime.window.device_scale * box.zoom;
-  std::array<float, 2> origin{box.rect.x + node.insets[0] * scale,
-                              box.rect.y + node.insets[1] * scale};
+                                 const ContentPaintContext& c) {
+  std::array<float, 2> origin{c.content.x, c.content.y};
   const auto& scrolls = runtime.selection.field_scrolls;
   if (!scrolls.empty() && node.edit_binding && node.edit_binding->single_line) {
     if (const auto it = scrolls.find(node.path); it != scrolls.end())
-      origin[0] -= it->second * scale;
+      origin[0] -= it->second * runtime.window.device_scale * c.scale;
   }
   return origin;
 }
 
-void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
-                const ClipInput& clip) {
+void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintContext& c,
+                const std::vector<SelectedRange>& selected) {
   const RetainedNode& node = runtime.tree.nodes[index];
   PaintFrame& paint = runtime.paint;
   TextSystem& ts = *runtime.text;
   const ElementText& text = *node.text;
   const Layout& layout = *node.text_layout;
-  const float scale = runtime.window.device_scale * box.zoom;
-  const std::array<float, 2> origin = text_origin(runtime, node, box);
+  const float scale = runtime.window.device_scale * c.scale;
+  const float opacity = c.opacity;
+  const ClipInput& clip = c.clip;
+  const std::array<float, 2> origin = text_origin(runtime, node, c);
   // A text whose colour changed passes between its colours.
   const Color colour =
       animated_linear(runtime.motion, node.node_id, prop::kContentColor, text.color);
@@ -282,7 +286,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   if (!text.line_kinds.empty()) {
     ParagraphPaint p;
     p.left = origin[0];
-    p.right = box.rect.x + box.rect.z - node.insets[2] * scale;
+    p.right = c.content.z;
     p.scale = scale;
     p.opacity = opacity;
     p.origin = origin;
@@ -325,8 +329,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   // Words still revealing need each glyph's byte offset; boxes fade with
   // the word their span starts at.
   const std::optional<RevealFade> reveal = node_reveal_fade(runtime, node);
-  const auto box_opacity = [&](const DecorationBox& box) {
-    return reveal ? opacity * reveal_alpha(*reveal, box.first_byte) : opacity;
+  const auto box_opacity = [&](const DecorationBox& b) {
+    return reveal ? opacity * reveal_alpha(*reveal, b.first_byte) : opacity;
   };
   paint_strikethrough(layout, runs, strikes, scale, text.color, origin, paint.boxes);
   for (size_t i = 0; i < under; ++i) {
@@ -346,15 +350,23 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
     if (paint.atlas_samples) p.atlas_samples = &*paint.atlas_samples;
     if (auto record = icon_instance(ts, *icon.icon, p)) paint.list.instances.push_back(*record);
   }
-  paint_selection_highlight(paint.list, node, index, paint.selected, selection);
+  paint_selection_highlight(paint.list, node, index, selected, selection);
   text_run_luminance_levels(ts.luminance_levels, colour, runs);
   paint.quads.clear();
   // Only lines inside the clip are emitted.
   const float top = clip.clip.y - origin[1];
   const float bottom = clip.clip.w - origin[1];
   const bool tagged = reveal.has_value() || !overrides.empty();
-  emit_layout_glyphs(ts, layout, origin, tagged, paint.quads, 1, top, bottom);
-  const Vec4 plain = output_color(colour, opacity, paint.encode_srgb);
+  // A segment of a shared text shows its own glyphs of the source's line.
+  // Selectable and edited text changes under the user's hands and is walked
+  // afresh; other text replays the glyphs it prepared on earlier frames.
+  if (node.text_source && node.text_source->layout.same_as(node.text_layout))
+    emit_segment_glyphs(ts, *node.text_source, text.segment_key, origin, paint.quads);
+  else if (text.selectable || node.edit)
+    emit_layout_glyphs(ts, layout, origin, tagged, paint.quads, 1, top, bottom);
+  else
+    prepare_run_glyphs(ts, node.text_layout, origin, tagged, paint.quads, 1, top, bottom);
+  const Vec4 plain = premultiplied_fill(colour, paint.encode_srgb, opacity);
   for (const GlyphQuad& quad : paint.quads) {
     const float alpha = reveal ? reveal_alpha(*reveal, quad.tag) : 1.0f;
     if (!(alpha > 0)) continue;
@@ -364,14 +376,16 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
         paint.list.instances.push_back(*record);
       continue;
     }
-    Vec4 fill = alpha == 1.0f ? plain : output_color(colour, opacity * alpha, paint.encode_srgb);
+    Vec4 fill =
+        alpha == 1.0f ? plain : premultiplied_fill(colour, paint.encode_srgb, opacity * alpha);
     const uint32_t run = quad.style_index;
     if (run > 0 && run <= runs.size() && runs[run - 1].color) {
-      fill = output_color(linear_color(*runs[run - 1].color), opacity * alpha, paint.encode_srgb);
+      fill = premultiplied_fill(linear_color(*runs[run - 1].color), paint.encode_srgb,
+                                opacity * alpha);
     }
     if (!overrides.empty()) {
       if (const auto link = link_glyph_color(overrides, quad.tag))
-        fill = output_color(linear_color(*link), opacity * alpha, paint.encode_srgb);
+        fill = premultiplied_fill(linear_color(*link), paint.encode_srgb, opacity * alpha);
     }
     if (auto record = text_glyph_instance(quad, fill, clip))
       paint.list.instances.push_back(*record);
@@ -385,25 +399,23 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, 
   }
 }
 
-void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box,
-                          float opacity, const ClipInput& clip) {
+void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index,
+                          const ContentPaintContext& c) {
   const RetainedNode& node = runtime.tree.nodes[index];
   if (!shows_placeholder(node)) return;
-  const float scale = runtime.window.device_scale * box.zoom;
   PlaceholderPaint p;
   // The hint starts where the box's first line would: past a bullet, a
   // quote bar or a code margin, and wraps in what is left of the width.
   const std::vector<uint16_t>& kinds = node.text->line_kinds;
   const float inset =
       line_inset(kinds.empty() ? std::nullopt : std::optional<uint16_t>(kinds.front()),
-                 node.text->style.font_size, runtime.window.device_scale, box.zoom);
-  const float available = box.rect.z - (node.insets[0] + node.insets[2]) * scale;
-  p.origin = {box.rect.x + node.insets[0] * scale + inset, box.rect.y + node.insets[1] * scale};
-  p.width = std::max(available - inset, 1.0f);
-  p.scale = scale;
-  p.opacity = opacity;
+                 node.text->style.font_size, runtime.window.device_scale, c.scale);
+  p.origin = {c.content.x + inset, c.content.y};
+  p.width = std::max(c.content.z - c.content.x - inset, 1.0f);
+  p.scale = runtime.window.device_scale * c.scale;
+  p.opacity = c.opacity;
   p.encode_srgb = runtime.paint.encode_srgb;
-  p.clip = clip;
+  p.clip = c.clip;
   paint_placeholder(runtime.paint.list, *runtime.text, runtime.paint.quads, node, p);
 }
 
@@ -412,21 +424,18 @@ bool track_active(const MotionWorld& world, NodeId id, PropId prop) {
   return slot && motion_track_active(world.store, *slot);
 }
 
-void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& box, float opacity,
-                   const ClipInput& clip, const NodePaintState& state) {
+void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintContext& c) {
   const RetainedNode& node = runtime.tree.nodes[index];
   const ElementExtras& extras = *node.appearance.extras;
   const MotionWorld& world = runtime.motion;
-  const float scale = runtime.window.device_scale * box.zoom;
   IconPaint p;
-  p.box = {box.rect.x, box.rect.y, box.rect.x + box.rect.z, box.rect.y + box.rect.w};
-  p.content = {p.box.x + node.insets[0] * scale, p.box.y + node.insets[1] * scale,
-               p.box.z - node.insets[2] * scale, p.box.w - node.insets[3] * scale};
-  p.scale = box.zoom;
+  p.box = c.box;
+  p.content = c.content;
+  p.scale = c.scale;
   const Color tint = linear_color(extras.icon_tint);
   p.color = to_color(animated_color_or(world, node.node_id, prop::kContentColor,
                                        {tint.r, tint.g, tint.b, tint.a}));
-  p.opacity = opacity;
+  p.opacity = c.opacity;
   p.encode_srgb = runtime.paint.encode_srgb;
   p.turn = extras.icon_turn;
   if (const auto slot = motion_find_track(world.store, node.node_id, prop::kIconTurn);
@@ -434,19 +443,81 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const NodeBox& bo
     p.turn = world.store.current[world.store.first_lane[*slot]];
   }
   // A spinning icon turns on top of its own angle.
-  if (!runtime.moves.loops.empty()) p.turn += loop_spin_angle(runtime, node.node_id);
-  p.clip = clip;
-  if (box.zoom != 1) {
-    p.scale_mode = state.scaling ? IconRasterScale::quarter_octaves : IconRasterScale::exact;
-    p.unit_scale = state.presence_scaling && !state.scaling;
-    p.quantised = &runtime.paint.scale_settle;
-  }
+  p.turn += c.spin_angle;
+  p.clip = c.clip;
+  p.scale_mode = c.scale_mode;
+  p.unit_scale = c.unit_scale;
+  p.quantised = &runtime.paint.scale_settle;
   if (runtime.paint.atlas_samples) p.atlas_samples = &*runtime.paint.atlas_samples;
   if (auto record = icon_instance(*runtime.text, *extras.icon->icon, p))
     runtime.paint.list.instances.push_back(*record);
 }
 
 }  // namespace
+
+void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
+                        const ContentPaintContext& context,
+                        const std::vector<SelectedRange>& selected) {
+  if (index >= runtime.tree.nodes.size()) render_stop("content of a node outside the list");
+  const RetainedNode& node = runtime.tree.nodes[index];
+  PaintFrame& paint = runtime.paint;
+  const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
+  const Vec4 rect{context.box.x, context.box.y, std::max(context.box.z - context.box.x, 0.0f),
+                  std::max(context.box.w - context.box.y, 0.0f)};
+  if (extras && extras->shape_content) {
+    const VectorShape& shape = *extras->shape_content;
+    ShapePlacement at =
+        shape_content_placement(shape, rect, runtime.window.device_scale * context.scale);
+    at.opacity = context.opacity;
+    at.encode_srgb = paint.encode_srgb;
+    at.clip = context.clip.clip;
+    at.fade = context.clip.fade;
+    if (context.shape_progress < 1) {
+      paint_shape_content(paint.list, build_shape_path(shape, context.shape_progress), at);
+    } else {
+      paint_shape_content(paint.list, shape, at);
+    }
+  }
+  if (extras && extras->content) {
+    ImagePaint at;
+    at.rect = rect;
+    at.radii = context.radii;
+    at.opacity = context.opacity;
+    at.placement.fit = extras->image_fit;
+    // Snapping fades out within 1/32 of the resting scale.
+    at.snap_weight =
+        context.unit_scale ? 0.0f : std::clamp(1 - 32 * std::abs(context.scale - 1), 0.0f, 1.0f);
+    if (auto image = pixels_instance(paint.images, *extras->content, at)) {
+      image->clip = context.clip.clip;
+      image->fade = context.clip.words();
+      paint.list.instances.push_back(*image);
+    }
+  }
+  // An icon is all a node with one shows.
+  if (extras && extras->icon && extras->icon->icon) {
+    paint_icon_of(runtime, index, context);
+    return;
+  }
+  const bool has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
+  if (!has_text && !shows_placeholder(node)) return;
+  const float fade =
+      runtime.moves.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
+  // The hint is no part of the text a flight carries away.
+  if (fade >= 1) paint_placeholder_of(runtime, index, context);
+  paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
+  if (has_text && fade > 0) {
+    ContentPaintContext faded = context;
+    faded.opacity *= fade;
+    paint_text(runtime, index, faded, selected);
+  }
+  // A flight carrying the text away takes the caret with it.
+  if (fade >= 1 && runtime.caret.record && runtime.caret.record->path == node.path) {
+    paint_caret(runtime, index,
+                {text_origin(runtime, node, context), runtime.window.device_scale * context.scale,
+                 context.opacity, context.clip});
+  }
+  paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
+}
 
 bool build_paint(WindowRuntimeCore& runtime) {
   PaintFrame& paint = runtime.paint;
@@ -491,11 +562,25 @@ bool build_paint(WindowRuntimeCore& runtime) {
         runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.tree.paint_order[k];
     if (index >= n) render_stop("paint order names a node outside the list");
     const RetainedNode& node = nodes[index];
-    while (!paint.scopes.empty() && !is_ancestor(nodes, paint.scopes.back().node, index)) {
+    // A top-layer node paints above every layer it sits in, none of which
+    // holds it.
+    const bool escapes = node.appearance.top_layer();
+    while (!paint.scopes.empty() &&
+           (escapes || !is_ancestor(nodes, paint.scopes.back().node, index))) {
       close_scope(paint, cache_walk);
     }
     if (node.taken) continue;
     NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
+    if (escapes) {
+      // It keeps its place, but none of its ancestors' clips or opacity.
+      const NodePaintState fresh;
+      state.opacity = fresh.opacity;
+      state.clip = fresh.clip;
+      state.fade = fresh.fade;
+      state.fade_rect = fresh.fade_rect;
+      state.reach = fresh.reach;
+      state.turn_index = fresh.turn_index;
+    }
     // Drawn where the motion scene shows it: moving, entering or leaving.
     std::optional<PaintMotion> motion =
         node_paint_motion(world, node.node_id, node.window_rect, scale, state.zoom);
@@ -668,24 +753,6 @@ bool build_paint(WindowRuntimeCore& runtime) {
             {e.radius, {e.data[0], e.data[1], e.data[2], e.data[3]}, e.reads_backdrop, e.word},
             box.rect, box.radii, clip, scale, record_opacity);
       }
-      if (a.extras && a.extras->shape_content) {
-        ShapePlacement at = shape_content_placement(*a.extras->shape_content, box.rect, scale);
-        at.opacity = record_opacity;
-        at.encode_srgb = paint.encode_srgb;
-        at.clip = clip.clip;
-        at.fade = clip.fade;
-        paint_shape_content(paint.list, *a.extras->shape_content, at);
-      }
-      if (a.extras && a.extras->content) {
-        if (auto image = pixels_instance(runtime.paint.images, *a.extras->content, box.rect,
-                                         box.radii, record_opacity)) {
-          image->clip = clip.clip;
-          image->fade = clip.words();
-          paint.list.instances.push_back(*image);
-        }
-      }
-      if (extras && extras->icon && extras->icon->icon)
-        paint_icon_of(runtime, index, box, record_opacity, clip, state);
       if (extras && extras->stroke) paint_stroke(paint.list, *extras->stroke, fills);
       if (const auto ring = node_ring_style(runtime, index, ring_target)) {
         if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
@@ -702,20 +769,27 @@ bool build_paint(WindowRuntimeCore& runtime) {
           {box.rect.x + node.insets[0] * text_scale, box.rect.y + node.insets[1] * text_scale},
           paint.link_pieces);
     }
-    if (box.has_text || shows_placeholder(node)) {
-      const float fade =
-          runtime.moves.text_flights.empty() ? 1.0f : text_flight_fade(runtime, node.path);
-      // The hint is no part of the text a flight carries away.
-      if (emit && fade >= 1) paint_placeholder_of(runtime, index, box, record_opacity, clip);
-      paint.text_ranges[index][0] = static_cast<uint32_t>(paint.list.instances.size());
-      if (emit && box.has_text && fade > 0)
-        paint_text(runtime, index, box, record_opacity * fade, clip);
-      // A flight carrying the text away takes the caret with it.
-      if (emit && fade >= 1 && runtime.caret.record && runtime.caret.record->path == node.path) {
-        paint_caret(runtime, index,
-                    {text_origin(runtime, node, box), scale * box.zoom, record_opacity, clip});
+    if (emit) {
+      const float pixels = scale * box.zoom;
+      ContentPaintContext content;
+      content.box = {box.rect.x, box.rect.y, box.rect.x + box.rect.z, box.rect.y + box.rect.w};
+      content.content = {
+          content.box.x + node.insets[0] * pixels, content.box.y + node.insets[1] * pixels,
+          content.box.z - node.insets[2] * pixels, content.box.w - node.insets[3] * pixels};
+      content.radii = box.radii;
+      content.scale = box.zoom;
+      content.opacity = record_opacity;
+      if (!runtime.moves.loops.empty()) content.spin_angle = loop_spin_angle(runtime, node.node_id);
+      if (box.zoom != 1) {
+        content.scale_mode =
+            state.scaling ? IconRasterScale::quarter_octaves : IconRasterScale::exact;
+        content.unit_scale = state.presence_scaling && !state.scaling;
       }
-      paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
+      content.clip = clip;
+      paint_node_content(runtime, index, content, paint.selected);
+    } else if (box.has_text || shows_placeholder(node)) {
+      const auto at = static_cast<uint32_t>(paint.list.instances.size());
+      paint.text_ranges[index] = {at, at};
     }
     if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index) &&
         node_accepts_input(runtime, index)) {
@@ -749,7 +823,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
   while (!paint.scopes.empty()) close_scope(paint, cache_walk);
   forget_unused_layers(paint);
   paint_input_help(runtime);
-  paint.signature = signature;
+  // Other nodes painted, or a video showed another picture: one more frame
+  // lets what follows from it show.
+  if (signature != paint.signature) {
+    paint.signature = signature;
+    paint.video = true;
+  }
   atlas_trim(runtime.paint.images);
   return paint.snap.redraw;
 }
@@ -764,19 +843,6 @@ std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
   if (runtime.paint.encode_srgb)
     return {srgb_encode(c[0]), srgb_encode(c[1]), srgb_encode(c[2]), 1};
   return {c[0], c[1], c[2], 1};
-}
-
-std::optional<Vec4> image_fit_rect(const Vec4& rect, float width, float height, ImageFit fit,
-                                   uint8_t align_x, uint8_t align_y) {
-  if (fit == ImageFit::fill || !(width > 0) || !(height > 0)) return rect;
-  if (fit == ImageFit::contain && !(rect.z >= 1 && rect.w >= 1)) return std::nullopt;
-  const float sx = rect.z / width, sy = rect.w / height;
-  const float s = fit == ImageFit::contain ? std::min(sx, sy) : std::max(sx, sy);
-  const float w = width * s, h = height * s;
-  const auto place = [](float start, float room, float size, uint8_t align) {
-    return start + (room - size) * (align == 0 ? 0.0f : align == 2 ? 1.0f : 0.5f);
-  };
-  return Vec4{place(rect.x, rect.z, w, align_x), place(rect.y, rect.w, h, align_y), w, h};
 }
 
 }  // namespace oskel

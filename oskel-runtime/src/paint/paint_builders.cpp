@@ -153,8 +153,8 @@ void paint_quad_from_frame(PaintList& list, size_t slot, Instance record,
 
 Vec4 gradient_stop_colour(const Color& linear, float opacity, bool encode_srgb,
                           const std::optional<Vec4>& backdrop) {
-  if (!backdrop) return output_color(linear, opacity, encode_srgb);
-  const Vec4 own = output_color(linear, 1, encode_srgb);
+  if (!backdrop) return premultiplied_fill(linear, encode_srgb, opacity);
+  const Vec4 own = premultiplied_fill(linear, encode_srgb, 1);
   const float a = own.w;
   return {opacity * own.x + (1 - a) * backdrop->x, opacity * own.y + (1 - a) * backdrop->y,
           opacity * own.z + (1 - a) * backdrop->z, opacity * a + (1 - a) * backdrop->w};

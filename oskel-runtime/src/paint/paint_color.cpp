@@ -4,7 +4,7 @@
 
 namespace oskel {
 
-Vec4 output_color(const Color& linear, float opacity, bool encode_srgb) {
+Vec4 premultiplied_fill(const Color& linear, bool encode_srgb, float opacity) {
   float r = linear.r, g = linear.g, b = linear.b;
   if (encode_srgb) {
     r = srgb_encode(r);

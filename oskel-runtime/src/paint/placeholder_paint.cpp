@@ -29,7 +29,7 @@ void paint_placeholder(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& 
   const TextLayout layout = cached_text_layout(ts, request);
   if (!layout || layout->lines.empty()) return;
   const Color colour = linear_color(binding.hint_color);
-  const Vec4 fill = output_color(colour, p.opacity, p.encode_srgb);
+  const Vec4 fill = premultiplied_fill(colour, p.encode_srgb, p.opacity);
   if (!(fill.w > 0)) return;
   text_run_luminance_levels(ts.luminance_levels, colour, {});
   quads.clear();

@@ -27,7 +27,7 @@ Instance clipped(Instance r, const ShapePlacement& at) {
 
 std::optional<Vec4> item_fill(const Color& c, const ShapePlacement& at) {
   if (!(c.a * at.opacity > kMinAlpha)) return std::nullopt;
-  return output_color(c, at.opacity, at.encode_srgb);
+  return premultiplied_fill(c, at.encode_srgb, at.opacity);
 }
 
 Point place(const Point& p, const ShapePlacement& at) {
@@ -129,7 +129,14 @@ void paint_shape_stroke(PaintList& list, std::span<const Point> points, const Co
 }
 
 void paint_vector_shape(PaintList& list, const VectorShape& shape, const ShapePlacement& at) {
-  for (const FilledPath& path : shape.paths) paint_shape_fill(list, path.points, path.color, at);
+  for (const ShapeItem& item : shape.items) {
+    if (const auto* fill = std::get_if<FilledPath>(&item)) {
+      paint_shape_fill(list, fill->points, fill->color, at);
+      continue;
+    }
+    const auto& s = std::get<StrokedPath>(item);
+    paint_shape_stroke(list, s.points, s.color, s.width, s.closed, s.round_caps, at);
+  }
 }
 
 ShapePlacement shape_content_placement(const VectorShape& shape, const Vec4& box, float scale) {
@@ -141,17 +148,28 @@ ShapePlacement shape_content_placement(const VectorShape& shape, const Vec4& box
     at.width_scale = scale;
     return at;
   }
-  const float s = std::min(box.z / w, box.w / h);
-  at.scale = {s, s};
-  at.width_scale = s;
-  at.offset = {box.x + (box.z - w * s) / 2 - shape.frame[0] * s,
-               box.y + (box.w - h * s) / 2 - shape.frame[1] * s};
+  if (shape.sizing == ShapeSizing::stretch) {
+    at.scale = {box.z / w, box.w / h};
+    at.width_scale = std::min(at.scale[0], at.scale[1]);
+    at.offset = {box.x - shape.frame[0] * at.scale[0], box.y - shape.frame[1] * at.scale[1]};
+    return at;
+  }
+  // At its own size, centred in the box.
+  at.scale = {scale, scale};
+  at.width_scale = scale;
+  at.offset = {box.x + (box.z - w * scale) / 2 - shape.frame[0] * scale,
+               box.y + (box.w - h * scale) / 2 - shape.frame[1] * scale};
   return at;
 }
 
 void paint_shape_content(PaintList& list, const VectorShape& shape, ShapePlacement at) {
-  for (const FilledPath& path : shape.paths) {
-    paint_shape_fill(list, path.points, linear_color(path.color), at);
+  for (const ShapeItem& item : shape.items) {
+    if (const auto* fill = std::get_if<FilledPath>(&item)) {
+      paint_shape_fill(list, fill->points, linear_color(fill->color), at);
+      continue;
+    }
+    const auto& s = std::get<StrokedPath>(item);
+    paint_shape_stroke(list, s.points, linear_color(s.color), s.width, s.closed, s.round_caps, at);
   }
 }
 

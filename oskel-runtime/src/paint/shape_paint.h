@@ -44,16 +44,16 @@ void paint_shape_fill(PaintList& list, std::span<const Point> points, const Colo
 void paint_shape_stroke(PaintList& list, std::span<const Point> points, const Color& color,
                         float width, bool closed, bool round_caps, const ShapePlacement& at);
 
-// Every filled path of the shape, in order.
+// Every fill and stroke of the shape, in order.
 void paint_vector_shape(PaintList& list, const VectorShape& shape, const ShapePlacement& at);
 
 // Where an element's shape content lands in its box (x, y, width, height,
-// pixels): the shape's frame (x, y, width, height in shape units) scaled
-// uniformly to fit the box and centred in it; without a frame, shape units
-// are points from the box's corner.
+// pixels) at `scale` pixels per point: the shape's frame (x, y, width,
+// height in shape units, which are points) centred in the box, or stretched
+// over it for a stretched shape; without a frame, from the box's corner.
 ShapePlacement shape_content_placement(const VectorShape& shape, const Vec4& box, float scale);
 
-// An element's shape content: its paths' colours are sRGB like every
+// An element's shape content: its items' colours are sRGB like every
 // element colour.
 void paint_shape_content(PaintList& list, const VectorShape& shape, ShapePlacement at);
 

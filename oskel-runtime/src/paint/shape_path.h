@@ -34,4 +34,10 @@ Path& path_quad_to(Path& path, Point control, Point end);
 // Every subpath of at least three points as a filled polygon of `color`.
 VectorShape& shape_add_fills(VectorShape& shape, const Path& path, const Color& color);
 
+// The shape drawn up to `progress` (0 ... 1) of its strokes' length: strokes
+// past the point are left out, the one it falls in is cut there, and a fill
+// fades in over the last 8 units of stroke before it. NaN or 1 and more
+// give the whole shape.
+VectorShape build_shape_path(const VectorShape& shape, float progress);
+
 }  // namespace oskel

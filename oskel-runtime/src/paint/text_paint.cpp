@@ -56,7 +56,9 @@ struct DecorationContext {
     record.fade = words;
     list.instances.push_back(record);
   }
-  Vec4 color(const Color& linear) const { return output_color(linear, p.opacity, p.encode_srgb); }
+  Vec4 color(const Color& linear) const {
+    return premultiplied_fill(linear, p.encode_srgb, p.opacity);
+  }
 };
 
 void paint_code_block_box(DecorationContext& c, Accumulator& acc, const Color& fill) {
@@ -147,7 +149,7 @@ std::optional<Instance> GlyphQuadInstances::next() {
     if (!quad.is_mask()) continue;
     const float h = quad.rect[3];
     if (!(quad.y < cull_clip.w * cull_scale && quad.y + h > cull_clip.y * cull_scale)) continue;
-    Instance record = atlas_glyph_instance(quad, output_color(color, 1, encode_srgb));
+    Instance record = atlas_glyph_instance(quad, premultiplied_fill(color, encode_srgb, 1));
     record.clip = scaled(instance_clip, instance_scale);
     return record;
   }
@@ -248,10 +250,10 @@ std::vector<StyleRun> ellipsis_remap_runs(uint32_t a, uint32_t b,
 
 std::optional<Instance> text_box_instance(const DecorationBox& box, float opacity, bool encode_srgb,
                                           const ClipInput& clip) {
-  const Vec4 fill = output_color(linear_color(box.fill), opacity, encode_srgb);
+  const Vec4 fill = premultiplied_fill(linear_color(box.fill), encode_srgb, opacity);
   const bool ring = box.has_border && box.border_width > 0;
   const Vec4 border =
-      ring ? output_color(linear_color(box.border_color), opacity, encode_srgb) : Vec4{};
+      ring ? premultiplied_fill(linear_color(box.border_color), encode_srgb, opacity) : Vec4{};
   if (!(fill.w > 0) && !(border.w > 0)) return std::nullopt;
   const float r = box.corner_radius;
   Instance record = Instance::rounded_rect({box.x, box.y, box.width, box.height}, {r, r, r, r},

@@ -134,7 +134,9 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   requests.dismissal = WindowDismissal::none;
   hub.minimize_request = hub.minimize_request || requests.minimize;
   requests.minimize = false;
-  // 3. Messages for the tooling's desktop model.
+  // 3. Messages: the playground's, then those for the tooling's desktop
+  // model.
+  flush_request_messages(runtime, requests);
   if (!requests.messages.empty()) {
     requests.messages_sent = true;
     if (hub.in_desktop) {
@@ -182,7 +184,6 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     hub.clipboard_read_ids.push_back(id);
   }
   requests.clipboard_reads.clear();
-  flush_request_messages(runtime, requests);
   // 9. Pop-up menus join the back of the queue; nothing is shown here.
   for (auto& cell : requests.popup_menus) {
     if (!cell || !*cell) continue;
@@ -192,10 +193,13 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   requests.popup_menus.clear();
   // 10. File dialogs.
   apply_file_dialogs(runtime, requests);
-  // 11. Glyph mode.
+  // 11. Glyph mode: glyphs from their plain outlines, without the hinting
+  // warp. The switch is part of every glyph key, so glyphs drawn before
+  // are not reused for the other mode.
   if (requests.glyph_mode) {
     if (*requests.glyph_mode != hub.glyph_mode) {
       hub.glyph_mode = *requests.glyph_mode;
+      if (runtime.text) runtime.text->vertical_hinting = !hub.glyph_mode;
       runtime.tree.dirty = 1;
     }
     requests.glyph_mode.reset();

@@ -38,7 +38,7 @@ void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uin
   const auto from = static_cast<uint32_t>(shown.start);
   const auto to = static_cast<uint32_t>(shown.end);
   // Edit colours are kept linear.
-  const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
+  const Vec4 fill = premultiplied_fill(node.text->edit_colors.selection, p.encode_srgb, p.opacity);
   paint_highlight_range(list, *node.text_layout, from, to, p.origin, fill, p.scale, p.clip);
 }
 
@@ -56,7 +56,7 @@ void paint_selection_highlight(PaintList& list, const RetainedNode& node, uint32
         ellipsis_remap_range(static_cast<uint32_t>(node.text_cut.first),
                              static_cast<uint32_t>(node.text_cut.second), start, end);
   }
-  const Vec4 fill = output_color(node.text->edit_colors.selection, p.opacity, p.encode_srgb);
+  const Vec4 fill = premultiplied_fill(node.text->edit_colors.selection, p.encode_srgb, p.opacity);
   paint_highlight_range(list, *node.text_layout, start, end, p.origin, fill, p.scale, p.clip);
 }
 

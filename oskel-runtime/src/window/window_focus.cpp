@@ -23,6 +23,14 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
       merge_window_requests(runtime.requests, std::move(requests));
       runtime.tree.dirty = 1;
     }
+    if (!focused) {
+      // A held press or drag ends with the focus, and so does a wheel
+      // sequence, before anything hears of the loss; a focus target the
+      // window remembered is not taken up again.
+      pointer_cancel(runtime);
+      end_wheel_sequence(runtime);
+      runtime.focus.last_focused_path.reset();
+    }
     // Only a root (or the playground's stage) that listens hears the change;
     // before the first commit, or with a commit pending, the next tree may
     // listen.
@@ -50,10 +58,6 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     for (std::string& key : reported) {
       push_input_record(runtime.pending_input, input::HoverChange{std::move(key), false});
     }
-    // A held press or drag ends with the focus, and so does a wheel
-    // sequence.
-    pointer_cancel(runtime);
-    end_wheel_sequence(runtime);
   }
   // Every loss: the pointer's held elements go, and a click after the
   // focus comes back starts a new count.

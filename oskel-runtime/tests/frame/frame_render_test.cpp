@@ -124,7 +124,7 @@ TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
   quads.clear();
   emit_layout_glyphs(ts, *layout, p.origin, false, quads, 1, -1e6f, 1e6f);
   for (const GlyphQuad& q : quads) {
-    if (auto r = text_glyph_instance(q, output_color(p.text_color, 1, false), {})) {
+    if (auto r = text_glyph_instance(q, premultiplied_fill(p.text_color, false, 1), {})) {
       list.instances.push_back(*r);
     }
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "oskel-runtime/window_tick.h"
 #include "oskel-text/text_system.h"
 #include "oskel/constructors.h"
 #include "pointer_fixture.h"
@@ -243,19 +245,23 @@ TEST(Frame, ATickTheHostRanIsNotRunAgainUnlessAWakeTimeWasReached) {
   f.queue_focus();
   frame_tick(f.window, 0, 1.0 / 120);
   struct Case {
-    bool pre_tick;
+    bool deferred;
     double wake_in;  // seconds from now; 0: none
     bool ticks;
   };
   for (const Case c : {Case{false, 0, true}, Case{true, 0, false}, Case{true, 0.005, true}}) {
     f.frames.clear();
     const double now = f.window.frame.wall_time;
-    if (c.pre_tick) f.window.frame.pre_tick = now;
+    if (c.deferred) pace_tick(f.window, true);
     if (c.wake_in > 0) f.window.frame.wake_times = {now + c.wake_in};
     frame_tick(f.window, 0, 1.0 / 120);
-    EXPECT_EQ(f.frames.size(), c.ticks ? 1u : 0u) << c.pre_tick << " " << c.wake_in;
-    EXPECT_FALSE(f.window.frame.pre_tick);
-    EXPECT_EQ(f.window.frame.pre_tick_hold.has_value(), !c.ticks);
+    EXPECT_EQ(f.frames.size(), c.ticks ? 1u : 0u) << c.deferred << " " << c.wake_in;
+    // The frame takes the deferred tick; it carries it only while no wake
+    // time has come, for the host's next deadline.
+    EXPECT_FALSE(f.window.hub.deferred_tick);
+    std::optional<double> carried;
+    if (!c.ticks) carried = now;
+    EXPECT_EQ(f.window.hub.carried_tick, carried);
   }
 }
 
@@ -664,6 +670,29 @@ TEST(Frame, ALiveTextShowsItsNewTextWithoutACommit) {
   EXPECT_EQ(f.node("root/clock").text->text, "1234");
   EXPECT_EQ(glyphs(), 4u);
   EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::live));
+}
+
+// A new live text takes the case its element asks for, as the built one did.
+TEST(Frame, ALiveTextKeepsItsElementsCase) {
+  FrameFixture f;
+  auto cell = std::make_shared<TextCell>();
+  auto signal = LiveSignal::make();
+  live_text_set(*cell, *signal, "ab");
+  f.view = [&](Cx&) {
+    Element label = text_element("ab").key("label").live_text(cell, signal);
+    element_text_make_mut(label.text).transform = TextTransform::Upper;
+    return Element().key("root").fill().child(std::move(label));
+  };
+  live_values_wake(f.window, [] {});
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.node("root/label").text->text, "AB");
+
+  live_text_set(*cell, *signal, "abc");
+  const int views = f.views;
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, views);
+  EXPECT_EQ(f.node("root/label").text->text, "ABC");
 }
 
 // What handlers ask during a frame reaches the window's services in that

@@ -131,6 +131,8 @@ TEST(WakeSchedule, ATimerWakeRunsTheTickAloneUnlessSomethingElseIsDue) {
       // The tick's own request is the next deadline, once.
       EXPECT_EQ(w.frame.wake_times, (std::vector<double>{2.0})) << c.name;
       EXPECT_TRUE(w.requests.wake_after.empty()) << c.name;
+      // The frame that follows finds the tick already run.
+      EXPECT_EQ(w.hub.deferred_tick.has_value(), c.expected) << c.name;
     }
   }
 }

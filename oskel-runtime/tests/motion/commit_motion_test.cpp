@@ -10,6 +10,9 @@
 #include "motion/commit_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/wheel_routing.h"
+#include "oskel/edit_binding.h"
 #include "oskel/memo.h"
 
 namespace oskel {
@@ -99,6 +102,68 @@ TEST(CommitMotion, FramesAndOpacityAnimateWithTheNodeSpringAndSnapWhenAsked) {
     advance(f, 1.0);  // no time passes
     EXPECT_EQ(frame_now(f, a)[2], width);
   }
+}
+
+// An instant commit leaves running a fade that already shows the opacity
+// it asks for, and stops one that does not.
+TEST(CommitMotion, AnInstantCommitLeavesAMotionThatShowsItsValueAlready) {
+  CommitFixture f;
+  float opacity = 1;
+  f.commit(
+      [&](Cx&) { return Element().key("root").fill().child(sized("a", 10, 10).opacity(opacity)); });
+  const NodeId a = f.node("root/a").node_id;
+  const auto fading = [&] {
+    const auto slot = motion_find_track(f.window.motion.store, a, prop::kOpacity);
+    return slot && motion_track_active(f.window.motion.store, *slot);
+  };
+  opacity = 0.2f;
+  f.commit();
+  advance(f, 0.1);
+  ASSERT_TRUE(fading());
+  f.requests.instant = true;
+  opacity = (*scene_prop_current(f.window.motion, a, prop::kOpacity))[0];
+  f.commit();
+  EXPECT_TRUE(fading());
+  EXPECT_EQ(f.window.motion.scene.compare_live, 0);
+  opacity = 0.2f;
+  f.commit();
+  EXPECT_FALSE(fading());
+}
+
+// A multi-line secret shown in clear and masked again: that commit moves
+// nothing, so no motion tells how long the secret was, and the viewport
+// around it goes back to its top. While it stays shown, frames move as ever.
+TEST(CommitMotion, MaskingAShownSecretAgainMovesNothingAndScrollsItsViewBack) {
+  CommitFixture f;
+  EditModel model = edit_model_from_str("one\ntwo\nthree");
+  edit_set_secure(model, true);
+  model.set_line_mode(EditLineMode::multi_line);
+  model.revealed = true;
+  float width = 100;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(Element().key("view").size(200, 40).column().scroll().child(
+            text_box_element(model, TextStyle{}).key("secret").size(200, 300)))
+        .child(sized("a", width, 40));
+  });
+  const NodeId a = f.node("root/a").node_id;
+  const auto scroll = [&]() -> ViewportScroll& {
+    return viewport_scroll_entry(f.window, *find_live_node_by_key(f.window, "view"));
+  };
+  scroll().y = 100;
+  width = 200;
+  f.commit();
+  EXPECT_EQ(frame_now(f, a)[2], 100);  // on its way
+  EXPECT_EQ(scroll().y, 100);
+
+  model.revealed = false;
+  width = 300;
+  f.commit();
+  EXPECT_EQ(frame_now(f, a)[2], 300);
+  EXPECT_EQ(scroll().y, 0);
 }
 
 TEST(CommitMotion, ATimedOpacityFollowsItsCurveAndEndsOnTime) {

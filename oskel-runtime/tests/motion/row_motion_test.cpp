@@ -216,6 +216,24 @@ TEST(RowMotion, AWidthChangeAboveAQuarterPointOpensTheSettleWindow) {
   }
 }
 
+// A reveal that holds the end of the list in view follows a row that comes
+// in at the end; a reveal of one row stays on that row.
+TEST(RowMotion, ARevealOfTheEndFollowsARowThatComesInAtTheEnd) {
+  RowsFixture f;
+  for (const bool at_end : {true, false}) {
+    SCOPED_TRACE(at_end);
+    const std::string last = "root/view/list/" + f.keys.back();
+    f.core().scroll.key_requests = {{"root/view", last, "list", false, at_end}};
+    f.keys.push_back(f.keys.back() + "+");
+    WindowRequests requests;
+    run_commit(f.core(), f.core().frame.view, requests);
+    ASSERT_EQ(f.core().scroll.key_requests.size(), 1u);
+    const ScrollToKeyRequest& reveal = f.core().scroll.key_requests[0];
+    EXPECT_EQ(reveal.target, at_end ? "root/view/list/" + f.keys.back() : last);
+    EXPECT_EQ(reveal.scope.has_value(), !at_end);
+  }
+}
+
 TEST(RowMotion, AStackThatLeavesTakesItsRowsMotionAlong) {
   RowsFixture f;
   f.keys = {"a", "n", "b", "c"};

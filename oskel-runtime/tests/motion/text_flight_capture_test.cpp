@@ -117,6 +117,17 @@ TEST(TextFlightCapture, ALandingFliesTheSnapshotToTheTextItNames) {
   f.core().frame.commit_count += 2;
   capture_text_flights(f.core(), requests);
   EXPECT_TRUE(f.core().scroll.captured_texts.empty());
+  // A reset starts the motion afresh: the text in the air is gone at once,
+  // and a landing asked for with it flies nothing.
+  WindowRequests reset;
+  reset.reset = true;
+  run_commit(f.core(), f.core().frame.view, reset);
+  EXPECT_TRUE(f.core().moves.text_flights.empty());
+  reset.text_flights.push_back({"label"});
+  capture_text_flights(f.core(), reset);
+  reset.aux_requests.push_back({"root/view/label"});
+  land_text_flights(f.core(), reset);
+  EXPECT_TRUE(f.core().moves.text_flights.empty());
 }
 
 }  // namespace

@@ -142,5 +142,41 @@ TEST(BoxFillsRender, AMiddleCutTextKeepsTheColourAfterTheEllipsis) {
   EXPECT_EQ(other_right, 0);
 }
 
+// A drawn check mark in a ring: the strokes show in their colours, with
+// round ends past the last point, over the blue disc the fill makes.
+TEST(BoxFillsRender, AShapesStrokesAreDrawnOverItsFills) {
+  CommitFixture f(120, 120, 1);
+  f.window.frame.view = [](Cx&) {
+    VectorShape shape;
+    shape.frame[2] = 100;
+    shape.frame[3] = 100;
+    std::vector<Point> square{{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+    shape.items.emplace_back(FilledPath{square, Color{0, 0, 1, 1}});
+    shape.items.emplace_back(StrokedPath{square, Color{1, 0, 0, 1}, 6, true, false});
+    shape.items.emplace_back(
+        StrokedPath{{{30, 50}, {45, 65}, {70, 35}}, Color{0, 0.8f, 0, 1}, 8, false, true});
+    return Element().key("root").fill().background(kWhite).padding(10).child(
+        Element().key("mark").size(100, 100).shape_content(std::move(shape)));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  test::GpuWindow gpu(120, 120);
+  const test::RgbaImage image = gpu.draw(f.window);
+  test::write_rgba_png("shape_strokes_render.png", image);
+  const auto at = [&](int x, int y) {
+    const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+    return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};
+  };
+  const auto is = [](std::array<int, 3> c, int r, int g, int b) {
+    return std::abs(c[0] - r) < 40 && std::abs(c[1] - g) < 40 && std::abs(c[2] - b) < 40;
+  };
+  EXPECT_TRUE(is(at(60, 30), 255, 0, 0));      // the ring's top edge, 3 px either side of y 30
+  EXPECT_TRUE(is(at(90, 60), 255, 0, 0));      // its right edge
+  EXPECT_TRUE(is(at(65, 95), 255, 255, 255));  // outside, past the ring
+  EXPECT_TRUE(is(at(40, 40), 0, 0, 255));      // inside, the fill
+  EXPECT_TRUE(is(at(55, 75), 0, 204, 0));      // the check's corner
+  EXPECT_TRUE(is(at(81, 43), 0, 204, 0));      // its round end, past the last point
+}
+
 }  // namespace
 }  // namespace oskel

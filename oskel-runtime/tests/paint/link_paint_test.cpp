@@ -73,8 +73,8 @@ TEST(LinkPaint, EveryLinePieceOfALinkGetsARegion) {
 
 TEST(LinkPaint, HoveredLinkTakesItsHoverColourOnlyOverItsOwnGlyphs) {
   LinkFixture f(LinkStyle{.color = kRed});
-  const Vec4 white = output_color(kWhite, 1, false);
-  const Vec4 red = output_color(kRed, 1, false);
+  const Vec4 white = premultiplied_fill(kWhite, false, 1);
+  const Vec4 red = premultiplied_fill(kRed, false, 1);
   EXPECT_EQ(count(f.glyph_fills(), red), 0);
   f.hover_link();
   build_paint(f.window);
@@ -94,8 +94,8 @@ TEST(LinkPaint, PressedLinkFallsBackToItsHoverPaints) {
   f.window.pointer.capture_pressed = true;
   f.window.pointer.press_position = *f.window.pointer.pointer_position;
   build_paint(f.window);
-  EXPECT_EQ(count(f.glyph_fills(), output_color(kRed, 1, false)), 9);
-  const Vec4 blue = output_color(kBlue, 1, false);
+  EXPECT_EQ(count(f.glyph_fills(), premultiplied_fill(kRed, false, 1)), 9);
+  const Vec4 blue = premultiplied_fill(kBlue, false, 1);
   const auto& list = f.window.paint.list.instances;
   EXPECT_EQ(std::count_if(list.begin(), list.end(),
                           [&](const Instance& i) {
@@ -115,7 +115,7 @@ TEST(LinkPaint, TheCurrentLinkOfKeyboardFocusTakesItsFocusLookWhileTheRingShows)
   f.window.focus.focused_path = "root/t";
   f.window.keys.link_focus = true;
   f.window.keys.current_link = 0;
-  const Vec4 red = output_color(kRed, 1, false);
+  const Vec4 red = premultiplied_fill(kRed, false, 1);
   // Without the focus ring the link keeps its own look.
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), red), 0);
@@ -139,7 +139,7 @@ TEST(LinkPaint, AFocusedLinkWithoutPaintsIsOutlinedInItsTextColour) {
   f.window.keys.link_focus = true;
   f.window.focus.focus_visible = true;
   build_paint(f.window);
-  const Vec4 white = output_color(kWhite, 1, false);
+  const Vec4 white = premultiplied_fill(kWhite, false, 1);
   const auto& list = f.window.paint.list.instances;
   // One ring around the link's piece, drawn in the text's colour.
   const auto rings = std::count_if(list.begin(), list.end(), [&](const Instance& i) {

@@ -15,6 +15,8 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "oskel-text/cached_layout.h"
+#include "oskel-text/prepared_runs.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -65,6 +67,43 @@ TEST(PaintBuild, HalfOpaqueSubtreeIsComposedInOneScope) {
   }
 }
 
+// A top-layer node inside a half-opaque panel paints after the panel's
+// layer closes, opaque.
+TEST(PaintBuild, ATopLayerNodeEscapesItsAncestorsLayersAndClips) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("panel")
+            .size(200, 100)
+            .background(kWhite)
+            .opacity(0.5f)
+            .child(text_element("Hi").key("t"))
+            .child(Element().key("pop").size(50, 300).background(kWhite)));
+  });
+  for (RetainedNode& n : f.window.tree.nodes) {
+    if (n.path.ends_with("pop")) n.appearance.set_flag(AppearanceFlag::top_layer, true);
+  }
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  ASSERT_GE(list.instances.size(), 2u);
+  EXPECT_EQ(list.instances[list.instances.size() - 2].kind(), InstanceKind::scope_end);
+  const Instance& popup = list.instances.back();
+  EXPECT_EQ(popup.kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(popup.fill.w, 1.0f);
+  EXPECT_EQ(popup.clip, kUnboundedClip);
+}
+
+// Other nodes painted ask for one more frame; the same ones again do not.
+TEST(PaintBuild, AChangeInWhatIsPaintedAsksForOneMoreFrame) {
+  CommitFixture f;
+  f.commit([](Cx&) { return Element().key("root").fill().background(kWhite); });
+  build_paint(f.window);
+  EXPECT_TRUE(f.window.paint.video);
+  build_paint(f.window);
+  EXPECT_FALSE(f.window.paint.video);
+}
+
 TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
   CommitFixture f;
   f.commit([](Cx&) {
@@ -112,6 +151,61 @@ TEST(PaintBuild, GlyphsTakeTheirRunColour) {
   EXPECT_LT(list.instances[0].rect.x, list.instances[1].rect.x);
   // The rasteriser emboldens by the level of each run: red is darker.
   EXPECT_EQ(f.window.text->luminance_levels, (std::vector<uint8_t>{4, 1}));
+}
+
+// Plain text is drawn from glyphs prepared once and replayed; selectable
+// text is walked afresh each frame and leaves nothing prepared.
+TEST(PaintBuild, PlainTextReplaysItsPreparedGlyphs) {
+  CommitFixture f(400, 300, 1);
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(text_element("plain").key("p"))
+        .child(text_element("picked").key("s").selectable());
+  });
+  const auto glyphs = [&] {
+    size_t n = 0;
+    for (const Instance& i : f.window.paint.list.instances) n += i.kind() == InstanceKind::glyph;
+    return n;
+  };
+  build_paint(f.window);
+  const size_t first = glyphs();
+  EXPECT_EQ(first, 11u);
+  EXPECT_EQ(f.window.text->prepared_runs.entries.size(), 1u);
+  build_paint(f.window);
+  EXPECT_EQ(glyphs(), first);
+  EXPECT_EQ(f.window.text->prepared_runs.entries.size(), 1u);
+}
+
+// Elements that each show one letter of one shared text draw that letter's
+// glyph of the whole line, not the whole line again.
+TEST(PaintBuild, ASegmentOfASharedTextDrawsOnlyItsOwnGlyphs) {
+  CommitFixture f(400, 300, 1);
+  auto source = std::make_shared<const std::string>("AVA");
+  auto letter = [&](uint32_t at) {
+    Element e = text_element(source->substr(at, 1)).key("s" + std::to_string(at));
+    ElementText& t = element_text_make_mut(e.text);
+    t.shared_source = SharedTextSource{source, 7};
+    t.segment_key = at;
+    return e;
+  };
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("word").row().child(letter(0)).child(letter(1)).child(letter(2)));
+  });
+  build_paint(f.window);
+  std::vector<float> xs;
+  for (const Instance& i : f.window.paint.list.instances)
+    if (i.kind() == InstanceKind::glyph) xs.push_back(i.rect.x);
+  ASSERT_EQ(xs.size(), 3u);
+  // Side by side, each where the kerned line has it.
+  const auto shared = shared_source_layout(*f.window.text, *source, 7, TextStyle{}, 1);
+  std::vector<GlyphQuad> line;
+  emit_layout_glyphs(*f.window.text, *shared->layout, {0, 0}, false, line, 1, -INFINITY, INFINITY);
+  ASSERT_EQ(line.size(), 3u);
+  for (size_t k = 1; k < 3; ++k) EXPECT_NEAR(xs[k] - xs[0], line[k].x - line[0].x, 1.0f) << k;
 }
 
 // An effect slot goes after the box's inset shadows, sized in pixels, and
@@ -315,8 +409,8 @@ TEST(PaintBuild, GlyphsAfterAMiddleEllipsisKeepTheirRunsColour) {
   int reds = 0, blues = 0;
   for (const Instance& i : f.window.paint.list.instances) {
     if (i.kind() != InstanceKind::glyph) continue;
-    reds += i.fill == output_color(red, 1, false);
-    blues += i.fill == output_color(blue, 1, false);
+    reds += i.fill == premultiplied_fill(red, false, 1);
+    blues += i.fill == premultiplied_fill(blue, false, 1);
   }
   EXPECT_GT(reds, 0);
   EXPECT_GT(blues, 0);

@@ -9,17 +9,18 @@
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/pixel_snap.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/text_paint.h"
 
 namespace oskel {
 namespace {
 
 TEST(ColorOutput, EncodesOnlyWhenAskedAndPremultipliesByOpacity) {
-  const Vec4 encoded = output_color({0.5f, 0.5f, 0.5f, 1}, 1, true);
+  const Vec4 encoded = premultiplied_fill({0.5f, 0.5f, 0.5f, 1}, true, 1);
   EXPECT_NEAR(encoded.x, 0.7354f, 1e-4f);
   EXPECT_EQ(encoded.w, 1.0f);
-  EXPECT_EQ(output_color({0.5f, 0.5f, 0.5f, 1}, 1, false), (Vec4{0.5f, 0.5f, 0.5f, 1}));
-  EXPECT_EQ(output_color({1, 1, 1, 1}, 0.5f, false), (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(premultiplied_fill({0.5f, 0.5f, 0.5f, 1}, false, 1), (Vec4{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(premultiplied_fill({1, 1, 1, 1}, false, 0.5f), (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
 }
 
 TEST(PixelSnap, AxisRounding) {
@@ -316,13 +317,83 @@ TEST(GlyphQuads, PagesCullingAndColour) {
 }
 
 TEST(ImageFit, ContainUnderOnePixelDrawsNothing) {
-  EXPECT_FALSE(image_fit_rect({0, 0, 0.5f, 40}, 10, 10, ImageFit::contain));
-  EXPECT_FALSE(image_fit_rect({0, 0, 40, 0.9f}, 10, 10, ImageFit::contain));
-  const auto fit = image_fit_rect({0, 0, 40, 20}, 10, 10, ImageFit::contain);
-  ASSERT_TRUE(fit);
-  EXPECT_EQ(*fit, (Vec4{10, 0, 20, 20}));
-  const auto cover = image_fit_rect({0, 0, 40, 20}, 10, 10, ImageFit::cover, 0, 0);
-  EXPECT_EQ(*cover, (Vec4{0, 0, 40, 40}));
+  const ImagePlacement contain{ImageFit::contain, false, 1, 1};
+  EXPECT_FALSE(image_fit(contain, {0, 0, 0.5f, 40}, 10, 10, 1));
+  EXPECT_FALSE(image_fit(contain, {0, 0, 40, 0.9f}, 10, 10, 1));
+}
+
+// A covering image keeps its box and samples the middle of its texels; its
+// corners are no rounder than half its shorter side.
+TEST(ImageFit, ACoveringImageSamplesTheMiddleOfItsTexels) {
+  ImageAtlas atlas;
+  const Pixels pixels = pixels_new();
+  pixels_set_rgba(pixels, 40, 10, std::vector<uint8_t>(40 * 10 * 4, 255));
+  ImagePaint at;
+  at.rect = {5, 5, 20, 10};
+  at.radii = {8, 8, 8, 8};
+  at.placement.fit = ImageFit::cover;
+  const auto cover = pixels_instance(atlas, pixels_content(pixels), at);
+  ASSERT_TRUE(cover);
+  EXPECT_EQ(cover->rect, at.rect);
+  EXPECT_EQ(cover->radii, (Vec4{5, 5, 5, 5}));
+  const AtlasEntry& placed = atlas.entries.begin()->second;
+  EXPECT_EQ(cover->uv, (Vec4{float(placed.x) + 10, float(placed.y), 20, 10}));
+  at.placement.fit = ImageFit::fill;
+  const auto fill = pixels_instance(atlas, pixels_content(pixels), at);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(fill->radii, at.radii);
+  EXPECT_EQ(fill->uv, (Vec4{float(placed.x), float(placed.y), 40, 10}));
+}
+
+TEST(ImageFit, EachFitPlacesTheImageAndThePartOfItShown) {
+  struct Case {
+    ImagePlacement placement;
+    Vec4 rect;
+    float width, height, snap;
+    Vec4 dest, source;
+  };
+  const Case cases[] = {
+      // Fill stretches the whole image over the box.
+      {{ImageFit::fill, false, 1, 1}, {5, 5, 40, 20}, 10, 10, 1, {5, 5, 40, 20}, {0, 0, 1, 1}},
+      // Contain: whole inside, centred, or at the end.
+      {{ImageFit::contain, false, 1, 1}, {0, 0, 40, 20}, 10, 10, 1, {10, 0, 20, 20}, {0, 0, 1, 1}},
+      {{ImageFit::contain, false, 2, 2}, {0, 0, 40, 20}, 10, 10, 1, {20, 0, 20, 20}, {0, 0, 1, 1}},
+      // Snapped onto whole pixels: 30 x 10 in 41 x 20 is 41 x 13.67, at y 3.17.
+      {{ImageFit::contain, false, 1, 1}, {0, 0, 41, 20}, 30, 10, 1, {0, 3, 41, 14}, {0, 0, 1, 1}},
+      {{ImageFit::contain, false, 1, 1},
+       {0, 0, 41, 20},
+       30,
+       10,
+       0,
+       {0, 3.1666f, 41, 13.6667f},
+       {0, 0, 1, 1}},
+      // Cover keeps the box and shows the middle half of a square image.
+      {{ImageFit::cover, false, 1, 1},
+       {0, 0, 40, 20},
+       10,
+       10,
+       1,
+       {0, 0, 40, 20},
+       {0, 0.25f, 1, 0.75f}},
+      {{ImageFit::cover, false, 0, 0}, {0, 0, 40, 20}, 10, 10, 1, {0, 0, 40, 20}, {0, 0, 1, 0.5f}},
+      // At its own size: cut to the box, the rest of the box left empty.
+      {{ImageFit::contain, true, 1, 2},
+       {0, 0, 40, 20},
+       10,
+       30,
+       1,
+       {15, 0, 10, 20},
+       {0, 1.0f / 3, 1, 1}},
+  };
+  const auto parts = [](const Vec4& v) { return std::array{v.x, v.y, v.z, v.w}; };
+  for (const Case& c : cases) {
+    const auto fit = image_fit(c.placement, c.rect, c.width, c.height, c.snap);
+    ASSERT_TRUE(fit);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(parts(fit->rect)[k], parts(c.dest)[k], 1e-3f) << int(c.placement.fit) << k;
+      EXPECT_NEAR(parts(fit->source)[k], parts(c.source)[k], 1e-5f) << int(c.placement.fit) << k;
+    }
+  }
 }
 
 }  // namespace

@@ -95,29 +95,37 @@ TEST(ShapePaint, PlacementAndNearlyInvisibleItems) {
 namespace oskel {
 namespace {
 
-TEST(ShapePaint, AnElementsShapeIsPaintedFittedInItsBox) {
-  // A 10 × 10 square framed as 10 × 10 in a 100 × 50 box at scale 2: scale
-  // 10 px per unit, centred across.
+TEST(ShapePaint, AnElementsShapeIsPaintedAtItsSizeOrStretchedInItsBox) {
+  // A 10 × 10 square framed as 10 × 10 in a 100 × 50 box at scale 2: at 2 px
+  // per unit, centred; stretched, 20 × 10 px per unit from the corner.
   VectorShape shape;
-  shape.paths.push_back({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 0, 0, 1}});
+  shape.items.emplace_back(FilledPath{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 0, 0, 1}});
   shape.frame[2] = 10;
   shape.frame[3] = 10;
   const ShapePlacement at = shape_content_placement(shape, {0, 0, 200, 100}, 2);
-  EXPECT_EQ(at.scale, (std::array<float, 2>{10, 10}));
-  EXPECT_EQ(at.offset, (std::array<float, 2>{50, 0}));
+  EXPECT_EQ(at.scale, (std::array<float, 2>{2, 2}));
+  EXPECT_EQ(at.offset, (std::array<float, 2>{90, 40}));
+  shape.sizing = ShapeSizing::stretch;
+  const ShapePlacement stretched = shape_content_placement(shape, {5, 5, 200, 100}, 2);
+  EXPECT_EQ(stretched.scale, (std::array<float, 2>{20, 10}));
+  EXPECT_EQ(stretched.offset, (std::array<float, 2>{5, 5}));
+  EXPECT_EQ(stretched.width_scale, 10);
   HubFixture f;
   f.commit([](Cx&) {
     VectorShape s;
-    s.paths.push_back({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 0, 0, 1}});
+    s.items.emplace_back(FilledPath{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {1, 0, 0, 1}});
+    s.items.emplace_back(StrokedPath{{{0, 0}, {10, 0}, {10, 10}}, {0, 0, 1, 1}, 1, true, false});
     return Element().key("root").fill().child(
         Element().key("icon").size(20, 20).shape_content(std::move(s)));
   });
   frame_tick(f.core(), 0, 1.0 / 60);
-  size_t triangles = 0;
+  // The fill first, then the closed stroke's three segments over it.
+  std::string kinds;
   for (const Instance& r : f.core().paint.list.instances) {
-    triangles += r.kind() == InstanceKind::triangle;
+    if (r.kind() == InstanceKind::triangle) kinds += 't';
+    if (r.kind() == InstanceKind::stroke_segment) kinds += 's';
   }
-  EXPECT_EQ(triangles, 2u);
+  EXPECT_EQ(kinds, "ttsss");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace oskel {
 namespace {
 
@@ -51,8 +53,55 @@ TEST(ShapePath, OnlySubpathsOfThreePointsBecomeFills) {
   path_line_to(path, {0, 1});
   VectorShape shape;
   shape_add_fills(shape, path, {1, 0, 0, 1});
-  ASSERT_EQ(shape.paths.size(), 1u);
-  EXPECT_EQ(shape.paths[0].points.size(), 3u);
+  ASSERT_EQ(shape.items.size(), 1u);
+  EXPECT_EQ(std::get<FilledPath>(shape.items[0]).points.size(), 3u);
+}
+
+TEST(ShapePath, APartlyDrawnShapeCutsItsStrokesAndFadesInItsFills) {
+  // Two strokes of 10 units each, then a fill: it shows over the last 8
+  // units of stroke before it.
+  VectorShape shape;
+  shape.frame[2] = 20;
+  shape.sizing = ShapeSizing::stretch;
+  shape.items.emplace_back(StrokedPath{{{0, 0}, {10, 0}}, {1, 0, 0, 1}, 2, false, true});
+  shape.items.emplace_back(
+      StrokedPath{{{10, 0}, {10, 5}, {10, 10}}, {0, 1, 0, 1}, 2, false, false});
+  shape.items.emplace_back(FilledPath{{{0, 0}, {1, 0}, {0, 1}}, {0, 0, 1, 0.8f}});
+  struct Case {
+    float progress;
+    size_t items;
+    std::vector<Point> last_stroke;
+    float fill_alpha;  // 0: left out
+  };
+  const Case cases[] = {
+      {0, 0, {}, 0},
+      {0.25f, 1, {{0, 0}, {5, 0}}, 0},
+      {0.6f, 2, {{10, 0}, {10, 2}}, 0},
+      {0.8f, 3, {{10, 0}, {10, 5}, {10, 6}}, 0.4f},
+      {std::nanf(""), 3, {{10, 0}, {10, 5}, {10, 10}}, 0.8f},
+  };
+  for (const Case& c : cases) {
+    const VectorShape drawn = build_shape_path(shape, c.progress);
+    EXPECT_EQ(drawn.frame[2], 20);
+    EXPECT_EQ(drawn.sizing, ShapeSizing::stretch);
+    ASSERT_EQ(drawn.items.size(), c.items) << c.progress;
+    std::vector<Point> last;
+    float alpha = 0;
+    for (const ShapeItem& item : drawn.items) {
+      if (const auto* s = std::get_if<StrokedPath>(&item)) last = s->points;
+      if (const auto* f = std::get_if<FilledPath>(&item)) alpha = f->color.a;
+    }
+    EXPECT_EQ(last, c.last_stroke) << c.progress;
+    EXPECT_NEAR(alpha, c.fill_alpha, 1e-5f) << c.progress;
+  }
+  // A cut closed stroke runs back towards its start, open, with its caps.
+  VectorShape ring;
+  ring.items.emplace_back(
+      StrokedPath{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {1, 1, 1, 1}, 1, true, true});
+  const auto cut = std::get<StrokedPath>(build_shape_path(ring, 0.875f).items.at(0));
+  EXPECT_EQ(cut.points, (std::vector<Point>{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 2}}));
+  EXPECT_FALSE(cut.closed);
+  EXPECT_TRUE(cut.round_caps);
 }
 
 }  // namespace

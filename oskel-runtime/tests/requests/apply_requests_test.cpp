@@ -269,5 +269,29 @@ TEST(ApplyRequests, AFontConfigurationReachesEveryWindowOfTheThread) {
   }).join();
 }
 
+TEST(ApplyRequests, TheGlyphModeReachesTheWindowsText) {
+  HubFixture fixture;
+  fixture.commit([](Cx&) { return Element().child(text_element("Hello")); });
+  WindowRuntimeCore& w = fixture.core();
+  ASSERT_TRUE(w.text);
+  EXPECT_TRUE(w.text->vertical_hinting);
+  struct Step {
+    bool mode;
+    bool dirty;    // the window paints again
+    bool hinting;  // the text's switch afterwards
+  };
+  // Asking for the mode already in force changes nothing.
+  for (const Step& step :
+       {Step{true, true, false}, Step{true, false, false}, Step{false, true, true}}) {
+    w.tree.dirty = 0;
+    WindowRequests requests = window_requests_new(w);
+    requests.glyph_mode = step.mode;
+    apply_handler_requests(w, requests);
+    EXPECT_FALSE(requests.glyph_mode);
+    EXPECT_EQ(w.tree.dirty != 0, step.dirty) << step.mode;
+    EXPECT_EQ(w.text->vertical_hinting, step.hinting) << step.mode;
+  }
+}
+
 }  // namespace
 }  // namespace oskel

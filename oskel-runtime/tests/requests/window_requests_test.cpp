@@ -87,6 +87,13 @@ TEST(WindowRequests, TheDispatchContextStaysWithTheOlderRecord) {
   EXPECT_EQ(a.focused_item_key, "row");
   EXPECT_FALSE(a.key_repeat || a.dispatch_flag);
   EXPECT_EQ(a.key_byte, 0xFF);
+
+  // A shortcut press's token belongs to its callback's record alone.
+  EXPECT_FALSE(a.activation_token);
+  WindowRequests press = window_requests_new();
+  press.activation_token = "press-1";
+  merge_window_requests(a, std::move(press));
+  EXPECT_FALSE(a.activation_token);
 }
 
 TEST(WindowRequests, TextInputStateMergesByTag) {

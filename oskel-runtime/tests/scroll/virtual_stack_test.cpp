@@ -290,6 +290,56 @@ TEST(VirtualStack, ANarrowerWindowCutsTheRowsTitlesAtTheNewWidth) {
   EXPECT_GT(titles, 0u);
 }
 
+// Rows that grow five times taller keep the window of the last commit in
+// the first layout pass and lose most of it in the second. The rows the
+// second pass lets go were shown by the last commit and vanish with it,
+// whether the list holds its rows as children or builds them: none lingers
+// as a leaving node over the rows that now show, none keeps a motion node.
+TEST(VirtualStack, RowsASecondPassLetsGoLeaveQuietly) {
+  for (const bool built_rows : {false, true}) {
+    SCOPED_TRACE(built_rows);
+    HubFixture f;
+    float height = 40;
+    f.core().frame.view = [&](Cx&) {
+      Element list = Element().key("list").column().fill_width();
+      if (built_rows) {
+        VirtualRowSource source;
+        source.count = 200;
+        source.key = [](size_t i) { return "n" + std::to_string(i); };
+        source.build = [height](size_t) { return Element().height(height).fill_width(); };
+        source.version = height == 40 ? 1 : 2;
+        list = std::move(list).virtual_rows(40, std::move(source));
+      } else {
+        list = std::move(list).virtualize(40);
+        for (int i = 0; i < 200; ++i)
+          list = std::move(list).child(Element().key("n" + std::to_string(i)).height(height));
+      }
+      return Element().key("root").fill().child(
+          Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
+    };
+    f.core().tree.dirty = 1;
+    for (int i = 0; i < 60; ++i) frame_tick(f.core(), i / 60.0, 1.0 / 60);
+    const VirtualListState& state = f.core().scroll.virtual_lists.at("root/view/list");
+    const size_t shown_before = state.last;
+    ASSERT_GT(shown_before, 10u);
+    std::vector<NodeId> row_ids;
+    for (size_t row = 0; row < shown_before; ++row)
+      row_ids.push_back(f.core().tree.path_ids.at("root/view/list/n" + std::to_string(row)));
+
+    height = 200;
+    f.core().tree.dirty = 1;
+    frame_tick(f.core(), 1.0, 1.0 / 60);
+    ASSERT_LT(state.last, shown_before);
+    for (uint32_t i = f.core().tree.live_node_count; i < f.core().tree.nodes.size(); ++i) {
+      const RetainedNode& node = f.core().tree.nodes[i];
+      EXPECT_FALSE(node.path.empty()) << "a leaving node without its path";
+      EXPECT_FALSE(node.key && node.key->starts_with("n")) << node.path;
+    }
+    for (size_t row = state.last; row < shown_before; ++row)
+      EXPECT_FALSE(scene_node_index(f.core().motion, row_ids[row])) << row;
+  }
+}
+
 TEST(VirtualStack, AWindowGrownPastItsRealisedRowsBuildsTheRowsThatFillIt) {
   HubFixture f;
   int builds = 0;

@@ -30,10 +30,13 @@ TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
   w.keys.modifiers = {1, 0, 0, 1, 0};
   w.hub.hovered_keys = {"outer", "inner"};
   w.pointer.interaction_keys[0] = "pressed";
+  w.focus.last_focused_path = "field";
   window_focus_changed(w, false);
-  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus, InputKind::key_event,
-                                              InputKind::hover_change, InputKind::hover_change}));
-  EXPECT_EQ(std::get<input::HoverChange>(w.pending_input[2].payload).key, "outer");
+  // The pointer's work ends (hover leaves) before the loss is heard.
+  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::hover_change, InputKind::hover_change,
+                                              InputKind::window_focus, InputKind::key_event}));
+  EXPECT_EQ(std::get<input::HoverChange>(w.pending_input[0].payload).key, "outer");
+  EXPECT_FALSE(w.focus.last_focused_path);
   EXPECT_EQ(w.keys.modifiers, (std::array<uint8_t, 5>{}));
   EXPECT_TRUE(w.hub.hover_suspended);
   EXPECT_FALSE(w.pointer.interaction_keys[0]);

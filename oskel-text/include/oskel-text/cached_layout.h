@@ -4,6 +4,7 @@
 // the shaping inputs to the layout last built from them, so that a new width,
 // alignment or set of line kinds re-breaks instead of shaping again.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -51,5 +52,9 @@ uint32_t layout_cost(size_t text_bytes);
 Rc<SharedSourceLayout> shared_source_layout(TextSystem& ts, std::string_view source,
                                             uint64_t source_hash, const TextStyle& style,
                                             float scale);
+// The glyphs of the source's segment that starts at byte `segment`, placed
+// so that the segment starts at `origin`; none when no segment starts there.
+void emit_segment_glyphs(TextSystem& ts, const SharedSourceLayout& source, uint32_t segment,
+                         std::array<float, 2> origin, std::vector<GlyphQuad>& quads);
 
 }  // namespace oskel

@@ -104,6 +104,8 @@ void prepare_run_glyphs(TextSystem& ts, const Rc<Layout>& layout, std::array<flo
 void emit_layout_glyphs(TextSystem& ts, const Layout& layout, std::array<float, 2> origin,
                         bool flag, std::vector<GlyphQuad>& quads, float scale, float top,
                         float bottom);
+// The font record a glyph run of `line` draws with.
+GlyphFont run_glyph_font(const GlyphRun& run, const Line& line);
 
 // Glyphs laid out ahead of time, by line.
 struct LineGlyphTable {

@@ -77,6 +77,9 @@ struct SharedSourceLayout {
   std::vector<Run> glyph_runs;
   std::vector<GlyphRecord> glyphs;
   TextLayout layout;
+  // The segments as the lines of a glyph table, each named by its start
+  // byte, so that a segment's element draws its glyphs and no others.
+  LineGlyphTable line_glyphs;
 };
 
 struct SharedSourceEntry {

@@ -1,19 +1,16 @@
 #pragma once
-// "--keys": the keys, chords and text a script pressed lately, drawn as caps
-// in a corner over every frame, so a snapshot or recording shows what was
-// typed. The captions go through the runtime's caption log (typing grows one
-// caption, a repeated key counts); what is shown at a time is its echo items.
+// "--keys": the keys, chords and text a script pressed lately, shown as
+// captions in a corner over every frame, so a snapshot or recording shows
+// what was typed. The captions go through the runtime's caption log (typing
+// grows one caption, a repeated key counts); the overlay runtime shows its
+// echo items (overlay_runtime.h).
 
 #include <array>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "oskel-app/tooling_options.h"
-#include "oskel-render/instance.h"
 #include "oskel-runtime/input_echo.h"
-#include "oskel-text/text_system.h"
 #include "oskel-tooling/script_events.h"
 #include "oskel/key_chord.h"
 #include "oskel/key_input.h"
@@ -45,21 +42,6 @@ std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_fo
 // Whether the window's focused element holds secure text (what is typed
 // there is captioned as bullets).
 bool focus_is_secure(const WindowRuntimeCore& runtime);
-
-// Where the caps sit and how they look.
-struct KeycapLook {
-  KeysCorner corner = KeysCorner::bottom_left;
-  bool dark = true;                 // dark caps with light text
-  std::array<float, 2> viewport{};  // points
-  float scale = 1;                  // device pixels per point
-  bool encode_srgb = false;
-};
-
-// The caps of `items`, oldest first, as instances in device pixels; their
-// glyphs are laid out with the window's own text system, so they reach the
-// atlas pages the frame uploads next.
-std::vector<Instance> keycap_instances(TextSystem& ts, std::span<const EchoItem> items,
-                                       const KeycapLook& look);
 
 // Dark caps for a window whose opaque background is dark: Rec. 709 luma
 // below 0.25 on a background with alpha above 0.5; otherwise the run's

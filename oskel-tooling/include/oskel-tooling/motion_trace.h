@@ -40,12 +40,6 @@ struct TracedState {
   bool operator==(const TracedState&) const = default;
 };
 
-struct ChannelOwner {
-  std::uint32_t owner = 0;
-  std::string unit;
-  bool operator==(const ChannelOwner&) const = default;
-};
-
 struct MotionTraceWriter {
   explicit MotionTraceWriter(TraceWriter file) : sink(std::move(file)) {}
   TraceWriter sink;
@@ -53,8 +47,6 @@ struct MotionTraceWriter {
   // Without a present source every line is written at once.
   std::optional<PresentTrace> present;
   MotionTrace channels;
-  // By channel index: the owner and unit set now and as last declared.
-  std::unordered_map<std::uint32_t, ChannelOwner> owners, declared_owners;
   std::unordered_map<std::string, std::uint32_t> ids;
   std::unordered_map<std::uint32_t, std::array<std::string, 3>> declared;
   std::map<std::uint32_t, TracedState> last_state;

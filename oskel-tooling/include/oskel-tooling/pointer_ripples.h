@@ -1,12 +1,13 @@
 #pragma once
 // "--pointer": a ripple drawn where the script pressed the primary button,
-// a ring that widens and fades over 0.4 s, so a recording shows where each
-// click landed.
+// so a recording shows where each click landed. The overlay runtime draws
+// them from its press marks.
 
 #include <array>
+#include <span>
 #include <vector>
 
-#include "oskel-render/instance.h"
+#include "oskel-runtime/input_echo.h"
 
 namespace oskel {
 
@@ -15,11 +16,8 @@ struct PointerRipple {
   std::array<float, 2> at{};  // window points
 };
 
-inline constexpr double kRippleSeconds = 0.4;
-
-// The ripples alive at `time`, as instances in device pixels at `scale`,
-// in press order.
-std::vector<Instance> ripple_instances(const std::vector<PointerRipple>& ripples, double time,
-                                       float scale);
+// The presses a script made so far, as the overlay's press marks: one mark
+// per press, numbered in press order.
+std::vector<PressMark> ripple_press_marks(std::span<const PointerRipple> ripples);
 
 }  // namespace oskel

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/secret_string.h"
@@ -206,15 +207,34 @@ struct IconHandle {
   bool operator==(const IconHandle&) const = default;
 };
 
+// A polygon, closed by itself, filled with `color`.
 struct FilledPath {
   std::vector<Point> points;  // at least three
   Color color;
 };
 
-// Filled paths and their frame, painted as the element's content.
+// A polyline `width` shape units wide; a closed one joins its last point to
+// its first.
+struct StrokedPath {
+  std::vector<Point> points;
+  Color color;
+  float width = 1;
+  bool closed = false;
+  bool round_caps = false;
+};
+
+using ShapeItem = std::variant<FilledPath, StrokedPath>;
+
+// Whether a shape keeps its proportions in the element's box or is
+// stretched to it.
+enum class ShapeSizing : uint32_t { natural = 0, stretch = 1 };
+
+// Fills and strokes, drawn in order, and their frame (x, y, width, height in
+// shape units), painted as the element's content.
 struct VectorShape {
-  std::vector<FilledPath> paths;
+  std::vector<ShapeItem> items;
   float frame[4] = {0, 0, 0, 0};
+  ShapeSizing sizing = ShapeSizing::natural;
 };
 
 // Content that a producer rewrites in place, and the signal it notifies.

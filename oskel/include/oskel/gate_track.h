@@ -9,7 +9,8 @@
 
 #include "oskel/gate_change.h"
 
-namespace oskel {
+// Nested: the gate's own recording has records of the same names.
+namespace oskel::tracks {
 
 // Bits of `GateSample::flags` that the recorder sets.
 enum class GateSampleFlag : uint8_t {
@@ -51,4 +52,4 @@ using GateLookChanged = std::function<bool(const GateTrack&, uint64_t frame)>;
 const GateTrack* gate_track_changed_at(const GateTrack* track, uint64_t frame,
                                        const GateLookChanged& look_changed);
 
-}  // namespace oskel
+}  // namespace oskel::tracks

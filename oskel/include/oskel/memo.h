@@ -65,11 +65,50 @@ struct StringHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// The memoised regions of a window by id. Every region of every build is
+// looked up here, so the ids and their hashes sit in small lists apart from
+// the large entries: a lookup reads one slot, one hash and one id.
+class MemoEntryTable {
+ public:
+  // The entry filed under `id`, or null. Valid until the next insert or erase.
+  MemoCacheEntry* find(std::string_view id);
+  // Files `entry` under `id`, replacing what was there.
+  void insert_or_assign(std::string_view id, MemoCacheEntry entry);
+  // Drops every entry `drop` answers true for.
+  template <class Drop>
+  void erase_if(Drop drop) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+      if (drop(m_entries[i])) continue;
+      if (kept != i) {
+        m_ids[kept] = std::move(m_ids[i]);
+        m_hashes[kept] = m_hashes[i];
+        m_entries[kept] = std::move(m_entries[i]);
+      }
+      ++kept;
+    }
+    if (kept == m_entries.size()) return;
+    m_ids.resize(kept);
+    m_hashes.resize(kept);
+    m_entries.resize(kept);
+    reindex();
+  }
+  std::size_t size() const { return m_entries.size(); }
+
+ private:
+  void reindex();
+  std::vector<std::string> m_ids;
+  std::vector<std::size_t> m_hashes;
+  std::vector<MemoCacheEntry> m_entries;
+  // Open addressing over a power-of-two table: 0 is empty, else index + 1.
+  std::vector<std::uint32_t> m_slots;
+};
+
 // The part of a window's commit record that travels through the memo scope.
 struct CommitRecord {
   uint64_t build_counter = 0;
   std::unordered_map<std::string, uint64_t, StringHash, std::equal_to<>> lookup;
-  std::unordered_map<std::string, MemoCacheEntry, StringHash, std::equal_to<>> memo_entries;
+  MemoEntryTable memo_entries;
 };
 
 struct BuildConstraints {

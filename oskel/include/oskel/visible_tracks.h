@@ -12,7 +12,7 @@
 
 #include "oskel/gate_track.h"
 
-namespace oskel {
+namespace oskel::tracks {
 
 struct VisibleTrack {
   uint64_t track_index = 0;
@@ -33,4 +33,4 @@ std::optional<VisibleTrack> visible_track(const GateTrack& track, uint64_t index
 std::optional<VisibleTrack> next_visible_track(VisibleTrackCursor& cursor);
 std::vector<VisibleTrack> visible_tracks_at_frame(VisibleTrackCursor& cursor);
 
-}  // namespace oskel
+}  // namespace oskel::tracks

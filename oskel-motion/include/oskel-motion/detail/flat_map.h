@@ -67,6 +67,12 @@ class FlatMap {
 
   std::size_t size() const { return m_count; }
 
+  // Starts loading the slot a lookup of `hash` begins at, for a caller that
+  // knows which keys it will look up next.
+  void prefetch(std::uint64_t hash) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[index_of(hash)]);
+  }
+
   // Empties the map and keeps its table.
   void clear() {
     for (Slot& s : m_slots) s.used = false;

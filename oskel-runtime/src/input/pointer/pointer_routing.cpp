@@ -250,6 +250,19 @@ void press_focus(WindowRuntimeCore& runtime, uint32_t target) {
   clear_focus_if_any(runtime);
 }
 
+// In the playground a press takes the keyboard to the column it lands in:
+// the left column up to its divider, the right column from its own edge,
+// the stage between them.
+void report_press_zone(WindowRuntimeCore& runtime, float x) {
+  const ToolingState& tooling = runtime.tooling;
+  if (!tooling.playground_columns || !tooling.sync_attached_view_key) return;
+  const std::optional<std::array<float, 2>> columns = tooling.playground_columns();
+  if (!columns) return;
+  const auto [left, right] = *columns;
+  const std::uint8_t zone = x < left + 1 ? 0 : x >= runtime.window.viewport_size[0] - right ? 2 : 1;
+  tooling.sync_attached_view_key(zone);
+}
+
 }  // namespace
 
 void cancel_text_drag_steps(PointerState& pointer) {
@@ -325,6 +338,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
       queue(runtime, input::Dismiss{runtime.tree.nodes[root].path});
     return;
   }
+  report_press_zone(runtime, x);
   selection_press(runtime, x, y, now, target);
   // What drags by itself is not dragged over as text.
   if (target &&

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
@@ -337,6 +340,28 @@ TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
   EXPECT_EQ(f.take_actions(), Strings{});
   pointer_press(f.core(), 150, 20);
   EXPECT_EQ(f.take_actions(), (Strings{"clear-focus", "drag Down #0/d 0"}));
+}
+
+// The playground's columns, 200 and 264 wide in the 800-point window, each
+// beside a 1-point divider: the left divider goes with the left column, the
+// right one with the stage. While the playground is hidden a press tells
+// nothing.
+TEST(PointerClicks, APressInThePlaygroundTellsWhichColumnItLandedIn) {
+  PointerFixture f;
+  f.show(two_buttons);
+  std::vector<int> zones;
+  bool shown = true;
+  f.core().tooling.playground_columns = [&]() -> std::optional<std::array<float, 2>> {
+    if (!shown) return std::nullopt;
+    return std::array<float, 2>{200, 264};
+  };
+  f.core().tooling.sync_attached_view_key = [&](std::uint8_t zone) { zones.push_back(zone); };
+  for (const float x : {50.0f, 200.9f, 201.0f, 535.9f, 536.0f, 799.0f}) f.click(x, 20);
+  EXPECT_EQ(zones, (std::vector<int>{0, 0, 1, 1, 2, 2}));
+  zones.clear();
+  shown = false;
+  f.click(300, 20);
+  EXPECT_TRUE(zones.empty());
 }
 
 TEST(PointerClicks, ReleaseOutsideGivesNoPressAndComingBackDoes) {

@@ -157,10 +157,17 @@ TEST_F(KivDesktop, TheTrayListsOutsideEditsAndItsQuitEndsKivWithStatusZero) {
     return menu.find("Call the plumber") != std::string::npos;
   })) << menu;
 
-  const auto quit = item_id(menu, "Quit Kiv");
-  ASSERT_TRUE(quit) << menu;
-  gdbus({"--dest", name, "--object-path", "/MenuBar", "--method", "com.canonical.dbusmenu.Event",
-         "--", std::to_string(*quit), "clicked", "<''>", "0"});
+  // Each new menu numbers its items afresh, and the recent notes may bring
+  // one more between the read and the click: a click on a gone id is
+  // refused, and a tray host reads the menu again, as this does.
+  ASSERT_TRUE(eventually([&] {
+    menu = layout(name);
+    const auto quit = item_id(menu, "Quit Kiv");
+    return quit && !gdbus({"--dest", name, "--object-path", "/MenuBar", "--method",
+                           "com.canonical.dbusmenu.Event", "--", std::to_string(*quit), "clicked",
+                           "<''>", "0"})
+                        .empty();
+  })) << menu;
   const auto ended = kiv->wait_for(std::chrono::seconds(30));
   ASSERT_TRUE(ended);
   EXPECT_TRUE(ended->success()) << ended->code << " " << ended->signal;

@@ -27,11 +27,7 @@ ExclusiveBorrow<RecorderList> borrow_recorders() {
 
 std::vector<std::shared_ptr<Recorder>> live_recorders() {
   auto recorders = borrow_recorders();
-  std::erase_if(*recorders, [](const std::weak_ptr<Recorder>& r) { return r.expired(); });
-  std::vector<std::shared_ptr<Recorder>> live;
-  for (const auto& weak : *recorders)
-    if (auto strong = weak.lock()) live.push_back(std::move(strong));
-  return live;
+  return live_members(*recorders);
 }
 
 double process_seconds() {

@@ -23,11 +23,7 @@ ExclusiveBorrow<PlayerList> borrow_players() {
 // The players still alive, in the order they were made.
 std::vector<std::shared_ptr<VideoPlayer>> live_players() {
   auto players = borrow_players();
-  std::erase_if(*players, [](const std::weak_ptr<VideoPlayer>& p) { return p.expired(); });
-  std::vector<std::shared_ptr<VideoPlayer>> live;
-  for (const auto& weak : *players)
-    if (auto strong = weak.lock()) live.push_back(std::move(strong));
-  return live;
+  return live_members(*players);
 }
 
 const char* unsupported(bool audio) {

@@ -3,8 +3,11 @@
 // is alive means the state was re-entered from inside a call that holds it
 // (a callback, a windowing call): a programming error that stops the program.
 
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oskel-motion/stop.h"
 
 namespace oskel {
 
@@ -12,10 +15,7 @@ template <class T>
 class ExclusiveBorrow {
  public:
   ExclusiveBorrow(T& value, bool& borrowed, const char* what) : m_value(value), m_flag(borrowed) {
-    if (m_flag) {
-      std::fprintf(stderr, "oskel: %s already borrowed\n", what);
-      std::abort();
-    }
+    if (m_flag) misuse_stop(std::string(what) + " already borrowed");
     m_flag = true;
   }
   ~ExclusiveBorrow() { m_flag = false; }
@@ -29,5 +29,16 @@ class ExclusiveBorrow {
   T& m_value;
   bool& m_flag;
 };
+
+// The members of a list of weak handles that are still alive, in their
+// order; the dead ones leave the list.
+template <class T>
+std::vector<std::shared_ptr<T>> live_members(std::vector<std::weak_ptr<T>>& list) {
+  std::erase_if(list, [](const std::weak_ptr<T>& member) { return member.expired(); });
+  std::vector<std::shared_ptr<T>> live;
+  for (const auto& weak : list)
+    if (auto strong = weak.lock()) live.push_back(std::move(strong));
+  return live;
+}
 
 }  // namespace oskel

@@ -79,11 +79,6 @@ struct FrameState {
   std::vector<double> wake_times;      // ascending
   std::vector<KeyedWake> keyed_wakes;  // at most one per key
   StallState stall;
-  // Set by the host when it ran the tick callback outside a full frame (at
-  // that wall time); the next frame then skips the tick unless it reached a
-  // wake time. The hold is what the frame took, for the host's pacing.
-  std::optional<double> pre_tick;
-  std::optional<double> pre_tick_hold;
 
   // 1 while the host shows the window: only then does motion that waits for
   // a later start schedule a wake.

@@ -188,4 +188,64 @@ TEST(KivNoteList, ClickingANoteWidensTheWindowToItsEditorAndTypingIsSaved) {
   EXPECT_TRUE(status->success());
 }
 
+// A card dragged away leaves the window as a drag of its note (which no
+// program here takes), not as a press: the note stays closed. A click
+// afterwards still opens it.
+TEST(KivNoteList, DraggingACardAwayDoesNotOpenItsNote) {
+  kiv::testkit::use_software_gpu();
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const auto vault = home.path() / "vault";
+  home.write("vault/2026-12-17-abc123.md",
+             "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\nShopping\n");
+  const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  setenv("KIV_SETTINGS", settings.c_str(), 1);
+
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
+  unsetenv("KIV_SETTINGS");
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
+  auto width_is = [&](std::uint32_t width) {
+    return eventually([&] {
+      auto shown = kiv::testkit::capture_window(server->display(), id);
+      return shown && shown->width == width && shown->height == 600;
+    });
+  };
+  ASSERT_TRUE(width_is(360));
+
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", *found, "200", "97", "mousedown", "1"}));
+  // Along the card, so that the release lands on it again: only a drag
+  // keeps it from counting as a press.
+  for (int x = 210; x <= 290; x += 20) {
+    ASSERT_TRUE(
+        run_x11_tool(server->display(), "xdotool",
+                     {"sleep", "0.05", "mousemove", "--window", *found, std::to_string(x), "97"}));
+  }
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"sleep", "0.1", "mouseup", "1"}));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  auto shown = kiv::testkit::capture_window(server->display(), id);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 360u);
+  write_png("kiv_card_dragged.png", *shown);
+
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", *found, "200", "97", "click", "1"}));
+  EXPECT_TRUE(width_is(757));
+
+  ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
+  const auto status = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kiv-app/app_state.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_copy.h"
+#include "kiv-core/attachments.h"
 #include "oskel-tooling/png_file.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -120,3 +121,30 @@ TEST_F(NoteCopyTest, FormsOfTheSelectedNote) {
 }
 
 }  // namespace
+
+// Dragging a card carries its note, or the whole selection when the card is
+// one of several selected; each note's images go as full paths.
+TEST_F(NoteCopyTest, ADraggedCardCarriesItsNoteOrTheWholeSelection) {
+  const kiv::core::NoteRecord shot = note("Shot", {png(2, 2)});
+  const kiv::core::NoteRecord words = note("Words", {});
+  const kiv::core::NoteRecord other = note("Other", {});
+  AppState state = state_selecting(words);
+  state.notes.clear();
+  for (const auto* record : {&shot, &words, &other})
+    state.notes.push_back(std::make_shared<kiv::core::NoteRecord>(*record));
+  const auto image = kiv::core::resolve_attachment_path(vault.root, shot.note.images.at(0));
+  ASSERT_TRUE(image);
+
+  EXPECT_EQ(kiv::app::note_drag_payload(state, words.note.id), "Words");
+  EXPECT_EQ(kiv::app::note_drag_payload(state, shot.note.id), "Shot\n" + image->string());
+
+  state.marked_ids = {shot.note.id, words.note.id};
+  const std::string both = "Shot\n" + image->string() + "\n\nWords";
+  EXPECT_EQ(kiv::app::note_drag_payload(state, words.note.id), both);
+  // A card outside the selection drags only itself.
+  EXPECT_EQ(kiv::app::note_drag_payload(state, other.note.id), "Other");
+  // A selected note that is no longer listed is left out.
+  state.notes.erase(state.notes.begin());
+  EXPECT_EQ(kiv::app::note_drag_payload(state, words.note.id), "Words");
+  EXPECT_EQ(kiv::app::note_drag_payload(state, "gone"), "");
+}

@@ -362,12 +362,12 @@ TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {
   EXPECT_FALSE(press(shift_enter, "- item", 6, 6));
 
   // Tab indents a list item; Shift+Tab with nothing to outdent changes
-  // nothing and leaves the key to the window.
+  // nothing, and the editor still keeps the key (the keyboard stays in it).
   EXPECT_TRUE(press(tab, "- item", 6, 6));
   EXPECT_EQ(state.note_editor.text, "    - item");
   KeyInput shift_tab = tab;
   shift_tab.modifiers.shift = 1;
-  EXPECT_FALSE(press(shift_tab, "plain", 2, 2));
+  EXPECT_TRUE(press(shift_tab, "plain", 2, 2));
   EXPECT_EQ(state.note_editor.text, "plain");
   EXPECT_TRUE(press(shift_tab, "  plain", 4, 4));
   EXPECT_EQ(state.note_editor.text, "plain");

@@ -387,9 +387,10 @@ TEST_F(PanelWindowsTest, ThePreviewWindowJoinsTheWindowListWhenCreated) {
   EXPECT_EQ(slot.handle->take_messages().size(), 1u);
 }
 
-// The reminder strip's count keeps its figures' width as it counts down, and
-// the reminder's text lights up under the pointer.
-TEST_F(PanelWindowsTest, TheReminderCountUsesTabularFiguresAndTheTextHasAHoverFill) {
+// The reminder strip's count keeps its figures' width as it counts down, the
+// reminder's text lights up under the pointer, and its row enters after the
+// strip.
+TEST_F(PanelWindowsTest, TheReminderCountUsesTabularFiguresTheTextAHoverFillAndTheRowEntersLate) {
   const auto three =
       std::ranges::find(reminder.slot.spec.scenes, std::string("three"), &oskel::WindowScene::name);
   ASSERT_NE(three, reminder.slot.spec.scenes.end());
@@ -411,6 +412,13 @@ TEST_F(PanelWindowsTest, TheReminderCountUsesTabularFiguresAndTheTextHasAHoverFi
   const oskel::RetainedNode* open = node("remind-open");
   ASSERT_TRUE(open);
   EXPECT_FLOAT_EQ(open->appearance.state_color_a.a, 0.12f);
+  // The reminder's row enters a little after the strip above it.
+  const oskel::RetainedNode* row = node("remind");
+  ASSERT_TRUE(row && row->appearance.extras);
+  EXPECT_EQ(row->appearance.extras->enter_delay, 0.12f);
+  const oskel::RetainedNode* strip = node("strip");
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->appearance.extras ? strip->appearance.extras->enter_delay : 0.0f, 0.0f);
 }
 
 // The notch's body shrinks to the housing or to a sliver, and its two flares

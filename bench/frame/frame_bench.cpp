@@ -113,6 +113,7 @@ void BM_PaintBuild1000(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(build_paint(runtime));
   state.counters["nodes"] = static_cast<double>(runtime.tree.nodes.size());
   state.counters["records"] = static_cast<double>(runtime.paint.list.instances.size());
+  state.counters["glyphs"] = static_cast<double>(runtime.paint.glyphs);
 }
 BENCHMARK(BM_PaintBuild1000)->Unit(benchmark::kMicrosecond);
 

@@ -37,7 +37,12 @@ Element list_view(size_t rows) {
   source.version = 1;
   return Element().key("root").fill().child(
       Element().key("view").width(400).height(600).column().scroll().child(
-          Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+          Element()
+              .key("list")
+              .column()
+              .fill_width()
+              .growth(GrowthSpec{})
+              .virtual_rows(40, std::move(source))));
 }
 
 struct ListWindow {

@@ -67,7 +67,12 @@ Element rows_view(size_t count) {
         .child(text_element("#" + std::to_string(i)).key("tag").selectable());
   };
   source.version = 1;
-  Element list = Element().key("list").column().fill_width().virtual_rows(40, std::move(source));
+  Element list = Element()
+                     .key("list")
+                     .column()
+                     .fill_width()
+                     .growth(GrowthSpec{})
+                     .virtual_rows(40, std::move(source));
   return Element().key("root").fill().column().selection_root().child(
       Element().key("view").width(400).height(400).column().scroll().child(std::move(list)));
 }

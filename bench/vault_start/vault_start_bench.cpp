@@ -296,9 +296,9 @@ double resident_mb(const Run& run) {
 }
 
 // With the list focused, Down opens the next note in the detail pane
-// (leaving the one open) and Escape closes it. Warmed by a first walk over
-// 50 notes; the figures are for the next 50 notes, each opened and left,
-// and for one note opened and closed 50 times.
+// (leaving the one open) and Escape closes it. Three figures: the first 50
+// notes from the start, each opened and left, then closed; the next 50 the
+// same way; and one note opened and closed 50 times.
 void BM_OpenAndClose(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
@@ -307,11 +307,13 @@ void BM_OpenAndClose(benchmark::State& state) {
     xdotool(run->display, {"windowfocus", "--sync", std::to_string(run->window)});
     // The composer has the keyboard at start; the list takes it.
     keys(*run, "Escape", 1);
+    const double at_start = resident_mb(*run);
     keys(*run, "Down", 50);
     const bool widened = eventually([&] { return window_width(run->display, run->window) > 600; },
                                     std::chrono::seconds(10));
     if (!widened) return state.SkipWithError("no note opened");
-    const double before_walk = resident_mb(*run);
+    keys(*run, "Escape", 1);
+    const double after_first = resident_mb(*run);
     keys(*run, "Down", 50);
     keys(*run, "Escape", 1);
     const double after_walk = resident_mb(*run);
@@ -320,10 +322,12 @@ void BM_OpenAndClose(benchmark::State& state) {
       keys(*run, "Escape", 1);
     }
     const double after_same = resident_mb(*run);
-    state.counters["walk_50_growth_mb"] = after_walk - before_walk;
+    state.counters["first_50_growth_mb"] = after_first - at_start;
+    state.counters["walk_50_growth_mb"] = after_walk - after_first;
     state.counters["same_note_50_growth_mb"] = after_same - after_walk;
     state.counters["resident_mb"] = after_same;
-    figures()["open_close.mb"] = std::max(after_walk - before_walk, after_same - after_walk);
+    figures()["open_close.mb"] =
+        std::max({after_first - at_start, after_walk - after_first, after_same - after_walk});
     run->process->kill_and_wait();
   }
 }

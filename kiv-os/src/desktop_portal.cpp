@@ -39,13 +39,13 @@ std::expected<dbus::PortalResults, std::string> portal_request(
         if (write_leading) write_leading(call);
         call << extra_options;
       },
-      token);
+      token, dbus::kPortalRequestLimit, dbus::PortalHandleMismatch::follow,
+      dbus::PortalWaitFrom::reply, dbus::PortalFailedRequest::leave);
   if (!response) {
     const dbus::PortalError& error = response.error();
+    if (!error.bus_error.empty()) return std::unexpected(portal_error(error.bus_error));
     if (error.text == "portal request timed out") return std::unexpected(portal_error("no answer"));
     if (error.text == dbus::kPortalLost) return std::unexpected(portal_error("closed"));
-    if (error.kind == dbus::PortalFailure::unsupported)
-      return std::unexpected(portal_error("no " + interface + " on the session bus"));
     return std::unexpected(portal_error(error.text));
   }
   if (response->is(dbus::PortalAnswer::cancelled)) return std::unexpected(kPortalCancelled);

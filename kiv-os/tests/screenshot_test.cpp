@@ -218,5 +218,24 @@ TEST_F(PortalScreenshot, CancelFailureAndOddAnswers) {
   }
 }
 
+// The portal's own refusal reaches the user in its own words, and a
+// request that failed is left to the portal, not closed.
+TEST_F(PortalScreenshot, RefusalsSayWhatThePortalSaidAndLeaveTheRequest) {
+  start_portal("error:org.freedesktop.portal.Error.NotAllowed");
+  auto refused = capture_screenshot();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "desktop portal: org.freedesktop.portal.Error.NotAllowed: not now");
+  portal.reset();
+
+  start_portal("code:2");
+  ASSERT_FALSE(capture_screenshot());
+  ASSERT_FALSE(capture_screenshot());
+  // Both calls are seen one after the other, with no Close between them.
+  EXPECT_NE(line().find("/request/"), std::string::npos);
+  const std::string second = line();
+  EXPECT_FALSE(second.starts_with("closed")) << second;
+  EXPECT_NE(second.find("/request/"), std::string::npos) << second;
+}
+
 }  // namespace
 }  // namespace kiv::os

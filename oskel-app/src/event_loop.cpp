@@ -46,10 +46,10 @@ class InputTimeScope {
   bool m_set;
 };
 
-class LoopHandler final : public win::LoopHandler {
+class EventLoopHandler final : public win::LoopHandler {
  public:
-  LoopHandler(AppSetup setup, ToolingOptions options, win::LaunchTokens tokens,
-              win::EventProxy proxy, WindowHooks hooks)
+  EventLoopHandler(AppSetup setup, ToolingOptions options, win::LaunchTokens tokens,
+                   win::EventProxy proxy, WindowHooks hooks)
       : m_options(std::move(options)),
         m_proxy(std::move(proxy)),
         m_setup(std::move(setup)),
@@ -75,30 +75,11 @@ class LoopHandler final : public win::LoopHandler {
   }
 
   void user_event(win::EventLoop& loop, win::UserEvent& event) override {
-    const WakeEvent* wake = event.as<WakeEvent>();
-    if (wake && wake->kind == WakeKind::app) {
-      if (!m_setup) route_app_wake(m_hosts, loop);
-    } else if (wake && wake->host < m_hosts.size() && m_hosts[wake->host]) {
-      m_hosts[wake->host]->message(loop, *wake);
-    }
+    if (const WakeEvent* wake = event.as<WakeEvent>()) route_wake_event(loop, *wake);
     settle(loop);
   }
 
-  void about_to_wait(win::EventLoop& loop) override {
-    apply_pending_image_cursors(*borrow_ui_thread_cursor_cache(),
-                                *borrow_ui_thread_pending_cursors());
-    std::optional<Instant> earliest;
-    bool again = false;
-    for (auto& host : m_hosts) {
-      if (!host) continue;
-      again = host->step(loop) || again;
-      const auto deadline = host->next_deadline();
-      if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
-    }
-    loop.set_control_flow(again      ? win::ControlFlow::poll()
-                          : earliest ? win::ControlFlow::wait_until(*earliest)
-                                     : win::ControlFlow::wait());
-  }
+  void about_to_wait(win::EventLoop& loop) override { loop_idle_step(loop); }
 
   void loop_exiting(win::EventLoop&) override {
     if (!m_exit_requested)
@@ -114,6 +95,35 @@ class LoopHandler final : public win::LoopHandler {
   }
 
  private:
+  // A wake for a window goes to its host; one for a window that has gone is
+  // dropped. The application wake goes to the hosts together.
+  void route_wake_event(win::EventLoop& loop, const WakeEvent& wake) {
+    if (wake.kind == WakeKind::app) {
+      if (!m_setup) route_app_wake(m_hosts, loop);
+    } else if (wake.host < m_hosts.size() && m_hosts[wake.host]) {
+      m_hosts[wake.host]->message(loop, wake);
+    }
+  }
+
+  // Before the loop sleeps: image cursors are made, every host steps, and
+  // the loop sleeps until the earliest deadline (or polls for a host that
+  // wants to run again at once).
+  void loop_idle_step(win::EventLoop& loop) {
+    apply_pending_image_cursors(*borrow_ui_thread_cursor_cache(),
+                                *borrow_ui_thread_pending_cursors());
+    std::optional<Instant> earliest;
+    bool again = false;
+    for (auto& host : m_hosts) {
+      if (!host) continue;
+      again = host->step(loop) || again;
+      const auto deadline = host->next_deadline();
+      if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
+    }
+    loop.set_control_flow(again      ? win::ControlFlow::poll()
+                          : earliest ? win::ControlFlow::wait_until(*earliest)
+                                     : win::ControlFlow::wait());
+  }
+
   void start_on_resume(win::EventLoop& loop) {
     if (!m_setup) return;
     AppSetup setup = std::move(*m_setup);
@@ -200,8 +210,8 @@ std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options
   auto& loop = **created;
   IncomingUrls::process().install_receiver();
   loop.set_control_flow(win::ControlFlow::wait());
-  LoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens), loop.proxy(),
-                      std::move(hooks));
+  EventLoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens),
+                           loop.proxy(), std::move(hooks));
   auto ran = loop.run(handler);
   clipboard_service_shutdown();  // also when the windowing layer failed
   if (!ran) return ran.error().message;

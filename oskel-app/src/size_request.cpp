@@ -2,6 +2,8 @@
 // asks for: both gather in the runtime, and the host's settling turns them
 // into the window's pending content resize, which the same settling applies.
 
+#include <utility>
+
 #include "oskel-app/window_host.h"
 #include "oskel-runtime/window_runtime.h"
 
@@ -15,9 +17,12 @@ void WindowHost::take_size_request() {
     fit.kind = ResizeKind::none;
     PendingResize merged = m_content_resize.value_or(PendingResize{});
     merged.size = LogicalSize{fit.width, fit.height};
-    merged.animate = fit.animated;
+    // Under a stepped frame clock no spring of the window could keep pace
+    // with the content it follows: the window takes the height at once.
+    const bool stepped = std::exchange(core->window.fit_stepped, uint8_t{0}) != 0;
+    merged.animate = fit.animated && !stepped;
     merged.transition.reset();
-    if (fit.animated) merged.transition = std::pair(fit.spring.duration, fit.spring.bounce);
+    if (merged.animate) merged.transition = std::pair(fit.spring.duration, fit.spring.bounce);
     m_content_resize = merged;
   }
   if (!core->hub.size) return;

@@ -53,7 +53,11 @@ std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
   }
   if (linear && gpu::format_is_srgb(config.format)) {
     const gpu::TextureFormat plain = gpu::format_without_srgb(config.format);
-    if (std::ranges::find(caps.formats, plain) != caps.formats.end()) config.format = plain;
+    if (std::ranges::find(caps.formats, plain) != caps.formats.end()) {
+      config.format = plain;
+    } else {
+      config.view_formats = {plain};
+    }
   }
   config.width = std::max(width, 1u);
   config.height = std::max(height, 1u);
@@ -65,6 +69,13 @@ std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
   return config;
 }
 
+kiv::gpu::TextureFormat render_target_format(const kiv::gpu::SurfaceConfiguration& config,
+                                             bool linear) {
+  namespace gpu = kiv::gpu;
+  if (linear && gpu::format_is_srgb(config.format)) return gpu::format_without_srgb(config.format);
+  return config.format;
+}
+
 bool switch_surface_blend(SurfaceTarget& target, Renderer& renderer, bool linear) {
   auto caps = target.gpu->adapter->surface_capabilities(*target.surface);
   if (!caps || !target.gpu->adapter->can_present(*target.surface)) return false;
@@ -72,7 +83,8 @@ bool switch_surface_blend(SurfaceTarget& target, Renderer& renderer, bool linear
   if (!config) return false;
   // The alpha mode is the window's choice (opaque or its transparent mode).
   config->alpha_mode = target.config.alpha_mode;
-  if (config->format != target.config.format) {
+  if (config->format != target.config.format ||
+      config->view_formats != target.config.view_formats) {
     target.config = *config;
     if (auto configured = target.surface->configure(target.gpu->device, target.config);
         !configured) {
@@ -81,7 +93,7 @@ bool switch_surface_blend(SurfaceTarget& target, Renderer& renderer, bool linear
       return false;
     }
   }
-  const kiv::gpu::TextureFormat format = target.config.format;
+  const kiv::gpu::TextureFormat format = render_target_format(target.config, linear);
   renderer.add_format(format);
   if (target.straight_alpha) {
     target.straight_alpha =

@@ -30,19 +30,24 @@ ClipboardContents service_contents(ClipboardContent content) {
   return out;
 }
 
-// What a paste asks for. A secure field takes plain text alone; a field
-// takes HTML (the paste itself decides whether the field uses it), and
-// everything when its own paste handler may want an image or files. With no
-// field the window's paste handler gets everything.
+// What a paste asks for: everything for a field with a paste handler of its
+// own, which decides itself what it takes; text and HTML for a rich field
+// unless it takes secrets; plain text for any other field, and for a target
+// that is gone. Focus on no field leaves the paste to the window's paste
+// handler, which gets everything.
 ReadFlavour paste_flavour(const WindowRuntimeCore& runtime,
                           const std::optional<std::string>& path) {
   if (!path) return ReadFlavour::Everything;
   const std::optional<uint32_t> node = node_by_key(runtime, *path);
-  if (!node) return ReadFlavour::Everything;
-  const auto& binding = runtime.tree.nodes[*node].edit_binding;
-  if (!binding) return ReadFlavour::Everything;
-  if (binding->snapshot.secure) return ReadFlavour::TextOnly;
-  return binding->on_paste ? ReadFlavour::Everything : ReadFlavour::Rich;
+  const EditBinding* binding = node ? runtime.tree.nodes[*node].edit_binding.get() : nullptr;
+  if (!binding) {
+    const auto& fields = runtime.focus.detached_text_fields;
+    if (const auto at = fields.find(*path); at != fields.end()) binding = at->second.get();
+  }
+  if (!binding) return node ? ReadFlavour::Everything : ReadFlavour::TextOnly;
+  if (binding->on_paste) return ReadFlavour::Everything;
+  if (binding->snapshot.rich && !binding->snapshot.secure) return ReadFlavour::Rich;
+  return ReadFlavour::TextOnly;
 }
 
 ClipboardContent runtime_content(ClipboardContents contents) {

@@ -3,6 +3,7 @@
 #include "oskel-app/desktop_file_drag.h"
 #include "oskel-app/ready_file.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -162,6 +163,7 @@ void WindowHost::start(win::EventLoop& loop) {
   if (!m_started) {
     m_started = true;
     runner_piece(loop, false);
+    m_start_done = true;
     if (m_setup.spec.show_at_start) show(loop, m_setup.spec.activate_on_start);
   }
   sync_shown();
@@ -242,7 +244,8 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
     if (auto drag = m_pointer.take_started_drag()) {
       std::optional<DragImage> image;
       if (!drag->no_image && m_renderer) {
-        image = capture_drag_image(*m_renderer, *m_gpu->device, m_window->config.format,
+        image = capture_drag_image(*m_renderer, *m_gpu->device,
+                                   render_target_format(m_window->config, m_window->linear),
                                    m_window->config.width, m_window->config.height,
                                    m_runtime->clear_color(), scale, drag->rect);
       }
@@ -437,6 +440,10 @@ void WindowHost::pace(win::EventLoop& loop, win::StartCause cause) {
     m_frame_pending = false;
     if (m_window->shown) request_redraw();
   }
+  if (!m_window->shown && m_hidden_redraw_base && t >= *m_hidden_redraw_base + kHiddenRedrawDelay) {
+    m_hidden_redraw_base.reset();
+    request_redraw();
+  }
   if (m_next_tick && t >= *m_next_tick) {
     m_next_tick.reset();
     if (m_window->shown && !m_frame_pending) {
@@ -462,7 +469,14 @@ void WindowHost::run_runtime_wake(win::EventLoop& loop, Instant t) {
     m_pacing_redraw = true;
     request_redraw();
   } else {
-    advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+    // Only the application's own timer is due: its tick runs without a
+    // frame, which the window could not show now anyway.
+    if (WindowRuntimeCore* core = m_runtime->runtime_core();
+        core && !window_wake_needs_frame(*core)) {
+      window_tick_now(*core);
+    } else {
+      advance_frame_clock(m_previous_frame, *m_runtime, t, false);
+    }
     // What the tick's handlers asked for (a title, a close) cannot wait for
     // the window to draw again: a hidden one may not for a long time.
     clipboard_turn();
@@ -475,8 +489,11 @@ std::optional<Instant> WindowHost::next_deadline() {
   std::optional<Instant> earliest = m_runtime->next_wake();
   const std::optional<Instant> first_present_due =
       m_first_present_reported ? std::nullopt : m_first_present_due;
+  std::optional<Instant> hidden_redraw;
+  if (m_window && !m_window->shown && m_hidden_redraw_base)
+    hidden_redraw = *m_hidden_redraw_base + kHiddenRedrawDelay;
   for (const auto& candidate :
-       {m_first_frame_poll_at, m_frame_deadline, m_next_tick, first_present_due}) {
+       {m_first_frame_poll_at, m_frame_deadline, m_next_tick, first_present_due, hidden_redraw}) {
     if (candidate && (!earliest || *candidate < *earliest)) earliest = candidate;
   }
   return earliest;
@@ -538,26 +555,37 @@ void WindowHost::activate(win::EventLoop& loop) {
 
 void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   const bool had_work = m_runtime->has_pending_work();
-  bool needs_frame = false;
   WindowRuntimeCore* core = m_runtime->runtime_core();
-  for (auto& closure : m_setup.spec.app->take_closures())
-    needs_frame |= run_posted_closure(*m_runtime, std::move(closure));
-  if (m_menu) native_menu_sync(*m_menu);  // the closures may have changed the menu
-  if (m_clipboard && core && m_clipboard->deliver(*core)) needs_frame = true;
-  if (poll_file_dialog()) needs_frame = true;
-  auto requests = m_setup.spec.app->take_requests();
-  if (!needs_frame) {
-    const bool drag_outs_finished = core && !core->hub.finished_drag_outs->empty();
-    needs_frame = drag_outs_finished || had_work || from_wake || requests.frame_requested ||
-                  requests.visibility.has_value() || requests.placement.has_value() ||
-                  requests.position.has_value() || requests.raise ||
-                  (!had_work && m_runtime->has_pending_work()) || hook_animating();
+  // Answers that came back from elsewhere always show.
+  bool arrived = m_clipboard && core && m_clipboard->deliver(*core);
+  if (poll_file_dialog()) arrived = true;
+  if (m_menu) native_menu_sync(*m_menu);
+  bool closures_ran = false;
+  bool closure_wants_frame = false;
+  for (auto& closure : m_setup.spec.app->take_closures()) {
+    closures_ran = true;
+    closure_wants_frame |= run_posted_closure(*m_runtime, std::move(closure));
+    if (m_menu) native_menu_sync(*m_menu);  // the closure may have changed the menu
   }
+  auto requests = m_setup.spec.app->take_requests();
+  const bool drag_outs_finished = core && !core->hub.finished_drag_outs->empty();
+  const auto requested = [&] {
+    return requests.frame_requested || requests.visibility.has_value() ||
+           requests.placement.has_value() || requests.position.has_value() || requests.raise ||
+           (!had_work && m_runtime->has_pending_work()) || hook_animating();
+  };
+  // Closures that changed nothing and asked for nothing cost no frame,
+  // though they came with a wake.
+  bool needs_frame = arrived || closure_wants_frame || drag_outs_finished ||
+                     (!closures_ran && (had_work || from_wake)) || requested();
   clipboard_turn();
-  // A window hidden after it was shown draws no frame: its tick runs now,
-  // and what it asked for is carried out without waiting for the next show.
-  // One never shown yet starts its clock with its first frame instead.
-  if (core && m_hide_stamp && !loop.exiting() && !(m_window && m_window->shown)) {
+  if (core && from_wake && needs_frame) flush_deferred_tick(*core);
+  // A hidden window draws no frame: its tick runs now, and what it asked
+  // for is carried out without waiting for the next show. Not in the run
+  // the start makes, before any frame: the window's clock starts with its
+  // first frame, which then shows what the view builds.
+  bool settled = false;
+  if (core && m_start_done && !loop.exiting() && !(m_window && m_window->shown)) {
     window_tick_now(*core);
     clipboard_turn();
     // A minimise asked for before a show taken now is for the shown window.
@@ -566,6 +594,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
     const bool minimize = showing && m_runtime->take_minimize_request();
     settle_window(loop);
     if (minimize) core->hub.minimize_request = true;
+    settled = true;
   }
   if (requests.placement) {
     // A placement replaces the options' position; it is applied before a
@@ -585,7 +614,11 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   if (requests.visibility) run_visibility(loop, *requests.visibility);
   if (requests.raise && m_window && m_window->shown) {
     m_window->window->set_minimized(false);
-    m_window->window->focus_window();
+    if (m_window->window->backend() == win::Backend::wayland) {
+      m_window->window->request_user_attention();
+    } else {
+      m_window->window->focus_window();
+    }
   }
   settle_window(loop);
   if (!needs_frame) {
@@ -593,7 +626,17 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
     needs_frame =
         (core && !core->pending_input.empty()) || (!had_work && m_runtime->has_pending_work());
   }
-  if (needs_frame && m_window && m_window->shown && !m_frame_pending) request_redraw();
+  if (needs_frame && m_window && m_window->shown) {
+    if (m_frame_pending || m_window->window->is_minimized()) {
+      settle_window(loop);
+    } else {
+      request_redraw();
+    }
+  } else if (core && !settled) {
+    // Wake delays asked for by work that needs no frame count from now.
+    schedule_wake_times(*core,
+                        core->frame.clock_origin ? frame_clock_now(*core) : core->frame.wall_time);
+  }
 }
 
 void WindowHost::run_visibility(win::EventLoop& loop, VisibilityRequest request) {
@@ -627,6 +670,13 @@ bool WindowHost::run_pending_tick(win::EventLoop& loop) {
 
 void WindowHost::show(win::EventLoop& loop, bool activate) {
   if (m_closed) return;
+  // A plain show brings the window back in the system's accent.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core();
+      core && !activate && core->window.accents != WindowAccents{}) {
+    core->window.accents = WindowAccents{};
+    core->tree.dirty = 1;
+    request_redraw();
+  }
   // What changed while the window was hidden is built before it shows, so
   // that it maps with its current content and size.
   if (m_window && (!m_window->shown || (activate && m_window->window->is_minimized())))
@@ -640,12 +690,14 @@ void WindowHost::show(win::EventLoop& loop, bool activate) {
     create_window(loop, std::move(token), activate);
     if (!m_window) return;
     place_window(loop);
+    m_hidden_redraw_base.reset();
     m_show_pending = true;
     m_first_frame_deadline = now() + kFirstFrameWait;
     if (!m_first_present_reported) m_first_present_due = now() + kFirstPresentDue;
     return;
   }
   place_window(loop);
+  m_hidden_redraw_base.reset();
   if (!m_window->shown) show_now();
   if (activate) {
     if (m_window->window->is_minimized()) m_window->window->set_minimized(false);
@@ -675,6 +727,9 @@ void WindowHost::report_first_present(bool late) {
 }
 
 void WindowHost::reset_pacing() {
+  // A tick deferred for a frame that will not come now keeps what it asked
+  // for: its wake delays count from the tick.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) flush_deferred_tick(*core);
   m_show_pending = false;
   m_first_frame_poll_at.reset();
   m_frame_pending = false;
@@ -753,6 +808,10 @@ void WindowHost::hide() {
     m_window->surface.reset();
     m_window.reset();
     if (m_setup.handle) m_setup.handle->set_window(nullptr);
+  } else {
+    // The kept window is asked to draw once more after a while, so that
+    // what ended with the hide (a drag out of it) settles while hidden.
+    m_hidden_redraw_base = now();
   }
 }
 
@@ -992,10 +1051,11 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
       report("transparency unavailable for " + m_setup.key + "; using an opaque window");
     }
   }
+  const gpu::TextureFormat target = render_target_format(config, linear);
   if (!m_renderer) {
-    m_renderer = Renderer::create(m_gpu->device, config.format, false);
+    m_renderer = Renderer::create(m_gpu->device, target, false);
   } else {
-    m_renderer->add_format(config.format);
+    m_renderer->add_format(target);
   }
   if (auto configured = surface->configure(m_gpu->device, config); !configured)
     return failed(configured.error().message);
@@ -1119,9 +1179,52 @@ bool WindowHost::frame_limit_reached() {
   return true;
 }
 
+void WindowHost::run_turn_frame() {
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core) return;
+  if (core->pending_input.empty() && core->hub.finished_drag_outs->empty()) {
+    window_tick_now(*core);
+    return;
+  }
+  if (m_runtime->frame_tick(0, kFrameSubStep)) (void)m_runtime->frame_tick(0, kFrameSubStep);
+}
+
+void WindowHost::drag_out_host_frame(AcquireFailure not_presented, bool skip_frame, Instant t) {
+  if (!m_runtime->runtime_core()) return;
+  // What was last drawn is not what the next redraw may reuse.
+  m_presented.forget();
+  m_frame_deadline = next_frame_deadline(not_presented, t, m_retry_backoff);
+  m_stats.set_pacing(
+      {not_presented == AcquireFailure::occluded ? PacingTag::idle : PacingTag::vsync});
+  if (not_presented == AcquireFailure::occluded) {
+    m_frame_pending = true;
+    m_runtime->set_visible(false);
+    m_idle = true;
+  }
+  if (!skip_frame) {
+    run_turn_frame();
+    notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
+  }
+  clipboard_turn();
+}
+
+void WindowHost::drag_out_host_end() {
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core) return;
+  m_presented.forget();
+  if (!core->frame.needs_frame) return;
+  m_pacing_redraw = false;
+  run_turn_frame();
+  clipboard_turn();
+  notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
+}
+
 void WindowHost::draw(win::EventLoop& loop) {
-  if (!m_renderer || !m_window || !m_window->shown || m_frame_pending) return;
-  if (m_window->window->is_minimized()) return;
+  if (!m_renderer || !m_window) return;
+  if (!m_window->shown || m_frame_pending || m_window->window->is_minimized()) {
+    drag_out_host_end();
+    return;
+  }
   Instant t = now();
   if (m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at) return;
   // Pixels the server lost to a window that covered this one come back with
@@ -1197,18 +1300,13 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_present_whole = true;
   }
   if (!texture) {
-    const AcquireFailure failure = texture.error();
-    m_frame_deadline = next_frame_deadline(failure, t, m_retry_backoff);
-    m_stats.set_pacing({failure == AcquireFailure::occluded ? PacingTag::idle : PacingTag::vsync});
-    if (failure == AcquireFailure::occluded) {
-      m_frame_pending = true;
-      m_runtime->set_visible(false);
-      m_idle = true;
-    }
+    // This host runs the frame before it asks for a surface image.
+    drag_out_host_frame(texture.error(), true, t);
     return;
   }
   m_retry_backoff = kRetryBackoff;
   const PaintList& list = m_runtime->paint_list();
+  m_paint_peak = std::max(m_paint_peak, list.instances.size());
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();
   if (WindowRuntimeCore* core = m_runtime->runtime_core())
@@ -1218,12 +1316,16 @@ void WindowHost::draw(win::EventLoop& loop) {
   if (!hook) m_renderer->render_layers(glyph_pages, list.instances, width, height);
   auto encoder = m_gpu->device->create_command_encoder("frame");
   // A surface that can be copied into gets the frame from the renderer's kept
-  // image, of which only what changed is drawn again.
-  const bool damaged = !hook && (texture->texture->usage() & gpu::TextureUsage::CopyDst) != 0;
+  // image, of which only what changed is drawn again; one viewed in its
+  // plain twin for linear output is drawn into through that view.
+  const gpu::TextureFormat target = render_target_format(m_window->config, m_window->linear);
+  const bool twin = target != texture->texture->format();
+  const bool damaged =
+      !hook && !twin && (texture->texture->usage() & gpu::TextureUsage::CopyDst) != 0;
   if (hook) {
-    const auto view = texture->texture->create_view();
+    const auto view = texture->texture->create_view_as(target);
     const double time_ms = std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
-    DesktopHookFrame frame{*m_gpu->device, *encoder,   view,    m_window->config.format,
+    DesktopHookFrame frame{*m_gpu->device, *encoder,   view,    target,
                            width,          height,     time_ms, m_logical_size.width,
                            *m_runtime,     *m_renderer};
     hook->render(frame);
@@ -1232,7 +1334,8 @@ void WindowHost::draw(win::EventLoop& loop) {
   } else if (damaged) {
     m_renderer->render_frame_damaged(*encoder, texture->texture, m_runtime->clear_color());
   } else {
-    m_renderer->render_frame(*encoder, texture->texture->create_view(), m_runtime->clear_color());
+    m_renderer->render_frame(*encoder, texture->texture->create_view_as(target),
+                             m_runtime->clear_color());
   }
   // Through the renderer, which sends what it (or the hook) staged first.
   m_renderer->submit_frame(std::move(encoder));
@@ -1287,6 +1390,16 @@ void WindowHost::draw(win::EventLoop& loop) {
   finish_frame(loop, advance, t);
 }
 
+// The allocator keeps freed memory for the process; once the window paints a
+// quarter less than it did (a pane or a long note closed, a list filtered),
+// what those nodes held goes back to the system while the window is idle.
+void WindowHost::give_back_what_the_window_let_go() {
+  const std::size_t painted = m_runtime->paint_list().instances.size();
+  if (painted * 4 >= m_paint_peak * 3) return;
+  m_paint_peak = painted;
+  malloc_trim(0);
+}
+
 void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance, Instant t) {
   // An animating window draws again one 60 Hz frame after this one began:
   // every tick presents a new frame, and never more often than that.
@@ -1296,6 +1409,8 @@ void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance,
   if (m_idle) {
     m_next_tick.reset();
     m_stats.set_pacing({PacingTag::idle});
+    if (m_first_frame_seen && m_renderer) m_renderer->warm_layer_pipelines();
+    give_back_what_the_window_let_go();
   } else {
     m_next_tick = t + kRuntimeWakeFloor;
     m_stats.set_pacing({PacingTag::vsync});

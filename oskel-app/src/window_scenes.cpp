@@ -21,6 +21,8 @@ void start_window_runtime(WindowFrames& frames, const WindowSpec& spec, const Ru
   if (core) {
     // An empty title in the `WindowSpec` leaves the window without one.
     if (!core->window.window_title && !spec.title.empty()) core->window.window_title = spec.title;
+    core->scroll.window_pin = spec.pin_lists_to_end;
+    core->keys.key_handlers_on = spec.view_key_handlers;
     live_values_wake(*core, start.request_frame);
   }
   if (spec.on_start) spec.on_start(frames, start.request_frame);

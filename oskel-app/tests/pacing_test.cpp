@@ -222,7 +222,8 @@ TEST(SurfaceAcquire, ARefusedConfigurationIsReported) {
   EXPECT_EQ(result.error(), AcquireFailure::refused);
 }
 
-// The surface's format for sRGB-encoded and for linear output.
+// The surface's format for sRGB-encoded and for linear output, and the
+// format frames are drawn in.
 TEST(SurfaceConfig, FormatFollowsTheOutputAndWhatTheSurfaceOffers) {
   using F = kiv::gpu::TextureFormat;
   namespace U = kiv::gpu::TextureUsage;
@@ -230,19 +231,25 @@ TEST(SurfaceConfig, FormatFollowsTheOutputAndWhatTheSurfaceOffers) {
     std::vector<F> offered;
     bool linear;
     F chosen;
+    std::vector<F> views;
+    F drawn;
   };
   const Case cases[] = {
-      {{F::Bgra8Unorm, F::Bgra8UnormSrgb}, false, F::Bgra8UnormSrgb},
-      {{F::Bgra8Unorm, F::Bgra8UnormSrgb}, true, F::Bgra8Unorm},
-      // Without a plain twin the output stays sRGB-encoded.
-      {{F::Bgra8UnormSrgb}, true, F::Bgra8UnormSrgb},
-      {{F::Rgba8Unorm}, false, F::Rgba8Unorm},
+      {{F::Bgra8Unorm, F::Bgra8UnormSrgb}, false, F::Bgra8UnormSrgb, {}, F::Bgra8UnormSrgb},
+      {{F::Bgra8Unorm, F::Bgra8UnormSrgb}, true, F::Bgra8Unorm, {}, F::Bgra8Unorm},
+      // Without a plain twin the images are sRGB and viewed in the twin.
+      {{F::Bgra8UnormSrgb}, true, F::Bgra8UnormSrgb, {F::Bgra8Unorm}, F::Bgra8Unorm},
+      {{F::Bgra8UnormSrgb}, false, F::Bgra8UnormSrgb, {}, F::Bgra8UnormSrgb},
+      {{F::Rgba8Unorm}, false, F::Rgba8Unorm, {}, F::Rgba8Unorm},
+      {{F::Rgba8Unorm}, true, F::Rgba8Unorm, {}, F::Rgba8Unorm},
   };
   for (const Case& c : cases) {
     auto config =
         surface_config_for({c.offered, {}, U::RenderAttachment | U::CopySrc}, 0, 48, c.linear);
     ASSERT_TRUE(config);
     EXPECT_EQ(config->format, c.chosen);
+    EXPECT_EQ(config->view_formats, c.views);
+    EXPECT_EQ(render_target_format(*config, c.linear), c.drawn);
     EXPECT_EQ(config->width, 1u);
     EXPECT_EQ(config->height, 48u);
     EXPECT_EQ(config->usage, U::RenderAttachment | U::CopySrc);

@@ -11,6 +11,8 @@
 
 #include "oskel-app/pacing.h"
 #include "oskel-app/spawner.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -249,6 +251,56 @@ TEST(StartWindowRuntime, ClampsTheScaleKeepsAnOwnTitleAndHandsOutTheWaker) {
   ASSERT_TRUE(wake);
   wake();
   EXPECT_EQ(*requested, 2);
+}
+
+struct Log {
+  size_t lines = 500;
+};
+
+Element log_view(Cx&, const Log& log, WindowAppearance) {
+  VirtualRowSource source;
+  source.count = log.lines;
+  source.key = [](size_t i) { return "line" + std::to_string(i); };
+  source.build = [](size_t i) {
+    return text_element("line " + std::to_string(i)).height(20).fill_width();
+  };
+  source.version = 1;
+  return Element().key("root").fill().child(
+      Element().key("log").fill().column().scroll_pinned_to_end().child(
+          Element()
+              .key("lines")
+              .column()
+              .fill_width()
+              .growth(GrowthSpec{})
+              .virtual_rows(20, std::move(source))));
+}
+
+TEST(StartWindowRuntime, AWindowThatPinsItsListsShowsTheirEndsWhateverTheyScrolled) {
+  for (const bool pin : {false, true}) {
+    SCOPED_TRACE(pin);
+    WindowSpec spec;
+    spec.pin_lists_to_end = pin;
+    spec.make_frames = [] { return make_runtime_frames<Log>("Inter", Log{}, &log_view); };
+    RuntimeStart start;
+    start.size = {300, 200};
+    auto frames = init_window_frames(spec, std::nullopt, start);
+    ASSERT_TRUE(frames);
+    (*frames)->frame_tick(0, 1.0 / 60);
+    WindowRuntimeCore& core = *(*frames)->runtime_core();
+    const VirtualListState& list = core.scroll.virtual_lists.at("root/log/lines");
+    ASSERT_EQ(list.last, 500u);
+    // The user scrolls the log back to its first line.
+    const auto viewport = find_live_node_by_key(core, "log");
+    ASSERT_TRUE(viewport);
+    ViewportScroll& scroll = viewport_scroll_entry(core, *viewport);
+    scroll.y = 0;
+    scroll.pinned_to_end = false;
+    scroll.offset_changed = true;
+    core.tree.dirty = 1;
+    (*frames)->frame_tick(0, 1.0 / 60);
+    EXPECT_EQ(list.last == 500u, pin);
+    EXPECT_EQ(list.first == 0u, !pin);
+  }
 }
 
 }  // namespace

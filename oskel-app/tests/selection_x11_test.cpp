@@ -58,7 +58,12 @@ std::unique_ptr<WindowFrames> list_frames() {
     rows.version = 1;
     return Element().key("root").fill().column().selection_root().child(
         Element().key("view").fill().column().scroll().child(
-            Element().key("list").column().fill_width().virtual_rows(30, std::move(rows))));
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtual_rows(30, std::move(rows))));
   };
   return make_runtime_frames<Page>("Inter", Page{}, view);
 }

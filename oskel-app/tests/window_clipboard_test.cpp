@@ -39,8 +39,8 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   EXPECT_EQ(write.contents.clear_after, std::chrono::seconds(30));
   auto& paste = std::get<ClipboardRead>((*sent)[2]);
   EXPECT_EQ(std::get<FocusedTarget>(paste.target).key, "field");
-  // No field by that key: the window's own paste handler may want an image.
-  EXPECT_EQ(std::get<FocusedTarget>(paste.target).flavour, ReadFlavour::Everything);
+  // Nothing by that key any more: the paste still goes out, for plain text.
+  EXPECT_EQ(std::get<FocusedTarget>(paste.target).flavour, ReadFlavour::TextOnly);
   auto& read = std::get<ClipboardRead>((*sent)[3]);
   EXPECT_EQ(std::get<CallbackTarget>(read.target).id, 7u);
 
@@ -76,9 +76,10 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   EXPECT_EQ(reply->content.text.reveal(), "read");
 }
 
-// A paste asks the clipboard for what its target can use: a secure field
-// plain text, a field HTML, and everything where a paste handler may take
-// an image or files.
+// A paste asks the clipboard for what its target can take: a plain or a
+// secure field plain text, a rich field HTML too, and everything where a
+// paste handler may take an image or files, the field's own whatever the
+// field is, or the window's while focus is on no field.
 TEST(WindowClipboard, APasteAsksForWhatItsTargetCanTake) {
   struct Fields {};
   WindowRuntime<Fields> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), {}};
@@ -86,12 +87,20 @@ TEST(WindowClipboard, APasteAsksForWhatItsTargetCanTake) {
   std::function<Element(Cx&)> view = [](Cx&) {
     EditModel secret = edit_model_from_str("");
     secret.secure = true;
+    EditModel rich = edit_model_from_str("");
+    rich.rich = true;
+    EditModel rich_secret = rich;
+    rich_secret.secure = true;
     const auto take = [](Fields&, HandlerContext&, const PastedContent&) { return false; };
     return Element()
         .key("root")
         .fill()
         .child(text_box_element(edit_model_from_str(""), TextStyle{}).key("plain"))
         .child(text_box_element(secret, TextStyle{}).key("secret"))
+        .child(text_box_element(rich, TextStyle{}).key("rich"))
+        .child(text_box_element(rich_secret, TextStyle{}).key("rich-secret"))
+        .child(
+            text_box_element(rich_secret, TextStyle{}).key("secret-taker").on_paste<Fields>(take))
         .child(text_box_element(edit_model_from_str(""), TextStyle{})
                    .key("composer")
                    .on_paste<Fields>(take))
@@ -109,8 +118,14 @@ TEST(WindowClipboard, APasteAsksForWhatItsTargetCanTake) {
     std::optional<std::string> target;
     ReadFlavour flavour;
   } cases[] = {
-      {path("plain"), ReadFlavour::Rich},          {path("secret"), ReadFlavour::TextOnly},
-      {path("composer"), ReadFlavour::Everything}, {path("button"), ReadFlavour::Everything},
+      {path("plain"), ReadFlavour::TextOnly},
+      {path("secret"), ReadFlavour::TextOnly},
+      {path("rich"), ReadFlavour::Rich},
+      {path("rich-secret"), ReadFlavour::TextOnly},
+      {path("secret-taker"), ReadFlavour::Everything},
+      {path("composer"), ReadFlavour::Everything},
+      {path("button"), ReadFlavour::Everything},
+      {std::string("gone"), ReadFlavour::TextOnly},
       {std::nullopt, ReadFlavour::Everything},
   };
   std::vector<ClipboardRequest> sent;

@@ -485,6 +485,45 @@ TEST_F(WindowLifecycle, WorkPostedToAHiddenWindowRunsItsTick) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// A hidden window whose own keyed timer falls due runs its tick alone: the
+// tick keeps asking for its next turn, and no frame runs between turns.
+TEST_F(WindowLifecycle, AHiddenWindowsOwnTimerRunsItsTickWithoutAFrame) {
+  struct Seen {
+    std::atomic<bool> armed = false;
+    std::atomic<int> ticks = 0;
+    std::atomic<std::uint64_t> first_frames = 0;
+    std::atomic<std::uint64_t> last_frames = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  ProbeWindow probe{.key = "turns", .title = "Turns", .size = {320, 240}};
+  probe.make_frames = [seen] {
+    auto frames = test::text_card_frames();
+    frames->core().frame.tick = [seen](WindowRuntimeCore& runtime, WindowRequests& requests,
+                                       double) {
+      requests.wake_after.push_back({.seconds = 0, .nanos = 20'000'000, .key = WakeKey{7}});
+      if (!seen->armed.load()) return false;
+      if (seen->ticks.fetch_add(1) == 0) seen->first_frames.store(runtime.frame.frames);
+      seen->last_frames.store(runtime.frame.frames);
+      return false;
+    };
+    return std::unique_ptr<WindowFrames>(std::move(frames));
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Turns");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    probe.app->hide();
+    ASSERT_TRUE(eventually([&] { return !viewable(id); }));
+    seen->armed.store(true);
+    probe.app->post([](WindowFrames&, WindowRequests&) { return false; });
+    EXPECT_TRUE(eventually([&] { return seen->ticks.load() >= 5; })) << seen->ticks.load();
+    EXPECT_EQ(seen->last_frames.load(), seen->first_frames.load());
+    probe.app->show();
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // The window's pixels once two captures in a row agree.
 std::optional<WindowPixels> settled_capture(const std::string& display, uint32_t id) {
   std::optional<WindowPixels> last;
@@ -589,6 +628,45 @@ TEST_F(WindowLifecycle, AnUncoveredWindowIsDrawnAgainWithoutAChangeOfItsOwn) {
       return left == 0;
     })) << left
         << " pixels still differ";
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A minimised window asked to redraw draws nothing, but a frame it needs
+// still runs: what its tick asks for reaches the window without waiting for
+// the window to come back.
+TEST_F(WindowLifecycle, AMinimisedWindowThatNeedsAFrameRunsItWithoutDrawing) {
+  start_window_manager();
+  auto armed = std::make_shared<std::atomic<bool>>(false);
+  ProbeWindow probe{.key = "iconic", .title = "Iconic", .size = {320, 240}};
+  probe.make_frames = [armed] {
+    auto frames = test::text_card_frames();
+    frames->core().frame.tick = [armed](WindowRuntimeCore&, WindowRequests& requests, double) {
+      if (armed->load()) requests.title = "Ticked while minimised";
+      return false;
+    };
+    return std::unique_ptr<WindowFrames>(std::move(frames));
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Iconic");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    post_requests(probe, [](WindowRequests& r) { r.minimize = true; });
+    ASSERT_TRUE(eventually([&] {
+      return xprop(id, "WM_STATE").find("Iconic") != std::string::npos;
+    })) << xprop(id, "WM_STATE");
+    armed->store(true);
+    probe.app->post([](WindowFrames& frames, WindowRequests&) {
+      static_cast<RuntimeFrames<test::TextCard>&>(frames).core().frame.needs_frame = true;
+      return true;
+    });
+    // Something asks the minimised window to redraw (a content resize that
+    // names no size): the redraw draws nothing, and the frame runs.
+    probe.handle->send(ResizeRequest{});
+    EXPECT_TRUE(eventually([&] {
+      return xprop(id, "_NET_WM_NAME").find("\"Ticked while minimised\"") != std::string::npos;
+    })) << xprop(id, "_NET_WM_NAME");
+    EXPECT_THAT(xprop(id, "WM_STATE"), HasSubstr("Iconic"));
     ASSERT_TRUE(send_delete_window(display(), id));
   });
   EXPECT_EQ(result, std::nullopt);

@@ -158,6 +158,7 @@ struct ProbeWindow {
   std::shared_ptr<WindowHandle> handle = std::make_shared<WindowHandle>();
   // Frames other than the counting double's.
   std::function<std::unique_ptr<WindowFrames>()> make_frames = {};
+  bool show_at_start = true;
   bool hide_on_close = false;
   bool release_on_hide = false;
   std::function<void(WindowFrames&, WindowRequests&)> on_close = {};
@@ -181,6 +182,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
     record->window = window;
   };
   slot.spec.make_frames = probe.make_frames;
+  slot.spec.show_at_start = probe.show_at_start;
   slot.spec.hide_on_close = probe.hide_on_close;
   slot.spec.release_on_hide = probe.release_on_hide;
   // A window that only hides does not keep the program running.

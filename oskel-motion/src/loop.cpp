@@ -66,6 +66,21 @@ void loop_start(LoopTrack& track, const LoopSpec& spec, double now) {
   track.finished = 0;
 }
 
+void loop_set_active(LoopTrack& track, bool active, double now) {
+  if (is_sequence(track.spec.variant)) {
+    if (active && track.intensity.target == 0.0f) {
+      track.origin = track.spec.delay + now;
+      track.finished = 0;
+    } else if (!active) {
+      track.finished = 1;
+    }
+  }
+  const float desired = active ? 1.0f : 0.0f;
+  if (desired == track.intensity.target) return;
+  track.intensity.default_transition = transition_spring(0.18f, 0.0f);
+  lane_track_retarget(track.intensity, desired, now);
+}
+
 std::optional<SequenceKey> sequence_sample(const LoopTrack& track, bool reduced_motion,
                                            double now) {
   const auto* seq = std::get_if<Sequence>(&track.spec.variant);

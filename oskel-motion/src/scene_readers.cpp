@@ -97,6 +97,28 @@ bool scene_node_resting_at(const MotionWorld& world, NodeId id, const Rect& rect
   return world.store.active.empty() || !node_has_live_tracks(world.store, id);
 }
 
+std::array<float, 4> travel_shift(const MotionWorld& world, const TravelRecord& record) {
+  if (!record.has_pivot) return {0, 0, 0, 0};
+  std::array<float, 2> factor{1, 1}, rate{0, 0};
+  if (scene_node_index(world, record.node)) {
+    if (const auto slot = motion_find_track(world.store, record.node, prop::kTravel);
+        slot && world.store.lane_count[*slot] == 2) {
+      std::array<float, 2> values{}, velocities{};
+      if (motion_sample_track(world.store, motion_track_handle(world.store, *slot), values,
+                              velocities)) {
+        const std::uint32_t first = world.store.first_lane[*slot];
+        factor = {world.store.current[first], world.store.current[first + 1]};
+        rate = velocities;
+      }
+    }
+  }
+  const auto [x, y] = record.position;
+  const auto [ox, oy] = record.pivot;
+  const auto [vx, vy] = record.velocity;
+  return {(x - ox) * (1 - factor[0]), (y - oy) * (1 - factor[1]),
+          factor[0] * vx + (ox - x) * rate[0], factor[1] * vy + (oy - y) * rate[1]};
+}
+
 void set_scalar_prop(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind, bool now,
                      const std::optional<Transition>& transition, float target, float start,
                      float duration, float bounce) {

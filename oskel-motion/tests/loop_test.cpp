@@ -73,6 +73,33 @@ TEST(Loop, SequencePlaysOnceAndHolds) {
   EXPECT_FALSE(sequence_sample(spin, false, 0.0).has_value());
 }
 
+// Switched off, a pulse fades to its first value on a short spring and
+// comes back the same way; a sequence switched off holds its last key and
+// plays again from the start when switched back on.
+TEST(Loop, SwitchingFadesThePulseAndReplaysTheSequence) {
+  LoopTrack pulse = loop_track_new();
+  loop_start(pulse, {Oscillate{0.0f, 1.0f}, 2.0, 0.0}, 0.0);
+  loop_set_active(pulse, true, 0.0);  // on already: nothing changes
+  EXPECT_EQ(pulse.intensity.curves[0].kind, CurveKind::settled);
+  loop_set_active(pulse, false, 1.0);  // at the top of the pulse
+  EXPECT_NEAR(loop_sample(pulse, false, 1.0, 0.0), 1.0f, 1e-5);
+  const float fading = loop_sample(pulse, false, 1.09, 0.0);
+  EXPECT_GT(fading, 0.05f);
+  EXPECT_LT(fading, 0.95f);
+  EXPECT_NEAR(lane_value_at(pulse.intensity, 1.0 + 0.18 * 3), 0.0f, 0.01f);
+  loop_set_active(pulse, true, 3.0);
+  EXPECT_NEAR(lane_value_at(pulse.intensity, 3.0 + 0.18 * 3), 1.0f, 0.01f);
+
+  LoopTrack once = loop_track_new();
+  loop_start(once, three_keys(), 0.0);
+  loop_set_active(once, false, 0.5);
+  EXPECT_EQ(sequence_sample(once, false, 0.5)->value, 10.0f);
+  loop_set_active(once, true, 5.0);
+  EXPECT_EQ(once.finished, 0);
+  EXPECT_EQ(sequence_sample(once, false, 5.0)->value, 0.0f);
+  EXPECT_FLOAT_EQ(sequence_sample(once, false, 6.0)->value, 4.0f);
+}
+
 TEST(Loop, ClockKeyframesFollowTheSharedClock) {
   ClockKeyframes k;
   k.points = {{0.0f, 0.0f}, {0.5f, 1.0f}, {0.5f, 3.0f}, {1.0f, 0.0f}};

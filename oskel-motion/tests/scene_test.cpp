@@ -244,6 +244,36 @@ TEST_F(SceneTest, TravelCarriesTheNodeFromItsOldPlace) {
   EXPECT_FALSE(motion_find_track(world.store, 2, prop::kTravel).has_value());
 }
 
+// A travelling node that scales about a pivot: its position is off its
+// place by what the travel progress still lacks, and moves at the rate the
+// progress changes; without a pivot, or a travel track, nothing is added.
+TEST_F(SceneTest, TravelShiftFollowsTheTravelProgressAboutThePivot) {
+  scene_insert(world, 1, input({0, 0, 300, 300}), false, 0);
+  scene_insert(world, 2, input({10, 10, 40, 20}, 1), false, 0);
+  frame();
+  TravelRecord record;
+  record.node = 2;
+  record.position = {40, 20};
+  record.velocity = {3, 4};
+  EXPECT_EQ(travel_shift(world, record), (std::array<float, 4>{0, 0, 0, 0}));
+  record.has_pivot = true;
+  EXPECT_EQ(travel_shift(world, record), (std::array<float, 4>{0, 0, 3, 4}));
+  scene_set_node_frame(world, 2, {200, 100, 40, 20}, frame_transition_spring(0.4f, 0.0f, true));
+  frame();
+  frame();
+  const std::uint32_t slot = *motion_find_track(world.store, 2, prop::kTravel);
+  const std::uint32_t lane = world.store.first_lane[slot];
+  const float sx = world.store.current[lane], sy = world.store.current[lane + 1];
+  ASSERT_GT(sx, 0.0f);
+  ASSERT_LT(sx, 1.0f);
+  const std::array<float, 4> shift = travel_shift(world, record);
+  EXPECT_FLOAT_EQ(shift[0], 40 * (1 - sx));
+  EXPECT_FLOAT_EQ(shift[1], 20 * (1 - sy));
+  // The progress still grows: the position's rate is below the record's.
+  EXPECT_LT(shift[2], sx * 3);
+  EXPECT_LT(shift[3], sy * 4);
+}
+
 TEST_F(SceneTest, MoveAnimatesTheRectAndAnInstantChangeSnaps) {
   scene_insert(world, 1, input({0, 0, 40, 20}), false, 0);
   frame();

@@ -141,9 +141,8 @@ FileDialogResult file_dialog_outcome(std::uint32_t code,
 }
 
 kiv::json::Json file_dialog_request_json(const FileDialogRequest& request) {
-  static constexpr const char* kKinds[] = {"open", "save", "folder"};
   kiv::json::Json out;
-  out["kind"] = kKinds[static_cast<int>(request.kind)];
+  out["kind"] = file_dialog_trace_name(request.kind);
   out["title"] = request.title;
   out["filters"] = kiv::json::Json::array();
   for (const FileDialogFilter& f : request.filters) {

@@ -478,6 +478,7 @@ void render_layers(RendererState& r, std::span<const GlyphPageUpload> glyph_page
   layers_allocate(r);
 
   if (any_target(r)) {
+    r.layers_drawn = true;
     ensure_format_pipeline(r, gpu::TextureFormat::Rgba16Float);
     ensure_composite_pipeline(r, r.format);
     for (std::size_t i = 0; i < r.added_pipelines.size(); ++i) {
@@ -597,6 +598,25 @@ void Renderer::render_frame_damaged(gpu::CommandEncoder& encoder,
                                     const std::array<float, 4>& clear,
                                     const EffectPainter* painter) {
   render_frame_kept(*m_state, encoder, destination, clear, painter);
+}
+
+void Renderer::warm_layer_pipelines() {
+  RendererState& r = *m_state;
+  if (r.layers_drawn) return;
+  constexpr std::uint32_t kSide = 64;
+  const auto target = r.device->create_texture(
+      {"layer warm-up", kSide, kSide, 1, r.format, gpu::TextureUsage::RenderAttachment});
+  // Nested, so that both the window's composite and the group-in-group one draw.
+  const Instance list[] = {Instance::layer_composite({0, 0, 48, 48}, 0.5f, false, 0),
+                           Instance::layer_composite({4, 4, 40, 40}, 0.5f, false, 0),
+                           Instance::rounded_rect({8, 8, 24, 24}, {}, {1, 1, 1, 1}),
+                           Instance::scope_end(), Instance::scope_end()};
+  oskel::render_layers(r, {}, list, kSide, kSide);
+  auto encoder = r.device->create_command_encoder("layer warm-up");
+  oskel::render_frame(r, *encoder, target->create_view(), {0, 0, 0, 0}, nullptr);
+  oskel::submit_frame(r, std::move(encoder));
+  // The kept image holds the window's last frame, not this one.
+  r.damage.pending_full = true;
 }
 
 void Renderer::redraw_all() {

@@ -136,6 +136,8 @@ struct RendererState {
   std::vector<EffectRecord> effects;
   bool plan_valid = false;
   bool has_layers = false;
+  // The layer pipelines have drawn once (a real group or the warm-up).
+  bool layers_drawn = false;
 
   std::optional<std::pair<float, float>> last_viewport;
   int last_flags = -1;  // -1 unset, else 0 or 1

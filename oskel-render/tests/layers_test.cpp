@@ -65,6 +65,26 @@ TEST(LayerScopes, GroupsOfEveryWidthShareTheCompiledShaders) {
   EXPECT_LE(compiled_code_mappings(), warm + 2);
 }
 
+// The first group a window draws would compile the layer pipelines' shaders
+// then; after the warm-up it compiles nothing, and the warm-up leaves no
+// trace in what the renderer draws next.
+TEST(LayerScopes, AWarmedRendererDrawsItsFirstGroupWithoutCompiling) {
+  Frame frame;
+  const Instance plain[] = {rect_record(0, 0, 10, 10, {0, 0, 1, 1})};
+  (void)frame.draw(plain, 60, 40);
+  frame.renderer->warm_layer_pipelines();
+  // Read back once more, so that the driver has run the warm-up.
+  (void)frame.draw(plain, 60, 40);
+  const std::size_t warm = compiled_code_mappings();
+  const Instance list[] = {open(2, 3, 40, 20, 0.5f), open(4, 5, 20, 10, 0.5f),
+                           rect_record(6, 6, 10, 6, {1, 1, 1, 1}), end(), end()};
+  const auto image = frame.draw(list, 60, 40);
+  EXPECT_LE(compiled_code_mappings(), warm + 1);
+  EXPECT_NEAR(image.at(8, 8).a, 64, 1);
+  EXPECT_EQ(image.at(1, 1).a, 0);
+  EXPECT_EQ(image.at(50, 30).a, 0);
+}
+
 TEST(LayerScopes, PlainScopeDrawsInlineWithoutATarget) {
   Frame frame;
   const Instance list[] = {open(0, 0, 20, 20, 1), rect_record(2, 2, 10, 10, {0, 1, 0, 1}), end()};

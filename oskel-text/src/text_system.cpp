@@ -149,14 +149,16 @@ std::unique_ptr<TextSystem> text_system_new(const FontDataList& font_data,
   FontCollection& fc = ts->font_context.collection;
 
   std::vector<uint32_t> registered;
+  // Each registration's families in ascending id order, blob after blob.
+  const auto take = [&registered](std::vector<uint32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    registered.insert(registered.end(), ids.begin(), ids.end());
+  };
   if (font_data.empty()) {
-    for (uint32_t id : fc.register_blob(std::make_shared<FontBlob>(builtin_inter_font(), 1)))
-      registered.push_back(id);
+    take(fc.register_blob(std::make_shared<FontBlob>(builtin_inter_font(), 1)));
   } else {
     uint64_t blob_id = 1;
-    for (auto data : font_data)
-      for (uint32_t id : fc.register_blob(std::make_shared<FontBlob>(data, blob_id++)))
-        registered.push_back(id);
+    for (auto data : font_data) take(fc.register_blob(std::make_shared<FontBlob>(data, blob_id++)));
   }
 
   std::optional<uint32_t> default_id = fc.family_by_name(default_list);

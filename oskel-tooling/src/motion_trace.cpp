@@ -14,6 +14,7 @@
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/decimal_text.h"
 #include "oskel-tooling/position_error.h"
+#include "oskel-tooling/trace_channel_members.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
 
@@ -66,39 +67,6 @@ bool moved_rect(const TraceElement& e) {
   for (int i = 0; i < 4; ++i)
     if (std::fabs(e.rect[i] - e.previous_rect[i]) > 0.5f) return true;
   return false;
-}
-
-// Channel declarations, changed samples and ends since the previous line.
-void write_trace_channels(MotionTraceWriter& writer, std::string& line) {
-  std::string declarations, samples, ends;
-  auto add = [](std::string& text, const std::string& item) {
-    if (!text.empty()) text += ',';
-    text += item;
-  };
-  for (std::uint32_t i = 0; i < writer.channels.channels.size(); ++i) {
-    TraceChannel& channel = writer.channels.channels[i];
-    const std::string number = std::to_string(i + 1);
-    const bool active = channel.value.has_value();
-    const bool was_active = channel.writer_slot.has_value();
-    // A new kind or label clears `described`: the channel is declared again.
-    if (active && !channel.described) {
-      std::string item = "{\"id\":" + number + ",\"name\":" + json_quote(channel.name) +
-                         ",\"kind\":" + json_quote(channel.kind);
-      if (channel.label)
-        item += ", \"owner\":" + std::to_string(channel.label->group) +
-                ",\"unit\":" + json_quote(channel.label->text);
-      add(declarations, item + "}");
-      channel.described = 1;
-    }
-    if (active &&
-        (!was_active || std::isnan(*channel.value) || *channel.value != *channel.writer_slot))
-      add(samples, "[" + number + "," + shortest_decimal(*channel.value) + "]");
-    if (!active && was_active) add(ends, number);
-    channel.writer_slot = channel.value;
-  }
-  if (!declarations.empty()) line += ",\"cm\":[" + declarations + "]";
-  if (!samples.empty()) line += ",\"c\":[" + samples + "]";
-  if (!ends.empty()) line += ",\"cg\":[" + ends + "]";
 }
 
 void write_line(MotionTraceWriter& writer, std::string line, const FrameHints& hints) {
@@ -362,7 +330,7 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
 
   std::string text = kiv::json::dump_json(line);
   text.pop_back();  // the closing brace; channels and times follow
-  write_trace_channels(writer, text);
+  append_trace_channel_members(writer.channels, text, {"cm", "c", "cg"});
   if (hints.target_ms) text += ",\"target_ms\":" + shortest_decimal(*hints.target_ms);
   write_line(writer, std::move(text), hints);
 }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 
 #include "oskel-tooling/decimal_text.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/frame_recorder.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
+#include "oskel-tooling/scene_record.h"
 
 namespace oskel {
 
@@ -48,6 +51,7 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
       exit_with_message(started.error().message);
   }
   std::optional<MotionTraceWriter> trace;
+  std::unique_ptr<std::ofstream> scene_record;
   if (options.trace) {
     if (!steps.traced) exit_with_message("--trace: this window draws no element tree");
     auto opened = open_motion_trace(*options.trace, "virtual", target.trace_width,
@@ -56,6 +60,10 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
     trace.emplace(std::move(*opened));
     trace->trace_all = options.trace_all;
     if (steps.trace_started) steps.trace_started();
+    auto installed =
+        install_scene_recorder(steps.traced->core(), *options.trace, plan.fps, target.scale);
+    if (!installed) exit_with_message(installed.error().message);
+    scene_record = std::move(*installed);
   }
   Readback readback(target.device, target.width, target.height);
   const std::vector<PixelRect> crops = crop_rects_to_pixels(options.crops, target.scale);
@@ -121,6 +129,9 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
   target.device->poll(true);
   const double wall_seconds = ms_since(frames_start) / 1000;
   if (trace) finish_motion_trace(*trace);
+  // The stream closes with this loop; later frames of the window write none.
+  if (scene_record && steps.traced->core().motion.recorder)
+    steps.traced->core().motion.recorder->output = nullptr;
   outputs.write_frame_outputs(readback.finish());
   auto finished = recorder.finish();
   if (!finished) exit_with_message(finished.error().message);

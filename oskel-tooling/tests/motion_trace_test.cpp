@@ -102,6 +102,38 @@ TEST_F(MotionTraceTest, HeadlessTraceDeclaresOnceAndThenWritesOnlyChanges) {
   EXPECT_EQ(Json::parse(lines[4])["t"], 50.0);
 }
 
+// Beside the trace the traced window's scene writes its own line per frame:
+// every composed node in full at first, then only what changed.
+TEST_F(MotionTraceTest, HeadlessTraceWritesTheSceneRecordBesideIt) {
+  WindowSpec spec;
+  spec.default_size = {100, 60};
+  spec.make_frames = [] { return make_runtime_frames<Panel>("Inter", Panel{}, &panel_view); };
+  ToolingOptions options;
+  options.trace = (folder.path() / "deep" / "t.jsonl").string();
+  options.frames = 4;
+  run_headless(std::move(spec), options);
+
+  const auto lines = read_lines((folder.path() / "deep" / "t.scene.jsonl").string());
+  ASSERT_EQ(lines.size(), 4u);
+  const Json first = Json::parse(lines[0]);
+  EXPECT_EQ(keys_of(first), (std::vector<std::string>{"t", "n", "sc", "m", "e"})) << lines[0];
+  EXPECT_EQ(first["n"], 1);
+  EXPECT_EQ(first["sc"], 2);
+  // The scene names its nodes by path and knows no class or host of them.
+  bool box_named = false;
+  for (const Json& m : first["m"]) {
+    EXPECT_EQ(m["cls"], "oskel");
+    EXPECT_EQ(m["host"], "oskel");
+    box_named = box_named || m["nm"] == "root/box";
+  }
+  EXPECT_TRUE(box_named) << lines[0];
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    EXPECT_EQ(keys_of(line), (std::vector<std::string>{"t", "n", "sc"})) << lines[i];
+    EXPECT_EQ(line["n"], 1);
+  }
+}
+
 TEST_F(MotionTraceTest, AnElementThatGoesAwayIsNamedOnceAndItsChannelsEnd) {
   auto frames = make_runtime_frames<Panel>("Inter", Panel{}, &panel_view);
   frames->window_resized(1, 100, 60);

@@ -131,6 +131,7 @@ EditStateSnapshot edit_state_snapshot(const EditModel& model) {
   static_cast<EditContent&>(s) = model;
   s.secure = model.secure;
   s.revealed = model.revealed;
+  s.rich = model.rich;
   s.single_line = model.line_mode_kind() == EditLineMode::single_line;
   s.multi_line = model.line_mode_kind() == EditLineMode::multi_line;
   s.focused = model.focused;

@@ -621,6 +621,14 @@ Element&& Element::virtual_rows(float estimated_row_height, VirtualRowSource row
   return std::move(*this);
 }
 
+Element&& Element::reveal_row(std::string row_key) && {
+  if (!virtual_stack) return std::move(*this);  // only a virtual stack has rows
+  auto spec = std::make_shared<VirtualStackSpec>(*virtual_stack);
+  spec->reveal_row = std::move(row_key);
+  virtual_stack = std::move(spec);
+  return std::move(*this);
+}
+
 Element&& Element::on_visible_rows(VisibleRowsHandler handler) && {
   if (!virtual_stack) return std::move(*this);  // only a virtual stack has rows
   auto spec = std::make_shared<VirtualStackSpec>(*virtual_stack);
@@ -840,6 +848,26 @@ Element&& Element::no_animation(bool on) && {
   return std::move(*this);
 }
 
+Element&& Element::quick_springs(bool on) && {
+  if (on || props) props_of(*this).quick_springs = on;
+  return std::move(*this);
+}
+
+Element&& Element::no_appear(bool on) && {
+  if (on || props) props_of(*this).no_appear = on;
+  return std::move(*this);
+}
+
+Element&& Element::grow_only(bool on) && {
+  if (on || props) props_of(*this).grow_only = on;
+  return std::move(*this);
+}
+
+Element&& Element::fold_reveal(bool on) && {
+  if (on || props) props_of(*this).fold_reveal = on;
+  return std::move(*this);
+}
+
 Element&& Element::window_move_area(bool on) && {
   if (on || props) props_of(*this).window_move_area = on;
   return std::move(*this);
@@ -956,6 +984,16 @@ Element&& Element::on_link_secondary(LinkSecondaryHandler handler) && {
 
 Element&& Element::presence(PresenceSpec spec) && {
   presence_spec = std::make_unique<PresenceSpec>(spec);
+  return std::move(*this);
+}
+
+Element&& Element::frame_springs(SpringSpec across, SpringSpec down) && {
+  extras_of(*this).frame_springs = std::array{across, down};
+  return std::move(*this);
+}
+
+Element&& Element::child_exit(PresenceSpec spec) && {
+  extras_of(*this).child_exit_spec = spec;
   return std::move(*this);
 }
 

@@ -109,6 +109,8 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
          a.backdrop_blur == b.backdrop_blur && a.effect_slot == b.effect_slot &&
          a.cache_root == b.cache_root && a.enter_delay == b.enter_delay &&
+         optional_record_equal(a.child_exit_spec, b.child_exit_spec, presence_equal) &&
+         a.frame_springs == b.frame_springs &&
          a.layout_transition_flag == b.layout_transition_flag && a.image_fit == b.image_fit &&
          a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
@@ -131,12 +133,14 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.drop_target.same_as(b.drop_target) && a.on_dismiss.same_as(b.on_dismiss) &&
          a.modal_setting == b.modal_setting && a.selection_root == b.selection_root &&
          a.window_move_area == b.window_move_area && a.disabled == b.disabled &&
-         a.no_animation == b.no_animation && a.outline == b.outline &&
-         a.on_copy.same_as(b.on_copy) && a.on_window_focus.same_as(b.on_window_focus) &&
-         a.on_rect.same_as(b.on_rect) && a.on_offset_rect.same_as(b.on_offset_rect) &&
-         a.on_scroll_end.same_as(b.on_scroll_end) && a.on_scroll_away.same_as(b.on_scroll_away) &&
-         a.on_paint_read.same_as(b.on_paint_read) && a.on_scroll.same_as(b.on_scroll) &&
-         a.live_rect == b.live_rect && a.on_selection_change.same_as(b.on_selection_change);
+         a.no_animation == b.no_animation && a.quick_springs == b.quick_springs &&
+         a.no_appear == b.no_appear && a.grow_only == b.grow_only &&
+         a.fold_reveal == b.fold_reveal && a.outline == b.outline && a.on_copy.same_as(b.on_copy) &&
+         a.on_window_focus.same_as(b.on_window_focus) && a.on_rect.same_as(b.on_rect) &&
+         a.on_offset_rect.same_as(b.on_offset_rect) && a.on_scroll_end.same_as(b.on_scroll_end) &&
+         a.on_scroll_away.same_as(b.on_scroll_away) && a.on_paint_read.same_as(b.on_paint_read) &&
+         a.on_scroll.same_as(b.on_scroll) && a.live_rect == b.live_rect &&
+         a.on_selection_change.same_as(b.on_selection_change);
 }
 
 bool element_equal(const Element& a, const Element& b) {

@@ -14,6 +14,7 @@ struct MemoScope {
   std::vector<std::vector<MemoRead>> read_lists;
   std::vector<MemoRead> output;
   bool output_flag = false;
+  bool keeps_unused = false;
 };
 
 struct ScopeStack {
@@ -90,13 +91,14 @@ bool MemoRead::operator==(const MemoRead& other) const {
          std::equal(std::begin(value.values), std::end(value.values), other.value.values);
 }
 
-bool memo_scope_begin(CommitRecord record, BuildConstraints constraints) {
+bool memo_scope_begin(CommitRecord record, BuildConstraints constraints, bool keeps_unused) {
   StackUse use;
   record.build_counter += 1;
   record.lookup.clear();  // keeps the buckets: a steady view does not allocate
   MemoScope scope;
   scope.record = std::move(record);
   scope.constraints = constraints;
+  scope.keeps_unused = keeps_unused;
   use.scopes().push_back(std::move(scope));
   return true;
 }
@@ -107,8 +109,10 @@ MemoScopeResult memo_scope_end() {
   MemoScope scope = std::move(use.scopes().back());
   use.scopes().pop_back();
   const uint64_t build = scope.record.build_counter;
-  scope.record.memo_entries.erase_if(
-      [build](const MemoCacheEntry& entry) { return entry.last_build != build; });
+  if (!scope.keeps_unused) {
+    scope.record.memo_entries.erase_if(
+        [build](const MemoCacheEntry& entry) { return entry.last_build != build; });
+  }
   return {std::move(scope.record), std::move(scope.output), scope.output_flag};
 }
 

@@ -36,4 +36,11 @@ void copy_note(AppState& state, const core::NoteRecord& record, std::string_view
 // toast. Nothing without a selected note.
 void copy_selected_note(AppState& state, std::string_view format, oskel::WindowRequests& requests);
 
+// What dragging the card of note `id` out of the window carries: the
+// selected notes when more than one is selected and `id` is among them,
+// else that note alone; each note's text followed by the full paths of its
+// images, one a line, the notes a blank line apart. Notes no longer listed
+// are left out.
+std::string note_drag_payload(const AppState& state, std::string_view id);
+
 }  // namespace kiv::app

@@ -448,13 +448,11 @@ bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowR
       return true;
     case oskel::KeyKind::tab:
       if (primary || m.alt || m.ctrl) return false;
-      // Nothing to indent or outdent leaves the key to the window's own
-      // handling.
-      if (auto edit = ui::md_indent(model.text, start, end, m.shift != 0)) {
+      // Kept also when there is nothing to indent or outdent: the window's
+      // own Tab would move the keyboard out of the note being typed.
+      if (auto edit = ui::md_indent(model.text, start, end, m.shift != 0))
         apply_edit(state, *edit, requests);
-        return true;
-      }
-      return false;
+      return true;
     case oskel::KeyKind::command: {
       const char32_t c = key.value.character;
       const char* marker = nullptr;

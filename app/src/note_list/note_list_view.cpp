@@ -252,8 +252,12 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
   source.version = listing->version;
   source.key = [listing](std::size_t i) { return listing->keys[i]; };
   source.build = std::move(build_row);
-  Element stack =
-      Element().key("rows-stack").column().fill_width().virtual_rows(36, std::move(source));
+  Element stack = Element()
+                      .key("rows-stack")
+                      .column()
+                      .fill_width()
+                      .growth(oskel::GrowthSpec{})
+                      .virtual_rows(36, std::move(source));
   return list_frame(state, palette,
                     ui::flex_fill(Element().key("rows").column().fill_width().scroll())
                         .padding_y(2)

@@ -129,11 +129,11 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key,
       return false;
     case K::tab:
       if (m.ctrl || m.alt || m.logo) return false;
-      // Nothing to indent or outdent leaves the key to the window's own
-      // handling.
+      // Kept also when there is nothing to indent or outdent: the window's
+      // own Tab would move the keyboard out of the file being typed.
       if (auto edit = ui::md_indent(text, start, end, m.shift != 0))
         return apply_md_edit(state, *edit);
-      return false;
+      return true;
     case K::escape:
       // Leaving the editor: what was typed goes to disk, and the keyboard
       // leaves the field.

@@ -14,6 +14,7 @@
 #include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel/constructors.h"
+#include "oskel/element_builders.h"
 
 namespace kiv::app {
 
@@ -141,6 +142,8 @@ Element reminder_content(const ReminderPanelState& state, const ui::Palette& pal
                              panels::reminder_dismiss(s);
                            })),
         1);
+    // The reminder itself follows the strip into the opening notch.
+    row = oskel::element_presence_delay(std::move(row), 0.12f);
     return Element().column().fill().child(std::move(strip)).child(std::move(row));
   }
   if (state.notice) {

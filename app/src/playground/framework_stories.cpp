@@ -83,6 +83,7 @@ Element long_list(oskel::StateRef, oskel::Cx&) {
                  .key("rows")
                  .column()
                  .fill_width()
+                 .growth(oskel::GrowthSpec{})
                  .virtual_rows(24, std::move(rows))
                  .selection_root());
 }

@@ -1,5 +1,7 @@
 #include "kiv-app/note_copy.h"
 
+#include <algorithm>
+
 #include "base/file_read.h"
 #include "base/utf8.h"
 #include "kiv-app/toasts.h"
@@ -79,6 +81,25 @@ void copy_note(AppState& state, const core::NoteRecord& record, std::string_view
     put_text(requests, std::move(copy.text), std::move(copy.html), copy.picture);
     show_toast_key(state, "toast.copied", requests);
   }
+}
+
+std::string note_drag_payload(const AppState& state, std::string_view id) {
+  const std::vector<std::string>& marked = state.marked_ids;
+  const bool whole_selection = marked.size() > 1 && std::ranges::find(marked, id) != marked.end();
+  const auto dragged = [&](const std::string& note_id) {
+    return whole_selection ? std::ranges::find(marked, note_id) != marked.end() : note_id == id;
+  };
+  std::string payload;
+  for (const core::NoteRef& record : state.notes) {
+    if (!record || !dragged(record->note.id)) continue;
+    if (!payload.empty()) payload += "\n\n";
+    payload += record->body;
+    for (const std::string& name : record->note.images) {
+      if (const auto path = core::resolve_attachment_path(state.vault.root, name))
+        payload += "\n" + decode_utf8_lossy(path->string());
+    }
+  }
+  return payload;
 }
 
 void copy_selected_note(AppState& state, std::string_view format, oskel::WindowRequests& requests) {

@@ -5,8 +5,10 @@ Answers Screenshot with the mode given as the first argument:
   uri:URI    code 0 with results {"uri": URI}
   code:N     code N with no results
   no-uri     code 0 with results {"uri": an object path}
+  error:NAME an error reply named NAME
 Prints "ready" once the name is owned, then one line per call: the request
-path it answered on, the parent window and the options, sorted.
+path it answered on, the parent window and the options, sorted; and
+"closed PATH" for every Close of a request.
 """
 import sys
 
@@ -31,13 +33,15 @@ class Request(dbus.service.Object):
 
     @dbus.service.method(REQUEST, in_signature="", out_signature="")
     def Close(self):
-        pass
+        print("closed " + self._object_path, flush=True)
 
 
 class Portal(dbus.service.Object):
     @dbus.service.method("org.freedesktop.portal.Screenshot", in_signature="sa{sv}",
                          out_signature="o", sender_keyword="sender")
     def Screenshot(self, parent, options, sender):
+        if mode.startswith("error:"):
+            raise dbus.exceptions.DBusException("not now", name=mode[6:])
         token = str(options["handle_token"])
         path = PATH + "/request/" + sender.lstrip(":").replace(".", "_") + "/" + token
         shown = ",".join("%s=%s" % (k, repr(bool(v)) if isinstance(v, dbus.Boolean) else str(v))

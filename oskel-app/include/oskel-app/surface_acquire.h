@@ -32,9 +32,10 @@ std::expected<kiv::gpu::SurfaceTexture, AcquireFailure> acquire_surface_texture(
 
 // A window surface's configuration for its size (each side at least 1):
 // the first sRGB format the surface offers (else its first), or for linear
-// output that format's plain twin when the surface offers it; render
-// attachment plus copy source and destination when offered; opaque. Nothing
-// when the surface offers no format.
+// output that format's plain twin when the surface offers it, else the sRGB
+// format with its twin as the one further view format; render attachment
+// plus copy source and destination when offered; opaque. Nothing when the
+// surface offers no format.
 std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
     const kiv::gpu::SurfaceCapabilities& caps, std::uint32_t width, std::uint32_t height,
     bool linear);
@@ -47,11 +48,14 @@ struct SurfaceTarget {
   std::optional<StraightAlpha> straight_alpha;
 };
 
+// The format a window's frames are drawn in: the surface's, or for linear
+// output on an sRGB-encoded surface its plain twin (a view of the image).
+kiv::gpu::TextureFormat render_target_format(const kiv::gpu::SurfaceConfiguration& config,
+                                             bool linear);
+
 // Switches a window between sRGB-encoded and linear output: the surface is
 // configured again only when its configuration changes, the renderer draws
-// in the surface's format, and a straight-alpha pass is rebuilt for it.
-// (Frames are drawn in the surface's own format: a surface without the plain
-// twin stays sRGB-encoded.)
+// in the render target format, and a straight-alpha pass is rebuilt for it.
 // False (with a line on stderr) when the window cannot draw this way.
 bool switch_surface_blend(SurfaceTarget& target, Renderer& renderer, bool linear);
 

@@ -115,8 +115,20 @@ class WindowHost final : public AnyHost {
   // Moves the size handlers asked for into the pending content resize.
   void take_size_request();
   void draw(kiv::window::EventLoop& loop);
+  // The turn after a frame that was not presented: the retry's deadline
+  // and pacing, the frame itself unless it already ran, then what it asked
+  // of the platform.
+  void drag_out_host_frame(AcquireFailure not_presented, bool skip_frame, Instant t);
+  // The turn of a redraw answered without drawing: a window that needs a
+  // frame still runs one, so that a drag's outcome or waiting input is not
+  // held back until the window can draw again.
+  void drag_out_host_end();
+  // The frame of a turn that draws nothing: fixed frame ticks while input or
+  // a drag's outcome waits, else the tick at the current time.
+  void run_turn_frame();
   // Pacing after a frame, whether it was presented or found unchanged.
   void finish_frame(kiv::window::EventLoop& loop, const FrameAdvance& advance, Instant t);
+  void give_back_what_the_window_let_go();
   // Keys and modifiers go to the runtime's key input; losing focus clears them.
   void keyboard_input(kiv::window::KeyEvent& event);
   void focus_changed(bool focused);
@@ -182,6 +194,7 @@ class WindowHost final : public AnyHost {
 
   // Lifecycle.
   bool m_started = false;
+  bool m_start_done = false;  // the start's own run of posted work is over
   bool m_closed = false;
   bool m_created_once = false;
   bool m_idle = true;
@@ -196,6 +209,8 @@ class WindowHost final : public AnyHost {
   // A second after creation the first present counts as late.
   std::optional<Instant> m_first_present_due;
   bool m_first_present_reported = false;
+  // The most records painted since freed memory was last given back.
+  std::size_t m_paint_peak = 0;
   Instant m_first_frame_deadline{};
   // Pacing.
   bool m_frame_pending = false;
@@ -216,6 +231,8 @@ class WindowHost final : public AnyHost {
   // The last time a shown window was hidden (hide_stamp.h).
   std::optional<std::uint64_t> m_hide_stamp;
   std::optional<Instant> m_frame_deadline;
+  // While set, a hidden window is redrawn once when the delay after it passed.
+  std::optional<Instant> m_hidden_redraw_base;
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;
   Instant m_previous_frame{};

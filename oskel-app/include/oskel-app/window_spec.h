@@ -91,6 +91,14 @@ struct WindowSpec {
   bool show_at_start = true;
   bool activate_on_start = true;
   bool fixed_size = false;
+  // The window keeps every list whose viewport pins to its end showing that
+  // end while it lays out, whatever the viewport was scrolled to (a log that
+  // must show its newest lines).
+  bool pin_lists_to_end = false;
+  // Off for a window that shows its view without letting it act on keys:
+  // the focused element's and the window's key handlers hear none, while
+  // focus moves and text editing still work.
+  bool view_key_handlers = true;
   // A window that was never shown is not closed by the loop's final close.
   bool close_needs_shown = false;
   // Off for a secondary window: the program ends when the last window that
@@ -229,7 +237,8 @@ float runtime_start_scale(float scale);
 // Puts a freshly built runtime into its start state: the media clock and
 // recorders start over, the window gets its appearance, size and scale, the
 // `WindowSpec`'s title unless the runtime has one, the frame-request
-// waker for its live values, and then the `WindowSpec`'s `on_start`.
+// waker for its live values, the `WindowSpec`'s pin of lists to their ends
+// and its key-handler switch, and then the `WindowSpec`'s `on_start`.
 void start_window_runtime(WindowFrames& frames, const WindowSpec& spec, const RuntimeStart& start);
 
 // Builds the window's runtime, starts it and applies the `--scene` start

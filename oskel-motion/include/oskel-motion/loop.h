@@ -72,6 +72,10 @@ LoopTrack loop_track_new();
 void loop_start(LoopTrack& track, const LoopSpec& spec, double now);
 float loop_sample(const LoopTrack& track, bool reduced_motion, double now, double clock);
 std::optional<SequenceKey> sequence_sample(const LoopTrack& track, bool reduced_motion, double now);
+// Switches the loop on or off: its intensity springs (0.18 s, no bounce)
+// toward 1 or 0. A sequence switched off holds its last key; switched on
+// from off it plays again from the start.
+void loop_set_active(LoopTrack& track, bool active, double now);
 void loop_track_shift(LoopTrack& track, double dt);
 double loop_phase_at(const LoopTrack& track, double now);
 

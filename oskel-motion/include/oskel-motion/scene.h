@@ -289,6 +289,25 @@ std::optional<std::array<float, 4>> scene_prop_current(const MotionWorld& world,
 std::optional<Rgba> sample_color_track(const MotionWorld& world, NodeId id, PropId prop);
 Rgba animated_color_or(const MotionWorld& world, NodeId id, PropId prop, const Rgba& fallback);
 bool scene_node_resting_at(const MotionWorld& world, NodeId id, const Rect& rect);
+
+// What a window keeps of a node it flew in on request: its content offset
+// and, for a flight that scales about a pivot, the pivot, the node's
+// position and the velocity that position had.
+struct TravelRecord {
+  NodeId node = 0;
+  std::array<float, 2> content_offset{};
+  bool has_pivot = false;
+  std::array<float, 2> pivot{};
+  std::array<float, 2> position{};
+  std::array<float, 2> velocity{};
+};
+
+// How far a flight's travel scale moves the record's position off its place
+// and the rate of that move: (shift x, shift y, rate x, rate y). Zero
+// without a pivot; the rates are the record's velocity without a travel
+// track.
+std::array<float, 4> travel_shift(const MotionWorld& world, const TravelRecord& record);
+
 void set_scalar_prop(MotionWorld& world, NodeId id, PropId prop, std::uint8_t kind, bool now,
                      const std::optional<Transition>& transition, float target, float start,
                      float duration, float bounce);

@@ -127,6 +127,13 @@ class Renderer {
                             const std::shared_ptr<gpu::Texture>& destination,
                             const std::array<float, 4>& clear,
                             const EffectPainter* painter = nullptr);
+  // A software driver compiles a pipeline's shaders at the first draw that
+  // uses them and keeps them while the pipeline lives: the first pane or row
+  // that fades would stall on that compile and keep its memory from then on.
+  // Once, while the window is idle, draws a small group in a group into a
+  // scratch target, so that cost comes at the start; nothing once a group
+  // has been drawn.
+  void warm_layer_pipelines();
   // The next render_frame_damaged redraws everything (a new theme or scale,
   // a recreated swapchain).
   void redraw_all();

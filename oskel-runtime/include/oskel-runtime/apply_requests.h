@@ -30,7 +30,4 @@ bool sync_text_settings(WindowRuntimeCore& runtime);
 using UrlOpener = std::function<std::optional<std::string>(std::string_view url)>;
 void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener);
 
-// The display name of a file dialog kind: "Open", "Save", "Folder".
-std::string_view file_dialog_display_name(FileDialogKind kind);
-
 }  // namespace oskel

@@ -34,6 +34,12 @@ std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime);
 // scene with its subtree. Returns whether any did.
 bool finish_unseen_exits(WindowRuntimeCore& runtime);
 
+// Entering nodes nobody can see show at once: a node this frame's paint drew
+// while it entered, of which neither it nor a descendant reached the window,
+// and not the landing place of a pending flight, skips its entrance, so that
+// no frames are drawn for it. Returns whether any did.
+bool enter_unseen_entries(WindowRuntimeCore& runtime);
+
 // Whether node `index` may take input, by the last interactive mask (every
 // node may when the mask was not built for this list).
 bool node_accepts_input(const WindowRuntimeCore& runtime, uint32_t index);

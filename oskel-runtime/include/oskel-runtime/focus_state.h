@@ -10,10 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "oskel/edit_model.h"
+
 namespace oskel {
 
 struct EditBinding;
-struct EditModel;
+struct EditHistory;
+
+// An edit model kept by element path for a field that is not shown.
+struct SavedEditModel {
+  EditModel model;
+  uint8_t in_use = 1;  // only models in use are ever dropped as idle
+};
+using SavedEditModels = std::map<std::string, SavedEditModel, std::less<>>;
 
 // A focus scope the window has entered, and where focus goes when it closes.
 struct FocusScopeEntry {
@@ -36,6 +45,13 @@ struct FocusState {
   // virtual list leaves unrealised. Focus, keys and the input method treat
   // each as the field it stands for. Filled again by every commit.
   std::map<std::string, std::shared_ptr<const EditBinding>> detached_text_fields;
+  // Edit state of fields that left the tree: saved models by path, and the
+  // undo histories of their models while someone still holds them. The
+  // byte says whether the retained list protects a saved model's history.
+  SavedEditModels saved_edit_models;
+  std::optional<std::string> saved_edit_keep;  // a path never dropped as idle
+  std::vector<std::weak_ptr<EditHistory>> retained_histories;
+  uint8_t retained_histories_consulted = 1;
   std::vector<FocusScopeEntry> focus_scopes;
   std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
   std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap

@@ -93,6 +93,9 @@ struct FrameState {
   bool drags_deferred_last_frame = false;
 
   bool settle_requested = false;
+  // A paint-time hover record was dispatched this frame: the pointer is
+  // over the window, so lists do not jump to the rows their views named.
+  bool hover_dispatched = false;
   // A key handled between frames: the next frame commits for input.
   bool input_commit_pending = false;
   bool settling = false;

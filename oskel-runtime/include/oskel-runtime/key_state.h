@@ -60,6 +60,10 @@ struct KeyState {
   // Offered keys with nothing focused first, else after the focused
   // element, its text field and the navigation keys declined them.
   KeyHandler window_key_handler;
+  // Off for a window whose view shows without acting on keys: neither the
+  // focused element's key handlers nor the window's hear them, while focus
+  // moves and text editing still work.
+  bool key_handlers_on = true;
   // Tried in order; the first whose callback takes a key ends its dispatch.
   std::vector<KeyBinding> key_bindings;
   std::optional<BindingPress> binding_press;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "oskel-motion/loop.h"
+#include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-render/instance.h"
 #include "oskel-runtime/motion_sampling.h"
@@ -74,6 +75,7 @@ struct MotionState {
   std::vector<MatchedEntry> matched_ids;  // tree order of the last commit
   std::vector<PendingFlight> flights;
   std::vector<FlightRequest> flight_requests;  // taken by the next commit
+  std::vector<TravelRecord> travel_records;    // one per node flown in on request
   std::vector<TextFlight> text_flights;
   std::unordered_map<NodeId, WordReveal> word_reveals;
   std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node

@@ -13,5 +13,7 @@ Vec4 premultiplied_fill(const Color& linear, bool encode_srgb, float opacity);
 
 // An element colour (sRGB-encoded, straight alpha) as linear light.
 Color linear_color(const Color& srgb);
+// The other way: linear light as an element colour.
+Color srgb_color(const Color& linear);
 
 }  // namespace oskel

@@ -25,10 +25,20 @@
 
 namespace oskel {
 
+// A clip with rounded corners (radii tl, tr, br, bl; negative: continuous).
+struct RoundedClip {
+  Vec4 rect;  // left, top, right, bottom
+  Vec4 radii;
+  bool operator==(const RoundedClip&) const = default;
+};
+
 // The paint state one node hands to its children.
 struct NodePaintState {
   float opacity = 1;
   Vec4 clip = kUnboundedClip;
+  // The rounded clip in force, when one is: records whose clip is its
+  // rectangle carry its corners.
+  std::optional<RoundedClip> rounded{};
   // What the window shows of the subtree: the clips of every enclosing
   // viewport, kept through the layers that reset `clip` (x0, y0, x1, y1).
   Vec4 reach = kUnboundedClip;
@@ -109,6 +119,7 @@ struct PaintFrame {
   LayerCache layer_cache;
   CacheFrame cache_frame;
   CacheLayerStats cache_stats;
+  uint64_t glyphs = 0;               // text glyphs the last build looked at, drawn or not
   std::vector<uint64_t> cache_keys;  // the layers this frame opened
   // The rectangles each paint-read listener last heard (or was given
   // silently while the layout settled), by node.

@@ -96,12 +96,29 @@ struct SnapMotionRecord {
   float deviation = 1;  // h: 1 at the layout place, 0 from one pixel away
 };
 
+// What a node's snapping gave in the frame it was last painted, and when.
+struct HeldSnap {
+  SnapRecord record;
+  uint32_t stamp = 0;
+};
+
+// The edges one axis keeps from the frame before, relative to the origin:
+// `lo`, `hi` now and `plo`, `phi` then (raw), `slo`, `shi` as snapped then.
+// A box that grew or shrank evenly about its centre (within 1/16 pixel)
+// keeps its whole-pixel edges, each moved by the same whole number of
+// pixels, so that its two edges never round apart while it resizes. None
+// when the previous edges are not whole, the change is not even, or the
+// box would fall under one pixel.
+std::optional<std::pair<float, float>> snap_hold_axis(float lo, float hi, float plo, float phi,
+                                                      float slo, float shi);
+
 struct PixelSnapState {
   uint32_t generation = 0;
   double clock = 0;
   std::array<float, 2> viewport{};
   std::unordered_map<NodeId, SnapMotionEntry> motion;
   std::unordered_map<NodeId, SnapCacheEntry> relative;
+  std::unordered_map<NodeId, HeldSnap> held;  // by the frame after's snapping
   std::vector<SnapMotionRecord> records;
   bool redraw = false;  // some node still blends towards its snapped place
 };
@@ -126,9 +143,12 @@ float snap_deviation(const SnapEdges& current, const SnapEdges& layout);
 
 // Plain snapping of both axes, with the centred-child rule against
 // `parent`. A child centred in a blending parent is snapped relative to
-// where the parent is drawn (`snap_rect_relative`).
+// where the parent is drawn (`snap_rect_relative`). With the node's record
+// of the frame before (`previous`, one that was not blending), an axis
+// that passes `snap_hold_axis` keeps the held edges instead.
 SnapEdges snap_rect_plain(PixelSnapState& state, NodeId id, const SnapEdges& rect,
-                          std::array<float, 2> offset, const SnapRecord* parent, SnapRecord* out);
+                          std::array<float, 2> offset, const SnapRecord* parent, SnapRecord* out,
+                          const SnapRecord* previous = nullptr);
 
 // Snapping that follows a reference drawn between pixels: an edge whose
 // reference is displaced keeps a whole-pixel distance from where the
@@ -140,10 +160,12 @@ SnapEdges snap_rect_relative(PixelSnapState& state, NodeId id, const SnapReferen
 
 // The node's snapped rectangle. `motion_index` 0: the node is not tracked.
 // `follow` says how much of a change of `offset` since the node's motion
-// was recorded the rounding follows.
+// was recorded the rounding follows. `previous`: the node's record of the
+// frame before, which a node at rest holds to (`snap_rect_plain`).
 SnapEdges snap_node_rect(PixelSnapState& state, NodeId id, const SnapReference* reference,
                          const SnapEdges& current, const SnapEdges& layout,
                          std::array<float, 2> offset, float follow, uint32_t motion_index,
-                         const SnapRecord* parent, SnapRecord* out);
+                         const SnapRecord* parent, SnapRecord* out,
+                         const SnapRecord* previous = nullptr);
 
 }  // namespace oskel

@@ -89,6 +89,7 @@ struct NodeRare {
   bool image_ratio_computed = false;
   float image_ratio = 0;
   std::optional<PresenceSpec> presence;
+  std::optional<std::array<SpringSpec, 2>> frame_springs;  // across, down
   std::optional<AspectBox> aspect_box;
   ScrollMode scroll_mode = ScrollMode::none;
   ScrollAxes scroll_axes = ScrollAxes::vertical;

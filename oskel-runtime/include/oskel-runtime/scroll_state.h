@@ -156,10 +156,12 @@ struct CaretSeen {
   bool operator==(const CaretSeen&) const = default;
 };
 
+// The virtual lists of a window by path, what each realised and measured.
+using VirtualListMap = std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>>;
+
 struct WindowScroll {
   std::unordered_map<NodeId, ViewportScroll> viewports;
-  // The virtual lists by path, what each realised and measured.
-  std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>> virtual_lists;
+  VirtualListMap virtual_lists;
   std::optional<CaretSeen> caret_seen;
   std::vector<ScrollRequest> requests;
   std::vector<ScrollToKeyRequest> key_requests;
@@ -176,7 +178,7 @@ struct WindowScroll {
   uint64_t row_stamp = 0;    // counts commits; rows new in a commit take it
   // Paths of the virtual rows this commit's layout pass took out of their
   // list's window: their apply lets them go without an exit.
-  std::unordered_set<std::string> rows_left_window;
+  std::unordered_set<std::string> reset_keys;
   // The commit only fills virtual lists after scrolling (the view's state is
   // unchanged): rows realised last time are taken again, not built.
   bool reuse_rows = false;

@@ -26,6 +26,9 @@ struct ClipInput {
   Vec4 clip = kUnboundedClip;
   std::array<float, 4> fade{};  // left, top, right, bottom
   Vec4 fade_rect = kUnboundedClip;
+  // Word 3: the corners of a rounded clip whose rectangle is `clip`
+  // (pack_clip_radii), 0 for a square clip.
+  uint32_t corners = 0;
 
   UVec4 words() const;
 };

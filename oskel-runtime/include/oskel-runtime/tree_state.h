@@ -40,6 +40,7 @@ struct CommitScratch {
   std::vector<NodeId> ids;
   std::vector<float> rates;            // the motion rate of every node, as handed to the store
   std::vector<ReusePair> reuse_pairs;  // in new-list order, without overlaps
+  std::vector<uint8_t> relayout_mask;  // per node of a relayout, 1 = counts as changed
 };
 
 // Where the last commit left a memoised subtree in its node list.
@@ -76,6 +77,8 @@ struct TreeState {
   KeyIndex key_index;
   uint64_t tree_generation = 0;
   std::vector<uint32_t> paint_order;  // empty: list order
+  // The secret fields the list shows in clear, noted as it came in.
+  std::vector<NodeId> secrets_in_clear;
   // What the tree holds, summed up at every commit for the paint phase.
   bool sticky_layers = false;
   bool top_layer_any = false;

@@ -74,6 +74,7 @@ struct VirtualListState {
   // keys, and the selectable texts of those outside the window.
   std::vector<std::string> kept_row_keys;
   std::vector<VirtualRowText> kept_row_texts;
+  std::vector<VirtualRowHandler> kept_row_handlers;
   // What builds a row outside the commit: the row source, or the child rows
   // the last commit left unrealised (those inside `parked_window` are gone).
   std::shared_ptr<const VirtualRowSource> row_source;
@@ -89,6 +90,10 @@ struct VirtualListState {
   // scrolls builds just the rows entering the window (virtual_row_reuse.h).
   std::unordered_map<std::string, MountedRow> mounted_rows;
   float mounted_scale = 0;
+  // The row key the view last asked the list to bring into view, and the
+  // one it asked for since that the frame has not taken yet.
+  std::optional<std::string> reveal_row_seen{};
+  std::optional<std::string> scroll_target{};
 };
 
 // A reader's hold on a list's prefix sums: the table must not be rebuilt

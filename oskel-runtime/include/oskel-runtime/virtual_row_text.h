@@ -30,11 +30,25 @@ struct VirtualRowText {
   const std::string& shown() const { return text->text; }
 };
 
+// An element of such a row that answers the copy of a selection inside it.
+struct VirtualRowHandler {
+  std::string path;  // the path the element has when the row is realised
+  CopyHandler on_copy;
+};
+
 // Appends one record per selectable, non-secure text of `row` that edits
 // nothing and lies in no disabled element, parent before children. `root_path` is the selection
 // root the list lies in.
 void append_row_texts(const Element& row, const std::string& list_path, const std::string& row_key,
                       uint64_t row_index, const std::optional<std::string>& root_path,
                       std::vector<VirtualRowText>& out);
+
+// The same, and one handler record per element with a copy handler that is
+// not disabled, parent before children.
+void append_row_records(const Element& row, const std::string& list_path,
+                        const std::string& row_key, uint64_t row_index,
+                        const std::optional<std::string>& root_path,
+                        std::vector<VirtualRowText>& texts,
+                        std::vector<VirtualRowHandler>& handlers);
 
 }  // namespace oskel

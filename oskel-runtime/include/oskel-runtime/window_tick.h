@@ -17,6 +17,11 @@ void schedule_wake_times(WindowRuntimeCore& runtime, double base);
 // callback; true when the window now needs a frame.
 bool window_run_tick(WindowRuntimeCore& runtime);
 
+// Whether the window's reached wake needs a whole frame (input or work is
+// pending, the tree changed, motion or a one-off or runtime timer is due,
+// or there is no tick callback) rather than its application tick alone.
+bool window_wake_needs_frame(const WindowRuntimeCore& runtime);
+
 // A wake that only the tick's own keyed timers asked for runs the tick
 // alone: true when the window then needs a full frame (the tick changed
 // something, or the wake is also for motion, input or a one-off timer),

@@ -34,6 +34,15 @@ struct HostWindowValues {
   bool known() const { return scale > 0; }
 };
 
+// The window's accent and keyboard focus ring in a light (0) and a dark (1)
+// look, linear: the system blue unless the application names its own.
+struct WindowAccents {
+  std::array<Color, 2> accent{Color{0, 0.194618f, 1, 1}, Color{0.003035f, 0.23074f, 1, 1}};
+  std::array<Color, 2> focus_ring{Color{0, 0.194618f, 1, 0.5f},
+                                  Color{0.003035f, 0.23074f, 1, 0.5f}};
+  bool operator==(const WindowAccents&) const = default;
+};
+
 struct WindowValues {
   float device_scale = 1.0f;
   // The scale text is shaped at: the device scale, never below 1.
@@ -45,6 +54,10 @@ struct WindowValues {
   HostWindowValues host_window;
   uint8_t fit_to_content = 0;
   std::optional<float> fit_height;
+  // The window's height follows its content's motion; fit_stepped is set
+  // when such a resize was asked for while the frame clock is stepped.
+  uint8_t fit_follow = 0;
+  uint8_t fit_stepped = 0;
   WindowResize resize;
   std::optional<std::string> window_title;
   bool window_title_changed = false;
@@ -57,6 +70,7 @@ struct WindowValues {
   // accent picks the entry. Empty: the focused node's own ring shows.
   std::vector<Color> focus_ring_palette;
   uint8_t accent_index = 0;
+  WindowAccents accents;
 };
 
 }  // namespace oskel

@@ -68,6 +68,10 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
       it != runtime.scroll.viewports.end() && scroll_moving(it->second)) {
     return true;
   }
+  // A reveal on its way keeps moving the viewport it scrolls.
+  for (const ScrollToKeyRequest& reveal : runtime.scroll.key_requests) {
+    if (reveal.viewport == node.path) return true;
+  }
   if (const auto place = row_paint_place(runtime, index); place && place->shift != 0) return true;
   if (node.text && node_reveal_fade(runtime, node)) return true;
   if (!runtime.moves.text_flights.empty() && in_text_flight(runtime, node.path)) return true;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "commit/commit_carry.h"
 #include "commit/leaving_nodes.h"
 #include "commit/memo_reuse.h"
 #include "commit/tree_index.h"
@@ -23,8 +24,29 @@ namespace oskel {
 
 namespace {
 
-// Sums up what the paint phase and the live-value passes ask of the whole
-// tree.
+// A field's secret as its node shows it: from the field's own model, else
+// from the model its binding was built from. A secure text record without a
+// field is always masked.
+struct ShownSecret {
+  bool in_clear = false;
+  bool fixed_mask = false;  // masked with the row of bullets that hides its length
+};
+
+ShownSecret shown_secret(const RetainedNode& node) {
+  ShownSecret shown;
+  if (node.edit) {
+    shown.in_clear = node.edit->secure && node.edit->revealed;
+    shown.fixed_mask = node.edit->fixed_mask();
+  } else if (node.edit_binding) {
+    const EditStateSnapshot& s = node.edit_binding->snapshot;
+    shown.in_clear = s.secure && s.revealed;
+    shown.fixed_mask = s.secure && !s.revealed && s.multi_line;
+  }
+  return shown;
+}
+
+// Sums up what the paint phase, the live-value passes and the next commit
+// ask of the whole tree.
 void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
   runtime.tree.summary_a = runtime.tree.summary_b = runtime.tree.image_ratio_any = false;
   runtime.tree.top_layer_any = runtime.tree.sticky_layers = false;
@@ -32,9 +54,15 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
   std::vector<uint32_t>& bound = runtime.live.bound;
   bound.clear();
   runtime.live.bound_serial = runtime.tree.commit_serial;
+  // The next commit looks for these secrets masked again without walking
+  // the list it replaces.
+  std::vector<NodeId>& in_clear = runtime.tree.secrets_in_clear;
+  in_clear.clear();
   for (uint32_t i = 0; i < next.size(); ++i) {
     const RetainedNode& node = next[i];
     if (node.live) bound.push_back(i);
+    if ((node.edit || node.edit_binding) && shown_secret(node).in_clear)
+      in_clear.push_back(node.node_id);
     const Appearance& a = node.appearance;
     runtime.tree.summary_a = runtime.tree.summary_a || a.appearance_flag_a();
     runtime.tree.summary_b = runtime.tree.summary_b || a.appearance_flag_b();
@@ -66,6 +94,9 @@ void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, 
   if (runtime.window.resize.animated) {
     const auto [duration, bounce] = requests.transition_override.value_or(std::pair(0.3f, 0.0f));
     runtime.window.resize.spring = {duration, bounce};
+    // A window that follows its content's motion cannot spring on the wall
+    // clock while the frames run on a stepped one: the host is told.
+    if (runtime.window.fit_follow && !runtime.frame.clock_origin) runtime.window.fit_stepped = 1;
   }
   if (was_none) runtime.window.resize.carried = 0;
 }
@@ -75,7 +106,7 @@ void fit_to_content(WindowRuntimeCore& runtime, const WindowRequests& requests, 
 // in the list still has its identity in `path_ids`. A row the list keeps
 // outside its window (the focused one) is still shown and keeps its state.
 void drop_reset_rows(WindowRuntimeCore& runtime, std::vector<uint8_t>& marked) {
-  const std::unordered_set<std::string>& reset_keys = runtime.scroll.rows_left_window;
+  const std::unordered_set<std::string>& reset_keys = runtime.scroll.reset_keys;
   if (reset_keys.empty()) return;
   MotionWorld& world = runtime.motion;
   const auto drop = [&](NodeId id) {
@@ -97,44 +128,22 @@ void drop_reset_rows(WindowRuntimeCore& runtime, std::vector<uint8_t>& marked) {
       drop(id->second);
 }
 
-// A field's secret as its node shows it: from the field's own model, else
-// from the model its binding was built from. A secure text record without a
-// field is always masked.
-struct ShownSecret {
-  bool in_clear = false;
-  bool fixed_mask = false;  // masked with the row of bullets that hides its length
-};
-
-ShownSecret shown_secret(const RetainedNode& node) {
-  ShownSecret shown;
-  if (node.edit) {
-    shown.in_clear = node.edit->secure && node.edit->revealed;
-    shown.fixed_mask = node.edit->fixed_mask();
-  } else if (node.edit_binding) {
-    const EditStateSnapshot& s = node.edit_binding->snapshot;
-    shown.in_clear = s.secure && s.revealed;
-    shown.fixed_mask = s.secure && !s.revealed && s.multi_line;
-  }
-  return shown;
-}
-
 // Marks the new nodes whose secret showed in clear and is masked again, and
 // their ancestors; true when there is one. Such a commit moves nothing, so
 // that no motion shows how the secret's text changed.
-bool mark_masked_again(const NodeList& previous, const NodeList& next, std::vector<uint8_t>& mask,
-                       std::vector<NodeId>& shown) {
-  shown.clear();
-  for (const RetainedNode& node : previous)
-    if ((node.edit || node.edit_binding) && shown_secret(node).in_clear)
-      shown.push_back(node.node_id);
+// `shown` holds the secrets the previous list showed in clear, recorded when
+// that list came in.
+bool mark_masked_again(const std::vector<NodeId>& shown, const NodeIdMap& next_index,
+                       const NodeList& next, std::vector<uint8_t>& mask) {
   mask.clear();
   if (shown.empty()) return false;
   mask.assign(next.size(), 0);
   bool any = false;
-  for (uint32_t i = 0; i < next.size(); ++i) {
-    if (!shown_secret(next[i]).fixed_mask ||
-        std::find(shown.begin(), shown.end(), next[i].node_id) == shown.end())
-      continue;
+  for (const NodeId id : shown) {
+    const std::optional<uint32_t> at_index = next_index.find(id);
+    if (!at_index || *at_index >= next.size()) continue;
+    const uint32_t i = *at_index;
+    if (next[i].node_id != id || !shown_secret(next[i]).fixed_mask) continue;
     any = true;
     for (std::optional<uint32_t> at = i; at && *at < mask.size() && !mask[*at];
          at = next[*at].parent)
@@ -197,6 +206,7 @@ void rebase_scale_offsets(WindowRuntimeCore& runtime, const NodeList& next) {
 
 void commit_swap_nodes(WindowRuntimeCore& runtime, CommitInput input) {
   reuse_memo_nodes(runtime.tree.nodes, input.nodes, input.reuse_runs, input.moved_paths);
+  return_records_in_place(runtime.tree.nodes, input.nodes);
   input.nodes.clear();
   runtime.tree.spare_nodes = std::move(input.nodes);
   input.moved_paths.clear();
@@ -224,8 +234,8 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.tree.commit_serial_copy = ++runtime.tree.commit_serial;
   if (requests.instant && !first) runtime.tree.commit_why.add(CommitReason::instant);
   std::vector<uint8_t>& masked = runtime.tree.commit_scratch.mask_a;
-  const bool masked_again =
-      mark_masked_again(runtime.tree.nodes, input.nodes, masked, runtime.tree.commit_scratch.ids);
+  const bool masked_again = mark_masked_again(runtime.tree.secrets_in_clear,
+                                              runtime.tree.id_to_index, input.nodes, masked);
   const bool instant = first || requests.instant || masked_again;
   // An instant commit puts each node where it belongs at once, but leaves a
   // motion running that shows it there already; one that masks a secret

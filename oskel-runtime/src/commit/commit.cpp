@@ -1,5 +1,6 @@
 #include "oskel-runtime/commit.h"
 
+#include "input/focus/edit_retention.h"
 #include "input/focus/field_focus.h"
 
 #include <bit>
@@ -9,6 +10,7 @@
 #include "commit/commit_text.h"
 #include "commit/flatten.h"
 #include "commit/memo_reuse.h"
+#include "commit/relayout_mask.h"
 #include "commit/remount.h"
 #include "commit/sibling_keys.h"
 #include "input/fields/caret.h"
@@ -46,20 +48,9 @@ bool node_layout_bound(const RetainedNode& node) {
 
 namespace {
 
-// Puts back what an abandoned relayout took: each moved node returns to the
-// place it left, with the boxes it had; the copies go.
+// Puts back what an abandoned relayout took; the copies go.
 void give_back_relaid_nodes(WindowRuntimeCore& runtime, CommitInput input) {
-  for (uint32_t i = 0; i < input.nodes.size(); ++i) {
-    RetainedNode& place = runtime.tree.nodes[i];
-    if (!place.taken) continue;
-    RetainedNode& node = input.nodes[i];
-    node.parent = place.parent;
-    node.rect = place.rect;
-    node.window_rect = place.window_rect;
-    node.insets = place.insets;
-    node.taken = 0;
-    place = std::move(node);
-  }
+  return_records_in_place(runtime.tree.nodes, input.nodes);
   input.reuse_runs.clear();
   return_commit_input(runtime, std::move(input));
 }
@@ -102,7 +93,10 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
     input.nodes.push_back(std::move(node));
     make_tombstone(node);
   }
-  input.reuse_runs.push_back(ReusedRange{0, 0, n, 1, 1});
+  // The memo reuse carries over only the clean subtrees a remount built.
+  relayout_dirty_mask(input.nodes, runtime.scroll.virtual_lists, runtime.tree.path_ids,
+                      runtime.tree.id_to_index, runtime.tree.commit_scratch.relayout_mask,
+                      input.reuse_runs);
   input.keyed_entries = runtime.reads.read_requests;
   input.time_scale = runtime.moves.time_scale;
   input.reduce_motion = runtime.moves.motion_off;
@@ -149,15 +143,7 @@ CommitInput build_pass_input(WindowRuntimeCore& runtime, ViewRef view, NodeList&
     // Reused regions did not read again: their reads count as this build's,
     // and one that asked for the caret raised the scope's flag.
     if (cx.read_requests.borrow != 0) misuse_stop("read requests already borrowed at the build");
-    for (const MemoRead& read : scope.output) {
-      if (read.kind == MemoReadKind::named_shape) {
-        keyed_entry_upsert(cx.read_requests.entries, typed_read_entry<SizeComparer>(read.key, {}));
-      } else if (read.kind == MemoReadKind::keyed_value) {
-        KeyedEntry entry;
-        entry.key = read.key;
-        keyed_entry_upsert(cx.read_requests.entries, std::move(entry));
-      }
-    }
+    add_replayed_reads(cx.read_requests.entries, scope.output);
     if (scope.output_flag) cx.caret_check = 1;
     return built;
   }();
@@ -255,6 +241,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   runtime.focus.focus_at_commit_start = runtime.focus.focused_path;
   runtime.focus.fields_focused_at_commit_start = fields_holding_focus(runtime.tree.nodes);
   runtime.focus.field_models_at_commit_start = models_holding_focus(runtime);
+  const std::vector<FieldHistory> fields_before = field_histories(runtime);
 
   // A relayout lays the tree out again without the view, unless it must be
   // built (a reset, or nothing to relay).
@@ -303,6 +290,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     (void)virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin);
   runtime.scroll.layout_pass = 1;
   apply_commit(runtime, std::move(input), requests);
+  retain_edit_state(runtime, fields_before);
   record_keyed_targets(runtime);
   // The selection's texts may have moved, changed or gone.
   repair_selection_after_commit(runtime);

@@ -1,8 +1,12 @@
 #include "oskel-runtime/exit_mask.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-motion/store.h"
 
 namespace oskel {
 namespace {
@@ -98,17 +102,21 @@ bool node_accepts_input(const WindowRuntimeCore& runtime, uint32_t index) {
   return mask.size() != runtime.tree.nodes.size() || index >= mask.size() || mask[index] != 0;
 }
 
-std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime) {
-  constexpr float kUnseen = 1.0f / 512;
+namespace {
+
+bool paint_matches_list(const WindowRuntimeCore& runtime) {
+  const PaintFrame& paint = runtime.paint;
+  const size_t n = runtime.tree.nodes.size();
+  return paint.painted_generation == runtime.tree.tree_generation && paint.on_screen.size() == n &&
+         paint.states.size() == n && paint.painted.size() == n;
+}
+
+// A node shows when it or anything below it reaches the window; each
+// ancestor is marked once.
+std::vector<uint8_t> shown_with_descendants(const WindowRuntimeCore& runtime) {
   const NodeList& nodes = runtime.tree.nodes;
   const PaintFrame& paint = runtime.paint;
   const size_t n = nodes.size();
-  if (paint.painted_generation != runtime.tree.tree_generation || paint.on_screen.size() != n ||
-      paint.states.size() != n) {
-    return {};
-  }
-  // A node shows when it or anything below it reaches the window; each
-  // ancestor is marked once.
   std::vector<uint8_t> shown = paint.on_screen;
   for (size_t i = 0; i < n; ++i) {
     if (paint.on_screen[i] != 1) continue;
@@ -116,6 +124,23 @@ std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime) {
       shown[*p] = 1;
     }
   }
+  return shown;
+}
+
+bool awaits_flight(const WindowRuntimeCore& runtime, NodeId id) {
+  const std::vector<PendingFlight>& flights = runtime.moves.flights;
+  return std::any_of(flights.begin(), flights.end(),
+                     [&](const PendingFlight& f) { return f.node == id; });
+}
+
+}  // namespace
+
+std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime) {
+  constexpr float kUnseen = 1.0f / 512;
+  const PaintFrame& paint = runtime.paint;
+  const size_t n = runtime.tree.nodes.size();
+  if (!paint_matches_list(runtime)) return {};
+  const std::vector<uint8_t> shown = shown_with_descendants(runtime);
   std::vector<uint8_t> mask(n, 0);
   for (size_t i = 0; i < n; ++i) {
     mask[i] = !(paint.states[i].seen_opacity >= kUnseen) || shown[i] == 0 ? 1 : 0;
@@ -125,17 +150,13 @@ std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime) {
 
 bool finish_unseen_exits(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
-  const std::vector<PendingFlight>& flights = runtime.moves.flights;
   std::optional<std::vector<uint8_t>> mask;  // made once, when a leaving node needs it
   bool removed = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const NodeId id = runtime.tree.nodes[i].node_id;
     if (scene_presence_state(world, id).phase != kExiting) continue;
     // A flight about to land here may still bring the node into view.
-    if (std::any_of(flights.begin(), flights.end(),
-                    [&](const PendingFlight& f) { return f.node == id; })) {
-      continue;
-    }
+    if (awaits_flight(runtime, id)) continue;
     if (!mask) mask = motion_cull_mask(runtime);
     if (i >= mask->size() || !(*mask)[i]) continue;
     if (const auto index = scene_node_index(world, id)) {
@@ -144,6 +165,28 @@ bool finish_unseen_exits(WindowRuntimeCore& runtime) {
     }
   }
   return removed;
+}
+
+bool enter_unseen_entries(WindowRuntimeCore& runtime) {
+  MotionWorld& world = runtime.motion;
+  if (!paint_matches_list(runtime)) return false;
+  // An entering node's presence track runs, so only the running tracks are
+  // looked at.
+  std::vector<NodeId> unseen;
+  std::optional<std::vector<uint8_t>> shown;  // made once, when an entering node needs it
+  for (const std::uint32_t slot : world.store.active) {
+    const TrackRecord& track = world.store.tracks[slot];
+    if (track.prop != prop::kPresence) continue;
+    if (scene_presence_state(world, track.node).phase != kEntering) continue;
+    const std::optional<uint32_t> index = runtime.tree.id_to_index.find(track.node);
+    if (!index || *index >= runtime.paint.painted.size() || !runtime.paint.painted[*index])
+      continue;
+    if (awaits_flight(runtime, track.node)) continue;
+    if (!shown) shown = shown_with_descendants(runtime);
+    if ((*shown)[*index] == 0) unseen.push_back(track.node);
+  }
+  for (const NodeId id : unseen) scene_enter_on_first_paint(world, id);
+  return !unseen.empty();
 }
 
 }  // namespace oskel

@@ -1,5 +1,6 @@
 #include "commit/flatten.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -54,8 +55,9 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   const bool scrolls = extras && extras->scroll_mode != ScrollMode::none;
   const bool sticky = extras && extras->sticky;
   const bool grows = extras && extras->growth;
+  const bool own_frame_springs = extras && extras->frame_springs;
   if (!anchored && !aspect && !scrolls && !sticky && !grows && !e.flight_match && !e.label_text &&
-      !e.tooltip_text && !e.presence_spec) {
+      !e.tooltip_text && !e.presence_spec && !own_frame_springs) {
     return {};
   }
   NodeRare rare;
@@ -77,6 +79,7 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   rare.label = e.label_text;
   rare.tooltip = e.tooltip_text;
   if (e.presence_spec) rare.presence = *e.presence_spec;
+  if (own_frame_springs) rare.frame_springs = extras->frame_springs;
   return Rc<NodeRare>::make(std::move(rare));
 }
 
@@ -284,6 +287,19 @@ T take(const T& value, std::false_type) {
   return value;
 }
 
+// An anchored element moves with what it is anchored to: it takes the curves
+// of the first node with its anchor's key, else those of its parent.
+Rc<TransitionCurves> transition_curves_for(const ElementExtras* extras,
+                                           std::optional<uint32_t> parent, const NodeList& nodes) {
+  if (extras && extras->anchor && extras->anchor->anchor_key) {
+    const std::string& key = *extras->anchor->anchor_key;
+    const auto target = std::find_if(nodes.begin(), nodes.end(),
+                                     [&](const RetainedNode& n) { return n.key == key; });
+    if (target != nodes.end() && target->curves) return target->curves;
+  }
+  return parent ? nodes[*parent].curves : Rc<TransitionCurves>{};
+}
+
 template <bool Owned>
 FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> element,
                            const FlattenInherited& inherited, std::string& path, LayoutStore& store,
@@ -360,10 +376,17 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       const RetainedNode& parent = nodes[*inherited.parent];
       node.no_animation = parent.no_animation;
       node.inert = parent.inert;
-      node.curves = parent.curves;
     }
-    if (node.props && node.props->disabled) node.inert = 1;
-    if (node.props && node.props->no_animation) node.no_animation = 1;
+    node.curves = transition_curves_for(extras, inherited.parent, nodes);
+    if (node.props) {
+      const ElementProps& props = *node.props;
+      if (props.disabled) node.inert = 1;
+      if (props.no_animation) node.no_animation = 1;
+      node.quick_springs = props.quick_springs;
+      node.no_appear = props.no_appear;
+      node.grow_only = props.grow_only;
+      node.fold_reveal = props.fold_reveal;
+    }
     if (extras && extras->aspect_ratio > 0) {
       if (!node.rare) node.rare = Rc<NodeRare>::make();
       make_mut(node.rare).aspect_box = AspectBox{extras->aspect_ratio, style};

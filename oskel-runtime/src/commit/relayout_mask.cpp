@@ -10,14 +10,14 @@ void mark_with_ancestors(const NodeList& nodes, std::vector<uint8_t>& mask, uint
 
 }  // namespace
 
-void relayout_dirty_mask(const NodeList& nodes, const std::vector<std::string_view>& list_paths,
+void relayout_dirty_mask(const NodeList& nodes, const VirtualListMap& lists,
                          const PathIdMap& path_ids, const NodeIdMap& id_to_index,
                          std::vector<uint8_t>& mask, std::vector<ReusedRange>& spans) {
   const auto n = static_cast<uint32_t>(nodes.size());
   mask.assign(n, 0);
   spans.clear();
   if (!id_to_index.empty()) {
-    for (const std::string_view path : list_paths) {
+    for (const auto& [path, state] : lists) {
       const auto id = path_ids.find(path);
       if (id == path_ids.end()) continue;
       const auto index = id_to_index.find(id->second);

@@ -10,12 +10,13 @@
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/path_id_map.h"
 #include "oskel-runtime/retained_node.h"
+#include "oskel-runtime/scroll_state.h"
 
 namespace oskel {
 
 // One byte per node (1 = dirty) and the clean remounted subtrees as reused
 // ranges (same start in both lists, both flags set).
-void relayout_dirty_mask(const NodeList& nodes, const std::vector<std::string_view>& list_paths,
+void relayout_dirty_mask(const NodeList& nodes, const VirtualListMap& lists,
                          const PathIdMap& path_ids, const NodeIdMap& id_to_index,
                          std::vector<uint8_t>& mask, std::vector<ReusedRange>& spans);
 

@@ -16,6 +16,7 @@
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/layout_pass.h"
+#include "oskel/memo.h"
 #include "virtual/kept_rows.h"
 #include "virtual/virtual_row_reuse.h"
 #include "virtual/virtual_stack_walk.h"
@@ -276,7 +277,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
 }
 
 RemountResult remount(WindowRuntimeCore& runtime) {
-  runtime.scroll.rows_left_window.clear();
+  runtime.scroll.reset_keys.clear();
   const uint32_t n = live_count(runtime);
   std::vector<Plan> plans;
   plans.reserve(runtime.scroll.virtual_lists.size());
@@ -296,11 +297,36 @@ RemountResult remount(WindowRuntimeCore& runtime) {
   std::sort(plans.begin(), plans.end(),
             [](const Plan& a, const Plan& b) { return a.list_node < b.list_node; });
 
+  // Rows build inside a memo scope as in the view, so that their memoised
+  // regions are reused and recorded, and replay what they read.
+  MemoScopeResult rows_scope;
   {
     PhaseTimer timer(CommitPhase::view);
-    for (Plan& plan : plans) {
-      if (!build_rows(runtime, plan)) return {RemountOutcome::rebuild, std::nullopt};
+    const bool opened =
+        memo_scope_begin(std::move(runtime.tree.commit_record),
+                         {runtime.window.viewport_size[0], runtime.window.viewport_size[1],
+                          runtime.window.device_scale},
+                         true);
+    bool built = true;
+    {
+      struct Abandon {
+        bool opened;
+        bool armed = true;
+        ~Abandon() {
+          if (armed) memo_scope_abandon(opened);
+        }
+      } abandon{opened};
+      for (Plan& plan : plans) {
+        if (!build_rows(runtime, plan)) {
+          built = false;
+          break;
+        }
+      }
+      abandon.armed = false;
     }
+    rows_scope = memo_scope_end();
+    runtime.tree.commit_record = std::move(rows_scope.record);
+    if (!built) return {RemountOutcome::rebuild, std::nullopt};
   }
 
   CommitInput input = begin_commit_input(runtime);
@@ -334,13 +360,15 @@ RemountResult remount(WindowRuntimeCore& runtime) {
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
   input.keyed_entries = runtime.reads.read_requests;
+  add_replayed_reads(input.keyed_entries, rows_scope.output);
   input.time_scale = runtime.moves.time_scale;
   input.reduce_motion = runtime.moves.motion_off;
-  input.caret_check = runtime.tree.caret_check;
+  input.caret_check = runtime.tree.caret_check | (rows_scope.output_flag ? 1 : 0);
   if (virtual_rows_measure(runtime, input.nodes, false)) {
     commit_swap_nodes(runtime, std::move(input));
     return {RemountOutcome::refill, std::nullopt};
   }
+  for (RetainedNode& node : input.nodes) node.remounted = 1;
   return {RemountOutcome::success, std::move(input)};
 }
 

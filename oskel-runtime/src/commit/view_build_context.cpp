@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "oskel-runtime/paint_color.h"
+
 namespace oskel {
 
 namespace {
@@ -22,6 +24,11 @@ Cx view_context_for(WindowRuntimeCore& runtime, bool unbounded) {
   if (!runtime.reads.read_answers.empty()) cx.read_answers = runtime.reads.read_answers;
   cx.time_scale = runtime.moves.time_scale;
   cx.reduce_motion_default = cx.reduce_motion = window.reduce_motion ? 1 : 0;
+  // Views take element colours, which are sRGB-encoded.
+  for (std::size_t look = 0; look < cx.accent.size(); ++look) {
+    cx.accent[look] = srgb_color(window.accents.accent[look]);
+    cx.focus_ring[look] = srgb_color(window.accents.focus_ring[look]);
+  }
   return cx;
 }
 

@@ -230,7 +230,9 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   }
   std::vector<InputRecord> records = take_pending_input(runtime);
   defer_file_drags(runtime, records, dirty);
+  f.hover_dispatched = false;
   for (InputRecord& record : records) {
+    if (record.kind() == InputKind::hover) f.hover_dispatched = true;
     const InputTime saved = current_input_time();
     set_current_input_time(record.stamp);
     // Keys, text input and drops act on a tree that already shows what the
@@ -545,6 +547,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // the build may have shown rows or heights the reveal could not know.
   for (int pass = 0; pass < kRevealHoldPasses && hold_reveal_targets(runtime); ++pass)
     painted = build_paint(runtime) || painted;
+  // Entrances drawn where nobody sees them are not played.
+  enter_unseen_entries(runtime);
   release_pinned_header_requests(runtime);
   listened = publish_live_rects(runtime) || listened;
   // Only then do records of reveals that have come to rest go.

@@ -59,8 +59,8 @@ bool window_run_tick(WindowRuntimeCore& runtime) {
   return answer;
 }
 
-bool window_timer_tick(WindowRuntimeCore& runtime) {
-  FrameState& f = runtime.frame;
+bool window_wake_needs_frame(const WindowRuntimeCore& runtime) {
+  const FrameState& f = runtime.frame;
   if (!f.tick || runtime_has_pending_work(runtime) || runtime.tree.dirty || runtime.tree.relayout)
     return true;
   const double now = current_time(runtime);
@@ -77,6 +77,12 @@ bool window_timer_tick(WindowRuntimeCore& runtime) {
     }
     if (!application) return true;
   }
+  return false;
+}
+
+bool window_timer_tick(WindowRuntimeCore& runtime) {
+  FrameState& f = runtime.frame;
+  if (window_wake_needs_frame(runtime)) return true;
   const bool needs_frame = window_run_tick(runtime) || runtime.tree.dirty || runtime.tree.relayout;
   schedule_wake_times(runtime, f.wall_time);
   // The frame that follows at once does not run the tick a second time.

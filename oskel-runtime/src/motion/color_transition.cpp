@@ -79,8 +79,8 @@ void sync_shadows(MotionWorld& world, const RetainedNode& node, const RetainedNo
       was_colour = linear(was[k].color);
       was_geometry = shadow_geometry(was[k]);
     }
-    sync_color_prop(world, node.node_id, colour, was_colour, linear(now[k].color), m.snap,
-                    m.color.duration, m.color.bounce);
+    transition_node_color(world, node.node_id, colour, was_colour, linear(now[k].color), m.snap,
+                          m.color.duration, m.color.bounce);
     sync_shadow_geometry(world, node.node_id, geometry, was_geometry, shadow_geometry(now[k]),
                          m.snap, m.motion);
   }
@@ -93,9 +93,9 @@ void sync_shadows(MotionWorld& world, const RetainedNode& node, const RetainedNo
 
 }  // namespace
 
-void sync_color_prop(MotionWorld& world, NodeId node, PropId prop,
-                     const std::optional<Rgba>& previous, const Rgba& target, bool instant,
-                     float duration, float bounce) {
+void transition_node_color(MotionWorld& world, NodeId node, PropId prop,
+                           const std::optional<Rgba>& previous, const Rgba& target, bool instant,
+                           float duration, float bounce) {
   const bool unchanged = previous && *previous == target;  // a NaN never equals
   // The common case returns before the track index is probed.
   if (unchanged && !instant) return;
@@ -138,8 +138,8 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
     }
     std::optional<Rgba> was;
     if (previous) was = linear(previous->appearance.border_color);
-    sync_color_prop(world, id, kBorderColor, was, linear(a.border_color), m.snap, c.duration,
-                    c.bounce);
+    transition_node_color(world, id, kBorderColor, was, linear(a.border_color), m.snap, c.duration,
+                          c.bounce);
     if (bottom) {
       const Rgba target = linear(bottom_override.value_or(a.border_color));
       if (m.snap) {
@@ -152,8 +152,8 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
   if (const std::optional<Color> content = node_content_color(node)) {
     std::optional<Rgba> was;
     if (previous) was = linear_of(node_content_color(*previous));
-    sync_color_prop(world, id, prop::kContentColor, was, linear(*content), m.snap,
-                    m.half_color_duration, c.bounce);
+    transition_node_color(world, id, prop::kContentColor, was, linear(*content), m.snap,
+                          m.half_color_duration, c.bounce);
   }
   const std::pair<PropId, Color Appearance::*> states[] = {
       {kHoverFillColor, &Appearance::state_color_a}, {kPressFillColor, &Appearance::state_color_b}};
@@ -162,7 +162,7 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
     if (!(now.a > 0) && !tracked(world, id, prop)) continue;
     std::optional<Rgba> was;
     if (previous) was = linear(previous->appearance.*field);
-    sync_color_prop(world, id, prop, was, linear(now), m.snap, c.duration, c.bounce);
+    transition_node_color(world, id, prop, was, linear(now), m.snap, c.duration, c.bounce);
   }
   sync_shadows(world, node, previous, m);
 }

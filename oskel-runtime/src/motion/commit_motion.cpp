@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "kiv_unicode/properties.h"
 #include "motion/color_transition.h"
+#include "motion/node_motion.h"
 #include "motion/reveal_fade.h"
 #include "motion/text_flights.h"
 #include "oskel-motion/props.h"
@@ -83,14 +84,79 @@ void drop_flights_of(std::vector<PendingFlight>& flights, NodeId id) {
   std::erase_if(flights, [&](const PendingFlight& f) { return f.node == id; });
 }
 
-// The nodes nobody could have seen: out of the window (with the margin) now
-// and not painted by the last frame. A new node follows its parent. Empty
-// when the last paint left nothing unseen.
+void drop_travel_records_without_flight(MotionState& moves) {
+  std::erase_if(moves.travel_records, [&](const TravelRecord& r) {
+    return std::none_of(moves.flights.begin(), moves.flights.end(),
+                        [&](const PendingFlight& f) { return f.node == r.node; });
+  });
+}
+
+// Where a node of the new list may show: the clip its scrolling ancestors
+// leave, and how far those may have moved it, from where they are stored to
+// where they are clamped.
+struct VisibilityEntry {
+  std::array<float, 4> clip{};
+  std::array<float, 2> low{};
+  std::array<float, 2> high{};
+};
+
+bool in_runs(const std::vector<ReusePair>& runs, uint32_t index) {
+  const auto after =
+      std::upper_bound(runs.begin(), runs.end(), uint64_t{index},
+                       [](uint64_t i, const ReusePair& run) { return i < run.new_start; });
+  return after != runs.begin() && index < std::prev(after)->new_start + std::prev(after)->length;
+}
+
+// How far node `v`'s direct children reach past its box, per axis.
+std::array<float, 2> overflow_of(const NodeList& next, uint32_t v) {
+  std::array<float, 2> over{};
+  const std::array<float, 4>& own = next[v].window_rect;
+  for (uint32_t c = v + 1; c < next.size(); ++c) {
+    const auto parent = next[c].parent;
+    if (!parent || *parent < v) break;
+    if (*parent != v) continue;
+    over[0] = std::max(over[0], next[c].window_rect[2] - own[2]);
+    over[1] = std::max(over[1], next[c].window_rect[3] - own[3]);
+  }
+  return over;
+}
+
+// What a scroll container passes on: its box clips, and its content moves
+// by anything between the stored and the clamped scroll position.
+void scroll_into(const WindowRuntimeCore& runtime, const NodeList& next, uint32_t v,
+                 const std::array<float, 4>& test, VisibilityEntry& down) {
+  const RetainedNode& node = next[v];
+  const NodeRare& rare = node.rare_or_empty();
+  if (rare.scroll_mode == ScrollMode::none) return;
+  down.clip = {std::max(down.clip[0], test[0]), std::max(down.clip[1], test[1]),
+               std::min(down.clip[2], test[2]), std::min(down.clip[3], test[3])};
+  const auto state = runtime.scroll.viewports.find(node.node_id);
+  if (state == runtime.scroll.viewports.end()) return;
+  const std::array<float, 2> over = overflow_of(next, v);
+  const bool across = rare.scroll_axes != ScrollAxes::vertical;
+  const bool along = rare.scroll_axes != ScrollAxes::horizontal;
+  const std::array<float, 2> stored{static_cast<float>(state->second.x),
+                                    static_cast<float>(state->second.y)};
+  std::array<float, 2> clamped{std::clamp(stored[0], 0.0f, over[0]),
+                               std::clamp(stored[1], 0.0f, over[1])};
+  if (rare.scroll_mode == ScrollMode::pinned && state->second.pinned_to_end) clamped[1] = over[1];
+  for (int a = 0; a < 2; ++a) {
+    if (a == 0 ? !across : !along) continue;
+    down.low[a] += std::min(stored[a], clamped[a]);
+    down.high[a] += std::max(stored[a], clamped[a]);
+  }
+}
+
+// The nodes nobody could have seen: outside what their scrolling ancestors
+// and the window show (with the margin) now, and not painted by the last
+// frame. A new node follows its parent. Empty when the last paint left
+// nothing unseen, or nothing unseen outside the runs the pass skips.
 std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeList& previous,
-                                 const NodeList& next) {
-  const std::vector<uint8_t>& seen = runtime.paint.painted;
-  if (seen.empty() || seen.size() != previous.size() ||
-      std::find(seen.begin(), seen.end(), 0) == seen.end()) {
+                                 const NodeList& next, const std::vector<ReusePair>& runs) {
+  const PaintFrame& paint = runtime.paint;
+  const std::vector<uint8_t>& seen = paint.painted;
+  if (paint.painted_generation != runtime.tree.tree_generation || seen.empty() ||
+      seen.size() != previous.size() || std::find(seen.begin(), seen.end(), 0) == seen.end()) {
     return {};
   }
   // A painted node shows its ancestors too.
@@ -101,23 +167,55 @@ std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeLis
       marked[*p] = 1;
     }
   }
-  const std::array<float, 4> window{0, 0, runtime.window.viewport_size[0],
-                                    runtime.window.viewport_size[1]};
+  bool worth_it = false;
+  for (uint32_t i = 0; i < previous.size() && !worth_it; ++i) {
+    if (marked[i]) continue;
+    const std::optional<uint32_t> now = runtime.tree.id_to_index.find(previous[i].node_id);
+    worth_it = now && !in_runs(runs, *now);
+  }
+  if (!worth_it) return {};
+
+  const float m = kVisibilityMargin;
+  const float scale = std::max(runtime.window.device_scale, 1e-6f);
+  const VisibilityEntry window{
+      {0, 0, runtime.window.viewport_size[0], runtime.window.viewport_size[1]}, {}, {}};
+  std::vector<VisibilityEntry> entries(next.size(), window);
   std::vector<uint8_t> visible(next.size(), 0);
   std::vector<std::optional<uint32_t>> counterpart(next.size());
   PreviousIndex index(previous);
   for (uint32_t i = 0; i < next.size(); ++i) {
-    counterpart[i] = index.find(next[i].node_id);
-    std::array<float, 4> test = next[i].window_rect;
+    const RetainedNode& node = next[i];
+    counterpart[i] = index.find(node.node_id);
+    const auto parent = node.parent;
+    if (parent && *parent >= i) {
+      visible[i] = 1;
+      continue;
+    }
+    const VisibilityEntry base = parent ? entries[*parent] : window;
+    const std::array<float, 4>& r = node.window_rect;
+    std::array<float, 4> test{r[0] - base.high[0], r[1] - base.high[1], r[2] - base.low[0],
+                              r[3] - base.low[1]};
     if (counterpart[i]) {
       // A node that moved out of sight was seen on its way.
-      const std::array<float, 4>& was = previous[*counterpart[i]].window_rect;
+      const uint32_t k = *counterpart[i];
+      std::array<float, 4> was = previous[k].window_rect;
       if (was[0] < was[2] || was[1] < was[3]) {
+        if (k < paint.rects.size() && seen[k]) {
+          const Vec4& drawn = paint.rects[k];
+          was = {drawn.x / scale, drawn.y / scale, (drawn.x + drawn.z) / scale,
+                 (drawn.y + drawn.w) / scale};
+        }
         test = {std::min(test[0], was[0]), std::min(test[1], was[1]), std::max(test[2], was[2]),
                 std::max(test[3], was[3])};
       }
     }
-    visible[i] = rect_visible(test, window) ? 1 : 0;
+    const std::array<float, 4>& c = base.clip;
+    visible[i] =
+        test[0] <= c[2] + m && test[1] <= c[3] + m && c[0] - m <= test[2] && c[1] - m <= test[3]
+            ? 1
+            : 0;
+    entries[i] = base;
+    scroll_into(runtime, next, i, test, entries[i]);
   }
   for (uint32_t i = static_cast<uint32_t>(next.size()); i-- > 0;) {
     const auto p = next[i].parent;
@@ -140,8 +238,18 @@ std::vector<NodeId> landed_flights(const WindowRuntimeCore& runtime) {
   std::vector<NodeId> landed;
   const float t = flight_landing_tolerance(runtime.window.device_scale);
   for (const PendingFlight& f : runtime.moves.flights) {
-    const auto travel = scene_travel_of(runtime.motion, f.node);
+    auto travel = scene_travel_of(runtime.motion, f.node);
     if (!travel) continue;
+    const std::vector<TravelRecord>& records = runtime.moves.travel_records;
+    const auto record = std::find_if(records.begin(), records.end(),
+                                     [&](const TravelRecord& r) { return r.node == f.node; });
+    if (record != records.end()) {
+      const auto [sx, sy, rx, ry] = travel_shift(runtime.motion, *record);
+      travel->dx += sx;
+      travel->dy += sy;
+      travel->dvx += rx - record->velocity[0];
+      travel->dvy += ry - record->velocity[1];
+    }
     if (max_abs(travel->dx, travel->dy) <= t && max_abs(travel->dvx, travel->dvy) / 60.0f <= t) {
       landed.push_back(f.node);
     }
@@ -414,6 +522,7 @@ void node_motion(Pass& pass, uint32_t i) {
       std::find(pass.landed.begin(), pass.landed.end(), id) != pass.landed.end() &&
       flight->rect == node.rect && !parent_moved(pass, node)) {
     drop_flights_of(runtime.moves.flights, id);
+    drop_travel_records_without_flight(runtime.moves);
     std::erase_if(runtime.moves.text_flights, [&](const TextFlight& t) { return t.node == id; });
     scene_end_travel(world, id);
     flight = nullptr;
@@ -445,6 +554,13 @@ void node_motion(Pass& pass, uint32_t i) {
                                   : presence_transition(motion.duration, motion.bounce);
     pair =
         node_frame_transition(record, node.quick_springs, requests.transition_override.has_value());
+    if (rare.frame_springs) {
+      const auto& [across, down] = *rare.frame_springs;
+      pair.horizontal = node_frame_transition(across, node.quick_springs,
+                                              requests.transition_override.has_value())
+                            .horizontal;
+      pair.vertical.transition = presence_transition(down.duration, down.bounce);
+    }
   }
   float slide = 0;
   if (!frame_held && node.mode == LayoutMotionMode::row_content && !slides && !quiet &&
@@ -532,8 +648,8 @@ void node_motion(Pass& pass, uint32_t i) {
   const std::optional<Rgba> before =
       counterpart ? std::optional<Rgba>(linear(counterpart->appearance.fill)) : std::nullopt;
   if (!has_live_binding(node, LiveKind::fill_color))
-    sync_color_prop(world, id, prop::kFill, had_scene ? before : std::nullopt,
-                    linear(node.appearance.fill), late_snap, color.duration, color.bounce);
+    transition_node_color(world, id, prop::kFill, had_scene ? before : std::nullopt,
+                          linear(node.appearance.fill), late_snap, color.duration, color.bounce);
   NodeColorMotion colors;
   colors.snap = late_snap;
   colors.color = color;
@@ -672,34 +788,44 @@ void start_flights(Pass& pass) {
   }
 }
 
+std::array<float, 2> viewport_scroll(const WindowRuntimeCore& runtime, const RetainedNode& node) {
+  const auto at = runtime.scroll.viewports.find(node.node_id);
+  return at == runtime.scroll.viewports.end()
+             ? std::array<float, 2>{0, 0}
+             : std::array<float, 2>{static_cast<float>(at->second.x),
+                                    static_cast<float>(at->second.y)};
+}
+
+bool is_viewport(const RetainedNode& node) {
+  return node.rare_or_empty().scroll_mode != ScrollMode::none;
+}
+
+// How far the viewports around node `index` have scrolled their content.
+std::array<float, 2> content_scroll(const WindowRuntimeCore& runtime, const NodeList& next,
+                                    uint32_t index) {
+  std::array<float, 2> scrolled{0, 0};
+  for (auto p = next[index].parent; p; p = next[*p].parent) {
+    if (!is_viewport(next[*p])) continue;
+    const auto moved = viewport_scroll(runtime, next[*p]);
+    scrolled[0] += moved[0];
+    scrolled[1] += moved[1];
+  }
+  return scrolled;
+}
+
 // Where a flight that starts at a painted window point starts in the
 // scene, which knows layout places only: the viewports around the node
 // moved what was painted there, and a viewport inside the node shows its
 // content away from the node's corner.
 std::array<float, 2> flight_start(const WindowRuntimeCore& runtime, const NodeList& next,
                                   uint32_t index, const std::array<float, 2>& point) {
-  const auto scroll_of = [&](const RetainedNode& node) {
-    const auto at = runtime.scroll.viewports.find(node.node_id);
-    return at == runtime.scroll.viewports.end()
-               ? std::array<float, 2>{0, 0}
-               : std::array<float, 2>{static_cast<float>(at->second.x),
-                                      static_cast<float>(at->second.y)};
-  };
-  const auto is_viewport = [](const RetainedNode& node) {
-    return node.rare_or_empty().scroll_mode != ScrollMode::none;
-  };
-  std::array<float, 2> from = point;
-  for (auto p = next[index].parent; p; p = next[*p].parent) {
-    if (!is_viewport(next[*p])) continue;
-    const auto moved = scroll_of(next[*p]);
-    from[0] += moved[0];
-    from[1] += moved[1];
-  }
+  const std::array<float, 2> scrolled = content_scroll(runtime, next, index);
+  std::array<float, 2> from{point[0] + scrolled[0], point[1] + scrolled[1]};
   const RetainedNode& destination = next[index];
   for (uint32_t i = index; i < next.size(); ++i) {
     if (i > index && (!next[i].parent || *next[i].parent < index)) break;
     if (!is_viewport(next[i])) continue;
-    const auto moved = scroll_of(next[i]);
+    const auto moved = viewport_scroll(runtime, next[i]);
     from[0] -= next[i].window_rect[0] - destination.window_rect[0] - moved[0];
     from[1] -= next[i].window_rect[1] - destination.window_rect[1] - moved[1];
     break;
@@ -735,6 +861,12 @@ void start_requested_flights(Pass& pass) {
     }
     drop_flights_of(runtime.moves.flights, id);
     runtime.moves.flights.push_back({id, target->rect});
+    std::erase_if(runtime.moves.travel_records,
+                  [&](const TravelRecord& r) { return r.node == id; });
+    TravelRecord record;
+    record.node = id;
+    record.content_offset = content_scroll(runtime, pass.in.next, index);
+    runtime.moves.travel_records.push_back(record);
 
     // The text comes in from the point, from nothing.
     if (const auto text = first_text_node(pass.in.next, index)) {
@@ -747,17 +879,39 @@ void start_requested_flights(Pass& pass) {
   }
 }
 
+// One byte per node of `nodes`: 1 where it or an ancestor shows with an
+// opacity below 1/512, so that nobody sees it.
+void invisible_node_mask(const MotionWorld& world, const NodeList& nodes,
+                         std::vector<uint8_t>& mask) {
+  constexpr float kInvisibleOpacity = 1.0f / 512;
+  mask.assign(nodes.size(), 0);
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    const RetainedNode& node = nodes[i];
+    if (node.parent && *node.parent < i && mask[*node.parent]) {
+      mask[i] = 1;
+      continue;
+    }
+    const auto shown = scene_prop_current(world, node.node_id, prop::kOpacity);
+    mask[i] = (shown ? (*shown)[0] : node.appearance.opacity) < kInvisibleOpacity ? 1 : 0;
+  }
+}
+
 // Nodes that left the tree: the scene plays their exit, or drops them at
-// once when the commit is instant (unless they are already exiting).
+// once when the commit is instant (unless they are already exiting) or
+// nobody saw them.
 void begin_exits(Pass& pass) {
   WindowRuntimeCore& runtime = pass.runtime;
   MotionWorld& world = pass.world;
   const NodeList& previous = pass.in.previous;
   const bool reset = pass.in.requests.reset;
-  for (const RetainedNode& old : previous) {
+  std::vector<uint8_t>& hidden = runtime.tree.commit_scratch.mask_b;
+  hidden.clear();
+  for (uint32_t i = 0; i < previous.size(); ++i) {
+    const RetainedNode& old = previous[i];
     if (old.taken || old.node_id == 0 || runtime.tree.id_to_index.contains(old.node_id)) continue;
     const auto index = scene_node_index(world, old.node_id);
     if (!index) continue;
+    if (hidden.empty()) invisible_node_mask(world, previous, hidden);
     const bool was_exiting = world.scene.nodes[*index].phase == kExiting;
     const std::optional<NodeId> parent_id =
         old.parent && *old.parent < previous.size()
@@ -779,11 +933,17 @@ void begin_exits(Pass& pass) {
     }
     bool snap = pass.in.instant;
     if (parent_alive && pass.in.next[*alive].no_animation) snap = true;
-    if (snap && !was_exiting) {
+    if ((snap && !was_exiting) || hidden[i]) {
       scene_remove_subtree(world, *index);
-    } else {
-      scene_begin_exit(world, old.node_id);
+      continue;
     }
+    // A parent that stays may say how its children go.
+    if (parent_alive) {
+      const Rc<ElementExtras>& extras = pass.in.next[*alive].appearance.extras;
+      if (extras && extras->child_exit_spec)
+        scene_set_presence_spec(world, old.node_id, *extras->child_exit_spec);
+    }
+    scene_begin_exit(world, old.node_id);
   }
 }
 
@@ -886,6 +1046,7 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
   const NodeList& next = input.next;
   const NodeList& previous = input.previous;
   const bool busy = !world.store.active.empty();
+  const bool looping = !runtime.moves.loops.empty();
   const auto& lists = runtime.scroll.virtual_lists;
   const auto unchanged_at = [&](const RetainedNode& n, const RetainedNode& o,
                                 std::optional<uint32_t> index) {
@@ -896,7 +1057,10 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
       if (f.node == n.node_id) return false;
     }
     if (n.text && !reveal_idle(runtime, n.node_id, n.text.get())) return false;
-    return !busy || !node_has_live_tracks(world.store, n.node_id);
+    // A node still moving, by any running track or a live loop, has the
+    // commit take its motion up again.
+    if (busy && node_has_live_tracks(world.store, n.node_id)) return false;
+    return !looping || !node_motion_active(world.store, runtime, n.node_id);
   };
   const auto unchanged = [&](const RetainedNode& n, const RetainedNode& o) {
     return unchanged_at(n, o, scene_node_index(world, n.node_id));
@@ -963,10 +1127,14 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
 
 void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& input) {
   runtime.tree.commit_scratch.came_in.assign(input.next.size(), 0);
+  // Reused stretches the scene shows as they are already are passed over,
+  // carrying only what the next commit's own test reads.
+  std::vector<ReusePair>& pairs = runtime.tree.commit_scratch.reuse_pairs;
+  build_reuse_pairs(runtime, input, pairs);
   Pass pass{runtime,
             input,
             runtime.motion,
-            unseen_mask(runtime, input.previous, input.next),
+            unseen_mask(runtime, input.previous, input.next, pairs),
             runtime.moves.flights.empty() ? std::vector<NodeId>{} : landed_flights(runtime),
             {},
             {},
@@ -983,10 +1151,6 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
       }
     }
   }
-  // Reused stretches the scene shows as they are already are passed over,
-  // carrying only what the next commit's own test reads.
-  std::vector<ReusePair>& pairs = runtime.tree.commit_scratch.reuse_pairs;
-  build_reuse_pairs(runtime, input, pairs);
   std::size_t next_pair = 0;
   for (uint32_t i = 0; i < input.next.size();) {
     while (next_pair < pairs.size() && pairs[next_pair].new_start < i) ++next_pair;
@@ -1014,6 +1178,7 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
     return !runtime.tree.id_to_index.contains(f.node) || !index ||
            !runtime.motion.scene.nodes[*index].travelling;
   });
+  drop_travel_records_without_flight(runtime.moves);
   // Reveal states of nodes that left go with them.
   std::erase_if(runtime.moves.word_reveals,
                 [&](const auto& entry) { return !runtime.tree.id_to_index.contains(entry.first); });

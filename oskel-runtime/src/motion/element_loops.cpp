@@ -36,7 +36,9 @@ void sync_element_loops(WindowRuntimeCore& runtime) {
     asking.insert(node.node_id);
     auto [track, inserted] = runtime.moves.loops.try_emplace(node.node_id, loop_track_new());
     const bool drifted = !inserted && drifts(track->second);
-    loop_start(track->second, *node.loop, node_motion_clock(runtime, node.node_id));
+    const double now = node_motion_clock(runtime, node.node_id);
+    loop_start(track->second, *node.loop, now);
+    loop_set_active(track->second, true, now);
     if (drifted && !drifts(track->second)) end_drift(runtime, node.node_id);
   }
   // Leaving nodes keep their loop while they fade out.
@@ -52,10 +54,20 @@ void sync_element_loops(WindowRuntimeCore& runtime) {
 float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node) {
   const auto track = runtime.moves.loops.find(node);
   if (track == runtime.moves.loops.end()) return 1.0f;
-  if (!std::holds_alternative<Oscillate>(track->second.spec.variant)) return 1.0f;
+  const LoopTrack& loop = track->second;
+  const LoopVariant& kind = loop.spec.variant;
+  const bool fades = std::holds_alternative<Oscillate>(kind) ||
+                     std::holds_alternative<ClockKeyframes>(kind) ||
+                     std::holds_alternative<Sequence>(kind);
+  if (!fades) return 1.0f;
+  const bool reduced = runtime.motion.scene.reduced_motion;
   const double now = node_motion_clock(runtime, node);
-  return std::clamp(loop_sample(track->second, runtime.motion.scene.reduced_motion, now, now), 0.0f,
-                    1.0f);
+  // Keyframes on the shared clock keep every such element of the window in
+  // step: they follow the window's clock, not the node's own.
+  const float value =
+      std::clamp(loop_sample(loop, reduced, now, runtime.frame.frame_clock), 0.0f, 1.0f);
+  const std::optional<SequenceKey> key = sequence_sample(loop, reduced, now);
+  return key ? value * key->weight : value;
 }
 
 float loop_spin_angle(const WindowRuntimeCore& runtime, NodeId node) {

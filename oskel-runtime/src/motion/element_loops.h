@@ -11,8 +11,9 @@ namespace oskel {
 // tracks of nodes that no longer ask.
 void sync_element_loops(WindowRuntimeCore& runtime);
 
-// The factor a node's pulse puts on its opacity at the frame's time; 1 for a
-// node without one.
+// The factor a node's pulse, keyframes or sequence put on its opacity at the
+// frame's time (a sequence's value times its key's weight); 1 for a node
+// without one.
 float loop_opacity_factor(const WindowRuntimeCore& runtime, NodeId node);
 
 // The angle (radians) a spinning loop has turned a node's icon by at the

@@ -101,10 +101,30 @@ SnapEdges snap_paint_rect(PixelSnapState& state, NodeId id, const PaintMotion& m
   const float away = std::max(
       {std::fabs(current.left - layout.left), std::fabs(current.top - layout.top),
        std::fabs(current.right - layout.right), std::fabs(current.bottom - layout.bottom)});
-  if (away > 1.0f / 64.0f || settling(state, id)) {
+  // What the node's snapping gave when it was last painted, the frame before.
+  auto [held, fresh] = state.held.try_emplace(id);
+  std::optional<SnapRecord> previous;
+  if (!fresh && held->second.stamp + 1 == state.generation && held->second.record.present)
+    previous = held->second.record;
+  // A node still drawn between pixels that now resizes evenly goes on
+  // with the snapping that blends it onto its pixels.
+  const auto holds = [&](float SnapEdges::*lo, float SnapEdges::*hi, float o) {
+    return snap_hold_axis(current.*lo - o, current.*hi - o, previous->raw.*lo, previous->raw.*hi,
+                          previous->snapped.*lo, previous->snapped.*hi)
+        .has_value();
+  };
+  const bool hand_over = previous && previous->blending() &&
+                         (holds(&SnapEdges::left, &SnapEdges::right, offset[0]) ||
+                          holds(&SnapEdges::top, &SnapEdges::bottom, offset[1]));
+  if (away > 1.0f / 64.0f || settling(state, id) || hand_over) {
     index = snap_track_motion(state, id, current, layout, offset, immediate).index;
   }
-  return snap_node_rect(state, id, nullptr, current, layout, offset, 1.0f, index, parent, out);
+  SnapRecord record;
+  const SnapEdges snapped = snap_node_rect(state, id, nullptr, current, layout, offset, 1.0f, index,
+                                           parent, &record, previous ? &*previous : nullptr);
+  held->second = {record, state.generation};
+  if (out) *out = record;
+  return snapped;
 }
 
 }  // namespace oskel

@@ -5,6 +5,7 @@
 
 #include "commit/element_path.h"
 #include "motion/text_flights.h"
+#include "oskel-motion/lane_track.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/turn.h"
 #include "paint/text_content_frame.h"
@@ -104,7 +105,17 @@ void land_text_flights(WindowRuntimeCore& runtime, WindowRequests& requests) {
     start.source_frame = source.frame;
     start.source_scale = source.scale;
     begin_text_flight(runtime, start);
-    runtime.moves.text_flights.back().source_glyphs = std::move(source.glyphs);
+    TextFlight& flight = runtime.moves.text_flights.back();
+    // A snapshot in the air moves on the progress of a painted item that
+    // changes places: from 0 to 1 on its own spring.
+    const auto [x, y, width, height] = source.frame;
+    const std::array<float, 4>& to = node.window_rect;
+    const ProgressMotion moving =
+        progress_motion_start({x, y, width, height}, {to[0], to[1], to[2] - to[0], to[3] - to[1]},
+                              runtime.frame.frame_clock, 0.0f);
+    flight.progress.curve = moving.progress.curves[0];
+    flight.progress.base = moving.progress.target;
+    flight.source_glyphs = std::move(source.glyphs);
     runtime.frame.needs_frame = true;
   }
   requests.aux_requests.clear();

@@ -185,4 +185,17 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
   return !runtime.moves.text_flights.empty();
 }
 
+uint32_t text_flight_glyph_pages(const std::vector<TextFlight>& flights) {
+  uint32_t pages = 0;
+  for (const TextFlight& flight : flights) {
+    for (const Instance& glyph : flight.source_glyphs) {
+      if (glyph.kind() != InstanceKind::glyph) continue;
+      const float page = glyph.params.z;
+      const uint32_t bit = page > 0 ? static_cast<uint32_t>(std::min(page, 31.0f)) : 0;
+      pages |= 1u << bit;
+    }
+  }
+  return pages;
+}
+
 }  // namespace oskel

@@ -40,4 +40,8 @@ float text_flight_fade(const WindowRuntimeCore& runtime, std::string_view path);
 // the ones that landed. Returns whether flights remain.
 bool paint_text_flights(WindowRuntimeCore& runtime);
 
+// The glyph atlas pages the flights' captured glyphs sample, one bit per
+// page (pages from 31 on share bit 31): the frame's cache trim keeps them.
+uint32_t text_flight_glyph_pages(const std::vector<TextFlight>& flights);
+
 }  // namespace oskel

@@ -32,9 +32,11 @@ struct ContentPaintContext {
 };
 
 // Appends node `index`'s content; `selected` is the frame's selected byte
-// ranges. Stops the program when `index` is not a node of the tree.
+// ranges; `glyphs` counts, over the build, every text glyph looked at
+// (whether or not it became a record). Stops the program when `index` is
+// not a node of the tree.
 void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
                         const ContentPaintContext& context,
-                        const std::vector<SelectedRange>& selected);
+                        const std::vector<SelectedRange>& selected, uint64_t& glyphs);
 
 }  // namespace oskel

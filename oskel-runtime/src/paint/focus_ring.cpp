@@ -26,7 +26,7 @@ float grow_radius(float r, float d) {
 std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
                                             const RingStyle& ring, float scale, float opacity,
                                             bool encode_srgb, const Vec4& clip,
-                                            const std::array<float, 4>& fade) {
+                                            const std::array<float, 4>& fade, uint32_t corners) {
   if (!(ring.width > 0) || !(ring.color.a > 0)) return std::nullopt;
   const Vec4 border = premultiplied_fill(ring.color, encode_srgb, opacity);
   if (!(border.w > 0)) return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
   Instance record = Instance::rounded_rect(grown, r, Vec4{}, border, ring.width * scale);
   record.clip = clip;
   // The fades are measured against the clip itself.
-  record.fade = ClipInput{clip, fade, clip}.words();
+  record.fade = ClipInput{clip, fade, clip, corners}.words();
   return record;
 }
 

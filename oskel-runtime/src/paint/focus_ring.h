@@ -32,7 +32,7 @@ inline constexpr float kKeyboardRingOffset = 0.0f;
 std::optional<Instance> focus_ring_instance(const Vec4& rect, const Vec4& radii,
                                             const RingStyle& ring, float scale, float opacity,
                                             bool encode_srgb, const Vec4& clip,
-                                            const std::array<float, 4>& fade);
+                                            const std::array<float, 4>& fade, uint32_t corners = 0);
 
 // Whether the node shows a keyboard focus ring: in keyboard focus mode, the
 // focused node and its descendants reached without crossing another

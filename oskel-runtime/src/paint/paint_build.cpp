@@ -40,6 +40,7 @@
 #include "paint/link_paint.h"
 #include "paint/paint_builders.h"
 #include "paint/placeholder_paint.h"
+#include "paint/rounded_clip.h"
 #include "paint/shape_paint.h"
 #include "paint/shape_path.h"
 #include "paint/video_paint.h"
@@ -265,7 +266,7 @@ std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const Retaine
 }
 
 void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintContext& c,
-                const std::vector<SelectedRange>& selected) {
+                const std::vector<SelectedRange>& selected, uint64_t& glyphs) {
   const RetainedNode& node = runtime.tree.nodes[index];
   PaintFrame& paint = runtime.paint;
   TextSystem& ts = *runtime.text;
@@ -302,8 +303,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
     if (node.text_truncated) cut = node.text_cut;
     link_paint_overrides(text, node_link_states(runtime, node, paint.link_pieces), cut, overrides);
   }
-  const SelectionPaint selection{origin, runtime.window.device_scale, opacity, paint.encode_srgb,
-                                 clip};
+  const SelectionPaint selection{
+      origin, runtime.window.device_scale, opacity, paint.encode_srgb, clip, colour};
   paint_edit_selection(paint.list, runtime, index, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
   // strikethrough bars.
@@ -367,6 +368,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
   else
     prepare_run_glyphs(ts, node.text_layout, origin, tagged, paint.quads, 1, top, bottom);
   const Vec4 plain = premultiplied_fill(colour, paint.encode_srgb, opacity);
+  glyphs += paint.quads.size();
   for (const GlyphQuad& quad : paint.quads) {
     const float alpha = reveal ? reveal_alpha(*reveal, quad.tag) : 1.0f;
     if (!(alpha > 0)) continue;
@@ -457,7 +459,7 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const ContentPain
 
 void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
                         const ContentPaintContext& context,
-                        const std::vector<SelectedRange>& selected) {
+                        const std::vector<SelectedRange>& selected, uint64_t& glyphs) {
   if (index >= runtime.tree.nodes.size()) render_stop("content of a node outside the list");
   const RetainedNode& node = runtime.tree.nodes[index];
   PaintFrame& paint = runtime.paint;
@@ -472,6 +474,7 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
     at.encode_srgb = paint.encode_srgb;
     at.clip = context.clip.clip;
     at.fade = context.clip.fade;
+    at.corners = context.clip.corners;
     if (context.shape_progress < 1) {
       paint_shape_content(paint.list, build_shape_path(shape, context.shape_progress), at);
     } else {
@@ -508,7 +511,7 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
   if (has_text && fade > 0) {
     ContentPaintContext faded = context;
     faded.opacity *= fade;
-    paint_text(runtime, index, faded, selected);
+    paint_text(runtime, index, faded, selected, glyphs);
   }
   // A flight carrying the text away takes the caret with it.
   if (fade >= 1 && runtime.caret.record && runtime.caret.record->path == node.path) {
@@ -537,8 +540,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.video = false;
   paint.states.assign(n, NodePaintState{});
   // Before the frame's first glyph: atlas pages, prepared runs and colour
-  // glyphs are trimmed, keeping what the cached layers show.
-  if (runtime.text) text_caches_trim(*runtime.text, retained_glyph_pages(paint.layer_cache));
+  // glyphs are trimmed, keeping what the cached layers and the flying texts
+  // show.
+  if (runtime.text) {
+    text_caches_trim(*runtime.text, retained_glyph_pages(paint.layer_cache) |
+                                        text_flight_glyph_pages(runtime.moves.text_flights));
+  }
   prepare_cache_frame(runtime, paint.cache_frame);
   paint.cache_stats = {};
   paint.cache_keys.clear();
@@ -556,6 +563,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   uint64_t signature = 0xcbf29ce484222325ull;
   const std::optional<uint32_t> ring_target = focus_ring_target(runtime);
   int backdrops = 0;
+  uint64_t glyphs = 0;
 
   for (size_t k = 0; k < n; ++k) {
     const uint32_t index =
@@ -576,6 +584,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
       const NodePaintState fresh;
       state.opacity = fresh.opacity;
       state.clip = fresh.clip;
+      state.rounded = fresh.rounded;
       state.fade = fresh.fade;
       state.fade_rect = fresh.fade_rect;
       state.reach = fresh.reach;
@@ -673,7 +682,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     }
     const float blur = std::max(motion->blur, 0.0f);  // points
     const float alpha = std::clamp(state.opacity * own, 0.0f, 1.0f);
-    ClipInput clip{state.clip, state.fade, state.fade_rect};
+    ClipInput clip = clip_of(state);
     // A turned node and its subtree are drawn upright into a layer that the
     // compositor turns; inside, clips start over in the turned frame.
     if (turn_angle_applies(motion->rotation)) {
@@ -688,6 +697,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
         clip = ClipInput{};
       }
       state.clip = clip.clip;
+      state.rounded.reset();
       state.fade = clip.fade;
       state.fade_rect = clip.fade_rect;
     }
@@ -702,7 +712,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // costs a copy of the target and its blur levels, so a frame has few.
     if (emit && extras && extras->backdrop_blur > 0 && alpha > 0.001f &&
         backdrops < kMaxBackdrops) {
-      push_backdrop_record(paint.list, box.rect, box.radii, false, clip, std::nullopt,
+      push_backdrop_record(paint.list, box.rect, box.radii, false, clip, state.rounded,
                            extras->backdrop_blur, scale, alpha);
       ++backdrops;
     }
@@ -719,6 +729,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
       }
       clip = ClipInput{};
       state.clip = kUnboundedClip;
+      state.rounded.reset();
       state.fade = {};
       state.fade_rect = kUnboundedClip;
       record_opacity = 1;
@@ -742,7 +753,13 @@ bool build_paint(WindowRuntimeCore& runtime) {
                                  record_opacity, paint.encode_srgb, clip};
       if (extras && extras->gradient) paint_gradient(paint.list, *extras->gradient, fills);
       if (extras && extras->video) {
-        const VideoPaint at{box.rect, box.radii, clip, record_opacity, runtime.frame.frame_clock};
+        const VideoPaint at{box.rect,
+                            box.radii,
+                            clip,
+                            record_opacity,
+                            runtime.frame.frame_clock,
+                            true,
+                            runtime.live.window.waker};
         if (paint_video(paint.list, extras->video, at, signature)) paint.video = true;
       }
       shadows(true);
@@ -755,8 +772,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
       }
       if (extras && extras->stroke) paint_stroke(paint.list, *extras->stroke, fills);
       if (const auto ring = node_ring_style(runtime, index, ring_target)) {
-        if (auto record = focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
-                                              paint.encode_srgb, clip.clip, clip.fade)) {
+        if (auto record =
+                focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
+                                    paint.encode_srgb, clip.clip, clip.fade, clip.corners)) {
           paint.list.instances.push_back(*record);
         }
       }
@@ -786,7 +804,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
         content.unit_scale = state.presence_scaling && !state.scaling;
       }
       content.clip = clip;
-      paint_node_content(runtime, index, content, paint.selected);
+      paint_node_content(runtime, index, content, paint.selected, glyphs);
     } else if (box.has_text || shows_placeholder(node)) {
       const auto at = static_cast<uint32_t>(paint.list.instances.size());
       paint.text_ranges[index] = {at, at};
@@ -810,6 +828,11 @@ bool build_paint(WindowRuntimeCore& runtime) {
 
     state.seen_opacity = std::clamp(state.seen_opacity * own, 0.0f, 1.0f);
     paint.on_screen[index] = reaches_window(runtime, box.rect, node_clip, state) ? 1 : 0;
+    if (node.rare_or_empty().scroll_mode != ScrollMode::none) {
+      enter_node_clip(paint.list, paint.scopes, index,
+                      {box.rect.x, box.rect.y, box.rect.x + box.rect.z, box.rect.y + box.rect.w},
+                      box.radii, emit, state);
+    }
     scroll_viewport_paint_state(runtime, index, box.rect, state);
     // Inside a turned layer clips are in the turned frame: its subtree
     // counts as shown.
@@ -821,6 +844,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     signature = mix(signature, node.node_id);
   }
   while (!paint.scopes.empty()) close_scope(paint, cache_walk);
+  paint.glyphs = glyphs;
   forget_unused_layers(paint);
   paint_input_help(runtime);
   // Other nodes painted, or a video showed another picture: one more frame

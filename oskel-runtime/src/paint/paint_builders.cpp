@@ -82,6 +82,7 @@ float push_backdrop_record(PaintList& list, const Vec4& rect, const Vec4& radii,
   Instance record = Instance::backdrop_blur(rect, signed_radii, opacity, radius * scale, scale);
   ClipInput words = clip;
   words.clip = bounds;
+  words.corners = 0;
   record.clip = bounds;
   record.fade = words.words();
   if (corner_radii) {

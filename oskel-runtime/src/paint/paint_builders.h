@@ -32,11 +32,6 @@ void push_ring_banded(PaintList& list, const Instance& record);
 void push_shadow_banded(PaintList& list, const Instance& shadow, const Vec4& box,
                         const Vec4& radii);
 
-struct RoundedClip {
-  Vec4 rect;  // left, top, right, bottom
-  Vec4 radii;
-};
-
 // The backdrop-blur record of a box; returns its effective corner radius
 // (negative for continuous corners).
 float push_backdrop_record(PaintList& list, const Vec4& rect, const Vec4& radii, bool continuous,

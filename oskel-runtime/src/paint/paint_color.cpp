@@ -19,4 +19,8 @@ Color linear_color(const Color& srgb) {
   return {srgb_decode(srgb.r), srgb_decode(srgb.g), srgb_decode(srgb.b), srgb.a};
 }
 
+Color srgb_color(const Color& linear) {
+  return {srgb_encode(linear.r), srgb_encode(linear.g), srgb_encode(linear.b), linear.a};
+}
+
 }  // namespace oskel

@@ -131,6 +131,17 @@ SnapAnchorMap anchor_map(const SnapEdges& current, const SnapAnchor& anchor, flo
 
 }  // namespace
 
+std::optional<std::pair<float, float>> snap_hold_axis(float lo, float hi, float plo, float phi,
+                                                      float slo, float shi) {
+  const auto whole = [](float v) { return v - std::trunc(v) == 0.0f; };
+  if (!whole(slo) || !whole(shi)) return std::nullopt;
+  if (!(std::fabs((lo - plo) - (phi - hi)) < 1.0f / 16.0f)) return std::nullopt;
+  const float held = shi - slo;
+  const float t = std::floor((held - (hi - lo)) * 0.5f + 0.5f);
+  if (!(held - 2.0f * t >= 1.0f)) return std::nullopt;
+  return std::pair{slo + t, shi - t};
+}
+
 std::pair<float, float> snap_axis(float lo, float hi, float offset) {
   if (hi - lo < 0.5f) return {lo, hi};
   const float i = round_up(offset);
@@ -150,6 +161,7 @@ void snap_frame_begin(PixelSnapState& state, std::array<float, 2> viewport, doub
   };
   std::erase_if(state.motion, stale);
   std::erase_if(state.relative, stale);
+  std::erase_if(state.held, stale);
 }
 
 float snap_settle_ramp(double since_stop, bool immediate) {
@@ -214,7 +226,8 @@ SnapMotion snap_track_motion(PixelSnapState& state, NodeId id, const SnapEdges& 
 }
 
 SnapEdges snap_rect_plain(PixelSnapState& state, NodeId id, const SnapEdges& rect,
-                          std::array<float, 2> offset, const SnapRecord* parent, SnapRecord* out) {
+                          std::array<float, 2> offset, const SnapRecord* parent, SnapRecord* out,
+                          const SnapRecord* previous) {
   const CentredAxes centred = centred_axes(rect, offset, parent);
   if (parent && parent->present && parent->blending() && (centred.x || centred.y)) {
     // It follows where the parent is drawn only along the axes it is
@@ -230,7 +243,22 @@ SnapEdges snap_rect_plain(PixelSnapState& state, NodeId id, const SnapEdges& rec
     return snap_rect_relative(state, id, reference, rect, offset, parent, out);
   }
   state.relative.erase(id);
-  const SnapEdges snapped = round_rect(rect, offset, centred);
+  SnapEdges snapped = round_rect(rect, offset, centred);
+  if (previous && previous->present && !previous->blending()) {
+    const SnapEdges raw = minus(rect, offset);
+    const std::array<float, 2> o = rounded(offset);
+    const auto hold = [&](float SnapEdges::*lo, float SnapEdges::*hi, float origin) {
+      if (rect.*hi - rect.*lo < 0.5f) return;
+      if (const auto kept = snap_hold_axis(raw.*lo, raw.*hi, previous->raw.*lo, previous->raw.*hi,
+                                           previous->snapped.*lo, previous->snapped.*hi)) {
+        // + 0 turns a negative zero into zero.
+        snapped.*lo = kept->first + origin + 0.0f;
+        snapped.*hi = kept->second + origin + 0.0f;
+      }
+    };
+    hold(&SnapEdges::left, &SnapEdges::right, o[0]);
+    hold(&SnapEdges::top, &SnapEdges::bottom, o[1]);
+  }
   if (out) {
     out->present = true;
     out->raw = minus(rect, offset);
@@ -288,7 +316,7 @@ SnapEdges snap_rect_relative(PixelSnapState& state, NodeId id, const SnapReferen
 SnapEdges snap_node_rect(PixelSnapState& state, NodeId id, const SnapReference* reference,
                          const SnapEdges& current, const SnapEdges& layout,
                          std::array<float, 2> offset, float follow, uint32_t motion_index,
-                         const SnapRecord* parent, SnapRecord* out) {
+                         const SnapRecord* parent, SnapRecord* out, const SnapRecord* previous) {
   if (out) *out = {};
   if (motion_index == 0) {
     const float h = snap_deviation(current, layout);
@@ -297,7 +325,7 @@ SnapEdges snap_node_rect(PixelSnapState& state, NodeId id, const SnapReference* 
     SnapRecord record;
     const SnapEdges s = reference
                             ? snap_rect_relative(state, id, *reference, layout, offset, p, &record)
-                            : snap_rect_plain(state, id, layout, offset, p, &record);
+                            : snap_rect_plain(state, id, layout, offset, p, &record, previous);
     if (h < 1.0f) return lerp(current, s, h);
     if (out) *out = record;
     return s;
@@ -345,7 +373,7 @@ SnapEdges snap_node_rect(PixelSnapState& state, NodeId id, const SnapReference* 
     followed.factor *= follow;
     u = snap_rect_relative(state, id, followed, current, o, parent, &record);
   } else if (g > 0.0f) {
-    u = snap_rect_plain(state, id, current, o, parent, &record);
+    u = snap_rect_plain(state, id, current, o, parent, &record, g >= 1.0f ? previous : nullptr);
   } else {
     u = round_rect(current, o, {});
   }

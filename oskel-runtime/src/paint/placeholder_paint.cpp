@@ -17,16 +17,22 @@ bool shows_placeholder(const RetainedNode& node) {
   return !composing;
 }
 
+TextLayout layout_text_for_paint(TextSystem& ts, std::string_view text, const TextStyle& style,
+                                 float scale, std::optional<float> width) {
+  TextLayoutRequest request;
+  request.text = text;
+  request.style = style;
+  request.scale = scale;
+  request.width = width;
+  return cached_text_layout(ts, request);
+}
+
 void paint_placeholder(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
                        const RetainedNode& node, const PlaceholderPaint& p) {
   if (!shows_placeholder(node) || !(p.opacity > 0)) return;
   const EditBinding& binding = *node.edit_binding;
-  TextLayoutRequest request;
-  request.text = binding.hint;
-  request.style = node.text->style;
-  request.scale = p.scale;
-  request.width = p.width;
-  const TextLayout layout = cached_text_layout(ts, request);
+  const TextLayout layout =
+      layout_text_for_paint(ts, binding.hint, node.text->style, p.scale, p.width);
   if (!layout || layout->lines.empty()) return;
   const Color colour = linear_color(binding.hint_color);
   const Vec4 fill = premultiplied_fill(colour, p.encode_srgb, p.opacity);

@@ -4,13 +4,20 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "oskel-render/instance.h"
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/text_paint.h"
+#include "oskel-text/cached_layout.h"
 
 namespace oskel {
+
+// The cached layout of the plain string `text` in `style` at `scale`
+// (device pixels per point), wrapped in `width` device pixels when given.
+TextLayout layout_text_for_paint(TextSystem& ts, std::string_view text, const TextStyle& style,
+                                 float scale, std::optional<float> width);
 
 // A text box whose text is empty, with a hint and no composition.
 bool shows_placeholder(const RetainedNode& node);

@@ -21,7 +21,7 @@ float edge(const Point& q, const Point& a, const Point& b) {
 
 Instance clipped(Instance r, const ShapePlacement& at) {
   r.clip = at.clip;
-  r.fade = ClipInput{at.clip, at.fade, at.clip}.words();
+  r.fade = ClipInput{at.clip, at.fade, at.clip, at.corners}.words();
   return r;
 }
 

@@ -32,6 +32,7 @@ struct ShapePlacement {
   bool encode_srgb = false;
   Vec4 clip = kUnboundedClip;   // left, top, right, bottom
   std::array<float, 4> fade{};  // left, top, right, bottom
+  uint32_t corners = 0;         // a rounded clip's corners (ClipInput::corners)
 };
 
 // One polygon as kind-6 records; nothing under three points or when its

@@ -139,7 +139,9 @@ void paint_number(DecorationContext& c, TextSystem& ts, std::vector<GlyphQuad>& 
 }  // namespace
 
 UVec4 ClipInput::words() const {
-  return pack_clip_fade(fade[0], fade[1], fade[2], fade[3], fade_rect, clip);
+  UVec4 words = pack_clip_fade(fade[0], fade[1], fade[2], fade[3], fade_rect, clip);
+  words.w = corners;
+  return words;
 }
 
 std::optional<Instance> GlyphQuadInstances::next() {

@@ -20,6 +20,9 @@ struct VideoPaint {
   float opacity = 1;
   double clock_time = 0;  // the window's frame clock, seconds
   bool live = true;
+  // The painting window as its players know it: a record the window owns,
+  // through which a player's change can bring the window back.
+  std::shared_ptr<const void> viewer;
 };
 
 // Returns whether the player plays on (the window needs another frame);

@@ -38,7 +38,7 @@ void apply_file_dialogs(WindowRuntimeCore& runtime, WindowRequests& requests) {
       refuse_dialog(runtime, id, "a file dialog is already open");
     } else {
       trace_input_format(hub.trace, "file-dialog:open:{}",
-                         file_dialog_display_name(call.request.kind));
+                         file_dialog_trace_name(call.request.kind));
       call.request.id = id;
       call.request.started = false;
       hub.pending_dialog = std::move(call.request);
@@ -87,18 +87,6 @@ void queue_clipboard_requests(WindowRuntimeCore& runtime) {
 }
 
 }  // namespace
-
-std::string_view file_dialog_display_name(FileDialogKind kind) {
-  switch (kind) {
-    case FileDialogKind::open:
-      return "Open";
-    case FileDialogKind::save:
-      return "Save";
-    case FileDialogKind::folder:
-      return "Folder";
-  }
-  return "Open";
-}
 
 void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener) {
   runtime.hub.url_opener = std::move(opener);

@@ -1,6 +1,8 @@
 #include "scroll/frame_scrolling.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "commit/commit_text.h"
 #include "oskel-runtime/commit.h"
@@ -77,6 +79,10 @@ void page_scrolls(WindowRuntimeCore& runtime, std::vector<PageScrollRequest>& li
   for (const PageScrollRequest& request : list) {
     const auto index = nearest_vertical_viewport(runtime, request.key);
     if (!index) continue;
+    // As a page key does: scrolling under running motion keeps hover from
+    // following the content until the motion ends.
+    if (runtime.moves.scene_busy) runtime.pointer.input_motion = true;
+    runtime.pointer.hover_frozen = false;
     scroll_viewport_by_pages(runtime, *index, request.count);
     any = true;
   }
@@ -172,7 +178,42 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
   }
 }
 
+// Rows the views named for their lists to show become reveals of this
+// frame, scoped to the list's own place; a frame the pointer hovered in
+// drops them, so that a list does not jump under the pointer.
+void take_keyed_scroll_targets(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  for (auto& [path, state] : runtime.scroll.virtual_lists) {
+    std::optional<std::string> target = std::exchange(state.scroll_target, std::nullopt);
+    if (!target || runtime.frame.hover_dispatched) continue;
+    RevealRequest reveal;
+    reveal.key = keyed_target_path(path, *target);
+    requests.reveals.push_back(std::move(reveal));
+  }
+}
+
 }  // namespace
+
+std::string keyed_target_path(std::string_view container_path, std::string_view target) {
+  std::string out;
+  bool first = true;
+  size_t start = 0;
+  while (true) {
+    const size_t end = container_path.find('/', start);
+    const std::string_view segment = container_path.substr(
+        start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!segment.starts_with('#')) {
+      if (!first) out += '/';
+      out += segment;
+      first = false;
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (out.empty()) return std::string(target);
+  out += '/';
+  out += target;
+  return out;
+}
 
 bool scroll_settle_pass(WindowRuntimeCore& runtime) {
   // A long text scrolled into text it has not shaped is laid out again too.
@@ -230,6 +271,7 @@ bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
 }
 
 void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests) {
+  take_keyed_scroll_targets(runtime, requests);
   if (requests.scroll_to_end.empty() && requests.page_scrolls.empty() &&
       requests.scroll_to.empty() && requests.reveals.empty()) {
     return;

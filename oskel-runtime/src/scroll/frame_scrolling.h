@@ -6,13 +6,22 @@
 // points keyboard and caret code use on a known viewport.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 
-// Applies and consumes the frame's scroll-to-end, page and scroll-to
-// requests.
+// The reveal key of row `target` inside the list at `container_path`: the
+// path without its unkeyed ("#") positions, then the target; the target
+// alone when nothing of the path remains. "/#0/main/#2/list" and "row-5"
+// give "/main/list/row-5".
+std::string keyed_target_path(std::string_view container_path, std::string_view target);
+
+// Takes the rows views named for their lists to show as reveals, then
+// applies and consumes the frame's reveal, scroll-to-end, page and
+// scroll-to requests.
 void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests);
 
 // Scrolls viewport `index` by `count` pages (0.9 of its height each) at once.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "commit/element_path.h"
 #include "selection/text_selection.h"
 #include "selection/virtual_selection.h"
 #include "virtual/virtual_fragments.h"
@@ -211,12 +212,52 @@ std::optional<uint32_t> end_node(const WindowRuntimeCore& runtime, SelectionPoin
   return list ? live_node_index_by_key(runtime, *list) : std::nullopt;
 }
 
+// A selection whose ends both lie in one row that is not realised: the copy
+// handler nearest above both that the row's elements keep, if any.
+const VirtualRowHandler* kept_handler_over(const WindowRuntimeCore& runtime, SelectionPoint a,
+                                           SelectionPoint b) {
+  using Kind = SelectionPoint::Kind;
+  if (a.kind != Kind::row_text || b.kind != Kind::row_text || a.first != b.first) return nullptr;
+  const VirtualRowText& ra = row_text_at(runtime, a);
+  const VirtualRowText& rb = row_text_at(runtime, b);
+  if (ra.row_key != rb.row_key) return nullptr;
+  const VirtualRowHandler* nearest = nullptr;
+  for (const VirtualRowHandler& h : list_at_position(runtime, a.first).second->kept_row_handlers) {
+    if (path_is_inside(ra.path, h.path) && path_is_inside(rb.path, h.path) &&
+        (!nearest || h.path.size() > nearest->path.size()))
+      nearest = &h;
+  }
+  return nearest;
+}
+
+// What a kept row's handler sees: the selected texts, with paths relative to
+// the element that holds it.
+std::optional<CopiedText> copy_by_kept_handler(const WindowRuntimeCore& runtime,
+                                               const VirtualRowHandler& handler) {
+  auto rows = virtual_selection_fragments(runtime);
+  if (!rows) return std::nullopt;
+  for (SelectionFragment& f : rows->fragments) {
+    if (f.path == handler.path)
+      f.path.clear();
+    else if (path_is_below(f.path, handler.path))
+      f.path.erase(0, handler.path.size() + 1);
+  }
+  const TextSelection selection{std::move(rows->fragments), rows->text, rows->backward,
+                                rows->truncated};
+  if (auto own = handler.on_copy(selection)) return CopiedText{std::move(*own), false};
+  return std::nullopt;
+}
+
 // A selection through rows that are not realised: the handler nearest above
 // the anchor that holds both ends decides, as over realised texts.
 std::optional<CopiedText> copy_through_rows(WindowRuntimeCore& runtime) {
   const SelectionPoint anchor = resolve_anchor_point(runtime);
+  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  if (const VirtualRowHandler* kept = kept_handler_over(runtime, anchor, focus)) {
+    if (auto own = copy_by_kept_handler(runtime, *kept)) return own;
+  }
   const auto from = end_node(runtime, anchor);
-  const auto to = end_node(runtime, resolve_focus_point(runtime, anchor));
+  const auto to = end_node(runtime, focus);
   if (!from || !to) return std::nullopt;
   const std::optional<uint32_t> holder = copy_handler_over(runtime, *from, *to);
   auto rows = virtual_selection_fragments(runtime, holder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "commit/ellipsis_remap.h"
 #include "input/fields/caret.h"
@@ -29,12 +30,43 @@ void paint_range_rects(PaintList& list, const Layout& layout, uint32_t start, ui
   }
 }
 
+namespace {
+
+void paint_composition_underline(PaintList& list, const RetainedNode& node,
+                                 const SelectionPaint& p) {
+  const EditModel model = edit_of(node);
+  // A masked field shows bullets, not the bytes the composition replaces.
+  if (!model.composition || model.secure) return;
+  const uint64_t start = selection_byte_range(model).first;
+  const uint64_t end = start + model.composition->text.size();
+  const Vec4 fill = premultiplied_fill(p.text_color, p.encode_srgb, p.opacity);
+  if (!(fill.w > 0)) return;
+  std::vector<RangeRect> pieces;
+  layout_range_rects(*node.text_layout, static_cast<uint32_t>(start), static_cast<uint32_t>(end),
+                     pieces);
+  for (const RangeRect& piece : pieces) {
+    if (!(piece.x1 > piece.x0)) continue;
+    Instance record = Instance::rounded_rect(
+        {piece.x0 + p.origin[0], piece.y1 + p.origin[1] - p.scale, piece.x1 - piece.x0, p.scale},
+        Vec4{}, fill);
+    record.clip = p.clip.clip;
+    record.fade = p.clip.words();
+    list.instances.push_back(record);
+  }
+}
+
+}  // namespace
+
 void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uint32_t index,
                           const SelectionPaint& p) {
   const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !node.text_layout || !shows_caret(runtime, node)) return;
   const ShownSelection shown = shown_selection(node);
-  if (shown.composing || shown.start >= shown.end) return;
+  if (shown.composing) {
+    paint_composition_underline(list, node, p);
+    return;
+  }
+  if (shown.start >= shown.end) return;
   const auto from = static_cast<uint32_t>(shown.start);
   const auto to = static_cast<uint32_t>(shown.end);
   // Edit colours are kept linear.

@@ -27,11 +27,13 @@ struct SelectionPaint {
   float opacity = 1;
   bool encode_srgb = false;
   ClipInput clip;
+  Color text_color{};  // linear: the composition's underline
 };
 
 // The focused edit field's selection (node `index`), in the bytes its text
 // shows (a masked field shows bullets), with the highlight's merged rounded
-// quads; nothing without a selection or while composing.
+// quads. While the input method composes, its text is underlined instead:
+// one point at the bottom of each line box it spans, in the text colour.
 void paint_edit_selection(PaintList& list, const WindowRuntimeCore& runtime, uint32_t index,
                           const SelectionPaint& p);
 

@@ -330,6 +330,7 @@ void update_virtual_selection(WindowRuntimeCore& runtime) {
     for (auto& [path, state] : runtime.scroll.virtual_lists) {
       state.kept_row_keys.clear();
       state.kept_row_texts.clear();
+      state.kept_row_handlers.clear();
     }
     return;
   }
@@ -354,6 +355,11 @@ void update_virtual_selection(WindowRuntimeCore& runtime) {
     std::erase_if(state.kept_row_texts, [&](const VirtualRowText& r) {
       return std::find(state.kept_row_keys.begin(), state.kept_row_keys.end(), r.row_key) ==
              state.kept_row_keys.end();
+    });
+    std::erase_if(state.kept_row_handlers, [&](const VirtualRowHandler& h) {
+      return std::none_of(
+          state.kept_row_keys.begin(), state.kept_row_keys.end(),
+          [&](const std::string& key) { return path_is_inside(h.path, child_path(path, key, 0)); });
     });
   }
 }

@@ -32,6 +32,14 @@ void texts_of_row(const VirtualListState& state, const std::string& list_path, s
   });
 }
 
+// A kept row's texts and copy handlers.
+void records_of_row(const VirtualListState& state, const std::string& list_path, size_t index,
+                    std::vector<VirtualRowText>& texts, std::vector<VirtualRowHandler>& handlers) {
+  with_row(state, index, [&](const Element& row) {
+    append_row_records(row, list_path, state.keys[index], index, state.root_path, texts, handlers);
+  });
+}
+
 }  // namespace
 
 void live_list_row(const WindowRuntimeCore& runtime, const std::string& list_path, size_t index,
@@ -49,7 +57,12 @@ void virtual_list_keep_row(WindowRuntimeCore& runtime, const std::string& list_p
   const std::string& key = state.keys[index];
   const bool built = std::any_of(state.kept_row_texts.begin(), state.kept_row_texts.end(),
                                  [&](const VirtualRowText& r) { return r.row_key == key; });
-  if (!built) texts_of_row(state, list_path, index, state.kept_row_texts);
+  if (!built) {
+    const std::string row_path = child_path(list_path, key, 0);
+    std::erase_if(state.kept_row_handlers,
+                  [&](const VirtualRowHandler& h) { return path_is_inside(h.path, row_path); });
+    records_of_row(state, list_path, index, state.kept_row_texts, state.kept_row_handlers);
+  }
   if (std::find(state.kept_row_keys.begin(), state.kept_row_keys.end(), key) ==
       state.kept_row_keys.end())
     state.kept_row_keys.push_back(key);
@@ -61,17 +74,20 @@ void park_and_keep_rows(VirtualListState& state, const std::string& list_path,
   state.parked_window = {state.first, state.last};
   if (state.kept_row_keys.empty()) {
     state.kept_row_texts.clear();
+    state.kept_row_handlers.clear();
     return;
   }
   std::vector<VirtualRowText> texts;
+  std::vector<VirtualRowHandler> handlers;
   for (const std::string& key : state.kept_row_keys) {
     const auto row = state.row_map.find(key);
     if (row == state.row_map.end()) continue;
     const size_t index = row->second.index;
     if (state.first <= index && index < state.last) continue;
-    texts_of_row(state, list_path, index, texts);
+    records_of_row(state, list_path, index, texts, handlers);
   }
   state.kept_row_texts = std::move(texts);
+  state.kept_row_handlers = std::move(handlers);
 }
 
 bool has_focused_edit(const Element& element) {

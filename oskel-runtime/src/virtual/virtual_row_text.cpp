@@ -12,6 +12,7 @@ struct RowWalk {
   const std::string& row_key;
   uint64_t row_index;
   std::vector<VirtualRowText>& out;
+  std::vector<VirtualRowHandler>* handlers = nullptr;
   uint64_t ordinal = 0;
   bool pending_same_line = false;
 };
@@ -27,6 +28,7 @@ void walk(RowWalk& w, const Element& e, const std::string& in_row, const std::st
           const std::optional<std::string>& root) {
   // A disabled element cannot be selected, nor can anything inside it.
   if (e.props && e.props->disabled) return;
+  if (w.handlers && e.props && e.props->on_copy) w.handlers->push_back({path, e.props->on_copy});
   const bool selectable = e.text && e.text->selectable && !e.text->secure && !e.edit_binding;
   if (selectable) {
     VirtualRowText r;
@@ -68,6 +70,15 @@ void append_row_texts(const Element& row, const std::string& list_path, const st
                       uint64_t row_index, const std::optional<std::string>& root_path,
                       std::vector<VirtualRowText>& out) {
   RowWalk w{list_path, row_key, row_index, out};
+  walk(w, row, std::string(), child_path(list_path, row_key, 0), root_path);
+}
+
+void append_row_records(const Element& row, const std::string& list_path,
+                        const std::string& row_key, uint64_t row_index,
+                        const std::optional<std::string>& root_path,
+                        std::vector<VirtualRowText>& texts,
+                        std::vector<VirtualRowHandler>& handlers) {
+  RowWalk w{list_path, row_key, row_index, texts, &handlers};
   walk(w, row, std::string(), child_path(list_path, row_key, 0), root_path);
 }
 

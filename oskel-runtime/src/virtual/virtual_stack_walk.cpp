@@ -96,14 +96,14 @@ void carry_focused_row(const VirtualRowSource* source, std::span<const Element> 
 
 namespace {
 
-void note_rows_left_window(WindowRuntimeCore& runtime, const VirtualListState& state,
-                           const std::string& path) {
+void note_reset_keys(WindowRuntimeCore& runtime, const VirtualListState& state,
+                     const std::string& path) {
   for (const std::string& key : state.realised_row_keys) {
     const auto row = state.row_map.find(key);
     if (row == state.row_map.end()) continue;
     const size_t index = row->second.index;
     if (state.first <= index && index < state.last) continue;
-    runtime.scroll.rows_left_window.insert(path + "/" + key);
+    runtime.scroll.reset_keys.insert(path + "/" + key);
   }
 }
 
@@ -131,7 +131,7 @@ float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
     // remount must choose the window a view build chooses at that offset.
     virtual_list_update_window(state, pinned, nullptr, s);
   }
-  note_rows_left_window(runtime, state, path);
+  note_reset_keys(runtime, state, path);
   return s;
 }
 
@@ -148,6 +148,12 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
                    const std::string& viewport_path, ScrollMode parent_kind, float parent_height,
                    const std::optional<std::string>& root_path) {
   WindowRuntimeCore& runtime = walk.runtime;
+  // Rows realised as the list scrolls must not jump the content below them:
+  // only a growth element's rows follow their measured heights.
+  if (!stack.extras || !stack.extras->growth) {
+    misuse_stop("`.virtualize(..)` at " + path +
+                " needs `.growth(GrowthSpec)` on the same element");
+  }
   if (parent_kind == ScrollMode::none) {
     misuse_stop("virtual stack must be the direct child of a scroll viewport");
   }
@@ -183,6 +189,10 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   state.row_source = spec.rows;
   state.root_path = root_path;
   state.visible_rows = spec.visible_rows;
+  if (spec.reveal_row != state.reveal_row_seen) {
+    state.reveal_row_seen = spec.reveal_row;
+    if (spec.reveal_row) state.scroll_target = spec.reveal_row;
+  }
   float s = std::max(0.0f, static_cast<float>(scroll ? scroll->y : 0.0) - state.list_top);
 
   // Row keys, without building rows when they are known unchanged.
@@ -313,7 +323,7 @@ bool any_flagged(const Element& e) {
 }  // namespace
 
 void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
-  runtime.scroll.rows_left_window.clear();
+  runtime.scroll.reset_keys.clear();
   if (!any_flagged(root)) return;
   Walk walk{runtime, runtime.scroll.layout_pass >= 2, runtime.scroll.layout_pass >= kLastLayoutPass,
             runtime.scroll.row_stamp};

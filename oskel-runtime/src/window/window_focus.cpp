@@ -59,11 +59,21 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
       push_input_record(runtime.pending_input, input::HoverChange{std::move(key), false});
     }
   }
-  // Every loss: the pointer's held elements go, and a click after the
-  // focus comes back starts a new count.
+  // Every loss: the pointer's held elements go, a pinch or rotation still
+  // queued mid-way ends with the focus, and a click after the focus comes
+  // back starts a new count (unless a queued gesture may still continue it).
   runtime.pointer.interaction_keys = {};
-  runtime.pointer.click_counter = {};
-  runtime.pointer.pending_click.reset();
+  bool gesture_queued = false;
+  for (InputRecord& record : runtime.pending_input) {
+    auto* gesture = std::get_if<input::Gesture>(&record.payload);
+    if (!gesture) continue;
+    gesture_queued = true;
+    gesture->event.phase = GesturePhase::ended;
+  }
+  if (!gesture_queued) {
+    runtime.pointer.click_counter = {};
+    runtime.pointer.pending_click.reset();
+  }
 }
 
 }  // namespace oskel

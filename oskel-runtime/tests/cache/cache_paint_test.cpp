@@ -151,6 +151,21 @@ TEST(CachePaint, AMovingChildPaintsTheCardDirectlyUntilItSettles) {
   EXPECT_EQ(f.paint().cache_stats.layers, 1u);
 }
 
+// A reveal on its way scrolls the card's list: the card is painted directly
+// until the reveal has come to rest.
+TEST(CachePaint, AViewportARevealIsScrollingIsNotCached) {
+  CachedCard f;
+  build_paint(f.core());
+  EXPECT_EQ(f.paint().cache_stats.layers, 1u);
+  f.core().scroll.key_requests.push_back({"root/card", "btn", std::nullopt, false, false});
+  build_paint(f.core());
+  EXPECT_EQ(f.paint().cache_stats.layers, 0u);
+  EXPECT_EQ(f.paint().cache_frame.nodes.changing[f.index("root/card")], 1);
+  f.core().scroll.key_requests.clear();
+  build_paint(f.core());
+  EXPECT_EQ(f.paint().cache_stats.layers, 1u);
+}
+
 TEST(CachePaint, AnElementWithoutTheFlagIsNeverCached) {
   PointerFixture f;
   f.show([](Cx&) { return card_view("Plain", false); });

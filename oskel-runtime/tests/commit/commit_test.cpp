@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 
@@ -217,6 +218,32 @@ TEST(Commit, FitToContentRoundsUpToDevicePixels) {
     ASSERT_TRUE(f.window.window.fit_height) << c.height;
     EXPECT_FLOAT_EQ(*f.window.window.fit_height, c.window_height);
     EXPECT_EQ(f.window.window.resize.kind, ResizeKind::pending);
+  }
+}
+
+// A followed resize springs only on a real clock: under a stepped one the
+// window is told, and only when the resize would have moved at all.
+TEST(Commit, AFollowedResizeUnderASteppedClockIsMarkedStepped) {
+  struct Case {
+    bool follow, real_clock, instant;
+    uint8_t stepped;
+  };
+  for (const Case c : {Case{true, false, false, 1}, Case{false, false, false, 0},
+                       Case{true, true, false, 0}, Case{true, false, true, 0}}) {
+    CommitFixture f;
+    f.window.window.fit_to_content = 1;
+    f.window.window.fit_follow = c.follow;
+    if (c.real_clock) f.window.frame.clock_origin = std::chrono::steady_clock::now();
+    float height = 40;
+    f.commit([&](Cx&) { return Element().key("root").child(sized("a", 100, height)); });
+    EXPECT_EQ(f.window.window.fit_stepped, 0);  // the first commit moves nothing
+    height = 80;
+    f.requests.instant = c.instant;
+    f.window.tree.dirty = 1;
+    f.commit();
+    EXPECT_EQ(f.window.window.resize.height, 80);
+    EXPECT_EQ(f.window.window.resize.animated, !c.instant);
+    EXPECT_EQ(f.window.window.fit_stepped, c.stepped) << c.follow << c.real_clock << c.instant;
   }
 }
 

@@ -22,7 +22,7 @@ struct Spans {
   std::vector<uint8_t> mask;
   std::vector<ReusedRange> spans;
   void run(const NodeList& nodes) {
-    relayout_dirty_mask(nodes, {}, PathIdMap{}, NodeIdMap{}, mask, spans);
+    relayout_dirty_mask(nodes, VirtualListMap{}, PathIdMap{}, NodeIdMap{}, mask, spans);
   }
 };
 

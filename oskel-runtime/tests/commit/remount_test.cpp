@@ -15,6 +15,7 @@
 #include "commit/remount.h"
 #include "hub_fixture.h"
 #include "input/focus/field_focus.h"
+#include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/frame.h"
@@ -45,6 +46,8 @@ struct RemountFixture : HubFixture {
   std::optional<size_t> nested_from;  // rows from here on hold a list of their own
   std::vector<std::string> reads;     // keys the view reads the layout of
   std::vector<LayoutAnswer> answers;  // what the last build read
+  bool memo_labels = false;           // each row's label is a memoised region
+  int label_builds = 0;
 
   explicit RemountFixture(std::vector<ListSpec> specs) : lists(std::move(specs)) {
     core().frame.view = [this](Cx& cx) {
@@ -57,7 +60,11 @@ struct RemountFixture : HubFixture {
   }
   Element row(const ListSpec& spec, size_t i) {
     built.push_back(spec.key + "/" + std::to_string(i));
-    Element label = text_element_from_string("row " + std::to_string(i)).key("label");
+    const auto make_label = [this, i] {
+      ++label_builds;
+      return text_element_from_string("row " + std::to_string(i)).key("label");
+    };
+    Element label = memo_labels ? memo("label-" + std::to_string(i), i, make_label) : make_label();
     Element r = Element().height(spec.height).fill_width().child(std::move(label));
     // Some rows repeat a key among their children: renamed alike however
     // the row is committed.
@@ -73,7 +80,12 @@ struct RemountFixture : HubFixture {
       inner.build = [](size_t) { return Element().height(10).fill_width(); };
       inner.version = 1;
       r = std::move(r).child(Element().key("inner").height(30).scroll().child(
-          Element().key("rows").column().fill_width().virtual_rows(10, std::move(inner))));
+          Element()
+              .key("rows")
+              .column()
+              .fill_width()
+              .growth(GrowthSpec{})
+              .virtual_rows(10, std::move(inner))));
     }
     return r;
   }
@@ -96,9 +108,15 @@ struct RemountFixture : HubFixture {
       Element viewport = Element().key(spec.key).width(300).height(400).column();
       viewport =
           spec.pinned ? std::move(viewport).scroll_pinned_to_end() : std::move(viewport).scroll();
-      root = std::move(root).child(std::move(viewport).child(
-          Element().key("list").column().fill_width().padding(8).gap(4).virtual_rows(
-              spec.estimate, std::move(source))));
+      root = std::move(root).child(
+          std::move(viewport).child(Element()
+                                        .key("list")
+                                        .column()
+                                        .fill_width()
+                                        .padding(8)
+                                        .gap(4)
+                                        .growth(GrowthSpec{})
+                                        .virtual_rows(spec.estimate, std::move(source))));
     }
     return root;
   }
@@ -164,6 +182,28 @@ TEST(Remount, ScrollingMatchesAFullCommitAndBuildsOnlyEnteringRows) {
     const std::string remounted = f.tree();
     EXPECT_EQ(remounted, f.full_tree());
   }
+  EXPECT_EQ(f.side_builds, 1);
+}
+
+// Rows a scroll builds run inside a memo scope: a row built by an earlier
+// remount comes back from its memoised region, and what the rest of the
+// view memoised survives the remounts.
+TEST(Remount, RowsBuildInsideAMemoScopeThatKeepsTheRestOfTheView) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  f.memo_labels = true;
+  f.label_builds = 0;
+  f.scroll_to("view", 4000);
+  const size_t first = f.state("view").first, last = f.state("view").last;
+  EXPECT_EQ(f.label_builds, static_cast<int>(last - first));
+  f.scroll_to("view", 0);
+  f.label_builds = 0;
+  f.scroll_to("view", 4000);
+  EXPECT_EQ(f.views, 0);
+  EXPECT_EQ(f.state("view").first, first);
+  EXPECT_FALSE(f.built.empty());  // the rows were asked for again
+  EXPECT_EQ(f.label_builds, 0);   // their labels came back from the memo
+  const std::string remounted = f.tree();
+  EXPECT_EQ(remounted, f.full_tree());
   EXPECT_EQ(f.side_builds, 1);
 }
 
@@ -266,6 +306,65 @@ TEST(Remount, ACommitThatKeepsTheWindowBuildsNothing) {
   EXPECT_EQ(f.tree(), before);
 }
 
+// What a relayout carries over untouched: after a scroll's remount, the
+// subtrees the remount built, with the lists and their ancestors counted as
+// changed; after a view build nothing was remounted and every node counts
+// as changed. A relayout handed back (a settle rebuild) leaves every record
+// at its place.
+TEST(Remount, ARelayoutCarriesTheSubtreesTheRemountBuilt) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  const auto flags = [&f] {
+    std::set<uint8_t> seen;
+    for (uint32_t i = 0; i < f.core().tree.live_node_count; ++i)
+      seen.insert(f.core().tree.nodes[i].remounted);
+    return seen;
+  };
+  const auto index = [&f](const std::string& path) {
+    const auto at = live_node_by_path(f.core(), path);
+    EXPECT_TRUE(at.has_value()) << path;
+    return at.value_or(0);
+  };
+  EXPECT_EQ(flags(), std::set<uint8_t>{0});
+  f.views = 0;
+  f.commit_scroll();
+  ASSERT_EQ(f.views, 0);
+  EXPECT_EQ(flags(), std::set<uint8_t>{1});
+
+  const std::string before = f.tree();
+  // Looked up before the relayout takes the records.
+  std::vector<uint32_t> changed;
+  for (const char* path : {"root", "root/view", "root/view/list", "root/side"})
+    changed.push_back(index(path));
+  const uint32_t row = index("root/view/list/n5");
+  const uint32_t label = index("root/view/list/n5/label");
+  const uint32_t title = index("root/side/title");
+  std::optional<CommitInput> relaid = relayout_commit_input(f.core());
+  ASSERT_TRUE(relaid.has_value());
+  const std::vector<uint8_t>& mask = f.core().tree.commit_scratch.relayout_mask;
+  ASSERT_EQ(mask.size(), f.core().tree.live_node_count);
+  for (const uint32_t i : changed) EXPECT_EQ(mask[i], 1) << i;
+  EXPECT_EQ(mask[row], 0);
+  EXPECT_EQ(mask[label], 0);
+  EXPECT_EQ(mask[title], 0);
+  const auto span = std::find_if(relaid->reuse_runs.begin(), relaid->reuse_runs.end(),
+                                 [row](const ReusedRange& r) { return r.previous_start == row; });
+  ASSERT_NE(span, relaid->reuse_runs.end());
+  EXPECT_EQ(span->new_start, row);
+  EXPECT_EQ(span->count, 2u) << "the row and its label";
+  commit_swap_nodes(f.core(), std::move(*relaid));
+  EXPECT_EQ(f.tree(), before);
+
+  const std::string built = f.full_tree();
+  EXPECT_EQ(flags(), std::set<uint8_t>{0});
+  relaid = relayout_commit_input(f.core());
+  ASSERT_TRUE(relaid.has_value());
+  EXPECT_TRUE(relaid->reuse_runs.empty());
+  EXPECT_EQ(f.core().tree.commit_scratch.relayout_mask,
+            std::vector<uint8_t>(f.core().tree.live_node_count, 1));
+  commit_swap_nodes(f.core(), std::move(*relaid));
+  EXPECT_EQ(f.tree(), built);
+}
+
 struct Fields {
   std::deque<EditModel> fields;
   EditModel search = edit_model_from_str("find");
@@ -303,7 +402,12 @@ TEST(Remount, AFocusedFieldScrolledOutOfTheWindowIsCarried) {
         .fill()
         .child(std::move(search))
         .child(Element().key("view").width(300).height(400).column().scroll().child(
-            Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtual_rows(40, std::move(source))));
   };
   auto search_text = [&] {
     const auto at = live_node_by_path(core, "root/search");

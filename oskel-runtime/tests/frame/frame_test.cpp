@@ -507,6 +507,44 @@ TEST(Frame, AnExitScrolledOutOfViewEndsAtOnce) {
   }
 }
 
+// An entrance nobody can see is not played: the row shows at once and the
+// window goes back to sleep; one in view plays out.
+TEST(Frame, AnEntranceOutOfViewShowsAtOnce) {
+  for (const bool in_view : {false, true}) {
+    SCOPED_TRACE(in_view ? "in view" : "scrolled out");
+    FrameFixture f;
+    bool shown = false;
+    f.view = [&](Cx&) {
+      Element page = Element().key("page").size(300, 1240).column();
+      for (int i = 0; i < 30; ++i)
+        page = std::move(page).child(Element().key("row" + std::to_string(i)).size(300, 40));
+      if (shown) page = std::move(page).child(Element().key("came").size(300, 40).fill());
+      return Element().key("root").fill().child(
+          Element().key("list").width(300).height(400).column().scroll().child(std::move(page)));
+    };
+    f.queue_focus();
+    for (int i = 0; i < 5; ++i) frame_tick(f.window, 0, 1.0 / 60);
+    if (in_view) viewport_scroll_entry(f.window, *find_live_node_by_key(f.window, "list")).y = 840;
+    for (int i = 0; i < 5; ++i) frame_tick(f.window, 0, 1.0 / 60);
+    shown = true;
+    f.window.tree.dirty = 1;
+    int settling = 0;
+    while (settling < 120 && frame_tick(f.window, 0, 1.0 / 60)) ++settling;
+    const auto came = find_live_node_by_key(f.window, "came");
+    ASSERT_TRUE(came);
+    const NodeId id = f.window.tree.nodes[*came].node_id;
+    EXPECT_EQ(scene_presence_state(f.window.motion, id).phase, kShown);
+    if (in_view) {
+      EXPECT_GT(settling, 3);
+    } else {
+      EXPECT_LE(settling, 2);
+    }
+    int drawn = 0;
+    for (int i = 0; i < 120; ++i) drawn += frame_tick(f.window, 0, 1.0 / 60) ? 1 : 0;
+    EXPECT_EQ(drawn, 0);
+  }
+}
+
 // A pulsing dot keeps the window drawing while it shows; scrolled out of
 // view it lets the window sleep.
 TEST(Frame, ALoopOutOfViewLetsTheWindowSleep) {

@@ -390,11 +390,16 @@ TEST(InputDispatch, ReadBackKindsReachTheirElements) {
 TEST(InputDispatch, AVisibleRangeReportsWhatItsHandlerAnswers) {
   HubFixture f;
   f.commit([](Cx&) {
-    Element list = Element().key("list").column().virtualize(40).on_visible_rows<TestState>(
-        [](TestState& s, size_t first, size_t last) {
-          s.calls.push_back("rows " + std::to_string(first) + "-" + std::to_string(last));
-          return s.answer;
-        });
+    Element list =
+        Element()
+            .key("list")
+            .column()
+            .growth(GrowthSpec{})
+            .virtualize(40)
+            .on_visible_rows<TestState>([](TestState& s, size_t first, size_t last) {
+              s.calls.push_back("rows " + std::to_string(first) + "-" + std::to_string(last));
+              return s.answer;
+            });
     for (int i = 0; i < 20; ++i)
       list = std::move(list).child(Element().key("r" + std::to_string(i)).height(40));
     return Element().key("root").fill().child(

@@ -166,6 +166,137 @@ TEST(CommitMotion, MaskingAShownSecretAgainMovesNothingAndScrollsItsViewBack) {
   EXPECT_EQ(scroll().y, 0);
 }
 
+TEST(CommitMotion, ANoAppearElementAndWhatComesInWithItShowAtOnce) {
+  CommitFixture f;
+  bool more = false;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill().column().child(sized("a", 10, 10));
+    if (more) {
+      root =
+          std::move(root)
+              .child(Element().key("b").size(10, 20).column().no_appear().child(sized("c", 10, 10)))
+              .child(sized("d", 10, 10));
+    }
+    return root;
+  });
+  more = true;
+  f.commit();
+  EXPECT_EQ(phase(f, "b"), kShown);
+  EXPECT_EQ(phase(f, "c"), kShown);
+  EXPECT_EQ(phase(f, "d"), kEntering);
+}
+
+TEST(CommitMotion, AQuickSpringsElementMovesAcrossAheadOfItsSiblings) {
+  CommitFixture f;
+  float shift = 10;
+  f.commit([&](Cx&) {
+    const auto line = [&](std::string_view key, std::string_view mover, bool quick) {
+      return Element()
+          .key(key)
+          .row()
+          .child(sized("gap", shift, 10))
+          .child(sized(mover, 10, 10).quick_springs(quick));
+    };
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .spring_transition(0.5f, 0)
+        .child(line("one", "quick", true))
+        .child(line("two", "plain", false));
+  });
+  const NodeId quick = f.node("root/one/quick").node_id;
+  const NodeId plain = f.node("root/two/plain").node_id;
+  shift = 110;
+  f.window.tree.dirty = 1;
+  f.commit();
+  advance(f, 0.1);
+  const float quick_x = frame_now(f, quick)[0];
+  const float plain_x = frame_now(f, plain)[0];
+  EXPECT_GT(quick_x, plain_x + 5) << quick_x << " " << plain_x;
+  EXPECT_LT(quick_x, 110);
+  advance(f, 2.0);
+  EXPECT_FLOAT_EQ(frame_now(f, quick)[0], 110);
+  EXPECT_FLOAT_EQ(frame_now(f, plain)[0], 110);
+}
+
+TEST(CommitMotion, AnElementsOwnFrameSpringsMoveItAcrossAndDownEachAtItsPace) {
+  CommitFixture f;
+  float inset = 0;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().column().padding(inset).child(
+        sized("box", 10, 10).frame_springs({0.1f, 0}, {2.0f, 0}));
+  });
+  const NodeId box = f.node("root/box").node_id;
+  inset = 100;
+  f.window.tree.dirty = 1;
+  f.commit();
+  advance(f, 0.4);
+  const std::array<float, 4> now = frame_now(f, box);
+  EXPECT_NEAR(now[0], 100, 1) << now[0];  // across: there already
+  EXPECT_LT(now[1], 60) << now[1];        // down: not halfway yet
+  advance(f, 8.0);
+  EXPECT_FLOAT_EQ(frame_now(f, box)[1], 100);
+}
+
+TEST(CommitMotion, ALeavingNodeNobodySeesGoesAtOnce) {
+  CommitFixture f;
+  bool shown = true;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill().column();
+    if (shown) {
+      root = std::move(root)
+                 .child(sized("seen", 10, 10))
+                 .child(sized("clear", 10, 10).opacity(0))
+                 .child(Element().key("faded").size(10, 10).opacity(0.001f).child(
+                     sized("inside", 10, 10)));
+    }
+    return root;
+  });
+  const NodeId seen = f.node("root/seen").node_id;
+  const NodeId clear = f.node("root/clear").node_id;
+  const NodeId inside = f.node("root/faded/inside").node_id;
+  shown = false;
+  f.window.tree.dirty = 1;
+  f.commit();
+  EXPECT_EQ(scene_presence_state(f.window.motion, seen).phase, kExiting);
+  EXPECT_FALSE(scene_node_index(f.window.motion, clear));
+  EXPECT_FALSE(scene_node_index(f.window.motion, inside));
+}
+
+TEST(CommitMotion, AChildLeavingAParentThatStaysPlaysTheParentsChildExit) {
+  CommitFixture f;
+  bool children = true;
+  PresenceSpec slow;
+  slow.exit_duration = 3.0f;
+  slow.exit.opacity = 0;
+  f.commit([&](Cx&) {
+    Element slow_list = Element().key("slow").size(10, 10).child_exit(slow);
+    Element plain_list = Element().key("plain").size(10, 10);
+    if (children) {
+      slow_list = std::move(slow_list).child(sized("a", 10, 10));
+      plain_list = std::move(plain_list).child(sized("b", 10, 10));
+    }
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(std::move(slow_list))
+        .child(std::move(plain_list));
+  });
+  const NodeId a = f.node("root/slow/a").node_id;
+  const NodeId b = f.node("root/plain/b").node_id;
+  children = false;
+  f.window.tree.dirty = 1;
+  f.commit();
+  EXPECT_EQ(scene_presence_state(f.window.motion, a).phase, kExiting);
+  EXPECT_EQ(scene_presence_state(f.window.motion, b).phase, kExiting);
+  advance(f, 1.0);
+  f.commit();
+  EXPECT_EQ(scene_presence_state(f.window.motion, a).phase, kExiting);
+  EXPECT_FALSE(scene_node_index(f.window.motion, b));
+}
+
 TEST(CommitMotion, ATimedOpacityFollowsItsCurveAndEndsOnTime) {
   CommitFixture f;
   float opacity = 0;
@@ -399,6 +530,17 @@ TEST(ReusePairs, OnlyStretchesAtRestArePassedOverAndTouchingOnesMerge) {
   EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 2}, {7, 7, 2}}));
   advance(f, 2.0);
 
+  // A loop that runs keeps its row out as well, unless motion is reduced.
+  LoopTrack pulse;
+  pulse.spec = {Oscillate{0.5f, 1.0f}, 1.0, 0};
+  pulse.intensity.target = 1;
+  f.window.moves.loops.emplace(title, pulse);
+  EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 2}, {7, 7, 2}}));
+  f.window.motion.scene.reduced_motion = true;
+  EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 6}}));
+  f.window.motion.scene.reduced_motion = false;
+  f.window.moves.loops.clear();
+
   rows.top = 30;  // every row moves down; what is in each does not
   EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{4, 4, 1}, {6, 6, 1}, {8, 8, 1}}));
   f.window.moves.flights.push_back({f.node("root/list/spacer").node_id, {0, 0, 10, 10}});
@@ -434,7 +576,7 @@ TEST(ColorTransition, OnlyExistingNodesGetTracksAndATrackIsAlwaysSteered) {
     MotionWorld world;
     scene_insert(world, 1, {}, false, 0);
     if (c.tracked) scene_set_color_now(world, 1, prop::kFill, red);
-    sync_color_prop(world, 1, prop::kFill, c.previous, c.target, c.instant, 0.3f, 0);
+    transition_node_color(world, 1, prop::kFill, c.previous, c.target, c.instant, 0.3f, 0);
     motion_store_step(world.store);
     const bool tracked = motion_find_track(world.store, 1, prop::kFill).has_value();
     ASSERT_EQ(tracked, c.after.has_value()) << "case " << n;
@@ -485,10 +627,61 @@ TEST(CommitMotion, NewChildrenOfAnUnpaintedBoxOutOfSightAppearAtOnce) {
     });
     ASSERT_EQ(f.node("root/box").window_rect[1], top);
     f.window.paint.painted = {1, 1, 0};
+    f.window.paint.painted_generation = f.window.tree.tree_generation;
     child = true;
     f.commit();
     EXPECT_EQ(phase(f, "inner"), top == 632.0f ? kEntering : kShown) << top;
   }
+}
+
+// Inside the window but beyond what its scroll viewport shows, scrolled or
+// not: the box was out of sight, and its new child enters at once.
+TEST(CommitMotion, NewChildrenOfABoxItsViewportHidesAppearAtOnce) {
+  for (const double scrolled : {0.0, 150.0}) {
+    CommitFixture f;
+    bool child = false;
+    f.commit([&](Cx&) {
+      Element box = sized("box", 10, 10);
+      if (child) box = std::move(box).child(sized("inner", 5, 5));
+      return Element().key("root").fill().column().child(
+          Element().key("view").size(200, 100).column().scroll().child(
+              Element()
+                  .key("content")
+                  .column()
+                  .child(sized("gap", 10, 300))
+                  .child(std::move(box))));
+    });
+    viewport_scroll_entry(f.window, *find_live_node_by_key(f.window, "view")).y = scrolled;
+    std::vector<uint8_t> painted(f.window.tree.nodes.size(), 1);
+    for (size_t i = 0; i < painted.size(); ++i)
+      if (f.window.tree.nodes[i].key == "box") painted[i] = 0;
+    f.window.paint.painted = painted;
+    f.window.paint.painted_generation = f.window.tree.tree_generation;
+    child = true;
+    f.window.tree.dirty = 1;
+    f.commit();
+    EXPECT_EQ(phase(f, "inner"), kShown) << scrolled;
+  }
+  // Scrolled to it, the box shows: its child comes in with its entrance.
+  CommitFixture f;
+  bool child = false;
+  f.commit([&](Cx&) {
+    Element box = sized("box", 10, 10);
+    if (child) box = std::move(box).child(sized("inner", 5, 5));
+    return Element().key("root").fill().column().child(
+        Element().key("view").size(200, 100).column().scroll().child(
+            Element().key("content").column().child(sized("gap", 10, 300)).child(std::move(box))));
+  });
+  viewport_scroll_entry(f.window, *find_live_node_by_key(f.window, "view")).y = 280;
+  std::vector<uint8_t> painted(f.window.tree.nodes.size(), 1);
+  for (size_t i = 0; i < painted.size(); ++i)
+    if (f.window.tree.nodes[i].key == "gap") painted[i] = 0;
+  f.window.paint.painted = painted;
+  f.window.paint.painted_generation = f.window.tree.tree_generation;
+  child = true;
+  f.window.tree.dirty = 1;
+  f.commit();
+  EXPECT_EQ(phase(f, "inner"), kEntering);
 }
 
 TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
@@ -582,6 +775,15 @@ TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledVi
   // content starts 12 below its top, so the card starts 12 higher.
   EXPECT_EQ(travel->dy, 50.0f + 100.0f - 12.0f - f.node("root/outer/card").window_rect[1]);
   EXPECT_EQ(travel->dx, 40.0f - f.node("root/outer/card").window_rect[0]);
+  // The window keeps what the card flew in with: the scroll around it.
+  ASSERT_EQ(f.window.moves.travel_records.size(), 1u);
+  EXPECT_EQ(f.window.moves.travel_records[0].node, card);
+  EXPECT_EQ(f.window.moves.travel_records[0].content_offset, (std::array<float, 2>{0, 100}));
+  // Landed, the flight and its record go.
+  advance(f, 2.0);
+  f.commit();
+  EXPECT_TRUE(f.window.moves.flights.empty());
+  EXPECT_TRUE(f.window.moves.travel_records.empty());
 }
 
 TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted) {

@@ -36,6 +36,35 @@ TEST(ElementLoops, APulseRisesOverHalfItsPeriodAndFallsBackOverTheOther) {
     EXPECT_NEAR(factor_at(f, c.t), c.factor, 1e-3) << "at " << c.t;
 }
 
+// Keyframes on the window's clock and a one-shot sequence fade their
+// element too: the keyframes by their value, the sequence by its value
+// times its key's weight, held at its last key once played.
+TEST(ElementLoops, KeyframesAndASequenceFadeTheirElement) {
+  ClockKeyframes frames;
+  frames.points = {{0.0f, 0.2f}, {1.0f, 1.0f}};
+  frames.period = 1;
+  Sequence once;
+  once.keys = {{easing_linear(), 0.0, 0.2f, 1.0f},
+               {easing_linear(), 0.5, 1.0f, 0.5f},
+               {easing_linear(), 1.0, 0.6f, 1.0f}};
+  for (const bool sequence : {false, true}) {
+    SCOPED_TRACE(sequence ? "sequence" : "keyframes");
+    CommitFixture f;
+    const LoopSpec spec = sequence ? LoopSpec{once, 2.0, 0.0} : LoopSpec{frames, 1.0, 0.0};
+    f.commit([&](Cx&) {
+      return Element().key("root").fill().child(Element().key("dot").size(6, 6).loop(spec));
+    });
+    struct Case {
+      double t;
+      float factor;
+    };
+    const std::vector<Case> cases = sequence
+                                        ? std::vector<Case>{{0.0, 0.2f}, {1.0, 0.5f}, {3.0, 0.6f}}
+                                        : std::vector<Case>{{0.0, 0.2f}, {0.5, 0.6f}, {1.25, 0.4f}};
+    for (const Case c : cases) EXPECT_NEAR(factor_at(f, c.t), c.factor, 1e-3) << "at " << c.t;
+  }
+}
+
 TEST(ElementLoops, AnEqualLoopKeepsRunningAndADroppedOneStops) {
   CommitFixture f;
   bool looping = true;

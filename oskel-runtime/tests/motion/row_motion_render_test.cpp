@@ -24,7 +24,7 @@ TEST(RowMotionRender, AnUnfoldingRowShowsItsUnfoldedPartAndTheNextRowFollowsIt) 
   CommitFixture f(160, 200, 1);
   bool inserted = false;
   f.window.frame.view = [&](Cx&) {
-    Element list = Element().key("list").column().fill_width().virtualize(40);
+    Element list = Element().key("list").column().fill_width().growth(GrowthSpec{}).virtualize(40);
     list = std::move(list).child(Element().key("a").size(160, 40).background(kBlue));
     if (inserted) list = std::move(list).child(Element().key("n").size(160, 40).background(kRed));
     list = std::move(list).child(Element().key("b").size(160, 40).background(kTeal));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "hub_fixture.h"
 #include "motion/row_motion.h"
@@ -22,6 +23,7 @@ struct RowsFixture : HubFixture {
   // Rows named here hold one 20 pt box below this much padding; a row
   // without a height of its own then grows with it.
   std::map<std::string, float> pads;
+  std::set<std::string> grow_only;  // rows that never shrink below what shows
   bool pinned = true;
   bool shown = true;
   float list_width = 300;
@@ -32,7 +34,8 @@ struct RowsFixture : HubFixture {
   }
 
   Element view() {
-    Element list = Element().key("list").column().gap(8).width(list_width).virtualize(40);
+    Element list =
+        Element().key("list").column().gap(8).width(list_width).growth(GrowthSpec{}).virtualize(40);
     for (const std::string& k : keys) {
       const auto h = heights.find(k);
       const auto pad = pads.find(k);
@@ -43,8 +46,11 @@ struct RowsFixture : HubFixture {
             std::move(list).child(std::move(row).child(Element().key("x").height(20).fill_width()));
         continue;
       }
-      list = std::move(list).child(
-          Element().key(k).height(h == heights.end() ? 40.0f : h->second).fill_width());
+      list = std::move(list).child(Element()
+                                       .key(k)
+                                       .height(h == heights.end() ? 40.0f : h->second)
+                                       .fill_width()
+                                       .grow_only(grow_only.contains(k)));
     }
     Element viewport = Element().key("view").width(300).height(400).column();
     viewport = pinned ? std::move(viewport).scroll_pinned_to_end() : std::move(viewport).scroll();
@@ -173,6 +179,23 @@ TEST(RowMotion, ARemovedRowFoldsAwayInPlaceAndIsDroppedOnceFolded) {
   f.refresh();
   EXPECT_EQ(f.stack().order.size(), 2u);
   EXPECT_FALSE(f.motion().rows.contains(b));
+}
+
+TEST(RowMotion, AGrowOnlyRowKeepsWhatItShowsWhenItsContentShrinks) {
+  RowsFixture f;
+  f.grow_only = {"b"};
+  f.refresh();
+  f.heights = {{"a", 20}, {"b", 20}};
+  f.refresh();
+  f.frames(90);
+  EXPECT_EQ(f.row("a").track.value, 20);
+  EXPECT_EQ(f.row("b").track.value, 40);
+  EXPECT_TRUE(f.row("b").was_grow_only);
+  // Growing is what it still does.
+  f.heights = {{"b", 60}};
+  f.refresh();
+  f.frames(90);
+  EXPECT_EQ(f.row("b").track.value, 60);
 }
 
 TEST(RowMotion, ARemovedRowTheLastFrameDidNotPaintGoesAtOnce) {

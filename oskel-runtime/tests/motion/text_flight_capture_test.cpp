@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "oskel-motion/lane_track.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/motion_sampling.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/edit_binding.h"
@@ -111,6 +113,16 @@ TEST(TextFlightCapture, ALandingFliesTheSnapshotToTheTextItNames) {
   ASSERT_EQ(f.core().moves.text_flights.size(), 1u);
   EXPECT_EQ(f.core().moves.text_flights[0].target_path, "root/view/label");
   EXPECT_EQ(glyph_count(f.core().moves.text_flights[0].source_glyphs), 3u);  // the first line
+  // The snapshot moves on a painted item's progress: 0 to 1 on a 0.32 s
+  // spring without bounce.
+  const double now = f.core().frame.frame_clock;
+  LaneTrack progress = lane_track_new(transition_spring(0.32f, 0.0f), 0.0f);
+  lane_track_retarget(progress, 1.0f, now);
+  const FlightProgress& flying = f.core().moves.text_flights[0].progress;
+  for (const double after : {0.0, 0.1, 0.2, 0.4})
+    EXPECT_NEAR(motion_curve_value_at(flying, false, now + after),
+                lane_value_at(progress, now + after), 1e-5)
+        << after;
   // A snapshot no landing takes is dropped a frame later.
   requests.text_flights.push_back({"label"});
   capture_text_flights(f.core(), requests);

@@ -2,8 +2,11 @@
 // when it ends.
 
 #include "motion/text_flight.h"
+#include "motion/text_flights.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace oskel {
 namespace {
@@ -42,6 +45,23 @@ TEST(TextFlight, HandsOverEarlierWhenTheTextChangesHeight) {
   const std::array<float, 4> target{111, 50, 100, 20};
   const TextFlightLook look = text_flight_look(progress, kSource, target, false, 1.0, 2);
   EXPECT_EQ(look.rect, (std::array<float, 4>{35.5f, 20, 100, 20}));
+}
+
+// The cache trim of a frame keeps the atlas pages a flying text samples.
+TEST(TextFlight, TheFlightsGlyphPagesAreKeptByTheTrim) {
+  const auto glyph_on = [](float page) {
+    Instance glyph = Instance::glyph({0, 0, 8, 8}, {1, 1, 1, 1}, 0, 0, 0);
+    glyph.params.z = page;
+    return glyph;
+  };
+  std::vector<TextFlight> flights(2);
+  flights[0].source_glyphs = {glyph_on(0), glyph_on(3)};
+  flights[1].source_glyphs = {glyph_on(40), glyph_on(-2), glyph_on(std::nanf("")),
+                              Instance::rounded_rect({0, 0, 8, 8}, {}, {1, 1, 1, 1})};
+  // 40 shares bit 31; a negative or NaN page counts as page 0; boxes sample
+  // no page.
+  EXPECT_EQ(text_flight_glyph_pages(flights), (1u << 0) | (1u << 3) | (1u << 31));
+  EXPECT_EQ(text_flight_glyph_pages({}), 0u);
 }
 
 }  // namespace

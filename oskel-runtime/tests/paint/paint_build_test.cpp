@@ -12,6 +12,7 @@
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-render/native_surface.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -102,6 +103,37 @@ TEST(PaintBuild, AChangeInWhatIsPaintedAsksForOneMoreFrame) {
   EXPECT_TRUE(f.window.paint.video);
   build_paint(f.window);
   EXPECT_FALSE(f.window.paint.video);
+}
+
+// A player that remembers who painted it.
+class ViewerRecordingPlayer final : public SurfacePlayer {
+ public:
+  Step playback_step(NativeSurfaceShared&, double, bool,
+                     const std::shared_ptr<const void>& viewer) override {
+    viewers.push_back(viewer);
+    return {};
+  }
+  std::uint64_t changes() override { return 0; }
+  std::vector<std::shared_ptr<const void>> viewers;
+};
+
+// The player learns which window painted it, the same one frame after
+// frame, so that its changes can bring that window back.
+TEST(PaintBuild, APaintedPlayerKnowsTheWindowThatPaintedIt) {
+  CommitFixture f;
+  auto player = std::make_shared<ViewerRecordingPlayer>();
+  auto surface = std::make_shared<NativeSurfaceShared>();
+  surface->player = player;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(Element().key("clip").size(64, 36).video(surface));
+  });
+  build_paint(f.window);
+  build_paint(f.window);
+  ASSERT_EQ(player->viewers.size(), 2u);
+  for (const std::shared_ptr<const void>& viewer : player->viewers) {
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer.get(), f.window.live.window.waker.get());
+  }
 }
 
 TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
@@ -457,6 +489,24 @@ namespace {
 // scroll offset: its rows keep the pixel places they have at rest, all moved
 // by the rounded offset, instead of each landing where its own fraction
 // sends it.
+// Every glyph the build looks at is counted, drawn or not (the second text
+// is transparent).
+TEST(PaintBuild, TheBuildCountsTheGlyphsItLooksAt) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(text_element("Hi").key("a"))
+        .child(text_element("abc").key("b").color(Color{0, 0, 0, 0}));
+  });
+  build_paint(f.window);
+  EXPECT_EQ(f.window.paint.glyphs, 5u);
+  build_paint(f.window);
+  EXPECT_EQ(f.window.paint.glyphs, 5u);  // per build, not summed across frames
+}
+
 TEST(PaintBuild, ScrolledContentKeepsItsOwnPixelAlignment) {
   CommitFixture f;
   f.commit([](Cx&) {

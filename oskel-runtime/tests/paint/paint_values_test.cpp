@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "commit/ellipsis_remap.h"
+#include "motion/paint_motion.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/pixel_snap.h"
@@ -34,6 +35,106 @@ TEST(PixelSnap, AxisRounding) {
   EXPECT_EQ(snap_axis(3.1f, 3.4f, 0), std::pair(3.1f, 3.4f));
   EXPECT_EQ(snap_axis(3.1f, 3.7f, 0), std::pair(3.0f, 4.0f));
   EXPECT_EQ(snap_axis(2.5f, 7.5f, 0), std::pair(3.0f, 8.0f));  // .5 rounds up
+}
+
+// A box at rest that grows or shrinks evenly about its centre keeps the
+// last frame's pixel edges, each moved by the same whole number of pixels;
+// anything else is rounded afresh.
+TEST(PixelSnap, AnEvenlyResizingBoxHoldsItsEdges) {
+  struct Case {
+    const char* name;
+    std::array<float, 2> raw_then, snapped_then, now;
+    std::pair<float, float> expected;
+  };
+  const Case cases[] = {
+      {"shrinks by a pixel's worth: t = 1",
+       {100.2f, 119.8f},
+       {100, 120},
+       {100.6f, 119.4f},
+       {101, 119}},
+      {"shrinks a little: t = 0", {100.2f, 119.8f}, {100, 120}, {100.4f, 119.6f}, {100, 120}},
+      {"one edge moved: rounded afresh",
+       {100.2f, 119.8f},
+       {100, 120},
+       {100.5f, 119.8f},
+       {101, 120}},
+      {"would fall under a pixel", {10.2f, 11.8f}, {10, 12}, {10.7f, 11.3f}, {11, 12}},
+      {"fractional edges then", {10.2f, 20.8f}, {10.2f, 20.8f}, {10.4f, 20.6f}, {10, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelSnapState state;
+    SnapRecord previous;
+    previous.present = true;
+    previous.raw = {c.raw_then[0], 0, c.raw_then[1], 8};
+    previous.snapped = {c.snapped_then[0], 0, c.snapped_then[1], 8};
+    SnapRecord record;
+    const SnapEdges r =
+        snap_rect_plain(state, 1, {c.now[0], 0, c.now[1], 8}, {0, 0}, nullptr, &record, &previous);
+    EXPECT_EQ(std::pair(r.left, r.right), c.expected);
+    EXPECT_EQ(std::pair(record.snapped.left, record.snapped.right), c.expected);
+    EXPECT_EQ(record.raw.left, c.now[0]);
+  }
+  // Held edges are relative to the origin and move with its rounding.
+  SnapRecord previous{.present = true,
+                      .raw = {100.2f, 0, 119.8f, 8},
+                      .snapped = {100, 0, 120, 8},
+                      .correction = {}};
+  PixelSnapState state;
+  EXPECT_EQ(
+      snap_rect_plain(state, 1, {101.1f, 0, 119.9f, 8}, {0.5f, 0}, nullptr, nullptr, &previous),
+      (SnapEdges{102, 0, 120, 8}));
+  // A record that was still blending onto its pixels holds nothing.
+  previous.correction = {0.25f, 0, 0.25f, 0};
+  EXPECT_EQ(snap_rect_plain(state, 1, {100.4f, 0, 119.6f, 8}, {0, 0}, nullptr, nullptr, &previous),
+            (SnapEdges{100, 0, 120, 8}));
+  EXPECT_EQ(snap_rect_plain(state, 1, {100.6f, 0, 119.4f, 8}, {0, 0}, nullptr, nullptr, &previous),
+            (SnapEdges{101, 0, 119, 8}));
+}
+
+// Frame after frame, a box shrinking about its centre by a fifth of a pixel
+// on each side stays centred on the same pixel column, where rounding each
+// frame afresh lets one edge jump a frame before the other.
+TEST(PixelSnap, ABoxShrinkingAboutItsCentreStaysCentredFrameAfterFrame) {
+  PixelSnapState state;
+  PixelSnapState fresh;
+  SnapRecord previous;
+  int lopsided_fresh = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    snap_frame_begin(state, {800, 600}, frame / 60.0);
+    const float inset = 0.2f * static_cast<float>(frame);
+    const SnapEdges rect{100.3f + inset, 0, 139.7f - inset, 8};
+    SnapRecord record;
+    const SnapEdges r = snap_node_rect(state, 1, nullptr, rect, rect, {0, 0}, 1, 0, nullptr,
+                                       &record, frame > 0 ? &previous : nullptr);
+    previous = record;
+    EXPECT_EQ(r.left - 100, 140 - r.right) << "frame " << frame;
+    const SnapEdges plain = snap_rect_plain(fresh, 1, rect, {0, 0}, nullptr, nullptr);
+    if (plain.left - 100 != 140 - plain.right) ++lopsided_fresh;
+  }
+  EXPECT_GT(lopsided_fresh, 0);  // the case the hold is for
+}
+
+// The paint build's snapping keeps each node's record for the next frame
+// itself: a box its layout shrinks about the centre stays centred, and a
+// frame it was not painted in starts it afresh.
+TEST(PixelSnap, ThePaintBuildHoldsWhatItSnappedTheFrameBefore) {
+  PixelSnapState state;
+  const auto paint = [&](float inset) {
+    const Vec4 r{100.3f + inset, 0, 39.4f - 2 * inset, 8};
+    PaintMotion motion;
+    motion.rect = r;
+    motion.layout = r;
+    return snap_paint_rect(state, 7, motion, true, nullptr, nullptr);
+  };
+  for (int frame = 0; frame < 12; ++frame) {
+    snap_frame_begin(state, {800, 600}, frame / 60.0);
+    const SnapEdges r = paint(0.2f * static_cast<float>(frame));
+    EXPECT_EQ(r.left - 100, 140 - r.right) << "frame " << frame;
+  }
+  snap_frame_begin(state, {800, 600}, 1.0);  // a frame without the node
+  snap_frame_begin(state, {800, 600}, 1.1);
+  EXPECT_EQ(paint(0.2f), (SnapEdges{101, 0, 140, 8}));  // rounded afresh
 }
 
 TEST(PixelSnap, CentredChildKeepsEqualInsets) {

@@ -58,7 +58,7 @@ TEST(ApplyRequests, HideThenCloseClosesAndOnlyTheFirstDialogOpens) {
   ASSERT_EQ(w.hub.dialog_callbacks.size(), 2u);
   EXPECT_EQ(w.hub.dialog_callbacks[1].first, 2u);
   EXPECT_EQ(w.hub.trace.trace_log,
-            (std::vector<std::string>{"file-dialog:open:Save", "file-dialog:busy"}));
+            (std::vector<std::string>{"file-dialog:open:save", "file-dialog:busy"}));
   // The refusal reaches the second callback through the next frame.
   f.apply_pending();
   EXPECT_EQ(answers, (std::vector<std::string>{"a file dialog is already open"}));

@@ -194,7 +194,12 @@ TEST(ScrollAnchoring, ARequestForARowFarFromTheWindowRealisesItWithinFourCommits
     source.version = 1;
     return Element().key("root").fill().child(
         Element().key("view").width(300).height(400).column().scroll().child(
-            Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtual_rows(40, std::move(source))));
   };
   f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
@@ -229,8 +234,12 @@ TEST(ScrollAnchoring, TheDrainStopsAfterItsFourthCommit) {
     source.version = 1;
     return Element().key("root").fill().child(
         Element().key("view").width(300).height(400).column().scroll().child(
-            Element().key("list").column().fill_width().virtual_rows(
-                40.0f + 10.0f * static_cast<float>(builds), std::move(source))));
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtual_rows(40.0f + 10.0f * static_cast<float>(builds), std::move(source))));
   };
   f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);

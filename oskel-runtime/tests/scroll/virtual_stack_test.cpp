@@ -33,7 +33,12 @@ Element builder_view(const RowsState& rows) {
   source.version = rows.version;
   return Element().key("root").fill().child(
       Element().key("view").width(300).height(400).column().scroll().child(
-          Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+          Element()
+              .key("list")
+              .column()
+              .fill_width()
+              .growth(GrowthSpec{})
+              .virtual_rows(40, std::move(source))));
 }
 
 struct StackFixture : HubFixture {
@@ -156,7 +161,7 @@ TEST(VirtualStack, RealisedRowsTellTheNextCommitWhichRowsEnter) {
   HubFixture f;
   std::vector<std::string> keys{"a", "b", "c"};
   const auto view = [&keys](Cx&) {
-    Element list = Element().key("list").column().virtualize(20);
+    Element list = Element().key("list").column().growth(GrowthSpec{}).virtualize(20);
     for (const std::string& k : keys) list = std::move(list).child(Element().key(k).height(20));
     return Element().key("root").fill().child(
         Element().key("view").height(200).column().scroll().child(std::move(list)));
@@ -273,7 +278,12 @@ TEST(VirtualStack, ANarrowerWindowCutsTheRowsTitlesAtTheNewWidth) {
               .truncate());
     };
     return Element().key("root").fill().child(Element().key("view").fill().column().scroll().child(
-        Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+        Element()
+            .key("list")
+            .column()
+            .fill_width()
+            .growth(GrowthSpec{})
+            .virtual_rows(40, std::move(source))));
   };
   f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
@@ -308,9 +318,9 @@ TEST(VirtualStack, RowsASecondPassLetsGoLeaveQuietly) {
         source.key = [](size_t i) { return "n" + std::to_string(i); };
         source.build = [height](size_t) { return Element().height(height).fill_width(); };
         source.version = height == 40 ? 1 : 2;
-        list = std::move(list).virtual_rows(40, std::move(source));
+        list = std::move(list).growth(GrowthSpec{}).virtual_rows(40, std::move(source));
       } else {
-        list = std::move(list).virtualize(40);
+        list = std::move(list).growth(GrowthSpec{}).virtualize(40);
         for (int i = 0; i < 200; ++i)
           list = std::move(list).child(Element().key("n" + std::to_string(i)).height(height));
       }
@@ -350,7 +360,12 @@ TEST(VirtualStack, AWindowGrownPastItsRealisedRowsBuildsTheRowsThatFillIt) {
     source.key = [](size_t i) { return "n" + std::to_string(i); };
     source.build = [](size_t) { return Element().height(40).fill_width(); };
     return Element().key("root").fill().child(Element().key("view").fill().column().scroll().child(
-        Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+        Element()
+            .key("list")
+            .column()
+            .fill_width()
+            .growth(GrowthSpec{})
+            .virtual_rows(40, std::move(source))));
   };
   f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);
@@ -374,7 +389,7 @@ TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
   HubFixture f;
   f.core().tree.commit_warnings.emplace();
   const auto view = [](Cx&) {
-    Element list = Element().key("list").column().virtualize(20);
+    Element list = Element().key("list").column().growth(GrowthSpec{}).virtualize(20);
     for (const char* k : {"a", "b", "a", "a"}) {
       list = std::move(list).child(Element().key(k).height(20));
     }
@@ -391,10 +406,41 @@ TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
   EXPECT_TRUE(find_live_node_by_key(f.core(), "a#dup2").has_value());
 }
 
-TEST(VirtualStackDeathTest, AStackOutsideAScrollViewportStops) {
-  const auto view = [](Cx&) {
+// The growth check comes first: a stack without growth stops with its own
+// message even where it is misplaced too.
+TEST(VirtualStackDeathTest, AStackWithoutGrowthStopsNamingItsPath) {
+  const auto in_viewport = [](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("view").height(100).column().scroll().child(
+            Element().key("list").column().virtualize(20).child(Element().key("a").height(20))));
+  };
+  const auto in_column = [](Cx&) {
     return Element().key("root").fill().column().child(
         Element().key("list").column().virtualize(20).child(Element().key("a").height(20)));
+  };
+  EXPECT_DEATH(
+      {
+        HubFixture f;
+        f.commit(in_viewport);
+      },
+      "`.virtualize\\(..\\)` at root/view/list needs `.growth\\(GrowthSpec\\)` on the same "
+      "element");
+  EXPECT_DEATH(
+      {
+        HubFixture f;
+        f.commit(in_column);
+      },
+      "`.virtualize\\(..\\)` at root/list needs `.growth\\(GrowthSpec\\)` on the same element");
+}
+
+TEST(VirtualStackDeathTest, AStackOutsideAScrollViewportStops) {
+  const auto view = [](Cx&) {
+    return Element().key("root").fill().column().child(Element()
+                                                           .key("list")
+                                                           .column()
+                                                           .growth(GrowthSpec{})
+                                                           .virtualize(20)
+                                                           .child(Element().key("a").height(20)));
   };
   EXPECT_DEATH(
       {
@@ -408,7 +454,12 @@ TEST(VirtualStackDeathTest, RowsWithoutKeysStop) {
   const auto view = [](Cx&) {
     return Element().key("root").fill().child(
         Element().key("view").height(100).column().scroll().child(
-            Element().key("list").column().virtualize(20).child(Element().height(20))));
+            Element()
+                .key("list")
+                .column()
+                .growth(GrowthSpec{})
+                .virtualize(20)
+                .child(Element().height(20))));
   };
   EXPECT_DEATH(
       {
@@ -470,8 +521,14 @@ struct Seen {
 };
 
 Element reporting_list_view(Cx&) {
-  Element list = Element().key("list").column().virtualize(40).on_visible_rows<Seen>(
-      [](Seen& s, size_t first, size_t last) { s.reports.emplace_back(first, last); });
+  Element list = Element()
+                     .key("list")
+                     .column()
+                     .growth(GrowthSpec{})
+                     .virtualize(40)
+                     .on_visible_rows<Seen>([](Seen& s, size_t first, size_t last) {
+                       s.reports.emplace_back(first, last);
+                     });
   for (int i = 0; i < 100; ++i) {
     list = std::move(list).child(Element().key("r" + std::to_string(i)).height(40));
   }

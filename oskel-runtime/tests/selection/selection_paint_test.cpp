@@ -78,5 +78,35 @@ TEST(SelectionPaint, AFocusedFieldShowsItsOwnSelectionUnlessComposing) {
   EXPECT_TRUE(f.list.instances.empty());
 }
 
+// The input method's text shows underlined, one point at the foot of the
+// line, in the text colour, and hides the selection it replaces.
+TEST(SelectionPaint, AComposedTextIsUnderlinedInTheTextColour) {
+  SelectionFixture f("abcd");  // "ab" typed, "cd" composing after it
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  f.node.edit = RetainedEdit(new EditModel(edit_model_from_str("ab")));
+  runtime.tree.nodes.push_back(std::move(f.node));
+  EditModel& model = *runtime.tree.nodes[0].edit;
+  model.focused = true;
+  model.anchor = model.caret = 2;
+  model.composition = EditComposition{"cd", std::nullopt};
+  f.p.text_color = Color{0, 0, 1, 0.5f};
+  paint_edit_selection(f.list, runtime, 0, f.p);
+  ASSERT_EQ(f.list.instances.size(), 1u);
+  const Instance& line = f.list.instances[0];
+  std::vector<RangeRect> cd, ab;
+  layout_range_rects(*runtime.tree.nodes[0].text_layout, 2, 4, cd);
+  layout_range_rects(*runtime.tree.nodes[0].text_layout, 0, 2, ab);
+  ASSERT_EQ(cd.size(), 1u);
+  EXPECT_EQ(line.kind(), InstanceKind::rounded_rect);
+  EXPECT_EQ(line.rect, (Vec4{cd[0].x0 + 10, cd[0].y1 + 20 - 2, cd[0].x1 - cd[0].x0, 2}));
+  EXPECT_GE(line.rect.x, ab[0].x1 + 10 - 0.01f);  // under "cd", not "ab"
+  EXPECT_EQ(line.fill, (Vec4{0, 0, 0.5f, 0.5f}));
+  // A masked field shows bullets: no underline under bytes it does not show.
+  f.list.clear();
+  model.secure = true;
+  paint_edit_selection(f.list, runtime, 0, f.p);
+  EXPECT_TRUE(f.list.instances.empty());
+}
+
 }  // namespace
 }  // namespace oskel

@@ -34,6 +34,7 @@ struct Rows {
   // one, or there is none at all.
   enum class Roots : uint8_t { above, rows, none } roots = Roots::above;
   bool list_listens = false;  // the list hears its share of the selection
+  bool rows_copy = false;     // each row answers a copy inside it
 };
 
 std::string tag_of(size_t i) {
@@ -53,10 +54,22 @@ Element rows_view(const Rows& rows) {
                       .child(text_element(shared->names[i]).key("name").selectable().width(200))
                       .child(text_element(tag_of(shared->ids[i])).key("tag").selectable());
     if (shared->roots == Rows::Roots::rows) row = std::move(row).selection_root();
+    if (shared->rows_copy) {
+      row = std::move(row).on_copy([i](const TextSelection& s) -> std::optional<std::string> {
+        std::string seen = "row " + std::to_string(i) + ":";
+        for (const SelectionFragment& f : s.fragments) seen += " " + f.path + "=" + f.text;
+        return seen;
+      });
+    }
     return row;
   };
   source.version = rows.version;
-  Element list = Element().key("list").column().fill_width().virtual_rows(40, std::move(source));
+  Element list = Element()
+                     .key("list")
+                     .column()
+                     .fill_width()
+                     .growth(GrowthSpec{})
+                     .virtual_rows(40, std::move(source));
   if (rows.list_listens) {
     list = std::move(list).on_selection_change<TestState>(
         [](TestState& s, HandlerContext&, const SelectionChangeFields& f) {
@@ -216,6 +229,19 @@ TEST(VirtualSelection, TheListsCopyHandlerDecidesACopyThroughItsRows) {
       f.drag_rows(3, 0, 8);
     EXPECT_EQ(f.copied(), "from the list");
   }
+}
+
+// A row that scrolled out of the window with the whole selection inside it
+// still answers the copy through the handler its element carries.
+TEST(VirtualSelection, ARowsCopyHandlerAnswersWhileTheRowIsNotRealised) {
+  RowsFixture f(1000);
+  f.rows.rows_copy = true;
+  f.rebuild();
+  f.drag_rows(3, 0, 3);
+  EXPECT_EQ(f.copied(), "row 3: name=Row 3 tag=#3");
+  f.scroll_by(35900);
+  ASSERT_FALSE(f.node(3, "name"));
+  EXPECT_EQ(f.copied(), "row 3: name=Row 3 tag=#3");
 }
 
 TEST(VirtualSelection, EditsInsideTheSelectionEndItAndEditsOutsideDoNot) {

@@ -49,7 +49,12 @@ struct ReuseFixture : HubFixture {
     source.version = 1;
     return Element().key("root").fill().child(
         Element().key("view").width(300).height(400).column().scroll().child(
-            Element().key("list").column().fill_width().virtual_rows(40, std::move(source))));
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtual_rows(40, std::move(source))));
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
   VirtualListState& state() { return core().scroll.virtual_lists.at("root/view/list"); }

@@ -55,6 +55,32 @@ TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
   EXPECT_FALSE(w.hub.hover_suspended);
 }
 
+// Every loss, the second too, ends a pinch still queued mid-way; the click
+// count starts afresh unless a queued gesture may still continue it.
+TEST(WindowFocus, ALossEndsQueuedGesturesAndTheClickCount) {
+  HubFixture f;
+  WindowRuntimeCore& w = f.core();
+  window_focus_changed(w, false);
+  for (bool with_gesture : {true, false}) {
+    w.pending_input.clear();
+    if (with_gesture) {
+      GestureEvent pinch;
+      pinch.phase = GesturePhase::changed;
+      push_input_record(w.pending_input, input::Gesture{{"canvas"}, pinch});
+    }
+    w.pointer.click_counter = {"row", 1.0, {4, 4}, 2};
+    window_focus_changed(w, false);
+    if (with_gesture) {
+      const auto& gesture = std::get<input::Gesture>(w.pending_input.at(0).payload);
+      EXPECT_EQ(gesture.event.phase, GesturePhase::ended);
+      EXPECT_EQ(w.pointer.click_counter.count, 2u);
+    } else {
+      EXPECT_EQ(w.pointer.click_counter.count, 0u);
+      EXPECT_FALSE(w.pointer.click_counter.key);
+    }
+  }
+}
+
 TEST(WindowFocus, ALossEndsDelayedHoverReportsAtOnce) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();

@@ -254,6 +254,7 @@ struct EditStateSnapshot : EditContent {
 
   bool secure = false;
   bool revealed = false;
+  bool rich = false;  // marks and HTML paste are on
   bool single_line = false;
   bool multi_line = false;  // a masked secret then shows a fixed row of bullets
   bool focused = false;     // the model held keyboard focus

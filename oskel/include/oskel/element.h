@@ -304,6 +304,10 @@ struct Element {
   Element&& virtual_rows(float estimated_row_height, VirtualRowSource rows) &&;
   // On a virtual stack: hears which rows show whenever that changes.
   Element&& on_visible_rows(VisibleRowsHandler handler) &&;
+  // On a virtual stack: brings the row keyed `row_key` into view (realising
+  // it first), in the frame after the stack names a row it did not name at
+  // its last commit.
+  Element&& reveal_row(std::string row_key) &&;
   template <class S, class F>
   Element&& on_visible_rows(F f) && {
     return std::move(*this).on_visible_rows(on_visible_rows_state<S>(std::move(f)));
@@ -412,6 +416,17 @@ struct Element {
   // Changes of the element and of everything inside it jump to their new
   // values instead of animating.
   Element&& no_animation(bool on = true) &&;
+  // Its frame and offset springs run at 0.78 of their time: it keeps up
+  // with what moves around it.
+  Element&& quick_springs(bool on = true) &&;
+  // It and the children that come in with it show at once, without an
+  // entrance.
+  Element&& no_appear(bool on = true) &&;
+  // As a row of a virtual stack: it never shrinks below what shows of it
+  // while it settles.
+  Element&& grow_only(bool on = true) &&;
+  // As a row of a virtual stack: it folds open as its content reveals.
+  Element&& fold_reveal(bool on = true) &&;
   // A ring of `width` points around its box, `offset` points out from it,
   // shown whether or not the element has focus; the keyboard focus ring
   // takes its place while the element shows that.
@@ -461,7 +476,12 @@ struct Element {
 
   // --- motion and live values
   Element&& presence(PresenceSpec spec) &&;
+  // A child that leaves while this element stays plays `spec`'s exit
+  // instead of its own.
+  Element&& child_exit(PresenceSpec spec) &&;
   Element&& spring_transition(float duration, float bounce) &&;
+  // Its moves across follow `across` and its moves down `down`.
+  Element&& frame_springs(SpringSpec across, SpringSpec down) &&;
   // Changes of the element's opacity play along `transition` (a tween on
   // its own curve, say) instead of the spring.
   Element&& opacity_transition(Transition transition) &&;

@@ -22,6 +22,7 @@
 #include "oskel/icon_record.h"
 #include "oskel/live_signal.h"
 #include "oskel/pointer_records.h"
+#include "oskel/presence.h"
 #include "oskel/rc.h"
 #include "oskel/selection_value.h"
 #include "oskel/text_records.h"
@@ -343,6 +344,12 @@ struct ElementExtras {
   std::optional<EffectSlot> effect_slot;
   bool cache_root = false;  // painted through a cache layer
   float enter_delay = 0;    // seconds
+  // How a child of this element goes when it leaves while the element
+  // stays; without one each child exits by its own presence.
+  std::optional<PresenceSpec> child_exit_spec;
+  // Springs of its own for moves across and down, in place of the one the
+  // element inherits.
+  std::optional<std::array<SpringSpec, 2>> frame_springs;
   uint8_t layout_transition_flag = 0;
   ImageFit image_fit = kImageFitDefault;
   std::optional<AnchorSpec> anchor;
@@ -471,6 +478,15 @@ struct ElementProps {
   bool disabled = false;
   // Its changes and those of everything inside it jump instead of animating.
   bool no_animation = false;
+  // Its frame and offset springs run at 0.78 of their time.
+  bool quick_springs = false;
+  // It shows without an entrance of its own: no fade-in, unfold or word
+  // reveal, and neither do the children that come in with it.
+  bool no_appear = false;
+  // As a row of a virtual stack: it never shrinks below what shows of it.
+  bool grow_only = false;
+  // As a row of a virtual stack: it folds open as its content reveals.
+  bool fold_reveal = false;
   // Present while the outline is on.
   std::optional<ElementOutline> outline;
 

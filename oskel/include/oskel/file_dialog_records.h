@@ -11,6 +11,19 @@ namespace oskel {
 
 enum class FileDialogKind : uint8_t { open = 0, save = 1, folder = 2 };
 
+// The kind's fixed name in traces: "open", "save", "folder".
+constexpr const char* file_dialog_trace_name(FileDialogKind kind) {
+  switch (kind) {
+    case FileDialogKind::save:
+      return "save";
+    case FileDialogKind::folder:
+      return "folder";
+    case FileDialogKind::open:
+      break;
+  }
+  return "open";
+}
+
 struct FileDialogFilter {
   std::string name;  // may be empty
   // As the application wrote them: "png", ".png" and "*.png" mean the same.

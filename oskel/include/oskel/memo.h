@@ -123,8 +123,10 @@ struct MemoScopeResult {
 };
 
 // Opens a scope: the build counter goes up, the lookup map is emptied in
-// place (its capacity kept). Answers true; keep the answer for abandon.
-bool memo_scope_begin(CommitRecord record, BuildConstraints constraints);
+// place (its capacity kept). Answers true; keep the answer for abandon. A
+// scope that builds only part of the view (some rows of a list) keeps the
+// regions it did not meet: the next whole build decides on them.
+bool memo_scope_begin(CommitRecord record, BuildConstraints constraints, bool keeps_unused = false);
 // Closes the innermost scope; regions that this build neither built nor
 // reused are dropped. With no open scope the program stops with "memo scope".
 MemoScopeResult memo_scope_end();

@@ -46,6 +46,9 @@ struct VirtualStackSpec {
   float estimated_row_height = 0;                // points, for rows not measured yet
   std::shared_ptr<const VirtualRowSource> rows;  // none: the children are the rows
   VisibleRowsHandler visible_rows;
+  // A row (by key) the list brings into view, in the frame after this
+  // names another row than the last commit's did.
+  std::optional<std::string> reveal_row{};
 };
 
 }  // namespace oskel

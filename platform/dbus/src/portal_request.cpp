@@ -8,7 +8,9 @@ namespace kiv::dbus {
 namespace {
 
 PortalError from_exception(const sdbus::Error& e) {
-  return portal_error_from_bus(e.getName(), e.getMessage());
+  PortalError error = portal_error_from_bus(e.getName(), e.getMessage());
+  error.bus_error = e.getName() + ": " + e.getMessage();
+  return error;
 }
 
 std::uint64_t remaining_usec(Deadline deadline) {
@@ -102,7 +104,8 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
                                             const std::string& interface, const std::string& method,
                                             const std::function<void(sdbus::MethodCall&)>& write,
                                             std::string_view token, std::chrono::milliseconds limit,
-                                            PortalHandleMismatch mismatch) {
+                                            PortalHandleMismatch mismatch, PortalWaitFrom wait_from,
+                                            PortalFailedRequest failed) {
   const std::string unique = loop.unique_name();
   if (unique.empty()) return std::unexpected(PortalError{PortalFailure::unsupported, {}});
   const std::string path = portal_request_path(unique, token);
@@ -133,9 +136,10 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
   if (!request) return std::unexpected(request.error());
   std::string handle_path = path;
 
-  const Deadline deadline = std::chrono::steady_clock::now() + limit;
+  Deadline deadline = std::chrono::steady_clock::now() + limit;
+  const bool closes = failed == PortalFailedRequest::close;
   auto fail_and_close = [&](PortalError error) -> PortalResult<PortalResponse> {
-    close_request(loop, handle_path);
+    if (closes) close_request(loop, handle_path);
     return std::unexpected(std::move(error));
   };
   PortalResult<sdbus::MethodReply> reply = [&]() -> PortalResult<sdbus::MethodReply> {
@@ -148,6 +152,7 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
     }
   }();
   if (!reply) return fail_and_close(reply.error());
+  if (wait_from == PortalWaitFrom::reply) deadline = std::chrono::steady_clock::now() + limit;
   try {
     sdbus::ObjectPath handle;
     *reply >> handle;
@@ -170,7 +175,7 @@ PortalResult<PortalResponse> portal_request(BusLoop& loop, sdbus::IProxy& proxy,
     return fail_and_close({PortalFailure::backend, "portal request timed out"});
   }
   if (!*response) return fail_and_close(response->error());
-  if (!(*response)->is(PortalAnswer::success)) close_request(loop, handle_path);
+  if (closes && !(*response)->is(PortalAnswer::success)) close_request(loop, handle_path);
   return std::move(**response);
 }
 

@@ -65,7 +65,9 @@ class PortalBus : public testing::Test {
     return text;
   }
   PortalResult<PortalResponse> create_session(
-      BusLoop& loop, std::chrono::milliseconds limit = kPortalRequestLimit) {
+      BusLoop& loop, std::chrono::milliseconds limit = kPortalRequestLimit,
+      PortalWaitFrom wait_from = PortalWaitFrom::call,
+      PortalFailedRequest failed = PortalFailedRequest::close) {
     auto proxy = sdbus::createProxy(loop.connection(), kPortalBusName, kPortalObjectPath);
     proxy->finishRegistration();
     const std::string token = portal_token(7, "create");
@@ -74,7 +76,7 @@ class PortalBus : public testing::Test {
         [&](sdbus::MethodCall& call) {
           call << std::map<std::string, sdbus::Variant>{{"handle_token", sdbus::Variant(token)}};
         },
-        token, limit);
+        token, limit, PortalHandleMismatch::follow, wait_from, failed);
   }
   std::unique_ptr<BusLoop> open() {
     auto loop = BusLoop::open_session();
@@ -173,6 +175,48 @@ TEST_F(PortalBus, FailuresAfterTheCallClose) {
   auto refused = create_session(*loop);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, PortalFailure::declined);
+}
+
+// A limit counted from the reply gives the user the whole of it, however
+// long the portal took to return its Request; one counted from the call
+// does not.
+TEST_F(PortalBus, TheWaitCanStartOnceTheCallReturned) {
+  auto loop = open();
+  start_portal("slow:250:0");
+  auto from_reply = create_session(*loop, std::chrono::milliseconds(400), PortalWaitFrom::reply);
+  ASSERT_TRUE(from_reply) << from_reply.error().text;
+  EXPECT_EQ(from_reply->results.at("echo").get<std::string>(), "oskel_7_create");
+  portal->kill_and_wait();
+
+  start_portal("slow:250:0");
+  auto from_call = create_session(*loop, std::chrono::milliseconds(400));
+  ASSERT_FALSE(from_call);
+  EXPECT_EQ(from_call.error().text, "portal request timed out");
+  portal->kill_and_wait();
+}
+
+// A caller may leave the Request to the portal: neither a refusal nor a
+// wait that ran out closes it.
+TEST_F(PortalBus, AFailedRequestCanBeLeftOpen) {
+  auto loop = open();
+  for (const char* mode : {"respond:2", "silent"}) {
+    start_portal(mode);
+    auto response = create_session(*loop, std::chrono::milliseconds(300), PortalWaitFrom::reply,
+                                   PortalFailedRequest::leave);
+    EXPECT_EQ(response.has_value(), std::string(mode) != "silent") << mode;
+    portal->kill_and_wait();
+    EXPECT_EQ(line(), "") << mode;  // no Close was seen before the portal ended
+  }
+}
+
+// A bus error keeps its own name and message beside the failure kind.
+TEST_F(PortalBus, ABusErrorKeepsItsOwnText) {
+  auto loop = open();
+  start_portal("error:org.freedesktop.portal.Error.NotAllowed");
+  auto refused = create_session(*loop);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, PortalFailure::declined);
+  EXPECT_EQ(refused.error().bus_error, "org.freedesktop.portal.Error.NotAllowed: refused here");
 }
 
 // The bus goes away while the answer is awaited: the request ends at once.

@@ -43,8 +43,15 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
   VkPhysicalDevicePresentIdFeaturesKHR present_id{
       VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PRESENT_ID_FEATURES_KHR};
   bool present_feedback = false;
+  bool mutable_swapchain = false;
   if (instance->has_surface_extension && has(VK_KHR_SWAPCHAIN_EXTENSION_NAME)) {
     extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    // A window whose output is linear on a surface that offers only sRGB
+    // formats views its images in the plain twin.
+    if (has(VK_KHR_SWAPCHAIN_MUTABLE_FORMAT_EXTENSION_NAME)) {
+      extensions.push_back(VK_KHR_SWAPCHAIN_MUTABLE_FORMAT_EXTENSION_NAME);
+      mutable_swapchain = true;
+    }
     // Presents then name the rectangles that changed, so the compositor (or
     // the X server) copies only those.
     if (has(VK_KHR_INCREMENTAL_PRESENT_EXTENSION_NAME)) {
@@ -106,6 +113,7 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
   core->timestamp_period = timestamp_period;
   core->incremental_present = incremental_present;
   core->present_feedback = present_feedback;
+  core->mutable_swapchain = mutable_swapchain;
   core->debug_names = instance->validation_enabled() && vk.vkSetDebugUtilsObjectNameEXT;
   const VkResult result = vk.vkCreateDevice(physical, &info, nullptr, &core->device);
   if (result != VK_SUCCESS) {

@@ -56,6 +56,7 @@ struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
   bool debug_names = false;
   bool incremental_present = false;  // VK_KHR_incremental_present is on
   bool present_feedback = false;     // VK_KHR_present_id and VK_KHR_present_wait are on
+  bool mutable_swapchain = false;    // VK_KHR_swapchain_mutable_format is on
 
   std::unique_ptr<MemoryAllocator> allocator;
 

@@ -73,6 +73,10 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
     return fail(ErrorKind::unsupported,
                 std::string("surface capabilities: ") + vk_result_name(result));
   }
+  if (!config.view_formats.empty() && !core->mutable_swapchain) {
+    return fail(ErrorKind::unsupported,
+                "the device cannot view a surface's images in another format");
+  }
   VkSwapchainKHR old = m_swapchain;
   m_swapchain = VK_NULL_HANDLE;
   if (m_device && m_device != device) {
@@ -85,6 +89,15 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
   m_config = config;
 
   VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
+  std::vector<VkFormat> formats{to_vk_format(config.format)};
+  VkImageFormatListCreateInfo format_list{VK_STRUCTURE_TYPE_IMAGE_FORMAT_LIST_CREATE_INFO};
+  if (!config.view_formats.empty()) {
+    for (TextureFormat format : config.view_formats) formats.push_back(to_vk_format(format));
+    format_list.viewFormatCount = static_cast<std::uint32_t>(formats.size());
+    format_list.pViewFormats = formats.data();
+    info.pNext = &format_list;
+    info.flags |= VK_SWAPCHAIN_CREATE_MUTABLE_FORMAT_BIT_KHR;
+  }
   info.surface = handle;
   info.minImageCount = std::max(caps.minImageCount, 2u);
   if (caps.maxImageCount && info.minImageCount > caps.maxImageCount) {
@@ -152,6 +165,7 @@ Result<void> Surface::configure(const std::shared_ptr<Device>& device,
     if (!(info.imageUsage & VK_IMAGE_USAGE_TRANSFER_DST_BIT)) usage &= ~TextureUsage::CopyDst;
     texture->m_descriptor = TextureDescriptor{
         "surface", info.imageExtent.width, info.imageExtent.height, 1, config.format, usage};
+    texture->m_descriptor.view_formats = config.view_formats;
     m_images.push_back(texture);
   }
   if (!m_acquire_fence) {

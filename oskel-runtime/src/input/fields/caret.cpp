@@ -117,12 +117,10 @@ std::optional<CaretPlace> caret_place(const WindowRuntimeCore& runtime, const No
     // keeping a caret's width clear at the right edge. The text shows
     // between the paddings, so they are not part of that width.
     const float visible = (rect[2] - rect[0] - n.insets[0] - n.insets[2]) * d;
-    const float clear = std::round(1.5f * d);
+    const float clear = std::max(1.5f * d, 1.0f);  // the caret's width
     const auto kept = runtime.selection.field_scrolls.find(n.path);
     const float stored = kept == runtime.selection.field_scrolls.end() ? 0 : kept->second * d;
-    float scroll = spot.x - stored > visible - clear ? spot.x - visible + clear : stored;
-    scroll = std::min(scroll, spot.x);
-    scroll = std::min(std::max(0.0f, scroll), std::max(0.0f, layout.width + clear - visible));
+    const float scroll = edit_scroll_offset(stored, spot.x, clear, visible, layout.width);
     x -= scroll / d;
     field_scroll = scroll / d;
   }
@@ -138,6 +136,15 @@ std::optional<CaretPlace> caret_place(const WindowRuntimeCore& runtime, const No
 }
 
 }  // namespace
+
+float edit_scroll_offset(float stored, float caret_x, float caret_width, float visible,
+                         float layout_width) {
+  const float limit = std::max(layout_width + caret_width - visible, 0.0f);
+  float offset = stored;
+  if (caret_x - offset > visible - caret_width) offset = caret_x - visible + caret_width;
+  offset = std::min(offset, caret_x);
+  return std::min(std::max(offset, 0.0f), limit);
+}
 
 std::optional<std::array<float, 4>> caret_rect(const WindowRuntimeCore& runtime,
                                                const NodeList& nodes, uint32_t node) {

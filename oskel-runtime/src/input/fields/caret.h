@@ -30,6 +30,14 @@ struct ShownSelection {
 };
 ShownSelection shown_selection(const RetainedNode& n);
 
+// How far a single-line field's text is scrolled (pixels) so that its caret
+// shows: from the `stored` scroll (pixels), just far enough that the caret
+// at `caret_x` with `caret_width` fits the `visible` width, never past the
+// caret's left edge, nor before the text's start or after its end
+// (`layout_width`).
+float edit_scroll_offset(float stored, float caret_x, float caret_width, float visible,
+                         float layout_width);
+
 // The caret of a focused edit node (x, y, width 1.5, height; window points),
 // a single-line field's overflow scrolled so the caret stays visible; none
 // for a node that is not a focused edit with text and layout.

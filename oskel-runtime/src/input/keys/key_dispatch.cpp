@@ -101,7 +101,7 @@ const KeyHandler* key_handler_of(const Rc<ElementCallbacks>& callbacks) {
 bool offer_to_focused_chain(WindowRuntimeCore& runtime, const KeyInput& key,
                             WindowRequests& requests) {
   const auto& path = runtime.focus.focused_path;
-  if (!path) return false;
+  if (!path || !runtime.keys.key_handlers_on) return false;
   std::vector<KeyHandler> chain;
   if (const auto focused = focused_focusable(runtime)) {
     if (focused_text_field(runtime)) return false;
@@ -125,7 +125,7 @@ bool offer_to_focused_chain(WindowRuntimeCore& runtime, const KeyInput& key,
 
 bool window_handler(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
   KeyHandler handler = runtime.keys.window_key_handler;
-  if (!handler) return false;
+  if (!handler || !runtime.keys.key_handlers_on) return false;
   if (call_key_handler(runtime, handler, key, requests)) return true;
   requests.dispatch_flag = false;
   return false;
@@ -419,7 +419,8 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     if (repeat) return false;
     if (const auto field = focused_field_binding(runtime)) {
       KeyHandler on_key = field->on_key;
-      return on_key && call_key_handler(runtime, on_key, key, requests);
+      return on_key && runtime.keys.key_handlers_on &&
+             call_key_handler(runtime, on_key, key, requests);
     }
     return window_handler(runtime, key, requests);
   }
@@ -454,7 +455,7 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   if (runtime.tooling.playground_keys && runtime.tooling.playground_keys(key, repeat, requests))
     return true;
   if (!stage_claim && !focused_at_start && window_handler(runtime, key, requests)) return true;
-  if (field) {
+  if (field && runtime.keys.key_handlers_on) {
     KeyHandler on_key = field->on_key;
     if (on_key) {
       if (call_key_handler(runtime, on_key, key, requests)) return true;

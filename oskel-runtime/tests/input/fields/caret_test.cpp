@@ -48,8 +48,13 @@ struct CaretFixture {
       box = std::move(box).edits<Fields>([](Fields& s) -> EditModel& { return s.field; });
       if (in_row) {
         box = Element().key("view").size(400, 300).column().scroll().child(
-            Element().key("list").column().fill_width().virtualize(40).child(
-                Element().key("row").fill_width().child(std::move(box))));
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtualize(40)
+                .child(Element().key("row").fill_width().child(std::move(box))));
       }
       if (scrolled) {
         box = Element()

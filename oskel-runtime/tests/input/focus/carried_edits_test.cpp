@@ -51,9 +51,9 @@ struct CarryFixture {
       source.count = 200;
       source.key = [](size_t i) { return "r" + std::to_string(i); };
       source.build = [this](size_t i) { return row(i); };
-      list = std::move(list).virtual_rows(40, std::move(source));
+      list = std::move(list).growth(GrowthSpec{}).virtual_rows(40, std::move(source));
     } else {
-      list = std::move(list).virtualize(40);
+      list = std::move(list).growth(GrowthSpec{}).virtualize(40);
       for (size_t i = 0; i < 200; ++i)
         list = std::move(list).child(row(i).key("r" + std::to_string(i)));
     }

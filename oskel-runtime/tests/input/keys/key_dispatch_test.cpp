@@ -1145,5 +1145,42 @@ TEST(InputMethod, OnOnlyForAFocusedWindowThatTakesTextAndResentAfterFocusMoves) 
   EXPECT_EQ(sync_input_method(f.core(), true, cache).allowed, (std::vector<bool>{false, true}));
 }
 
+// A window whose view must not act on keys turns its key handlers off: the
+// focused element's handler and the window's hear nothing and the key is
+// not taken, while a focused field still takes what is typed.
+TEST(KeyDispatch, WithTheKeyHandlerSwitchOffTheViewsHandlersHearNoKeys) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    KeyFixture f;
+    f.core().keys.key_handlers_on = on;
+    auto handler = [](std::string name) {
+      return on_key_state<KeyState_>([name](KeyState_& s, const KeyInput&) {
+        s.calls.push_back(name);
+        return true;
+      });
+    };
+    f.core().keys.window_key_handler = handler("window");
+    f.commit([&](Cx&) {
+      return Element()
+          .key("root")
+          .column()
+          .child(Element().key("item").size(10, 10).focusable().on_key(handler("item")))
+          .child(field_view());
+    });
+    f.press(typed("k"));
+    EXPECT_EQ(f.apply(), std::vector<bool>{on});
+    f.focus("item");
+    f.press(typed("k"));
+    EXPECT_EQ(f.apply(), std::vector<bool>{on});
+    const std::vector<std::string> heard =
+        on ? std::vector<std::string>{"window", "item"} : std::vector<std::string>{};
+    EXPECT_EQ(f.app().calls, heard);
+    f.focus("field");
+    f.press(typed("k"));
+    EXPECT_EQ(f.apply(), std::vector<bool>{true});
+    EXPECT_EQ(f.app().field.text, "k");
+  }
+}
+
 }  // namespace
 }  // namespace oskel

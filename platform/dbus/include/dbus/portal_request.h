@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dbus/bus_loop.h"
 
@@ -40,8 +41,15 @@ enum class PortalFailure {
 };
 
 struct PortalError {
+  PortalError() = default;
+  PortalError(PortalFailure kind, std::string text, std::string bus_error = {})
+      : kind(kind), text(std::move(text)), bus_error(std::move(bus_error)) {}
+
   PortalFailure kind = PortalFailure::backend;
   std::string text;
+  // The bus error's name and message as the bus gave them, whatever the
+  // kind; empty for a failure that was not a bus error.
+  std::string bus_error;
   bool operator==(const PortalError&) const = default;
 };
 
@@ -77,15 +85,26 @@ PortalError portal_error_from_bus(std::string_view name, std::string_view messag
 // expected one: listen there, or fail (and close the expected one).
 enum class PortalHandleMismatch : std::uint8_t { follow, refuse };
 
+// Where the wait for the answer starts: with the call (the limit covers the
+// call and the wait), or once the call returned its Request.
+enum class PortalWaitFrom : std::uint8_t { call, reply };
+
+// What becomes of the Request object of a failed request: closed, or left
+// to the portal.
+enum class PortalFailedRequest : std::uint8_t { close, leave };
+
 // One request exchange on `proxy` (at the portal's object): subscribes to the
 // expected Request's Response, calls `interface.method` with what `write`
-// adds, and waits for the answer within `limit`. Every failure after the call
-// and every answer other than code 0 also closes the Request (at most 5 s).
+// adds, and waits for the answer within `limit` (counted as `wait_from`
+// says). Unless told to leave it, every failure after the call and every
+// answer other than code 0 also closes the Request (at most 5 s).
 PortalResult<PortalResponse> portal_request(
     BusLoop& loop, sdbus::IProxy& proxy, const std::string& interface, const std::string& method,
     const std::function<void(sdbus::MethodCall&)>& write, std::string_view token,
     std::chrono::milliseconds limit = kPortalRequestLimit,
-    PortalHandleMismatch mismatch = PortalHandleMismatch::follow);
+    PortalHandleMismatch mismatch = PortalHandleMismatch::follow,
+    PortalWaitFrom wait_from = PortalWaitFrom::call,
+    PortalFailedRequest failed = PortalFailedRequest::close);
 
 // Calls a method that answers at once, within `limit`.
 PortalResult<sdbus::MethodReply> portal_call(BusLoop& loop, const std::string& destination,

@@ -11,6 +11,8 @@ with the answer chosen by the first argument:
                subscribes there only after the reply)
   silent       no Response at all
   error:NAME   an error reply named NAME
+  slow:MS:N    the method replies after MS ms, and Response code N follows
+               MS ms after the reply
 Prints "ready" once the name is owned, and one line per Close call it sees.
 """
 import sys
@@ -50,12 +52,35 @@ class Request(dbus.service.Object):
 
 class Portal(dbus.service.Object):
     @dbus.service.method("org.freedesktop.portal.GlobalShortcuts", in_signature="a{sv}",
-                         out_signature="o", sender_keyword="sender")
-    def CreateSession(self, options, sender):
+                         out_signature="o", sender_keyword="sender",
+                         async_callbacks=("reply", "error"))
+    def CreateSession(self, options, sender, reply, error):
+        try:
+            answer = self.create_session(options, sender)
+        except dbus.exceptions.DBusException as e:
+            error(e)
+            return
+        if not mode.startswith("slow:"):
+            reply(answer)
+            return
+        delay, code = (int(part) for part in mode[5:].split(":"))
+        request = Request(bus, str(answer))
+        results = dbus.Dictionary({"echo": options["handle_token"]}, signature="sv")
+
+        def answer_later():
+            reply(answer)
+            GLib.timeout_add(delay, lambda: request.Response(dbus.UInt32(code), results) and False)
+            return False
+
+        GLib.timeout_add(delay, answer_later)
+
+    def create_session(self, options, sender):
         if mode.startswith("error:"):
             raise dbus.exceptions.DBusException("refused here", name=mode[6:])
         token = str(options["handle_token"])
         path = PATH + "/request/" + sender.lstrip(":").replace(".", "_") + "/" + token
+        if mode.startswith("slow:"):
+            return dbus.ObjectPath(path)
         request = Request(bus, path)
         results = dbus.Dictionary({"echo": dbus.String(token)}, signature="sv")
         if mode.startswith("early:"):

@@ -485,6 +485,9 @@ struct SurfaceConfiguration {
   std::uint32_t height = 1;
   CompositeAlphaMode alpha_mode = CompositeAlphaMode::Opaque;
   std::uint32_t usage = TextureUsage::RenderAttachment;
+  // Further formats the surface's images can be viewed in (the device must
+  // offer mutable-format swapchains for any).
+  std::vector<TextureFormat> view_formats{};
 };
 
 struct SurfaceTexture {

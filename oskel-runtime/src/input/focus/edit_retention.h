@@ -1,0 +1,54 @@
+#pragma once
+// What a commit keeps of the edit state of text fields that left the tree:
+// weak handles to their undo histories, and edit models saved by element
+// path. After each commit the histories nothing else holds any more, or
+// that a shown field uses again, are let go, and one idle saved model is
+// dropped.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "oskel-runtime/focus_state.h"
+
+namespace oskel {
+
+struct WindowRuntimeCore;
+
+// A field of a node list as the retention tests see it: its path and the
+// history of the model it edits.
+struct FieldHistory {
+  std::string path;
+  std::shared_ptr<EditHistory> history;
+  bool in_use = true;  // its model's in-use flag
+};
+
+// True when the retained handle is still worth keeping: its history has a
+// holder, no field of `fields` uses it and no saved model holds it.
+bool retained_history_orphaned(std::span<const FieldHistory> fields, const SavedEditModels& saved,
+                               const std::weak_ptr<EditHistory>& history);
+
+// What `saved_edit_state_idle` looks at besides the saved state itself.
+struct EditIdleContext {
+  std::span<const FieldHistory> fields;
+  std::span<const std::weak_ptr<EditHistory>> retained;
+  bool retained_consulted = true;
+};
+
+// True when nothing uses the saved state of `path` with that history, so
+// that it may be dropped.
+bool saved_edit_state_idle(const std::optional<std::string>& keep, const EditIdleContext& context,
+                           std::string_view path, const std::shared_ptr<EditHistory>& history);
+
+// The bound fields of the window's live nodes with their models' histories.
+std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime);
+
+// After a commit: keeps the histories of fields that were shown as the
+// commit began (`before`) and left the tree, prunes the retained list and
+// drops the idle saved model with the smallest path.
+void retain_edit_state(WindowRuntimeCore& runtime, std::span<const FieldHistory> before);
+
+}  // namespace oskel

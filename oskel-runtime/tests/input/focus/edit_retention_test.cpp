@@ -1,0 +1,163 @@
+// Edit state kept for text fields that left the tree: which undo histories
+// stay in the retained list and which saved models count as idle, alone
+// and through the commits of a window whose fields come and go.
+
+#include "input/focus/edit_retention.h"
+
+#include <gtest/gtest.h>
+
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/window_runtime.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+#include "oskel/edit_history.h"
+
+namespace oskel {
+namespace {
+
+std::shared_ptr<EditHistory> history() {
+  return std::make_shared<EditHistory>();
+}
+
+SavedEditModel saved_with(std::shared_ptr<EditHistory> h) {
+  SavedEditModel s;
+  s.model.history = std::move(h);
+  return s;
+}
+
+TEST(RetainedHistory, IsKeptOnlyWhileSomeoneHoldsItAndNoFieldOrSavedModelDoes) {
+  const std::shared_ptr<EditHistory> a = history();
+  const std::shared_ptr<EditHistory> b = history();
+  std::weak_ptr<EditHistory> released;
+  {
+    const std::shared_ptr<EditHistory> gone = history();
+    released = gone;
+  }
+  const std::vector<FieldHistory> fields{{"root/note", b, true}};
+  SavedEditModels saved;
+  EXPECT_FALSE(retained_history_orphaned(fields, saved, released)) << "released";
+  EXPECT_FALSE(retained_history_orphaned({}, saved, released)) << "released, nothing refers";
+  EXPECT_TRUE(retained_history_orphaned(fields, saved, a));
+  EXPECT_FALSE(retained_history_orphaned(fields, saved, b)) << "a live field uses it again";
+  saved.emplace("root/draft", saved_with(a));
+  EXPECT_FALSE(retained_history_orphaned(fields, saved, a)) << "a saved model holds it";
+  // Identity, not content: an equal history held elsewhere is another record.
+  const std::shared_ptr<EditHistory> equal = history();
+  EXPECT_TRUE(retained_history_orphaned(fields, saved, equal));
+}
+
+TEST(SavedEditState, IsIdleWhenNoFieldInUseNorTheRetainedListProtectsIt) {
+  const std::shared_ptr<EditHistory> h = history();
+  const std::shared_ptr<EditHistory> other = history();
+  const std::vector<std::weak_ptr<EditHistory>> retained{h};
+  struct Case {
+    const char* name;
+    std::optional<std::string> keep;
+    std::vector<FieldHistory> fields;
+    bool consulted;
+    bool retained;
+    bool idle;
+  } cases[] = {
+      {"nothing uses it", std::nullopt, {{"root/b", other, true}}, true, false, true},
+      {"kept path", std::string("root/a"), {}, true, false, false},
+      {"a field at its path", std::nullopt, {{"root/a", other, true}}, true, false, false},
+      {"a field shares its history", std::nullopt, {{"root/b", h, true}}, true, false, false},
+      {"a field not in use", std::nullopt, {{"root/a", h, false}}, true, false, true},
+      {"in the retained list", std::nullopt, {}, true, true, false},
+      {"retained list not consulted", std::nullopt, {}, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EditIdleContext context{
+        c.fields, c.retained ? std::span(retained) : std::span<const std::weak_ptr<EditHistory>>(),
+        c.consulted};
+    EXPECT_EQ(saved_edit_state_idle(c.keep, context, "root/a", h), c.idle);
+  }
+}
+
+struct Notes {
+  EditModel title = edit_model_from_str("title");
+  bool shown = true;
+};
+
+// A window whose title field the view shows or leaves out.
+struct RetentionWindow {
+  WindowRuntime<Notes> window{window_runtime_core_make({}, "Inter", "Inter", 400, 300, 1), Notes{}};
+  std::function<Element(Cx&)> view = [this](Cx&) {
+    Element root = Element().key("root").fill().column();
+    if (window.app.shown) {
+      root =
+          std::move(root).child(text_box_element(window.app.title, TextStyle{})
+                                    .key("title")
+                                    .size(200, 30)
+                                    .edits<Notes>([](Notes& n) -> EditModel& { return n.title; }));
+    }
+    return root;
+  };
+  RetentionWindow() {
+    bind_app_state(window);
+    commit();
+  }
+  void commit() {
+    WindowRequests requests;
+    run_commit(window.core, view, requests);
+  }
+  FocusState& focus() { return window.core.focus; }
+};
+
+TEST(EditRetention, AFieldThatLeavesKeepsItsHistoryUntilItIsShownAgainOrReleased) {
+  RetentionWindow w;
+  w.window.app.title.history = history();
+  const std::weak_ptr<EditHistory> h = w.window.app.title.history;
+  w.commit();
+  EXPECT_TRUE(w.focus().retained_histories.empty()) << "shown: nothing to retain";
+
+  w.window.app.shown = false;
+  w.commit();
+  ASSERT_EQ(w.focus().retained_histories.size(), 1u);
+  EXPECT_EQ(w.focus().retained_histories[0].lock(), h.lock());
+  w.commit();
+  EXPECT_EQ(w.focus().retained_histories.size(), 1u) << "kept once";
+
+  w.window.app.shown = true;
+  w.commit();
+  EXPECT_TRUE(w.focus().retained_histories.empty()) << "a field uses it again";
+
+  w.window.app.shown = false;
+  w.commit();
+  ASSERT_EQ(w.focus().retained_histories.size(), 1u);
+  w.window.app.title.history.reset();
+  w.commit();
+  EXPECT_TRUE(w.focus().retained_histories.empty()) << "nobody holds it any more";
+}
+
+TEST(EditRetention, EachCommitDropsTheIdleSavedModelWithTheSmallestPath) {
+  RetentionWindow w;
+  w.window.app.title.history = history();
+  SavedEditModels& saved = w.focus().saved_edit_models;
+  saved.emplace("root/title", saved_with(history()));               // a field is shown there
+  saved.emplace("root/b", saved_with(w.window.app.title.history));  // shares its history
+  saved.emplace("root/c", saved_with(history()));
+  saved.emplace("root/a/x", saved_with(history()));
+  saved.emplace("root/a", saved_with(history()));
+  SavedEditModel unused = saved_with(history());
+  unused.in_use = 0;
+  saved.emplace("root/0", std::move(unused));
+  w.focus().saved_edit_keep = "root/c";
+  const auto paths = [&] {
+    std::vector<std::string> out;
+    for (const auto& [path, state] : saved) out.push_back(path);
+    return out;
+  };
+  w.commit();
+  EXPECT_EQ(paths(),
+            (std::vector<std::string>{"root/0", "root/a/x", "root/b", "root/c", "root/title"}));
+  w.commit();
+  EXPECT_EQ(paths(), (std::vector<std::string>{"root/0", "root/b", "root/c", "root/title"}));
+  w.commit();
+  EXPECT_EQ(paths(), (std::vector<std::string>{"root/0", "root/b", "root/c", "root/title"}))
+      << "the rest are in use, kept or not in use";
+}
+
+}  // namespace
+}  // namespace oskel

@@ -274,6 +274,31 @@ TEST(MainTick, LooksAtTheBannersAgainOnceThirtyWholeSecondsHavePassed) {
   EXPECT_FALSE(kiv::app::main_window_tick(state, after, start + std::chrono::seconds(31)));
 }
 
+TEST(BackgroundResults, OnlyTheCurrentVaultsListingAsksTheTagJob) {
+  AppState state;
+  state.vault.root = "/home/a/Kiv";
+  state.settings.suggest_tags = true;
+  state.settings.cleanup_provider = "local";
+  state.settings.speech_models = {{"cleanup.local", "small"}};
+  auto [sender, receiver] = kiv::make_channel<kiv::app::TagRequest>();
+  const std::optional<kiv::Sender<kiv::app::TagRequest>> tags = sender;
+  auto note = std::make_shared<const kiv::core::NoteRecord>();
+
+  // A listing of the vault the user left: its tag job must not be woken to
+  // write suggestions there.
+  kiv::app::on_vault_listing(state, "/home/a/Old", {note}, tags);
+  EXPECT_FALSE(receiver.try_recv());
+
+  kiv::app::on_vault_listing(state, "/home/a/Kiv", {note}, tags);
+  auto request = receiver.try_recv();
+  ASSERT_TRUE(request);
+  EXPECT_TRUE(request->suggest_tags);
+  EXPECT_EQ(request->cleanup_provider, "local");
+  EXPECT_EQ(request->speech_models, state.settings.speech_models);
+  EXPECT_EQ(state.notes.size(), 1u);
+  EXPECT_FALSE(receiver.try_recv());
+}
+
 TEST(BackgroundResults, AListingForAReplacedVaultIsDropped) {
   AppState state;
   state.vault.root = "/home/a/Kiv";
@@ -294,6 +319,10 @@ TEST(BackgroundResults, AListingForAReplacedVaultIsDropped) {
 
   oskel::WindowRequests requests;
   kiv::app::apply_deferred_resize(requests, 797, 700, false);
+  ASSERT_TRUE(requests.size);
+  EXPECT_TRUE(requests.size->animate);
+  // The spring the window's size step animates the record's size with.
+  EXPECT_EQ(requests.spring, (oskel::SpringRequest{0.28f, 0.0f}));
   kiv::app::apply_deferred_resize(requests, 400, 700, true);
   ASSERT_TRUE(requests.size);
   EXPECT_EQ(requests.size->width, 400);

@@ -1,6 +1,7 @@
 // Editing the open note over a real vault: the timed save, the saves that
-// run before other actions so nothing typed is lost, a failing write, and
-// the editor's Markdown keys.
+// run before other actions so nothing typed is lost, a failing write, the
+// editor's Markdown keys, and a note opened again finding its caret and
+// undo steps where they were.
 
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_writes.h"
@@ -14,9 +15,14 @@
 #include <thread>
 
 #include "kiv-app/inbox_keys.h"
+#include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/toasts.h"
 #include "kiv-core/vault_updates.h"
+#include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel/edit_splice.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -96,6 +102,78 @@ TEST_F(NoteEditingTest, AnEditIsWrittenOnlyAfterAPauseAndKeepsOneUndoStep) {
   kiv::app::undo_last(state, requests);
   kiv::app::finish_note_writes(state);  // the undo's write is on the save thread
   EXPECT_EQ(on_disk(id).body, "Buy milk");
+}
+
+// The main window over the state, committed like the running program's.
+struct EditorWindow {
+  oskel::WindowRuntime<AppState> window;
+  explicit EditorWindow(AppState state)
+      : window{oskel::window_runtime_core_make({}, "Inter", "Inter", 900, 700, 1),
+               std::move(state)} {
+    oskel::bind_app_state(window);
+    commit();
+  }
+  void commit() {
+    oskel::WindowRequests requests;
+    const std::function<oskel::Element(oskel::Cx&)> view = [this](oskel::Cx& cx) {
+      return kiv::app::main_window_view(cx, window.app, oskel::WindowAppearance::light);
+    };
+    oskel::run_commit(window.core, view, requests);
+  }
+  bool press(KeyInput key) {
+    oskel::WindowRequests requests;
+    const bool taken = oskel::handle_key_input(window.core, key, false, requests);
+    commit();
+    return taken;
+  }
+  std::optional<std::string> editor_path() const {
+    for (const oskel::RetainedNode& node : window.core.tree.nodes)
+      if (!node.taken && node.edit_binding && node.key == "memo") return node.path;
+    return std::nullopt;
+  }
+  void click_into_editor() {
+    oskel::focus_element(window.core, editor_path().value_or(""));
+    commit();
+  }
+};
+
+TEST_F(NoteEditingTest, ANoteOpenedAgainAfterAnotherShowsItsSelectionAndUndoAgain) {
+  AppState state = state_with({"Alpha note", "Bravo note"});
+  const std::string alpha = id_of(state, "Alpha note");
+  const std::string bravo = id_of(state, "Bravo note");
+  EditorWindow w(std::move(state));
+  AppState& s = w.window.app;
+  kiv::app::select_note(s, alpha);
+  w.commit();
+  ASSERT_TRUE(w.editor_path());
+  w.click_into_editor();
+  oskel::edit_set_selection(s.note_editor, 5, 5);  // "Alpha| note"
+  w.commit();
+  ASSERT_TRUE(w.press(KeyInput{KeyValue::typed(" first"), {}}));
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(w.press(KeyInput{KeyValue::of(KeyKind::left), {.shift = 1}}));
+  ASSERT_EQ(s.note_editor.text, "Alpha first note");
+
+  kiv::app::close_open_note(s);
+  w.commit();
+  ASSERT_FALSE(w.editor_path());
+  EXPECT_EQ(on_disk(alpha).body, "Alpha first note");
+  kiv::app::select_note(s, bravo);
+  w.commit();
+  EXPECT_EQ(s.note_editor.text, "Bravo note");
+  kiv::app::close_open_note(s);
+  w.commit();
+
+  kiv::app::select_note(s, alpha);
+  w.commit();
+  ASSERT_EQ(s.note_editor.text, "Alpha first note");
+  // "first" is selected again, as it was when the note was left.
+  EXPECT_EQ(s.note_editor.anchor, 11u);
+  EXPECT_EQ(s.note_editor.caret, 6u);
+  w.commit();
+  w.click_into_editor();
+  ASSERT_TRUE(w.press(KeyInput{KeyValue::command_key(U'z'), {.cmd = 1, .ctrl = 1}}));
+  EXPECT_EQ(s.note_editor.text, "Alpha note") << "the typing is undone";
 }
 
 TEST_F(NoteEditingTest, ActionsAndLeavingTheNoteWriteThePendingEditFirst) {

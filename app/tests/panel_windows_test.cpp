@@ -95,7 +95,7 @@ TEST_F(PanelWindowsTest, AQuickNoteClosesThePanelOnlyOnceItIsInTheVault) {
   EXPECT_EQ((*listed)[0]->note.source, "note");
 }
 
-TEST_F(PanelWindowsTest, AFailedVaultWriteKeepsTheQuickNotesTextAndSaysSo) {
+TEST_F(PanelWindowsTest, AFailedVaultWriteKeepsTheQuickNotesTextAndThePanelSaysSo) {
   AppState state = app_state();
   open_note_panel(note.link(), std::nullopt);
   note.run_posted();
@@ -112,6 +112,16 @@ TEST_F(PanelWindowsTest, AFailedVaultWriteKeepsTheQuickNotesTextAndSaysSo) {
   EXPECT_TRUE(note.state().failed);
   EXPECT_EQ(note.state().editor.text, "Call the bank");
   EXPECT_TRUE(state.notes.empty());  // the list put back
+  // The panel's red hint says it; the main window says only that the vault
+  // cannot be read now, not that a note of its own failed.
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "Can't read the vault: Not a directory");
+
+  // The same failure for a note from anywhere else is the main window's toast.
+  core::NewNote spoken = quick_note("Call the bank");
+  spoken.source = "voice";
+  add_note(state, std::move(spoken), requests);
+  finish_note_writes(state);
   ASSERT_TRUE(state.toast);
   EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
 }

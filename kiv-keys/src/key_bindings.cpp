@@ -118,12 +118,17 @@ std::string binding_chord_symbols(std::string_view chord) {
   return out;
 }
 
+bool binding_action_matches(const KeyBindings& bindings, KeyBindingAction action,
+                            const BindingKeyEvent& event) {
+  return std::ranges::any_of(action_chords(action, bindings), [&](const std::string& chord) {
+    return binding_chord_matches(binding_chord_symbols(chord), event);
+  });
+}
+
 std::optional<KeyBindingAction> binding_action_for_event(const KeyBindings& bindings,
                                                          const BindingKeyEvent& event) {
-  for (const KeyBindingInfo& info : kTable) {
-    for (const std::string& chord : action_chords(info.action, bindings))
-      if (binding_chord_matches(binding_chord_symbols(chord), event)) return info.action;
-  }
+  for (const KeyBindingInfo& info : kTable)
+    if (binding_action_matches(bindings, info.action, event)) return info.action;
   return std::nullopt;
 }
 

@@ -1,44 +1,47 @@
 #include "oskel-app/window_handle.h"
 
+#include <utility>
+
 namespace oskel {
 
 void WindowHandle::open(kiv::window::EventProxy proxy, std::uint64_t index) {
   std::lock_guard lock(m_mutex);
   // A message the loop refuses (it has ended) is dropped.
-  for (WakeEvent& event : m_queue) {
-    event.host = index;
-    proxy.send_value(std::move(event));
-  }
+  for (const DeferredWindowMessage& message : m_queue)
+    proxy.send_value(build_deferred_message(message, index));
   m_queue.clear();
   m_proxy = std::move(proxy);
   m_index = index;
 }
 
-void WindowHandle::deliver(WakeEvent event) {
+void WindowHandle::deliver(const DeferredWindowMessage& message) {
   std::lock_guard lock(m_mutex);
   if (!m_proxy) {
-    m_queue.push_back(std::move(event));
+    m_queue.push_back(message);
     return;
   }
-  event.host = m_index;
-  m_proxy->send_value(std::move(event));
+  m_proxy->send_value(build_deferred_message(message, m_index));
 }
 
 void WindowHandle::send(const ResizeRequest& request) {
-  deliver({WakeKind::resize, 0, request});
+  deliver(DeferredRequestMessage{request});
 }
 
 void WindowHandle::set_always_on_top(bool on_top) {
-  deliver({WakeKind::always_on_top, 0, on_top});
+  deliver(DeferredByteMessage{WakeKind::always_on_top, on_top ? std::uint8_t{1} : std::uint8_t{0}});
 }
 
 void WindowHandle::wake() {
-  deliver({WakeKind::wake, 0, {}});
+  deliver(DeferredByteMessage{WakeKind::wake, 0});
 }
 
 std::vector<WakeEvent> WindowHandle::take_messages() {
   std::lock_guard lock(m_mutex);
-  return std::exchange(m_queue, {});
+  std::vector<WakeEvent> messages;
+  messages.reserve(m_queue.size());
+  for (const DeferredWindowMessage& message : std::exchange(m_queue, {}))
+    messages.push_back(build_deferred_message(message, 0));
+  return messages;
 }
 
 bool WindowHandle::has_queued() {

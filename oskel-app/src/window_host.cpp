@@ -414,7 +414,6 @@ bool WindowHost::step(win::EventLoop& loop) {
     if (!m_show_pending && std::ranges::any_of(core->pending_input, applies_while_hidden)) {
       m_runtime->frame_tick(0, 0);
       clipboard_turn();
-      notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
       settle_window(loop);
     }
   }
@@ -481,7 +480,6 @@ void WindowHost::run_runtime_wake(win::EventLoop& loop, Instant t) {
     // the window to draw again: a hidden one may not for a long time.
     clipboard_turn();
     settle_window(loop);
-    notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
   }
 }
 
@@ -1189,23 +1187,25 @@ void WindowHost::run_turn_frame() {
   if (m_runtime->frame_tick(0, kFrameSubStep)) (void)m_runtime->frame_tick(0, kFrameSubStep);
 }
 
-void WindowHost::drag_out_host_frame(AcquireFailure not_presented, bool skip_frame, Instant t) {
+void WindowHost::drag_out_host_frame(std::optional<AcquireFailure> not_presented, bool skip_frame,
+                                     Instant t) {
   if (!m_runtime->runtime_core()) return;
-  // What was last drawn is not what the next redraw may reuse.
-  m_presented.forget();
-  m_frame_deadline = next_frame_deadline(not_presented, t, m_retry_backoff);
-  m_stats.set_pacing(
-      {not_presented == AcquireFailure::occluded ? PacingTag::idle : PacingTag::vsync});
-  if (not_presented == AcquireFailure::occluded) {
-    m_frame_pending = true;
-    m_runtime->set_visible(false);
-    m_idle = true;
+  // A presented frame is what the next redraw may find unchanged and keep;
+  // one that was not presented is drawn anew, after its retry's wait.
+  if (not_presented) {
+    m_presented.forget();
+    m_frame_deadline = next_frame_deadline(*not_presented, t, m_retry_backoff);
+    m_stats.set_pacing(
+        {*not_presented == AcquireFailure::occluded ? PacingTag::idle : PacingTag::vsync});
+    if (*not_presented == AcquireFailure::occluded) {
+      m_frame_pending = true;
+      m_runtime->set_visible(false);
+      m_idle = true;
+    }
   }
-  if (!skip_frame) {
-    run_turn_frame();
-    notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
-  }
+  if (!skip_frame) run_turn_frame();
   clipboard_turn();
+  notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
 }
 
 void WindowHost::drag_out_host_end() {
@@ -1260,7 +1260,6 @@ void WindowHost::draw(win::EventLoop& loop) {
   // audio players advance on the same clock.
   step_media_at(t);
   clipboard_turn();
-  notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
 
   // A window that an occluded acquire hid is tried again: all of it
   // goes to the screen.
@@ -1365,6 +1364,8 @@ void WindowHost::draw(win::EventLoop& loop) {
   m_present_whole = false;
   m_presented.remember(pixels);
   m_stats.present(now());
+  // The frame ran before it was drawn: the turn only hears of the present.
+  drag_out_host_frame(std::nullopt, true, t);
   // The new frame's hit regions may put something else under a still pointer.
   sync_cursor();
   if (m_interactions)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "oskel-app/deferred_window_message.h"
 #include "oskel-app/key_chords.h"
 #include "oskel-app/spawner.h"
 #include "oskel-app/trace_writer.h"
@@ -232,6 +233,34 @@ TEST(WindowHandles, RequestsQueueInOrderUntilOpened) {
   EXPECT_EQ(messages[2].kind, WakeKind::wake);
   EXPECT_FALSE(handle.has_queued());
   EXPECT_EQ(handle.window(), nullptr);
+}
+
+// Each held value comes out addressed to the window it is built for, the
+// value itself unchanged: the message an open window is sent at once.
+TEST(WindowHandles, HeldRequestsBuildTheMessageOfTheWindowTheyOpenAs) {
+  const ResizeRequest request{{{812.5f, 0.25f}}, false, true};
+  struct Case {
+    const char* name;
+    DeferredWindowMessage held;
+    WakeKind kind;
+    std::variant<std::monostate, bool, ResizeRequest> payload;
+  } cases[] = {
+      {"always on top", DeferredByteMessage{WakeKind::always_on_top, 1}, WakeKind::always_on_top,
+       true},
+      {"not on top", DeferredByteMessage{WakeKind::always_on_top, 0}, WakeKind::always_on_top,
+       false},
+      {"wake", DeferredByteMessage{WakeKind::wake, 0}, WakeKind::wake, std::monostate{}},
+      {"resize", DeferredRequestMessage{request}, WakeKind::resize, request},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::uint64_t window : {std::uint64_t{0}, std::uint64_t{7}, ~std::uint64_t{0}}) {
+      const WakeEvent built = build_deferred_message(c.held, window);
+      EXPECT_EQ(built.kind, c.kind);
+      EXPECT_EQ(built.host, window);
+      EXPECT_EQ(built.payload, c.payload);
+    }
+  }
 }
 
 TEST(TraceHeader, KeysInOrderWithTheWallClockStamp) {

@@ -37,25 +37,25 @@ void settle_bookkeeping(GrowthFollower& f, const GrowthFollowConfig& config) {
   const float r =
       gap > 0.25f ? std::min(config.upper_lag, std::max(config.lower_lag, 1.5f * gap)) : 0.0f;
   if (f.moves_by(FollowerSpring::callers) || f.pinned) {
-    if (r > f.lag)
-      f.lag = std::min(f.lag + 300.0f * kDt, r);
+    if (r > f.residue)
+      f.residue = std::min(f.residue + 300.0f * kDt, r);
     else
-      f.lag = std::max(f.lag - config.lag_fall_rate * kDt, r);
+      f.residue = std::max(f.residue - config.lag_fall_rate * kDt, r);
   } else {
     float o = 0.0f;
     const float a = std::fabs(gap);
-    if (a > 0.25f && (!(f.carry_active & 1u) || f.carry_slope != -1.0f)) {
+    if (a > 0.25f && (!(f.ramp_active & 1u) || f.ramp_slope != -1.0f)) {
       const float bound = f.own_bounds ? f.own_upper_lag : config.upper_lag;
       o = std::min(bound, 1.5f * a);
     }
-    f.lag = f.lag < o ? std::min(f.lag + 600.0f * kDt, o) : o;
+    f.residue = f.residue < o ? std::min(f.residue + 600.0f * kDt, o) : o;
   }
   f.goal_speed *= kGoalSpeedDecay;
   if (std::fabs(f.value - f.goal) <= 1.0f / 128.0f && std::fabs(f.velocity) <= 0.5f &&
-      f.lag <= 0.01f) {
-    f.carry_active = 0;
+      f.residue <= 0.01f) {
+    f.ramp_active = 0;
     if (f.pinned != 1) {
-      f.chase = 0;
+      f.streaming = 0;
       f.goal_speed = 0.0f;
       f.ramp = 0.0f;
     }
@@ -74,20 +74,20 @@ GrowthStepResult growth_follow_step(GrowthFollower& f, const GrowthFollowConfig&
   const float v = f.value;
   const float vel = f.velocity;
   const float g = f.goal;
-  const float target = f.hold_active ? f.hold_target : g;
+  const float target = f.override_active ? f.override_goal : g;
   const float d = target - v;
   const float ad = std::fabs(d);
 
-  if (f.hold_active && ad < 1.0f) {
-    if (f.carry_active & 1u) f.carry_total += std::max(0.0f, f.carry_slope * v + f.carry_intercept);
-    f.carry_active = 0;
-    f.hold_active = 0;
+  if (f.override_active && ad < 1.0f) {
+    if (f.ramp_active & 1u) f.total += std::max(0.0f, f.ramp_slope * v + f.ramp_intercept);
+    f.ramp_active = 0;
+    f.override_active = 0;
     f.velocity = 0.0f;
     f.value = g;
   } else if (ad <= 1.0f / 128.0f && std::fabs(vel) < 0.5f) {
     f.value = g;
     f.velocity = 0.0f;
-  } else if (d > 0.0f && f.chase) {
+  } else if (d > 0.0f && f.streaming) {
     f.ramp = f.pinned ? 0.0f : f.ramp + kDt;
     const float ramp = std::min(f.ramp / 0.15f, 1.0f);
     const float k = std::min(40.0f, std::max(2.5f + 15.5f * ramp, 0.25f * f.goal_speed));
@@ -149,7 +149,7 @@ GrowthStepResult growth_follow_step(GrowthFollower& f, const GrowthFollowConfig&
 
 bool growth_follower_at_rest(const GrowthFollower& f) {
   return std::fabs(f.value - f.goal) <= 1.0f / 128.0f && std::fabs(f.velocity) <= 0.5f &&
-         f.lag <= 0.01f;
+         f.residue <= 0.01f;
 }
 
 int growth_steps_for_frame(float dt, float& remainder) {
@@ -167,29 +167,29 @@ void scalar_spring_retarget(GrowthFollower& f, float new_goal) {
   const float change = new_goal - f.goal;
   if (std::fabs(change) <= 0.0001f) return;
   const float s0 =
-      (f.carry_active & 1u) ? std::max(f.carry_slope * f.value + f.carry_intercept, 0.0f) : 0.0f;
+      (f.ramp_active & 1u) ? std::max(f.ramp_slope * f.value + f.ramp_intercept, 0.0f) : 0.0f;
   if (growth_follower_at_rest(f)) f.elapsed = 0.0f;
-  if (f.chase) f.carry_total += 2.0f * std::max(change, 0.0f);
+  if (f.streaming) f.total += 2.0f * std::max(change, 0.0f);
   f.goal = new_goal;
   f.distance = std::fabs(new_goal - f.value);
-  f.hold_active = 0;
+  f.override_active = 0;
   f.retarget_word = 0;
   if (f.limited) {
-    if (f.value > new_goal && f.value > f.floor) {
-      f.value = std::isnan(new_goal) ? f.floor : std::max(f.floor, new_goal);
+    if (f.value > new_goal && f.value > f.limit) {
+      f.value = std::isnan(new_goal) ? f.limit : std::max(f.limit, new_goal);
       f.distance = std::fabs(new_goal - f.value);
-    } else if (f.value < new_goal && new_goal > f.floor) {
-      // Chase the floor first; the stepper goes on to the goal from there.
-      f.hold_active = 1;
-      f.hold_target = std::isnan(f.value) ? f.floor : std::max(f.value, f.floor);
+    } else if (f.value < new_goal && new_goal > f.limit) {
+      // Chase the limit first; the stepper goes on to the goal from there.
+      f.override_active = 1;
+      f.override_goal = std::isnan(f.value) ? f.limit : std::max(f.value, f.limit);
     }
   }
   const bool ramp = f.distance > 1.0f / 64.0f && s0 > 1.0f / 64.0f;
-  f.carry_active = ramp ? (f.carry_active | 1u) : (f.carry_active & ~1u);
+  f.ramp_active = ramp ? (f.ramp_active | 1u) : (f.ramp_active & ~1u);
   const float d = new_goal - f.value;
   if (ramp) {
-    f.carry_intercept = new_goal * s0 / d;
-    f.carry_slope = -s0 / d;
+    f.ramp_intercept = new_goal * s0 / d;
+    f.ramp_slope = -s0 / d;
   }
 }
 

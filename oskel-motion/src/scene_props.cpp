@@ -192,13 +192,16 @@ void scene_animate_scalar(MotionWorld& world, NodeId id, PropId prop, float valu
 
 void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& transition, float x,
                           float y) {
-  if (transition.kind != TransitionKind::spring) {
+  if (transition.kind == TransitionKind::instant) {
     scene_set_offset_now(world, id, x, y);
     return;
   }
   const auto index = scene_node_index(world, id);
   if (!index) return;
-  const Transition t = presence_transition(transition.p0, transition.p1);
+  // A spring of exactly (1e-6 s, 0) is instant; any other curve plays as given.
+  const Transition t = transition.kind == TransitionKind::spring
+                           ? presence_transition(transition.p0, transition.p1)
+                           : transition;
   const bool static_zero = !scene_has_track(world, *index, prop::kOffset) && x == 0.0f && y == 0.0f;
   if (!static_zero) {
     const auto slot = scene_live_slot(world, *index, prop::kOffset);

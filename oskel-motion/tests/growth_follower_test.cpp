@@ -13,7 +13,7 @@ TEST(GrowthFollower, ChaseRampsUpIsBoundedAndNeverPassesTheGoal) {
   for (bool cap : {false, true}) {
     GrowthFollower f;
     f.goal = 1000.0f;
-    f.chase = 1;
+    f.streaming = 1;
     float last_speed = 0.0f;
     int steps = 0;
     while (f.value < f.goal && steps < 5000) {
@@ -51,15 +51,15 @@ TEST(GrowthFollower, ReachingTheHoldTargetBanksTheCarry) {
   GrowthFollower f;
   f.goal = 50.0f;
   f.value = 10.0f;
-  f.hold_active = 1;
-  f.hold_target = 10.8f;
-  f.carry_active = 1;
-  f.carry_slope = -0.5f;
-  f.carry_intercept = 25.0f;
+  f.override_active = 1;
+  f.override_goal = 10.8f;
+  f.ramp_active = 1;
+  f.ramp_slope = -0.5f;
+  f.ramp_intercept = 25.0f;
   growth_follow_step(f, kConfig, false, 0.3f, 0.0f);
-  EXPECT_EQ(f.hold_active, 0u);
-  EXPECT_EQ(f.carry_active, 0u);
-  EXPECT_EQ(f.carry_total, 20.0f);
+  EXPECT_EQ(f.override_active, 0u);
+  EXPECT_EQ(f.ramp_active, 0u);
+  EXPECT_EQ(f.total, 20.0f);
   EXPECT_EQ(f.value, 50.0f);
   EXPECT_EQ(f.elapsed, 0.0f);
 }
@@ -83,15 +83,15 @@ TEST(GrowthFollower, DefaultModeStartsSlowAndGrows) {
 TEST(GrowthFollower, LagRisesByAFixedStepAndHoldsTheFollowerAwake) {
   GrowthFollower f;
   f.goal = 100.0f;
-  f.chase = 1;
+  f.streaming = 1;
   growth_follow_step(f, kConfig, false, 0.3f, 0.0f);
-  EXPECT_EQ(f.lag, 1.2500001f);
+  EXPECT_EQ(f.residue, 1.2500001f);
   growth_follow_step(f, kConfig, false, 0.3f, 0.0f);
-  EXPECT_EQ(f.lag, 1.2500001f * 2);
+  EXPECT_EQ(f.residue, 1.2500001f * 2);
 
   GrowthFollower resting;
   resting.goal = resting.value = 5.0f;
-  resting.lag = 0.5f;
+  resting.residue = 0.5f;
   EXPECT_FALSE(growth_follower_at_rest(resting));
 }
 
@@ -126,30 +126,30 @@ TEST(FollowerRetarget, TheRampKeepsItsSpeedAtTheValueAndEndsAtTheNewGoal) {
   f.value = 40.0f;
   f.goal = 100.0f;
   f.velocity = 20.0f;
-  f.carry_active = 1;
-  f.carry_slope = -0.5f;  // speed 30 at 40, 0 at 100
-  f.carry_intercept = 50.0f;
-  f.hold_active = 1;
+  f.ramp_active = 1;
+  f.ramp_slope = -0.5f;  // speed 30 at 40, 0 at 100
+  f.ramp_intercept = 50.0f;
+  f.override_active = 1;
   f.retarget_word = 7;
   scalar_spring_retarget(f, 200.0f);
-  ASSERT_TRUE(f.carry_active & 1u);
-  EXPECT_NEAR(f.carry_slope * 40.0f + f.carry_intercept, 30.0f, 1e-4f);
-  EXPECT_NEAR(f.carry_slope * 200.0f + f.carry_intercept, 0.0f, 1e-4f);
-  EXPECT_EQ(f.hold_active, 0u);
+  ASSERT_TRUE(f.ramp_active & 1u);
+  EXPECT_NEAR(f.ramp_slope * 40.0f + f.ramp_intercept, 30.0f, 1e-4f);
+  EXPECT_NEAR(f.ramp_slope * 200.0f + f.ramp_intercept, 0.0f, 1e-4f);
+  EXPECT_EQ(f.override_active, 0u);
   EXPECT_EQ(f.retarget_word, 0u);
 
-  f.chase = 1;  // streaming: growth adds twice the step, shrinking nothing
+  f.streaming = 1;  // streaming: growth adds twice the step, shrinking nothing
   scalar_spring_retarget(f, 210.0f);
   scalar_spring_retarget(f, 205.0f);
-  EXPECT_EQ(f.carry_total, 20.0f);
+  EXPECT_EQ(f.total, 20.0f);
 }
 
 TEST(FollowerRetarget, ALimitedFollowerJumpsDownToItsFloorOrChasesItFirst) {
   struct Case {
-    float value, floor, goal;
+    float value, limit, goal;
     float value_after;
     uint32_t hold;
-    float hold_target;
+    float override_goal;
   };
   const Case cases[] = {
       {300, 120, 50, 120, 0, 0},     // goal below value and floor: jump to the floor
@@ -163,12 +163,12 @@ TEST(FollowerRetarget, ALimitedFollowerJumpsDownToItsFloorOrChasesItFirst) {
     f.limited = 1;
     f.value = c.value;
     f.goal = c.value;
-    f.floor = c.floor;
+    f.limit = c.limit;
     scalar_spring_retarget(f, c.goal);
     EXPECT_EQ(f.value, c.value_after) << c.value << " -> " << c.goal;
-    EXPECT_EQ(f.hold_active, c.hold) << c.value << " -> " << c.goal;
+    EXPECT_EQ(f.override_active, c.hold) << c.value << " -> " << c.goal;
     if (c.hold) {
-      EXPECT_EQ(f.hold_target, c.hold_target);
+      EXPECT_EQ(f.override_goal, c.override_goal);
     }
     EXPECT_EQ(f.distance, std::fabs(c.goal - f.value));
   }

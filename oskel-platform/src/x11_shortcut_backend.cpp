@@ -83,13 +83,6 @@ std::uint16_t base_mask(KeyChord chord) {
   return mask;
 }
 
-// The keysym a one-character key types ("q" → XK_q), for finding it in the layout.
-std::optional<std::uint32_t> character_keysym(KeyChord chord) {
-  const std::string_view name = shortcut_key_name(chord.key);
-  if (name.size() != 1) return std::nullopt;
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0]));
-}
-
 struct EventLoop {
   std::shared_ptr<XcbConnection> connection;
   std::shared_ptr<X11ShortcutBackend::Registrations> registrations;
@@ -230,20 +223,16 @@ std::expected<std::uint8_t, ShortcutError> X11ShortcutBackend::x_key_code(KeyCho
   const int per = std::max<int>(mapping->keysyms_per_keycode, 1);
 
   std::vector<std::uint8_t> numlock_keys;
-  std::optional<std::uint8_t> by_keysym;
-  const auto wanted = character_keysym(chord);
   for (int index = 0; index < count; ++index) {
-    const auto key = static_cast<std::uint8_t>(min + index / per);
-    if (keysyms[index] == kNumLockKeysym) numlock_keys.push_back(key);
-    // The unshifted symbol of a key decides which key types the character.
-    if (wanted && !by_keysym && index % per == 0 && keysyms[index] == *wanted) by_keysym = key;
+    if (keysyms[index] == kNumLockKeysym)
+      numlock_keys.push_back(static_cast<std::uint8_t>(min + index / per));
   }
 
-  std::optional<std::uint32_t> code = by_keysym;
-  if (!code) {
-    if (auto evdev = kiv::window::evdev_from_key_code(static_cast<kiv::window::KeyCode>(chord.key)))
-      code = *evdev + 8;
-  }
+  // A chord names a key by its place on the keyboard, whatever the layout
+  // prints on it: the same key the program's own key watch hears.
+  std::optional<std::uint32_t> code;
+  if (auto evdev = kiv::window::evdev_from_key_code(static_cast<kiv::window::KeyCode>(chord.key)))
+    code = *evdev + 8;
   if (!code || *code > 255 || *code < min || *code > max)
     return std::unexpected(
         ShortcutError{ShortcutErrorKind::invalid_accelerator, format_key_chord(chord)});

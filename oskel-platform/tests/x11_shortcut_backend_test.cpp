@@ -78,13 +78,15 @@ TEST_F(X11ShortcutTest, AnotherClientsGrabIsAlreadyRegistered) {
   EXPECT_TRUE(m_backend->register_chord(2, chord("ctrl+alt+k")));
 }
 
-TEST_F(X11ShortcutTest, LettersFollowTheKeyboardLayout) {
+TEST_F(X11ShortcutTest, AChordKeepsItsKeysPlaceWhateverTheLayout) {
   tool("setxkbmap", {"fr"});
   ASSERT_TRUE(m_backend->register_chord(3, chord("ctrl+q")));
-  // On AZERTY the key typing "q" sits where US keyboards have A.
-  EXPECT_EQ(m_backend->grabs(3).at(0).key_code, 38);
-  tool("xdotool", {"key", "ctrl+q"});
+  // The key where US keyboards have Q, which types "a" on AZERTY.
+  EXPECT_EQ(m_backend->grabs(3).at(0).key_code, 24);
+  tool("xdotool", {"key", "ctrl+q"});  // AZERTY's Q sits where US has A
+  tool("xdotool", {"key", "ctrl+a"});
   EXPECT_EQ(m_fired->recv_for(seconds(10)), 3u);
+  EXPECT_FALSE(m_fired->recv_for(std::chrono::milliseconds(300)));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "oskel-playground/palette.h"
 #include "oskel-playground/sidebar.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/constructors.h"
 #include "oskel/handlers.h"
@@ -215,9 +216,15 @@ StageFrame playground_stage_frame(const PlaygroundState& state,
   return {{free, height}, StageFrame::Outline::none};
 }
 
-Element playground_live_stage(const PlaygroundState& state, StageContent stage, bool dark,
+bool playground_window_dark(const PlaygroundState& state, StateRef own, bool context_dark) {
+  return state.playground_theme_hook ? state.playground_theme_hook(own) : context_dark;
+}
+
+Element playground_live_stage(const PlaygroundState& state, StageContent stage, PlaygroundLook look,
                               float width, float height, const Cx& cx) {
-  const Color accent = cx.accent[dark ? 1 : 0];
+  const bool dark = look.dark;
+  const std::size_t context_look = look.context_dark ? 1 : 0;
+  const Color accent = cx.accent[context_look];
   const PlaygroundPalette palette = playground_palette(dark);
   const PlaygroundPalette stage_palette = playground_palette(playground_stage_dark(state, dark));
   const auto [sidebar_width, side_width] =
@@ -230,7 +237,7 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
   const StageFrame placed =
       playground_stage_frame(state, stage.preferred, stage.mode, free, height);
   const auto [stage_width, stage_height] = placed.size;
-  const std::string frame_key = "playground-stage-" + std::to_string(state.open_generation);
+  const std::string frame_key = playground_stage_key(state.open_generation);
   // Padded, the content keeps a margin inside the size and takes the height
   // it wants.
   Element frame =
@@ -269,13 +276,13 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
                      .child(Element()
                                 .key("playground-stage-ring")
                                 .absolute(0, 0, 0, 0)
-                                .border(cx.focus_ring[dark ? 1 : 0], 2));
+                                .border(cx.focus_ring[context_look], 2));
   return Element()
       .row()
       .key("playground")
       .size(width, height)
       .background(palette[PlaygroundColour::background])
-      .child(playground_sidebar(state, palette, dark, accent, 0, sidebar_width, height))
+      .child(playground_sidebar(state, palette, dark, accent, cx.top_inset, sidebar_width, height))
       .child(divider(palette, height))
       .child(std::move(stage_area))
       .child(divider(palette, height))

@@ -47,6 +47,8 @@ bool playground_note_focus_key(PlaygroundState& state, const std::optional<std::
 void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime) {
   const std::optional<std::string>& focused = runtime.focus.focused_path;
   if (!playground_note_focus_key(state, focused)) return;
+  // A stage key's dispatch moves focus for the story, not for the user.
+  if (runtime.route.pinned) return;
   const auto index = focused ? node_by_key(runtime, *focused) : std::nullopt;
   state.controls_slot_focused =
       index && within(runtime.tree.nodes, *index,
@@ -57,6 +59,13 @@ void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime) 
                                  ? FocusRegion::stage
                                  : FocusRegion::browser;
   if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
+}
+
+bool playground_focus_outside_side(const WindowRuntimeCore& runtime) {
+  const std::optional<std::string>& focused = runtime.focus.focused_path;
+  if (!focused) return false;
+  const auto index = node_by_key(runtime, *focused);
+  return !index || !within(runtime.tree.nodes, *index, is_side_key);
 }
 
 void playground_set_focus_region(PlaygroundState& state, WindowRuntimeCore& runtime,

@@ -9,6 +9,7 @@
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/window_route.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -170,6 +171,49 @@ TEST(PlaygroundKeys, TrackingFocusFindsTheRegionAndMarksOnlyAChange) {
   playground_drop_focus(state, runtime);
   EXPECT_FALSE(runtime.focus.focused_path);
   EXPECT_EQ(state.focus, FocusRegion::browser);
+}
+
+// While a stage key's record holds the route, focus it moves is only noted:
+// the region stays where the user put it, and the next tracking sees no
+// change. The side-column test that decides a replay's route follows focus.
+TEST(PlaygroundKeys, FocusMovedUnderAPinnedRouteLeavesTheRegion) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  WindowRequests commit_requests;
+  auto view = [](Cx&) {
+    auto button = [](const char* key) { return Element().key(key).size(40, 20).focusable(); };
+    return Element()
+        .key("root")
+        .child(Element().key("playground-side").child(button("a")))
+        .child(Element().key("playground-stage-2").child(button("c")));
+  };
+  run_commit(runtime, view, commit_requests);
+  const auto path = [&](std::string_view key) {
+    for (const RetainedNode& n : runtime.tree.nodes)
+      if (n.key == key) return n.path;
+    return std::string();
+  };
+  const std::string side = path("a");
+  const std::string stage = path("c");
+  PlaygroundState state;
+  EXPECT_FALSE(playground_focus_outside_side(runtime));  // nothing focused
+  focus_element(runtime, side, false);
+  playground_track_focus(state, runtime);
+  EXPECT_EQ(state.focus, FocusRegion::side);
+  EXPECT_FALSE(playground_focus_outside_side(runtime));
+  {
+    const RoutePin pin(runtime.route, true);
+    focus_element(runtime, stage, false);
+    runtime.tree.dirty = 0;
+    playground_track_focus(state, runtime);
+  }
+  EXPECT_EQ(state.focus, FocusRegion::side);
+  EXPECT_EQ(runtime.tree.dirty, 0);
+  EXPECT_EQ(state.last_focused, stage);
+  playground_track_focus(state, runtime);
+  EXPECT_EQ(state.focus, FocusRegion::side);
+  EXPECT_TRUE(playground_focus_outside_side(runtime));
+  runtime.focus.focused_path = "root/gone";
+  EXPECT_TRUE(playground_focus_outside_side(runtime));
 }
 
 // The focused slot of a story's controls: Escape and Tab leave it for

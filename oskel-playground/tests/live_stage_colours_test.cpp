@@ -32,8 +32,8 @@ TEST(LiveStageColours, TheRingAndTheFocusTintFollowTheContextForTheLook) {
   cx.focus_ring = {Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark);
-    const Element root =
-        playground_live_stage(one_scene(FocusRegion::stage), StageContent{}, dark, 1000, 600, cx);
+    const Element root = playground_live_stage(one_scene(FocusRegion::stage), StageContent{},
+                                               {dark, dark}, 1000, 600, cx);
     const Element* ring = find_key(root, "playground-stage-ring");
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->border_color, cx.focus_ring[dark ? 1 : 0]);
@@ -43,6 +43,48 @@ TEST(LiveStageColours, TheRingAndTheFocusTintFollowTheContextForTheLook) {
     tint.a = 0.2f;
     EXPECT_EQ(*variant->callbacks->focus_fill, tint);
   }
+}
+
+// A theme hook decides the window's palette from the window's own state;
+// the accent and the ring stay the context's colours for its own look.
+TEST(LiveStageColours, TheThemeHookPicksThePaletteAndTheContextTheAccent) {
+  Cx cx;
+  cx.accent = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}};
+  cx.focus_ring = {Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
+  PlaygroundState state = one_scene(FocusRegion::stage);
+  int own = 7;
+  EXPECT_FALSE(playground_window_dark(state, state_ref(own), false));
+  EXPECT_TRUE(playground_window_dark(state, state_ref(own), true));
+  state.playground_theme_hook = [&own](StateRef s) { return s.object == &own; };
+  EXPECT_TRUE(playground_window_dark(state, state_ref(own), false));
+  int other = 0;
+  EXPECT_FALSE(playground_window_dark(state, state_ref(other), true));
+
+  const Element root = playground_live_stage(state, StageContent{}, {true, false}, 1000, 600, cx);
+  EXPECT_EQ(root.background_color, playground_palette(true)[PlaygroundColour::background]);
+  const Element* ring = find_key(root, "playground-stage-ring");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->border_color, cx.focus_ring[0]);
+  const Element* variant = find_key(root, "playground-variant-1");
+  ASSERT_TRUE(variant && variant->callbacks && variant->callbacks->focus_fill);
+  EXPECT_EQ(*variant->callbacks->focus_fill, (Color{1, 0, 0, 0.2f}));
+}
+
+// Under window chrome that covers the top of the window, the list starts
+// below it.
+TEST(LiveStageColours, TheSidebarKeepsTheContextsTopInsetClear) {
+  Cx cx;
+  const PlaygroundState state = one_scene(FocusRegion::browser);
+  const auto sidebar = [&] {
+    return std::move(
+        playground_live_stage(state, StageContent{}, {}, 1000, 600, cx).children.at(0));
+  };
+  const std::size_t plain = sidebar().children.size();
+  cx.top_inset = 30;
+  const Element inset = sidebar();
+  ASSERT_EQ(inset.children.size(), plain + 1);
+  EXPECT_FALSE(inset.children[0].key_text);
+  EXPECT_TRUE(inset.children[0].children.empty());
 }
 
 TEST(LiveStageColours, TheClosedBarOffersThePlaygroundWithItsIconAndCount) {

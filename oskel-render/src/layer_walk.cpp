@@ -5,15 +5,12 @@
 #include <cmath>
 #include <optional>
 
+#include "oskel-render/clip_rect.h"
 #include "oskel-render/layers.h"
 
 namespace oskel {
 
 namespace {
-
-Vec4 intersect(const Vec4& a, const Vec4& b) {
-  return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
-}
 
 Vec4 grow(const Vec4& a, float m) {
   return {a.x - m, a.y - m, a.z + m, a.w + m};
@@ -64,7 +61,7 @@ Vec4 record_bounds(const Instance& r) {
              kind == InstanceKind::dashed_border || kind == InstanceKind::stop_gradient) {
     g = 2 * r.softness() + 1;
   }
-  return intersect(grow(box, g), r.clip);
+  return clip_overlap(grow(box, g), r.clip);
 }
 
 namespace {
@@ -112,7 +109,7 @@ void open_layer(LayerState& state, const Instance& r, std::uint32_t index, float
 
   // A top layer, or one inside a view, is bounded by nothing it inherits.
   layer.limit = parent && !parent->view
-                    ? grow(intersect(parent->clip, parent->limit), std::ceil(3 * parent->sigma))
+                    ? grow(clip_overlap(parent->clip, parent->limit), std::ceil(3 * parent->sigma))
                     : kUnboundedClip;
 
   Vec4 view;
@@ -122,7 +119,7 @@ void open_layer(LayerState& state, const Instance& r, std::uint32_t index, float
     const float m = parent ? parent->margin : 0;
     view = {-m, -m, width + m, height + m};
   }
-  view = intersect(view, layer.clip);
+  view = clip_overlap(view, layer.clip);
   if (layer.turned && !empty(view)) view = turned_bounds(view, -layer.angle, layer.pivot);
   if (layer.turned || (parent && parent->view)) layer.view = view;
 

@@ -365,7 +365,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     return desktop_first_pixels_line(
         {times.since_start_ms, gpu_init_ms, times.frame_cpu_ms, times.pixel_bytes});
   };
-  steps.report = [&](double wall_seconds) {
+  steps.report = [&](Clock::time_point frames_start) {
+    const double wall_seconds = std::chrono::duration<double>(Clock::now() - frames_start).count();
     const double mean =
         cpu_ms.empty() ? 0 : std::accumulate(cpu_ms.begin(), cpu_ms.end(), 0.0) / cpu_ms.size();
     std::fprintf(stderr, "%s\n",

@@ -78,6 +78,27 @@ Rgba painted_fill(const WindowRuntimeCore& runtime, const RetainedNode& node) {
                        animated_color_or(runtime.motion, node.node_id, prop::kFill, rgba(base))));
 }
 
+constexpr std::uint16_t bit(PaintProperty property) {
+  return static_cast<std::uint16_t>(1u << static_cast<unsigned>(property));
+}
+
+constexpr std::uint16_t kBoxRows = bit(PaintProperty::fill) | bit(PaintProperty::border) |
+                                   bit(PaintProperty::shadow) | bit(PaintProperty::gradient) |
+                                   bit(PaintProperty::outline) | bit(PaintProperty::radius) |
+                                   bit(PaintProperty::shadow_blur);
+constexpr std::uint16_t kMaskedRows = kBoxRows | bit(PaintProperty::blur);
+
+// A text paints its glyphs, not a box, unless it is given a fill or a
+// border of its own; every other element paints its box.
+bool paints_box(const TraceElement& e, const Appearance& look) {
+  return e.role != "text" || look.fill.a > 0 || (look.border_width > 0 && look.border_color.a > 0);
+}
+
+EffectMatch effect_match(const Appearance& look) {
+  if (!look.extras || !look.extras->effect_slot) return EffectMatch::none;
+  return *look.extras->effect_slot == EffectSlot{} ? EffectMatch::matches : EffectMatch::differs;
+}
+
 PaintSnapshot paint_of(const WindowRuntimeCore& runtime, const TraceElement& e,
                        const RetainedNode& node, const Rgba& fill, std::uint32_t z_order) {
   PaintSnapshot paint;
@@ -96,6 +117,7 @@ PaintSnapshot paint_of(const WindowRuntimeCore& runtime, const TraceElement& e,
   p.radius = look.shape[0];
   if (look.extras) p.backdrop_blur = look.extras->backdrop_blur;
   p.z_order = z_order;
+  p.held = painted_held_bits(painted_property_mask(paints_box(e, look), effect_match(look)));
   return paint;
 }
 
@@ -127,6 +149,16 @@ std::optional<Rect4> help_bubble(const WindowRuntimeCore& runtime, float scale) 
 }
 
 }  // namespace
+
+std::uint16_t painted_property_mask(bool box, EffectMatch effect) {
+  const bool blur = effect == EffectMatch::none ? box : effect == EffectMatch::matches;
+  const std::uint16_t blur_row = blur ? bit(PaintProperty::blur) : 0;
+  return box ? kBoxRows | blur_row : blur_row;
+}
+
+std::uint16_t painted_held_bits(std::uint16_t mask) {
+  return kMaskedRows & static_cast<std::uint16_t>(~mask);
+}
 
 GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime) {
   GateFrameInput input;

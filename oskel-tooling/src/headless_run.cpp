@@ -424,8 +424,11 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     interactions.finish();
     flush_interaction_export();
   };
-  steps.report = [&](double wall_seconds) {
+  steps.report = [&](Clock::time_point frames_start) {
     if (gate) gate->finish();
+    // What the run cost from its first frame on, the writers' and the
+    // gate's end included.
+    const double wall_seconds = std::chrono::duration<double>(Clock::now() - frames_start).count();
     RunFigures figures{.fps = plan.fps,
                        .instances = runtime.paint_list().instances.size(),
                        .layout_nodes = runtime.layout_node_count(),

@@ -8,11 +8,14 @@
 #include <variant>
 
 #include "base/debug_quote.h"
+#include "oskel-motion/thread_clock.h"
 #include "oskel-playground/group_state.h"
 #include "oskel-playground/playground_keys.h"
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/playground_open.h"
+#include "oskel-runtime/playground_stage.h"
+#include "oskel-runtime/window_route.h"
 #include "oskel-tooling/playground_prefs.h"
 #include "oskel-tooling/playground_select.h"
 #include "oskel-tooling/playground_stories.h"
@@ -120,6 +123,7 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   state.closed_bar = true;
   state.playground_open_shortcut = spec.playground_open_shortcut;
   state.stage_claims_keys = spec.playground_stage_claims_keys;
+  state.playground_theme_hook = spec.playground_theme_hook;
   // The application's own width hooks, if it gave either; else the prefs file.
   PlaygroundWidthHooks widths{spec.width_loader, spec.width_saver};
   if (!widths.loader && !widths.saver) widths = default_playground_prefs(spec.title);
@@ -167,6 +171,10 @@ LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths)
 }
 
 namespace {
+
+// The frame step states built for the stage are told, whatever the window's
+// own rate.
+constexpr double kPlaygroundBuildStep = 0.016666666666666666;
 
 struct PlaygroundRunState {
   PlaygroundState state;
@@ -276,9 +284,11 @@ void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t 
   ++state.open_generation;
   playground_reveal_entry(state, entry);
   run.queue.clear();  // what the last scene fired never runs on the next
+  // What the new state starts moving runs on the playground's clock.
+  const ScopedThreadMotionClock clock({run.clock, kPlaygroundBuildStep});
   if (run.states.fresh) run.states.fresh();
   if (entry >= run.scenes.size()) {
-    run.stories.open(state, entry, run.window_state, frames.core().frame.wall_time);
+    run.stories.open(state, entry, run.window_state);
     return;
   }
   run.scenes[entry].apply(frames);
@@ -317,9 +327,39 @@ void close_playground(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   edit_model_clear(state.filter);
   for (PlaygroundEntry& entry : state.entries) entry.selected_variant = 0;
   run.stories.drop_all(state);
-  focus_element(frames.core(), std::nullopt);
+  runtime_set_route(frames.core(), std::nullopt);
   run.queue.clear();
   if (run.states.own) run.states.own();
+}
+
+// Whether what the old stage held (focus, hover, its scroll offsets) goes
+// before the commands run: an entry opened, shown or hidden takes it with a
+// focused key anywhere; a replay or a new variant only when the focused key
+// is not the side column's, whose controls stay in use across a replay.
+bool stage_route_ends(const std::vector<PlaygroundCommand>& commands,
+                      const WindowRuntimeCore& core) {
+  if (!core.focus.focused_path) return false;
+  const auto changes_entry = [](const PlaygroundCommand& command) {
+    return std::holds_alternative<OpenPlayground>(command) ||
+           std::holds_alternative<OpenPlaygroundAt>(command) ||
+           std::holds_alternative<ClosePlayground>(command) ||
+           std::holds_alternative<TogglePlayground>(command) ||
+           std::holds_alternative<SelectStory>(command);
+  };
+  if (std::any_of(commands.begin(), commands.end(), changes_entry)) return true;
+  const auto rebuilds = [](const PlaygroundCommand& command) {
+    return std::holds_alternative<Replay>(command) ||
+           std::holds_alternative<ChooseVariant>(command);
+  };
+  return std::any_of(commands.begin(), commands.end(), rebuilds) &&
+         playground_focus_outside_side(core);
+}
+
+// The stage shown is the window's route. Whether the old stage's state
+// went was settled before the commands ran, so the new key only takes the
+// old one's place.
+void note_stage_route(const PlaygroundState& state, WindowRuntimeCore& core) {
+  if (state.open) core.route.key = playground_stage_key(state.open_generation);
 }
 
 // What the keys and presses asked of the playground, in order.
@@ -331,6 +371,7 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
         state.pending_commands.emplace_back(std::move(*open));
   if (state.pending_commands.empty()) return;
   WindowRuntimeCore& core = frames.core();
+  if (stage_route_ends(state.pending_commands, core)) runtime_set_route(core, std::nullopt);
   const bool was_open = state.open;
   run.clock = core.frame.wall_time;
   playground_load_groups(state);
@@ -386,6 +427,7 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
     }
   }
   playground_repair_selection(state);
+  note_stage_route(state, core);
   // Commands that change what the stage shows leave nothing of the old
   // entry's pointer work or exits behind.
   const auto switches = [](const PlaygroundCommand& command) {
@@ -440,6 +482,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   // The stored groups are in place before the first entry is revealed.
   playground_load_groups(run->state);
   if (run->state.current < run->state.entries.size()) open_entry(*run, frames, run->state.current);
+  note_stage_route(run->state, core);
   // The stage's pointer handlers find the playground beside the window's state.
   core.hub.secondary_state = state_ref(run->state);
   install_stage_record(run, core);
@@ -453,39 +496,42 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     const StateRef story_state = playground.open ? run->stories.handler_state(entry) : StateRef{};
     core.hub.app_state = story_state ? story_state : run->window_state;
     core.tooling.playground_stage->live = playground.open && run->stories.live(entry);
-    const bool window_dark = frames.appearance() == WindowAppearance::dark;
+    const StateRef own_state = run->states.own_state ? run->states.own_state() : run->window_state;
+    const bool context_dark = frames.appearance() == WindowAppearance::dark;
+    const bool window_dark = playground_window_dark(playground, own_state, context_dark);
     const float width = core.window.viewport_size[0];
     const float height = core.window.viewport_size[1];
     if (!playground.open)
       return playground_closed(playground, (*own)(cx), window_dark, width, height);
     // The stage runs the window's own view under its own scope, so what it
-    // reads of layout stays its own, in the stage's appearance and motion.
+    // reads of layout stays its own, in the stage's appearance and motion,
+    // with nothing of the window's chrome over it.
     Cx child = cx_snapshot(cx);
+    child.top_inset = 0;
     if (playground.reduce_motion) child.reduce_motion = 1;
     const bool stage_dark = playground_stage_dark(playground, window_dark);
-    const bool swap = stage_dark != window_dark;
+    const bool swap = stage_dark != context_dark;
     const std::uint8_t dirty = core.tree.dirty;
     const bool needs_frame = core.frame.needs_frame;
     if (swap) frames.set_appearance(stage_dark ? WindowAppearance::dark : WindowAppearance::light);
     // The side column's controls get a scope of their own too.
     Cx controls = cx_snapshot(cx);
-    StageContent stage =
-        run->stories.at(entry)
-            ? run->stories.stage(entry, run->window_state, playground.controls_slot_focused, child,
-                                 controls)
-        : entry < run->scenes.size()
-            ? scene_stage_content(
-                  playground, run->controls, entry, (*own)(child), frames, controls,
-                  run->states.own_state ? run->states.own_state() : run->window_state)
-            : StageContent{};
+    StageContent stage = run->stories.at(entry)
+                             ? run->stories.stage(entry, run->window_state,
+                                                  playground.controls_slot_focused, child, controls)
+                         : entry < run->scenes.size()
+                             ? scene_stage_content(playground, run->controls, entry, (*own)(child),
+                                                   frames, controls, own_state)
+                             : StageContent{};
     if (swap) {
-      frames.set_appearance(window_dark ? WindowAppearance::dark : WindowAppearance::light);
+      frames.set_appearance(context_dark ? WindowAppearance::dark : WindowAppearance::light);
       core.tree.dirty = dirty;
       core.frame.needs_frame = needs_frame;
     }
     cx_merge(cx, std::move(child));
     cx_merge(cx, std::move(controls));
-    return playground_live_stage(playground, std::move(stage), window_dark, width, height, cx);
+    return playground_live_stage(playground, std::move(stage), {window_dark, context_dark}, width,
+                                 height, cx);
   };
   // Each frame first runs the scene's triggers that are due.
   core.frame.tick = [run, &frames, tick = std::move(core.frame.tick)](

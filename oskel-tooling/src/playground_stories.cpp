@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "oskel-motion/thread_clock.h"
+
 namespace oskel {
 
 PlaygroundStories::PlaygroundStories(std::vector<PlaygroundStory> stories, std::size_t scene_count)
@@ -17,8 +19,7 @@ StoryLiveState* PlaygroundStories::live(std::size_t entry) {
   return &m_live[entry - m_scene_count];
 }
 
-bool PlaygroundStories::open(PlaygroundState& state, std::size_t entry, StateRef own,
-                             double clock) {
+bool PlaygroundStories::open(PlaygroundState& state, std::size_t entry, StateRef own) {
   const PlaygroundStory* story = at(entry);
   if (!story || !story->has_object() || live(entry)) return false;
   StoryLiveState& slot = m_live[entry - m_scene_count];
@@ -26,7 +27,7 @@ bool PlaygroundStories::open(PlaygroundState& state, std::size_t entry, StateRef
   if (!slot) return false;
   state.entries[entry].triggers = story->story->triggers();
   // A story replays whenever its live state is new, as a scene does.
-  if (state.open) story->story->fire_trigger(slot, kReplayKey, clock);
+  if (state.open) story->story->fire_trigger(slot, kReplayKey, thread_motion_clock().time);
   return true;
 }
 

@@ -127,7 +127,6 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
   if (steps.frames_ended) steps.frames_ended();
   // The frames count once the GPU has drawn them.
   target.device->poll(true);
-  const double wall_seconds = ms_since(frames_start) / 1000;
   if (trace) finish_motion_trace(*trace);
   // The stream closes with this loop; later frames of the window write none.
   if (scene_record && steps.traced->core().motion.recorder)
@@ -140,7 +139,7 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
                  static_cast<unsigned long long>(outputs.video_frames),
                  shortest_decimal(plan.fps).c_str());
   outputs.write_strip();
-  if (steps.report) steps.report(wall_seconds);
+  if (steps.report) steps.report(frames_start);
 }
 
 }  // namespace oskel

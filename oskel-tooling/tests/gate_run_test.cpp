@@ -131,6 +131,57 @@ TEST(GateFrameInput, TheHelpBubbleIsTheFramesMaskedRect) {
   EXPECT_EQ(*masked, (Rect4{10, 20, 60, 24}));
 }
 
+// A box's colours, corners and blur are judged; a bare text's box rows are
+// not (it paints none), nor is the blur of an element whose effect paints
+// it instead; the other rows are always judged.
+TEST(PaintedPropertyMask, ABoxOrAReferenceEffectNamesWhatIsSampled) {
+  constexpr std::uint16_t box = 0b100'0111'1011;  // fill … outline, radius, shadow blur
+  constexpr std::uint16_t blur = 1u << 8;
+  struct Case {
+    bool box;
+    EffectMatch effect;
+    std::uint16_t mask;
+  };
+  for (const Case& c :
+       {Case{false, EffectMatch::none, 0}, Case{false, EffectMatch::differs, 0},
+        Case{false, EffectMatch::matches, blur}, Case{true, EffectMatch::none, box | blur},
+        Case{true, EffectMatch::differs, box}, Case{true, EffectMatch::matches, box | blur}}) {
+    SCOPED_TRACE(testing::Message() << c.box << " " << static_cast<int>(c.effect));
+    EXPECT_EQ(painted_property_mask(c.box, c.effect), c.mask);
+    EXPECT_EQ(painted_held_bits(c.mask), (box | blur) & ~c.mask);
+  }
+}
+
+struct Swatches {};
+Element swatches_view(Cx&, const Swatches&, WindowAppearance) {
+  EffectSlot glass;
+  glass.radius = 6;
+  return Element()
+      .key("root")
+      .fill()
+      .child(Element().key("card").size(40, 40).background(Color{0, 0, 1, 1}))
+      .child(text_element("Label").key("label"))
+      .child(text_element("Boxed").key("boxed").background(Color{1, 0, 0, 1}))
+      .child(Element().key("glass").size(40, 40).effect_slot(glass));
+}
+
+TEST(PaintedPropertyMask, EachFramesPaintHoldsWhatItsElementDoesNotPaint) {
+  auto frames = make_runtime_frames<Swatches>("Inter", Swatches{}, &swatches_view);
+  frames->window_resized(1, 200, 100);
+  frames->frame_tick(0, 1.0 / 60);
+  const GateFrameInput input = gate_frame_input(*frames->runtime_core());
+  const auto held = [&](std::string_view key) -> std::optional<std::uint16_t> {
+    for (const auto& [at, paint] : input.paints)
+      if (at.path.ends_with(key)) return paint.paint.held;
+    return std::nullopt;
+  };
+  constexpr std::uint16_t box_and_blur = 0b101'0111'1011;
+  EXPECT_EQ(held("card"), 0);
+  EXPECT_EQ(held("label"), box_and_blur);
+  EXPECT_EQ(held("boxed"), 0);
+  EXPECT_EQ(held("glass"), std::uint16_t{1u << 8});
+}
+
 TEST_F(GateRunTest, AReportThatCannotBeWrittenEndsTheRun) {
   ToolingOptions options;
   options.snap = (folder.path() / "snap.png").string();

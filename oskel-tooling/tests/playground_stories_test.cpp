@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "oskel-motion/thread_clock.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel-tooling/playground_run.h"
 #include "oskel/constructors.h"
@@ -248,6 +249,77 @@ TEST_F(PlaygroundStoriesRun, KeysTheStoryTypesAreNotThePlaygroundsCommands) {
   const std::string tree = kiv::testkit::read_file(*options.tree);
   EXPECT_THAT(tree, ::testing::HasSubstr(keyed("presses-0")));
   EXPECT_THAT(tree, ::testing::HasSubstr(keyed("replays-1")));  // the opening replay only
+}
+
+// A badge that notes the thread's motion clock whenever its state is made
+// and its replay fires.
+class ClockedBadgeStory final : public BadgeStory {
+ public:
+  explicit ClockedBadgeStory(std::vector<ThreadMotionClock>& builds, std::vector<double>& replays)
+      : m_builds(builds), m_replays(replays) {}
+  StoryLiveState make_state(StateRef own, std::size_t variant) override {
+    m_builds.push_back(thread_motion_clock());
+    return BadgeStory::make_state(own, variant);
+  }
+  void fire_trigger(StoryLiveState& live, char32_t key, double clock) override {
+    if (key == kReplayKey) m_replays.push_back(clock);
+    BadgeStory::fire_trigger(live, key, clock);
+  }
+
+ private:
+  std::vector<ThreadMotionClock>& m_builds;
+  std::vector<double>& m_replays;
+};
+
+// Scenes and stories are built on the playground's clock, at its own frame
+// step, and the thread's clock is put back after each build.
+TEST_F(PlaygroundStoriesRun, StatesAreBuiltOnThePlaygroundsClock) {
+  std::vector<ThreadMotionClock> builds;
+  std::vector<double> replays;
+  std::vector<ThreadMotionClock> scene_builds;
+  WindowSpec spec = story_window();
+  spec.scenes[0].apply = [&](WindowFrames&) { scene_builds.push_back(thread_motion_clock()); };
+  spec.stories = {object_story("Clocked", std::make_shared<ClockedBadgeStory>(builds, replays))};
+  ToolingOptions options;
+  options.playground = "Clocked";
+  options.script = folder
+                       .write("script.json", R"([
+    {"type": "click", "key": "playground-trigger-r", "t": 0.2},
+    {"type": "click", "key": "playground-item-0", "t": 0.4}
+  ])")
+                       .string();
+  options.at = 0.5;
+  run_headless(std::move(spec), options);
+  ASSERT_EQ(builds.size(), 2u);  // the launch and the replay
+  EXPECT_EQ(builds[0].time, 0.0);
+  EXPECT_GE(builds[1].time, 0.2);
+  EXPECT_LT(builds[1].time, 0.3);
+  for (const ThreadMotionClock& clock : builds) EXPECT_EQ(clock.step, 0.016666666666666666);
+  // The replay that a new state fires runs at the time it was built at.
+  ASSERT_EQ(replays.size(), 2u);
+  EXPECT_EQ(replays[1], builds[1].time);
+  // The first scene, opened from its row, is built on the clock too.
+  ASSERT_FALSE(scene_builds.empty());
+  EXPECT_GE(scene_builds.back().time, 0.4);
+  EXPECT_EQ(scene_builds.back().step, 0.016666666666666666);
+  EXPECT_EQ(thread_motion_clock(), ThreadMotionClock{});
+}
+
+// The theme hook is asked with the window's own state, whatever the stage
+// runs on.
+TEST_F(PlaygroundStoriesRun, TheThemeHookIsAskedWithTheWindowsOwnState) {
+  WindowSpec spec = story_window();
+  int asked = 0;
+  spec.playground_theme_hook = [&asked](StateRef state) {
+    EXPECT_EQ(state.identity(state.object), type_ident<Card>());
+    ++asked;
+    return true;
+  };
+  ToolingOptions options;
+  options.playground = "Badge";
+  options.at = 0.2;
+  run_headless(std::move(spec), options);
+  EXPECT_GT(asked, 0);
 }
 
 TEST_F(PlaygroundStoriesRun, APlainViewIsShownWithNothingToReplay) {

@@ -139,13 +139,14 @@ TEST_F(WindowTrace, ANativeRunStopsAfterItsFramesAndSumsUpItsPacing) {
   // plain image uploads, which complete no present: the frame leaves without
   // a time once the short wait is over.)
   EXPECT_NE(err.find("present: 1 frames, "), std::string::npos) << err;
-  // The trace listened to the window's frame observer: its frame turns, and
-  // no present that followed input (nothing was typed or clicked).
+  // The trace listened to the window's frame observer: one turn for the one
+  // frame drawn, and no present that followed input (nothing was typed or
+  // clicked).
   const auto observed = err.find("oskel: observed ");
   ASSERT_NE(observed, std::string::npos) << err;
   const std::string line = err.substr(observed, err.find('\n', observed) - observed);
-  EXPECT_NE(line.find(" frame turns, 0 presents after input, 0 late"), std::string::npos) << line;
-  EXPECT_EQ(line.find("observed 0 frame turns"), std::string::npos) << line;
+  EXPECT_NE(line.find("observed 1 frame turns, 0 presents after input, 0 late"), std::string::npos)
+      << line;
 }
 
 struct Moving {

@@ -42,6 +42,7 @@ Element Element::clone() const {
   e.border_width = border_width;
   e.opacity_value = opacity_value;
   e.second_factor = second_factor;
+  e.offset_value = offset_value;
   e.motion_rate_value = motion_rate_value;
   e.loop_spec = loop_spec;
   e.kind = kind;
@@ -67,10 +68,6 @@ namespace {
 ElementExtras& extras_of(Element& e) {
   if (!e.extras) e.extras = make_rc<ElementExtras>(clone_element_extras(default_extras()));
   return extras_make_mut(e.extras);
-}
-ElementProps& props_of(Element& e) {
-  if (!e.props) e.props = make_rc<ElementProps>(clone_element_props(default_props()));
-  return props_make_mut(e.props);
 }
 ElementCallbacks& callbacks_of(Element& e) {
   if (!e.callbacks)
@@ -168,6 +165,11 @@ Element&& Element::radius(CornerRadii r) && {
 
 Element&& Element::opacity(float o) && {
   opacity_value = o;
+  return std::move(*this);
+}
+
+Element&& Element::offset(float x, float y) && {
+  offset_value = {x, y};
   return std::move(*this);
 }
 
@@ -463,7 +465,7 @@ Element&& Element::selectable(bool on) && {
   // keep the hand themselves).
   const CursorValue cursor = props ? props->cursor : CursorValue::none();
   if (cursor.is_none() || (cursor == CursorKind::Pointer && !text->links.empty()))
-    props_of(*this).cursor = CursorKind::Text;
+    props_make_mut_or_default(*this).cursor = CursorKind::Text;
   return std::move(*this);
 }
 
@@ -473,7 +475,7 @@ Element&& Element::skip_ranges(std::vector<std::pair<uint32_t, uint32_t>> ranges
 }
 
 Element&& Element::selection_root(bool on) && {
-  props_of(*this).selection_root = on;
+  props_make_mut_or_default(*this).selection_root = on;
   return std::move(*this);
 }
 
@@ -483,7 +485,7 @@ Element&& Element::copy_source(CopySource source) && {
 }
 
 Element&& Element::on_copy(CopyHandler handler) && {
-  props_of(*this).on_copy = std::move(handler);
+  props_make_mut_or_default(*this).on_copy = std::move(handler);
   return std::move(*this);
 }
 
@@ -525,7 +527,7 @@ Element&& Element::on_paste(PasteHandler handler) && {
   if (edit_binding) {
     edit_binding->on_paste = std::move(handler);
   } else {
-    props_of(*this).on_paste = std::move(handler);
+    props_make_mut_or_default(*this).on_paste = std::move(handler);
   }
   return std::move(*this);
 }
@@ -751,81 +753,81 @@ Element&& Element::gradient(Gradient g) && {
 // --- interaction
 
 Element&& Element::on_press(EventHandler handler) && {
-  props_of(*this).on_press = std::move(handler);
+  props_make_mut_or_default(*this).on_press = std::move(handler);
   if (kind == "group") kind = "button";
   return std::move(*this);
 }
 
 Element&& Element::on(EventHandler ElementProps::*slot, EventHandler handler) && {
-  props_of(*this).*slot = std::move(handler);
+  props_make_mut_or_default(*this).*slot = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::on_hover_change(EventHandler handler) && {
-  props_of(*this).on_hover_change = std::move(handler);
+  props_make_mut_or_default(*this).on_hover_change = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::on_rect(ReadBackHandler handler) && {
-  props_of(*this).on_rect = std::move(handler);
+  props_make_mut_or_default(*this).on_rect = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::on_offset_rect(QuietReadBackHandler handler) && {
-  props_of(*this).on_offset_rect = std::move(handler);
+  props_make_mut_or_default(*this).on_offset_rect = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::on_scroll_end(StateFlagHandler handler) && {
-  props_of(*this).on_scroll_end = std::move(handler);
+  props_make_mut_or_default(*this).on_scroll_end = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::on_scroll_away(StateFlagHandler handler) && {
-  props_of(*this).on_scroll_away = std::move(handler);
+  props_make_mut_or_default(*this).on_scroll_away = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::on_paint_read(ReadBackHandler handler) && {
-  props_of(*this).on_paint_read = std::move(handler);
+  props_make_mut_or_default(*this).on_paint_read = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::on_scroll(QuietReadBackHandler handler) && {
-  props_of(*this).on_scroll = std::move(handler);
+  props_make_mut_or_default(*this).on_scroll = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::live_rect(std::shared_ptr<LiveSignal> signal) && {
-  props_of(*this).live_rect = std::move(signal);
+  props_make_mut_or_default(*this).live_rect = std::move(signal);
   return std::move(*this);
 }
 
 Element&& Element::on_selection_change(SelectionHandler handler) && {
-  props_of(*this).on_selection_change = std::move(handler);
+  props_make_mut_or_default(*this).on_selection_change = std::move(handler);
   return std::move(*this);
 }
 
 Element&& Element::modal() && {
-  props_of(*this).modal_setting = 0;
+  props_make_mut_or_default(*this).modal_setting = 0;
   return std::move(*this);
 }
 
 Element&& Element::on_dismiss(EventHandler handler) && {
-  ElementProps& props = props_of(*this);
+  ElementProps& props = props_make_mut_or_default(*this);
   props.on_dismiss = std::move(handler);
   props.modal_setting = 0;
   return std::move(*this);
 }
 
 Element&& Element::cursor(CursorValue value) && {
-  props_of(*this).cursor = value;
+  props_make_mut_or_default(*this).cursor = value;
   return std::move(*this);
 }
 
 Element&& Element::press_scale(float s) && {
   if (s > 0 && std::isfinite(s) && s != 1.0f) {
-    ElementProps& p = props_of(*this);
+    ElementProps& p = props_make_mut_or_default(*this);
     p.press_scale_on = true;
     p.press_scale = s;
     return std::move(*this);
@@ -839,37 +841,37 @@ Element&& Element::press_scale(float s) && {
 }
 
 Element&& Element::disabled(bool on) && {
-  if (on || props) props_of(*this).disabled = on;
+  if (on || props) props_make_mut_or_default(*this).disabled = on;
   return std::move(*this);
 }
 
 Element&& Element::no_animation(bool on) && {
-  if (on || props) props_of(*this).no_animation = on;
+  if (on || props) props_make_mut_or_default(*this).no_animation = on;
   return std::move(*this);
 }
 
 Element&& Element::quick_springs(bool on) && {
-  if (on || props) props_of(*this).quick_springs = on;
+  if (on || props) props_make_mut_or_default(*this).quick_springs = on;
   return std::move(*this);
 }
 
 Element&& Element::no_appear(bool on) && {
-  if (on || props) props_of(*this).no_appear = on;
+  if (on || props) props_make_mut_or_default(*this).no_appear = on;
   return std::move(*this);
 }
 
 Element&& Element::grow_only(bool on) && {
-  if (on || props) props_of(*this).grow_only = on;
+  if (on || props) props_make_mut_or_default(*this).grow_only = on;
   return std::move(*this);
 }
 
 Element&& Element::fold_reveal(bool on) && {
-  if (on || props) props_of(*this).fold_reveal = on;
+  if (on || props) props_make_mut_or_default(*this).fold_reveal = on;
   return std::move(*this);
 }
 
 Element&& Element::window_move_area(bool on) && {
-  if (on || props) props_of(*this).window_move_area = on;
+  if (on || props) props_make_mut_or_default(*this).window_move_area = on;
   return std::move(*this);
 }
 
@@ -878,14 +880,14 @@ Element&& Element::hover_delay(uint64_t in_seconds, uint32_t in_nanos, uint64_t 
   const float in = static_cast<float>(static_cast<double>(in_seconds) + in_nanos / 1e9);
   const float out = static_cast<float>(static_cast<double>(out_seconds) + out_nanos / 1e9);
   if (in == 0 && out == 0 && !props) return std::move(*this);
-  ElementProps& p = props_of(*this);
+  ElementProps& p = props_make_mut_or_default(*this);
   p.hover_delay_in = in;
   p.hover_delay_out = out;
   return std::move(*this);
 }
 
 Element&& Element::outline(Color c, float width, float offset) && {
-  props_of(*this).outline = ElementOutline{c, width, offset};
+  props_make_mut_or_default(*this).outline = ElementOutline{c, width, offset};
   return std::move(*this);
 }
 
@@ -1012,6 +1014,11 @@ Element&& Element::spring_transition(float duration, float bounce) && {
   return std::move(*this);
 }
 
+Element&& Element::offset_transition(Transition transition) && {
+  extras_of(*this).offset_transition = transition;
+  return std::move(*this);
+}
+
 Element&& Element::opacity_transition(Transition transition) && {
   extras_of(*this).opacity_transition = transition;
   return std::move(*this);
@@ -1036,6 +1043,11 @@ Element&& Element::matched_id(std::string_view id, std::optional<SpringSpec> fli
 Element&& Element::live(LiveBinding binding) && {
   live_bindings.push_back(std::move(binding));
   return std::move(*this);
+}
+
+ElementProps& props_make_mut_or_default(Element& element) {
+  if (!element.props) element.props = make_rc<ElementProps>(clone_element_props(default_props()));
+  return make_mut(element.props);
 }
 
 void set_spring_transition(Element& element, bool flag, float duration, float bounce) {

@@ -116,7 +116,8 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
          a.scroll_margin == b.scroll_margin && a.sticky == b.sticky && a.growth == b.growth &&
-         a.opacity_transition == b.opacity_transition && a.hover_owner == b.hover_owner &&
+         a.opacity_transition == b.opacity_transition &&
+         a.offset_transition == b.offset_transition && a.hover_owner == b.hover_owner &&
          a.hover_transition == b.hover_transition;
 }
 
@@ -150,7 +151,7 @@ bool element_equal(const Element& a, const Element& b) {
          a.border_color == b.border_color && a.second_fill_color == b.second_fill_color &&
          a.further_paint_color == b.further_paint_color && a.radii == b.radii &&
          a.border_width == b.border_width && a.opacity_value == b.opacity_value &&
-         a.second_factor == b.second_factor &&
+         a.second_factor == b.second_factor && a.offset_value == b.offset_value &&
          std::bit_cast<uint32_t>(a.motion_rate_value) ==
              std::bit_cast<uint32_t>(b.motion_rate_value) &&
          same_loop(a.loop_spec, b.loop_spec) && a.secure == b.secure &&

@@ -56,6 +56,10 @@ double power(double base, uint64_t n) {
 double score_with(std::u32string_view text, std::u32string_view query, std::u32string_view t,
                   std::u32string_view q, std::vector<double>& table) {
   const std::size_t nt = text.size(), nq = query.size();
+  // Each matched text character stands for at most two query characters
+  // (a doubled letter), so a longer query cannot reach its end: a pasted
+  // page costs no table.
+  if (nq > 2 * nt) return 0.0;
   const std::size_t width = nt + 1;
   table.assign((nq + 2) * width, 0.0);
   auto cell = [&](std::size_t i, std::size_t j) -> double& { return table[j * width + i]; };
@@ -151,10 +155,9 @@ double palette_score(std::u32string_view text, std::u32string_view query,
 }
 
 PaletteFilter::PaletteFilter(std::span<const PaletteEntry> entries, std::string_view query)
-    : m_entries(entries), m_query(kiv::unicode::to_code_points(query)) {
-  if (m_query.size() > kPaletteQueryMax) m_query.resize(kPaletteQueryMax);
-  m_query_normalised = palette_normalised_chars(kiv::unicode::to_utf8(m_query));
-}
+    : m_entries(entries),
+      m_query(kiv::unicode::to_code_points(query)),
+      m_query_normalised(palette_normalised_chars(query)) {}
 
 std::optional<std::pair<const PaletteEntry*, double>> PaletteFilter::next() {
   while (m_cursor < m_entries.size()) {

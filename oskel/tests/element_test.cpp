@@ -99,6 +99,29 @@ TEST(Element, ChangeThroughOneHolderNeverShowsThroughAnother) {
   EXPECT_EQ(retained.strong_count(), 1u);
 }
 
+// Props come from the defaults on first change, and a record another holder
+// keeps is copied before the change, which then shows only here.
+TEST(Element, PropsAreMadeFromTheDefaultsAndCopiedBeforeAChange) {
+  Element e;
+  ASSERT_FALSE(e.props);
+  ElementProps& made = props_make_mut_or_default(e);
+  ASSERT_TRUE(e.props);
+  EXPECT_EQ(made.disabled, default_props().disabled);
+  EXPECT_EQ(made.cursor, default_props().cursor);
+  made.disabled = true;
+  EXPECT_FALSE(default_props().disabled);  // the template is never written
+
+  Rc<ElementProps> retained = e.props;  // what a retained node keeps
+  props_make_mut_or_default(e).disabled = false;
+  EXPECT_TRUE(retained->disabled);
+  EXPECT_FALSE(e.props->disabled);
+  EXPECT_FALSE(e.props.same_as(retained));
+
+  // A record of its own changes in place.
+  const ElementProps* own = &*e.props;
+  EXPECT_EQ(&props_make_mut_or_default(e), own);
+}
+
 TEST(Element, TextLayoutFieldsAreCopiedOnWriteWithTheRecord) {
   Element e = text_element("b");
   auto source = std::make_shared<const std::string>("abc");

@@ -57,16 +57,23 @@ TEST(PaletteFilter, SearchTextAndMatches) {
   EXPECT_FALSE(palette_filter_next(by_title));  // keywords replace the title
 }
 
-TEST(PaletteFilter, APastedPageIsCutAtTheCap) {
-  // 256 distinct characters; the query is them followed by a long paste.
+// The whole query is matched, however long: a long title typed out in full
+// ends exactly at the text's end, and a pasted page longer than any entry
+// matches none of them.
+TEST(PaletteFilter, TheWholeQueryIsMatchedHoweverLong) {
   std::u32string distinct;
-  for (char32_t c = 0x4E00; c < 0x4E00 + kPaletteQueryMax; ++c) distinct += c;
-  std::string text = kiv::unicode::to_utf8(distinct);
-  std::vector<PaletteEntry> entries = {{"id", "g", text, {}}};
-  PaletteFilter filter(entries, text + std::string(100000, 'z'));
-  auto hit = palette_filter_next(filter);
+  for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) distinct += c;
+  const std::string title = kiv::unicode::to_utf8(distinct);
+  std::vector<PaletteEntry> entries = {{"id", "g", title, {}}, {"undo", "Edit", "Undo", {}}};
+
+  PaletteFilter typed_out(entries, title);
+  auto hit = palette_filter_next(typed_out);
   ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->first, &entries[0]);
   EXPECT_DOUBLE_EQ(hit->second, 1.0);
+
+  PaletteFilter pasted(entries, title + std::string(100000, 'z'));
+  EXPECT_FALSE(palette_filter_next(pasted));
 }
 
 }  // namespace

@@ -189,6 +189,10 @@ struct AppState {
   StripDrag strip_drag;
   std::optional<oskel::EditModel> rename_editor;
   std::shared_ptr<PaletteState> palette;
+  // What the palette's query field edits between the key that closed the
+  // palette and the build that drops the field: the framework may still ask
+  // for the field's model then, and asking must not open the palette again.
+  oskel::EditModel closed_palette_query;
   bool cheatsheet_open = false;
   bool show_archive = false;
   EditorMode editor_mode = EditorMode::live;
@@ -264,6 +268,8 @@ struct AppState {
     // Runs once the outcome is taken, written or not (a quick note's panel
     // waits for it; a shown reminder follows its mark).
     std::function<void(AppState&, const core::NoteWriteDone&)> then;
+    // A failure is told by a toast, unless the producer tells it itself.
+    bool toast_on_failure = true;
   };
   std::vector<PendingNoteWrite> pending_note_writes;
   std::vector<std::string> folded_sections;

@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "app-jobs/tag_job.h"
 #include "kiv-app/app_state.h"
 #include "oskel-runtime/window_requests.h"
 
 namespace kiv::app {
 
-// A fresh listing of the vault at `root`; dropped when the vault has been
-// replaced since.
+// A fresh listing of the vault at `root`: asks the vault's tag job (when it
+// has one) with the settings of this moment, then shows the list. Dropped,
+// request and all, when the vault has been replaced since: the old vault's
+// job is not to write into a vault the user has left.
 void on_vault_listing(AppState& state, const std::filesystem::path& root,
-                      std::vector<core::NoteRef> notes);
+                      std::vector<core::NoteRef> notes,
+                      const std::optional<Sender<TagRequest>>& tags = std::nullopt);
 
 struct GrantsResult {
   std::vector<ConflictApp> conflicts;

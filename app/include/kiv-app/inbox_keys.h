@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kiv-app/app_state.h"
 #include "kiv-keys/chord_text.h"
@@ -25,6 +26,14 @@ bool handle_inbox_key(AppState& state, const oskel::KeyInput& key,
 // The main window's key handler: `handle_inbox_key` for keys no focused
 // element took.
 bool main_window_key(const oskel::StateAccess& access, const oskel::KeyInput& key);
+
+// The in-app bindings as the window's key-binding table, one binding per
+// action in table order. Each is pressed by its action's chords as
+// `settings` holds them at that key, and declines while a text field of
+// `runtime` has focus: there the field edits first, and the window's key
+// handler hears what it leaves.
+std::vector<oskel::KeyBinding> main_window_key_bindings(const core::Settings& settings,
+                                                        const oskel::WindowRuntimeCore& runtime);
 
 // A text field's key handler over the application state, with the
 // window's requests of the key.

@@ -9,6 +9,7 @@
 // lands before an earlier one.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -31,12 +32,17 @@ void write_notes_in_background(AppState& state, std::vector<core::NoteRecord> re
 // What a batch does once its outcome is taken, written or not.
 using NoteWriteThen = std::function<void(AppState&, const core::NoteWriteDone&)>;
 
+// Who tells the user that a write failed: the main window's toast, or the
+// producer of the note itself (the quick-note panel shows it in its hint).
+enum class FailureNotice : std::uint8_t { toast, producer };
+
 // A new note: listed at once with the record it will have, written on the
 // save thread (its media stored there too); the list takes the note as
 // written when the outcome comes back. Gives the listed record; none (and
 // nothing queued) without a vault.
 core::NoteRef create_note_in_background(AppState& state, const core::NewNote& note,
-                                        NoteWriteThen then = {});
+                                        NoteWriteThen then = {},
+                                        FailureNotice notice = FailureNotice::toast);
 
 // Notes moved to the vault's trash: they leave the list at once.
 void trash_notes_in_background(AppState& state, std::vector<core::NoteRecord> records);

@@ -1,8 +1,8 @@
 #include "app-jobs/favicons.h"
 
 #include <system_error>
-#include <thread>
 
+#include "base/detached_thread.h"
 #include "files/atomic_write.h"
 #include "http/fetch.h"
 
@@ -69,9 +69,9 @@ std::optional<ImageRef> favicon_for(Favicons& favicons, ThumbnailCache& cache,
   if (!favicon_host_is_public(host)) return std::nullopt;
   std::lock_guard lock(favicons.mutex);
   if (!favicons.requested.insert(std::string(host)).second) return std::nullopt;
-  std::thread([service = favicons.service, host = std::string(host), file, redraw] {
+  spawn_detached([service = favicons.service, host = std::string(host), file, redraw] {
     if (fetch_favicon(service, host, file) && redraw) redraw();
-  }).detach();
+  });
   return std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/utf8.h"
+
 namespace kiv::app {
 namespace {
 
@@ -36,6 +38,8 @@ bool vault_path_relevant(const std::filesystem::path& root, const std::filesyste
   }
   if (!relative.empty() && *relative.begin() == ".trash") return false;
   const std::string name = relative.filename().native();
+  // Kiv names its index and temporary files in UTF-8: any other name is a change.
+  if (!is_valid_utf8(name)) return true;
   return name != "INDEX.md" && !name.ends_with(".tmp");
 }
 

@@ -31,6 +31,7 @@ TEST(VaultWatch, RelevantPaths) {
       {"/v/attachments/1/p.png", true},
       {"/elsewhere/a.md", true},
       {"/v", true},
+      {"/v/a\xff.tmp", true},
   };
   for (const Case& c : cases) EXPECT_EQ(vault_path_relevant(root, c.path), c.relevant) << c.path;
 }

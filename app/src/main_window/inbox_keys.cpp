@@ -21,6 +21,7 @@
 #include "kiv-keys/key_input_event.h"
 #include "oskel-platform/open_url.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel/edit_model.h"
 
 namespace kiv::app {
@@ -191,6 +192,27 @@ bool run_action(AppState& state, A action, const std::optional<std::string>& foc
   }
 }
 
+// The action runs unless what has focus keeps the key from it.
+bool run_bound_action(AppState& state, A action, const std::optional<std::string>& focused_key,
+                      oskel::WindowRequests& requests) {
+  // The editor counts as focused by its flag (a press on its area) or by
+  // holding the window's focus.
+  const bool editing = state.note_editor.focused || focused_key == "memo";
+  const bool focused = focused_key.has_value() || editing;
+  if (focused && action != A::dismiss &&
+      !keys::binding_works_in_text_fields(chord_of(state, action)))
+    return false;
+  if (action == A::undo && editing) return false;
+  const bool busy = editing || state.palette || focused_key.has_value() || state.cheatsheet_open;
+  if (list_action(action) && busy) return false;
+  return run_action(state, action, focused_key, requests);
+}
+
+oskel::WindowRequests& requests_of(const oskel::StateAccess& access,
+                                   oskel::WindowRequests& scratch) {
+  return access.context && access.context->requests ? *access.context->requests : scratch;
+}
+
 }  // namespace
 
 bool handle_inbox_key(AppState& state, const oskel::KeyInput& key,
@@ -199,27 +221,43 @@ bool handle_inbox_key(AppState& state, const oskel::KeyInput& key,
   const std::optional<keys::BindingKeyEvent> event = keys::binding_key_event(key);
   if (!event || event->key.empty()) return false;
   const std::optional<A> action = keys::binding_action_for_event(state.settings.shortcuts, *event);
-  if (!action) return false;
-  // The editor counts as focused by its flag (a press on its area) or by
-  // holding the window's focus.
-  const bool editing = state.note_editor.focused || focused_key == "memo";
-  const bool focused = focused_key.has_value() || editing;
-  if (focused && *action != A::dismiss &&
-      !keys::binding_works_in_text_fields(chord_of(state, *action)))
-    return false;
-  if (*action == A::undo && editing) return false;
-  const bool busy = editing || state.palette || focused_key.has_value() || state.cheatsheet_open;
-  if (list_action(*action) && busy) return false;
-  return run_action(state, *action, focused_key, requests);
+  return action && run_bound_action(state, *action, focused_key, requests);
 }
 
 bool main_window_key(const oskel::StateAccess& access, const oskel::KeyInput& key) {
   AppState& state = oskel::resolve_state<AppState>(access);
   if (key.value.kind == oskel::KeyKind::modifier) return false;
   oskel::WindowRequests scratch;
-  oskel::WindowRequests& requests =
-      access.context && access.context->requests ? *access.context->requests : scratch;
+  oskel::WindowRequests& requests = requests_of(access, scratch);
   return handle_inbox_key(state, key, requests.focused_item_key, requests);
+}
+
+std::vector<oskel::KeyBinding> main_window_key_bindings(const core::Settings& settings,
+                                                        const oskel::WindowRuntimeCore& runtime) {
+  std::vector<oskel::KeyBinding> bindings;
+  bindings.reserve(keys::kKeyBindingActionCount);
+  for (const keys::KeyBindingInfo& info : keys::key_binding_table()) {
+    const A action = info.action;
+    auto pressed_by = [&settings, action](const oskel::KeyInput& key) {
+      const std::optional<keys::BindingKeyEvent> event = keys::binding_key_event(key);
+      return event && !event->key.empty() &&
+             keys::binding_action_matches(settings.shortcuts, action, *event);
+    };
+    auto callback = [&runtime, action](const oskel::StateAccess& access, const oskel::KeyInput&) {
+      // Enter, the arrows and the letters belong to the field being typed
+      // in; what it leaves reaches the window's key handler after it.
+      if (oskel::focused_text_field(runtime)) return false;
+      // Inside the playground the stage's story has the keys first; the
+      // window's own handler still hears what the playground leaves.
+      if (runtime.tooling.playground_keys) return false;
+      oskel::WindowRequests scratch;
+      oskel::WindowRequests& requests = requests_of(access, scratch);
+      return run_bound_action(oskel::resolve_state<AppState>(access), action,
+                              requests.focused_item_key, requests);
+    };
+    bindings.push_back({std::move(pressed_by), oskel::KeyHandler(std::move(callback))});
+  }
+  return bindings;
 }
 
 oskel::KeyHandler app_key_handler(AppKeyAction action) {

@@ -10,6 +10,7 @@
 
 #include "app-jobs/delayed_request.h"
 #include "files/atomic_write.h"
+#include "kiv-app/background_results.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
@@ -128,15 +129,13 @@ void run_widening_step(AppState& state, Instant now) {
     post_to_main(state.app, [](AppState&, oskel::WindowRequests&) {});
   if (outcome.file && !state.tooling) write_collapsed_file(*outcome.file);
   if (!outcome.resize) return;
-  start_delayed_request(outcome.resize->delay,
-                        [app = state.app, window = state.main_window, resize = *outcome.resize] {
-                          if (window)
-                            window->send({std::array{resize.width, resize.height}, !resize.snappy});
-                          // Frames for the length of the resize animation.
-                          post_to_main(app, [](AppState&, oskel::WindowRequests& requests) {
-                            request_frame_after(requests, kCollapseTime, MainWake::resize);
-                          });
-                        });
+  // The size is asked of the window in a frame of its own after the delay,
+  // as a request of that frame.
+  start_delayed_request(outcome.resize->delay, [app = state.app, resize = *outcome.resize] {
+    post_to_main(app, [resize](AppState&, oskel::WindowRequests& requests) {
+      apply_deferred_resize(requests, resize.width, resize.height, resize.snappy);
+    });
+  });
 }
 
 bool tick_widening(AppState& state, oskel::WindowRequests& requests, Instant now) {

@@ -56,7 +56,9 @@ void reveal_selected(const AppState& state, oskel::WindowRequests& requests) {
 }
 
 oskel::EditModel& query_lens(AppState& state) {
-  return palette_state_of(state).query;
+  if (state.palette) return state.palette->query;
+  state.closed_palette_query = {};
+  return state.closed_palette_query;
 }
 
 Element query_bar(const AppState& state, const ui::Palette& palette, float weight) {
@@ -70,8 +72,9 @@ Element query_bar(const AppState& state, const ui::Palette& palette, float weigh
                     .color(palette.text)
                     .hint(i18n::i18n_translate(state.language, "palette.placeholder"))
                     .edits<AppState>(query_lens)
-                    .on_change<AppState>(
-                        [](AppState& s, HandlerContext&) { palette_state_of(s).selected = 0; })
+                    .on_change<AppState>([](AppState& s, HandlerContext&) {
+                      if (s.palette) s.palette->selected = 0;
+                    })
                     .on_field_key(app_key_handler(&palette_key));
   ui::field_colors(box, palette);
   Element bar = Element()
@@ -111,7 +114,7 @@ Element row_element(const PaletteRow& row, std::size_t index, bool highlighted,
   return std::move(element)
       .cursor(CursorKind::Pointer)
       .on_hover_change<AppState>([index](AppState& s, HandlerContext&, Point hovered) {
-        if (hovered.x > 0.5f) palette_state_of(s).selected = index;
+        if (hovered.x > 0.5f && s.palette) s.palette->selected = index;
       })
       .on_press<AppState>([id = row.entry.id](AppState& s, HandlerContext& cx, Point) {
         oskel::WindowRequests scratch;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -68,9 +71,16 @@ void crop_region(RegionWindowState& state, oskel::WindowRequests& requests) {
   std::shared_ptr<const std::vector<std::uint8_t>> shot = std::move(state.screenshot);
   region_reset(state);
   hide_window(requests);
-  std::thread([shot = std::move(shot), rect, annotate = state.annotate] {
-    if (auto png = crop_png(*shot, rect)) open_annotate_window(annotate, std::move(*png));
-  }).detach();
+  try {
+    std::thread([shot = std::move(shot), rect, annotate = state.annotate] {
+      if (auto png = crop_png(*shot, rect)) open_annotate_window(annotate, std::move(*png));
+    }).detach();
+  } catch (const std::system_error&) {
+    // The screenshot has already left the window: there is no state to go
+    // back to, and a crop that silently never arrives is worse than a stop.
+    std::fputs("failed to spawn thread\n", stderr);
+    std::abort();
+  }
 }
 
 oskel::Pixels pixels_of_png(const std::vector<std::uint8_t>& png) {

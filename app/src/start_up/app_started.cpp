@@ -61,16 +61,12 @@ void start_app_vault_jobs(AppState& state) {
       state.vault,
       [app = state.app](std::optional<Sender<TagRequest>> tags, std::filesystem::path root,
                         std::vector<core::NoteRef> notes) {
-        post_to_main(
-            app, [tags = std::move(tags), root = std::move(root), notes = std::move(notes)](
-                     AppState& main, oskel::WindowRequests&) mutable {
-              on_vault_listing(main, root, std::move(notes));
-              refresh_tray(main);
-              // The tag job asks with the settings of this moment.
-              if (tags)
-                tags->send({main.settings.suggest_tags, main.settings.cleanup_provider,
-                            main.settings.transcribe_provider, main.settings.speech_models});
-            });
+        post_to_main(app,
+                     [tags = std::move(tags), root = std::move(root), notes = std::move(notes)](
+                         AppState& main, oskel::WindowRequests&) mutable {
+                       on_vault_listing(main, root, std::move(notes), tags);
+                       refresh_tray(main);
+                     });
       },
       std::move(services), std::cerr);
   if (started)

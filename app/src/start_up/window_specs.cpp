@@ -136,6 +136,7 @@ oskel::WindowSlot main_window_slot(
     auto frames = oskel::make_runtime_frames<AppState>(family, std::move(state), &main_window_view);
     MainFrames* raw = frames.get();
     frames->core().keys.window_key_handler = oskel::KeyHandler(&main_window_key);
+    frames->core().keys.key_bindings = main_window_key_bindings(raw->state().settings, raw->core());
     // The playground opens each scene on a state of its own.
     frames->set_scene_state(&make_scene_state, &return_scene_services);
     // Every commit first widens or narrows the window for the detail pane.

@@ -6,11 +6,15 @@
 namespace kiv::app {
 
 void on_vault_listing(AppState& state, const std::filesystem::path& root,
-                      std::vector<core::NoteRef> notes) {
+                      std::vector<core::NoteRef> notes,
+                      const std::optional<Sender<TagRequest>>& tags) {
   std::error_code error;
   const bool same =
       root == state.vault.root || std::filesystem::equivalent(root, state.vault.root, error);
   if (!same) return;
+  if (tags)
+    tags->send({state.settings.suggest_tags, state.settings.cleanup_provider,
+                state.settings.transcribe_provider, state.settings.speech_models});
   set_note_list(state, std::move(notes));
 }
 
@@ -32,7 +36,8 @@ void apply_deferred_resize(oskel::WindowRequests& requests, float width, float h
   resize.height = height;
   resize.animate = !instant;
   resize.keep = keep;
-  if (!instant) resize.animation = oskel::SpringRequest{0.28f, 0.0f};
+  // The window animates a size with the spring in force for the record.
+  if (!instant) requests.spring = oskel::SpringRequest{0.28f, 0.0f};
   requests.size = resize;
   request_frame_after(requests, std::chrono::milliseconds(420), MainWake::resize);
 }

@@ -66,6 +66,7 @@ bool show_written(AppState& state, const AppState::PendingNoteWrite& pending,
 // True when any batch failed (the list then needs the disk's state again).
 bool apply_note_writes(AppState& state, std::vector<core::NoteWriteDone> done) {
   bool failed = false;
+  bool toast = false;
   bool relist = false;
   for (core::NoteWriteDone& write : done) {
     auto at = std::ranges::find(state.pending_note_writes, write.ticket,
@@ -79,6 +80,7 @@ bool apply_note_writes(AppState& state, std::vector<core::NoteWriteDone> done) {
       relist = show_written(state, pending, write) || relist;
     } else {
       failed = true;
+      toast = toast || pending.toast_on_failure;
       // Put back at once: the disk may not even be readable now.
       for (const core::NoteRef& shown : pending.records)
         core::drop_listed_note(state.notes, *shown);
@@ -97,8 +99,10 @@ bool apply_note_writes(AppState& state, std::vector<core::NoteWriteDone> done) {
   set_note_list(state, std::move(state.notes));
   reload_notes(state);
   // Said last: the action's own outcome, over what the listing found.
-  state.toast = Toast{i18n::i18n_translate(state.language, "toast.failed"),
-                      std::chrono::steady_clock::now() + kToastLifetime};
+  if (toast) {
+    state.toast = Toast{i18n::i18n_translate(state.language, "toast.failed"),
+                        std::chrono::steady_clock::now() + kToastLifetime};
+  }
   return true;
 }
 
@@ -167,14 +171,16 @@ void write_notes_in_background(AppState& state, std::vector<core::NoteRecord> re
 }
 
 core::NoteRef create_note_in_background(AppState& state, const core::NewNote& note,
-                                        NoteWriteThen then) {
+                                        NoteWriteThen then, FailureNotice notice) {
   if (!state.vault.cache) return nullptr;
   core::NoteRecord record = core::new_note_record(note);
   core::NoteWriteBatch batch{state.vault, {record}, {}};
   batch.kind = NoteWriteKind::create;
   batch.input = note;
   queue_batch(state, std::move(batch), {std::move(record)}, std::move(then));
-  return state.pending_note_writes.back().records.front();
+  AppState::PendingNoteWrite& queued = state.pending_note_writes.back();
+  queued.toast_on_failure = notice == FailureNotice::toast;
+  return queued.records.front();
 }
 
 void trash_notes_in_background(AppState& state, std::vector<core::NoteRecord> records) {

@@ -241,19 +241,27 @@ void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& reques
     note.section = first == std::string::npos ? "" : section.substr(first, last - first + 1);
   }
   // The quick-note panel waits for the write's answer: it closes only on a
-  // saved note and keeps the text otherwise.
+  // saved note and otherwise keeps the text and says so itself.
   const bool from_panel = note.source == "note";
-  auto answer = [from_panel](AppState& later, const core::NoteWriteDone& done) {
-    if (from_panel && later.services)
+  auto answer = [from_panel, added = i18n::i18n_translate(state.language, "toast.added")](
+                    AppState& later, const core::NoteWriteDone& done) {
+    if (!from_panel) return;
+    // The note was listed, and said added, before it was written.
+    if (!done.result && later.toast && later.toast->text == added) later.toast.reset();
+    if (later.services)
       report_note_saved(later.services->note_panel, static_cast<bool>(done.result));
   };
   // What is typed in the open note is saved first: the wait for it comes
   // before the new note's write, which it then does not wait for.
   list_change_reset(state);
-  const core::NoteRef created = create_note_in_background(state, note, std::move(answer));
+  const core::NoteRef created = create_note_in_background(
+      state, note, std::move(answer), from_panel ? FailureNotice::producer : FailureNotice::toast);
   if (!created) {
-    if (from_panel && state.services) report_note_saved(state.services->note_panel, false);
-    show_toast(state, i18n::i18n_translate(state.language, "toast.failed"), requests);
+    if (!from_panel) {
+      show_toast(state, i18n::i18n_translate(state.language, "toast.failed"), requests);
+    } else if (state.services) {
+      report_note_saved(state.services->note_panel, false);
+    }
     return;
   }
   // Listed at once with the record it will have: the editor opens on it,

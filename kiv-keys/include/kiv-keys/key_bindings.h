@@ -65,6 +65,10 @@ KeyBindings default_key_bindings();
 KeyBindings read_key_bindings(const nlohmann::ordered_json* shortcuts);
 std::vector<std::string> action_chords(KeyBindingAction action, const KeyBindings& bindings);
 std::string binding_chord_symbols(std::string_view chord);
+// Whether one of the action's chords matches the event.
+bool binding_action_matches(const KeyBindings& bindings, KeyBindingAction action,
+                            const BindingKeyEvent& event);
+// The first action in table order whose chords match the event.
 std::optional<KeyBindingAction> binding_action_for_event(const KeyBindings& bindings,
                                                          const BindingKeyEvent& event);
 bool binding_works_in_text_fields(std::string_view chord);

@@ -17,8 +17,8 @@ enum class FrameNoticeKind : std::uint8_t {
   presented = 0,
   // The host's event handling started a new count of its surface figures.
   counting = 1,
-  // A frame turn of the host ended: after a drawn frame, or a frame run
-  // without drawing.
+  // A turn of the drag-out host ended: after each drawn frame, presented
+  // or not, and after a redraw answered without drawing that ran a frame.
   turn_ended = 2,
 };
 

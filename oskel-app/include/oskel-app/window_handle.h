@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "oskel-app/deferred_window_message.h"
 #include "oskel-app/wake_event.h"
 #include "window/event_loop.h"
 #include "window/window.h"
@@ -34,10 +35,10 @@ class WindowHandle {
   std::shared_ptr<kiv::window::Window> window();
 
  private:
-  void deliver(WakeEvent event);
+  void deliver(const DeferredWindowMessage& message);
 
   std::mutex m_mutex;
-  std::vector<WakeEvent> m_queue;  // host index filled when sent
+  std::vector<DeferredWindowMessage> m_queue;  // built when the window opens
   std::optional<kiv::window::EventProxy> m_proxy;
   std::uint64_t m_index = 0;
 

@@ -115,10 +115,11 @@ class WindowHost final : public AnyHost {
   // Moves the size handlers asked for into the pending content resize.
   void take_size_request();
   void draw(kiv::window::EventLoop& loop);
-  // The turn after a frame that was not presented: the retry's deadline
-  // and pacing, the frame itself unless it already ran, then what it asked
-  // of the platform.
-  void drag_out_host_frame(AcquireFailure not_presented, bool skip_frame, Instant t);
+  // The turn after a drawn frame: for one that was not presented (the
+  // failure), the retry's deadline and pacing; the frame itself unless it
+  // already ran; then what it asked of the platform, and the frame
+  // observer hears that the turn ended.
+  void drag_out_host_frame(std::optional<AcquireFailure> not_presented, bool skip_frame, Instant t);
   // The turn of a redraw answered without drawing: a window that needs a
   // frame still runs one, so that a drag's outcome or waiting input is not
   // held back until the window can draw again.

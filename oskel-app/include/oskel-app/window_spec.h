@@ -186,6 +186,10 @@ struct WindowSpec {
   // window's key handler, which then hears them before the playground's
   // own keys (and only then).
   std::function<bool(StateRef state)> playground_stage_claims_keys;
+  // Whether the window is dark, asked of its own state by the playground,
+  // for an application whose look is its own setting rather than the
+  // desktop's; none follows the desktop.
+  std::function<bool(StateRef state)> playground_theme_hook;
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
 };
 

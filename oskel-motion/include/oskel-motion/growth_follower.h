@@ -21,26 +21,26 @@ struct GrowthFollower {
   float own_bounce = 0;
   std::uint8_t own_bounds = 0;
   float own_upper_lag = 0;
-  std::uint32_t hold_active = 0;
-  float hold_target = 0;
-  std::uint32_t carry_active = 0;  // bit 0
-  float carry_intercept = 0;
-  float carry_slope = 0;
+  std::uint32_t override_active = 0;
+  float override_goal = 0;
+  std::uint32_t ramp_active = 0;  // bit 0
+  float ramp_intercept = 0;
+  float ramp_slope = 0;
   std::uint32_t retarget_word = 0;
   float value = 0;
   float velocity = 0;
   float goal = 0;
   float elapsed = 0;
-  float lag = 0;
+  float residue = 0;  // the stepper's remaining correction
   float min_duration = 0;
   float distance = 0;
-  float floor = 0;  // the limit a `limited` follower respects
-  float carry_total = 0;
+  float limit = 0;  // the bound a `limited` follower respects
+  float total = 0;
   float goal_speed = 0;
   float ramp = 0;
   std::uint8_t pinned = 0;
   std::uint8_t scale_by_distance = 0;
-  std::uint8_t chase = 0;  // streaming: goal increases add to carry_total
+  std::uint8_t streaming = 0;  // goal increases add to total
   std::uint32_t limited = 0;
 
   bool moves_by(FollowerSpring spring) const { return mode == static_cast<std::uint32_t>(spring); }
@@ -62,12 +62,12 @@ struct GrowthStepResult {
 GrowthStepResult growth_follow_step(GrowthFollower& follower, const GrowthFollowConfig& config,
                                     bool speed_cap, float base_duration, float bounce);
 
-// At rest: on the goal within 1/128, slower than 0.5 and lag at most 0.01.
+// At rest: on the goal within 1/128, slower than 0.5 and a residue of at most 0.01.
 bool growth_follower_at_rest(const GrowthFollower& follower);
 
 // Gives the follower a new goal between steps. The speed ramp is re-anchored
 // at the current value so the speed there does not jump and falls to zero at
-// the new goal; a `limited` follower above its floor may jump down to it.
+// the new goal; a `limited` follower above its limit may jump down to it.
 void scalar_spring_retarget(GrowthFollower& follower, float new_goal);
 
 // Whole steps for a frame of `dt` seconds plus the carried remainder; the

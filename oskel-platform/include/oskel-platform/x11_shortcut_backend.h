@@ -3,9 +3,9 @@
 // window of every screen (with and without Caps Lock and Num Lock), and the
 // thread "oskel-shortcuts-x11" turns presses of a grabbed chord into calls
 // of the activation callback. Auto-repeat twins and keys still held never
-// fire again. Letters and digits are grabbed on the key that types them in
-// the current layout, so "ctrl+q" is the key labelled Q on an AZERTY
-// keyboard too.
+// fire again. A chord names a key by its place on the keyboard, as the
+// program's own key watch does: "ctrl+q" is the key where US keyboards have
+// Q, whatever the layout prints on it.
 
 #include <cstdint>
 #include <expected>

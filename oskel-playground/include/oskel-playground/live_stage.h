@@ -45,6 +45,9 @@ struct PlaygroundState {
   // Whether the stage claims keys for the window's key handler, asked with
   // the state the stage's handlers act on; absent, it never does.
   std::function<bool(StateRef state)> stage_claims_keys;
+  // Whether the window is dark, asked of the window's own state; absent,
+  // the window is dark when its context is.
+  std::function<bool(StateRef state)> playground_theme_hook;
   EditModel filter;
   StageTheme theme = StageTheme::follow;
   std::vector<StageSizePreset> stage_sizes;
@@ -112,9 +115,20 @@ StageFrame playground_stage_frame(const PlaygroundState& state,
 // The mode the scene table gives `entry`.
 StageSizeMode scene_stage_mode(const PlaygroundState& state, std::size_t entry);
 
-// The accent and the stage's focus ring are the context's colours for the
-// window's look, `dark`.
-Element playground_live_stage(const PlaygroundState& state, StageContent stage, bool dark,
+// How the window looks around the stage: `dark` picks the palette (the
+// theme hook's answer, else the context's look); the accent and the focus
+// ring stay the context's colours for its own look, `context_dark`.
+struct PlaygroundLook {
+  bool dark = false;
+  bool context_dark = false;
+};
+
+// Whether the window is dark: the theme hook's answer for `own`, the
+// window's own state, when the playground has one; else `context_dark`.
+bool playground_window_dark(const PlaygroundState& state, StateRef own, bool context_dark);
+
+// The sidebar keeps the context's top inset clear.
+Element playground_live_stage(const PlaygroundState& state, StageContent stage, PlaygroundLook look,
                               float width, float height, const Cx& cx);
 Element playground_closed(const PlaygroundState& state, Element own, bool dark, float width,
                           float height);

@@ -29,6 +29,10 @@ bool playground_note_focus_key(PlaygroundState& state, const std::optional<std::
 // commits again when the region changed.
 void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime);
 
+// Whether a key is focused that is not the side column's: one whose node
+// lies outside it, or is gone.
+bool playground_focus_outside_side(const WindowRuntimeCore& runtime);
+
 // Tells the playground where focus went after a focus move or clear: it
 // keeps the window's focused key and the region the caller names, and the
 // window commits again when the region changed.

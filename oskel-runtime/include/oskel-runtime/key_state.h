@@ -35,11 +35,11 @@ struct PendingKeyPair {
 };
 
 // A key the window takes whichever element has focus, once the focused
-// element and its ancestors declined it: the key and the exact modifiers
-// it arrives with (Control sets both `cmd` and `ctrl`).
+// element and its ancestors declined it. Which keys press it is the
+// binding's own rule (a fixed key with exact modifiers, or chords a user
+// can change); its callback may still decline a key it is pressed by.
 struct KeyBinding {
-  KeyValue key;
-  KeyModifiers modifiers;
+  std::function<bool(const KeyInput&)> pressed_by;
   KeyHandler callback;  // true: taken
 };
 

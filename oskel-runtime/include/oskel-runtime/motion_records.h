@@ -66,6 +66,18 @@ struct TextFlight {
   std::array<float, 4> clip{};  // the target's clip inside the window, points (x0, y0, x1, y1)
   float outgoing = 1, incoming = 0;
   bool travels_far = false;  // the text changes its height by more than 2 points
+  // A flight a view asked for by key starts where its text showed and waits
+  // for its landing (text_flight_capture.h); the others know their target.
+  std::array<uint64_t, 3> flight_words{};
+  bool awaiting_landing = false;
+  uint64_t captured_at_commit = 0;
+};
+
+// Where a text asked to be landed on sits after the commit: the flight words
+// of its request and the text's content frame (points, x, y, w, h).
+struct TextFlightLanding {
+  std::array<uint64_t, 3> flight_words{};
+  std::array<float, 4> frame{};
 };
 
 // What a window keeps of the motion between commits: matched nodes and
@@ -77,6 +89,7 @@ struct MotionState {
   std::vector<FlightRequest> flight_requests;  // taken by the next commit
   std::vector<TravelRecord> travel_records;    // one per node flown in on request
   std::vector<TextFlight> text_flights;
+  std::vector<TextFlightLanding> text_landings;  // the last frame's landings
   std::unordered_map<NodeId, WordReveal> word_reveals;
   std::unordered_map<NodeId, LoopTrack> loops;  // one per looping node
   // Some node ran at a motion rate other than 1 after the last commit.

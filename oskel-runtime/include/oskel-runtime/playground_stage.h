@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct PlaygroundStage {
 // Whether an element key marks the stage: "playground-stage-" and a
 // number that fits in 32 bits (an optional "+", then digits).
 bool is_stage_key(std::string_view key);
+// The key of the stage of an entry's `generation`-th open.
+std::string playground_stage_key(uint64_t generation);
 // The node of the stage the playground shows around the window's view: what
 // stands in for the window's root when input has no element of its own to
 // go to. None outside the playground.

@@ -35,6 +35,9 @@ void pointer_cancel(WindowRuntimeCore& runtime);
 // Drag steps still queued for a text field are skipped when applied.
 void cancel_text_drag_steps(PointerState& pointer);
 void pointer_left(WindowRuntimeCore& runtime);
+// Clicks start counting anew and the next scroll or gesture starts a new
+// sequence; a gesture still queued keeps the count it may continue.
+void restart_click_count(WindowRuntimeCore& runtime);
 // Ends the pointer's interaction after a press: clicks start counting anew
 // and the pointer counts as gone from the window (or goes once the held
 // press ends).

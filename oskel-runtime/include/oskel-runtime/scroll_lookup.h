@@ -42,7 +42,11 @@ struct ScrollOffsetUpdate {
 // Writes offsets into the viewports' scroll records, each kept within
 // [0, max] (a maximum that is not a number leaves the offset as asked). A
 // vertical offset within half a point of the end pins a pinnable viewport;
-// a change above 0.001 marks the record dirty (2).
+// a change above 0.001 starts the record's settle countdown at 2.
 void apply_scroll_offsets(WindowRuntimeCore& runtime, std::span<const ScrollOffsetUpdate> updates);
+
+// Once per paint: every settle countdown above 0 goes one down. True when
+// one was above 1, so that the window paints the frame that ends it.
+bool count_down_scroll_settles(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -64,7 +65,10 @@ struct ViewportScroll {
   bool frame_settling = false;
   float compensation() const { return compensation_follower.value; }
   bool touched = false;
-  uint8_t dirty = 0;  // 2: an offset changed this frame
+  // Frames an offset set outright still counts as settling: 2 when a
+  // request moved it, one less each paint down to 0. Cached layers over
+  // the viewport are not reused meanwhile.
+  uint8_t settle_countdown = 0;
   // What the viewport's edge listeners last heard: at its end, and farther
   // from its end than its threshold. Unknown until the first paint.
   std::optional<bool> reported_at_end;
@@ -115,6 +119,42 @@ struct ScrollToKeyRequest {
   bool at_end = false;
 };
 
+// An element held where it was painted, `ratio` points below the top of
+// viewport `viewport`, while content above it changes height: the paint
+// moves the viewport's offset to keep it there until the motion under the
+// viewport ends.
+struct StickyEntry {
+  std::string node;      // element path
+  std::string viewport;  // element path of the viewport that moves
+  std::optional<std::string> text;
+  std::optional<std::string> key;  // a node of this path paints in the sticky layer
+  float ratio = 0;
+};
+
+// The window's sticky entries, found by their element's path.
+class StickyEntries {
+ public:
+  const std::vector<StickyEntry>& entries() const { return m_entries; }
+  bool empty() const { return m_entries.empty(); }
+  void add(StickyEntry entry) {
+    m_by_node.try_emplace(entry.node, static_cast<uint32_t>(m_entries.size()));
+    m_entries.push_back(std::move(entry));
+  }
+  // The first entry of the element at `node`, if any.
+  const StickyEntry* find(std::string_view node) const {
+    const auto at = m_by_node.find(node);
+    return at == m_by_node.end() ? nullptr : &m_entries[at->second];
+  }
+  void clear() {
+    m_entries.clear();
+    m_by_node.clear();
+  }
+
+ private:
+  std::vector<StickyEntry> m_entries;
+  std::unordered_map<std::string, uint32_t, PathHash, std::equal_to<>> m_by_node;
+};
+
 // The wheel's decision for one wheel sequence: vertical (0), horizontal (1)
 // locked to one viewport, or undecided (2); and the element that took the
 // sequence, whose later steps go to it first.
@@ -136,15 +176,6 @@ struct WheelSequence {
   bool continued = false;  // it went on after its end (momentum after the lift)
 };
 
-// A text's look as it showed when a view asked for it to fly: its visible
-// glyphs (device pixels) and frame (points), waiting for the landing.
-struct CapturedText {
-  std::vector<Instance> glyphs;
-  std::array<float, 4> frame{};  // x, y, w, h
-  float scale = 1;               // the window scale the glyphs were painted at
-  uint64_t frame_count = 0;      // the frame that took it
-};
-
 // The focused field's edit as the caret was last kept in view: a viewport
 // follows the caret only when the caret or the text moved, so that the
 // wheel can still take it elsewhere.
@@ -156,6 +187,20 @@ struct CaretSeen {
   bool operator==(const CaretSeen&) const = default;
 };
 
+// What the commit tells its walk over each fresh element tree about the
+// virtual lists in it.
+struct MeasureFlags {
+  // The view's state is the one the last commit built: a row source of the
+  // same count names the same rows, so its keys are not asked again.
+  bool keys_frozen = false;
+  // A list whose keys did not change keeps the rows it realised while they
+  // still fill its viewport.
+  bool keep_window = true;
+  // The window holds elements in place through this commit, so rows that
+  // only change their order keep the row the viewport shows.
+  bool keep_anchor = false;
+};
+
 // The virtual lists of a window by path, what each realised and measured.
 using VirtualListMap = std::unordered_map<std::string, VirtualListState, PathHash, std::equal_to<>>;
 
@@ -165,6 +210,7 @@ struct WindowScroll {
   std::optional<CaretSeen> caret_seen;
   std::vector<ScrollRequest> requests;
   std::vector<ScrollToKeyRequest> key_requests;
+  StickyEntries sticky;
   // Set for the commits whose viewports take automatic anchors.
   bool anchor_capture = false;
   // The window's pin flag: its viewports made pinned to their ends stay
@@ -176,6 +222,7 @@ struct WindowScroll {
   float elapsed = 0;         // scaled seconds since the previous paint
   uint32_t layout_pass = 1;  // the commit's layout pass, from 1
   uint64_t row_stamp = 0;    // counts commits; rows new in a commit take it
+  MeasureFlags measure;      // set by the commit for its layout passes
   // Paths of the virtual rows this commit's layout pass took out of their
   // list's window: their apply lets them go without an exit.
   std::unordered_set<std::string> reset_keys;
@@ -183,7 +230,6 @@ struct WindowScroll {
   // unchanged): rows realised last time are taken again, not built.
   bool reuse_rows = false;
   GrowthRows growth;
-  std::vector<CapturedText> captured_texts;  // oldest first (text_flight_capture.h)
 };
 
 }  // namespace oskel

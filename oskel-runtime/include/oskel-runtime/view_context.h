@@ -81,6 +81,9 @@ struct Cx {
   // look; a view takes the one for the appearance it draws in.
   std::array<Color, 2> accent{kSystemAccent, kSystemAccent};
   std::array<Color, 2> focus_ring{kSystemAccent, kSystemAccent};
+  // Points at the top of the window that its chrome covers, which views
+  // keep clear of controls.
+  float top_inset = 0;
 };
 
 // Compares the widths and the heights exactly: a read with it ignores moves.

@@ -58,6 +58,9 @@ struct VirtualListState {
   std::unordered_set<std::string> seen_row_keys;
   // The rows of the window as it stood when the current commit began.
   std::unordered_set<std::string> realised_row_keys;
+  // Rows nobody saw when the list replaced every row, faded out to enter
+  // again.
+  std::unordered_set<std::string> hidden_keys;
   std::vector<float> offsets;    // n + 1 prefix sums of height + gap
   uint32_t offsets_readers = 0;  // RowOffsets held on `offsets`
   size_t first = 0, last = 0;

@@ -46,8 +46,12 @@ struct PointQuery {
   SharedSlot<PointQueryAnswer> answer;
 };
 
+// A text flight's source or landing, by key. The flight words belong to the
+// view: the runtime hands them through to the flight and its landing
+// unchanged, and a landing takes the waiting flight whose words it repeats.
 struct TextFlightRequest {
   std::string key;
+  std::array<uint64_t, 3> flight{};
 };
 
 // Scroll so that the element `key` names becomes visible: the least

@@ -36,6 +36,7 @@
 #include "oskel-runtime/tree_state.h"
 #include "oskel-runtime/window_hub.h"
 #include "oskel-runtime/window_requests.h"
+#include "oskel-runtime/window_route.h"
 #include "oskel-runtime/window_values.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
@@ -64,6 +65,7 @@ struct WindowRuntimeCore {
   std::vector<InputRecord> pending_input;
   WindowRequests requests;
   FocusState focus;
+  WindowRoute route;
   WindowCaret caret;
   PointerState pointer;
   InputHelpState input_help;

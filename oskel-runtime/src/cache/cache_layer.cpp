@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "oskel-render/clip_rect.h"
+
 namespace oskel {
 namespace {
 
@@ -49,10 +51,6 @@ struct Turn {
   float px = 0, py = 0;
   Vec4 clip = kUnboundedClip;
 };
-
-Vec4 intersect(const Vec4& a, const Vec4& b) {
-  return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
-}
 
 // The bounding box of edges `r` turned by `angle` about (px, py).
 Vec4 turn_edges(const Vec4& r, float angle, float px, float py) {
@@ -179,7 +177,7 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
   std::vector<Turn> turns;
   const auto place = [&](Vec4 edges) {
     for (auto t = turns.rbegin(); t != turns.rend(); ++t) {
-      edges = turn_edges(intersect(edges, t->clip), t->angle, t->px, t->py);
+      edges = turn_edges(clip_overlap(edges, t->clip), t->angle, t->px, t->py);
     }
     bounds.add(edges);
   };
@@ -188,9 +186,9 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
     const std::optional<InstanceKind> kind = i.kind();
     if (kind == InstanceKind::layer_composite) {
       if (i.blur_sigma() > 0 || i.is_turned()) {
-        place(intersect(turn_edges(edges_of(i.rect, blur_margin(i.blur_sigma())), i.turn_angle(),
-                                   i.pivot_x(), i.pivot_y()),
-                        i.clip));
+        place(clip_overlap(turn_edges(edges_of(i.rect, blur_margin(i.blur_sigma())), i.turn_angle(),
+                                      i.pivot_x(), i.pivot_y()),
+                           i.clip));
       }
       turns.push_back({i.turn_angle(), i.pivot_x(), i.pivot_y(), i.clip});
     } else if (kind == InstanceKind::scope_end) {
@@ -202,7 +200,7 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
         edges =
             turn_edges(edges, i.glyph_rotation(), i.rect.x + i.rect.z / 2, i.rect.y + i.rect.w / 2);
       }
-      place(intersect(edges, i.clip));
+      place(clip_overlap(edges, i.clip));
     }
     fp.quarter_pixels(i.rect.x - ox);
     fp.quarter_pixels(i.rect.y - oy);

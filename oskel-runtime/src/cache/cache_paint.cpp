@@ -8,6 +8,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/window_runtime.h"
+#include "oskel-text/text_system.h"
 
 namespace oskel {
 namespace {
@@ -34,9 +35,10 @@ void optional_key(EnvHash& h, const std::optional<std::string>& key) {
   }
 }
 
+// Moving, or still settling after an offset was set outright.
 bool scroll_moving(const ViewportScroll& s) {
   return s.spring_y_running || s.spring_x_running || s.momentum_y != 0 || s.momentum_x != 0 ||
-         s.stack_moving || s.compensation_running || s.tail_return;
+         s.stack_moving || s.compensation_running || s.tail_return || s.settle_countdown != 0;
 }
 
 bool loop_running(const WindowRuntimeCore& runtime, NodeId id) {
@@ -57,7 +59,7 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
   if (index >= runtime.tree.live_node_count || node.taken) return true;
   if (node_has_live_tracks(runtime.motion.store, node.node_id)) return true;
   const NodeRare& rare = node.rare_or_empty();
-  if (rare.sticky_edge != 255 || rare.anchor) return true;
+  if (rare.sticky_edge != 255 || rare.anchor || runtime.scroll.sticky.find(node.path)) return true;
   const ElementExtras* extras = node.appearance.extras.get();
   if (extras && (extras->anchor || extras->content || extras->video || extras->effect_slot ||
                  extras->backdrop_blur > 0)) {
@@ -142,6 +144,12 @@ uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
       .byte(runtime.window.accent_index)
       .byte(runtime.moves.motion_off);
   h.byte(runtime.keys.link_focus).word(runtime.keys.current_link);
+  // The window's font families: every glyph of a layer changes with them.
+  if (runtime.text) {
+    h.text(runtime.text->default_family_list).text(runtime.text->monospace_family_list);
+  } else {
+    h.word(kNoKey).word(kNoKey);
+  }
   h.real(runtime.window.device_scale);
   for (const SelectedRange& s : runtime.paint.selected) {
     h.word(s.node).word(s.start).word(s.end);

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <utility>
 
 #include "commit/commit_carry.h"
 #include "commit/commit_text.h"
@@ -253,16 +254,18 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   if (requests.reset) runtime.tree.view_reset = 1;
   runtime.scroll.row_stamp += 1;
   runtime.scroll.layout_pass = 1;
+  const MeasureFlags outer_flags =
+      std::exchange(runtime.scroll.measure, commit_measure_flags(runtime, requests.reset));
   // A commit that only scrolls builds just the rows entering the lists'
   // windows; when the rows it laid out still miss a viewport, the view build
-  // that follows counts it as its first layout pass.
+  // that follows counts its rounds as its first layout passes.
   std::optional<CommitInput> remounted;
   if (!relaid && remount_possible(runtime, requests)) {
     RemountResult remount_result = remount(runtime);
     if (remount_result.outcome == RemountOutcome::success) {
       remounted = std::move(remount_result.input);
     } else if (remount_result.outcome == RemountOutcome::refill) {
-      runtime.scroll.layout_pass = 2;
+      runtime.scroll.layout_pass = 1 + remount_result.passes;
     }
   }
   const bool built = !relaid && !remounted;
@@ -289,6 +292,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   if (built && runtime.scroll.layout_pass == kLastLayoutPass)
     (void)virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin);
   runtime.scroll.layout_pass = 1;
+  runtime.scroll.measure = outer_flags;
   apply_commit(runtime, std::move(input), requests);
   retain_edit_state(runtime, fields_before);
   record_keyed_targets(runtime);

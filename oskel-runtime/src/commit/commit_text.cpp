@@ -365,6 +365,18 @@ void relayout_text_in_box(TextCx& cx, RetainedNode& node, float scale) {
   node.text_layout_width = width;
 }
 
+void relayout_live_text(TextSystem& text, RetainedNode& node, float scale) {
+  if (!node.text) return;
+  node.text_source = {};
+  node.text_truncated = false;
+  node.text_fit.reset();
+  const float width = text_box_width(node);
+  TextLayoutRequest req = element_text_layout_request(*node.text, scale, width);
+  req.use_cache = false;
+  node.text_layout = cached_text_layout(text, req);
+  node.text_layout_width = width;
+}
+
 namespace {
 
 // Whether `b` is a small edit of `a`: what the two share at their ends covers

@@ -44,6 +44,7 @@ Appearance appearance_of(const Element& e) {
   a.border_width = e.border_width;
   a.opacity = e.opacity_value;
   a.further_factor = e.second_factor;
+  a.offset = e.offset_value;
   return a;
 }
 

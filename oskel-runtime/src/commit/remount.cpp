@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -76,15 +77,48 @@ struct Plan {
   std::vector<std::optional<Element>> rows;
 };
 
+// What a list's first round leaves its second: the built rows it left out
+// of its window, so that the second takes them back instead of building
+// them again, and the rows whose nodes it carried over, the only mounted
+// rows whose layout nodes outlive it.
+struct FirstRound {
+  std::unordered_map<std::string, MountedRow> left;
+  std::unordered_set<std::string> moved;
+  // Rows built afresh at every commit (they hold a field or a list of their
+  // own): the same commit may take them again.
+  std::unordered_map<std::string, MountedRow> unkept;
+};
+
+// One remount may lay out twice: a first round keeps the rows realised
+// when the commit began; when they end within a list's fill margin, a
+// second round widens every window to the whole two-viewport range, as a
+// view build's second layout pass does, so that both settle on the same
+// rows.
+struct Rounds {
+  bool second = false;
+  std::unordered_map<std::string, FirstRound> first;  // by list path
+  std::vector<MemoRead> reads;                        // what the first round's rows read
+  bool output_flag = false;
+};
+
 // Finds the rows mounted under the list node and chooses the list's new
 // window as the first layout pass of a view build would.
-void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node) {
+void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node,
+               const Rounds& rounds) {
   VirtualListState& state = *plan.state;
   const NodeList& nodes = runtime.tree.nodes;
+  const FirstRound* first = nullptr;
+  if (rounds.second) {
+    const auto at = rounds.first.find(*plan.path);
+    if (at == rounds.first.end()) misuse_stop("no entry found for key");
+    first = &at->second;
+  }
   for (uint32_t i = plan.list_node + 1; i < plan.end; ++i) {
     if (nodes[i].parent != plan.list_node) continue;
     const uint32_t end = subtree_end(nodes, i, plan.end);
-    if (nodes[i].key) plan.mounted.insert_or_assign(*nodes[i].key, std::pair(i, end));
+    if (nodes[i].key && (!first || first->moved.contains(*nodes[i].key))) {
+      plan.mounted.insert_or_assign(*nodes[i].key, std::pair(i, end));
+    }
     i = end - 1;
   }
   const RetainedNode& viewport = nodes[viewport_node];
@@ -93,18 +127,26 @@ void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node) {
   auto [scroll, pinned] = virtual_list_viewport(runtime, state.viewport_path, kind);
   state.viewport_height = viewport.window_rect[3] - viewport.window_rect[1];
   float s = std::max(0.0f, static_cast<float>(scroll ? scroll->y : 0.0) - state.list_top);
+  const bool by_realised = !rounds.second && !runtime.scroll.window_pin;
   place_list_window(runtime, state, *plan.path, scroll, pinned,
-                    virtual_list_anchor_at(state, pinned, s), s, {.keep_window = true});
+                    virtual_list_anchor_at(state, pinned, s), s,
+                    {.keep_window = !rounds.second,
+                     .realised = by_realised ? &state.realised_row_keys : nullptr});
 }
 
 // Builds the rows entering the window (and the focused row outside it);
 // false when one of them needs a full commit.
-bool build_rows(WindowRuntimeCore& runtime, Plan& plan) {
+bool build_rows(WindowRuntimeCore& runtime, Plan& plan, Rounds& rounds) {
   VirtualListState& state = *plan.state;
   const VirtualRowSource& source = *state.row_source;
   carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path));
   std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
   state.mounted_rows.clear();
+  FirstRound& first = rounds.first[*plan.path];
+  if (rounds.second) {
+    for (auto& [key, row] : first.left) previous.try_emplace(key, std::move(row));
+    first.left.clear();
+  }
   state.mounted_scale = runtime.window.device_scale;
   plan.rows.reserve(state.last - state.first);
   for (size_t i = state.first; i < state.last; ++i) {
@@ -116,10 +158,25 @@ bool build_rows(WindowRuntimeCore& runtime, Plan& plan) {
       plan.rows.emplace_back();
       continue;
     }
+    if (const auto again = first.unkept.find(key);
+        rounds.second && again != first.unkept.end() && again->second.index == i) {
+      plan.rows.emplace_back(std::move(again->second.element));
+      first.unkept.erase(again);
+      continue;
+    }
     Element row = realise_source_row(source, state, previous, i, true);
     if (needs_full_commit(row)) return false;
     check_sibling_keys(row, *plan.path, plan.rows.size());
+    if (!rounds.second && !state.mounted_rows.contains(key)) {
+      first.unkept.insert_or_assign(key, MountedRow{i, row.clone()});
+    }
     plan.rows.emplace_back(std::move(row));
+  }
+  if (!rounds.second) {
+    first.left = std::move(previous);
+    for (size_t i = 0; i < plan.rows.size(); ++i) {
+      if (!plan.rows[i]) first.moved.insert(state.keys[state.first + i]);
+    }
   }
   park_and_keep_rows(state, *plan.path, {});
   return true;
@@ -276,7 +333,22 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
   return true;
 }
 
-RemountResult remount(WindowRuntimeCore& runtime) {
+namespace {
+
+// Puts every moved record back at its place. The layout of the round
+// indexed the node ids by their places in the new list; they are indexed
+// by their old places again, so that the lists are found where they were.
+void give_back(WindowRuntimeCore& runtime, CommitInput input) {
+  commit_swap_nodes(runtime, std::move(input));
+  auto& index = runtime.tree.id_to_index;
+  index.clear();
+  const NodeList& nodes = runtime.tree.nodes;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].taken) index.insert_or_assign(nodes[i].node_id, i);
+  }
+}
+
+RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
   runtime.scroll.reset_keys.clear();
   const uint32_t n = live_count(runtime);
   std::vector<Plan> plans;
@@ -290,7 +362,7 @@ RemountResult remount(WindowRuntimeCore& runtime) {
     plan.state = &state;
     plan.list_node = *list;
     plan.end = subtree_end(runtime.tree.nodes, *list, n);
-    plan_rows(runtime, plan, *viewport);
+    plan_rows(runtime, plan, *viewport, rounds);
     plans.push_back(std::move(plan));
   }
   // The walk meets the lists in node order, whatever the map's order.
@@ -317,7 +389,7 @@ RemountResult remount(WindowRuntimeCore& runtime) {
         }
       } abandon{opened};
       for (Plan& plan : plans) {
-        if (!build_rows(runtime, plan)) {
+        if (!build_rows(runtime, plan, rounds)) {
           built = false;
           break;
         }
@@ -360,16 +432,34 @@ RemountResult remount(WindowRuntimeCore& runtime) {
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
   input.keyed_entries = runtime.reads.read_requests;
+  add_replayed_reads(input.keyed_entries, rounds.reads);
   add_replayed_reads(input.keyed_entries, rows_scope.output);
   input.time_scale = runtime.moves.time_scale;
   input.reduce_motion = runtime.moves.motion_off;
-  input.caret_check = runtime.tree.caret_check | (rows_scope.output_flag ? 1 : 0);
+  const bool output_flag = rounds.output_flag || rows_scope.output_flag;
+  input.caret_check = runtime.tree.caret_check | (output_flag ? 1 : 0);
   if (virtual_rows_measure(runtime, input.nodes, false)) {
-    commit_swap_nodes(runtime, std::move(input));
-    return {RemountOutcome::refill, std::nullopt};
+    give_back(runtime, std::move(input));
+    return {RemountOutcome::refill, std::nullopt, rounds.second ? 2u : 1u};
+  }
+  if (!rounds.second && virtual_lists_want_pass(runtime, input.nodes)) {
+    // Every record goes back to its place, so the second round finds the
+    // lists and carries the tree over as the first did.
+    give_back(runtime, std::move(input));
+    rounds.second = true;
+    rounds.reads = std::move(rows_scope.output);
+    rounds.output_flag = output_flag;
+    return remount_round(runtime, rounds);
   }
   for (RetainedNode& node : input.nodes) node.remounted = 1;
-  return {RemountOutcome::success, std::move(input)};
+  return {RemountOutcome::success, std::move(input), rounds.second ? 2u : 1u};
+}
+
+}  // namespace
+
+RemountResult remount(WindowRuntimeCore& runtime) {
+  Rounds rounds;
+  return remount_round(runtime, rounds);
 }
 
 }  // namespace oskel

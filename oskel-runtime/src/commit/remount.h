@@ -33,6 +33,9 @@ enum class RemountOutcome : uint8_t {
 struct RemountResult {
   RemountOutcome outcome = RemountOutcome::rebuild;
   std::optional<CommitInput> input;
+  // The layout passes it ran (a second round widens the windows as a view
+  // build's second pass does); a refill's view build counts on from them.
+  uint32_t passes = 1;
 };
 
 // Whether this commit may be a remount: it only scrolls (the view's state is

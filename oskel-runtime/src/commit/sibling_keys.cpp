@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "commit/element_path.h"
+#include "oskel-motion/stop.h"
 
 namespace oskel {
 
 namespace {
 
 struct Scratch {
-  std::vector<size_t> hashes;
   std::string path;
   std::unordered_set<std::string> warned;  // keys already reported on this thread
 };
@@ -25,57 +26,96 @@ Scratch& scratch() {
   return s;
 }
 
-// Calls f for every child in sibling order: the shared list, then the owned ones.
-template <class F>
-void for_each_child(const Element& e, F&& f) {
-  if (e.shared_children) {
-    for (const Element& c : *e.shared_children) f(c);
+// A fixed, unseeded hash (64-bit FNV-1a): the same key hashes the same in
+// every run.
+uint64_t key_hash(std::string_view key) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : key) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 0x100000001b3ull;
   }
-  for (const Element& c : e.children) f(c);
+  return h;
 }
 
-bool keys_unique(const Element& e) {
+void sort_hashes(std::vector<uint64_t>& values) {
+  if (values.size() > 20) {
+    std::sort(values.begin(), values.end());
+    return;
+  }
+  for (size_t i = 1; i < values.size(); ++i) {
+    const uint64_t v = values[i];
+    size_t j = i;
+    for (; j > 0 && values[j - 1] > v; --j) values[j] = values[j - 1];
+    values[j] = v;
+  }
+}
+
+// Calls f for every key among the elements of a, then of b.
+template <class F>
+void for_each_key(std::span<const Element> a, std::span<const Element> b, F&& f) {
+  for (const Element& c : a) {
+    if (c.key_text) f(*c.key_text);
+  }
+  for (const Element& c : b) {
+    if (c.key_text) f(*c.key_text);
+  }
+}
+
+std::span<const Element> shared_of(const Element& e) {
+  if (!e.shared_children) return {};
+  return *e.shared_children;
+}
+
+}  // namespace
+
+bool sibling_keys_unique(std::span<const Element> a, std::span<const Element> b,
+                         std::vector<uint64_t>& scratch) {
   size_t keyed = 0;
-  for_each_child(e, [&](const Element& c) { keyed += c.key_text ? 1 : 0; });
+  for_each_key(a, b, [&](const std::string&) { ++keyed; });
   if (keyed <= 1) return true;
   if (keyed <= 8) {
     std::array<const std::string*, 8> keys{};
     size_t n = 0;
     bool unique = true;
-    for_each_child(e, [&](const Element& c) {
-      if (!c.key_text) return;
-      for (size_t i = 0; i < n; ++i) unique = unique && *keys[i] != *c.key_text;
-      keys[n++] = &*c.key_text;
+    for_each_key(a, b, [&](const std::string& key) {
+      for (size_t i = 0; i < n; ++i) unique = unique && *keys[i] != key;
+      keys[n++] = &key;
     });
     return unique;
   }
-  // The keys' hashes go into an open table at most half full (0 marks a free
-  // slot). A hash collision only sends the group through the exact rename pass.
-  std::vector<size_t>& table = scratch().hashes;
-  size_t size = 16;
-  while (size < 2 * keyed) size <<= 1;
-  table.assign(size, 0);
-  bool unique = true;
-  for_each_child(e, [&](const Element& c) {
-    if (!c.key_text || !unique) return;
-    const size_t hash = std::max<size_t>(std::hash<std::string>{}(*c.key_text), 1);
-    size_t slot = hash & (size - 1);
-    while (table[slot] != 0 && table[slot] != hash) slot = (slot + 1) & (size - 1);
-    unique = table[slot] == 0;
-    table[slot] = hash;
-  });
+  // A hash collision counts as a duplicate: the rename pass then compares
+  // the keys themselves.
+  scratch.clear();
+  for_each_key(a, b, [&](const std::string& key) { scratch.push_back(key_hash(key)); });
+  sort_hashes(scratch);
+  return std::adjacent_find(scratch.begin(), scratch.end()) == scratch.end();
+}
+
+bool element_keys_unique(const Element& element, std::vector<uint64_t>& scratch) {
+  // A memoised subtree was checked when it was first committed.
+  if (element.memo_mark && element.memo_mark->keys_checked && element.children.empty()) return true;
+  if (!sibling_keys_unique(shared_of(element), element.children, scratch)) return false;
+  for (const Element& child : shared_of(element)) {
+    if (!element_keys_unique(child, scratch)) return false;
+  }
+  for (const Element& child : element.children) {
+    if (!element_keys_unique(child, scratch)) return false;
+  }
+  if (element.memo_mark && element.children.empty()) element.memo_mark->keys_checked = true;
+  return true;
+}
+
+bool element_tree_keys_unique(const Element& root) {
+  thread_local std::vector<uint64_t> hashes;
+  thread_local bool borrowed = false;
+  if (borrowed) misuse_stop("element_tree_keys_unique called while it runs");
+  borrowed = true;
+  const bool unique = element_keys_unique(root, hashes);
+  borrowed = false;
   return unique;
 }
 
-bool tree_keys_unique(const Element& e) {
-  // A memoised subtree was checked when it was first committed.
-  if (e.memo_mark && e.memo_mark->keys_checked && e.children.empty()) return true;
-  if (!keys_unique(e)) return false;
-  bool unique = true;
-  for_each_child(e, [&](const Element& c) { unique = unique && tree_keys_unique(c); });
-  if (unique && e.memo_mark && e.children.empty()) e.memo_mark->keys_checked = true;
-  return unique;
-}
+namespace {
 
 // Shared children are never changed in place: an element whose shared list
 // needs a rename takes copies of them as its own and stops being memoised.
@@ -123,18 +163,19 @@ bool rename_duplicates(std::vector<Element>& children, const std::string& parent
   return renamed_any;
 }
 
-bool fix(Element& element, std::string& path) {
-  if (tree_keys_unique(element)) return false;
+bool fix(Element& element, std::string& path, std::vector<uint64_t>& hashes) {
+  if (element_keys_unique(element, hashes)) return false;
   unshare(element);
   bool renamed = false;
-  if (!keys_unique(element)) renamed |= rename_duplicates(element.children, path);
+  if (!sibling_keys_unique({}, element.children, hashes))
+    renamed |= rename_duplicates(element.children, path);
   const size_t length = path.size();
   uint64_t index = 0;
   for (Element& child : element.children) {
     append_path_segment(
         path, child.key_text ? std::optional<std::string_view>(*child.key_text) : std::nullopt,
         index++);
-    renamed |= fix(child, path);
+    renamed |= fix(child, path, hashes);
     path.resize(length);
   }
   return renamed;
@@ -147,12 +188,14 @@ bool check_sibling_keys(Element& root) {
 }
 
 bool check_sibling_keys(Element& element, std::string_view parent_path, uint64_t index) {
+  if (element_tree_keys_unique(element)) return false;
   std::string& path = scratch().path;
   path.assign(parent_path);
   append_path_segment(
       path, element.key_text ? std::optional<std::string_view>(*element.key_text) : std::nullopt,
       index);
-  return fix(element, path);
+  thread_local std::vector<uint64_t> hashes;
+  return fix(element, path, hashes);
 }
 
 }  // namespace oskel

@@ -8,11 +8,25 @@
 //   later one is renamed a#dup1
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "oskel/element.h"
 
 namespace oskel {
+
+// Whether the keys among the elements of `a` followed by `b` are distinct:
+// up to eight compared as texts, more by their sorted hashes in `scratch`,
+// where two equal hashes count as a duplicate.
+bool sibling_keys_unique(std::span<const Element> a, std::span<const Element> b,
+                         std::vector<uint64_t>& scratch);
+// Whether every element of the subtree has children (its shared list's,
+// then its own) with distinct keys.
+bool element_keys_unique(const Element& element, std::vector<uint64_t>& scratch);
+// The same for a whole tree, with a scratch list of the thread's; calling
+// it again from inside itself stops the program.
+bool element_tree_keys_unique(const Element& root);
 
 // Renames later duplicates among every element's children; returns whether
 // it renamed any. A tree without duplicates is checked without allocating.

@@ -32,11 +32,13 @@
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/primary_selection.h"
+#include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/selected_text.h"
 #include "oskel-runtime/virtual_list.h"
@@ -130,11 +132,11 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   f.seen_reasons |= reasons;
   f.commit_reasons = reasons;
   // What each anchoring viewport shows at its top stays there, and so do
-  // the elements handlers named; the other commit passes of the frame
+  // the elements handlers named, through the commit (the rows of a list
+  // that change their order too); the other commit passes of the frame
   // (rows brought into view, reveals) move content on purpose.
   runtime.scroll.anchor_capture = true;
   queue_frame_anchors(runtime, requests.anchor_keys);
-  runtime.scroll.anchor_capture = false;
   // Texts asked to fly are taken where they show before the commit moves them.
   capture_text_flights(runtime, requests);
   // When only the window's layout changed since the last view was built,
@@ -145,6 +147,7 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   runtime.tree.pass_why = reasons;
   runtime.tree.commit_why |= reasons;
   if (f.view) run_commit(runtime, f.view, requests);
+  runtime.scroll.anchor_capture = false;
   runtime.tree.pass_why = {};
   runtime.tree.may_skip_view = 0;
   land_text_flights(runtime, requests);
@@ -250,6 +253,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     // What the records so far asked to bring into view is in view before
     // the next key or drop meets the tree.
     if (input_record_needs_fresh_tree(record.kind()) && !requests.reveals.empty()) {
+      clear_sticky_entries(runtime);
       for (const RevealRequest& reveal : std::exchange(requests.reveals, {}))
         apply_reveal(runtime, reveal, requests.frame_flag_a);
     }
@@ -379,6 +383,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   // New default font families: every text is measured and shaped again.
   sync_text_settings(runtime);
 
+  for (auto& [id, viewport] : runtime.scroll.viewports) viewport.touched = false;
   WindowRequests requests = std::move(runtime.requests);
   runtime.requests = window_requests_new();
   f.settling = false;
@@ -393,10 +398,10 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     f.wall_time = frame_clock_now(runtime);
   }
 
-  // Motion catch-up: a window waiting for a motion deadline takes up the
-  // motion time it needs at once, unless a recorder follows every step.
+  // Motion catch-up: a window that slept until a motion deadline takes up
+  // the motion time it needs at once, unless a recorder follows every step.
   const float scale = runtime.moves.time_scale;
-  if (f.earliest_wake && !runtime.motion.recorder) {
+  if (f.earliest_wake && !f.wants_frames && !runtime.motion.recorder) {
     const auto [deadline, needed] = *f.earliest_wake;
     const double m = f.frame_clock;
     const double moved =
@@ -408,6 +413,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     const double a = double{scale} * catch_up;
     advance_motion_clock(runtime, f.frame_clock + a);
     f.carried_time += static_cast<float>(a);
+    // Scrolling keeps pace with the motion it may follow.
+    step_scroll_followers(runtime, static_cast<float>(a));
+    step_scroll_motion(runtime, static_cast<float>(a));
   }
   f.pending_scaled_step = double{scale} * step;
   absorb_frame_stall(runtime);
@@ -418,6 +426,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   carried = std::exchange(runtime.hub.deferred_tick, std::nullopt);
   if (!f.wake_times.empty() && f.wall_time >= f.wake_times.front()) carried.reset();
   drop_reached_wakes(f, f.wall_time);
+  // Delayed hover reports that came due are heard by the tick and the input.
+  apply_due_hover_changes(runtime, f.wall_time);
 
   // The application's tick.
   bool dirty = false;
@@ -449,12 +459,21 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   // Lists whose visible rows changed since the last paint report it to
   // this frame's input.
   refresh_virtual_windows(runtime);
-  // Delayed hover reports that came due are heard in this frame's input.
-  apply_due_hover_changes(runtime, frame_clock_now(runtime));
   dispatch_and_commit(runtime, requests, dirty, reason_bits);
   if (live_values_advance(runtime, live_forced) || live_forced) live_changed = true;
   drain_scroll_requests(runtime);
-  apply_frame_scrolling(runtime, requests);
+  const bool scrolled = apply_frame_scrolling(runtime, requests);
+  // A caret the frame's scrolling moved is where the views that read it
+  // look for it before the frame paints.
+  if (scrolled && f.view && (runtime.caret.record || focused_text_field(runtime)) &&
+      find_caret(runtime)) {
+    WindowRequests settle = window_requests_new();
+    settle.frame_flag_a = true;  // settles at once
+    run_commit(runtime, f.view, settle);
+  }
+  // A change of the virtual lists' selection asked for outside a commit.
+  take_selection_request(runtime.selection, requests);
+  apply_pending_selection_request(runtime);
   // What the commit did to the selection reaches its listeners next frame.
   for (InputRecord& change : collect_selection_changes(runtime)) {
     change.stamp = current_input_time();
@@ -525,6 +544,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (step_row_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
   runtime.scroll.elapsed = static_cast<float>(scaled);
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
+  if (count_down_scroll_settles(runtime)) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
   if (keep_caret_in_view(runtime)) wake.add(WakeReason::scroll);
   // Scrolling may have brought a virtual list near rows it has not realised.

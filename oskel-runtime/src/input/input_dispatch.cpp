@@ -18,6 +18,7 @@
 #include "oskel-runtime/key_index.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_sequence.h"
+#include "oskel-runtime/window_route.h"
 
 namespace oskel {
 
@@ -564,6 +565,12 @@ bool dispatch_input_record(WindowRuntimeCore& runtime, InputRecord& record, Wind
         } else if constexpr (std::is_same_v<T, input::FileDialogAnswer>) {
           return file_dialog_result(runtime, r.dialog_id, r.result, frame);
         } else if constexpr (is_key_record<T>) {
+          // A key a story typed on the stage goes where the stage is, not
+          // where the user left focus.
+          bool holds_route = false;
+          if constexpr (std::is_same_v<T, input::QueuedKey>)
+            holds_route = r.route == input::KeyRoute::stage;
+          const RoutePin pin(runtime.route, holds_route);
           return apply_key_record(runtime, record, frame);
         } else if constexpr (std::is_same_v<T, input::KeyEdit> || std::is_same_v<T, input::Paste>) {
           return apply_text_input_record(runtime, record, frame);

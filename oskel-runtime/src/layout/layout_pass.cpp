@@ -220,8 +220,13 @@ void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) 
     float x = l.x + ox, y = l.y + oy;
     if (const AnchorSpec* spec = anchor_of(node); spec && b > 0) {
       if (const auto target = anchor_target(nodes, b, *spec->anchor_key)) {
-        const auto placed = anchored_position(*spec, nodes[*target].window_rect, l.width, l.height,
-                                              cx.window_width, cx.window_height);
+        // Beside the target where it shows: scrolled, stuck or anchored itself.
+        const std::array<float, 4> shown =
+            cx.viewports
+                ? sticky_node_rect(nodes, *cx.viewports, *target, cx.window_width, cx.window_height)
+                : nodes[*target].window_rect;
+        const auto placed =
+            anchored_position(*spec, shown, l.width, l.height, cx.window_width, cx.window_height);
         x = placed[0];
         y = placed[1];
         node.rect[0] = x - ox;

@@ -346,6 +346,43 @@ float content_slide(Pass& pass, uint32_t i, uint32_t parent, bool flying) {
   return slide;
 }
 
+// The virtual list `parent` is, if it is one.
+VirtualListState* parent_list(Pass& pass, const RetainedNode* parent) {
+  auto& lists = pass.runtime.scroll.virtual_lists;
+  if (!parent || lists.empty()) return nullptr;
+  const auto list = lists.find(parent->path);
+  return list == lists.end() ? nullptr : &list->second;
+}
+
+// Whether previous node `k` showed to nobody: it or an ancestor below 1/512
+// opacity.
+bool hidden_before(const Pass& pass, uint32_t k) {
+  constexpr float kInvisibleOpacity = 1.0f / 512;
+  const NodeList& previous = pass.in.previous;
+  for (std::optional<uint32_t> at = k; at && *at < previous.size(); at = previous[*at].parent) {
+    const RetainedNode& node = previous[*at];
+    const auto shown = scene_prop_current(pass.world, node.node_id, prop::kOpacity);
+    if ((shown ? (*shown)[0] : node.appearance.opacity) < kInvisibleOpacity) return true;
+    if (node.parent && *node.parent >= *at) break;
+  }
+  return false;
+}
+
+// A row nobody saw while its list replaced every row is faded out to enter
+// again as the new rows do; the list keeps its key.
+void fade_out_hidden_row(Pass& pass, const RetainedNode& node, const RetainedNode& parent,
+                         VirtualListState& list, uint32_t previous_index) {
+  const std::string_view path = node.path;
+  const std::string_view list_path = parent.path;
+  if (path.size() <= list_path.size() + 1 || !path.starts_with(list_path) ||
+      path[list_path.size()] != '/') {
+    return;
+  }
+  if (!hidden_before(pass, previous_index)) return;
+  list.hidden_keys.insert(std::string(path.substr(list_path.size() + 1)));
+  scene_replay_enter(pass.world, node.node_id);
+}
+
 bool parent_moved(const Pass& pass, const RetainedNode& node) {
   return node.parent && *node.parent < pass.moved.size() && pass.moved[*node.parent];
 }
@@ -444,9 +481,11 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool quiet = instant || node.no_animation;
   const bool parent_quiet = instant || (parent && parent->no_animation);
   // A row of a virtual stack and the content of one follow the row's motion.
-  const bool stack_child = node.mode == LayoutMotionMode::row_content ||
-                           (parent && !runtime.scroll.virtual_lists.empty() &&
-                            runtime.scroll.virtual_lists.contains(parent->path));
+  VirtualListState* list =
+      node.mode == LayoutMotionMode::row_content ? nullptr : parent_list(pass, parent);
+  const bool stack_child = node.mode == LayoutMotionMode::row_content || list != nullptr;
+  // A list that replaced every row and kept none in view.
+  VirtualListState* replacing = list && list->rows_changed && !list->rows_overlap ? list : nullptr;
   const bool layout_snap = instant || node.no_animation || requests.skip_motion || stack_child;
   const std::optional<uint32_t> scene_index = scene_node_index(world, id);
   const bool had_scene = scene_index.has_value();
@@ -455,7 +494,7 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool unseen = i < pass.unseen.size() && pass.unseen[i];
   const bool reordered =
       !runtime.moves.row_motion.stacks.empty() && row_reorder_offset(runtime, pass.in.next, i) != 0;
-  if (had_scene && !exiting && !reordered &&
+  if (had_scene && !exiting && !reordered && !replacing &&
       at_rest_on(pass, node, counterpart, world.scene.nodes[*scene_index])) {
     node.scene_rect = node.rect;
     return;
@@ -473,6 +512,9 @@ void node_motion(Pass& pass, uint32_t i) {
   const float half_color = std::fmax(0.5f * color.duration, 0.1f);
   check_spring(half_color, color.bounce);
 
+  if (had_scene && !exiting && !parent_quiet && replacing && was) {
+    fade_out_hidden_row(pass, node, *parent, *replacing, *was);
+  }
   if (has_flight_id) pass.matched.push_back({rare.flight_id, i, needs_presence});
   pass.came_in[i] = !had_scene ? kNewToScene : exiting ? kBackFromExit : 0;
 
@@ -623,7 +665,10 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool offset_tracked = scene_has_track(world, index, prop::kOffset);
   if (!has_live_binding(node, LiveKind::offset) &&
       (ox != 0 || oy != 0 || offset_tracked || row_offset != 0 || slide != 0)) {
-    const Transition spring = presence_transition(motion.duration, motion.bounce);
+    // An element may time its own offset changes instead of following the spring.
+    const Transition spring = extras && extras->offset_transition
+                                  ? *extras->offset_transition
+                                  : presence_transition(motion.duration, motion.bounce);
     if (props_snap) {
       scene_set_offset_now(world, id, ox, oy);
     } else if (slide != 0) {

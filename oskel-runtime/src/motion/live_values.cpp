@@ -155,8 +155,8 @@ class SceneLiveTarget final : public LiveTarget {
     merge_span_boundaries(element_text_make_mut(text));
     const auto index = m_runtime.tree.id_to_index.find(id);
     if (!index || *index >= m_runtime.tree.nodes.size() || !m_runtime.text) return;
-    TextCx cx{m_runtime.text.get(), &m_runtime.text_layouts};
-    relayout_text_in_box(cx, m_runtime.tree.nodes[*index], m_runtime.window.device_scale);
+    relayout_live_text(*m_runtime.text, m_runtime.tree.nodes[*index],
+                       m_runtime.window.device_scale);
   }
 
  private:

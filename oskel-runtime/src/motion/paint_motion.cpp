@@ -23,7 +23,8 @@ bool settling(const PixelSnapState& state, NodeId id) {
 }
 
 bool follower_unsettled(const ScrollFollower& f) {
-  return std::fabs(f.value - f.goal) > 1.0f / 128 || std::fabs(f.velocity) > 0.5f || f.lag > 0.01f;
+  return std::fabs(f.value - f.goal) > 1.0f / 128 || std::fabs(f.velocity) > 0.5f ||
+         f.residue > 0.01f;
 }
 
 bool viewport_busy(const ViewportScroll& v) {

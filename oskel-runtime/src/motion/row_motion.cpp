@@ -19,8 +19,8 @@ constexpr float kNoChange = 1e-4f;
 void jump(RowMotion& row, float extent) {
   GrowthFollower& t = row.track;
   t.value = t.goal = extent;
-  t.velocity = t.lag = t.elapsed = t.distance = t.carry_total = 0;
-  t.carry_active = t.hold_active = t.retarget_word = 0;
+  t.velocity = t.residue = t.elapsed = t.distance = t.total = 0;
+  t.ramp_active = t.override_active = t.retarget_word = 0;
   t.min_duration = 0;
 }
 
@@ -341,7 +341,8 @@ void place_rows(const RowMotionState& motion, StackMotion& state) {
 
 bool row_motion_moving(const RowMotion& row) {
   const GrowthFollower& t = row.track;
-  return std::fabs(t.value - t.goal) > kSettled || std::fabs(t.velocity) > 0.5f || t.lag > 0.01f;
+  return std::fabs(t.value - t.goal) > kSettled || std::fabs(t.velocity) > 0.5f ||
+         t.residue > 0.01f;
 }
 
 float row_reveal_trim(float fill, float line_height, bool single_line) {
@@ -419,7 +420,7 @@ bool step_row_motion(WindowRuntimeCore& runtime, float dt) {
         growth_follow_step(row.track, GrowthFollowConfig{}, false, row.spring_duration,
                            row.spring_bounce);
       }
-      row.track.carry_total = 0;
+      row.track.total = 0;
       if (row.track.goal > row.track.value + kSettled) state.growing = true;
       if (row_motion_moving(row)) state.moving = true;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Text flights a view asks for by key. A source request (the frame's
-// `text_flights`) takes the lines of the named text that show now, before
-// the commit that moves it; a landing request (`aux_requests`), answered
-// after the commit, flies the oldest waiting snapshot to the text it names.
-// A snapshot no landing takes by the end of the next frame is dropped.
+// `text_flights`) snapshots the lines of the named text that show now,
+// before the commit that moves it, and starts the flight at once; a landing
+// request (`aux_requests`), answered after the commit, records where the
+// named text sits and gives the waiting flight with the same flight words
+// its target. A flight no landing takes by the end of the next frame is
+// dropped.
 
 #include "oskel-runtime/window_runtime.h"
 

@@ -12,6 +12,7 @@
 #include "oskel-text/prepared_runs.h"
 #include "paint/color_glyph_paint.h"
 #include "paint/paint_builders.h"
+#include "paint/text_content_frame.h"
 
 namespace oskel {
 
@@ -30,8 +31,10 @@ std::optional<std::array<float, 4>> text_frame(const WindowRuntimeCore& runtime,
   }
   const float scale = runtime.window.device_scale;
   const Vec4& r = paint.rects[index];
-  return std::array<float, 4>{r.x / scale + node.insets[0], r.y / scale + node.insets[1],
-                              node.text_layout->width / scale, node.text_layout->height / scale};
+  const TextContentFrame f =
+      text_content_frame(node, *node.text, *node.text_layout,
+                         {r.x / scale, r.y / scale, r.z / scale, r.w / scale}, scale);
+  return std::array<float, 4>{f.x, f.y, f.width, f.height};
 }
 
 // The fade of a node's own text at progress p (0 at the start).
@@ -139,6 +142,7 @@ void begin_text_flight(WindowRuntimeCore& runtime, const TextFlightStart& start)
 float text_flight_fade(const WindowRuntimeCore& runtime, std::string_view path) {
   const bool reduced = runtime.moves.motion_off != 0;
   for (const TextFlight& flight : runtime.moves.text_flights) {
+    if (flight.awaiting_landing) continue;
     if (flight.target_path != path && flight.source_path != path) continue;
     const float p = motion_curve_value_at(flight.progress, reduced, runtime.frame.frame_clock);
     return own_text_fade(flight, reduced, p);
@@ -149,6 +153,7 @@ float text_flight_fade(const WindowRuntimeCore& runtime, std::string_view path) 
 bool paint_text_flights(WindowRuntimeCore& runtime) {
   if (runtime.moves.text_flights.empty()) return false;
   std::erase_if(runtime.moves.text_flights, [&](const TextFlight& f) {
+    if (f.awaiting_landing) return false;
     const auto index = node_by_path(runtime, f.target_path);
     return !index || is_in_exiting_subtree(runtime, *index);
   });
@@ -157,6 +162,8 @@ bool paint_text_flights(WindowRuntimeCore& runtime) {
   const float scale = runtime.window.device_scale;
   std::vector<NodeId> finished;
   for (TextFlight& flight : runtime.moves.text_flights) {
+    // Taken from its source, not landed yet: nothing to fly towards.
+    if (flight.awaiting_landing) continue;
     const uint32_t index = *node_by_path(runtime, flight.target_path);
     const std::optional<std::array<float, 4>> frame = text_frame(runtime, index);
     if (!frame) {

@@ -35,21 +35,25 @@ std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32
   const Vec4& drawn = paint.rects[*target];
   if (drawn.x == 0 && drawn.y == 0 && drawn.z == 0 && drawn.w == 0) return {0, 0};
   const float s = runtime.window.device_scale;
-  const std::array<float, 4>& laid = nodes[*target].window_rect;
-  const float away = std::max({std::fabs(drawn.x - laid[0] * s), std::fabs(drawn.y - laid[1] * s),
-                               std::fabs(drawn.x + drawn.z - laid[2] * s),
-                               std::fabs(drawn.y + drawn.w - laid[3] * s)});
-  if (!(away > kMoved)) return {0, 0};
   const std::array<float, 4> target_now{drawn.x / s, drawn.y / s, (drawn.x + drawn.z) / s,
                                         (drawn.y + drawn.w) / s};
   const std::array<float, 4>& own = node.window_rect;
   const float w = own[2] - own[0], h = own[3] - own[1];
   const float vw = runtime.window.viewport_size[0], vh = runtime.window.viewport_size[1];
-  // Beside the drawn target, keeping what the layout added to the plain
-  // placement (inherited scale, fitting) as an offset.
+  // Beside the target where it is drawn: a target that scrolled, moves or
+  // flies takes the node along, and a node whose layout place changed only
+  // because its target scrolled does not travel there on its own.
   const auto now = anchored_position(*rare.anchor, target_now, w, h, vw, vh);
-  const auto laid_out = anchored_position(*rare.anchor, laid, w, h, vw, vh);
-  return {now[0] + (own[0] - laid_out[0]) - at[0], now[1] + (own[1] - laid_out[1]) - at[1]};
+  const float away = std::max(std::fabs(now[0] - at[0]), std::fabs(now[1] - at[1])) * s;
+  if (!(away > kMoved)) return {0, 0};
+  return {now[0] - at[0], now[1] - at[1]};
+}
+
+bool anchor_placed(const WindowRuntimeCore& runtime, uint32_t index) {
+  const NodeList& nodes = runtime.tree.nodes;
+  const NodeRare& rare = nodes[index].rare_or_empty();
+  return rare.anchor && rare.anchor->anchor_key && index > 0 &&
+         anchor_target(nodes, index, *rare.anchor->anchor_key).has_value();
 }
 
 }  // namespace oskel

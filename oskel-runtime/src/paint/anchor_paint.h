@@ -13,8 +13,12 @@ struct WindowRuntimeCore;
 // How far (points) node `index`, about to be drawn with its top left at
 // `at` (points), moves to sit beside its anchor target as painted earlier in
 // this frame; (0, 0) when it is not anchored, its target was not painted,
-// or the target is where the layout put it.
+// or the target is where it showed when the layout placed the node.
 std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32_t index,
                                         std::array<float, 2> at);
+
+// Whether the layout placed node `index` beside an anchor target: its place
+// is where the target shows, so the viewports around it do not move it.
+bool anchor_placed(const WindowRuntimeCore& runtime, uint32_t index);
 
 }  // namespace oskel

@@ -14,6 +14,7 @@
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-render/clip_rect.h"
 #include "oskel-runtime/cache_layer.h"
 #include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/exit_mask.h"
@@ -54,10 +55,6 @@ namespace {
 constexpr float kMaxLayerBlur = 64;
 constexpr int kMaxBackdrops = 4;
 
-Vec4 meet(const Vec4& a, const Vec4& b) {
-  return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
-}
-
 // Whether [lo, lo + size) reaches [from, to); a rectangle without extent
 // reaches where it lies.
 bool spans_into(float lo, float size, float from, float to) {
@@ -72,7 +69,7 @@ bool reaches_window(const WindowRuntimeCore& runtime, const Vec4& rect, const Ve
   const float scale = runtime.window.device_scale;
   const Vec4 window{0, 0, runtime.window.viewport_size[0] * scale,
                     runtime.window.viewport_size[1] * scale};
-  const Vec4 c = meet(meet(window, clip), state.reach);
+  const Vec4 c = clip_overlap(clip_overlap(window, clip), state.reach);
   return spans_into(rect.x, rect.z, c.x, c.z) && spans_into(rect.y, rect.w, c.y, c.w);
 }
 
@@ -590,6 +587,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
       state.reach = fresh.reach;
       state.turn_index = fresh.turn_index;
     }
+    // Placed beside its target where the target shows: the viewports it
+    // lies in do not scroll it again.
+    if (node.rare && node.rare->anchor && anchor_placed(runtime, index)) state.scroll = {};
     // Drawn where the motion scene shows it: moving, entering or leaving.
     std::optional<PaintMotion> motion =
         node_paint_motion(world, node.node_id, node.window_rect, scale, state.zoom);
@@ -836,7 +836,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     scroll_viewport_paint_state(runtime, index, box.rect, state);
     // Inside a turned layer clips are in the turned frame: its subtree
     // counts as shown.
-    state.reach = state.turn_index != 0 ? kUnboundedClip : meet(state.reach, state.clip);
+    state.reach = state.turn_index != 0 ? kUnboundedClip : clip_overlap(state.reach, state.clip);
     paint.states[index] = state;
     paint.painted[index] = 1;
     paint.rects[index] = box.rect;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "oskel-render/clip_rect.h"
 #include "paint/paint_builders.h"
 
 namespace oskel {
@@ -15,10 +16,6 @@ bool has_corners(const Vec4& radii) {
 
 bool unbounded(const Vec4& clip) {
   return clip == kUnboundedClip;
-}
-
-Vec4 meet(const Vec4& a, const Vec4& b) {
-  return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmin(a.z, b.z), std::fmin(a.w, b.w)};
 }
 
 // Whether point (x, y) of a rectangle's corner lies inside the corner of
@@ -82,7 +79,7 @@ void enter_node_clip(PaintList& list, std::vector<LayerScopeEntry>& scopes, uint
     state.fade = {};
     state.fade_rect = kUnboundedClip;
   } else {
-    state.clip = meet(state.clip, rect);
+    state.clip = clip_overlap(state.clip, rect);
   }
   if (own_rounded) {
     state.rounded = own;

@@ -83,6 +83,7 @@ void page_scrolls(WindowRuntimeCore& runtime, std::vector<PageScrollRequest>& li
     // following the content until the motion ends.
     if (runtime.moves.scene_busy) runtime.pointer.input_motion = true;
     runtime.pointer.hover_frozen = false;
+    clear_sticky_entries(runtime);
     scroll_viewport_by_pages(runtime, *index, request.count);
     any = true;
   }
@@ -270,11 +271,11 @@ bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
   return changed;
 }
 
-void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests) {
+bool apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests) {
   take_keyed_scroll_targets(runtime, requests);
   if (requests.scroll_to_end.empty() && requests.page_scrolls.empty() &&
       requests.scroll_to.empty() && requests.reveals.empty()) {
-    return;
+    return false;
   }
   if (requests.frame_flag_a) {  // a settle frame never animates
     for (ScrollToEndRequest& r : requests.scroll_to_end) r.animate = false;
@@ -282,6 +283,7 @@ void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests)
   }
   std::vector<RevealRequest> reveals = std::move(requests.reveals);
   requests.reveals.clear();
+  clear_sticky_entries(runtime);
   for (const RevealRequest& reveal : reveals) apply_reveal(runtime, reveal, requests.frame_flag_a);
   step_scroll_motion(runtime, 0);
   std::vector<ScrollToEndRequest> ends = std::move(requests.scroll_to_end);
@@ -296,6 +298,7 @@ void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests)
   page_scrolls(runtime, pages);
   scroll_tos(runtime, tos);
   runtime.frame.needs_frame = true;
+  return true;
 }
 
 }  // namespace oskel

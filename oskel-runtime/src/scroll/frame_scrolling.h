@@ -19,10 +19,15 @@ namespace oskel {
 // give "/main/list/row-5".
 std::string keyed_target_path(std::string_view container_path, std::string_view target);
 
+// Scrolling asked for outright lets go of the elements sticky entries held.
+inline void clear_sticky_entries(WindowRuntimeCore& runtime) {
+  runtime.scroll.sticky.clear();
+}
+
 // Takes the rows views named for their lists to show as reveals, then
 // applies and consumes the frame's reveal, scroll-to-end, page and
-// scroll-to requests.
-void apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests);
+// scroll-to requests. True when there were any.
+bool apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests);
 
 // Scrolls viewport `index` by `count` pages (0.9 of its height each) at once.
 void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int count);

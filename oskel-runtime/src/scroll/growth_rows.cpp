@@ -229,7 +229,7 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
       if (collapse != g.scheduled_collapses.end() && clock >= collapse->second) {
         if (growth.instant) {
           f.value = f.goal = 0;
-          f.velocity = f.lag = f.elapsed = 0;
+          f.velocity = f.residue = f.elapsed = 0;
         } else {
           scalar_spring_retarget(f, 0);
         }
@@ -247,8 +247,8 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
         }
         scroll_follow_step(f, *spec, r + 1 == count);
       }
-      const float landed = f.carry_total;
-      f.carry_total = 0;
+      const float landed = f.total;
+      f.total = 0;
       if (landed > 0) landings.push_back({*element, row, landed});
       if (const auto exit = growth.exit_factors.find(row); exit != growth.exit_factors.end()) {
         exits.push_back({row, (before - f.value) * exit->second});

@@ -82,7 +82,8 @@ bool track_running(const MotionStore& store, NodeId node, PropId prop) {
 // A growing row's extent still on its way: off its goal, moving, or with
 // residue left.
 bool follower_unsettled(const ScrollFollower& f) {
-  return std::fabs(f.goal - f.value) > 1.0f / 128 || std::fabs(f.velocity) > 0.5f || f.lag > 0.01f;
+  return std::fabs(f.goal - f.value) > 1.0f / 128 || std::fabs(f.velocity) > 0.5f ||
+         f.residue > 0.01f;
 }
 
 bool is_virtual_list(const WindowRuntimeCore& runtime, const RetainedNode& node) {

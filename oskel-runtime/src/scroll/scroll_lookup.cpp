@@ -108,8 +108,17 @@ void apply_scroll_offsets(WindowRuntimeCore& runtime, std::span<const ScrollOffs
     const double old = offset;
     offset = clamp(update.offset, max);
     if (update.vertical) s.pinned_to_end = pinnable && at_end(offset, max);
-    if (std::fabs(offset - old) > 0.001) s.dirty = 2;
+    if (std::fabs(offset - old) > 0.001) s.settle_countdown = 2;
   }
+}
+
+bool count_down_scroll_settles(WindowRuntimeCore& runtime) {
+  bool counting = false;
+  for (auto& [id, s] : runtime.scroll.viewports) {
+    if (s.settle_countdown > 1) counting = true;
+    if (s.settle_countdown > 0) --s.settle_countdown;
+  }
+  return counting;
 }
 
 }  // namespace oskel

@@ -67,6 +67,10 @@ bool is_stage_key(std::string_view key) {
   return true;
 }
 
+std::string playground_stage_key(uint64_t generation) {
+  return "playground-stage-" + std::to_string(generation);
+}
+
 std::optional<uint32_t> playground_stage_node(const WindowRuntimeCore& runtime) {
   const NodeList& nodes = runtime.tree.nodes;
   for (uint32_t i = 0; i < nodes.size(); ++i) {

@@ -10,7 +10,9 @@
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
+#include "scroll/growth_rows.h"
 #include "virtual/kept_rows.h"
+#include "virtual/measure_heights.h"
 #include "virtual/virtual_row_keys.h"
 #include "virtual/virtual_row_reuse.h"
 
@@ -30,6 +32,16 @@ struct Walk {
   bool later_pass;
   bool realise_all_rows;
   uint64_t stamp;
+  bool keys_frozen;
+  bool keep_window;
+  bool keep_reordered;  // rows that only change their order keep the anchor
+};
+
+// What a visited element hands each child it visits.
+struct MeasureParent {
+  const std::string& path;
+  ScrollMode kind;  // none: not a scroll viewport
+  float height;     // resolved from its style; not definite when infinite
 };
 
 }  // namespace
@@ -51,14 +63,15 @@ std::pair<ViewportScroll*, bool> virtual_list_viewport(WindowRuntimeCore& runtim
 
 namespace {
 
+// The viewport as the last commit laid it out; before that, the height its
+// style resolved to, or the window's when that is not definite.
 float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport_path,
-                         float given) {
+                         float resolved) {
   if (const auto index = node_index_by_path(runtime.tree.nodes, runtime.tree.path_ids,
                                             runtime.tree.id_to_index, viewport_path)) {
-    const auto& r = runtime.tree.nodes[*index].window_rect;
-    return r[3] - r[1];
+    return runtime.tree.nodes[*index].rect[3];
   }
-  return std::isfinite(given) ? given : runtime.window.viewport_size[1];
+  return std::isfinite(resolved) ? resolved : runtime.window.viewport_size[1];
 }
 
 }  // namespace
@@ -127,9 +140,7 @@ float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
   } else if (choice.keep_window && !virtual_list_needs_fill(state, pinned, s)) {
     virtual_list_set_anchor(state, pinned, s);
   } else {
-    // The whole two-viewport range, whichever rows were realised before: a
-    // remount must choose the window a view build chooses at that offset.
-    virtual_list_update_window(state, pinned, nullptr, s);
+    virtual_list_update_window(state, pinned, choice.realised, s);
   }
   note_reset_keys(runtime, state, path);
   return s;
@@ -142,12 +153,37 @@ std::optional<VirtualAnchor> virtual_list_anchor_at(VirtualListState& state, boo
   return VirtualAnchor{state.keys[g], state.pad_top + virtual_list_row_offsets(state)[g]};
 }
 
+bool row_nodes_moving(const WindowRuntimeCore& runtime, const NodeList& previous, uint32_t index) {
+  for (uint32_t i = index + 1; i < previous.size(); ++i) {
+    const auto parent = previous[i].parent;
+    if (!parent || *parent < index) break;
+    if (*parent != index) continue;
+    if (previous[i].appearance.offset != std::array<float, 2>{0, 0} ||
+        row_reorder_offset(runtime, previous, i) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool row_changes_keep_anchor(const WindowRuntimeCore& runtime) {
+  return runtime.scroll.window_pin || runtime.scroll.anchor_capture ||
+         !runtime.scroll.key_requests.empty() || runtime.scroll.measure.keep_anchor;
+}
+
 namespace {
 
-void prepare_stack(Walk& walk, Element& stack, const std::string& path,
-                   const std::string& viewport_path, ScrollMode parent_kind, float parent_height,
+bool stack_rows_moving(const Walk& walk, const std::string& path) {
+  const TreeState& tree = walk.runtime.tree;
+  const auto stack = node_index_by_path(tree.nodes, tree.path_ids, tree.id_to_index, path);
+  return stack && row_nodes_moving(walk.runtime, tree.nodes, *stack);
+}
+
+void prepare_stack(Walk& walk, Element& stack, const std::string& path, const MeasureParent& parent,
                    const std::optional<std::string>& root_path) {
   WindowRuntimeCore& runtime = walk.runtime;
+  const std::string& viewport_path = parent.path;
+  const ScrollMode parent_kind = parent.kind;
   // Rows realised as the list scrolls must not jump the content below them:
   // only a growth element's rows follow their measured heights.
   if (!stack.extras || !stack.extras->growth) {
@@ -166,19 +202,23 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   VirtualListState& state = virtual_list_state_entry(runtime, path);
   virtual_list_set_estimated_height(state, spec.estimated_row_height);
   state.viewport_path = viewport_path;
-  if (!walk.later_pass) {
-    state.viewport_height = viewport_height_of(runtime, viewport_path, parent_height);
+  // A list first met in a later pass (a row of an outer list that pass
+  // realised) has no recorded height yet.
+  if (!walk.later_pass || state.viewport_height == 0) {
+    state.viewport_height = viewport_height_of(runtime, viewport_path, parent.height);
   }
   if (stack.style.padding_is_percent(kPaddingTop) ||
       stack.style.padding_is_percent(kPaddingBottom)) {
     misuse_stop("virtual stack padding must be in points");
   }
-  const kiv::flex::Style engine = layout_style_expand(stack.style);
+  ExpandedStyle scratch;
+  const ExpandedStyle& engine = layout_style_read(stack.style, scratch);
   state.pad_top = points_or(engine.padding.top, 0);
   state.pad_bottom = points_or(engine.padding.bottom, 0);
   const bool column = engine.flex_direction == kiv::flex::FlexDirection::column ||
                       engine.flex_direction == kiv::flex::FlexDirection::column_reverse;
-  const float gap = column && engine.flex_wrap == kiv::flex::FlexWrap::no_wrap
+  const float gap = engine.display == kiv::flex::Display::flex && column &&
+                            engine.flex_wrap == kiv::flex::FlexWrap::no_wrap
                         ? points_or(engine.gap.height, 0)
                         : 0.0f;
   if (gap != state.gap) {
@@ -211,18 +251,29 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
       }
     }
   } else {
-    unchanged =
-        source->count == state.keys.size() &&
-        ((source->version && state.row_source_version == source->version) || source->count == 0);
-    if (!unchanged && source->count == state.keys.size()) {
-      unchanged = true;
-      for (size_t i = 0; unchanged && i < source->count; ++i) {
-        unchanged = source->key(i) == state.keys[i];
+    const bool same_count = source->count == state.keys.size();
+    unchanged = same_count && (walk.keys_frozen ||
+                               (source->version && state.row_source_version == source->version) ||
+                               source->count == 0);
+    // Each key is asked once: the rows before the first that differs are
+    // named as before.
+    size_t same = 0;
+    std::optional<std::string> differing;
+    if (!unchanged && same_count) {
+      for (; same < source->count; ++same) {
+        std::string key = source->key(same);
+        if (key != state.keys[same]) {
+          differing = std::move(key);
+          break;
+        }
       }
+      unchanged = same == source->count;
     }
     if (!unchanged) {
       keys.reserve(source->count);
-      for (size_t i = 0; i < source->count; ++i) keys.push_back(source->key(i));
+      keys.assign(state.keys.begin(), state.keys.begin() + static_cast<std::ptrdiff_t>(same));
+      if (differing) keys.push_back(std::move(*differing));
+      for (size_t i = keys.size(); i < source->count; ++i) keys.push_back(source->key(i));
     }
     state.row_source_version = source->version;
   }
@@ -244,11 +295,17 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
     }
     bool known = keys.size() == state.keys.size();
     for (size_t i = 0; known && i < keys.size(); ++i) known = state.row_map.contains(keys[i]);
-    const bool keep = !known && !pinned;
+    // Rows that only changed their order keep the row the viewport shows
+    // while the window holds its content in place, unless the view is
+    // moving the rows itself.
+    const bool keep =
+        known ? walk.keep_reordered && !pinned && !stack_rows_moving(walk, path) : !pinned;
     anchor = virtual_list_build_rows(state, std::move(keys), walk.stamp, keep, s);
   }
+  const bool by_realised = source && !walk.later_pass && !runtime.scroll.window_pin;
   s = place_list_window(runtime, state, path, scroll, pinned, std::move(anchor), s,
-                        {unchanged && !walk.later_pass, walk.realise_all_rows});
+                        {unchanged && walk.keep_window && !walk.later_pass, walk.realise_all_rows,
+                         by_realised ? &state.realised_row_keys : nullptr});
 
   layout_set_padding(stack.style, kPaddingTop, state.pad_top + state.top_space);
   layout_set_padding(stack.style, kPaddingBottom, state.pad_bottom + state.bottom_space);
@@ -277,10 +334,9 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path,
   stack.children = std::move(rows);
 }
 
-void visit(Walk& walk, Element& e, const std::string& parent_path, uint64_t index,
-           const std::string* viewport_path, ScrollMode parent_kind, float height,
+void visit(Walk& walk, Element& e, const MeasureParent& parent, uint64_t index, float height,
            const std::optional<std::string>& root_path) {
-  const std::string path = child_path(parent_path, e.key_text, index);
+  const std::string path = child_path(parent.path, e.key_text, index);
   if (e.shared_children) {
     // A memoised child list is shared with its cache: rows are chosen in a
     // copy of it.
@@ -292,21 +348,21 @@ void visit(Walk& walk, Element& e, const std::string& parent_path, uint64_t inde
     e.memo_mark = {};
     e.children = std::move(spliced);
   }
-  const kiv::flex::Style engine = layout_style_expand(e.style);
-  const float own = points_or(engine.size.height, height);
+  const float own = resolved_height(e.style, height);
   const std::optional<std::string> own_root =
       e.props && e.props->selection_root ? std::optional<std::string>(path) : std::nullopt;
-  if (e.virtual_stack) {
-    prepare_stack(walk, e, path, viewport_path ? *viewport_path : std::string(), parent_kind,
-                  height, own_root ? own_root : root_path);
-  }
+  const std::optional<std::string>& scope = own_root ? own_root : root_path;
+  if (e.virtual_stack) prepare_stack(walk, e, path, parent, scope);
   const ScrollMode kind = scroll_mode_of(e);
-  const float child_height =
-      kind != ScrollMode::none ? std::numeric_limits<float>::infinity() : own;
+  const MeasureParent here{path, kind, own};
+  // Most visited elements have one flagged child among many: the siblings
+  // are read only once some child is visited.
+  std::optional<ChildHeights> heights;
   for (size_t i = 0; i < e.children.size(); ++i) {
     Element& child = e.children[i];
     if (!child.subtree_flag) continue;
-    visit(walk, child, path, i, &path, kind, child_height, own_root ? own_root : root_path);
+    if (!heights) heights.emplace(e.style, own, kind != ScrollMode::none, e.children);
+    visit(walk, child, here, i, heights->of(child), scope);
   }
 }
 
@@ -322,13 +378,31 @@ bool any_flagged(const Element& e) {
 
 }  // namespace
 
+MeasureFlags commit_measure_flags(const WindowRuntimeCore& runtime, bool reset) {
+  MeasureFlags flags;
+  flags.keys_frozen = runtime.scroll.reuse_rows && !runtime.tree.dirty;
+  flags.keep_window = !reset;
+  flags.keep_anchor = !runtime.scroll.requests.empty();
+  return flags;
+}
+
 void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
   runtime.scroll.reset_keys.clear();
   if (!any_flagged(root)) return;
-  Walk walk{runtime, runtime.scroll.layout_pass >= 2, runtime.scroll.layout_pass >= kLastLayoutPass,
-            runtime.scroll.row_stamp};
-  visit(walk, root, std::string(), 0, nullptr, ScrollMode::none, runtime.window.viewport_size[1],
-        std::nullopt);
+  const MeasureFlags& flags = runtime.scroll.measure;
+  Walk walk{runtime,
+            runtime.scroll.layout_pass >= 2,
+            runtime.scroll.layout_pass >= kLastLayoutPass,
+            runtime.scroll.row_stamp,
+            flags.keys_frozen,
+            flags.keep_window,
+            row_changes_keep_anchor(runtime)};
+  // A window that takes its height from its content gives the root no
+  // height to share out.
+  const float height = runtime.window.fit_to_content ? std::numeric_limits<float>::infinity()
+                                                     : runtime.window.viewport_size[1];
+  const std::string no_path;
+  visit(walk, root, MeasureParent{no_path, ScrollMode::none, height}, 0, height, std::nullopt);
 }
 
 bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes, bool window_pin) {

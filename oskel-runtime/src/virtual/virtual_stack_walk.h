@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "oskel-runtime/window_runtime.h"
@@ -25,6 +26,12 @@ namespace oskel {
 inline constexpr uint32_t kLastLayoutPass = 9;
 
 void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root);
+
+// What a commit's walks may assume: a commit that only fills its lists
+// after scrolling an unchanged view takes their row keys as they were; a
+// reset chooses every list's window afresh; scroll requests that hold
+// elements where they showed keep the rows of a reordered list in place.
+MeasureFlags commit_measure_flags(const WindowRuntimeCore& runtime, bool reset);
 
 // Records heights, the viewports' heights and the lists' tops from `nodes`
 // (the pass's fresh nodes), shifts unpinned offsets by their anchor's
@@ -56,6 +63,17 @@ std::pair<ViewportScroll*, bool> virtual_list_viewport(WindowRuntimeCore& runtim
                                                        const std::string& viewport_path,
                                                        ScrollMode kind);
 
+// Whether the view is moving rows of the stack at `index` of the last
+// commit's `previous` nodes itself: a row of it carries an offset of its
+// own, or is still sliding to its place after a reorder.
+bool row_nodes_moving(const WindowRuntimeCore& runtime, const NodeList& previous, uint32_t index);
+
+// Whether rows that only change their order keep the row their viewport
+// shows in place: while the window holds its pinned lists, while its main
+// commit keeps what each viewport shows, while a reveal is in flight, or
+// when the commit holds elements in place.
+bool row_changes_keep_anchor(const WindowRuntimeCore& runtime);
+
 // The key of the row holding the focused element, when it lies in the list
 // at `path`: the window reaches out for it, so that a field being edited
 // stays realised while the user scrolls a little away.
@@ -74,6 +92,10 @@ struct WindowChoice {
   // A pass from which the commit stops repeating: every row is realised, so
   // the layout that follows covers any viewport.
   bool realise_all_rows = false;
+  // The rows realised when the commit began, which the window keeps without
+  // counting them against its margins; none in a later pass, which chooses
+  // the whole two-viewport range.
+  const std::unordered_set<std::string>* realised = nullptr;
 };
 
 // Takes `anchor`, moves an unpinned viewport by the anchor's shift and

@@ -4,7 +4,6 @@
 #include "oskel-runtime/modifier_tracking.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
-#include "oskel-runtime/wheel_sequence.h"
 
 namespace oskel {
 
@@ -24,11 +23,10 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
       runtime.tree.dirty = 1;
     }
     if (!focused) {
-      // A held press or drag ends with the focus, and so does a wheel
-      // sequence, before anything hears of the loss; a focus target the
-      // window remembered is not taken up again.
+      // A held press or drag ends with the focus before anything hears of
+      // the loss; a focus target the window remembered is not taken up
+      // again.
       pointer_cancel(runtime);
-      end_wheel_sequence(runtime);
       runtime.focus.last_focused_path.reset();
     }
     // Only a root (or the playground's stage) that listens hears the change;
@@ -60,20 +58,15 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     }
   }
   // Every loss: the pointer's held elements go, a pinch or rotation still
-  // queued mid-way ends with the focus, and a click after the focus comes
-  // back starts a new count (unless a queued gesture may still continue it).
+  // queued mid-way ends with the focus, and a click or scroll after the
+  // focus comes back starts afresh (unless a queued gesture may still
+  // continue the count).
   runtime.pointer.interaction_keys = {};
-  bool gesture_queued = false;
   for (InputRecord& record : runtime.pending_input) {
-    auto* gesture = std::get_if<input::Gesture>(&record.payload);
-    if (!gesture) continue;
-    gesture_queued = true;
-    gesture->event.phase = GesturePhase::ended;
+    if (auto* gesture = std::get_if<input::Gesture>(&record.payload))
+      gesture->event.phase = GesturePhase::ended;
   }
-  if (!gesture_queued) {
-    runtime.pointer.click_counter = {};
-    runtime.pointer.pending_click.reset();
-  }
+  restart_click_count(runtime);
 }
 
 }  // namespace oskel

@@ -12,6 +12,8 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/wheel_routing.h"
+#include "oskel-text/text_system.h"
 #include "pointer_fixture.h"
 
 namespace oskel {
@@ -166,6 +168,38 @@ TEST(CachePaint, AViewportARevealIsScrollingIsNotCached) {
   EXPECT_EQ(f.paint().cache_stats.layers, 1u);
 }
 
+// A list inside a cached card scrolled outright by a request: the card is
+// painted directly while the list's settle countdown runs.
+TEST(CachePaint, AListScrolledOutrightKeepsItsCardUncachedWhileItSettles) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    Element list = Element().key("list").width(200).height(100).column().scroll();
+    for (int i = 0; i < 20; ++i) {
+      list = std::move(list).child(Element().key("row" + std::to_string(i)).size(200, 30));
+    }
+    return Element().key("root").fill().child(
+        Element().key("card").size(240, 140).background(kWhite).cache_root().child(
+            std::move(list)));
+  });
+  const auto step = [&] { return frame_tick(f.core(), 0, 1.0 / 60); };
+  step();
+  ASSERT_EQ(f.core().paint.cache_stats.layers, 1u);
+  ScrollToRequest request;
+  request.key = "row3";
+  request.y = 90;
+  f.core().requests.scroll_to.push_back(request);
+  // The request's frame paints the card directly and asks for one more,
+  // whose paint ends the countdown and caches the card again.
+  EXPECT_TRUE(step());
+  EXPECT_EQ(f.core().paint.cache_stats.layers, 0u);
+  const uint32_t list = *node_by_key(f.core(), "root/card/list");
+  EXPECT_EQ(viewport_scroll_entry(f.core(), list).y, 90);
+  EXPECT_EQ(viewport_scroll_entry(f.core(), list).settle_countdown, 1);
+  EXPECT_FALSE(step());
+  EXPECT_EQ(viewport_scroll_entry(f.core(), list).settle_countdown, 0);
+  EXPECT_EQ(f.core().paint.cache_stats.layers, 1u);
+}
+
 TEST(CachePaint, AnElementWithoutTheFlagIsNeverCached) {
   PointerFixture f;
   f.show([](Cx&) { return card_view("Plain", false); });
@@ -218,8 +252,12 @@ TEST(CachePaint, EnvironmentHashFollowsWindowState) {
   EXPECT_NE(focused, base);
   f.core().focus.focused_path.reset();
   f.core().window.device_scale = 1.5f;
-  EXPECT_NE(paint_environment_hash(f.core()), base);
-  EXPECT_NE(paint_environment_hash(f.core()), focused);
+  const uint64_t scaled = paint_environment_hash(f.core());
+  EXPECT_NE(scaled, base);
+  EXPECT_NE(scaled, focused);
+  // New font families change every glyph of every layer.
+  ASSERT_TRUE(set_default_families(*f.core().text, "DejaVu Serif", "DejaVu Sans Mono"));
+  EXPECT_NE(paint_environment_hash(f.core()), scaled);
 }
 
 }  // namespace

@@ -207,6 +207,40 @@ TEST(Remount, RowsBuildInsideAMemoScopeThatKeepsTheRestOfTheView) {
   EXPECT_EQ(f.side_builds, 1);
 }
 
+// One commit after a jump: the remount's first round keeps the rows the
+// commit began with and realises about the rows on screen; its second
+// widens every list to the window a view build chooses at that offset,
+// taking back what the first built or left out instead of building it
+// again.
+TEST(Remount, AJumpSettlesInOneCommitOnTheWindowAViewBuildChooses) {
+  for (const int count : {1, 6}) {
+    SCOPED_TRACE(count);
+    std::vector<ListSpec> specs;
+    for (int i = 0; i < count; ++i) specs.push_back(ListSpec{.key = "v" + std::to_string(i)});
+    RemountFixture f(std::move(specs));
+    for (const double y : {800.0, 1500.0, 40000.0}) {
+      SCOPED_TRACE(y);
+      for (const ListSpec& spec : f.lists) f.scroll(spec.key).y = y;
+      f.built.clear();
+      f.views = 0;
+      f.commit_scroll();
+      EXPECT_EQ(f.views, 0);
+      EXPECT_EQ(std::set<std::string>(f.built.begin(), f.built.end()).size(), f.built.size())
+          << "a row was built twice";
+      std::vector<std::pair<size_t, size_t>> windows;
+      for (const ListSpec& spec : f.lists) {
+        windows.emplace_back(f.state(spec.key).first, f.state(spec.key).last);
+      }
+      const std::string remounted = f.tree();
+      EXPECT_EQ(remounted, f.full_tree());
+      for (size_t i = 0; i < f.lists.size(); ++i) {
+        EXPECT_EQ(f.state(f.lists[i].key).first, windows[i].first);
+        EXPECT_EQ(f.state(f.lists[i].key).last, windows[i].second);
+      }
+    }
+  }
+}
+
 TEST(Remount, TwoListsAreSplicedInNodeOrder) {
   // Enough lists that the map's order is not the nodes' order.
   std::vector<ListSpec> specs;
@@ -272,6 +306,10 @@ TEST(Remount, ARefillGivesTheNodeListBack) {
   // Rects and layout indices back in place; the ids the rows took stay taken.
   EXPECT_EQ(f.tree(), before);
   EXPECT_GT(f.core().tree.id_counter, last_id);
+  // Each node is found by its id where it is again.
+  for (uint32_t i = 0; i < f.core().tree.live_node_count; ++i) {
+    EXPECT_EQ(f.core().tree.id_to_index.find(f.core().tree.nodes[i].node_id), i);
+  }
 }
 
 TEST(Remount, AnEnteringRowWithAListOfItsOwnAsksForAFullCommit) {
@@ -287,11 +325,13 @@ TEST(Remount, AnEnteringRowWithAListOfItsOwnAsksForAFullCommit) {
   EXPECT_EQ(r.outcome, RemountOutcome::rebuild);
   EXPECT_EQ(f.tree(), before) << "nodes moved before the rebuild";
 
-  // Through the frame, the commit then builds the view, nested lists and all.
+  // Through the frame, the commit then builds the view, nested lists and
+  // all: a first pass about the rows on screen, since none of those the
+  // commit began with lie near them, and a second over both margins.
   RemountFixture g({ListSpec{.key = "view"}});
   g.nested_from = 100;
   g.scroll_to("view", 6000);
-  EXPECT_EQ(g.views, 1);
+  EXPECT_EQ(g.views, 2);
   EXPECT_TRUE(live_node_by_path(g.core(), "root/view/list/n150/inner/rows"));
 }
 

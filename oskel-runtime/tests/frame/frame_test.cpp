@@ -374,9 +374,9 @@ TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
 }
 
 // A window that waits for a motion deadline and is woken late (the host's
-// clock ran on without frames) takes up the motion time it missed at once,
-// whether or not it was drawing meanwhile; a recorded window follows its
-// frames' steps and never jumps.
+// clock ran on without frames) takes up the motion time it missed at once;
+// a window that was drawing gets its time from the host's catch-up instead,
+// and a recorded window follows its frames' steps and never jumps.
 TEST(Frame, AWaitingWindowCatchesUpOnItsDeadlineUnlessRecorded) {
   struct Case {
     bool recorded;
@@ -384,7 +384,7 @@ TEST(Frame, AWaitingWindowCatchesUpOnItsDeadlineUnlessRecorded) {
     double moved;
   };
   const double step = 1.0 / 120;
-  const Case cases[] = {{false, false, 0.3}, {false, true, 0.3}, {true, false, 0}};
+  const Case cases[] = {{false, false, 0.3}, {false, true, 0}, {true, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "recorded " << c.recorded << " drawing " << c.drawing);
     FrameFixture f;
@@ -731,6 +731,36 @@ TEST(Frame, ALiveTextKeepsItsElementsCase) {
   frame_tick(f.window, 0, 1.0 / 60);
   EXPECT_EQ(f.views, views);
   EXPECT_EQ(f.node("root/label").text->text, "ABC");
+}
+
+// A live text shows a new value each time its cell changes (a meter's
+// reading, a clock): every value is laid out on its own, and none of them
+// is kept in the window's text layout caches.
+TEST(Frame, ALiveTextsValuesAreLaidOutWithoutFillingTheLayoutCache) {
+  FrameFixture f;
+  auto cell = std::make_shared<TextCell>();
+  auto signal = LiveSignal::make();
+  live_text_set(*cell, *signal, "0");
+  f.view = [&](Cx&) {
+    return Element().key("root").fill().child(
+        text_element("0").key("label").live_text(cell, signal));
+  };
+  live_values_wake(f.window, [] {});
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  const size_t cached = f.window.text->layout_cache.size();
+  float width = 0;
+  for (int value = 1; value <= 20; ++value) {
+    const std::string shown = std::to_string(value * 1111);
+    live_text_set(*cell, *signal, shown);
+    frame_tick(f.window, 0, 1.0 / 60);
+    const RetainedNode& label = f.node("root/label");
+    ASSERT_EQ(label.text->text, shown);
+    ASSERT_TRUE(label.text_layout);
+    if (value == 9) width = label.text_layout->width;  // "9999"
+  }
+  EXPECT_GT(f.node("root/label").text_layout->width, width);  // "22220" is wider
+  EXPECT_EQ(f.window.text->layout_cache.size(), cached);
 }
 
 // What handlers ask during a frame reaches the window's services in that

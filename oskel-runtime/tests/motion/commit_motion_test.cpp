@@ -315,6 +315,41 @@ TEST(CommitMotion, ATimedOpacityFollowsItsCurveAndEndsOnTime) {
   EXPECT_FLOAT_EQ(now(), 1.0f);
 }
 
+TEST(CommitMotion, AnOffsetChangeMovesTheElementWithItsSpringOrItsOwnCurve) {
+  struct Case {
+    const char* name;
+    std::optional<Transition> curve;
+    float halfway;  // the offset 0.1 s after it changed from 0 to 20
+  };
+  for (const Case& c : {Case{"linear tween", transition_tween(0.2f, easing_linear()), 10.0f},
+                        Case{"the node's spring", std::nullopt, -1.0f}}) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    float dy = 0;
+    f.commit([&](Cx&) {
+      Element a = sized("a", 10, 10).offset(0, dy);
+      if (c.curve) a = std::move(a).offset_transition(*c.curve);
+      return Element().key("root").fill().child(std::move(a));
+    });
+    const NodeId a = f.node("root/a").node_id;
+    dy = 20;
+    f.commit();
+    EXPECT_EQ(f.node("root/a").appearance.offset, (std::array<float, 2>{0, 20}));
+    advance(f, 0.1);
+    const auto halfway = scene_offset_value(f.window.motion, a);
+    ASSERT_TRUE(halfway);
+    EXPECT_EQ((*halfway)[0], 0.0f);
+    if (c.halfway >= 0) {
+      EXPECT_NEAR((*halfway)[1], c.halfway, 0.01f);
+    } else {
+      EXPECT_GT((*halfway)[1], 0.0f);
+      EXPECT_LT((*halfway)[1], 20.0f);
+    }
+    advance(f, 2.0);
+    EXPECT_EQ(*scene_offset_value(f.window.motion, a), (std::array<float, 2>{0, 20}));
+  }
+}
+
 TEST(CommitMotion, AChangedFillStartsAtTheOldLinearColourAndANewNodeGetsNoTrack) {
   CommitFixture f;
   Color fill = kRed;

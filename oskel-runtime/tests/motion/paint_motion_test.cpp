@@ -351,6 +351,71 @@ TEST(AnchorPaint, AnAnchoredNodeFollowsItsTargetWhereItIsDrawn) {
   EXPECT_EQ(drawn(kRed).x, 120.0f);
 }
 
+// A pop-over anchored to a row of a scrolling list stays beside the row as
+// the list scrolls, whether it sits outside the list or inside it, and is
+// laid out beside the row where the row shows.
+TEST(AnchorPaint, APopOverAnchoredInAScrollingListFollowsItsRow) {
+  for (const bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "inside the list" : "outside the list");
+    CommitFixture f(400, 300, 1);
+    f.window.frame.view = [&](Cx&) {
+      AnchorSpec below;
+      below.anchor_key = "button";
+      below.gap = 4;
+      Element pop = Element().key("pop").size(60, 30).background(kGreen).absolute(
+          0, 0, std::nullopt, std::nullopt);
+      pop.extras = Rc<ElementExtras>::make(default_extras());
+      extras_make_mut(pop.extras).anchor = below;
+      Element list = Element()
+                         .key("list")
+                         .size(300, 300)
+                         .column()
+                         .scroll()
+                         .child(Element().key("above").size(80, 150))
+                         .child(Element().key("button").size(80, 20).background(kRed))
+                         .child(Element().key("filler").size(80, 2000));
+      if (inside) {
+        list = std::move(list).child(std::move(pop));
+        return Element().key("root").fill().column().child(std::move(list));
+      }
+      return Element().key("root").fill().column().child(std::move(list)).child(std::move(pop));
+    };
+    f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+    frame_tick(f.window, 0, 1.0 / 60);
+    const auto drawn = [&](const Color& c) {
+      for (const Instance& i : f.window.paint.list.instances) {
+        if (std::fabs(i.fill.x - srgb_decode(c.r)) < 2e-3f && i.fill.w > 0) return i.rect;
+      }
+      return Vec4{-1, -1, -1, -1};
+    };
+    ASSERT_EQ(drawn(kRed).y, 150.0f);
+    EXPECT_EQ(drawn(kGreen).y, 174.0f);
+
+    // Scrolled by 100 points: the row shows at 50, the pop-over below it.
+    const NodeId list = f.node("root/list").node_id;
+    f.window.scroll.viewports[list].y = 100;
+    f.window.frame.needs_frame = true;
+    frame_tick(f.window, 0, 1.0 / 60);
+    ASSERT_EQ(drawn(kRed).y, 50.0f);
+    EXPECT_EQ(drawn(kGreen).y, 74.0f);
+    EXPECT_EQ(drawn(kGreen).x, 8.0f);  // kept inside the window's margin
+
+    // Laid out again at that offset, it is placed where the row shows.
+    f.window.tree.dirty = 1;
+    frame_tick(f.window, 0, 1.0 / 60);
+    const std::string pop = inside ? "root/list/pop" : "root/pop";
+    EXPECT_EQ(f.node(pop).window_rect[1], 74.0f);
+    EXPECT_EQ(drawn(kGreen).y, 74.0f);
+
+    // Scrolled back without a layout, it follows once more.
+    f.window.scroll.viewports[list].y = 0;
+    f.window.frame.needs_frame = true;
+    frame_tick(f.window, 0, 1.0 / 60);
+    ASSERT_EQ(drawn(kRed).y, 150.0f);
+    EXPECT_EQ(drawn(kGreen).y, 174.0f);
+  }
+}
+
 }  // namespace
 }  // namespace oskel
 

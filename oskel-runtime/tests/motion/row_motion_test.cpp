@@ -24,6 +24,8 @@ struct RowsFixture : HubFixture {
   // without a height of its own then grows with it.
   std::map<std::string, float> pads;
   std::set<std::string> grow_only;  // rows that never shrink below what shows
+  std::set<std::string> faded;      // rows nobody sees (opacity 0)
+  float view_height = 400;
   bool pinned = true;
   bool shown = true;
   float list_width = 300;
@@ -50,9 +52,10 @@ struct RowsFixture : HubFixture {
                                        .key(k)
                                        .height(h == heights.end() ? 40.0f : h->second)
                                        .fill_width()
+                                       .opacity(faded.contains(k) ? 0.0f : 1.0f)
                                        .grow_only(grow_only.contains(k)));
     }
-    Element viewport = Element().key("view").width(300).height(400).column();
+    Element viewport = Element().key("view").width(300).height(view_height).column();
     viewport = pinned ? std::move(viewport).scroll_pinned_to_end() : std::move(viewport).scroll();
     viewport = std::move(viewport).child(std::move(list));
     Element root = Element().key("root").fill();
@@ -162,6 +165,33 @@ TEST(RowMotion, RowsThatOnlyEnterTheRealisedWindowShowAtTheirExtent) {
   ASSERT_TRUE(f.index(entered));
   EXPECT_EQ(f.row(entered).track.value, 40);
   EXPECT_FALSE(row_motion_moving(f.row(entered)));
+}
+
+TEST(RowMotion, AHiddenRowOfAListThatReplacedEveryRowFadesOutToEnterAgain) {
+  // Every row the viewport shows is replaced; "e" and "f" stay below it,
+  // and nobody sees "e".
+  RowsFixture f;
+  f.pinned = false;
+  f.view_height = 100;
+  f.keys = {"a", "b", "c", "d", "e", "f"};
+  f.faded = {"e"};
+  f.refresh();
+  f.frames(30);
+  const auto phase = [&](std::string_view key) {
+    const auto index =
+        scene_node_index(f.core().motion, f.id("root/view/list/" + std::string(key)));
+    return index ? f.core().motion.scene.nodes[*index].phase : -1;
+  };
+  ASSERT_EQ(phase("e"), kShown);
+  ASSERT_EQ(phase("f"), kShown);
+  f.keys = {"w", "x", "y", "z", "e", "f"};
+  f.refresh();
+  const VirtualListState& list = f.core().scroll.virtual_lists.at("root/view/list");
+  ASSERT_TRUE(list.rows_changed);
+  ASSERT_FALSE(list.rows_overlap);
+  EXPECT_EQ(list.hidden_keys, (std::unordered_set<std::string>{"e"}));
+  EXPECT_EQ(phase("e"), kEntering);
+  EXPECT_EQ(phase("f"), kShown);
 }
 
 TEST(RowMotion, ARemovedRowFoldsAwayInPlaceAndIsDroppedOnceFolded) {

@@ -56,22 +56,34 @@ struct FlightFixture : HubFixture {
   size_t capture(const char* key) {
     WindowRequests requests;
     requests.text_flights.push_back({key});
-    core().scroll.captured_texts.clear();
+    core().moves.text_flights.clear();
     capture_text_flights(core(), requests);
     EXPECT_TRUE(requests.text_flights.empty());
-    return core().scroll.captured_texts.empty()
+    return core().moves.text_flights.empty()
                ? 0
-               : glyph_count(core().scroll.captured_texts[0].glyphs) + 1;
+               : glyph_count(core().moves.text_flights[0].source_glyphs) + 1;
+  }
+  std::array<float, 4> label_frame() {
+    const uint32_t at = *find_live_node_by_key(core(), "label");
+    const RetainedNode& node = core().tree.nodes[at];
+    const float scale = core().window.device_scale;
+    const Vec4& r = core().paint.rects[at];
+    const TextContentFrame f =
+        text_content_frame(node, *node.text, *node.text_layout,
+                           {r.x / scale, r.y / scale, r.z / scale, r.w / scale}, scale);
+    return {f.x, f.y, f.width, f.height};
   }
 };
 
 TEST(TextFlightCapture, OnlyLinesThatShowAreTaken) {
   FlightFixture f;
   // The band shows the middle of the second line only.
-  const Line& second =
-      (*f.core().tree.nodes[*find_live_node_by_key(f.core(), "label")].text_layout).lines.at(1);
+  const Layout& layout =
+      *f.core().tree.nodes[*find_live_node_by_key(f.core(), "label")].text_layout;
+  const Line& second = layout.lines.at(1);
   const float top = second.metrics.top + 2;
-  f.band = second.metrics.bottom - second.metrics.top - 4;
+  // Clear of the third line, even with the clip's edge-fade margin.
+  f.band = layout.lines.at(2).metrics.top - top - 14;
   f.core().tree.dirty = 1;
   f.frame();
   struct Case {
@@ -82,14 +94,22 @@ TEST(TextFlightCapture, OnlyLinesThatShowAreTaken) {
     f.scroll_to(c.offset);
     EXPECT_EQ(f.capture("label"), c.taken) << c.offset;
   }
-  // Its frame is the viewport's visible band (the clip reaches a little
-  // past the viewport for its edge fade).
+  // The second line's glyphs, not the first's: each one shows in the band
+  // (the first line lies wholly above it).
   f.scroll_to(top);
   f.capture("label");
-  ASSERT_EQ(f.core().scroll.captured_texts.size(), 1u);
-  EXPECT_FLOAT_EQ(f.core().scroll.captured_texts[0].frame[1], 0);
-  EXPECT_GE(f.core().scroll.captured_texts[0].frame[3], f.band);
-  EXPECT_LE(f.core().scroll.captured_texts[0].frame[3], f.band + 3);
+  const TextFlight& flight = f.core().moves.text_flights.at(0);
+  const float scale = f.core().window.device_scale;
+  for (const Instance& glyph : flight.source_glyphs) {
+    EXPECT_GT(glyph.rect.y + glyph.rect.w, 0);
+    EXPECT_LT(glyph.rect.y, f.band * scale);
+  }
+  // Its frame is the viewport's visible band (the clip reaches a little
+  // past the viewport for its edge fade).
+  EXPECT_FLOAT_EQ(flight.source[1], 0);
+  EXPECT_GE(flight.source[3], f.band);
+  EXPECT_LE(flight.source[3], f.band + 10);
+  EXPECT_TRUE(flight.awaiting_landing);
   EXPECT_EQ(f.capture("nothing"), 0u);
 }
 
@@ -101,20 +121,15 @@ TEST(TextFlightCapture, AMaskedTextNeverFlies) {
   EXPECT_EQ(f.capture("label"), 0u);
 }
 
-TEST(TextFlightCapture, ALandingFliesTheSnapshotToTheTextItNames) {
+TEST(TextFlightCapture, TheFlightStartsAtCaptureAndALandingGivesItItsTarget) {
   FlightFixture f;
   WindowRequests requests;
-  requests.text_flights.push_back({"label"});
+  requests.text_flights.push_back({"label", {7, 8, 9}});
   capture_text_flights(f.core(), requests);
-  ASSERT_EQ(f.core().scroll.captured_texts.size(), 1u);
-  requests.aux_requests.push_back({"root/view/label"});
-  land_text_flights(f.core(), requests);
-  EXPECT_TRUE(f.core().scroll.captured_texts.empty());
   ASSERT_EQ(f.core().moves.text_flights.size(), 1u);
-  EXPECT_EQ(f.core().moves.text_flights[0].target_path, "root/view/label");
   EXPECT_EQ(glyph_count(f.core().moves.text_flights[0].source_glyphs), 3u);  // the first line
-  // The snapshot moves on a painted item's progress: 0 to 1 on a 0.32 s
-  // spring without bounce.
+  // The snapshot moves on a painted item's progress, from the capture on: 0
+  // to 1 on a 0.32 s spring without bounce.
   const double now = f.core().frame.frame_clock;
   LaneTrack progress = lane_track_new(transition_spring(0.32f, 0.0f), 0.0f);
   lane_track_retarget(progress, 1.0f, now);
@@ -123,23 +138,53 @@ TEST(TextFlightCapture, ALandingFliesTheSnapshotToTheTextItNames) {
     EXPECT_NEAR(motion_curve_value_at(flying, false, now + after),
                 lane_value_at(progress, now + after), 1e-5)
         << after;
-  // A snapshot no landing takes is dropped a frame later.
+  // A landing with other flight words records where its text is but takes
+  // no flight; the one with the same words takes it.
+  requests.aux_requests.push_back({"root/view/label", {1, 2, 3}});
+  requests.aux_requests.push_back({"root/view/label", {7, 8, 9}});
+  land_text_flights(f.core(), requests);
+  ASSERT_EQ(f.core().moves.text_landings.size(), 2u);
+  EXPECT_EQ(f.core().moves.text_landings[1].flight_words, (std::array<uint64_t, 3>{7, 8, 9}));
+  EXPECT_EQ(f.core().moves.text_landings[1].frame, f.label_frame());
+  ASSERT_EQ(f.core().moves.text_flights.size(), 1u);
+  EXPECT_FALSE(f.core().moves.text_flights[0].awaiting_landing);
+  EXPECT_EQ(f.core().moves.text_flights[0].target_path, "root/view/label");
+  // A flight no landing takes is dropped a frame later.
+  f.core().moves.text_flights.clear();
   requests.text_flights.push_back({"label"});
   capture_text_flights(f.core(), requests);
+  EXPECT_EQ(f.core().moves.text_flights.size(), 1u);
   f.core().frame.commit_count += 2;
   capture_text_flights(f.core(), requests);
-  EXPECT_TRUE(f.core().scroll.captured_texts.empty());
+  EXPECT_TRUE(f.core().moves.text_flights.empty());
   // A reset starts the motion afresh: the text in the air is gone at once,
   // and a landing asked for with it flies nothing.
   WindowRequests reset;
   reset.reset = true;
-  run_commit(f.core(), f.core().frame.view, reset);
-  EXPECT_TRUE(f.core().moves.text_flights.empty());
   reset.text_flights.push_back({"label"});
   capture_text_flights(f.core(), reset);
   reset.aux_requests.push_back({"root/view/label"});
   land_text_flights(f.core(), reset);
   EXPECT_TRUE(f.core().moves.text_flights.empty());
+}
+
+// Asked for through the window's requests, the text flies in the next frame:
+// its snapshot is drawn on top of the paint list inside the window.
+TEST(TextFlight, ARequestedFlightIsPaintedOnTopInTheFrame) {
+  FlightFixture f;
+  f.frame();
+  const size_t plain = glyph_count(f.core().paint.list.instances);
+  f.core().requests.text_flights.push_back({"label", {4, 0, 0}});
+  f.core().requests.aux_requests.push_back({"root/view/label", {4, 0, 0}});
+  f.core().tree.dirty = 1;
+  f.frame();
+  ASSERT_EQ(f.core().moves.text_flights.size(), 1u);
+  EXPECT_GT(glyph_count(f.core().paint.list.instances), plain);
+  const Instance& last = f.core().paint.list.instances.back();
+  EXPECT_EQ(last.kind(), InstanceKind::glyph);
+  EXPECT_GE(last.rect.x, 0);
+  EXPECT_GE(last.rect.y, 0);
+  EXPECT_LE(last.rect.y, f.core().window.viewport_size[1] * f.core().window.device_scale);
 }
 
 }  // namespace

@@ -52,6 +52,27 @@ TEST(FrameScrolling, PagesMoveNineTenthsOfTheViewport) {
   }
 }
 
+// A frame that catches up on time the host could not draw moves an
+// animated scroll by that time too, not by the frame's own step alone.
+TEST(FrameScrolling, ACatchUpMovesAnAnimatedScrollByTheTimeItCatchesUp) {
+  const auto scrolled_after = [](double catch_up) {
+    PagesFixture f;
+    ScrollToRequest request;
+    request.key = "row3";
+    request.y = 3000;
+    request.animate = true;
+    f.core().requests.scroll_to.push_back(request);
+    f.frame();
+    const double start = f.scroll().y;
+    frame_tick(f.core(), catch_up, 1.0 / 120);
+    return f.scroll().y - start;
+  };
+  const double plain = scrolled_after(0);
+  const double caught_up = scrolled_after(0.1);
+  EXPECT_GT(plain, 0);
+  EXPECT_GT(caught_up, 3 * plain);
+}
+
 TEST(FrameScrolling, PageKeysScrollTheViewportInView) {
   struct Case {
     KeyKind kind;
@@ -282,7 +303,7 @@ TEST(ScrollOffsets, BatchWritesClampAndMarkChanges) {
     double max;
     double asked;
     double stored;
-    uint8_t dirty;
+    uint8_t countdown;
   };
   const Case cases[] = {
       {5000, 6000, 5000, 2},    // above the end: the end
@@ -294,11 +315,11 @@ TEST(ScrollOffsets, BatchWritesClampAndMarkChanges) {
     ViewportScroll& s = f.scroll();
     s.y = 0;
     s.y_max = c.max;
-    s.dirty = 0;
+    s.settle_countdown = 0;
     const ScrollOffsetUpdate update{id, true, c.asked};
     apply_scroll_offsets(f.core(), {&update, 1});
     EXPECT_EQ(s.y, c.stored) << c.asked;
-    EXPECT_EQ(s.dirty, c.dirty) << c.asked;
+    EXPECT_EQ(s.settle_countdown, c.countdown) << c.asked;
   }
   // Half a point from the end pins a pinnable viewport only when nearer.
   PagesFixture g(true);

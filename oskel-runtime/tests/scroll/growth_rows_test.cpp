@@ -224,9 +224,9 @@ TEST(GrowthRows, ALandingMovesAnUnpinnedViewportButNotAPinnedOne) {
     request.viewport = f.core().tree.nodes[f.index("list")].path;
     request.distance = 50;
     f.core().scroll.requests.push_back(request);
-    f.follower(2).carry_total = 30;
+    f.follower(2).total = 30;
     step_scroll_followers(f.core(), 1.0f / 60);
-    EXPECT_EQ(f.follower(2).carry_total, 0);
+    EXPECT_EQ(f.follower(2).total, 0);
     if (pinned) {
       EXPECT_EQ(s.y, 400);
       EXPECT_EQ(f.core().scroll.requests[0].distance, 50);
@@ -237,7 +237,7 @@ TEST(GrowthRows, ALandingMovesAnUnpinnedViewportButNotAPinnedOne) {
       // above the row is.
       EXPECT_EQ(f.core().scroll.requests[0].distance, 50);
       f.core().scroll.requests[0].target = "row1";
-      f.follower(2).carry_total = 30;
+      f.follower(2).total = 30;
       step_scroll_followers(f.core(), 1.0f / 60);
       EXPECT_EQ(f.core().scroll.requests[0].distance, 20);
     }

@@ -137,7 +137,7 @@ TEST(ScrollAnchoring, RowsStillMovingCountAsMotionInTheirScope) {
       track.value = c.value;
       track.goal = c.goal;
       track.velocity = c.velocity;
-      track.lag = c.lag;
+      track.residue = c.lag;
       if (stack_row) {
         f.core().moves.row_motion.rows[row].track = track;
       } else {
@@ -253,7 +253,13 @@ TEST(ScrollAnchoring, TheDrainStopsAfterItsFourthCommit) {
   const uint64_t commits = f.core().scroll.row_stamp;
   drain_scroll_requests(f.core());
   EXPECT_EQ(f.core().scroll.row_stamp - commits, 4u);
-  EXPECT_FALSE(virtual_lists_need_rows(f.core()));
+  // The rows on screen at that offset are realised.
+  VirtualListState& list = f.core().scroll.virtual_lists.at("root/view/list");
+  const double y = viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "view")).y;
+  const auto [shown_first, shown_last] =
+      virtual_list_visible_rows(list, false, static_cast<float>(y) - list.list_top);
+  EXPECT_GE(shown_first, list.first);
+  EXPECT_LE(shown_last, list.last);
   EXPECT_EQ(f.core().scroll.requests.size(), 1u);  // kept for the paint phase
 }
 

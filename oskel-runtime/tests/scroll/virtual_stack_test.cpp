@@ -66,8 +66,8 @@ TEST(VirtualStack, OnlyRowsNearTheViewportBecomeNodes) {
   EXPECT_EQ(f.state().first, 0u);
   EXPECT_EQ(f.realised(), f.state().last);
   // Up to three viewports below the top (the first commit takes the
-  // window's 600 pt for the viewport it has not laid out yet).
-  EXPECT_LE(f.realised(), 46u);
+  // 400 pt of the viewport's style before it has laid the viewport out).
+  EXPECT_LE(f.realised(), 30u);
   EXPECT_GE(f.realised(), 10u);
   // The list keeps its full height: the viewport can scroll to the end.
   EXPECT_EQ(f.scroll().y_max, 10000 * 40 - 400);

@@ -55,4 +55,20 @@ struct GateFrameInput {
 };
 GateFrameInput gate_frame_input(const WindowRuntimeCore& runtime);
 
+// How an element's effect compares with the recorder's reference effect
+// (the record an effect starts from).
+enum class EffectMatch : std::uint8_t { differs = 0, matches = 1, none = 2 };
+
+// The box and blur properties an element's frame samples, one bit per row
+// of the paint property table: a box's colours, corners and shadow blur when
+// the element paints a box of its own, and its blur when its effect is the
+// reference one (without an effect, when it paints a box). The other rows
+// (text colour, border width, backdrop blur, effect, image) are always
+// sampled.
+std::uint16_t painted_property_mask(bool box, EffectMatch effect);
+
+// The rows a frame leaves out of the element's series: the box and blur
+// rows the mask does not name.
+std::uint16_t painted_held_bits(std::uint16_t mask);
+
 }  // namespace oskel

@@ -23,9 +23,9 @@ class PlaygroundStories {
   StoryLiveState* live(std::size_t entry);
 
   // Opens the story at `entry`: a story object without a live state makes
-  // one from `own` on the chosen variant and replays it. True when it made
-  // one.
-  bool open(PlaygroundState& state, std::size_t entry, StateRef own, double clock);
+  // one from `own` on the chosen variant and replays it at the thread's
+  // motion clock. True when it made one.
+  bool open(PlaygroundState& state, std::size_t entry, StateRef own);
   // The story at `entry` leaves the stage (another entry opens).
   void leave(std::size_t entry);
   // Drops the live state of the story at `entry` (replay, a new variant), or

@@ -84,8 +84,10 @@ struct RunSteps {
   std::function<std::string(const FirstPixelTimes&)> first_pixels_line;
   // After the last frame, before its outputs are closed.
   std::function<void()> frames_ended;
-  // The closing lines, once every output is written.
-  std::function<void(double wall_seconds)> report;
+  // The closing lines, once every output is written; the run's wall time
+  // counts from `frames_start`, the instant before its first frame, to
+  // when the lines are written.
+  std::function<void(std::chrono::steady_clock::time_point frames_start)> report;
 };
 
 // Runs the planned frames through `steps`, writing every output.

@@ -21,6 +21,7 @@
 // store its result in an Element (never in auto&&), or reassign it to the
 // same variable (`e = std::move(e).opacity(0.4f)`), which is safe.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,6 +92,7 @@ struct Element {
   float border_width = 0;
   float opacity_value = 1.0f;
   float second_factor = 1.0f;
+  std::array<float, 2> offset_value{};
   float motion_rate_value = 1.0f;
   std::shared_ptr<const LoopSpec> loop_spec;  // a repeating motion, when asked for
   std::string_view kind = "group";
@@ -137,6 +139,9 @@ struct Element {
   Element&& radius(float r) &&;
   Element&& radius(CornerRadii r) &&;
   Element&& opacity(float o) &&;
+  // Drawn moved by (x, y) points from where the layout puts it; a change
+  // of offset moves it there with its spring.
+  Element&& offset(float x, float y) &&;
 
   // --- layout
   Element&& size(float width, float height) &&;
@@ -485,6 +490,9 @@ struct Element {
   // Changes of the element's opacity play along `transition` (a tween on
   // its own curve, say) instead of the spring.
   Element&& opacity_transition(Transition transition) &&;
+  // Changes of the element's offset, and the slide of content that moved
+  // under it, play along `transition` instead of the spring.
+  Element&& offset_transition(Transition transition) &&;
   // The hover fill comes in along `enter` and goes along `leave`.
   Element&& hover_transition(Transition enter, Transition leave) &&;
   // While the pointer is over it, enclosing elements show no hover.
@@ -511,6 +519,10 @@ struct MemoMark {
   // The commit found the keys of the shared children unique; they never change.
   mutable bool keys_checked = false;
 };
+
+// The element's own props to change: made from the defaults when it has
+// none, copied first when another element shares them.
+ElementProps& props_make_mut_or_default(Element& element);
 
 // Sets the layout transition to a spring; `flag` travels in the extras.
 void set_spring_transition(Element& element, bool flag, float duration, float bounce);

@@ -371,6 +371,8 @@ struct ElementExtras {
   std::optional<GrowthSpec> growth;
   // How a change of opacity plays when it should not follow the spring.
   std::optional<Transition> opacity_transition;
+  // How a change of offset plays when it should not follow the spring.
+  std::optional<Transition> offset_transition;
   // Enclosing elements show no hover while the pointer is over this one.
   bool hover_owner = false;
   // How the hover fill comes in and goes; without one it shows at once and

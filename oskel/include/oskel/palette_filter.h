@@ -3,8 +3,7 @@
 // well. A subsequence match that rewards matches at the start and after word
 // breaks, tolerates one swapped pair of letters, and penalises skipped
 // characters and case differences. Computed bottom-up over a table reused
-// between entries; queries longer than kPaletteQueryMax characters are cut
-// there (a pasted page of text must not cost a table per character).
+// between entries.
 
 #include <cstddef>
 #include <optional>
@@ -22,8 +21,6 @@ struct PaletteEntry {
   std::string title;
   std::vector<std::string> keywords;
 };
-
-inline constexpr std::size_t kPaletteQueryMax = 256;
 
 // The code points of UTF-8 `text` as the match compares them
 // (match_normalized.h): one for each character of the text.

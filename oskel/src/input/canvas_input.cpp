@@ -49,8 +49,7 @@ bool canvas_space_release(CanvasView& view, std::optional<std::string_view> text
 }
 
 CanvasHandlers& canvas_handlers_mut(Element& element) {
-  if (!element.props) element.props = make_rc<ElementProps>(clone_element_props(default_props()));
-  ElementProps& props = props_make_mut(element.props);
+  ElementProps& props = props_make_mut_or_default(element);
   if (!props.canvas) props.canvas = make_rc<CanvasHandlers>();
   return make_mut(props.canvas);
 }

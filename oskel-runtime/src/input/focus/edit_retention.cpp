@@ -49,37 +49,139 @@ bool saved_edit_state_idle(const std::optional<std::string>& keep, const EditIdl
                       });
 }
 
+namespace {
+
+// Reaches the models of bound fields in the window's state; none without one.
+struct FieldAccess {
+  WindowRequests scratch;
+  HandlerContext cx{&scratch};
+  StateAccess access;
+  explicit FieldAccess(WindowRuntimeCore& runtime)
+      : access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx} {}
+};
+
+bool has_steps(const std::shared_ptr<EditHistory>& history) {
+  return history && (!history->undo.empty() || !history->redo.empty());
+}
+
+// An undo step whose text after is the model's own is known only by the
+// model's change; the saved copy outlives that model, so it gets the text.
+std::shared_ptr<EditHistory> settled_history(const FieldHistory& field, const std::string& text) {
+  const std::shared_ptr<EditHistory>& history = field.history;
+  if (!history || history->undo.empty() || history->undo.back().after.text) return history;
+  const EditSnapshot& after = history->undo.back().after;
+  // Typed after the view was built: the steps do not end at the text saved.
+  if (!after.change || after.change != field.last_change || after.text_size != text.size())
+    return nullptr;
+  auto settled = std::make_shared<EditHistory>(*history);
+  settled->undo.back().after.text = std::make_shared<const std::string>(text);
+  return settled;
+}
+
+bool shown_at(std::span<const FieldHistory> fields, std::string_view path) {
+  return std::any_of(fields.begin(), fields.end(),
+                     [&](const FieldHistory& f) { return f.path == path; });
+}
+
+}  // namespace
+
 std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime) {
   std::vector<FieldHistory> fields;
   if (!runtime.hub.app_state) return fields;
-  WindowRequests scratch;
-  HandlerContext cx{&scratch};
-  const StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
+  FieldAccess reach(runtime);
   const uint32_t live = std::min<uint32_t>(runtime.tree.live_node_count,
                                            static_cast<uint32_t>(runtime.tree.nodes.size()));
   for (uint32_t i = 0; i < live; ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (!bound_field(node)) continue;
-    fields.push_back({node.path, node.edit_binding->accessor(access).history, true});
+    const EditModel& model = node.edit_binding->accessor(reach.access);
+    fields.push_back({node.path, model.history, true, node.edit_binding, model.last_change});
   }
   return fields;
+}
+
+std::optional<SavedEditModel> saved_field_state(const FieldHistory& field) {
+  if (!field.binding) return std::nullopt;
+  const EditStateSnapshot& shown = field.binding->snapshot;
+  if (shown.secure || (!shown.focused && !has_steps(field.history))) return std::nullopt;
+  SavedEditModel saved;
+  static_cast<EditContent&>(saved.model) = shown;
+  // Unfinished input-method text belongs to the moment it was typed.
+  saved.model.composition.reset();
+  saved.model.rich = shown.rich;
+  saved.model.history = settled_history(field, shown.text);
+  // Which text it was: a model the view keeps goes on naming this change,
+  // one made afresh from the same text names another.
+  saved.model.last_change = field.last_change;
+  return saved;
+}
+
+bool restore_saved_state(EditModel& model, const SavedEditModel& saved) {
+  const EditModel& from = saved.model;
+  // An empty text says nothing about which text it was: two empty fields
+  // are not the same field's.
+  if (model.secure || model.composition || from.text.empty() || model.text != from.text)
+    return false;
+  if (has_steps(model.history) || (model.history && model.history == from.history) ||
+      model.last_change == from.last_change)
+    return false;
+  // A view that chose a selection for the fresh model (all of a name to
+  // rename, say) keeps it.
+  if (model.anchor != model.text.size() || model.caret != model.text.size()) return false;
+  model.history = from.history;
+  edit_set_selection(model, from.anchor, from.caret);
+  return true;
 }
 
 void retain_edit_state(WindowRuntimeCore& runtime, std::span<const FieldHistory> before) {
   FocusState& focus = runtime.focus;
   if (before.empty() && focus.retained_histories.empty() && focus.saved_edit_models.empty()) return;
-  const std::vector<FieldHistory> now = field_histories(runtime);
+  std::vector<FieldHistory> now = field_histories(runtime);
+  // A field shown again over a fresh model of the text it left with takes
+  // back its state; the view shows it from the next build.
+  if (!focus.saved_edit_models.empty() && !now.empty()) {
+    FieldAccess reach(runtime);
+    for (FieldHistory& field : now) {
+      if (shown_at(before, field.path)) continue;
+      const auto saved = focus.saved_edit_models.find(field.path);
+      if (saved == focus.saved_edit_models.end()) continue;
+      EditModel& model = field.binding->accessor(reach.access);
+      if ((model.history && model.history == saved->second.model.history) ||
+          model.last_change == saved->second.model.last_change) {
+        // The view kept the model itself: nothing to give back.
+        focus.saved_edit_models.erase(saved);
+        continue;
+      }
+      if (!restore_saved_state(model, saved->second)) continue;
+      field.history = model.history;
+      focus.saved_edit_models.erase(saved);
+      if (focus.saved_edit_keep == field.path) focus.saved_edit_keep.reset();
+      runtime.tree.dirty = 1;
+      runtime.frame.needs_frame = true;
+    }
+  }
   // A field that left the tree leaves its history to whoever shows it
-  // again; a field still shown under its path or sharing the history keeps it.
+  // again; a field still shown under its path or sharing the history keeps
+  // it. One that held the keyboard or has undo steps is saved by its path,
+  // the one that held the keyboard kept above the others.
   for (const FieldHistory& gone : before) {
-    if (!gone.history) continue;
     const bool shown = std::any_of(now.begin(), now.end(), [&](const FieldHistory& f) {
-      return f.path == gone.path || f.history == gone.history;
+      return f.path == gone.path || (gone.history && f.history == gone.history);
     });
+    if (shown) continue;
+    if (std::optional<SavedEditModel> saved = saved_field_state(gone)) {
+      const bool focused = gone.binding->snapshot.focused;
+      focus.saved_edit_models.insert_or_assign(gone.path, std::move(*saved));
+      if (focused || !focus.saved_edit_keep ||
+          !focus.saved_edit_models.contains(*focus.saved_edit_keep))
+        focus.saved_edit_keep = gone.path;
+      continue;
+    }
+    if (!gone.history) continue;
     const bool held = std::any_of(
         focus.retained_histories.begin(), focus.retained_histories.end(),
         [&](const std::weak_ptr<EditHistory>& h) { return same_record(h, gone.history); });
-    if (!shown && !held) focus.retained_histories.emplace_back(gone.history);
+    if (!held) focus.retained_histories.emplace_back(gone.history);
   }
   std::erase_if(focus.retained_histories, [&](const std::weak_ptr<EditHistory>& h) {
     return !retained_history_orphaned(now, focus.saved_edit_models, h);

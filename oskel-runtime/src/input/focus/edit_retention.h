@@ -1,9 +1,11 @@
 #pragma once
 // What a commit keeps of the edit state of text fields that left the tree:
 // weak handles to their undo histories, and edit models saved by element
-// path. After each commit the histories nothing else holds any more, or
-// that a shown field uses again, are let go, and one idle saved model is
-// dropped.
+// path. A field that leaves while it holds the keyboard or has undo steps
+// is saved under its path; shown there again over a fresh model of the same
+// text, it takes back its caret, selection and undo steps. After each
+// commit the histories nothing else holds any more, or that a shown field
+// uses again, are let go, and one idle saved model is dropped.
 
 #include <memory>
 #include <optional>
@@ -24,6 +26,10 @@ struct FieldHistory {
   std::string path;
   std::shared_ptr<EditHistory> history;
   bool in_use = true;  // its model's in-use flag
+  // The field as the view built it (what a saved model is made of), and the
+  // change its model's text last had, which a deferred undo step names.
+  std::shared_ptr<const EditBinding> binding;
+  std::shared_ptr<const EditChange> last_change;
 };
 
 // True when the retained handle is still worth keeping: its history has a
@@ -46,9 +52,20 @@ bool saved_edit_state_idle(const std::optional<std::string>& keep, const EditIdl
 // The bound fields of the window's live nodes with their models' histories.
 std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime);
 
-// After a commit: keeps the histories of fields that were shown as the
-// commit began (`before`) and left the tree, prunes the retained list and
-// drops the idle saved model with the smallest path.
+// The saved state of a field that left the tree, or none when there is
+// nothing worth keeping: a secure field, or one that neither held the
+// keyboard nor has undo steps.
+std::optional<SavedEditModel> saved_field_state(const FieldHistory& field);
+
+// Gives a fresh model of the saved text (no undo steps, another change than
+// the saved one's, the caret at the end as a new model has it) back its
+// caret, selection and undo steps; false, the model untouched, otherwise.
+bool restore_saved_state(EditModel& model, const SavedEditModel& saved);
+
+// After a commit: fields that entered over a fresh model take back their
+// saved state; fields that were shown as the commit began (`before`) and
+// left the tree are saved or leave their history to the retained list,
+// which is pruned; the idle saved model with the smallest path is dropped.
 void retain_edit_state(WindowRuntimeCore& runtime, std::span<const FieldHistory> before);
 
 }  // namespace oskel

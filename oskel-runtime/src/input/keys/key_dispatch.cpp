@@ -178,8 +178,7 @@ std::vector<size_t> matched_key_bindings(const std::vector<KeyBinding>& bindings
                                          const KeyInput& key) {
   std::vector<size_t> matched;
   for (size_t i = 0; i < bindings.size(); ++i)
-    if (bindings[i].modifiers == key.modifiers && key_value_eq(bindings[i].key, key.value))
-      matched.push_back(i);
+    if (bindings[i].pressed_by && bindings[i].pressed_by(key)) matched.push_back(i);
   return matched;
 }
 

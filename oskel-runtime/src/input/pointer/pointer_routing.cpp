@@ -567,7 +567,9 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
   }
 }
 
-void reset_click_count(WindowRuntimeCore& runtime) {
+void restart_click_count(WindowRuntimeCore& runtime) {
+  // The next scroll or gesture is a new sequence too.
+  end_wheel_sequence(runtime);
   PointerState& p = runtime.pointer;
   // A gesture still queued may turn into a press that continues the count.
   const bool gesture_queued =
@@ -579,6 +581,10 @@ void reset_click_count(WindowRuntimeCore& runtime) {
     p.text_press_memory.reset();
     runtime.selection.state.last_press.reset();
   }
+}
+
+void reset_click_count(WindowRuntimeCore& runtime) {
+  restart_click_count(runtime);
   pointer_left(runtime);
 }
 

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "input/fields/caret_blink.h"
 #include "input/fields/caret_reveal.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/frame.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/scroll_lookup.h"
@@ -38,6 +40,10 @@ struct CaretFixture {
   EditModel& field() { return window.app.field; }
   void commit() {
     WindowRequests requests;
+    std::function<Element(Cx&)> built = view();
+    run_commit(window.core, built, requests);
+  }
+  std::function<Element(Cx&)> view() {
     const float w = width;
     const bool single = single_line;
     std::function<Element(Cx&)> view = [w, single, this](Cx&) {
@@ -69,7 +75,7 @@ struct CaretFixture {
       if (line_box) box = scroll_box_lines(std::move(box), 2, 2);
       return Element().padding(10).child(std::move(box));
     };
-    run_commit(window.core, view, requests);
+    return view;
   }
   uint32_t field_node() {
     for (uint32_t i = 0; i < core().tree.nodes.size(); ++i)
@@ -217,6 +223,32 @@ TEST(Caret, TheCaretShowsWhereItsScrolledFieldShows) {
   EXPECT_NE(f.core().caret.record->rect, *moved);
   track_caret(f.core());
   EXPECT_EQ(f.core().caret.record->rect, *moved);
+}
+
+// A view that reads the caret sees where a scroll request of the frame put
+// it before that frame paints, not a frame later.
+TEST(Caret, AViewReadingTheCaretSeesItWhereTheFramesScrollingMovedIt) {
+  CaretFixture f;
+  f.scrolled = true;
+  f.commit();
+  f.focus();
+  f.commit();
+  const auto resting = f.caret();
+  ASSERT_TRUE(resting);
+  std::vector<std::optional<std::array<float, 4>>> seen;
+  const std::function<Element(Cx&)> view = f.view();
+  f.core().frame.view = [&seen, view](Cx& cx) {
+    seen.push_back(caret_within(cx, "field"));
+    return view(cx);
+  };
+  ScrollToRequest request;
+  request.key = "field";
+  request.y = 60;
+  f.core().requests.scroll_to.push_back(request);
+  frame_tick(f.core(), 0, 1.0 / 60);
+  ASSERT_FALSE(seen.empty());
+  ASSERT_TRUE(seen.back());
+  EXPECT_FLOAT_EQ((*seen.back())[1], (*resting)[1] - 60);
 }
 
 TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {

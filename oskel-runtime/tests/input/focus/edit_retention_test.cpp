@@ -1,16 +1,21 @@
 // Edit state kept for text fields that left the tree: which undo histories
 // stay in the retained list and which saved models count as idle, alone
-// and through the commits of a window whose fields come and go.
+// and through the commits of a window whose fields come and go; and a field
+// that comes back over a fresh model of its text finding its caret,
+// selection and undo steps again.
 
 #include "input/focus/edit_retention.h"
 
 #include <gtest/gtest.h>
 
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/focus.h"
+#include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 #include "oskel/edit_history.h"
+#include "oskel/edit_splice.h"
 
 namespace oskel {
 namespace {
@@ -33,7 +38,7 @@ TEST(RetainedHistory, IsKeptOnlyWhileSomeoneHoldsItAndNoFieldOrSavedModelDoes) {
     const std::shared_ptr<EditHistory> gone = history();
     released = gone;
   }
-  const std::vector<FieldHistory> fields{{"root/note", b, true}};
+  const std::vector<FieldHistory> fields{{"root/note", b, true, {}, {}}};
   SavedEditModels saved;
   EXPECT_FALSE(retained_history_orphaned(fields, saved, released)) << "released";
   EXPECT_FALSE(retained_history_orphaned({}, saved, released)) << "released, nothing refers";
@@ -58,11 +63,16 @@ TEST(SavedEditState, IsIdleWhenNoFieldInUseNorTheRetainedListProtectsIt) {
     bool retained;
     bool idle;
   } cases[] = {
-      {"nothing uses it", std::nullopt, {{"root/b", other, true}}, true, false, true},
+      {"nothing uses it", std::nullopt, {{"root/b", other, true, {}, {}}}, true, false, true},
       {"kept path", std::string("root/a"), {}, true, false, false},
-      {"a field at its path", std::nullopt, {{"root/a", other, true}}, true, false, false},
-      {"a field shares its history", std::nullopt, {{"root/b", h, true}}, true, false, false},
-      {"a field not in use", std::nullopt, {{"root/a", h, false}}, true, false, true},
+      {"a field at its path", std::nullopt, {{"root/a", other, true, {}, {}}}, true, false, false},
+      {"a field shares its history",
+       std::nullopt,
+       {{"root/b", h, true, {}, {}}},
+       true,
+       false,
+       false},
+      {"a field not in use", std::nullopt, {{"root/a", h, false, {}, {}}}, true, false, true},
       {"in the retained list", std::nullopt, {}, true, true, false},
       {"retained list not consulted", std::nullopt, {}, false, true, true},
   };
@@ -102,8 +112,124 @@ struct RetentionWindow {
     WindowRequests requests;
     run_commit(window.core, view, requests);
   }
+  bool press(KeyInput key) {
+    WindowRequests requests;
+    const bool taken = handle_key_input(window.core, key, false, requests);
+    commit();
+    return taken;
+  }
+  // The field leaves; the state lets go of its model and, as a closed pane
+  // does when it opens again, shows it again over a fresh model of the text
+  // it keeps.
+  void leave_and_return(std::string_view text) {
+    window.app.shown = false;
+    commit();
+    window.app.title = edit_model_from_str(text);
+    window.app.shown = true;
+    commit();
+  }
   FocusState& focus() { return window.core.focus; }
 };
+
+const KeyInput kUndo{KeyValue::command_key(U'z'), {.cmd = 1, .ctrl = 1}};
+
+// Types " one" after "title" in the focused field and selects "one".
+void type_and_select(RetentionWindow& w) {
+  focus_element(w.window.core, "root/title");
+  w.window.app.title.anchor = w.window.app.title.caret = 5;
+  w.commit();
+  ASSERT_TRUE(w.press(KeyInput{KeyValue::typed(" one"), {}}));
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(w.press(KeyInput{KeyValue::of(KeyKind::left), {.shift = 1}}));
+  ASSERT_EQ(w.window.app.title.text, "title one");
+  ASSERT_EQ(w.window.app.title.anchor, 9u);
+  ASSERT_EQ(w.window.app.title.caret, 6u);
+}
+
+TEST(EditRetention, AFieldShownAgainOverAFreshModelTakesBackItsCaretSelectionAndUndo) {
+  RetentionWindow w;
+  type_and_select(w);
+  w.leave_and_return("title one");
+  ASSERT_EQ(w.focus().saved_edit_models.size(), 0u) << "given back";
+  EditModel& title = w.window.app.title;
+  EXPECT_EQ(title.anchor, 9u);
+  EXPECT_EQ(title.caret, 6u);
+  // The next build shows where the caret went back to.
+  EXPECT_TRUE(w.window.core.tree.dirty);
+  w.commit();
+  const RetainedNode* field = nullptr;
+  for (const RetainedNode& node : w.window.core.tree.nodes) {
+    if (node.path == "root/title" && node.edit_binding) field = &node;
+  }
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->edit_binding->snapshot.caret, 6u);
+  // Undo takes back what was typed before the field left.
+  focus_element(w.window.core, "root/title");
+  w.commit();
+  ASSERT_TRUE(w.press(kUndo));
+  EXPECT_EQ(title.text, "title");
+}
+
+TEST(EditRetention, ASavedStateIsGivenOnlyToAFreshModelOfTheSameText) {
+  const struct {
+    const char* name;
+    std::function<void(EditModel&)> change;  // done to the fresh model before it shows
+    bool restored;
+  } cases[] = {
+      {"the same text", [](EditModel&) {}, true},
+      {"another text", [](EditModel& m) { m = edit_model_from_str("title two"); }, false},
+      {"a selection the view chose", [](EditModel& m) { edit_set_selection(m, 0, 9); }, false},
+      {"a model with steps of its own",
+       [](EditModel& m) {
+         auto before = edit_history_begin(m, false);
+         edit_replace_selection(m, "x");
+         edit_history_push(m, std::move(before), false);
+         edit_undo(m);  // the same text, a step to redo
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RetentionWindow w;
+    type_and_select(w);
+    w.window.app.shown = false;
+    w.commit();
+    ASSERT_EQ(w.focus().saved_edit_models.count("root/title"), 1u) << "saved by its path";
+    EXPECT_EQ(w.focus().saved_edit_keep, "root/title") << "the field that held the keyboard";
+    w.window.app.title = edit_model_from_str("title one");
+    c.change(w.window.app.title);
+    w.window.app.shown = true;
+    w.commit();
+    EXPECT_EQ(w.window.app.title.caret == 6u && w.window.app.title.anchor == 9u, c.restored);
+    EXPECT_EQ(w.focus().saved_edit_models.count("root/title"), c.restored ? 0u : 1u)
+        << "kept while its path shows another text";
+  }
+}
+
+TEST(EditRetention, AModelTheViewKeptWhileItsFieldWasAwayKeepsWhatHappenedMeanwhile) {
+  RetentionWindow w;
+  type_and_select(w);
+  w.window.app.shown = false;
+  w.commit();
+  ASSERT_EQ(w.focus().saved_edit_models.count("root/title"), 1u);
+  edit_set_selection(w.window.app.title, 0, 0);  // moved while away, text unchanged
+  w.window.app.shown = true;
+  w.commit();
+  EXPECT_EQ(w.window.app.title.caret, 0u);
+  EXPECT_EQ(w.window.app.title.anchor, 0u);
+  EXPECT_TRUE(w.focus().saved_edit_models.empty()) << "the field holds its own state again";
+}
+
+TEST(EditRetention, AFieldThatNeverHeldTheKeyboardNorChangedIsNotSaved) {
+  RetentionWindow w;
+  w.window.app.shown = false;
+  w.commit();
+  EXPECT_TRUE(w.focus().saved_edit_models.empty());
+  w.window.app.title = edit_model_from_str("title");
+  w.window.app.shown = true;
+  w.commit();
+  EXPECT_EQ(w.window.app.title.caret, 5u) << "the fresh model as the state made it";
+}
 
 TEST(EditRetention, AFieldThatLeavesKeepsItsHistoryUntilItIsShownAgainOrReleased) {
   RetentionWindow w;

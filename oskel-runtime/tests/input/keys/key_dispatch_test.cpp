@@ -514,7 +514,9 @@ TEST(KeyDispatch, AutoRepeatsStopWhenThePressMovedFocus) {
 }
 
 KeyBinding binding(KeyInput on, std::string name, bool take = true) {
-  return {on.value, on.modifiers,
+  return {[on = std::move(on)](const KeyInput& key) {
+            return key.modifiers == on.modifiers && key_value_eq(key.value, on.value);
+          },
           on_key_state<KeyState_>([name = std::move(name), take](KeyState_& s, const KeyInput&) {
             s.calls.push_back(name);
             return take;

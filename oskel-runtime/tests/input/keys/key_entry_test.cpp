@@ -115,11 +115,14 @@ TEST(KeyEntry, AnIdleWindowEditsAtOnceAndLaterKeysQueueBehindTheCommit) {
 // idle window; other keys are still handled at once.
 TEST(KeyEntry, AKeyABindingTakesWaitsForTheFrame) {
   EntryFixture f;
-  f.core().keys.key_bindings.push_back(
-      {KeyValue::typed("z"), {}, on_key_state<Pad>([](Pad& p, const KeyInput&) {
-         p.calls.push_back("bound z");
-         return true;
-       })});
+  f.core().keys.key_bindings.push_back({[](const KeyInput& key) {
+                                          return key.modifiers.none() &&
+                                                 key_value_eq(key.value, KeyValue::typed("z"));
+                                        },
+                                        on_key_state<Pad>([](Pad& p, const KeyInput&) {
+                                          p.calls.push_back("bound z");
+                                          return true;
+                                        })});
   ASSERT_TRUE(keys_dispatch_at_once(f.core()));
   EXPECT_TRUE(f.type("z"));
   EXPECT_TRUE(f.app().calls.empty());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "http/fetch.h"
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
@@ -36,6 +37,8 @@ constexpr std::chrono::seconds kProgressToast{86'400};
 
 template <class F>
 void start_worker(F body) {
+  // The worker may still be asking a provider when the program ends.
+  http::prepare_transfers();
   try {
     std::thread(std::move(body)).detach();
   } catch (const std::system_error&) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/utf8.h"
+#include "http/fetch.h"
 #include "redirect_rule.h"
 
 namespace kiv::http::detail {
@@ -350,3 +351,11 @@ void abandon(Transfer& transfer) {
 }
 
 }  // namespace kiv::http::detail
+
+namespace kiv::http {
+
+void prepare_transfers() {
+  detail::start_curl_once();
+}
+
+}  // namespace kiv::http

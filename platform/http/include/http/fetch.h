@@ -24,6 +24,12 @@ HttpResult<HttpStream> stream_reply(const PreparedRequest& request,
                                     std::chrono::nanoseconds timeout, CancelCheck cancelled,
                                     const RequestOptions& options = {});
 
+// Starts the network library on the calling thread, once per process. The
+// first request starts it otherwise, on whichever thread asks: a thread of
+// the program's own that may still be asking while the process exits must
+// not be that one, so its starter calls this first.
+void prepare_transfers();
+
 // Request threads still running. A request given up on (time-out, cancel,
 // dropped stream) stops its transfer at the client's next progress tick, so
 // this falls back to zero soon after; tests use it to prove exactly that.

@@ -18,6 +18,7 @@
 #include "kiv-app/started_listing.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/vault_updates.h"
+#include "kiv-ui/window_list.h"
 #include "testkit/http_server.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -189,6 +190,26 @@ TEST(WindowSpecs, TheNotePanelLearnsThePrimaryScreensLogicalWidth) {
             1280.0f);
   EXPECT_EQ(kiv::app::primary_logical_width({monitor(1920, 0.5, false)}), 1920.0f);
   EXPECT_EQ(kiv::app::primary_logical_width({}), std::nullopt);
+}
+
+// The main window takes the always-on-top value the shared model holds when
+// it opens, not the one of the start, and joins the list later changes reach.
+TEST(WindowSpecs, TheMainWindowTakesTheModelsAlwaysOnTopAsItOpens) {
+  AppState state;
+  state.settings.always_on_top = true;
+  state.services.emplace();
+  kiv::ui::AppModelFields fields;
+  fields.settings.always_on_top = false;  // changed since the start
+  state.services->shared_settings.model = std::make_shared<kiv::ui::AppModel>(std::move(fields));
+  const auto handle = std::make_shared<oskel::WindowHandle>();
+  kiv::app::register_main_window(state, handle);
+  const std::vector<oskel::WakeEvent> sent = handle->take_messages();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, oskel::WakeKind::always_on_top);
+  EXPECT_EQ(sent[0].payload, (std::variant<std::monostate, bool, oskel::ResizeRequest>(false)));
+  EXPECT_EQ(std::ranges::count(kiv::ui::registered_window_keys(), std::string("inbox")), 1);
+  kiv::ui::broadcast_window_flag(true);
+  EXPECT_EQ(handle->take_messages().size(), 1u);
 }
 
 TEST(BuildIdentity, TrimsKivBuildElseStampsTheExecutable) {

@@ -83,15 +83,14 @@ TEST_F(AttachFilesTest, TheComposerKeepsImagesAndGetsLinksOnANewLine) {
   attach("composer", {image, pdf, folder.path() / "outside" / "folder", spaced});
   EXPECT_FALSE(state.drop_target);
   EXPECT_THAT(state.composer_images, ElementsAre(image.string()));
-  const std::string base = "file://" + (folder.path() / "outside").string();
-  EXPECT_EQ(state.composer.text,
-            "note\n[a.pdf](" + base + "/a.pdf)\n[b _x_.pdf](" + base + "/b%20%5Bx%5D.pdf)");
+  // Each linked file is its full path, one to a line.
+  EXPECT_EQ(state.composer.text, "note\n" + pdf.string() + "\n" + spaced.string());
   EXPECT_EQ(toast(), "Linked 2 files");
 
   // Ending on a line break: no second one.
   state.composer.text = "two\n";
   attach("composer", {pdf});
-  EXPECT_EQ(state.composer.text, "two\n[a.pdf](" + base + "/a.pdf)");
+  EXPECT_EQ(state.composer.text, "two\n" + pdf.string());
   EXPECT_EQ(toast(), "Linked a.pdf");
 }
 
@@ -109,8 +108,7 @@ TEST_F(AttachFilesTest, RecordingsFoldersNoteFilesAndAttachmentsAreNotAttached) 
   const fs::path stored = folder.write("vault/attachments/abc123-1.png", kPng);
   attach("composer", {stored, file("read.md", "# hi"), file(".hidden")});
   EXPECT_TRUE(state.composer_images.empty());
-  EXPECT_EQ(state.composer.text,
-            "keep\n[.hidden](file://" + (folder.path() / "outside").string() + "/.hidden)");
+  EXPECT_EQ(state.composer.text, "keep\n" + (folder.path() / "outside" / ".hidden").string());
   EXPECT_EQ(toast(), "Linked .hidden");
 }
 
@@ -121,16 +119,16 @@ TEST_F(AttachFilesTest, TheListAndOutsideContentMakeANewNote) {
   kiv::app::finish_note_writes(state);  // the images are stored on the save thread
   ASSERT_EQ(state.notes.size(), 1u);
   const kiv::core::NoteRecord made = *state.notes.front();
-  EXPECT_THAT(made.body, HasSubstr("[doc.pdf](file://"));
+  EXPECT_EQ(made.body, pdf.string());
   ASSERT_EQ(made.note.images.size(), 1u);
   EXPECT_EQ(toast(), "Added");
 
   // Handed over from outside: "add" links a note file instead of opening it.
-  kiv::app::on_incoming_content(state, kiv::shell::IncomingFiles{{file("plan.md", "# plan")}, true},
-                                requests);
+  const fs::path plan = file("plan.md", "# plan");
+  kiv::app::on_incoming_content(state, kiv::shell::IncomingFiles{{plan}, true}, requests);
   ASSERT_EQ(state.notes.size(), 2u);
   bool linked = false;
-  for (const auto& note : state.notes) linked = linked || note->body.starts_with("[plan.md](");
+  for (const auto& note : state.notes) linked = linked || note->body == plan.string();
   EXPECT_TRUE(linked);
 
   // Nothing readable: no empty note.
@@ -144,7 +142,7 @@ TEST_F(AttachFilesTest, ANoteRowGetsImagesWithUndoAndLinksAtTheEndOfItsText) {
   attach(id, {file("a.png", kPng), file("spec sheet.pdf")});
   const kiv::core::NoteRecord changed = on_disk(id);
   EXPECT_EQ(changed.note.images.size(), 1u);
-  EXPECT_THAT(changed.body, ::testing::StartsWith("first line\n[spec sheet.pdf](file://"));
+  EXPECT_EQ(changed.body, "first line\n" + (folder.path() / "outside" / "spec sheet.pdf").string());
   EXPECT_EQ(toast(), "Linked spec sheet.pdf");
 
   kiv::app::undo_last(state, requests);
@@ -162,21 +160,13 @@ TEST_F(AttachFilesTest, TheOpenNotesCardLinksAtTheCaretAndSavesAtOnce) {
   state.saved_body = "see here";  // as opening the note leaves it
   oskel::edit_set_selection(state.note_editor, 3, 3);
   attach("well", {file("x.pdf")});
-  const std::string link = "[x.pdf](file://" + (folder.path() / "outside").string() + "/x.pdf)";
+  const std::string link = (folder.path() / "outside" / "x.pdf").string();
   EXPECT_EQ(on_disk(id).body, "see " + link + " here");
 
   // A row drop on the open note goes to the end, on a new line.
   attach(id, {file("y.pdf")});
-  EXPECT_THAT(on_disk(id).body,
-              ::testing::EndsWith(" here\n[y.pdf](file://" + (folder.path() / "outside").string() +
-                                  "/y.pdf)"));
-}
-
-TEST(MarkdownFileLink, EscapesTheNameAndPercentEncodesThePath) {
-  EXPECT_EQ(kiv::app::markdown_file_link("/tmp/a\\b[1].pdf"),
-            "[a_b_1_.pdf](file:///tmp/a%5Cb%5B1%5D.pdf)");
-  EXPECT_EQ(kiv::app::markdown_file_link("/h/Ünï ~x-y_z.txt"),
-            "[Ünï ~x-y_z.txt](file:///h/%C3%9Cn%C3%AF%20~x-y_z.txt)");
+  EXPECT_EQ(on_disk(id).body,
+            "see " + link + " here\n" + (folder.path() / "outside" / "y.pdf").string());
 }
 
 TEST_F(AttachFilesTest, ReadImageItemNeedsANameAndAReadableFile) {
@@ -307,7 +297,7 @@ TEST_F(AttachFilesTest, TheWindowsDropTargetsAndTheComposersPasteHookAttach) {
   EXPECT_THAT(state.composer_images, ElementsAre(image.string()));
 
   target("kiv-" + id).on_drop_files(access, context, {file("r.pdf").string()});
-  EXPECT_THAT(on_disk(id).body, HasSubstr("[r.pdf]("));
+  EXPECT_THAT(on_disk(id).body, HasSubstr("r.pdf"));
   target("list").on_drop_files(access, context, {file("new.pdf").string()});
   EXPECT_EQ(state.notes.size(), 2u);
 

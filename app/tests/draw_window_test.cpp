@@ -207,7 +207,7 @@ const oskel::Element* find_key(const oskel::Element& element, std::string_view k
 TEST(DrawToolbar, ButtonsThatCanBeChosenShowAHoverBackground) {
   draw::DrawDoc doc = draw::draw_new_doc(false);
   doc.tool = draw::DrawTool::pen;
-  doc.size = draw::InkSize{1};
+  doc.current_size = draw::InkSize{1};
   ui::Palette palette;
   palette.text = {0.9f, 0.9f, 0.9f, 1};
   const oskel::Element header = draw_header_view(doc, palette);
@@ -292,6 +292,150 @@ TEST(DrawToolbar, TheTitleShowsTheProgramIconBesideItsName) {
   }
 }
 
+std::string text_in(const oskel::Element& element) {
+  if (element.text) return element.text->text;
+  for (const oskel::Element& child : element.children)
+    if (std::string text = text_in(child); !text.empty()) return text;
+  return "";
+}
+
+// Presses the element as the window would, with the drawing's state behind it.
+void press_in(const oskel::Element& element, DrawWindowState& state) {
+  ASSERT_TRUE(element.props && element.props->on_press) << element.key_text.value_or("?");
+  oskel::HandlerContext context;
+  oskel::StateAccess access;
+  access.primary = oskel::state_ref(state);
+  access.context = &context;
+  element.props->on_press(access, context, oskel::Point{});
+}
+
+TEST(DrawToolbar, TheRowReadsTheDrawingsModeAndContents) {
+  const struct {
+    bool annotate, picture, stroke;
+    const char* title;
+    const char* save;
+    std::size_t tools;
+  } cases[] = {
+      {false, false, false, "Kiv Draw", "Kiv", 9},
+      {false, true, false, "Annotate", "Kiv", 9},
+      {true, false, true, "Annotate", "Inbox", 8},
+      {false, false, true, "Kiv Draw", "Kiv", 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title + std::string(c.annotate ? " annotate" : "") +
+                 (c.stroke ? " stroke" : ""));
+    const std::vector<std::uint8_t> png = screenshot_png(40, 30);
+    draw::DrawDoc doc = draw::draw_new_doc(c.annotate, c.picture ? &png : nullptr);
+    if (c.stroke) stroke_across_the_middle(doc);
+    const oskel::Element header = draw_header_view(doc, ui::Palette{});
+    EXPECT_EQ(text_in(header.children.at(0)), c.title);
+    const oskel::Element* toolbar = find_key(header, "toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    std::size_t tools = 0;
+    for (const oskel::Element& child : toolbar->children)
+      tools += child.key_text && child.key_text->starts_with("tool-");
+    EXPECT_EQ(tools, c.tools);
+    EXPECT_EQ(find_key(header, "tool-H") != nullptr, !c.annotate);
+    const oskel::Element* save = find_key(header, "save");
+    const oskel::Element* copy = find_key(header, "copy");
+    ASSERT_TRUE(save && copy);
+    EXPECT_EQ(text_in(*save), c.save);
+    for (const oskel::Element* action : {save, copy}) {
+      // Without items the buttons keep their look, dimmed, and take no press.
+      EXPECT_EQ(action->opacity_value, c.stroke ? 1.0f : 0.5f) << *action->key_text;
+      EXPECT_EQ(action->props && action->props->on_press, c.stroke) << *action->key_text;
+      EXPECT_EQ(action->kind, c.stroke ? "button" : "group") << *action->key_text;
+    }
+  }
+}
+
+TEST(DrawToolbar, OneRingOneChosenSizeAndTheHoverTexts) {
+  draw::DrawDoc doc = draw::draw_new_doc(false);
+  doc.current_color = draw::InkColor{4};
+  doc.current_size = draw::InkSize{2};
+  ui::Palette palette;
+  palette.text = {0.2f, 0.2f, 0.2f, 1};
+  const oskel::Element header = draw_header_view(doc, palette);
+  std::vector<std::string> ringed, tinted;
+  for (const char* name : {"ink", "red", "amber", "green", "blue", "violet"}) {
+    const oskel::Element* button = find_key(header, std::string("color-") + name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->tooltip_text, name);
+    ASSERT_EQ(button->children.size(), 1u);
+    if (button->children[0].children.size() == 1) ringed.push_back(name);
+  }
+  for (const char* number : {"1", "2", "3"}) {
+    const oskel::Element* button = find_key(header, std::string("size-") + number);
+    ASSERT_NE(button, nullptr) << number;
+    EXPECT_EQ(button->tooltip_text, std::string("Size ") + number + "  " + number);
+    if (button->background_color.a > 0) tinted.push_back(number);
+  }
+  EXPECT_EQ(ringed, std::vector<std::string>{"blue"});
+  // The disc holds the ink's sRGB value as every palette colour does, so it
+  // shows as the canvas draws the ink.
+  const oskel::Color red = find_key(header, "color-red")->children.at(0).background_color;
+  EXPECT_EQ(red, (oskel::Color{0xe0 / 255.0f, 0x31 / 255.0f, 0x31 / 255.0f, 1}));
+  EXPECT_EQ(tinted, std::vector<std::string>{"3"});
+  const struct {
+    const char* key;
+    const char* tooltip;
+  } hovers[] = {{"tool-V", "Select  V"},
+                {"tool-T", "Text  T"},
+                {"undo", "Undo  Ctrl Z"},
+                {"redo", "Redo  Ctrl \u21e7 Z"}};
+  for (const auto& h : hovers) EXPECT_EQ(find_key(header, h.key)->tooltip_text, h.tooltip);
+}
+
+TEST(DrawToolbar, PressesChangeOnlyTheDrawing) {
+  DrawWindowState state;
+  state.model.doc = draw::draw_new_doc(false);
+  draw::DrawDoc& doc = state.model.doc;
+  stroke_across_the_middle(doc);
+  draw::pointer_press(doc, {100, 100}, {}, 1, false);
+  draw::pointer_move(doc, {150, 160}, {});
+  draw::pointer_release(doc, false);
+  ASSERT_EQ(doc.items.size(), 2u);
+  // Undo is already there while the last stroke's step may still be open.
+  const oskel::Element header = draw_header_view(doc, ui::Palette{});
+  EXPECT_TRUE(find_key(header, "undo")->props && find_key(header, "undo")->props->on_press);
+
+  choose_draw_tool(doc, draw::DrawTool::select);
+  for (const auto& [id, item] : doc.items) doc.selection.push_back(id);
+  draw::doc_commit_group(doc);
+  const std::size_t steps = doc.undo_steps.size();
+  press_in(*find_key(draw_header_view(doc, ui::Palette{}), "color-red"), state);
+  for (const auto& [id, item] : doc.items) EXPECT_EQ(item.color, draw::InkColor{1});
+  EXPECT_EQ(doc.undo_steps.size(), steps + 1);  // both items, one step
+
+  doc.selection.clear();
+  press_in(*find_key(draw_header_view(doc, ui::Palette{}), "color-green"), state);
+  EXPECT_EQ(doc.current_color, draw::InkColor{3});
+  EXPECT_EQ(doc.undo_steps.size(), steps + 1);
+  for (const auto& [id, item] : doc.items) EXPECT_EQ(item.color, draw::InkColor{1});
+
+  press_in(*find_key(draw_header_view(doc, ui::Palette{}), "size-1"), state);
+  EXPECT_EQ(doc.current_size, draw::InkSize{0});
+  EXPECT_EQ(doc.current_color, draw::InkColor{3});
+
+  press_in(*find_key(draw_header_view(doc, ui::Palette{}), "save"), state);
+  EXPECT_EQ(doc.pending_action, draw::DrawKeyOutcome::save_to_note);
+  press_in(*find_key(draw_header_view(doc, ui::Palette{}), "copy"), state);
+  EXPECT_EQ(doc.pending_action, draw::DrawKeyOutcome::copy_image);
+
+  // Undoing the recolour, then the second stroke, drops that stroke from
+  // the selection and keeps the first.
+  const std::uint64_t first = doc.items.begin()->first, last = doc.items.rbegin()->first;
+  doc.selection = {last, first};
+  const auto revision = doc.revision;
+  press_in(*find_key(draw_header_view(doc, ui::Palette{}), "undo"), state);
+  press_in(*find_key(draw_header_view(doc, ui::Palette{}), "undo"), state);
+  EXPECT_EQ(doc.items.count(last), 0u);
+  EXPECT_EQ(doc.selection, std::vector<std::uint64_t>{first});
+  EXPECT_EQ(doc.revision, revision + 2);
+  press_in(*find_key(draw_header_view(doc, ui::Palette{}), "redo"), state);
+  EXPECT_EQ(doc.items.count(last), 1u);
+}
+
 // The window as the program builds it, and the work queued on its handle run
 // as the loop would.
 struct BuiltDrawWindow {
@@ -332,7 +476,7 @@ TEST(DrawWindowClose, ClosingWithoutSavingKeepsTheStrokesForTheNextOpening) {
   stroke_across_the_middle(window.state().model.doc);
   window.slot.spec.on_close(*window.frames, close_requests);
   EXPECT_TRUE(window.state().model.doc.items.empty());
-  EXPECT_FALSE(window.state().model.doc.annotate);
+  EXPECT_FALSE(window.state().model.doc.annotate_mode);
   EXPECT_FALSE(window.state().model.target_note);
 }
 
@@ -408,11 +552,11 @@ TEST(DrawWindowCanvas, AMoveThatKeepsTheCursorChangesNothing) {
   oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
   draw::DrawDoc& doc = window.state().model.doc;
   draw::DrawItem box;
-  box.kind = draw::Box{120, 120};
-  box.id = ++doc.last_id;
+  box.shape = draw::Box{120, 120};
+  box.id = ++doc.next_id;
   box.x = 200;
   box.y = 150;
-  draw::put_item(doc, box);
+  draw::doc_put_item(doc, box);
   doc.tool = draw::DrawTool::select;
   doc.selection = {box.id};
   doc.revision += 1;
@@ -433,10 +577,10 @@ TEST(DrawWindowCanvas, AMoveThatKeepsTheCursorChangesNothing) {
   };
   EXPECT_TRUE(unchanged_move({260, 210}));   // inside the box, off its outline: no cursor yet
   EXPECT_FALSE(unchanged_move({200, 210}));  // onto the selected box's edge: the move cursor
-  EXPECT_TRUE(doc.hover);
+  EXPECT_TRUE(doc.hover_cursor);
   EXPECT_TRUE(unchanged_move({201, 212}));   // still on it: nothing changed
   EXPECT_FALSE(unchanged_move({260, 210}));  // off it again
-  EXPECT_FALSE(doc.hover);
+  EXPECT_FALSE(doc.hover_cursor);
 }
 
 // A paste into the window: the picture is offered, never drawn on at once;

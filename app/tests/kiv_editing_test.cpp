@@ -133,9 +133,12 @@ TEST(KivEditing, ANoteThatLeavesTheVaultKeepsItsTyping) {
   ASSERT_NO_FATAL_FAILURE(session.click_into_editor());
 
   // A sync tool deletes the note and writes it again a moment later: the
-  // version it took away, with a line of its own. The typing may have been
-  // saved in that version or still be pending in the editor.
+  // version it took away, with a line of its own. The typing was saved in
+  // that version (typing still pending when the file goes is the unit
+  // test's: here a save landing between the read and the delete would be
+  // the sync tool's own lost update).
   ASSERT_NO_FATAL_FAILURE(session.type_and_see("first"));
+  ASSERT_TRUE(eventually([&] { return session.notes_containing("first") >= 1; }));
   std::string taken = session.note_text("eee555");
   fs::remove(session.note_path("eee555"));
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));

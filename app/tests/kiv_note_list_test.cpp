@@ -248,4 +248,79 @@ TEST(KivNoteList, DraggingACardAwayDoesNotOpenItsNote) {
   EXPECT_TRUE(status->success());
 }
 
+// Shift+click ranges from where the selection stood: after a click and an
+// arrow key, two Shift+clicks mark from the note the arrow reached, and the
+// archive key files exactly those notes away.
+TEST(KivNoteList, AShiftClickAfterAnArrowRangesFromTheNoteTheArrowReached) {
+  kiv::testkit::use_software_gpu();
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const auto vault = home.path() / "vault";
+  // Listed newest first: Note 4 at the top, Note 1 at the bottom.
+  for (int n = 1; n <= 4; ++n) {
+    const std::string day = std::to_string(10 + n);
+    home.write("vault/2026-12-" + day + "-note0" + std::to_string(n) + ".md",
+               "---\nid: note0" + std::to_string(n) + "\ncreated: \"2026-12-" + day +
+                   "T10:00:00.000Z\"\n---\nNote " + std::to_string(n) + "\n");
+  }
+  const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  setenv("KIV_SETTINGS", settings.c_str(), 1);
+
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
+  unsetenv("KIV_SETTINGS");
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  const std::string window = found->substr(0, found->find('\n'));
+  const uint32_t id = static_cast<uint32_t>(std::stoul(window));
+  auto width_is = [&](std::uint32_t width) {
+    return eventually([&] {
+      auto shown = kiv::testkit::capture_window(server->display(), id);
+      return shown && shown->width == width;
+    });
+  };
+  auto xdotool = [&](std::vector<std::string> arguments) {
+    return run_x11_tool(server->display(), "xdotool", arguments).has_value();
+  };
+  auto archived = [&](int n) {
+    std::ifstream file(
+        vault / ("2026-12-" + std::to_string(10 + n) + "-note0" + std::to_string(n) + ".md"));
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str().find("archived: true") != std::string::npos;
+  };
+  ASSERT_TRUE(width_is(360));
+
+  // Rows 41 high, 47 apart, the first centred at y 104.
+  auto row_y = [](int row) { return std::to_string(104 + 47 * row); };
+  ASSERT_TRUE(xdotool({"mousemove", "--window", window, "200", row_y(0), "click", "1"}));
+  ASSERT_TRUE(width_is(757));
+  ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(xdotool({"sleep", "0.4", "key", "Down", "sleep", "0.4"}));
+  for (const int row : {3, 2}) {
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, "200", row_y(row), "keydown", "shift",
+                         "click", "1", "keyup", "shift", "sleep", "0.4"}));
+  }
+  // Note 3 (the arrow's) and Note 2 (the last Shift+click) are marked.
+  ASSERT_TRUE(xdotool({"key", "e"}));
+  EXPECT_TRUE(eventually([&] { return archived(3) && archived(2); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(archived(4));
+  EXPECT_FALSE(archived(1));
+  if (auto shown = kiv::testkit::capture_window(server->display(), id))
+    write_png("kiv_shift_click_range.png", *shown);
+
+  ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
+  const auto status = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+}
+
 }  // namespace

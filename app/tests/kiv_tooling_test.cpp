@@ -424,3 +424,71 @@ TEST_F(KivTooling, ColourEmojiShowInTheListRowTheEditorAndATag) {
                                std::filesystem::copy_options::overwrite_existing);
   }
 }
+
+namespace {
+
+// The value of `field` in the tree dump's entry for the element at `path`.
+std::string tree_field(const std::string& dump, const std::string& path, const std::string& field) {
+  const std::size_t at = dump.find("\"path\": \"" + path + "\"");
+  if (at == std::string::npos) return {};
+  const std::size_t next = dump.find("\"path\"", at + 1);
+  const std::size_t name = dump.find("\"" + field + "\": ", at);
+  if (name == std::string::npos || name > next) return {};
+  const std::size_t from = name + field.size() + 4;
+  return dump.substr(from, dump.find_first_of(",\n", from) - from);
+}
+
+}  // namespace
+
+// Choosing a colour and a size on screen: the ring of colour 3 around
+// colour 0 sits around the chosen ink only, and the chosen size keeps its
+// faint fill.
+TEST_F(KivTooling, TheDrawToolbarRingsTheChosenInkAndTintsTheChosenSize) {
+  home.write(".config/Kiv/settings.json", R"({"scheme":"light","contrast":100})");
+  home.write("script.json", R"([{"type": "click", "key": "color-blue"},
+                                {"type": "click", "key": "size-3", "t": 0.1}])");
+  const auto out = home.path() / "draw.png";
+  const auto tree = home.path() / "draw.json";
+  const KivRun run = kiv({"--window", "draw", "--script", (home.path() / "script.json").string(),
+                          "--at", "0.5", "--snap", out.string(), "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const std::string dump = kiv::testkit::read_file(tree);
+  const Pixels shot = read_png(out);
+  const std::string toolbar = "draw-root/#0/#1/draw/header/toolbar/";
+  // The disc of each ink in its light-theme colour; only blue's is ringed.
+  const struct {
+    const char* name;
+    std::uint32_t ink;
+  } inks[] = {{"ink", 0x1d1d1d},   {"red", 0xe03131},  {"amber", 0xe16919},
+              {"green", 0x099268}, {"blue", 0x4263eb}, {"violet", 0xae3ec9}};
+  for (const auto& ink : inks) {
+    SCOPED_TRACE(ink.name);
+    const std::string button = toolbar + "color-" + ink.name;
+    float x = 0, y = 0, w = 0, h = 0;
+    const std::size_t at = dump.find("\"path\": \"" + button + "\"");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(dump.c_str() + dump.find('[', dump.find("\"rect\"", at)),
+                          "[ %f , %f , %f , %f", &x, &y, &w, &h),
+              4);
+    const float scale = 2;
+    const auto cx = static_cast<std::uint32_t>((x + w / 2) * scale);
+    const auto cy = static_cast<std::uint32_t>((y + h / 2) * scale);
+    EXPECT_TRUE(near_colour(shot.at(cx, cy), ink.ink));
+    // The paper palette's colour 3 (text 030302) outside, its colour 0
+    // (background f9f6f2) between the ring and the disc.
+    const auto ring_at = [&](float points) {
+      return shot.at(cx + static_cast<std::uint32_t>(points * scale), cy);
+    };
+    if (std::string_view(ink.name) == "blue") {
+      EXPECT_TRUE(near_colour(ring_at(9.75f), 0x030302));
+      EXPECT_TRUE(near_colour(ring_at(8.0f), 0xf9f6f2));
+    } else {
+      EXPECT_FALSE(near_colour(ring_at(9.75f), 0x030302)) << "no ring";
+    }
+  }
+  EXPECT_EQ(tree_field(dump, toolbar + "size-3", "fill").substr(8, 2), "1a");  // alpha 0.1
+  for (const char* size : {"size-1", "size-2"})
+    EXPECT_EQ(tree_field(dump, toolbar + size, "fill"), "\"#00000000\"") << size;
+  std::filesystem::copy_file(out, std::string(KIV_BUILD_DIR) + "/kiv_snap_draw_toolbar.png",
+                             std::filesystem::copy_options::overwrite_existing);
+}

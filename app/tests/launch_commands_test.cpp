@@ -4,6 +4,7 @@
 
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/grants.h"
+#include "kiv-app/host_messages.h"
 #include "kiv-app/note_links.h"
 #include "kiv-core/settings.h"
 #include "testkit_scoped_env/scoped_env.h"
@@ -66,6 +67,25 @@ TEST(Screenshots, TheFirstAnnotateRequestRecordsThatTheScreenWasAsked) {
   std::filesystem::remove(path);
   run_launch_command(state, {os::LaunchKind::annotate, 3});
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The preview panel's annotate button with no picture shown annotates a
+// screenshot instead, as the palette's annotate command does.
+TEST(Screenshots, ThePreviewsAnnotateWithNoPictureShownTakesAScreenshot) {
+  testkit::TempFolder folder;
+  const auto path = folder.path() / "settings.json";
+  testkit::ScopedEnv settings_file{"KIV_SETTINGS", path.c_str()};
+  testkit::ScopedEnv no_display{"DISPLAY", nullptr};
+  testkit::ScopedEnv no_wayland{"WAYLAND_DISPLAY", nullptr};
+  AppStateEnvironment environment;
+  environment.tooling = true;
+  environment.services.emplace();
+  AppState state = make_app_state(std::move(environment));
+  oskel::WindowRequests requests;
+
+  on_host_message(state, {HostMessageKind::app_action, kAnnotateFromPreviewAction, {}}, requests);
+  EXPECT_TRUE(state.settings.screen_asked);
+  EXPECT_TRUE(core::load_settings(path).settings.screen_asked);
 }
 
 // The key source's reports reach the tray's state: running is live, a

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 
+#include "kiv-app/detail_pane.h"
 #include "kiv-app/press_handlers.h"
 #include "oskel-layout/layout_style.h"
 #include "oskel/edit_binding.h"
@@ -400,6 +401,49 @@ TEST(MainWindowView, EnterInTheSectionFieldOnlyDropsTheFocus) {
   EXPECT_TRUE(state.notes.empty());
   EXPECT_EQ(state.section_field.text, "Errands");
   EXPECT_FALSE(state.toast);
+}
+
+// The detail pane shows the open note beside the list; while the window
+// shrinks back it keeps showing the note it showed last.
+TEST(MainWindowView, TheDetailPaneShowsTheOpenNoteOrTheLastOneWhileShrinking) {
+  const struct {
+    const char* open;
+    std::size_t marked;
+    bool collapsing;
+    const char* shown;  // the note in the pane; none when empty
+  } cases[] = {
+      {"n1", 0, false, "n1"},  {"n1", 1, false, "n1"}, {"n1", 2, false, ""}, {"n1", 2, true, "n2"},
+      {"gone", 0, true, "n2"}, {"gone", 0, false, ""}, {"", 0, true, "n2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.open) + " marked " + std::to_string(c.marked) +
+                 (c.collapsing ? " collapsing" : ""));
+    AppState state;
+    for (const char* id : {"n1", "n2"}) {
+      auto record = std::make_shared<kiv::core::NoteRecord>();
+      record->note.id = id;
+      record->body = std::string("Body of ") + id;
+      state.notes.push_back(kiv::core::NoteRef(record));
+    }
+    if (*c.open) state.selected_id = c.open;
+    state.marked_ids.assign(c.marked, "n1");
+    state.last_detail_id = "n2";
+    if (c.collapsing) state.collapse_at = kiv::app::Instant::clock::now();
+    const kiv::core::NoteRecord* note = kiv::app::detail_note(state);
+    EXPECT_EQ(note ? note->note.id : "", c.shown);
+    const Element root = view(state);
+    EXPECT_EQ(find_key(root, "divider") != nullptr, *c.shown != '\0');
+  }
+}
+
+TEST(PressHandlers, TheCheatSheetTakesItsPressesAndItsBackdropCloses) {
+  AppState state;
+  state.cheatsheet_open = true;
+  const Element root = view(state);
+  press(*find_key(root, "cheatsheet"), state);
+  EXPECT_TRUE(state.cheatsheet_open);
+  press(*find_key(root, "cheatsheet-backdrop"), state);
+  EXPECT_FALSE(state.cheatsheet_open);
 }
 
 TEST(PressHandlers, ActionsRunOnTheStateAndPressesOnLayersStop) {

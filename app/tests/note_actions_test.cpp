@@ -498,6 +498,49 @@ TEST_F(NoteActionsTest, ShiftArrowsMarkARangeAndKeepTheAnchor) {
   EXPECT_EQ(kiv::app::visible_note_ids(kiv::app::visible_rows(state)).size(), 4u);
 }
 
+TEST_F(NoteActionsTest, AShiftClickAfterPlainArrowsRangesFromTheSelectedNote) {
+  AppState state = state_with({note("n1"), note("n2"), note("n3"), note("n4")});
+  const std::vector<std::string> order = kiv::app::shown_note_ids(state);
+  ASSERT_EQ(order.size(), 4u);
+  kiv::app::select_with_modifiers(state, order[0], false, false);
+  kiv::app::run_list_action(state, kiv::keys::KeyBindingAction::focus_next, requests);
+  ASSERT_EQ(state.selected_id, order[1]);
+  // The arrow let go of the click's anchor: the range starts at the note
+  // the arrow reached, and the next Shift+click keeps that start.
+  kiv::app::select_with_modifiers(state, order[3], false, true);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[1], order[2], order[3]}));
+  kiv::app::select_with_modifiers(state, order[2], false, true);
+  EXPECT_EQ(state.marked_ids, (std::vector<std::string>{order[1], order[2]}));
+  EXPECT_EQ(state.selected_id, order[2]);
+  // With nothing selected and nothing marked a range is the clicked note.
+  AppState fresh = state_with({});
+  ASSERT_FALSE(fresh.selected_id);
+  kiv::app::select_with_modifiers(fresh, order[2], false, true);
+  EXPECT_EQ(fresh.marked_ids, (std::vector<std::string>{order[2]}));
+}
+
+TEST_F(NoteActionsTest, PinningAfterADeleteLeavesTheDeletedNoteInTheVaultTrash) {
+  kiv::testkit::ScopedEnv data{"XDG_DATA_HOME", (folder.path() / "data").c_str()};
+  AppState state = state_with({note("keep"), note("bin")});
+  const std::string keep = state.notes[1]->note.id;
+  const std::string bin = state.notes[0]->note.id;
+  const std::filesystem::path trashed = vault.root / ".trash" / bin;
+  state.selected_id = bin;
+  kiv::app::delete_selected_notes(state, requests);
+  kiv::app::finish_note_writes(state);
+  ASSERT_TRUE(std::filesystem::exists(trashed));
+
+  // The pin's undo replaces the delete's without emptying the trash.
+  kiv::app::select_note(state, keep);
+  kiv::app::toggle_selected_flag(state, kiv::app::NoteFlag::pin, requests);
+  kiv::app::finish_note_writes(state);
+  EXPECT_TRUE(std::filesystem::exists(trashed));
+  kiv::app::undo_last(state, requests);
+  kiv::app::finish_note_writes(state);
+  EXPECT_FALSE(kiv::core::find_note(vault, keep)->note.pin);
+  EXPECT_TRUE(std::filesystem::exists(trashed));
+}
+
 TEST_F(NoteActionsTest, ARenameThroughTheComposerMovesTheSectionsNotes) {
   AppState state = state_with({note("a", "Work"), note("b", "Work"), note("c", "Home")});
   EXPECT_EQ(kiv::app::section_key("  INBOX ", {"Work"}), std::nullopt);

@@ -14,6 +14,7 @@
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_cost.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/note_toolbar_menus.h"
 #include "kiv-app/note_writes.h"
@@ -133,7 +134,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   for (int i = 0; i < 5; ++i) key(state, KeyKind::down);
   EXPECT_EQ(state.picker_highlight, 1u);  // Work, inbox: stays on the inbox
   // Closing the note takes the picker and its highlight away with it.
-  kiv::app::close_open_note(state);
+  kiv::app::deselect_note(state);
   EXPECT_FALSE(state.section_picker_open);
   EXPECT_FALSE(state.picker_highlight);
   kiv::app::select_note(state, id);
@@ -160,7 +161,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   EXPECT_FALSE(state.section_picker_open);
   state.toast.reset();
   const std::string updated = on_disk(id).note.updated;
-  kiv::app::file_note_into_section(state, "Garden", requests);
+  kiv::app::file_note(state, "Garden", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.updated, updated);
   EXPECT_FALSE(state.toast);
@@ -352,23 +353,23 @@ TEST_F(NoteDetailPartsTest, DraggingATileReordersOrOpensButACancelDoesNeither) {
       id, std::make_shared<const std::vector<float>>(3, 56.0f),
       std::make_shared<const std::vector<std::size_t>>(std::vector<std::size_t>{0, 2, 3}), 0, 0};
   using oskel::DragPhase;
-  kiv::app::image_tile_drag(state, first, DragPhase::down, 0, false, requests);
+  kiv::app::handle_image_strip_drag(state, first, DragPhase::down, 0, false, requests);
   kiv::app::finish_note_writes(state);
-  kiv::app::image_tile_drag(state, first, DragPhase::move, 70, false, requests);
+  kiv::app::handle_image_strip_drag(state, first, DragPhase::move, 70, false, requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(state.strip_drag.dragging, 1u);
   EXPECT_EQ(state.strip_drag.offset, 70);
 
-  kiv::app::image_tile_drag(state, first, DragPhase::up, 200, true, requests);  // cancelled
+  kiv::app::handle_image_strip_drag(state, first, DragPhase::up, 200, true, requests);  // cancelled
   EXPECT_EQ(state.strip_drag.dragging, 0u);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.images, listed);
-  kiv::app::image_tile_drag(state, first, DragPhase::up, 3, false, requests);  // a click
+  kiv::app::handle_image_strip_drag(state, first, DragPhase::up, 3, false, requests);  // a click
   EXPECT_EQ(on_disk(id).note.images, listed);
   kiv::app::finish_note_writes(state);
 
   type_in_memo(state, " kept");
-  kiv::app::image_tile_drag(state, first, DragPhase::up, 70, false, requests);
+  kiv::app::handle_image_strip_drag(state, first, DragPhase::up, 70, false, requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.images,
             (std::vector<std::string>{"attachments/gone.png", "attachments/b.png",
@@ -425,18 +426,18 @@ TEST_F(NoteDetailPartsTest, ReminderMenuAndChoices) {
   EXPECT_THAT(without, ::testing::IsSupersetOf({"remind:hour", "remind:tomorrow", "remind:week"}));
   EXPECT_THAT(without, ::testing::Not(::testing::Contains("remind:clear")));
 
-  kiv::app::on_reminder_chosen(state, "remind:", requests);  // too short: nothing
-  kiv::app::on_reminder_chosen(state, "other:hour", requests);
+  kiv::app::handle_remind_menu_item(state, "remind:", requests);  // too short: nothing
+  kiv::app::handle_remind_menu_item(state, "other:hour", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_TRUE(on_disk(id).note.due.empty());
-  kiv::app::on_reminder_chosen(state, "remind:hour", requests);
+  kiv::app::handle_remind_menu_item(state, "remind:hour", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_FALSE(on_disk(id).note.due.empty());
   const auto with = ids(kiv::app::reminder_menu(*state.notes.front(), now, state.language));
   ASSERT_GE(with.size(), 2u);
   EXPECT_EQ(with[with.size() - 2], "-");
   EXPECT_EQ(with.back(), "remind:clear");
-  kiv::app::on_reminder_chosen(state, "remind:clear", requests);
+  kiv::app::handle_remind_menu_item(state, "remind:clear", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_TRUE(on_disk(id).note.due.empty());
 }
@@ -470,7 +471,7 @@ TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
             (std::vector<std::string>{"use", "rename", "select", "copy-list", "copy-prompt", "done",
                                       "archive", "merge", "dissolve"}));
   EXPECT_EQ(menu_title(menu, "done"), "Mark Section as Done");
-  kiv::app::on_section_menu_choice(state, inbox, "done", requests);
+  kiv::app::handle_section_menu(state, inbox, "done", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_TRUE(on_disk(two).note.done);
   EXPECT_EQ(menu_title(kiv::app::section_menu(kiv::app::section_menu_snapshot(state, "Work"),
@@ -484,7 +485,7 @@ TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
   menu = kiv::app::section_menu(archive, state.language);
   EXPECT_EQ(menu_title(menu, "archive"), "Restore Section");
   EXPECT_EQ(menu_title(menu, "merge"), "<absent>");
-  kiv::app::on_section_menu_choice(state, archive, "use", requests);
+  kiv::app::handle_section_menu(state, archive, "use", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_FALSE(state.show_archive);
   EXPECT_EQ(state.section_field.text, "Work");
@@ -492,7 +493,7 @@ TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
   // Removing the section keeps its notes, archived ones too, and empties
   // the composer's section; a pending memo edit is kept.
   type_in_memo(state, " more");
-  kiv::app::on_section_menu_choice(state, inbox, "dissolve", requests);
+  kiv::app::handle_section_menu(state, inbox, "dissolve", requests);
   kiv::app::finish_note_writes(state);
   for (const std::string& id : {one, two, away}) EXPECT_EQ(on_disk(id).note.section, "") << id;
   EXPECT_TRUE(state.section_field.text.empty());
@@ -500,11 +501,20 @@ TEST_F(NoteDetailPartsTest, SectionMenuActsOnTheSectionInTheShownView) {
 }
 
 TEST_F(NoteDetailPartsTest, SectionMenuRenameAndSelect) {
-  AppState state = state_with({{"first", "Home"}, {"second", "Home"}});
+  AppState state = state_with({{"first", "Home"}, {"second", "Home"}, {"third", "Home"}});
+  // Pinned, the note last in the vault's order is listed first.
+  const std::string last = state.notes.back()->note.id;
+  kiv::app::set_note_flag(state, {last}, kiv::app::NoteFlag::pin, true, requests);
+  kiv::app::finish_note_writes(state);
+  const std::vector<std::string> listed = kiv::app::shown_note_ids(state);
+  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(listed.front(), last);
+  kiv::app::select_note(state, listed.back());
   auto snapshot = kiv::app::section_menu_snapshot(state, "Home");
-  kiv::app::on_section_menu_choice(state, snapshot, "select", requests);
-  EXPECT_EQ(state.marked_ids.size(), 2u);
-  kiv::app::on_section_menu_choice(state, snapshot, "rename", requests);
+  kiv::app::handle_section_menu(state, snapshot, "select", requests);
+  EXPECT_EQ(state.marked_ids, listed);  // in the order the list shows them
+  EXPECT_EQ(state.selected_id, listed.front());
+  kiv::app::handle_section_menu(state, snapshot, "rename", requests);
   EXPECT_FALSE(state.selected_id);
   EXPECT_EQ(state.renaming_section, "Home");
   EXPECT_EQ(state.composer.text, "Home");
@@ -585,7 +595,7 @@ TEST_F(NoteDetailPartsTest, TheCardRefusesOnlyFilesAlreadyInTheAttachments) {
       {folder.path() / "missing.png", true},  // unresolvable: offered
   };
   for (const auto& [path, offered] : cases)
-    EXPECT_EQ(kiv::app::path_outside_folder(path, vault.root / "attachments"), offered) << path;
+    EXPECT_EQ(kiv::app::path_is_outside(path, vault.root / "attachments"), offered) << path;
 }
 
 // The hold hint shows the first chord only, a lone modifier by its name.

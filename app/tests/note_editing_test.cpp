@@ -154,14 +154,14 @@ TEST_F(NoteEditingTest, ANoteOpenedAgainAfterAnotherShowsItsSelectionAndUndoAgai
     ASSERT_TRUE(w.press(KeyInput{KeyValue::of(KeyKind::left), {.shift = 1}}));
   ASSERT_EQ(s.note_editor.text, "Alpha first note");
 
-  kiv::app::close_open_note(s);
+  kiv::app::deselect_note(s);
   w.commit();
   ASSERT_FALSE(w.editor_path());
   EXPECT_EQ(on_disk(alpha).body, "Alpha first note");
   kiv::app::select_note(s, bravo);
   w.commit();
   EXPECT_EQ(s.note_editor.text, "Bravo note");
-  kiv::app::close_open_note(s);
+  kiv::app::deselect_note(s);
   w.commit();
 
   kiv::app::select_note(s, alpha);
@@ -191,7 +191,7 @@ TEST_F(NoteEditingTest, ActionsAndLeavingTheNoteWriteThePendingEditFirst) {
          EXPECT_TRUE(kiv::app::handle_inbox_key(s, e, std::nullopt, requests));
        },
        [](const kiv::core::NoteRecord& r) { EXPECT_TRUE(r.note.archived); }},
-      {"close button", [](AppState& s) { kiv::app::close_open_note(s); }, {}},
+      {"close button", [](AppState& s) { kiv::app::deselect_note(s); }, {}},
       {"escape in the editor",
        [&](AppState& s) {
          s.note_editor.focused = true;
@@ -408,6 +408,37 @@ TEST_F(NoteEditingTest, AnOpenNoteDeletedWhileTheEditorHasTheKeyboardWaitsForLat
   EXPECT_FALSE(state.note_editor.focused);
   EXPECT_TRUE(state.notes.empty());
   EXPECT_TRUE(note_files().empty());
+}
+
+// Away while typing is pending, then back as a sync tool's version with a
+// line of its own: the save merges the two.
+TEST_F(NoteEditingTest, AnOpenNoteThatComesBackWhileTypingIsPendingGetsTheTypingMerged) {
+  AppState state = state_with({"Synced\n\nKept"});
+  const std::string synced_id = id_of(state, "Synced\n\nKept");
+  kiv::app::select_note(state, synced_id);
+  const std::filesystem::path synced_file = vault.root / state.open_record->file_name;
+  std::string taken;
+  {
+    std::ifstream file(synced_file, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    taken = text.str();
+  }
+  type(state, " typed");
+  state.note_editor.focused = true;
+  std::filesystem::remove(synced_file);
+  kiv::app::reload_notes(state);
+  ASSERT_TRUE(state.open_note_missing_since);
+  taken.insert(taken.find("\n---\n", 4) + 5, "Synced line\n");
+  std::ofstream(synced_file, std::ios::binary) << taken;
+  // A file written this instant may still be mid-write: the save waits for
+  // it to rest.
+  std::this_thread::sleep_for(kiv::core::kNoteSettleTime + std::chrono::milliseconds(100));
+  kiv::app::reload_notes(state);
+  EXPECT_FALSE(state.open_note_missing_since);
+  kiv::app::save_edited_note(state);
+  EXPECT_FALSE(kiv::app::editor_has_unsaved_text(state));
+  EXPECT_EQ(on_disk(synced_id).body, "Synced line\nSynced\n\nKept typed");
 }
 
 TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {

@@ -55,7 +55,7 @@ TEST_F(PaneWideningTest, OpeningGrowsAfterADelayAndClosingShrinksAtOnceKeepingTh
   EXPECT_FALSE(kiv::app::widening_step(state, std::pair{797.0f, 700.0f}, t0).resize);
 
   state.last_detail_id = id;
-  kiv::app::close_open_note(state);
+  kiv::app::deselect_note(state);
   auto closed = kiv::app::widening_step(state, std::pair{797.0f, 700.0f}, t0 + milliseconds(500));
   EXPECT_EQ(closed.resize, (PaneResize{400, 700, milliseconds(0), false}));
   ASSERT_TRUE(closed.file);
@@ -77,7 +77,7 @@ TEST_F(PaneWideningTest, ReopeningWhileShrinkingGrowsFromTheRememberedWidth) {
   state.settings.motion = "snappy";
   kiv::app::select_note(state, state.notes[0]->note.id);
   kiv::app::widening_step(state, window, t0);
-  kiv::app::close_open_note(state);
+  kiv::app::deselect_note(state);
   kiv::app::widening_step(state, std::pair{797.0f, 700.0f}, t0);
   kiv::app::select_note(state, state.notes[1]->note.id);
   auto again = kiv::app::widening_step(state, std::pair{600.0f, 700.0f}, t0 + milliseconds(100));

@@ -158,5 +158,93 @@ TEST(RegionWindow, TheHintAndTheSizeLabelKeepTheirLineHeights) {
   }
 }
 
+// The running window hands the root's laid-out size to the state, and hands
+// it again after the window changes size.
+TEST(RegionWindowHandlers, TheRootKeepsItsLaidOutSize) {
+  BuiltRegionWindow window;
+  ASSERT_TRUE(oskel::apply_start_scene(window.slot.spec.scenes, *window.frames, "idle"));
+  const struct { std::uint32_t width, height; } sizes[] = {{640, 400}, {1000, 700}};
+  for (const auto& size : sizes) {
+    window.frames->window_resized(1, size.width, size.height);
+    for (int i = 0; i < 3; ++i) {
+      window.frames->runtime_core()->tree.dirty = 1;
+      window.frames->frame_tick(0, 1.0 / 60);
+    }
+    EXPECT_EQ(window.state().window_width, static_cast<float>(size.width));
+    EXPECT_EQ(window.state().window_height, static_cast<float>(size.height));
+  }
+}
+
+struct DragStep {
+  oskel::DragPhase phase;
+  float x, y;
+  bool cancelled = false;
+};
+
+// Runs the root's drag handler through the steps; the requests of the last.
+oskel::WindowRequests drag_root(RegionWindowState& state, std::initializer_list<DragStep> steps) {
+  oskel::Cx cx;
+  const oskel::Element root = region_window_view(cx, state, oskel::WindowAppearance::dark);
+  EXPECT_TRUE(root.props && root.props->on_drag);
+  oskel::WindowRequests requests;
+  for (const DragStep& step : steps) {
+    requests = {};
+    oskel::DragData drag;
+    drag.phase = step.phase;
+    drag.ended_without_release = step.cancelled ? 1 : 0;
+    requests.drag = drag;
+    oskel::HandlerContext context;
+    context.requests = &requests;
+    oskel::StateAccess access;
+    access.primary = oskel::state_ref(state);
+    access.context = &context;
+    root.props->on_drag(access, context, oskel::Point{step.x, step.y});
+  }
+  return requests;
+}
+
+TEST(RegionWindowHandlers, TheDragFollowsThePointerAndFinishesOnRelease) {
+  using enum oskel::DragPhase;
+  {
+    SCOPED_TRACE("a cancelled drag only clears the flag");
+    RegionWindowState state = shown(2880, 1800, 1440, 900);
+    state.screenshot = std::make_shared<const std::vector<std::uint8_t>>();
+    const auto requests =
+        drag_root(state, {{down, 10, 10}, {move, 200, 150}, {up, 300, 200, true}});
+    EXPECT_FALSE(state.selecting);
+    EXPECT_TRUE(state.screenshot);  // still held: the window stays for another try
+    EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
+    EXPECT_EQ(state.select_end.x, 200);
+  }
+  {
+    SCOPED_TRACE("moves without a start leave the end alone");
+    RegionWindowState state = shown(2880, 1800, 1440, 900);
+    state.select_end = {5, 6};
+    drag_root(state, {{move, 200, 150}});
+    EXPECT_FALSE(state.selecting);
+    EXPECT_EQ(state.select_end.x, 5);
+    EXPECT_EQ(state.select_end.y, 6);
+  }
+  {
+    SCOPED_TRACE("a press and move record start and end");
+    RegionWindowState state = shown(2880, 1800, 1440, 900);
+    drag_root(state, {{down, 10, 20}, {move, 30, 40}, {move, 50, 60}});
+    EXPECT_TRUE(state.selecting);
+    EXPECT_EQ(state.select_start.x, 10);
+    EXPECT_EQ(state.select_start.y, 20);
+    EXPECT_EQ(state.select_end.x, 50);
+    EXPECT_EQ(state.select_end.y, 60);
+  }
+  {
+    SCOPED_TRACE("a release finishes: the window goes and the screenshot leaves it");
+    RegionWindowState state = shown(2880, 1800, 1440, 900);
+    state.screenshot = std::make_shared<const std::vector<std::uint8_t>>();
+    const auto requests = drag_root(state, {{down, 10, 20}, {up, 3, 22}});
+    EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::hide);
+    EXPECT_FALSE(state.screenshot);
+    EXPECT_FALSE(state.selecting);
+  }
+}
+
 }  // namespace
 }  // namespace kiv::app

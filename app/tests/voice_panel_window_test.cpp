@@ -16,6 +16,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <semaphore>
 #include <span>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "json/json.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_links.h"
+#include "kiv-i18n/translate.h"
 #include "kiv-speech/providers/http_transport.h"
 #include "kiv-speech/providers/provider_catalog.h"
 #include "kiv-win-panels/voice_recorder.h"
@@ -340,6 +342,52 @@ speech::SpeechBackends loopback_backends(const std::string& origin) {
   return backends;
 }
 
+// Speech whose chosen local model is missing until it is downloaded: the
+// download reports its progress one step at a time, as the test lets it,
+// and then dictation goes to the real speech work.
+class ModelNeededSpeech : public VoiceSpeech {
+ public:
+  explicit ModelNeededSpeech(std::shared_ptr<VoiceSpeech> inner) : m_inner(std::move(inner)) {}
+
+  panels::DictationResult dictate(const speech::DictationPrefs& settings,
+                                  const std::string& samples,
+                                  const std::function<void(const panels::DictationStatus&)>& status,
+                                  const speech::CancelToken& cancel) override {
+    if (!downloaded) {
+      panels::DictationResult result;
+      result.kind = panels::DictationResult::Kind::failed;
+      result.text = std::string(panels::kSpeechModelNeeded);
+      return result;
+    }
+    return m_inner->dictate(settings, samples, status, cancel);
+  }
+  void prepare(const speech::DictationPrefs&) override {}
+  speech::DownloadProgress download_model(const speech::DictationPrefs&,
+                                          speech::ProgressListener progress) override {
+    using speech::ProgressKind;
+    // Without a total nothing is shown but the waiting text.
+    (*progress)({.done = 5, .total = 0, .kind = ProgressKind::downloading});
+    for (const std::uint64_t done : {1u, 2u, 4u}) {
+      (*progress)({.done = done, .total = 3, .kind = ProgressKind::downloading});
+      step.acquire();
+    }
+    downloaded = true;
+    return {.kind = ProgressKind::ready};
+  }
+  void cancel_model_download(const speech::DictationPrefs&) override {}
+  Result<std::string> edit_text(const speech::DictationPrefs& settings,
+                                const std::string& selection, const std::string& instruction,
+                                const speech::CancelToken& cancel) override {
+    return m_inner->edit_text(settings, selection, instruction, cancel);
+  }
+
+  std::counting_semaphore<8> step{0};
+  std::atomic<bool> downloaded{false};
+
+ private:
+  std::shared_ptr<VoiceSpeech> m_inner;
+};
+
 // The test microphone, a loopback transcription provider, a focused window
 // that pastes, and the voice panel with this thread as its event loop.
 class VoicePanelEndToEnd : public ::testing::Test {
@@ -362,7 +410,7 @@ class VoicePanelEndToEnd : public ::testing::Test {
     alsa.emplace(folder.path(),
                  std::vector<testkit::TestPcm>{
                      {"default", "Test Microphone", testkit::TestPcm::Kind::file, *speech}});
-    std::string origin = provider.url("/");
+    origin = provider.url("/");
     origin.pop_back();
 
     core::Settings settings;
@@ -372,12 +420,20 @@ class VoicePanelEndToEnd : public ::testing::Test {
     settings.clean_transcripts = false;
     settings.locale = "en";
     model = std::make_shared<ui::AppModel>(ui::AppModelFields{settings, {}, 0, 0, 0});
+    build_panel(nullptr);
+    window.emplace();
+  }
+
+  // The panel over the real speech work, or over what `wrap` puts in front
+  // of it.
+  void build_panel(
+      const std::function<std::shared_ptr<VoiceSpeech>(std::shared_ptr<VoiceSpeech>)>& wrap) {
     VoiceServices services = voice_services(std::nullopt);
     services.speech = voice_speech(std::nullopt, loopback_backends(origin));
+    if (wrap) services.speech = wrap(services.speech);
     voice = voice_panel_slot(HostSender{model, main}, std::move(services));
     frames = voice.slot.spec.make_frames();
     state = &dynamic_cast<oskel::RuntimeFrames<VoiceWindowState>&>(*frames).state();
-    window.emplace();
   }
 
   // Runs the panel's posted closures, in order, until `done` (or a guard of
@@ -418,6 +474,7 @@ class VoicePanelEndToEnd : public ::testing::Test {
         << "phase " << static_cast<int>(state->panel->phase()) << ": " << state->panel->status();
   }
 
+  std::string origin;
   static constexpr const char* kSentence = "buy milk and eggs tomorrow";
   static constexpr const char* kEdited = "Sure: <result>\nBuy oat milk tomorrow\n</result>";
   testkit::ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
@@ -502,6 +559,41 @@ TEST_F(VoicePanelEndToEnd, AVoiceNoteLandsInTheVaultWithItsTranscriptAndCost) {
   const std::string written((std::istreambuf_iterator<char>(file)), {});
   EXPECT_NE(written.find("total: 0"), std::string::npos) << written;
   EXPECT_NE(written.find("transcription:"), std::string::npos) << written;
+}
+
+TEST_F(VoicePanelEndToEnd, AMissingModelIsFetchedAndTheWaitingTakeIsTranscribed) {
+  std::shared_ptr<ModelNeededSpeech> speech;
+  build_panel([&](std::shared_ptr<VoiceSpeech> inner) {
+    speech = std::make_shared<ModelNeededSpeech>(std::move(inner));
+    return speech;
+  });
+  post_voice_start(*voice.link, panels::VoiceMode::Dictate);
+  ASSERT_TRUE(pump_until([&] { return state->panel->phase() == VoicePhase::Recording; }));
+  post_voice_finish(*voice.link);
+  ASSERT_TRUE(pump_until([&] { return state->panel->phase() == VoicePhase::Error; }));
+  EXPECT_EQ(state->panel->status(), panels::kSpeechModelNeeded);
+  EXPECT_EQ(voice.link->flags->settled.load(), 1);
+
+  // The panel's primary button downloads the model for the waiting take.
+  state->panel->primary_action();
+  EXPECT_EQ(state->panel->phase(), VoicePhase::Working);
+  EXPECT_EQ(state->panel->status(), i18n::i18n_translate(i18n::kEnglish, "voice.downloading"));
+  EXPECT_EQ(voice.link->flags->settled.load(), 0);
+  for (const int percent : {33, 67, 100}) {
+    const std::string shown =
+        i18n::i18n_translate(i18n::kEnglish, "voice.model", {{"percent", percent}});
+    EXPECT_TRUE(pump_until([&] { return state->panel->status() == shown; })) << shown;
+    EXPECT_EQ(state->panel->phase(), VoicePhase::Working);
+    speech->step.release();
+  }
+
+  // In place: the take's samples are transcribed, once, and the text
+  // reaches the focused window.
+  ASSERT_TRUE(pump_until([&] {
+    return voice.link->flags->active.load() == 0 && !window->text.empty();
+  })) << state->panel->status();
+  EXPECT_EQ(window->text, kSentence);
+  EXPECT_EQ(provider.requests().size(), 1u);
 }
 
 }  // namespace

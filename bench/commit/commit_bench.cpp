@@ -3,7 +3,8 @@
 // - a steady-state commit allocates nothing outside the view's own build
 //   (counter allocs_outside_view, from a counting allocator);
 // - with one text changed the whole commit stays under 2 ms, and its layout
-//   share (layout_ms) within 2× of BM_CardsRelayoutOneLeaf;
+//   share (layout_ms) within 2× of BM_CardsRelayoutOneLeaf; BM_CardsCommitUnchanged
+//   shows how much of it the tree's size costs alone;
 // - an unchanged commit under 0.3 ms once memo reuse skips unchanged views;
 // - a cold commit of 1,000 nodes under 3 ms.
 #include <benchmark/benchmark.h>
@@ -100,6 +101,17 @@ void BM_CardsCommitOneTextChanged(benchmark::State& state) {
   state.counters["commit_ms"] = sum.commit_ms / n;
 }
 BENCHMARK(BM_CardsCommitOneTextChanged)->Unit(benchmark::kMillisecond);
+
+// The same cards with nothing changed: what every commit of the tree costs
+// before any change is laid out or moved.
+void BM_CardsCommitUnchanged(benchmark::State& state) {
+  WindowRuntimeCore w = make_window();
+  Cards view{2000, 0, {}};
+  commit(w, view);
+  for (auto _ : state) commit(w, view);
+  state.counters["nodes"] = static_cast<double>(w.tree.nodes.size());
+}
+BENCHMARK(BM_CardsCommitUnchanged)->Unit(benchmark::kMillisecond);
 
 void BM_CardsRelayoutOneLeaf(benchmark::State& state) {
   WindowRuntimeCore w = make_window();

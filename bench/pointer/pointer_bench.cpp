@@ -99,11 +99,11 @@ void BM_HoverVisuals(benchmark::State& state) {
   Window w(static_cast<int>(state.range(0)) / 100, true);
   // A press held on one cell: it shrinks, it and its column show hover.
   pointer_press(w.rt.core, 400, 300);
-  update_hover_fills(w.rt.core);
+  update_hover_motion(w.rt.core);
   uint64_t allocations = 0, runs = 0;
   for (auto _ : state) {
     const uint64_t before = kiv::bench::allocation_count();
-    benchmark::DoNotOptimize(update_hover_fills(w.rt.core));
+    benchmark::DoNotOptimize(update_hover_motion(w.rt.core));
     allocations += kiv::bench::allocation_count() - before;
     ++runs;
   }

@@ -43,7 +43,7 @@ bool BaseKey::operator==(const BaseKey& other) const {
          background == other.background && dark == other.dark;
 }
 
-std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes) {
+std::optional<RgbaImage> decode_picture(const std::vector<std::uint8_t>& bytes) {
   auto decoded = oskel::decode_raster(bytes);
   if (!decoded) return std::nullopt;
   RgbaImage image{decoded->width, decoded->height, std::move(decoded->bytes)};
@@ -64,10 +64,10 @@ DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes
   DrawDoc doc;
   doc.icon = kiv::icon::program_icon_pixels();
   doc.picture = oskel::pixels_new();
-  doc.annotate = annotate;
-  doc.color = annotate ? InkColor::red : InkColor::ink;
+  doc.annotate_mode = annotate;
+  doc.current_color = annotate ? InkColor::red : InkColor::ink;
   if (image_bytes) {
-    if (auto image = decode_image(*image_bytes)) set_image_underlay(doc, std::move(*image));
+    if (auto image = decode_picture(*image_bytes)) set_image_underlay(doc, std::move(*image));
   }
   return doc;
 }
@@ -77,23 +77,23 @@ void set_image_underlay(DrawDoc& doc, RgbaImage image) {
   underlay.pixel_width = float(image.width);
   underlay.pixel_height = float(image.height);
   underlay.image = std::move(image);
-  underlay.annotate = doc.annotate;
+  underlay.annotate = doc.annotate_mode;
   doc.underlay = std::move(underlay);
   doc.view.view_adjusted = false;
-  doc.open_edit.reset();
-  doc.undo.clear();
-  doc.redo.clear();
+  doc.pending_group.reset();
+  doc.undo_steps.clear();
+  doc.redo_steps.clear();
   doc.items.clear();
   doc.selection.clear();
-  doc.last_id = 0;
+  doc.next_id = 0;
   doc.gesture.reset();
-  doc.text_editing = false;
+  doc.editing_text.reset();
   draw_recenter_view(doc);
   doc.revision += 1;
 }
 
 bool offer_image(DrawDoc& doc, const std::vector<std::uint8_t>& bytes) {
-  auto image = decode_image(bytes);
+  auto image = decode_picture(bytes);
   if (!image) return false;
   OfferedImage offer;
   offer.preview = oskel::pixels_new();
@@ -116,38 +116,40 @@ void decline_offer(DrawDoc& doc) {
   doc.revision += 1;
 }
 
-const DrawItem* find_item(const DrawDoc& doc, std::uint64_t id) {
+const DrawItem* doc_find_item(const DrawDoc& doc, std::uint64_t id) {
   auto it = doc.items.find(id);
   return it == doc.items.end() ? nullptr : &it->second;
 }
 
-void begin_edit(DrawDoc& doc) {
-  if (!doc.open_edit) doc.open_edit.emplace();
+void doc_begin_group(DrawDoc& doc) {
+  if (!doc.pending_group) doc.pending_group.emplace();
 }
 
-void record_before(DrawDoc& doc, std::uint64_t id) {
-  if (!doc.open_edit || doc.open_edit->contains(id)) return;
-  const DrawItem* item = find_item(doc, id);
-  doc.open_edit->emplace(id, item ? std::optional<DrawItem>(*item) : std::nullopt);
+void doc_record_before(DrawDoc& doc, std::uint64_t id) {
+  if (!doc.pending_group || doc.pending_group->contains(id)) return;
+  const DrawItem* item = doc_find_item(doc, id);
+  doc.pending_group->emplace(id, item ? std::optional<DrawItem>(*item) : std::nullopt);
 }
 
-void put_item(DrawDoc& doc, DrawItem item) {
+void doc_put_item(DrawDoc& doc, DrawItem item) {
   with_edit(doc, [&] {
-    record_before(doc, item.id);
+    doc_record_before(doc, item.id);
     const std::uint64_t id = item.id;
     doc.items.insert_or_assign(id, std::move(item));
   });
 }
 
-void remove_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids) {
-  for (std::uint64_t id : ids) {
-    if (!doc.items.contains(id)) continue;
-    record_before(doc, id);
-    doc.items.erase(id);
-  }
+void doc_remove_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids) {
+  with_edit(doc, [&] {
+    for (std::uint64_t id : ids) {
+      if (!doc.items.contains(id)) continue;
+      doc_record_before(doc, id);
+      doc.items.erase(id);
+    }
+  });
 }
 
-UndoStep edit_changes(const OpenEdit& edit, const std::map<std::uint64_t, DrawItem>& items) {
+UndoStep edit_changes(const PendingGroup& edit, const std::map<std::uint64_t, DrawItem>& items) {
   UndoStep step;
   for (const auto& [id, before] : edit) {
     auto it = items.find(id);
@@ -159,19 +161,19 @@ UndoStep edit_changes(const OpenEdit& edit, const std::map<std::uint64_t, DrawIt
   return step;
 }
 
-void commit_edit(DrawDoc& doc) {
-  if (!doc.open_edit) return;
-  OpenEdit edit = std::move(*doc.open_edit);
-  doc.open_edit.reset();
+void doc_commit_group(DrawDoc& doc) {
+  if (!doc.pending_group) return;
+  PendingGroup edit = std::move(*doc.pending_group);
+  doc.pending_group.reset();
   UndoStep step = edit_changes(edit, doc.items);
   if (step.empty()) return;
-  doc.undo.push_back(std::move(step));
-  if (doc.undo.size() > kUndoLimit) doc.undo.erase(doc.undo.begin());
-  doc.redo.clear();
+  doc.undo_steps.push_back(std::move(step));
+  if (doc.undo_steps.size() > kUndoLimit) doc.undo_steps.erase(doc.undo_steps.begin());
+  doc.redo_steps.clear();
 }
 
-void apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side) {
-  for (const DrawChange& change : step) {
+void doc_apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side) {
+  for (const ItemChange& change : step) {
     const auto& value = side == ChangeSide::before ? change.before : change.after;
     if (value) {
       doc.items.insert_or_assign(change.id, *value);
@@ -188,7 +190,7 @@ void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoSte
   if (!from.empty()) {
     UndoStep step = std::move(from.back());
     from.pop_back();
-    apply_changes(doc, step, side);
+    doc_apply_changes(doc, step, side);
     to.push_back(std::move(step));
   }
   clean_selection(doc);
@@ -202,11 +204,11 @@ void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoSte
 // they are.
 void draw_undo(DrawDoc& doc) {
   finish_text_edit(doc);
-  commit_edit(doc);
-  step_history(doc, doc.undo, doc.redo, ChangeSide::before);
+  doc_commit_group(doc);
+  step_history(doc, doc.undo_steps, doc.redo_steps, ChangeSide::before);
 }
 void draw_redo(DrawDoc& doc) {
-  step_history(doc, doc.redo, doc.undo, ChangeSide::after);
+  step_history(doc, doc.redo_steps, doc.undo_steps, ChangeSide::after);
 }
 
 float next_top_z(const DrawDoc& doc) {
@@ -227,7 +229,7 @@ std::int32_t total_order_key(float value) {
 
 }  // namespace
 
-std::vector<const DrawItem*> draw_items_in_order(const DrawDoc& doc) {
+std::vector<const DrawItem*> doc_items_in_paint_order(const DrawDoc& doc) {
   std::vector<const DrawItem*> order;
   order.reserve(doc.items.size());
   for (const auto& [id, item] : doc.items) order.push_back(&item);
@@ -237,10 +239,10 @@ std::vector<const DrawItem*> draw_items_in_order(const DrawDoc& doc) {
   return order;
 }
 
-std::vector<DrawItem> snapshot_selection(const DrawDoc& doc) {
+std::vector<DrawItem> doc_snapshot_selection(const DrawDoc& doc) {
   std::vector<DrawItem> out;
   for (std::uint64_t id : doc.selection) {
-    if (const DrawItem* item = find_item(doc, id)) out.push_back(*item);
+    if (const DrawItem* item = doc_find_item(doc, id)) out.push_back(*item);
   }
   return out;
 }
@@ -251,56 +253,57 @@ template <class Change>
 void edit_each(DrawDoc& doc, const std::vector<std::uint64_t>& ids, Change&& change) {
   with_edit(doc, [&] {
     for (std::uint64_t id : ids) {
-      const DrawItem* item = find_item(doc, id);
+      const DrawItem* item = doc_find_item(doc, id);
       if (!item) continue;
       DrawItem copy = *item;
       change(copy);
-      put_item(doc, std::move(copy));
+      doc_put_item(doc, std::move(copy));
     }
   });
 }
 
 }  // namespace
 
-void set_items_style(DrawDoc& doc, const std::vector<std::uint64_t>& ids,
-                     std::optional<InkColor> color, std::optional<InkSize> size) {
+void doc_restyle_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids,
+                       std::optional<InkColor> color, std::optional<InkSize> size) {
   edit_each(doc, ids, [&](DrawItem& item) {
     if (color) item.color = *color;
     if (size) item.size = *size;
   });
 }
 
-void move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float dx, float dy) {
+void doc_move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float dx, float dy) {
   edit_each(doc, ids, [&](DrawItem& item) {
     item.x += dx;
     item.y += dy;
   });
 }
 
-void restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z, bool to_front) {
+void doc_restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z,
+                       bool to_front) {
   edit_each(doc, ids, [&](DrawItem& item) {
     z += to_front ? 1.0f : -1.0f;
     item.z = z;
   });
 }
 
-void insert_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 offset,
-                   std::vector<std::uint64_t>& new_ids) {
+void doc_add_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 offset,
+                    std::vector<std::uint64_t>& new_ids) {
   with_edit(doc, [&] {
     for (DrawItem copy : copies) {
       z += 1;
       copy.z = z;
-      copy.id = ++doc.last_id;
+      copy.id = ++doc.next_id;
       copy.x += offset.x;
       copy.y += offset.y;
       new_ids.push_back(copy.id);
-      put_item(doc, std::move(copy));
+      doc_put_item(doc, std::move(copy));
     }
   });
 }
 
-void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x, float scale_x,
-                 float anchor_y, float scale_y) {
+void doc_scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x,
+                     float scale_x, float anchor_y, float scale_y) {
   const float mean = std::sqrt(std::fabs(scale_x * scale_y));
   with_edit(doc, [&] {
     for (const DrawItem& before : snapshot) {
@@ -311,7 +314,7 @@ void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anch
       std::visit(
           [&](auto& kind) {
             using K = std::decay_t<decltype(kind)>;
-            if constexpr (std::is_same_v<K, Box> || std::is_same_v<K, Circle>) {
+            if constexpr (std::is_same_v<K, Box> || std::is_same_v<K, Ellipse>) {
               kind.w = std::max(kind.w * scale_x, 1.0f);
               kind.h = std::max(kind.h * scale_y, 1.0f);
             } else if constexpr (std::is_same_v<K, Line>) {
@@ -321,19 +324,20 @@ void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anch
             } else if constexpr (std::is_same_v<K, Text>) {
               kind.scale = std::max(mean * kind.scale, 0.2f);
             } else {
-              for (PenPoint& p : kind.points) {
+              for (StrokePoint& p : kind.points) {
                 p.x *= scale_x;
                 p.y *= scale_y;
               }
             }
           },
-          item.kind);
-      put_item(doc, std::move(item));
+          item.shape);
+      doc_put_item(doc, std::move(item));
     }
   });
 }
 
-void rotate_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, Vec2 pivot, float delta) {
+void doc_rotate_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, Vec2 pivot,
+                      float delta) {
   constexpr float kTwoPi = 6.2831855f;
   const float c = std::cos(delta), s = std::sin(delta);
   with_edit(doc, [&] {
@@ -350,35 +354,34 @@ void rotate_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, Vec2 pivo
       item.x = before.x + (moved.x - centre.x);
       item.y = before.y + (moved.y - centre.y);
       item.rotation = std::fmod(before.rotation + delta, kTwoPi);
-      put_item(doc, std::move(item));
+      doc_put_item(doc, std::move(item));
     }
   });
 }
 
-const DrawItem* add_text_at(DrawDoc& doc, Vec2 point) {
-  begin_edit(doc);
+const DrawItem* doc_add_text_at(DrawDoc& doc, Vec2 point) {
+  doc_begin_group(doc);
   DrawItem item;
-  item.kind = Text{};
-  item.id = ++doc.last_id;
+  item.shape = Text{};
+  item.id = ++doc.next_id;
   item.x = point.x;
-  item.y = point.y - text_insertion_lift(doc.size);
+  item.y = point.y - text_insertion_lift(doc.current_size);
   item.z = next_top_z(doc);
-  item.size = doc.size;
-  item.color = doc.color;
+  item.size = doc.current_size;
+  item.color = doc.current_color;
   const std::uint64_t id = item.id;
-  put_item(doc, std::move(item));
+  doc_put_item(doc, std::move(item));
   finish_text_edit(doc);
   doc.tool = DrawTool::select;
   doc.revision += 1;
   doc.selection = {id};
   finish_text_edit(doc);
-  const DrawItem* added = find_item(doc, id);
+  const DrawItem* added = doc_find_item(doc, id);
   if (!added) return nullptr;
   // Typing into the new box joins the edit that made it, as when editing
   // starts on an existing text.
-  begin_edit(doc);
-  doc.edited_text = id;
-  doc.text_editing = true;
+  doc_begin_group(doc);
+  doc.editing_text = EditingText{id, true};
   doc.revision += 1;
   return added;
 }

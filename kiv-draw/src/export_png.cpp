@@ -32,7 +32,7 @@ std::vector<std::uint8_t> export_annotation(const DrawDoc& doc, Vec2 origin, Vec
       Affine::scale(float(pw) / float(u.image.width), float(ph) / float(u.image.height)));
   const Vec2 d{float(pw) / size.x, float(ph) / size.y};
   const Affine t{d.x, 0, 0, d.y, -origin.x * d.x, -origin.y * d.y};
-  for (const DrawItem* item : draw_items_in_order(doc)) {
+  for (const DrawItem* item : doc_items_in_paint_order(doc)) {
     render_item(*pixmap, *item, t, doc.dark != 0, nullptr, 1);
   }
   return encode(*pixmap);
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> export_drawing(const DrawDoc& doc, Rect b) {
   pixmap->fill(rgb_paint(paper_rgb(dark), 1));
   draw_dot_grid(*pixmap, pan, c, dot_rgb(dark), 1, dot_alpha(dark));
   const Affine t{c, 0, 0, c, pan.x * c, pan.y * c};
-  for (const DrawItem* item : draw_items_in_order(doc))
+  for (const DrawItem* item : doc_items_in_paint_order(doc))
     render_item(*pixmap, *item, t, dark, nullptr, 1);
   return encode(*pixmap);
 }

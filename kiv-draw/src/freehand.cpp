@@ -25,17 +25,19 @@ float distance(Vec2 a, Vec2 b) {
 
 }  // namespace
 
-void taper_radii(const std::vector<Vec2>& points, float taper_length, std::vector<float>& radii,
-                 std::size_t start, bool forward) {
-  if (!(taper_length > 0) || start >= radii.size()) return;
-  radii[start] *= 0.5f;
+void stroke_taper(const std::vector<Vec2>& points, std::vector<float>& widths, float taper_length,
+                  std::size_t end_count, std::size_t start, bool forward) {
+  const std::size_t count = std::min(points.size(), widths.size());
+  if (!(taper_length > 0) || start >= count) return;
+  widths[start] *= 0.5f;
+  const std::size_t end = std::min(end_count, count);
   float t = 0;
   std::size_t i = start;
-  while (forward ? i + 1 < points.size() : i > 0) {
+  while (forward ? i + 1 < end : i > 0) {
     const std::size_t next = forward ? i + 1 : i - 1;
     t += distance(points[i], points[next]);
     if (t >= taper_length) break;
-    radii[next] *= 0.5f + 0.5f * t / taper_length;
+    widths[next] *= 0.5f + 0.5f * t / taper_length;
     i = next;
   }
 }
@@ -64,7 +66,7 @@ void append_round_cap(std::vector<Vec2>& polygon, Vec2 centre, Vec2 from, Vec2 t
   polygon.push_back(to);
 }
 
-std::vector<Vec2> freehand_outline(const std::vector<PenPoint>& points, float width) {
+std::vector<Vec2> freehand_outline(const std::vector<StrokePoint>& points, float width) {
   const std::size_t n = points.size();
   if (n < 2) return {};
   std::vector<Vec2> s(n);
@@ -89,8 +91,8 @@ std::vector<Vec2> freehand_outline(const std::vector<PenPoint>& points, float wi
     r[i] = std::max(h * (0.45f + 0.55f * q), kMinRadius);
   }
 
-  taper_radii(s, 2 * width, r, 0, true);
-  taper_radii(s, 2 * width, r, n - 1, false);
+  stroke_taper(s, r, 2 * width, n, 0, true);
+  stroke_taper(s, r, 2 * width, n, n - 1, false);
 
   std::vector<Vec2> a, b;
   a.reserve(n);

@@ -54,10 +54,10 @@ bool segments_cross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
          orientation(c, d, a) * orientation(c, d, b) < 0;
 }
 
-std::vector<Vec2> pen_polyline(const Pen& pen) {
+std::vector<Vec2> pen_polyline(const Stroke& pen) {
   std::vector<Vec2> out;
   out.reserve(pen.points.size());
-  for (const PenPoint& p : pen.points) out.push_back({p.x, p.y});
+  for (const StrokePoint& p : pen.points) out.push_back({p.x, p.y});
   return out;
 }
 
@@ -84,11 +84,11 @@ Vec2 to_window(const DrawDoc& doc, Vec2 p) {
 }
 
 Rect item_local_bounds(const DrawItem& item) {
-  if (const auto* pen = std::get_if<Pen>(&item.kind)) {
+  if (const auto* pen = std::get_if<Stroke>(&item.shape)) {
     const float m = pen_bounds_margin(item.size);
     float x0 = std::numeric_limits<float>::infinity(), y0 = x0;
     float x1 = -x0, y1 = -x0;
-    for (const PenPoint& p : pen->points) {
+    for (const StrokePoint& p : pen->points) {
       if (!std::isnan(p.x)) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
       if (!std::isnan(p.y)) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
@@ -96,18 +96,18 @@ Rect item_local_bounds(const DrawItem& item) {
     if (x0 <= x1 && y0 <= y1) r = {x0, y0, x1 - x0, y1 - y0};
     return {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
   }
-  if (const auto* box = std::get_if<Box>(&item.kind)) {
+  if (const auto* box = std::get_if<Box>(&item.shape)) {
     return {0, 0, box->w == 0 ? 1 : box->w, box->h == 0 ? 1 : box->h};
   }
-  if (const auto* circle = std::get_if<Circle>(&item.kind)) {
+  if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
     return {0, 0, circle->w == 0 ? 1 : circle->w, circle->h == 0 ? 1 : circle->h};
   }
-  if (const auto* line = std::get_if<Line>(&item.kind)) {
+  if (const auto* line = std::get_if<Line>(&item.shape)) {
     const float a = std::fabs(line->bend);
     return {std::min(line->dx, 0.0f) - a, std::min(line->dy, 0.0f) - a, std::fabs(line->dx) + 2 * a,
             std::fabs(line->dy) + 2 * a};
   }
-  const auto& text = std::get<Text>(item.kind);
+  const auto& text = std::get<Text>(item.shape);
   const DrawTextLayout layout = text_layout(text.text, text_size(item.size) * text.scale);
   return {0, 0, layout.width, layout.height};
 }
@@ -186,7 +186,7 @@ bool marquee_hits(const DrawItem& item, Rect r) {
   const Rect b = item_bounds(item);
   const bool overlap = b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h;
   if (!overlap) return false;
-  if (std::holds_alternative<Text>(item.kind) || item.rotation != 0) return true;
+  if (std::holds_alternative<Text>(item.shape) || item.rotation != 0) return true;
   const Rect local{r.x - item.x, r.y - item.y, r.w, r.h};
   auto polyline_touches = [&](const std::vector<Vec2>& points) {
     for (std::size_t i = 1; i < points.size(); ++i) {
@@ -200,16 +200,16 @@ bool marquee_hits(const DrawItem& item, Rect r) {
     return inside_polygon(centre, {outline.begin(), outline.end() - 1}) ||
            polyline_touches(outline);
   };
-  if (const auto* box = std::get_if<Box>(&item.kind)) return box_touches(box->w, box->h);
-  if (const auto* circle = std::get_if<Circle>(&item.kind)) {
+  if (const auto* box = std::get_if<Box>(&item.shape)) return box_touches(box->w, box->h);
+  if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
     return box_touches(circle->w, circle->h);
   }
-  if (const auto* pen = std::get_if<Pen>(&item.kind)) {
+  if (const auto* pen = std::get_if<Stroke>(&item.shape)) {
     if (pen->points.empty()) return false;
     if (pen->points.size() == 1) return contains(local, {pen->points[0].x, pen->points[0].y});
     return polyline_touches(pen_polyline(*pen));
   }
-  if (const auto* line = std::get_if<Line>(&item.kind)) {
+  if (const auto* line = std::get_if<Line>(&item.shape)) {
     return polyline_touches(curve_points(line->dx, line->dy, line->bend));
   }
   return false;
@@ -231,11 +231,11 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
     q = {turned.x - item.x, turned.y - item.y};
   }
   const float w = shape_stroke_width(item.size);
-  if (const auto* box = std::get_if<Box>(&item.kind)) {
+  if (const auto* box = std::get_if<Box>(&item.shape)) {
     const std::vector<Vec2> outline = {{0, 0}, {box->w, 0}, {box->w, box->h}, {0, box->h}, {0, 0}};
     return polyline_distance(q, outline) <= w + tol;
   }
-  if (const auto* circle = std::get_if<Circle>(&item.kind)) {
+  if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
     const float rx = circle->w / 2, ry = circle->h / 2;
     if (!(rx > 0 && ry > 0)) return false;
     const float ux = q.x - rx, uy = q.y - ry, k = w + tol;
@@ -245,10 +245,10 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
     const float ix = ux / std::max(rx - k, 0.5f), iy = uy / std::max(ry - k, 0.5f);
     return ix * ix + iy * iy > 1;
   }
-  if (const auto* line = std::get_if<Line>(&item.kind)) {
+  if (const auto* line = std::get_if<Line>(&item.shape)) {
     return polyline_distance(q, curve_points(line->dx, line->dy, line->bend)) <= w + tol;
   }
-  if (const auto* pen = std::get_if<Pen>(&item.kind)) {
+  if (const auto* pen = std::get_if<Stroke>(&item.shape)) {
     if (pen->points.empty()) return false;
     return polyline_distance(q, pen_polyline(*pen)) <= 0.9f * w + tol;
   }
@@ -260,7 +260,7 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
 
 std::optional<std::uint64_t> doc_hit_test(const DrawDoc& doc, Vec2 point) {
   const float tol = 8 / doc.view.zoom;
-  const auto order = draw_items_in_order(doc);
+  const auto order = doc_items_in_paint_order(doc);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (item_hit(**it, point, tol)) return (*it)->id;
   }
@@ -272,9 +272,9 @@ HandleHit handle_hit_test(const DrawDoc& doc, Vec2 p) {
   if (doc.tool != DrawTool::select || doc.selection.empty()) return hit;
   auto near = [](Vec2 a, Vec2 b, float d) { return length({a.x - b.x, a.y - b.y}) <= d; };
   if (doc.selection.size() == 1) {
-    const DrawItem* item = find_item(doc, doc.selection[0]);
-    if (item && std::holds_alternative<Line>(item->kind)) {
-      const auto& line = std::get<Line>(item->kind);
+    const DrawItem* item = doc_find_item(doc, doc.selection[0]);
+    if (item && std::holds_alternative<Line>(item->shape)) {
+      const auto& line = std::get<Line>(item->shape);
       const Vec2 origin{item->x, item->y};
       const Vec2 mid = curve_midpoint(line.dx, line.dy, line.bend);
       const Vec2 handles[3] = {to_window(doc, origin),
@@ -303,7 +303,7 @@ HandleHit handle_hit_test(const DrawDoc& doc, Vec2 p) {
   }
   bool resizable = doc.selection.size() > 1;
   if (!resizable) {
-    const DrawItem* item = find_item(doc, doc.selection[0]);
+    const DrawItem* item = doc_find_item(doc, doc.selection[0]);
     resizable = item && item->rotation == 0;
   }
   if (!resizable) return hit;

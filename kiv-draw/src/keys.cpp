@@ -14,11 +14,11 @@ namespace {
 // an id that names no text box is stored back unchanged.
 template <class Change>
 void edit_text(DrawDoc& doc, Change&& change) {
-  const DrawItem* item = find_item(doc, doc.edited_text);
+  const DrawItem* item = doc_find_item(doc, doc.editing_text->id);
   if (!item) return;
   DrawItem copy = *item;
-  if (auto* text = std::get_if<Text>(&copy.kind)) change(text->text);
-  put_item(doc, std::move(copy));
+  if (auto* text = std::get_if<Text>(&copy.shape)) change(text->text);
+  doc_put_item(doc, std::move(copy));
 }
 
 // Removes the last Unicode scalar value (1 to 4 bytes).
@@ -88,8 +88,8 @@ DrawKeyOutcome idle_key(DrawDoc& doc, const DrawKeyEvent& event) {
     }
     if (event.alt || event.command) return DrawKeyOutcome::not_handled;
     if (doc.selection.size() == 1) {
-      const DrawItem* item = find_item(doc, doc.selection[0]);
-      if (item && std::holds_alternative<Text>(item->kind)) {
+      const DrawItem* item = doc_find_item(doc, doc.selection[0]);
+      if (item && std::holds_alternative<Text>(item->shape)) {
         start_text_edit(doc, item->id);
         return DrawKeyOutcome::handled;
       }
@@ -137,7 +137,7 @@ DrawKeyOutcome idle_key(DrawDoc& doc, const DrawKeyEvent& event) {
 }  // namespace
 
 DrawKeyOutcome draw_key_input(DrawDoc& doc, const DrawKeyEvent& event) {
-  const DrawKeyOutcome outcome = doc.text_editing ? editing_key(doc, event) : idle_key(doc, event);
+  const DrawKeyOutcome outcome = doc.editing_text ? editing_key(doc, event) : idle_key(doc, event);
   if (outcome != DrawKeyOutcome::not_handled) doc.revision += 1;
   return outcome;
 }
@@ -179,7 +179,7 @@ DrawKeyOutcome typed_key(DrawDoc& doc, const std::string& text) {
       choose_tool(doc, DrawTool::select);
       break;
     case 'h':
-      if (!(doc.annotate && doc.underlay)) choose_tool(doc, DrawTool::hand);
+      if (!(doc.annotate_mode && doc.underlay)) choose_tool(doc, DrawTool::hand);
       break;
     case 'p':
     case 'b':

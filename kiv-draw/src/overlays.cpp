@@ -43,15 +43,16 @@ void square_handle(Pixmap& pixmap, Vec2 c, float s, Paint fill, Paint rim) {
 }
 
 void selection(Pixmap& pixmap, const DrawDoc& doc, float s, Paint accent, Paint fill) {
-  if (doc.tool != DrawTool::select || doc.selection.empty() || doc.text_editing) return;
+  if (doc.tool != DrawTool::select || doc.selection.empty() || doc.editing_text) return;
   if (doc.selection.size() == 1) {
-    const DrawItem* item = find_item(doc, doc.selection[0]);
-    if (item && std::holds_alternative<Line>(item->kind)) {
-      const auto& line = std::get<Line>(item->kind);
+    const DrawItem* item = doc_find_item(doc, doc.selection[0]);
+    if (item && std::holds_alternative<Line>(item->shape)) {
+      const auto& line = std::get<Line>(item->shape);
       const Vec2 mid = curve_midpoint(line.dx, line.dy, line.bend);
-      round_handle(pixmap, device(doc, {item->x, item->y}, s), s, fill, accent);
-      round_handle(pixmap, device(doc, {item->x + line.dx, item->y + line.dy}, s), s, fill, accent);
-      round_handle(pixmap, device(doc, {item->x + mid.x, item->y + mid.y}, s), s, fill, accent);
+      draw_handle_dot(pixmap, device(doc, {item->x, item->y}, s), s, fill, accent);
+      draw_handle_dot(pixmap, device(doc, {item->x + line.dx, item->y + line.dy}, s), s, fill,
+                      accent);
+      draw_handle_dot(pixmap, device(doc, {item->x + mid.x, item->y + mid.y}, s), s, fill, accent);
       return;
     }
   }
@@ -59,11 +60,16 @@ void selection(Pixmap& pixmap, const DrawDoc& doc, float s, Paint accent, Paint 
   if (!b) return;
   const Vec2 p0 = device(doc, {b->x, b->y}, s), p1 = device(doc, {b->x + b->w, b->y + b->h}, s);
   const float cx = (p0.x + p1.x) / 2, cy = (p0.y + p1.y) / 2;
-  const DrawItem* single = doc.selection.size() == 1 ? find_item(doc, doc.selection[0]) : nullptr;
+  const DrawItem* single =
+      doc.selection.size() == 1 ? doc_find_item(doc, doc.selection[0]) : nullptr;
   const bool rotated = single && single->rotation != 0;
   Path path;
   if (rotated) {
-    const auto corners = rotate_corners(item_local_bounds(*single), *single, doc, s);
+    const Rect local = item_local_bounds(*single);
+    const Rect r{local.x + single->x, local.y + single->y, local.w, local.h};
+    const auto corners = item_points_to_pixels(
+        {Vec2{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}},
+        single->rotation, {r.x + r.w / 2, r.y + r.h / 2}, doc.view, s);
     path.move_to(corners[0]);
     for (int i = 1; i < 4; ++i) path.line_to(corners[i]);
     path.close();
@@ -74,7 +80,7 @@ void selection(Pixmap& pixmap, const DrawDoc& doc, float s, Paint accent, Paint 
   path.move_to({cx, p0.y});
   path.line_to({cx, p0.y - 17 * s});
   stroke_overlay_path(pixmap, path, accent, 1.5f * s);
-  round_handle(pixmap, {cx, p0.y - 22 * s}, s, fill, accent);
+  draw_handle_dot(pixmap, {cx, p0.y - 22 * s}, s, fill, accent);
   if (rotated) return;
   const Vec2 handles[8] = {{p0.x, p0.y}, {p1.x, p0.y}, {p0.x, p1.y}, {p1.x, p1.y},
                            {cx, p0.y},   {cx, p1.y},   {p0.x, cy},   {p1.x, cy}};
@@ -106,10 +112,10 @@ void marquee(Pixmap& pixmap, const DrawDoc& doc, float s, Rgb accent, bool dark)
 }
 
 void caret(Pixmap& pixmap, const DrawDoc& doc, float s, bool dark) {
-  if (!doc.text_editing) return;
-  const DrawItem* item = find_item(doc, doc.edited_text);
-  if (!item || !std::holds_alternative<Text>(item->kind)) return;
-  const auto& text = std::get<Text>(item->kind);
+  if (!doc.editing_text) return;
+  const DrawItem* item = doc_find_item(doc, doc.editing_text->id);
+  if (!item || !std::holds_alternative<Text>(item->shape)) return;
+  const auto& text = std::get<Text>(item->shape);
   const DrawTextLayout layout = text_layout(text.text, text_size(item->size) * text.scale);
   const float n = layout.lines.empty() ? 1 : float(layout.lines.size());
   const float last = layout.lines.empty() ? 0 : layout.lines.back().width;
@@ -127,7 +133,7 @@ void stroke_overlay_path(Pixmap& pixmap, const Path& path, Paint paint, float wi
   pixmap.stroke_path(path, paint, {width, LineCap::round, LineJoin::round, 4}, {});
 }
 
-void round_handle(Pixmap& pixmap, Vec2 centre, float scale, Paint fill, Paint rim) {
+void draw_handle_dot(Pixmap& pixmap, Vec2 centre, float scale, Paint fill, Paint rim) {
   const float r = 5 * scale;
   const Rect box{centre.x - r, centre.y - r, 2 * r, 2 * r};
   if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.w)) return;
@@ -137,20 +143,17 @@ void round_handle(Pixmap& pixmap, Vec2 centre, float scale, Paint fill, Paint ri
   pixmap.stroke_path(path, rim, {1.5f * scale, LineCap::round, LineJoin::round, 4}, {});
 }
 
-std::array<Vec2, 4> rotate_corners(Rect local, const DrawItem& item, const DrawDoc& doc,
-                                   float scale) {
-  const Rect r{local.x + item.x, local.y + item.y, local.w, local.h};
-  const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
-  const float cs = std::cos(item.rotation), sn = std::sin(item.rotation);
-  const Vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+std::array<Vec2, 4> item_points_to_pixels(const std::array<Vec2, 4>& points, float rotation,
+                                          Vec2 centre, const oskel::CanvasView& view, float scale) {
+  const float cs = std::cos(rotation), sn = std::sin(rotation);
   std::array<Vec2, 4> out;
-  for (int i = 0; i < 4; ++i) {
-    Vec2 p = corners[i];
-    if (item.rotation != 0) {
-      const float x = p.x - c.x, y = p.y - c.y;
-      p = {cs * x - sn * y + c.x, sn * x + cs * y + c.y};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    Vec2 p = points[i];
+    if (rotation != 0) {
+      const float x = p.x - centre.x, y = p.y - centre.y;
+      p = {cs * x - sn * y + centre.x, sn * x + cs * y + centre.y};
     }
-    out[i] = device(doc, p, scale);
+    out[i] = {(p.x + view.pan.x) * view.zoom * scale, (p.y + view.pan.y) * view.zoom * scale};
   }
   return out;
 }

@@ -41,24 +41,24 @@ bool inside(Rect r, Vec2 p) {
   return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
 }
 
-DrawItem new_item(const DrawDoc& doc, ItemKind kind, Vec2 at) {
+DrawItem new_item(const DrawDoc& doc, ItemShape kind, Vec2 at) {
   DrawItem item;
-  item.kind = std::move(kind);
-  item.id = doc.last_id + 1;
+  item.shape = std::move(kind);
+  item.id = doc.next_id + 1;
   item.x = at.x;
   item.y = at.y;
   item.z = next_top_z(doc);
-  item.size = doc.size;
-  item.color = doc.color;
+  item.size = doc.current_size;
+  item.color = doc.current_color;
   return item;
 }
 
-std::uint64_t add_item(DrawDoc& doc, ItemKind kind, Vec2 at) {
+std::uint64_t add_item(DrawDoc& doc, ItemShape kind, Vec2 at) {
   DrawItem item = new_item(doc, std::move(kind), at);
-  doc.last_id = item.id;
+  doc.next_id = item.id;
   const std::uint64_t id = item.id;
-  begin_edit(doc);
-  put_item(doc, std::move(item));
+  doc_begin_group(doc);
+  doc_put_item(doc, std::move(item));
   return id;
 }
 
@@ -66,26 +66,26 @@ void press_select(DrawDoc& doc, Vec2 window, Vec2 p, PointerModifiers mods) {
   const HandleHit handle = handle_hit_test(doc, window);
   switch (handle.kind) {
     case HandleHit::Kind::line_handle:
-      begin_edit(doc);
+      doc_begin_group(doc);
       doc.gesture = DragLineHandle{handle.index, handle.id};
       return;
     case HandleHit::Kind::resize: {
-      begin_edit(doc);
+      doc_begin_group(doc);
       ResizeItems resize{handle.left,
                          handle.right,
                          handle.top,
                          handle.bottom,
                          selection_bounds(doc).value_or(Rect{}),
-                         snapshot_selection(doc)};
+                         doc_snapshot_selection(doc)};
       doc.gesture = std::move(resize);
       return;
     }
     case HandleHit::Kind::rotate: {
-      begin_edit(doc);
+      doc_begin_group(doc);
       const Rect b = selection_bounds(doc).value_or(Rect{});
       const Vec2 pivot{b.x + b.w / 2, b.y + b.h / 2};
       doc.gesture =
-          RotateItems{std::atan2(p.y - pivot.y, p.x - pivot.x), pivot, snapshot_selection(doc)};
+          RotateItems{std::atan2(p.y - pivot.y, p.x - pivot.x), pivot, doc_snapshot_selection(doc)};
       return;
     }
     case HandleHit::Kind::none:
@@ -112,16 +112,15 @@ void press_select(DrawDoc& doc, Vec2 window, Vec2 p, PointerModifiers mods) {
 void press_double(DrawDoc& doc, Vec2 p) {
   const auto id = doc_hit_test(doc, p);
   if (!id) {
-    add_text_at(doc, p);
+    doc_add_text_at(doc, p);
     return;
   }
-  if (!std::holds_alternative<Text>(find_item(doc, *id)->kind)) return;
+  if (!std::holds_alternative<Text>(doc_find_item(doc, *id)->shape)) return;
   doc.selection = {*id};
   finish_text_edit(doc);
-  if (!find_item(doc, *id)) return;
-  begin_edit(doc);
-  doc.edited_text = *id;
-  doc.text_editing = true;
+  if (!doc_find_item(doc, *id)) return;
+  doc_begin_group(doc);
+  doc.editing_text = EditingText{*id, false};
   doc.revision += 1;
 }
 
@@ -137,12 +136,12 @@ void move_selected(DrawDoc& doc, MoveItems& move, Vec2 q, PointerModifiers mods)
     delta = std::fabs(delta.x) > std::fabs(delta.y) ? Vec2{delta.x, 0} : Vec2{0, delta.y};
   in_group(doc, [&] {
     for (const DrawItem& before : move.snapshot) {
-      const DrawItem* current = find_item(doc, before.id);
+      const DrawItem* current = doc_find_item(doc, before.id);
       if (!current) continue;
       DrawItem item = *current;
       item.x = before.x + delta.x;
       item.y = before.y + delta.y;
-      put_item(doc, std::move(item));
+      doc_put_item(doc, std::move(item));
     }
   });
 }
@@ -160,17 +159,17 @@ void resize_selected(DrawDoc& doc, const ResizeItems& r, Vec2 q, PointerModifier
   float sy = (r.top || r.bottom) ? axis_scale(q.y, ay, r.top ? b.y : y1) : 1.0f;
   const bool corner = (r.left || r.right) && (r.top || r.bottom);
   const bool all_text = std::all_of(r.snapshot.begin(), r.snapshot.end(), [](const DrawItem& i) {
-    return std::holds_alternative<Text>(i.kind);
+    return std::holds_alternative<Text>(i.shape);
   });
   if (corner && (mods.shift || all_text)) sx = sy = std::max(sx, sy);
-  in_group(doc, [&] { scale_items(doc, r.snapshot, ax, sx, ay, sy); });
+  in_group(doc, [&] { doc_scale_items(doc, r.snapshot, ax, sx, ay, sy); });
 }
 
 void drag_line_handle(DrawDoc& doc, const DragLineHandle& h, Vec2 q, PointerModifiers mods) {
-  const DrawItem* current = find_item(doc, h.id);
+  const DrawItem* current = doc_find_item(doc, h.id);
   if (!current) return;
   DrawItem item = *current;
-  if (auto* line = std::get_if<Line>(&item.kind)) {
+  if (auto* line = std::get_if<Line>(&item.shape)) {
     switch (h.index) {
       case LineHandleIndex::start:
         line->dx = item.x + line->dx - q.x;
@@ -196,7 +195,7 @@ void drag_line_handle(DrawDoc& doc, const DragLineHandle& h, Vec2 q, PointerModi
       }
     }
   }
-  put_item(doc, std::move(item));
+  doc_put_item(doc, std::move(item));
 }
 
 // Returns the gesture to keep (a select click may turn into a move).
@@ -211,12 +210,12 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
   } else if (auto* pen = std::get_if<PenStroke>(&g)) {
     if (length({q.x - pen->last.x, q.y - pen->last.y}) >= 1.25f / doc.view.zoom) {
       pen->last = q;
-      if (const DrawItem* current = find_item(doc, pen->id)) {
+      if (const DrawItem* current = doc_find_item(doc, pen->id)) {
         DrawItem item = *current;
-        if (auto* points = std::get_if<Pen>(&item.kind)) {
+        if (auto* points = std::get_if<Stroke>(&item.shape)) {
           points->points.push_back({q.x - item.x, q.y - item.y, 0.5f});
         }
-        put_item(doc, std::move(item));
+        doc_put_item(doc, std::move(item));
       }
     }
   } else if (auto* erase = std::get_if<Erase>(&g)) {
@@ -234,14 +233,14 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
     if (erase->trail.size() > 20) erase->trail.erase(erase->trail.begin());
     erase->last = q;
   } else if (auto* draw_line = std::get_if<DrawLine>(&g)) {
-    const DrawItem* current = find_item(doc, draw_line->id);
-    if (current && std::holds_alternative<Line>(current->kind)) {
+    const DrawItem* current = doc_find_item(doc, draw_line->id);
+    if (current && std::holds_alternative<Line>(current->shape)) {
       DrawItem item = *current;
       Vec2 v{q.x - item.x, q.y - item.y};
       if (mods.shift) v = snap_angle(v);
-      std::get<Line>(item.kind).dx = v.x;
-      std::get<Line>(item.kind).dy = v.y;
-      put_item(doc, std::move(item));
+      std::get<Line>(item.shape).dx = v.x;
+      std::get<Line>(item.shape).dy = v.y;
+      doc_put_item(doc, std::move(item));
     }
   } else if (auto* shape = std::get_if<DrawShape>(&g)) {
     shape->dragged = true;
@@ -250,15 +249,15 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
       const float m = std::max(std::fabs(s.x), std::fabs(s.y));
       s = {std::copysign(m, s.x < 0 ? -1.0f : 1.0f), std::copysign(m, s.y < 0 ? -1.0f : 1.0f)};
     }
-    const DrawItem* current = find_item(doc, shape->id);
+    const DrawItem* current = doc_find_item(doc, shape->id);
     if (current) {
       DrawItem item = *current;
       const Vec2 end{shape->start.x + s.x, shape->start.y + s.y};
       const float w = std::max(std::fabs(s.x), 1.0f), h = std::max(std::fabs(s.y), 1.0f);
       bool sized = true;
-      if (auto* box = std::get_if<Box>(&item.kind)) {
+      if (auto* box = std::get_if<Box>(&item.shape)) {
         box->w = w, box->h = h;
-      } else if (auto* circle = std::get_if<Circle>(&item.kind)) {
+      } else if (auto* circle = std::get_if<Ellipse>(&item.shape)) {
         circle->w = w, circle->h = h;
       } else {
         sized = false;
@@ -266,16 +265,16 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
       if (sized) {
         item.x = std::min(shape->start.x, end.x);
         item.y = std::min(shape->start.y, end.y);
-        put_item(doc, std::move(item));
+        doc_put_item(doc, std::move(item));
       }
     }
   } else if (auto* click = std::get_if<SelectClick>(&g)) {
     const float travel =
         length({window.x - click->press_window.x, window.y - click->press_window.y});
     if (travel > 4 && !doc.selection.empty()) {
-      begin_edit(doc);
+      doc_begin_group(doc);
       if (mods.alt) duplicate_selection(doc, 0);
-      MoveItems move{click->press, snapshot_selection(doc)};
+      MoveItems move{click->press, doc_snapshot_selection(doc)};
       move_selected(doc, move, q, mods);
       return move;
     }
@@ -287,7 +286,7 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
     marquee->rect = r;
     std::vector<std::uint64_t> selection;
     if (marquee->shift) selection = marquee->base;
-    for (const DrawItem* item : draw_items_in_order(doc)) {
+    for (const DrawItem* item : doc_items_in_paint_order(doc)) {
       if (marquee_hits(*item, r) && !contains(selection, item->id)) selection.push_back(item->id);
     }
     doc.selection = std::move(selection);
@@ -296,7 +295,7 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
   } else if (auto* rotate = std::get_if<RotateItems>(&g)) {
     float delta = std::atan2(q.y - rotate->pivot.y, q.x - rotate->pivot.x) - rotate->start_angle;
     if (mods.shift) delta = std::round(delta / kSnapStep) * kSnapStep;
-    in_group(doc, [&] { rotate_items(doc, rotate->snapshot, rotate->pivot, delta); });
+    in_group(doc, [&] { doc_rotate_items(doc, rotate->snapshot, rotate->pivot, delta); });
   } else if (auto* handle = std::get_if<DragLineHandle>(&g)) {
     drag_line_handle(doc, *handle, q, mods);
   }
@@ -306,7 +305,7 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
 // Ends a tool that made one item: back to the select tool with the item
 // selected (or nothing when it was removed).
 void finish_new_item(DrawDoc& doc, std::uint64_t id) {
-  commit_edit(doc);
+  doc_commit_group(doc);
   finish_text_edit(doc);
   doc.tool = DrawTool::select;
   doc.revision += 1;
@@ -315,8 +314,8 @@ void finish_new_item(DrawDoc& doc, std::uint64_t id) {
 }
 
 void remove_new_item(DrawDoc& doc, std::uint64_t id) {
-  with_edit(doc, [&] { remove_items(doc, {id}); });
-  commit_edit(doc);
+  with_edit(doc, [&] { doc_remove_items(doc, {id}); });
+  doc_commit_group(doc);
 }
 
 }  // namespace
@@ -345,7 +344,7 @@ void pointer_press(DrawDoc& doc, Vec2 window, PointerModifiers mods, std::uint32
     case DrawTool::hand:
       break;
     case DrawTool::pen: {
-      const std::uint64_t id = add_item(doc, Pen{{{0, 0, 0.5f}}}, p);
+      const std::uint64_t id = add_item(doc, Stroke{{{0, 0, 0.5f}}}, p);
       doc.gesture = PenStroke{id, p};
       break;
     }
@@ -357,20 +356,20 @@ void pointer_press(DrawDoc& doc, Vec2 window, PointerModifiers mods, std::uint32
     }
     case DrawTool::line:
     case DrawTool::arrow: {
-      const Line line{0.01f, 0.01f, 0, std::uint8_t(doc.tool == DrawTool::arrow ? 1 : 0)};
+      const Line line{0.01f, 0.01f, 0, doc.tool == DrawTool::arrow};
       doc.gesture = DrawLine{add_item(doc, line, p)};
       break;
     }
     case DrawTool::box:
     case DrawTool::circle: {
       const std::uint64_t id =
-          doc.tool == DrawTool::box ? add_item(doc, Box{1, 1}, p) : add_item(doc, Circle{1, 1}, p);
+          doc.tool == DrawTool::box ? add_item(doc, Box{1, 1}, p) : add_item(doc, Ellipse{1, 1}, p);
       doc.gesture = DrawShape{false, id, p};
       break;
     }
     case DrawTool::text: {
       const auto id = doc_hit_test(doc, p);
-      const bool on_text = id && std::holds_alternative<Text>(find_item(doc, *id)->kind);
+      const bool on_text = id && std::holds_alternative<Text>(doc_find_item(doc, *id)->shape);
       doc.gesture = TextClick{p, on_text, id.value_or(0)};
       break;
     }
@@ -391,7 +390,7 @@ void cancel_gesture(DrawDoc& doc, DrawGesture g) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, MoveItems> || std::is_same_v<K, ResizeItems> ||
                       std::is_same_v<K, RotateItems> || std::is_same_v<K, DragLineHandle>) {
-          commit_edit(doc);
+          doc_commit_group(doc);
         } else if constexpr (std::is_same_v<K, PenStroke> || std::is_same_v<K, DrawLine> ||
                              std::is_same_v<K, DrawShape>) {
           remove_new_item(doc, kind.id);
@@ -412,23 +411,23 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
   if (std::holds_alternative<PenStroke>(g) || std::holds_alternative<MoveItems>(g) ||
       std::holds_alternative<ResizeItems>(g) || std::holds_alternative<RotateItems>(g) ||
       std::holds_alternative<DragLineHandle>(g)) {
-    commit_edit(doc);
+    doc_commit_group(doc);
   } else if (auto* erase = std::get_if<Erase>(&g)) {
     if (!erase->marked.empty()) {
-      with_edit(doc, [&] { remove_items(doc, erase->marked); });
+      with_edit(doc, [&] { doc_remove_items(doc, erase->marked); });
       clean_selection(doc);
     }
   } else if (auto* draw_line = std::get_if<DrawLine>(&g)) {
-    const DrawItem* item = find_item(doc, draw_line->id);
-    if (item && std::holds_alternative<Line>(item->kind)) {
-      const auto& line = std::get<Line>(item->kind);
+    const DrawItem* item = doc_find_item(doc, draw_line->id);
+    if (item && std::holds_alternative<Line>(item->shape)) {
+      const auto& line = std::get<Line>(item->shape);
       if (std::hypot(line.dx, line.dy) < 2 / doc.view.zoom) {
-        with_edit(doc, [&] { remove_items(doc, {draw_line->id}); });
+        with_edit(doc, [&] { doc_remove_items(doc, {draw_line->id}); });
       }
     }
     finish_new_item(doc, draw_line->id);
   } else if (auto* shape = std::get_if<DrawShape>(&g)) {
-    if (const DrawItem* current = find_item(doc, shape->id)) {
+    if (const DrawItem* current = doc_find_item(doc, shape->id)) {
       DrawItem item = *current;
       auto settle = [&](float& w, float& h) {
         if (shape->dragged && w >= 4 && h >= 4) return false;
@@ -437,25 +436,25 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
         return true;
       };
       bool changed = false;
-      if (auto* box = std::get_if<Box>(&item.kind)) changed = settle(box->w, box->h);
-      if (auto* circle = std::get_if<Circle>(&item.kind)) changed = settle(circle->w, circle->h);
-      if (changed) put_item(doc, std::move(item));
+      if (auto* box = std::get_if<Box>(&item.shape)) changed = settle(box->w, box->h);
+      if (auto* circle = std::get_if<Ellipse>(&item.shape)) changed = settle(circle->w, circle->h);
+      if (changed) doc_put_item(doc, std::move(item));
     }
     finish_new_item(doc, shape->id);
   } else if (auto* text = std::get_if<TextClick>(&g)) {
-    if (text->on_text && find_item(doc, text->id)) {
+    if (text->on_text && doc_find_item(doc, text->id)) {
       finish_text_edit(doc);
       doc.tool = DrawTool::select;
       doc.revision += 1;
       doc.selection = {text->id};
       start_text_edit(doc, text->id);
     } else {
-      add_text_at(doc, text->point);
+      doc_add_text_at(doc, text->point);
     }
   } else if (auto* click = std::get_if<SelectClick>(&g)) {
     if (!click->shift) {
-      const DrawItem* item = find_item(doc, click->id);
-      if (click->was_sole && item && std::holds_alternative<Text>(item->kind)) {
+      const DrawItem* item = doc_find_item(doc, click->id);
+      if (click->was_sole && item && std::holds_alternative<Text>(item->shape)) {
         start_text_edit(doc, click->id);
       } else {
         doc.selection = {click->id};
@@ -475,11 +474,11 @@ bool update_hover_cursor(DrawDoc& doc, Vec2 window) {
   if (doc.gesture || doc.view.space_pan) return false;
   const Vec2 p = to_document(doc, window);
   std::optional<oskel::CursorValue> cursor;
-  if (doc.annotate && is_drawing_tool(doc.tool)) {
+  if (doc.annotate_mode && is_drawing_tool(doc.tool)) {
     if (confined(doc) && !inside(doc.underlay->placement, p)) {
       cursor = oskel::CursorValue(oskel::CursorKind::Default);
     }
-  } else if (doc.tool == DrawTool::select && !doc.text_editing) {
+  } else if (doc.tool == DrawTool::select && !doc.editing_text) {
     const HandleHit hit = handle_hit_test(doc, window);
     switch (hit.kind) {
       case HandleHit::Kind::line_handle:
@@ -502,8 +501,8 @@ bool update_hover_cursor(DrawDoc& doc, Vec2 window) {
         break;
     }
   }
-  const bool changed = cursor != doc.hover;
-  doc.hover = cursor;
+  const bool changed = cursor != doc.hover_cursor;
+  doc.hover_cursor = cursor;
   return changed;
 }
 

@@ -53,7 +53,7 @@ std::optional<Pixmap> paint_base(const DrawDoc& doc, std::uint32_t w, std::uint3
   auto base = Pixmap::create(w, h);
   if (!base) return base;
   const bool dark = doc.dark != 0;
-  if (doc.annotate) {
+  if (doc.annotate_mode) {
     base->fill(background);
   } else {
     base->fill(rgb_paint(paper_rgb(dark), 1));
@@ -195,7 +195,7 @@ void render_view(DrawDoc& doc, const ViewPalette& palette, float scale) {
   const float bottom = top + doc.view_height / doc.view.zoom + 128 / doc.view.zoom;
   const Affine transform{k, 0, 0, k, doc.view.pan.x * k, doc.view.pan.y * k};
   const auto* erase = doc.gesture ? std::get_if<gesture::Erase>(&*doc.gesture) : nullptr;
-  for (const DrawItem* item : draw_items_in_order(doc)) {
+  for (const DrawItem* item : doc_items_in_paint_order(doc)) {
     const Rect b = item_bounds(*item);
     if (!(b.x < right && b.x + b.w > left && b.y < bottom && b.y + b.h > top)) continue;
     const bool erasing = erase && std::find(erase->marked.begin(), erase->marked.end(), item->id) !=

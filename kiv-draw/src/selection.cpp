@@ -32,7 +32,7 @@ bool blank(const std::string& text) {
 std::optional<Rect> selection_bounds(const DrawDoc& doc) {
   std::optional<Rect> out;
   for (std::uint64_t id : doc.selection) {
-    const DrawItem* item = find_item(doc, id);
+    const DrawItem* item = doc_find_item(doc, id);
     if (!item) continue;
     const Rect b = item_bounds(*item);
     out = out ? unite(*out, b) : b;
@@ -42,7 +42,7 @@ std::optional<Rect> selection_bounds(const DrawDoc& doc) {
 
 std::optional<Rect> document_bounds(const DrawDoc& doc) {
   std::optional<Rect> out;
-  for (const DrawItem* item : draw_items_in_order(doc)) {
+  for (const DrawItem* item : doc_items_in_paint_order(doc)) {
     const Rect b = item_bounds(*item);
     out = out ? unite(*out, b) : b;
   }
@@ -50,11 +50,11 @@ std::optional<Rect> document_bounds(const DrawDoc& doc) {
 }
 
 void set_style(DrawDoc& doc, std::optional<InkColor> color, std::optional<InkSize> size) {
-  if (color) doc.color = *color;
-  if (size) doc.size = *size;
+  if (color) doc.current_color = *color;
+  if (size) doc.current_size = *size;
   if (!doc.selection.empty()) {
     const std::vector<std::uint64_t> ids = doc.selection;
-    set_items_style(doc, ids, color, size);
+    doc_restyle_items(doc, ids, color, size);
   }
   doc.revision += 1;
 }
@@ -62,29 +62,29 @@ void set_style(DrawDoc& doc, std::optional<InkColor> color, std::optional<InkSiz
 void duplicate_selection(DrawDoc& doc, float offset) {
   float z = 0;
   for (const auto& [id, item] : doc.items) z = std::max(z, item.z);
-  const std::vector<DrawItem> copies = snapshot_selection(doc);
+  const std::vector<DrawItem> copies = doc_snapshot_selection(doc);
   std::vector<std::uint64_t> new_ids;
-  insert_copies(doc, copies, z, {offset, offset}, new_ids);
+  doc_add_copies(doc, copies, z, {offset, offset}, new_ids);
   doc.selection = std::move(new_ids);
   doc.revision += 1;
 }
 
 void nudge_selection(DrawDoc& doc, float dx, float dy) {
   const std::vector<std::uint64_t> ids = doc.selection;
-  move_items(doc, ids, dx, dy);
+  doc_move_items(doc, ids, dx, dy);
 }
 
 void restack_selection(DrawDoc& doc, bool to_front) {
   std::vector<std::uint64_t> ids;
   float z = 0;
-  for (const DrawItem* item : draw_items_in_order(doc)) {
+  for (const DrawItem* item : doc_items_in_paint_order(doc)) {
     if (std::find(doc.selection.begin(), doc.selection.end(), item->id) != doc.selection.end()) {
       ids.push_back(item->id);
     }
     z = to_front ? std::max(z, item->z) : std::min(z, item->z);
   }
   if (!to_front) std::reverse(ids.begin(), ids.end());
-  restack_items(doc, ids, z, to_front);
+  doc_restack_items(doc, ids, z, to_front);
   doc.revision += 1;
 }
 
@@ -92,7 +92,7 @@ void delete_selection(DrawDoc& doc) {
   if (doc.selection.empty()) return;
   const std::vector<std::uint64_t> ids = std::move(doc.selection);
   doc.selection.clear();
-  with_edit(doc, [&] { remove_items(doc, ids); });
+  with_edit(doc, [&] { doc_remove_items(doc, ids); });
   doc.revision += 1;
 }
 
@@ -103,16 +103,15 @@ void select_all_items(DrawDoc& doc) {
     doc.revision += 1;
   }
   doc.selection.clear();
-  for (const DrawItem* item : draw_items_in_order(doc)) doc.selection.push_back(item->id);
+  for (const DrawItem* item : doc_items_in_paint_order(doc)) doc.selection.push_back(item->id);
   doc.revision += 1;
 }
 
 void start_text_edit(DrawDoc& doc, std::uint64_t id) {
   finish_text_edit(doc);
-  if (!find_item(doc, id)) return;
-  begin_edit(doc);
-  doc.edited_text = id;
-  doc.text_editing = true;
+  if (!doc_find_item(doc, id)) return;
+  doc_begin_group(doc);
+  doc.editing_text = EditingText{id, false};
   doc.revision += 1;
 }
 
@@ -121,15 +120,16 @@ void clean_selection(DrawDoc& doc) {
 }
 
 void finish_text_edit(DrawDoc& doc) {
-  if (!doc.text_editing) return;
-  doc.text_editing = false;
-  const std::uint64_t id = doc.edited_text;
-  const DrawItem* item = find_item(doc, id);
-  if (item && std::holds_alternative<Text>(item->kind) && blank(std::get<Text>(item->kind).text)) {
-    with_edit(doc, [&] { remove_items(doc, {id}); });
+  if (!doc.editing_text) return;
+  const std::uint64_t id = doc.editing_text->id;
+  doc.editing_text.reset();
+  const DrawItem* item = doc_find_item(doc, id);
+  if (item && std::holds_alternative<Text>(item->shape) &&
+      blank(std::get<Text>(item->shape).text)) {
+    with_edit(doc, [&] { doc_remove_items(doc, {id}); });
     std::erase(doc.selection, id);
   }
-  commit_edit(doc);
+  doc_commit_group(doc);
   doc.revision += 1;
 }
 
@@ -138,7 +138,7 @@ void clear_items(DrawDoc& doc) {
   finish_text_edit(doc);
   std::vector<std::uint64_t> ids;
   for (const auto& [id, item] : doc.items) ids.push_back(id);
-  with_edit(doc, [&] { remove_items(doc, ids); });
+  with_edit(doc, [&] { doc_remove_items(doc, ids); });
   doc.selection.clear();
   doc.revision += 1;
 }

@@ -34,7 +34,7 @@ void replace_drawing(DrawDoc& doc, bool annotate, const std::vector<std::uint8_t
 
 bool start_drawing(DrawWindowModel& model, bool start_fresh) {
   if (!start_fresh && !model.target_note) return false;
-  if (!model.doc.annotate && !model.doc.items.empty()) return false;
+  if (!model.doc.annotate_mode && !model.doc.items.empty()) return false;
   replace_drawing(model.doc, false, nullptr);
   model.target_note.reset();
   return true;
@@ -63,7 +63,7 @@ void close_drawing(DrawWindowModel& model) {
 }
 
 void set_drawing_aside(DrawWindowModel& model) {
-  if (model.doc.annotate || model.doc.items.empty()) {
+  if (model.doc.annotate_mode || model.doc.items.empty()) {
     close_drawing(model);
     return;
   }
@@ -122,7 +122,7 @@ oskel::CursorValue canvas_cursor(const DrawDoc& doc) {
     return oskel::CursorKind::Grabbing;
   }
   if (doc.view.space_pan || doc.tool == DrawTool::hand) return oskel::CursorKind::Grab;
-  if (doc.hover) return *doc.hover;
+  if (doc.hover_cursor) return *doc.hover_cursor;
   switch (doc.tool) {
     case DrawTool::select:
     case DrawTool::hand:

@@ -17,18 +17,18 @@ using testing::item;
 
 std::vector<std::uint64_t> paint_ids(const DrawDoc& doc) {
   std::vector<std::uint64_t> ids;
-  for (const DrawItem* it : draw_items_in_order(doc)) ids.push_back(it->id);
+  for (const DrawItem* it : doc_items_in_paint_order(doc)) ids.push_back(it->id);
   return ids;
 }
 
 TEST(DrawDoc, NewDocumentsStartWithThePenAndTheirInk) {
   for (bool annotate : {false, true}) {
     const DrawDoc doc = draw_new_doc(annotate);
-    EXPECT_EQ(doc.color, annotate ? InkColor::red : InkColor::ink);
-    EXPECT_EQ(doc.size, InkSize::medium);
+    EXPECT_EQ(doc.current_color, annotate ? InkColor::red : InkColor::ink);
+    EXPECT_EQ(doc.current_size, InkSize::medium);
     EXPECT_EQ(doc.tool, DrawTool::pen);
     EXPECT_EQ(doc.revision, 1u);
-    EXPECT_EQ(doc.last_id, 0u);
+    EXPECT_EQ(doc.next_id, 0u);
     EXPECT_EQ(doc.view.zoom, 1);
     EXPECT_EQ(doc.scale_factor, 2);
     EXPECT_EQ(doc.pending_action, DrawKeyOutcome::none);
@@ -41,23 +41,37 @@ TEST(DrawDoc, NewDocumentsStartWithThePenAndTheirInk) {
 TEST(DrawDoc, PutOutsideAnEditIsOneStepInsideItJoins) {
   DrawDoc doc = draw_new_doc(false);
   add(doc, item(1, Box{10, 10}));
-  ASSERT_EQ(doc.undo.size(), 1u);
-  EXPECT_FALSE(doc.undo[0][0].before);
-  EXPECT_EQ(doc.undo[0][0].after->id, 1u);
+  ASSERT_EQ(doc.undo_steps.size(), 1u);
+  EXPECT_FALSE(doc.undo_steps[0][0].before);
+  EXPECT_EQ(doc.undo_steps[0][0].after->id, 1u);
 
-  begin_edit(doc);
+  doc_begin_group(doc);
   DrawItem moved = doc.items.at(1);
   moved.x = 30;
-  put_item(doc, moved);
+  doc_put_item(doc, moved);
   moved.x = 60;
-  put_item(doc, moved);
-  add(doc, item(2, Circle{5, 5}));
-  commit_edit(doc);
-  ASSERT_EQ(doc.undo.size(), 2u);
-  ASSERT_EQ(doc.undo[1].size(), 2u);
-  EXPECT_EQ(doc.undo[1][0].before->x, 0);  // the value at the first touch
-  EXPECT_EQ(doc.undo[1][0].after->x, 60);
-  EXPECT_EQ(doc.undo[1][1].id, 2u);
+  doc_put_item(doc, moved);
+  add(doc, item(2, Ellipse{5, 5}));
+  doc_commit_group(doc);
+  ASSERT_EQ(doc.undo_steps.size(), 2u);
+  ASSERT_EQ(doc.undo_steps[1].size(), 2u);
+  EXPECT_EQ(doc.undo_steps[1][0].before->x, 0);  // the value at the first touch
+  EXPECT_EQ(doc.undo_steps[1][0].after->x, 60);
+  EXPECT_EQ(doc.undo_steps[1][1].id, 2u);
+}
+
+TEST(DrawDoc, RemovalOutsideAnEditIsOneStepSkippingMissingIds) {
+  DrawDoc doc = draw_new_doc(false);
+  add(doc, item(1, Box{10, 10}));
+  add(doc, item(2, Ellipse{5, 5}));
+  doc_remove_items(doc, {2, 7, 1});
+  EXPECT_TRUE(doc.items.empty());
+  ASSERT_EQ(doc.undo_steps.size(), 3u);
+  ASSERT_EQ(doc.undo_steps[2].size(), 2u);
+  EXPECT_EQ(doc.undo_steps[2][0].id, 1u);  // ascending ids, whatever the order asked
+  EXPECT_FALSE(doc.undo_steps[2][1].after);
+  draw_undo(doc);
+  EXPECT_EQ(doc.items.size(), 2u);
 }
 
 TEST(DrawDoc, ChangeAndBackRecordsNothingAndKeepsRedo) {
@@ -65,16 +79,16 @@ TEST(DrawDoc, ChangeAndBackRecordsNothingAndKeepsRedo) {
   add(doc, item(1, Box{10, 10}));
   add(doc, item(2, Box{10, 10}));
   draw_undo(doc);
-  ASSERT_EQ(doc.redo.size(), 1u);
-  begin_edit(doc);
+  ASSERT_EQ(doc.redo_steps.size(), 1u);
+  doc_begin_group(doc);
   DrawItem it = doc.items.at(1);
   it.x = 40;
-  put_item(doc, it);
+  doc_put_item(doc, it);
   it.x = 0;
-  put_item(doc, it);
-  commit_edit(doc);
-  EXPECT_EQ(doc.undo.size(), 1u);
-  EXPECT_EQ(doc.redo.size(), 1u);
+  doc_put_item(doc, it);
+  doc_commit_group(doc);
+  EXPECT_EQ(doc.undo_steps.size(), 1u);
+  EXPECT_EQ(doc.redo_steps.size(), 1u);
   draw_redo(doc);
   EXPECT_TRUE(doc.items.contains(2));
 }
@@ -82,12 +96,12 @@ TEST(DrawDoc, ChangeAndBackRecordsNothingAndKeepsRedo) {
 TEST(DrawDoc, UndoKeepsTheNewestTwoHundredFiftySixSteps) {
   DrawDoc doc = draw_new_doc(false);
   for (std::uint64_t id = 1; id <= 257; ++id) add(doc, item(id, Box{1, 1}));
-  EXPECT_EQ(doc.undo.size(), kUndoLimit);
+  EXPECT_EQ(doc.undo_steps.size(), kUndoLimit);
   for (int i = 0; i < 300; ++i) draw_undo(doc);
   // The first step can no longer be undone.
   EXPECT_EQ(doc.items.size(), 1u);
   EXPECT_TRUE(doc.items.contains(1));
-  EXPECT_EQ(doc.redo.size(), kUndoLimit);
+  EXPECT_EQ(doc.redo_steps.size(), kUndoLimit);
 }
 
 TEST(DrawDoc, UndoAndRedoSwapItemsAndCleanTheSelection) {
@@ -115,11 +129,11 @@ TEST(DrawDoc, UndoFinishesTheTextEditFirst) {
   add(doc, item(1, Text{"ab", 1}));
   start_text_edit(doc, 1);
   DrawItem typed = doc.items.at(1);
-  std::get<Text>(typed.kind).text = "abc";
-  put_item(doc, typed);
+  std::get<Text>(typed.shape).text = "abc";
+  doc_put_item(doc, typed);
   draw_undo(doc);  // undoes the typing, not the creation
-  EXPECT_FALSE(doc.text_editing);
-  EXPECT_EQ(std::get<Text>(doc.items.at(1).kind).text, "ab");
+  EXPECT_FALSE(doc.editing_text);
+  EXPECT_EQ(std::get<Text>(doc.items.at(1).shape).text, "ab");
 }
 
 TEST(DrawDoc, RedoLeavesAnOpenEditAndATextBeingTypedAsTheyAre) {
@@ -128,17 +142,17 @@ TEST(DrawDoc, RedoLeavesAnOpenEditAndATextBeingTypedAsTheyAre) {
   add(doc, item(2, Box{10, 10}));
   draw_undo(doc);
   // A gesture left an edit open: redo brings item 2 back without closing it.
-  begin_edit(doc);
+  doc_begin_group(doc);
   DrawItem moved = doc.items.at(1);
   moved.x = 5;
-  put_item(doc, moved);
+  doc_put_item(doc, moved);
   draw_redo(doc);
-  EXPECT_TRUE(doc.open_edit);
+  EXPECT_TRUE(doc.pending_group);
   EXPECT_TRUE(doc.items.contains(2));
   EXPECT_EQ(doc.items.at(1).x, 5);
-  ASSERT_EQ(doc.undo.size(), 2u);
-  commit_edit(doc);  // the gesture's end: the move becomes a step of its own
-  ASSERT_EQ(doc.undo.size(), 3u);
+  ASSERT_EQ(doc.undo_steps.size(), 2u);
+  doc_commit_group(doc);  // the gesture's end: the move becomes a step of its own
+  ASSERT_EQ(doc.undo_steps.size(), 3u);
   draw_undo(doc);
   EXPECT_EQ(doc.items.at(1).x, 0);
   EXPECT_TRUE(doc.items.contains(2));
@@ -150,8 +164,8 @@ TEST(DrawDoc, RedoLeavesAnOpenEditAndATextBeingTypedAsTheyAre) {
   draw_undo(typing);
   start_text_edit(typing, 1);
   draw_redo(typing);
-  EXPECT_TRUE(typing.text_editing);
-  EXPECT_TRUE(typing.open_edit);
+  EXPECT_TRUE(typing.editing_text);
+  EXPECT_TRUE(typing.pending_group);
   EXPECT_TRUE(typing.items.contains(2));
 }
 
@@ -181,7 +195,7 @@ TEST(DrawDoc, RotatingKeepsTheRemainderOfAFullTurn) {
     add(doc, item(1, Box{40, 20}, 10, 10));
     const float delta = c.degrees * 3.14159265f / 180;
     for (int i = 0; i < 2; ++i) {
-      rotate_items(doc, {doc.items.at(1)}, {30, 20}, delta);
+      doc_rotate_items(doc, {doc.items.at(1)}, {30, 20}, delta);
     }
     EXPECT_NEAR(doc.items.at(1).rotation, c.expected, 1e-4) << c.degrees;
     // Turning about the item's own centre leaves it in place.
@@ -195,11 +209,11 @@ TEST(DrawDoc, ScalingNeverShrinksBelowItsFloors) {
   add(doc, item(2, Text{"hi", 1}, 10, 50));
   add(doc, item(3, Line{20, 0, 8, 0}, 0, 0));
   const std::vector<DrawItem> snapshot{doc.items.at(1), doc.items.at(2), doc.items.at(3)};
-  for (int i = 0; i < 3; ++i) scale_items(doc, snapshot, 0, 0.02f, 0, 0.02f);
-  EXPECT_EQ(std::get<Box>(doc.items.at(1).kind).w, 1);
-  EXPECT_EQ(std::get<Box>(doc.items.at(1).kind).h, 1);
-  EXPECT_FLOAT_EQ(std::get<Text>(doc.items.at(2).kind).scale, 0.2f);
-  EXPECT_NEAR(std::get<Line>(doc.items.at(3).kind).bend, 8 * 0.02f, 1e-6);
+  for (int i = 0; i < 3; ++i) doc_scale_items(doc, snapshot, 0, 0.02f, 0, 0.02f);
+  EXPECT_EQ(std::get<Box>(doc.items.at(1).shape).w, 1);
+  EXPECT_EQ(std::get<Box>(doc.items.at(1).shape).h, 1);
+  EXPECT_FLOAT_EQ(std::get<Text>(doc.items.at(2).shape).scale, 0.2f);
+  EXPECT_NEAR(std::get<Line>(doc.items.at(3).shape).bend, 8 * 0.02f, 1e-6);
   EXPECT_FLOAT_EQ(doc.items.at(1).x, 0.2f);
 }
 
@@ -208,7 +222,7 @@ TEST(DrawDoc, RestyleWithKeepLeavesTheSize) {
   DrawItem big = item(1, Box{5, 5});
   big.size = InkSize::large;
   add(doc, big);
-  set_items_style(doc, {1, 9}, InkColor::green, std::nullopt);
+  doc_restyle_items(doc, {1, 9}, InkColor::green, std::nullopt);
   EXPECT_EQ(doc.items.at(1).color, InkColor::green);
   EXPECT_EQ(doc.items.at(1).size, InkSize::large);
 }
@@ -216,19 +230,20 @@ TEST(DrawDoc, RestyleWithKeepLeavesTheSize) {
 TEST(DrawDoc, NewTextBoxSitsAboveTheClickOnTop) {
   DrawDoc doc = draw_new_doc(false);
   add(doc, item(4, Box{}, 0, 0, -3));
-  const DrawItem* text = add_text_at(doc, {100, 100});
+  const DrawItem* text = doc_add_text_at(doc, {100, 100});
   ASSERT_TRUE(text);
   EXPECT_EQ(text->id, 5u);
   EXPECT_EQ(text->z, 1);
   EXPECT_FLOAT_EQ(text->y, 100 - 17.16f);
-  EXPECT_TRUE(doc.text_editing);
+  ASSERT_TRUE(doc.editing_text);
+  EXPECT_TRUE(doc.editing_text->is_new);
   EXPECT_EQ(doc.selection, (std::vector<std::uint64_t>{5}));
   EXPECT_EQ(doc.tool, DrawTool::select);
   // Left blank, the box goes away again without a trace in the history.
-  const auto steps = doc.undo.size();
+  const auto steps = doc.undo_steps.size();
   finish_text_edit(doc);
   EXPECT_FALSE(doc.items.contains(5));
-  EXPECT_EQ(doc.undo.size(), steps);
+  EXPECT_EQ(doc.undo_steps.size(), steps);
 }
 
 TEST(DrawDoc, UnderlayClearsTheDrawingAndItsHistory) {
@@ -238,8 +253,8 @@ TEST(DrawDoc, UnderlayClearsTheDrawingAndItsHistory) {
   set_image_underlay(doc, {2, 2, std::vector<std::uint8_t>(16, 200)});
   EXPECT_TRUE(doc.items.empty());
   EXPECT_TRUE(doc.selection.empty());
-  EXPECT_TRUE(doc.undo.empty());
-  EXPECT_EQ(doc.last_id, 0u);
+  EXPECT_TRUE(doc.undo_steps.empty());
+  EXPECT_EQ(doc.next_id, 0u);
   EXPECT_TRUE(doc.underlay->annotate);
   draw_undo(doc);
   EXPECT_TRUE(doc.items.empty());
@@ -249,7 +264,7 @@ TEST(DrawDoc, DecodedImagesArePremultipliedAndOffersPreviewStraight) {
   // One opaque and one half-transparent white pixel.
   const std::vector<std::uint8_t> pixels = {10, 20, 30, 255, 255, 255, 255, 128};
   const auto png = testing::write_png_rgba(2, 1, pixels);
-  const auto image = decode_image(png);
+  const auto image = decode_picture(png);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->rgba, (std::vector<std::uint8_t>{10, 20, 30, 255, 128, 128, 128, 128}));
 

@@ -14,9 +14,9 @@
 
 namespace kiv::draw::testing {
 
-inline DrawItem item(std::uint64_t id, ItemKind kind, float x = 0, float y = 0, float z = 0) {
+inline DrawItem item(std::uint64_t id, ItemShape kind, float x = 0, float y = 0, float z = 0) {
   DrawItem it;
-  it.kind = std::move(kind);
+  it.shape = std::move(kind);
   it.id = id;
   it.x = x;
   it.y = y;
@@ -24,14 +24,14 @@ inline DrawItem item(std::uint64_t id, ItemKind kind, float x = 0, float y = 0, 
   return it;
 }
 
-// Stores the item as its own step and keeps last_id ahead of it.
+// Stores the item as its own step and keeps next_id ahead of it.
 inline void add(DrawDoc& doc, DrawItem it) {
-  doc.last_id = std::max(doc.last_id, it.id);
-  put_item(doc, std::move(it));
+  doc.next_id = std::max(doc.next_id, it.id);
+  doc_put_item(doc, std::move(it));
 }
 
-inline Pen straight_pen(float x0, float y0, float x1, float y1, int steps) {
-  Pen pen;
+inline Stroke straight_pen(float x0, float y0, float x1, float y1, int steps) {
+  Stroke pen;
   for (int i = 0; i <= steps; ++i) {
     const float t = float(i) / float(steps);
     pen.points.push_back({x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 0.5f});

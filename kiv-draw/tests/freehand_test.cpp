@@ -14,15 +14,19 @@ float distance(Vec2 a, Vec2 b) {
 TEST(DrawFreehand, TaperRisesLinearlyFromTheTip) {
   std::vector<Vec2> points;
   for (int i = 0; i < 8; ++i) points.push_back({float(i), 0});
-  std::vector<float> radii(8, 1);
-  taper_radii(points, 4, radii, 0, true);
-  EXPECT_EQ(radii, (std::vector<float>{0.5f, 0.625f, 0.75f, 0.875f, 1, 1, 1, 1}));
+  std::vector<float> widths(8, 1);
+  stroke_taper(points, widths, 4, 8, 0, true);
+  EXPECT_EQ(widths, (std::vector<float>{0.5f, 0.625f, 0.75f, 0.875f, 1, 1, 1, 1}));
   std::vector<float> backward(8, 1);
-  taper_radii(points, 4, backward, 7, false);
+  stroke_taper(points, backward, 4, 8, 7, false);
   EXPECT_EQ(backward, (std::vector<float>{1, 1, 1, 1, 0.875f, 0.75f, 0.625f, 0.5f}));
   std::vector<float> untouched(8, 1);
-  taper_radii(points, 0, untouched, 0, true);
+  stroke_taper(points, untouched, 0, 8, 0, true);
   EXPECT_EQ(untouched, std::vector<float>(8, 1));
+  // The end count bounds the forward walk.
+  std::vector<float> bounded(8, 1);
+  stroke_taper(points, bounded, 4, 2, 0, true);
+  EXPECT_EQ(bounded, (std::vector<float>{0.5f, 0.625f, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST(DrawFreehand, TwoIdenticalPointsMakeAQuarterRadiusDisc) {
@@ -35,7 +39,7 @@ TEST(DrawFreehand, TwoIdenticalPointsMakeAQuarterRadiusDisc) {
 
 TEST(DrawFreehand, ShortStrokesNeverReachFullWidth) {
   const float width = 4;
-  std::vector<PenPoint> points;
+  std::vector<StrokePoint> points;
   for (int i = 0; i <= 10; ++i) points.push_back({float(i), 0, 0.8f});
   const auto polygon = freehand_outline(points, width);
   const float full = width / 2 * (0.45f + 0.55f * 0.8f);
@@ -47,7 +51,7 @@ TEST(DrawFreehand, ShortStrokesNeverReachFullWidth) {
 
 TEST(DrawFreehand, FastStrokesWithoutPressureThinOut) {
   const float width = 4;
-  std::vector<PenPoint> points;
+  std::vector<StrokePoint> points;
   for (int i = 0; i <= 80; ++i) points.push_back({float(i) * 20, 0, 0.5f});
   const auto polygon = freehand_outline(points, width);
   // Mid-stroke the speed estimate has settled at steps of 1.8 W or more.

@@ -83,7 +83,7 @@ TEST(DrawKeys, ToolLettersAndOtherTypedKeys) {
   draw_key_input(doc, typed(" "));
   EXPECT_TRUE(doc.view.space_pan);
   draw_key_input(doc, typed("3"));
-  EXPECT_EQ(doc.size, InkSize::large);
+  EXPECT_EQ(doc.current_size, InkSize::large);
 }
 
 TEST(DrawKeys, HandToolIsNotOfferedWhileAnnotating) {
@@ -98,7 +98,7 @@ TEST(DrawKeys, TypingIntoATextBox) {
   add(doc, item(1, Text{"", 1}));
   doc.selection = {1};
   EXPECT_EQ(draw_key_input(doc, named(DrawNamedKey::enter)), DrawKeyOutcome::handled);
-  ASSERT_TRUE(doc.text_editing);
+  ASSERT_TRUE(doc.editing_text);
   for (const char* t : {"a", "r", "t", "\xe2\x82\xac"}) draw_key_input(doc, typed(t));
   draw_key_input(doc, named(DrawNamedKey::enter));
   draw_key_input(doc, typed("x"));
@@ -107,11 +107,11 @@ TEST(DrawKeys, TypingIntoATextBox) {
   draw_key_input(doc, named(DrawNamedKey::backspace));
   draw_key_input(doc, named(DrawNamedKey::backspace));
   draw_key_input(doc, named(DrawNamedKey::backspace));  // the whole euro sign
-  EXPECT_EQ(std::get<Text>(doc.items.at(1).kind).text, "art");
-  const auto steps = doc.undo.size();
+  EXPECT_EQ(std::get<Text>(doc.items.at(1).shape).text, "art");
+  const auto steps = doc.undo_steps.size();
   EXPECT_EQ(draw_key_input(doc, named(DrawNamedKey::escape)), DrawKeyOutcome::handled);
-  EXPECT_FALSE(doc.text_editing);
-  EXPECT_EQ(doc.undo.size(), steps + 1);  // the whole edit is one step
+  EXPECT_FALSE(doc.editing_text);
+  EXPECT_EQ(doc.undo_steps.size(), steps + 1);  // the whole edit is one step
 }
 
 TEST(DrawKeys, ControlShiftBackspaceClearsEverythingAsOneStep) {
@@ -130,9 +130,9 @@ TEST(DrawKeys, ControlShiftBackspaceClearsEverythingAsOneStep) {
 TEST(DrawKeys, ArrowsNudgeTheSelection) {
   DrawDoc doc = draw_new_doc(false);
   add(doc, item(1, Box{5, 5}, 10, 10));
-  const auto steps = doc.undo.size();
+  const auto steps = doc.undo_steps.size();
   draw_key_input(doc, named(DrawNamedKey::arrow_left));
-  EXPECT_EQ(doc.undo.size(), steps);  // nothing selected: no step
+  EXPECT_EQ(doc.undo_steps.size(), steps);  // nothing selected: no step
   doc.selection = {1};
   draw_key_input(doc, named(DrawNamedKey::arrow_left));
   draw_key_input(doc, named(DrawNamedKey::arrow_down, false, true));

@@ -36,11 +36,11 @@ TEST(DrawPointer, PenClickLeavesADotAsOneStep) {
   drag(doc, {{40, 50}});
   ASSERT_EQ(doc.items.size(), 1u);
   const DrawItem& dot = doc.items.at(1);
-  EXPECT_EQ(std::get<Pen>(dot.kind).points.size(), 1u);
+  EXPECT_EQ(std::get<Stroke>(dot.shape).points.size(), 1u);
   EXPECT_EQ(dot.x, 40);
   EXPECT_EQ(dot.z, 1);
-  ASSERT_EQ(doc.undo.size(), 1u);
-  EXPECT_FALSE(doc.undo[0][0].before);
+  ASSERT_EQ(doc.undo_steps.size(), 1u);
+  EXPECT_FALSE(doc.undo_steps[0][0].before);
   EXPECT_EQ(doc.tool, DrawTool::pen);
 }
 
@@ -49,20 +49,20 @@ TEST(DrawPointer, PenAddsPointsOnlyAfterAPixelAndAQuarter) {
   pointer_press(doc, {0, 0}, kNone, 1, false);
   for (float x : {0.5f, 1.0f, 1.2f, 1.25f, 2.0f, 2.6f}) pointer_move(doc, {x, 0}, kNone);
   pointer_release(doc, false);
-  const auto& points = std::get<Pen>(doc.items.at(1).kind).points;
+  const auto& points = std::get<Stroke>(doc.items.at(1).shape).points;
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[1].x, 1.25f);
   EXPECT_EQ(points[2].x, 2.6f);
-  EXPECT_EQ(doc.undo.size(), 1u);
+  EXPECT_EQ(doc.undo_steps.size(), 1u);
 }
 
 TEST(DrawPointer, EraserMarksAlongTheSweepAndRemovesOnRelease) {
   DrawDoc doc = with_tool(DrawTool::eraser);
   for (std::uint64_t id = 1; id <= 5; ++id) {
-    add(doc, item(id, Pen{{{0, 0, 0.5f}}}, float(id) * 12, 100));
+    add(doc, item(id, Stroke{{{0, 0, 0.5f}}}, float(id) * 12, 100));
   }
-  add(doc, item(6, Pen{{{0, 0, 0.5f}}}, 30, 300));
-  const auto steps = doc.undo.size();
+  add(doc, item(6, Stroke{{{0, 0, 0.5f}}}, 30, 300));
+  const auto steps = doc.undo_steps.size();
   pointer_press(doc, {0, 100}, kNone, 1, false);
   pointer_move(doc, {60, 100}, kNone);  // one fast move: 10 samples
   const auto& erase = std::get<gesture::Erase>(*doc.gesture);
@@ -70,7 +70,7 @@ TEST(DrawPointer, EraserMarksAlongTheSweepAndRemovesOnRelease) {
   EXPECT_EQ(doc.items.size(), 6u);  // nothing gone yet
   pointer_release(doc, false);
   EXPECT_EQ(doc.items.size(), 1u);
-  EXPECT_EQ(doc.undo.size(), steps + 1);
+  EXPECT_EQ(doc.undo_steps.size(), steps + 1);
 
   pointer_press(doc, {30, 300}, kNone, 1, false);
   pointer_release(doc, true);
@@ -83,12 +83,12 @@ TEST(DrawPointer, ShapeToolsOnAClick) {
   EXPECT_TRUE(lines.items.empty());
   EXPECT_TRUE(lines.selection.empty());
   EXPECT_EQ(lines.tool, DrawTool::select);
-  EXPECT_TRUE(lines.undo.empty());
+  EXPECT_TRUE(lines.undo_steps.empty());
 
   DrawDoc boxes = with_tool(DrawTool::box);
   drag(boxes, {{200, 200}});
   const DrawItem& box = boxes.items.at(1);
-  EXPECT_EQ(std::get<Box>(box.kind), (Box{160, 160}));
+  EXPECT_EQ(std::get<Box>(box.shape), (Box{160, 160}));
   EXPECT_EQ(box.x, 120);
   EXPECT_EQ(box.y, 120);
   EXPECT_EQ(boxes.selection, (std::vector<std::uint64_t>{1}));
@@ -97,15 +97,15 @@ TEST(DrawPointer, ShapeToolsOnAClick) {
 TEST(DrawPointer, ShiftSnapsLinesAndSquaresBoxes) {
   DrawDoc doc = with_tool(DrawTool::arrow);
   drag(doc, {{0, 0}, {100, 20}}, kShift);
-  const auto& line = std::get<Line>(doc.items.at(1).kind);
-  EXPECT_EQ(line.arrow, 1);
+  const auto& line = std::get<Line>(doc.items.at(1).shape);
+  EXPECT_TRUE(line.arrow);
   EXPECT_NEAR(std::atan2(line.dy, line.dx), 0.2617994f, 1e-5);  // 15°
   EXPECT_NEAR(std::hypot(line.dx, line.dy), std::hypot(100.0f, 20.0f), 1e-3);
 
   doc.tool = DrawTool::circle;
   drag(doc, {{50, 50}, {20, 90}}, kShift);
   const DrawItem& circle = doc.items.at(2);
-  EXPECT_EQ(std::get<Circle>(circle.kind), (Circle{40, 40}));
+  EXPECT_EQ(std::get<Ellipse>(circle.shape), (Ellipse{40, 40}));
   EXPECT_EQ(circle.x, 10);
   EXPECT_EQ(circle.y, 50);
 }
@@ -117,12 +117,12 @@ TEST(DrawPointer, ResizingTextByACornerScalesEvenly) {
   doc.selection = {1};
   const Rect b = item_bounds(doc.items.at(1));
   drag(doc, {{b.x + b.w, b.y + b.h}, {b.x + 2 * b.w, b.y + b.h * 1.2f}});
-  EXPECT_NEAR(std::get<Text>(doc.items.at(1).kind).scale, 2, 1e-4);
+  EXPECT_NEAR(std::get<Text>(doc.items.at(1).shape).scale, 2, 1e-4);
 
   doc.selection = {2};
   drag(doc, {{350, 120}, {400, 130}});
-  EXPECT_EQ(std::get<Box>(doc.items.at(2).kind), (Box{100, 30}));
-  EXPECT_EQ(doc.undo.size(), 4u);
+  EXPECT_EQ(std::get<Box>(doc.items.at(2).shape), (Box{100, 30}));
+  EXPECT_EQ(doc.undo_steps.size(), 4u);
 }
 
 TEST(DrawPointer, DraggingAcrossTheOppositeEdgeStopsAtTwoPercent) {
@@ -131,7 +131,7 @@ TEST(DrawPointer, DraggingAcrossTheOppositeEdgeStopsAtTwoPercent) {
   add(doc, item(2, Box{100, 100}, 200, 0));
   doc.selection = {1, 2};
   drag(doc, {{300, 100}, {-200, 50}});  // the bottom-right corner far past the left edge
-  const auto& box = std::get<Box>(doc.items.at(2).kind);
+  const auto& box = std::get<Box>(doc.items.at(2).shape);
   EXPECT_EQ(box.w, 2);
   EXPECT_EQ(box.h, 50);
   EXPECT_NEAR(doc.items.at(2).x, 4, 1e-4);
@@ -140,13 +140,13 @@ TEST(DrawPointer, DraggingAcrossTheOppositeEdgeStopsAtTwoPercent) {
 TEST(DrawPointer, AltDragMovesACopyAsOneStep) {
   DrawDoc doc = with_tool(DrawTool::select);
   add(doc, item(1, Box{40, 40}, 0, 0));
-  const auto steps = doc.undo.size();
+  const auto steps = doc.undo_steps.size();
   drag(doc, {{0, 20}, {30, 20}, {60, 20}}, kAlt);
   ASSERT_EQ(doc.items.size(), 2u);
   EXPECT_EQ(doc.items.at(1).x, 0);
   EXPECT_EQ(doc.items.at(2).x, 60);
   EXPECT_EQ(doc.selection, (std::vector<std::uint64_t>{2}));
-  EXPECT_EQ(doc.undo.size(), steps + 1);
+  EXPECT_EQ(doc.undo_steps.size(), steps + 1);
   draw_undo(doc);
   EXPECT_EQ(doc.items.size(), 1u);
 }
@@ -164,11 +164,12 @@ TEST(DrawPointer, ClicksSelectNarrowToggleAndEdit) {
   EXPECT_EQ(doc.selection, (std::vector<std::uint64_t>{2}));
   drag(doc, {{0, 30}});
   drag(doc, {{0, 30}});  // the sole selected box stays selected
-  EXPECT_FALSE(doc.text_editing);
+  EXPECT_FALSE(doc.editing_text);
   drag(doc, {{160, 10}});
   drag(doc, {{160, 10}});  // the sole selected text starts editing
-  EXPECT_TRUE(doc.text_editing);
-  EXPECT_EQ(doc.edited_text, 2u);
+  EXPECT_TRUE(doc.editing_text);
+  EXPECT_EQ(doc.editing_text->id, 2u);
+  EXPECT_FALSE(doc.editing_text->is_new);  // an existing box opened for editing
 }
 
 TEST(DrawPointer, DoubleClickOnEmptyCanvasMakesATextBox) {
@@ -176,11 +177,11 @@ TEST(DrawPointer, DoubleClickOnEmptyCanvasMakesATextBox) {
   add(doc, item(1, Box{40, 40}, 0, 0));
   pointer_press(doc, {300, 300}, kNone, 2, false);
   pointer_release(doc, false);
-  EXPECT_TRUE(doc.text_editing);
-  EXPECT_TRUE(std::holds_alternative<Text>(doc.items.at(doc.edited_text).kind));
+  EXPECT_TRUE(doc.editing_text);
+  EXPECT_TRUE(std::holds_alternative<Text>(doc.items.at(doc.editing_text->id).shape));
   pointer_press(doc, {0, 20}, kNone, 2, false);  // on a box: nothing, and the blank text goes
   pointer_release(doc, false);
-  EXPECT_FALSE(doc.text_editing);
+  EXPECT_FALSE(doc.editing_text);
   EXPECT_EQ(doc.items.size(), 1u);
 }
 
@@ -200,13 +201,13 @@ TEST(DrawPointer, LineHandlesMoveEndsAndBend) {
   add(doc, item(1, Line{100, 0, 0, 0}, 0, 0));
   doc.selection = {1};
   drag(doc, {{50, 0}, {50, 3}});  // under 4 pixels: stays straight
-  EXPECT_EQ(std::get<Line>(doc.items.at(1).kind).bend, 0);
+  EXPECT_EQ(std::get<Line>(doc.items.at(1).shape).bend, 0);
   drag(doc, {{50, 0}, {50, 30}});
-  EXPECT_EQ(std::get<Line>(doc.items.at(1).kind).bend, 30);
+  EXPECT_EQ(std::get<Line>(doc.items.at(1).shape).bend, 30);
   drag(doc, {{0, 0}, {-20, 10}});  // the start moves, the end stays
   const DrawItem& line = doc.items.at(1);
-  EXPECT_EQ(line.x + std::get<Line>(line.kind).dx, 100);
-  EXPECT_EQ(line.y + std::get<Line>(line.kind).dy, 0);
+  EXPECT_EQ(line.x + std::get<Line>(line.shape).dx, 100);
+  EXPECT_EQ(line.y + std::get<Line>(line.shape).dy, 0);
 }
 
 TEST(DrawPointer, RotatingAboutTheSelectionCentre) {
@@ -230,7 +231,7 @@ TEST(DrawPointer, AnnotatingIgnoresDrawingOutsideTheImage) {
   ASSERT_GT(doc.underlay->placement.w, 0);
   const Vec2 outside = to_window(doc, {150, 50});
   EXPECT_TRUE(update_hover_cursor(doc, outside));
-  EXPECT_EQ(doc.hover, oskel::CursorValue(oskel::CursorKind::Default));
+  EXPECT_EQ(doc.hover_cursor, oskel::CursorValue(oskel::CursorKind::Default));
   EXPECT_FALSE(update_hover_cursor(doc, outside));
   pointer_press(doc, outside, kNone, 1, false);
   EXPECT_TRUE(std::holds_alternative<gesture::Ignored>(*doc.gesture));
@@ -238,7 +239,7 @@ TEST(DrawPointer, AnnotatingIgnoresDrawingOutsideTheImage) {
   pointer_release(doc, false);
   EXPECT_TRUE(doc.items.empty());
   EXPECT_TRUE(update_hover_cursor(doc, to_window(doc, {50, 50})));
-  EXPECT_FALSE(doc.hover);
+  EXPECT_FALSE(doc.hover_cursor);
 }
 
 TEST(DrawPointer, HoverCursorsOverHandlesAndSelectedItems) {
@@ -256,7 +257,8 @@ TEST(DrawPointer, HoverCursorsOverHandlesAndSelectedItems) {
   };
   for (const Case& c : cases) {
     update_hover_cursor(doc, c.at);
-    EXPECT_EQ(doc.hover ? doc.hover->kind() : std::nullopt, c.kind) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(doc.hover_cursor ? doc.hover_cursor->kind() : std::nullopt, c.kind)
+        << c.at.x << "," << c.at.y;
   }
 }
 

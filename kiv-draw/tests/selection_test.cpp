@@ -35,11 +35,11 @@ TEST(DrawSelection, DuplicatesStackAboveEverything) {
   EXPECT_EQ(doc.items.at(4).z, 6);
   EXPECT_EQ(doc.items.at(5).z, 7);
   EXPECT_EQ(doc.items.at(4).x, 16);
-  const auto steps = doc.undo.size();
+  const auto steps = doc.undo_steps.size();
   doc.selection = {40};  // only removed items
   duplicate_selection(doc, 16);
   EXPECT_TRUE(doc.selection.empty());
-  EXPECT_EQ(doc.undo.size(), steps);
+  EXPECT_EQ(doc.undo_steps.size(), steps);
 }
 
 TEST(DrawSelection, RestackKeepsOrderAndPassesZero) {
@@ -60,13 +60,13 @@ TEST(DrawSelection, StyleWithNothingToChangeLeavesNoStep) {
   DrawDoc doc = draw_new_doc(false);
   add(doc, item(1, Box{}));
   doc.selection = {1};
-  const auto steps = doc.undo.size();
+  const auto steps = doc.undo_steps.size();
   set_style(doc, std::nullopt, std::nullopt);
-  EXPECT_EQ(doc.undo.size(), steps);
+  EXPECT_EQ(doc.undo_steps.size(), steps);
   set_style(doc, InkColor::blue, std::nullopt);
   EXPECT_EQ(doc.items.at(1).color, InkColor::blue);
-  EXPECT_EQ(doc.color, InkColor::blue);
-  EXPECT_EQ(doc.undo.size(), steps + 1);
+  EXPECT_EQ(doc.current_color, InkColor::blue);
+  EXPECT_EQ(doc.undo_steps.size(), steps + 1);
 }
 
 TEST(DrawSelection, DeletingNothingChangesNothing) {
@@ -96,13 +96,13 @@ TEST(DrawSelection, TextEditedDownToSpacesIsRemovedAndUndoBringsItBack) {
   doc.selection = {1};
   start_text_edit(doc, 1);
   DrawItem edited = doc.items.at(1);
-  std::get<Text>(edited.kind).text = " \t\xe2\x80\x83";  // space, tab, em space
-  put_item(doc, edited);
+  std::get<Text>(edited.shape).text = " \t\xe2\x80\x83";  // space, tab, em space
+  doc_put_item(doc, edited);
   finish_text_edit(doc);
   EXPECT_FALSE(doc.items.contains(1));
   EXPECT_TRUE(doc.selection.empty());
   draw_undo(doc);
-  EXPECT_EQ(std::get<Text>(doc.items.at(1).kind).text, "note");
+  EXPECT_EQ(std::get<Text>(doc.items.at(1).shape).text, "note");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "draw_fixtures.h"
 #include "kiv-draw/pointer.h"
@@ -171,6 +173,47 @@ TEST(DrawView, SelectionOverlaysOfARealDrawing) {
   render_view(doc, kPalette, 2);
   p = picture(doc);
   testing::keep_png("overlays-rotated.png", testing::write_png_rgba(p.width, p.height, p.rgba));
+}
+
+TEST(DrawingUtilities, ItemPointsTurnAboutTheirCentreThenMapToPixels) {
+  oskel::CanvasView view;
+  view.pan = {2, 3};
+  view.zoom = 2;
+  const std::array<Vec2, 4> square = {Vec2{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  // A quarter turn clockwise on screen moves the top-left corner to the top right.
+  const auto turned =
+      item_points_to_pixels(square, std::numbers::pi_v<float> / 2, {5, 5}, view, 1.5f);
+  const Vec2 expected[4] = {{36, 9}, {36, 39}, {6, 39}, {6, 9}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(turned[i].x, expected[i].x, 1e-4) << i;
+    EXPECT_NEAR(turned[i].y, expected[i].y, 1e-4) << i;
+  }
+  // No rotation is no rotation at all, even about a centre that is not finite.
+  const auto plain = item_points_to_pixels(square, 0, {NAN, NAN}, view, 1);
+  EXPECT_EQ(plain[2].x, 24);
+  EXPECT_EQ(plain[2].y, 26);
+}
+
+TEST(DrawingUtilities, AHandleDotIsAFilledDiscWithARim) {
+  auto pixmap = Pixmap::create(40, 40);
+  ASSERT_TRUE(pixmap);
+  const Paint white{1, 1, 1, 1}, blue{0, 0, 1, 1};
+  draw_handle_dot(*pixmap, {20, 20}, 2, white, blue);
+  const std::vector<std::uint8_t> rgba = pixmap->rgba();
+  const auto at = [&](int x, int y) { return rgba.data() + (std::size_t(y) * 40 + x) * 4; };
+  // Radius 10 at scale 2, the rim 3 pixels wide across it.
+  EXPECT_EQ(std::vector<std::uint8_t>(at(20, 20), at(20, 20) + 4),
+            (std::vector<std::uint8_t>{255, 255, 255, 255}));
+  EXPECT_EQ(at(20, 10)[2], 255);
+  EXPECT_LT(at(20, 10)[0], 64);
+  EXPECT_EQ(at(20, 5)[3], 0);
+  EXPECT_EQ(at(20, 35)[3], 0);
+
+  auto untouched = Pixmap::create(40, 40);
+  ASSERT_TRUE(untouched);
+  draw_handle_dot(*untouched, {20, 20}, NAN, white, blue);
+  const std::vector<std::uint8_t> empty = untouched->rgba();
+  EXPECT_TRUE(std::all_of(empty.begin(), empty.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(DrawWindowModel, AnnotationsReplaceOnlyEmptyDrawingsOfAnOpenWindow) {
   DrawWindowModel model;
   annotate_image(model, small_png(), false);
   ASSERT_TRUE(model.doc.underlay);
-  EXPECT_EQ(model.doc.color, InkColor::red);
+  EXPECT_EQ(model.doc.current_color, InkColor::red);
   add(model.doc, item(1, Box{5, 5}));
   annotate_image(model, small_png(), true);
   EXPECT_EQ(model.doc.items.size(), 1u);
@@ -57,7 +57,7 @@ TEST(DrawWindowModel, AnnotationsReplaceOnlyEmptyDrawingsOfAnOpenWindow) {
   EXPECT_TRUE(model.doc.items.empty());
   close_drawing(model);
   EXPECT_FALSE(model.doc.underlay);
-  EXPECT_FALSE(model.doc.annotate);
+  EXPECT_FALSE(model.doc.annotate_mode);
 }
 
 TEST(DrawWindowModel, PastesOfferTheFirstImagePathOrImageData) {
@@ -155,7 +155,7 @@ TEST(DrawWindowModel, CanvasCursorFollowsGestureSpaceToolAndHover) {
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Text);
   doc.tool = DrawTool::select;
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Default);
-  doc.hover = oskel::CursorValue(oskel::CursorKind::Move);
+  doc.hover_cursor = oskel::CursorValue(oskel::CursorKind::Move);
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Move);
   doc.view.space_pan = true;
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Grab);

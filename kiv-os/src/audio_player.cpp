@@ -48,11 +48,12 @@ void AudioPlayer::stop() {
 }
 
 Result<AudioPlayer> play_audio_file(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + kPlaybackReadLimit;
   auto device = audio::default_output_device();
   if (!device) return fail(ErrorKind::unsupported, "no sound output");
   audio::OutputConfig config = KIV_TRY(audio::default_output_config(*device));
   config.channels = std::max<std::uint16_t>(config.channels, 1);
+  // The read's time starts once the device is known.
+  const auto deadline = std::chrono::steady_clock::now() + kPlaybackReadLimit;
   std::vector<float> samples;
   KIV_TRY(read_audio_mono(path, config.rate, deadline, [&](float v) { samples.push_back(v); }));
 

@@ -27,6 +27,7 @@ std::optional<CommandOutput> run_with_timeout(const std::string& program,
   command.arguments = arguments;
   command.time_limit = std::chrono::ceil<std::chrono::milliseconds>(timeout);
   command.capture_stderr = false;
+  command.inherit_stdin = true;
   ChildRun run = run_child_process(command);
   if (run.outcome != ChildOutcome::finished) return std::nullopt;
   CommandOutput output;

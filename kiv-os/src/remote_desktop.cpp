@@ -116,7 +116,14 @@ bool remote_desktop_keyboard_available() {
   std::call_once(once, [] {
     std::optional<bool> answer;
     try {
-      std::thread([&answer] { answer = query_remote_desktop_keyboard(); }).join();
+      std::thread([&answer] {
+        // A query that fails in an unforeseen way counts as no keyboard.
+        try {
+          answer = query_remote_desktop_keyboard();
+        } catch (...) {
+          answer.reset();
+        }
+      }).join();
     } catch (const std::system_error&) {
       answer = false;  // no thread to ask the portal on
     }

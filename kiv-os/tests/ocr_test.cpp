@@ -1,6 +1,9 @@
 #include "kiv-os/ocr.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
 
 #include "base/find_on_path.h"
 
@@ -25,6 +28,25 @@ TEST(RunWithTimeout, StatusOutputAndTimeLimit) {
 
   EXPECT_FALSE(run_with_timeout("sleep", {"30"}, milliseconds(100)));
   EXPECT_FALSE(run_with_timeout("/nonexistent/program", {}, seconds(1)));
+}
+
+// The tool reads the program's own standard input, not the null device.
+TEST(RunWithTimeout, TheChildKeepsTheCallersStandardInput) {
+  std::array<int, 2> pipe_ends{};
+  ASSERT_EQ(::pipe(pipe_ends.data()), 0);
+  const int saved = ::dup(0);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(::dup2(pipe_ends[0], 0), 0);
+  std::array<char, 256> ours{};
+  const ssize_t length = ::readlink("/proc/self/fd/0", ours.data(), ours.size() - 1);
+  auto run = run_with_timeout("readlink", {"/proc/self/fd/0"}, seconds(10));
+  ::dup2(saved, 0);
+  ::close(saved);
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  ASSERT_GT(length, 0);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->stdout_text, std::string(ours.data(), static_cast<std::size_t>(length)) + "\n");
 }
 
 TEST(Ocr, LanguageList) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "base/child_process.h"
 #include "kiv-os/text_insertion.h"
@@ -107,6 +108,36 @@ TEST_F(RemoteDesktopTest, ARefusedDialogForgetsTheToken) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, InsertOutcome::Copied);
   EXPECT_FALSE(std::filesystem::exists(token_file()));
+}
+
+// The session thread on its own: every chord pressed in order and released
+// in reverse, one answer each; a refused key event still releases every key,
+// answers false and ends the thread.
+TEST_F(RemoteDesktopTest, TheSessionThreadPressesChordsUntilOneFails) {
+  start_portal(0, "-");
+  auto [report, report_end] = make_channel<bool>();
+  auto [requests, requests_end] = make_channel<KeysymRequest>();
+  std::thread session(run_remote_desktop_session, std::move(report), std::move(requests_end));
+  EXPECT_EQ(report_end.recv(), true);
+  for (int i = 0; i < 3; ++i) line();  // the opening
+
+  const auto press = [&](std::vector<std::uint32_t> keysyms) {
+    auto [reply, reply_end] = make_channel<bool>();
+    EXPECT_TRUE(requests.send(KeysymRequest{std::move(reply), std::move(keysyms)}));
+    return reply_end.recv();
+  };
+  EXPECT_EQ(press({}), true);
+  EXPECT_EQ(press({'a', 'b', 'c'}), true);
+  for (const char* expected :
+       {"key 97 1", "key 98 1", "key 99 1", "key 99 0", "key 98 0", "key 97 0"})
+    EXPECT_EQ(line(), expected);
+
+  EXPECT_EQ(press({0xffe3, 0xdead}), false);
+  for (const char* expected : {"key 65507 1", "key 57005 1", "key 57005 0", "key 65507 0"})
+    EXPECT_EQ(line(), expected);
+  session.join();
+  auto [reply, reply_end] = make_channel<bool>();
+  EXPECT_FALSE(requests.send(KeysymRequest{std::move(reply), {'x'}}));
 }
 
 TEST(RemoteDesktopToken, WrittenOwnerOnlyAndNeverThroughALink) {

@@ -25,6 +25,16 @@ std::string modifier_name(std::string_view token) {
   return "?";
 }
 
+// The native builder reads a single "&" as a mnemonic mark.
+std::string escape_mnemonics(std::string_view title) {
+  std::string out;
+  for (char c : title) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
 std::string key_name(std::string_view token) {
   const std::string lower = ascii_lower(token);
   if (lower == "esc" || lower == "escape") return "Escape";
@@ -83,8 +93,9 @@ void append_menu_entries(const std::vector<MenuEntry>& entries, std::string_view
         parent.push_back({.kind = dbus::NativeItemKind::separator});
         break;
       case MenuEntry::Kind::submenu: {
-        dbus::NativeMenuItem submenu{
-            .kind = dbus::NativeItemKind::submenu, .label = entry.title, .enabled = entry.enabled};
+        dbus::NativeMenuItem submenu{.kind = dbus::NativeItemKind::submenu,
+                                     .label = escape_mnemonics(entry.title),
+                                     .enabled = entry.enabled};
         append_menu_entries(entry.children, prefix, submenu.children);
         parent.push_back(std::move(submenu));
         break;
@@ -94,7 +105,7 @@ void append_menu_entries(const std::vector<MenuEntry>& entries, std::string_view
             .kind = entry.check == core::TrayCheck::none ? dbus::NativeItemKind::item
                                                          : dbus::NativeItemKind::check,
             .id = std::string(prefix) + entry.id,
-            .label = entry.title,
+            .label = escape_mnemonics(entry.title),
             .enabled = entry.enabled,
             .checked = entry.check == core::TrayCheck::checked,
             .accelerator = entry.accelerator ? menu_accelerator(*entry.accelerator) : std::nullopt,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dbus/status_notifier.h"
+
 namespace kiv::shell {
 namespace {
 
@@ -69,7 +71,7 @@ TEST(MenuAccelerator, ConvertsChordText) {
 }
 
 TEST(AppendMenuEntries, BuildsNativeItemsWithPrefixedIds) {
-  MenuEntry sub{.kind = MenuEntry::Kind::submenu, .title = "Off", .enabled = false};
+  MenuEntry sub{.kind = MenuEntry::Kind::submenu, .title = "R&D", .enabled = false};
   sub.children = {{.id = "2", .title = "inside"}};
   const std::vector<MenuEntry> entries = {
       {.id = "7", .title = "Save & Quit", .accelerator = "Command+Q"},
@@ -83,7 +85,9 @@ TEST(AppendMenuEntries, BuildsNativeItemsWithPrefixedIds) {
   append_menu_entries(entries, "tray0:", out);
   ASSERT_EQ(out.size(), 6u);
   EXPECT_EQ(out[0].id, "tray0:7");
-  EXPECT_EQ(out[0].label, "Save & Quit");
+  // Doubled for the native builder, and shown on the bus as written.
+  EXPECT_EQ(out[0].label, "Save && Quit");
+  EXPECT_EQ(dbus::dbusmenu_label(out[0].label), "Save & Quit");
   EXPECT_EQ(out[0].kind, dbus::NativeItemKind::item);
   EXPECT_EQ(out[0].accelerator, (dbus::Accelerator{{"Control", "Q"}}));
   EXPECT_EQ(out[1].kind, dbus::NativeItemKind::check);
@@ -93,6 +97,7 @@ TEST(AppendMenuEntries, BuildsNativeItemsWithPrefixedIds) {
   EXPECT_EQ(out[3].kind, dbus::NativeItemKind::separator);
   EXPECT_EQ(out[4].kind, dbus::NativeItemKind::submenu);
   EXPECT_FALSE(out[4].enabled);
+  EXPECT_EQ(out[4].label, "R&&D");
   ASSERT_EQ(out[4].children.size(), 1u);
   EXPECT_EQ(out[4].children[0].id, "tray0:2");
   EXPECT_TRUE(out[5].children.empty());

@@ -53,10 +53,14 @@ Element text_line(std::string_view text, float size, float weight, float line_he
   return std::move(element).font(std::move(style)).color(color);
 }
 
+oskel::Color selection_wash(const Palette& palette) {
+  return oskel::with_alpha(palette.accent, 0.25f);
+}
+
 void field_colors(oskel::Element& box, const Palette& palette) {
   if (!box.edit_binding) return;
   box.edit_binding->hint_color = palette.muted;
-  box.edit_binding->edit_colors.selection = oskel::with_alpha(palette.accent, 0.25f);
+  box.edit_binding->edit_colors.selection = selection_wash(palette);
   // The text paints with the colours as they are now.
   oskel::element_sync_edit_text(box);
 }

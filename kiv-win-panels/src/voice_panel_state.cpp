@@ -269,9 +269,13 @@ void VoicePanelState::on_download_progress(std::uint64_t take, std::string text)
   if (current(take)) m_status = std::move(text);
 }
 
-void VoicePanelState::on_download_result(std::uint64_t take, bool in_place, std::string text) {
+void VoicePanelState::on_download_result(std::uint64_t take, bool in_place, std::string text,
+                                         VoiceSamples samples) {
   if (!current(take)) return;
-  if (in_place) return start_dictation_job();
+  if (in_place) {
+    if (samples) m_samples = std::move(samples);
+    return start_dictation_job();
+  }
   show_error(std::move(text));
 }
 

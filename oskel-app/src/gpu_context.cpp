@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "oskel-app/compositor_gpu.h"
 #include "oskel-render/gpu_choice.h"
 
 namespace oskel {
@@ -55,7 +56,8 @@ kiv::Result<WindowGpu> acquire_window_gpu(GpuSlot& slot, const kiv::window::Wind
   }
   auto instance = KIV_TRY(make_gpu_instance());
   auto surface = KIV_TRY(make_window_surface(*instance, window));
-  auto choice = KIV_TRY(choose_gpu(*instance, surface.get(), required, transparent));
+  auto choice = KIV_TRY(choose_gpu(*instance, surface.get(), required, transparent,
+                                   compositor_gpu_identifier(window)));
   auto context = std::make_shared<GpuContext>(
       GpuContext{std::move(instance), std::move(choice.adapter), std::move(choice.device)});
   slot.context = context;

@@ -43,8 +43,9 @@ bool RuntimeFramesBase::has_pending_work() const {
   const WindowRuntimeCore& runtime = core();
   return runtime.tree.dirty != 0 || runtime.tree.relayout != 0 ||
          runtime.frame.input_commit_pending || !runtime.pending_input.empty() ||
-         window_requests_have_content(runtime.requests) || !runtime.requests.wake_after.empty() ||
-         !runtime.requests.links.empty() || runtime.window.resize.kind == ResizeKind::pending;
+         runtime.pending_result || window_requests_have_content(runtime.requests) ||
+         !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
+         runtime.window.resize.kind == ResizeKind::pending;
 }
 
 bool RuntimeFramesBase::linear_output() const {

@@ -411,7 +411,8 @@ bool WindowHost::step(win::EventLoop& loop) {
     // A hidden window cannot show a dialog; input that may not wait for the
     // window (focus, keys, drops, dialog answers) is applied now.
     if (!m_show_pending) fail_hidden_file_dialog(*core);
-    if (!m_show_pending && std::ranges::any_of(core->pending_input, applies_while_hidden)) {
+    if (!m_show_pending &&
+        (core->pending_result || std::ranges::any_of(core->pending_input, applies_while_hidden))) {
       m_runtime->frame_tick(0, 0);
       clipboard_turn();
       settle_window(loop);
@@ -621,8 +622,8 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   settle_window(loop);
   if (!needs_frame) {
     clipboard_turn();
-    needs_frame =
-        (core && !core->pending_input.empty()) || (!had_work && m_runtime->has_pending_work());
+    needs_frame = (core && (!core->pending_input.empty() || core->pending_result)) ||
+                  (!had_work && m_runtime->has_pending_work());
   }
   if (needs_frame && m_window && m_window->shown) {
     if (m_frame_pending || m_window->window->is_minimized()) {
@@ -1180,7 +1181,8 @@ bool WindowHost::frame_limit_reached() {
 void WindowHost::run_turn_frame() {
   WindowRuntimeCore* core = m_runtime->runtime_core();
   if (!core) return;
-  if (core->pending_input.empty() && core->hub.finished_drag_outs->empty()) {
+  if (core->pending_input.empty() && !core->pending_result &&
+      core->hub.finished_drag_outs->empty()) {
     window_tick_now(*core);
     return;
   }

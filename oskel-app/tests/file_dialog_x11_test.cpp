@@ -13,13 +13,12 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::capture_window;
-using kiv::testkit::run_x11_tool;
-using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
 
@@ -57,35 +56,16 @@ void ask_for_a_file(WindowAppHandle& app, std::shared_ptr<test::LineLog> log) {
   });
 }
 
-class X11FileDialogs : public ::testing::Test {
+class X11FileDialogs : public test::X11WindowTest {
  protected:
   void SetUp() override {
-    test::use_software_gpu();
     ASSERT_TRUE(m_bus.ready()) << m_bus.error();
     m_address.emplace("DBUS_SESSION_BUS_ADDRESS", m_bus.address().c_str());
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
-
-  std::string tool(const std::string& program, const std::vector<std::string>& arguments) {
-    auto output = run_x11_tool(m_server->display(), program, arguments);
-    EXPECT_TRUE(output) << (output ? "" : output.error().message);
-    return output ? *output : "";
-  }
-  uint32_t window_id(const std::string& title) {
-    const std::string found = tool("xdotool", {"search", "--sync", "--name", "^" + title + "$"});
-    return found.empty() ? 0 : static_cast<uint32_t>(std::stoul(found));
-  }
-  bool viewable(uint32_t window) {
-    return tool("xwininfo", {"-id", std::to_string(window)}).find("IsViewable") !=
-           std::string::npos;
+    X11WindowTest::SetUp();
   }
 
   kiv::testkit::SecretServiceBus m_bus{kiv::testkit::SecretServiceBus::Keyring::none};
   std::optional<kiv::testkit::ScopedEnv> m_address;
-  std::optional<XvfbServer> m_server;
 };
 
 TEST_F(X11FileDialogs, TheChosenPathReachesTheHandlerAndTheWindowShowsIt) {

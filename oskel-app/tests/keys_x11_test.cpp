@@ -19,13 +19,13 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
-using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::LineLog;
 using test::ProbeWindow;
@@ -100,15 +100,8 @@ class WatchedPad final : public RuntimeFramesBase {
   std::shared_ptr<LineLog> m_motion;
 };
 
-class X11Keys : public ::testing::Test {
+class X11Keys : public test::X11WindowTest {
  protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
   std::string tool(const std::vector<std::string>& arguments) {
     auto output = run_x11_tool(m_server->display(), "xdotool", arguments);
     EXPECT_TRUE(output) << (output ? "" : output.error().message);
@@ -125,7 +118,6 @@ class X11Keys : public ::testing::Test {
     probe.make_frames = [log, at_once] { return std::make_unique<WatchedPad>(log, at_once); };
     return probe;
   }
-  std::optional<XvfbServer> m_server;
 };
 
 TEST_F(X11Keys, AKeyReachesAnIdleWindowsFieldAsItArrives) {

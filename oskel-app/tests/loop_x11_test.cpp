@@ -14,13 +14,13 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
-using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
 
@@ -121,16 +121,8 @@ class NotingHost final : public ExtraHost {
   std::shared_ptr<Wakers> m_wakers;
 };
 
-class X11Loop : public ::testing::Test {
+class X11Loop : public test::X11WindowTest {
  protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
-
   std::string tool(const std::vector<std::string>& arguments, const std::string& program) {
     auto output = run_x11_tool(m_server->display(), program, arguments);
     EXPECT_TRUE(output) << (output ? "" : output.error().message);
@@ -144,8 +136,6 @@ class X11Loop : public ::testing::Test {
     return tool({"-id", std::to_string(window)}, "xwininfo").find("IsViewable") !=
            std::string::npos;
   }
-
-  std::optional<XvfbServer> m_server;
 };
 
 TEST_F(X11Loop, InputRecordsTakeTheMomentTheirEventArrived) {

@@ -10,6 +10,7 @@
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/wm_stand_in.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
@@ -17,7 +18,6 @@ namespace {
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
 using kiv::testkit::WindowManagerStandIn;
-using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
 
@@ -67,21 +67,13 @@ Element click_view(Cx&, const ClickState&, WindowAppearance) {
                  .child(std::move(source)));
 }
 
-class X11Pointer : public ::testing::Test {
+class X11Pointer : public test::X11WindowTest {
  protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
   std::string tool(const std::vector<std::string>& arguments) {
     auto output = run_x11_tool(m_server->display(), "xdotool", arguments);
     EXPECT_TRUE(output) << (output ? "" : output.error().message);
     return output ? *output : "";
   }
-  std::optional<XvfbServer> m_server;
 };
 
 TEST_F(X11Pointer, HoverClicksDoubleClickAndDragsReachTheHandlers) {

@@ -12,13 +12,13 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
-using kiv::testkit::XvfbServer;
 using test::eventually;
 
 using Answers = test::LineLog;
@@ -79,15 +79,8 @@ TEST(PopupRows, HighlightSkipsSeparatorsAndDisabledItemsAndWraps) {
   EXPECT_EQ(popup_next_row(PopupMenu{}, std::nullopt, -1), std::nullopt);
 }
 
-class X11Popup : public ::testing::Test {
+class X11Popup : public test::X11WindowTest {
  protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
   std::string tool(const std::vector<std::string>& arguments) {
     auto output = run_x11_tool(m_server->display(), "xdotool", arguments);
     EXPECT_TRUE(output) << (output ? "" : output.error().message);
@@ -132,7 +125,6 @@ class X11Popup : public ::testing::Test {
     return g;
   }
   void drive(const std::string& owner, const std::shared_ptr<Answers>& answers);
-  std::optional<XvfbServer> m_server;
 };
 
 TEST_F(X11Popup, SecondaryPressOpensAMenuThatClicksKeysAndEscapeAnswer) {

@@ -13,48 +13,18 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::capture_window;
-using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
 using kiv::testkit::WindowPixels;
-using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
 
-class PostedWork : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
-
-  const std::string& display() const { return m_server->display(); }
-
-  uint32_t window_id(const std::string& title) {
-    auto found =
-        run_x11_tool(display(), "xdotool", {"search", "--sync", "--name", "^" + title + "$"});
-    EXPECT_TRUE(found) << (found ? "" : found.error().message);
-    return found ? static_cast<uint32_t>(std::stoul(*found)) : 0;
-  }
-  bool viewable(uint32_t id) {
-    auto info = run_x11_tool(display(), "xwininfo", {"-id", std::to_string(id)});
-    return info && info->find("IsViewable") != std::string::npos;
-  }
-
-  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive) {
-    std::jthread driver(std::move(drive));
-    return run_event_loop(test::probe_setup(std::move(probes)), ToolingOptions{});
-  }
-
-  std::optional<XvfbServer> m_server;
-};
+class PostedWork : public test::X11WindowTest {};
 
 // The frame count once it stopped moving for a while: the window is idle.
 int settled_frames(const ProbeWindow& probe) {
@@ -132,7 +102,7 @@ TEST_F(PostedWork, AWindowNeverShownRunsItsTickForPostedWorkAndOpensWithWhatItAs
 struct AccentCard {};
 
 Element accent_view(Cx& cx, const AccentCard&, WindowAppearance) {
-  return Element().key("root").fill().background(cx.accent[0]);
+  return Element().key("root").fill().background(cx.accent(0));
 }
 
 std::array<std::uint8_t, 3> centre_pixel(const WindowPixels& pixels) {

@@ -14,13 +14,13 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
-using kiv::testkit::XvfbServer;
 
 constexpr const char* kCopiedHtml =
     "<p><strong>hi</strong> <span data-pill=\"user:7\">Anna</span></p>";
@@ -66,16 +66,8 @@ std::unique_ptr<WindowFrames> editor_frames(EditModel start, std::shared_ptr<See
   return frames;
 }
 
-class RichClipboard : public ::testing::Test {
+class RichClipboard : public test::X11WindowTest {
  protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
-
   std::optional<std::string> tool(const std::string& program,
                                   const std::vector<std::string>& arguments) {
     auto output = run_x11_tool(m_server->display(), program, arguments);
@@ -119,7 +111,6 @@ class RichClipboard : public ::testing::Test {
     return seen->marks;
   }
 
-  std::optional<XvfbServer> m_server;
   std::shared_ptr<Seen> seen = std::make_shared<Seen>();
 };
 

@@ -7,13 +7,13 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
-using kiv::testkit::XvfbServer;
 
 struct Page {};
 
@@ -68,16 +68,8 @@ std::unique_ptr<WindowFrames> list_frames() {
   return make_runtime_frames<Page>("Inter", Page{}, view);
 }
 
-class SelectionCopy : public ::testing::Test {
+class SelectionCopy : public test::X11WindowTest {
  protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
-
   void tool(const std::vector<std::string>& arguments) {
     auto output = run_x11_tool(m_server->display(), "xdotool", arguments);
     EXPECT_TRUE(output) << (output ? "" : output.error().message);
@@ -86,8 +78,6 @@ class SelectionCopy : public ::testing::Test {
     auto out = run_x11_tool(m_server->display(), "xclip", {"-o", "-selection", "clipboard"});
     return out ? *out : "";
   }
-
-  std::optional<XvfbServer> m_server;
 };
 
 TEST_F(SelectionCopy, ADragAndControlCPutTheTextOnTheClipboard) {

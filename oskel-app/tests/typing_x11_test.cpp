@@ -13,13 +13,13 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
-using kiv::testkit::XvfbServer;
 
 struct Typed {
   std::mutex lock;
@@ -54,22 +54,9 @@ std::unique_ptr<WindowFrames> notepad_frames(std::shared_ptr<Typed> typed) {
   return frames;
 }
 
-class Typing : public ::testing::Test {
+class Typing : public test::X11WindowTest {
  protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
   void TearDown() override { unsetenv("XCOMPOSEFILE"); }
-
-  std::string tool(const std::string& program, const std::vector<std::string>& arguments) {
-    auto output = run_x11_tool(m_server->display(), program, arguments);
-    EXPECT_TRUE(output) << (output ? "" : output.error().message);
-    return output ? *output : "";
-  }
 
   // Opens the notepad, waits until it is shown (a window is mapped only after
   // its first frame, and an unmapped window cannot take focus: the search asks
@@ -113,7 +100,6 @@ class Typing : public ::testing::Test {
     return out ? *out : "";
   }
 
-  std::optional<XvfbServer> m_server;
   std::function<std::string()> m_text;
 };
 

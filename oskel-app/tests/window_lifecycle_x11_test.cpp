@@ -18,6 +18,7 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
@@ -26,25 +27,15 @@ using kiv::testkit::capture_window;
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
 using kiv::testkit::WindowPixels;
-using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
 using ::testing::HasSubstr;
 
-class WindowLifecycle : public ::testing::Test {
+class WindowLifecycle : public test::X11WindowTest {
  protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
   void TearDown() override {
     if (m_manager) (void)m_manager->kill();
   }
-
-  const std::string& display() const { return m_server->display(); }
 
   // Openbox manages the windows from here on; start it before the loop.
   void start_window_manager() {
@@ -57,13 +48,6 @@ class WindowLifecycle : public ::testing::Test {
     })) << "openbox did not start";
   }
 
-  uint32_t window_id(const std::string& title) {
-    auto found =
-        run_x11_tool(display(), "xdotool", {"search", "--sync", "--name", "^" + title + "$"});
-    EXPECT_TRUE(found) << (found ? "" : found.error().message);
-    return found ? static_cast<uint32_t>(std::stoul(*found)) : 0;
-  }
-
   std::string tool(const std::string& program, const std::vector<std::string>& arguments) {
     auto output = run_x11_tool(display(), program, arguments);
     return output ? *output : "";
@@ -71,16 +55,7 @@ class WindowLifecycle : public ::testing::Test {
   std::string xprop(uint32_t id, const std::string& property) {
     return tool("xprop", {"-id", std::to_string(id), property});
   }
-  bool viewable(uint32_t id) {
-    return tool("xwininfo", {"-id", std::to_string(id)}).find("IsViewable") != std::string::npos;
-  }
 
-  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive) {
-    std::jthread driver(std::move(drive));
-    return run_event_loop(test::probe_setup(std::move(probes)), ToolingOptions{});
-  }
-
-  std::optional<XvfbServer> m_server;
   std::optional<kiv::ChildProcess> m_manager;
 };
 

@@ -14,57 +14,17 @@
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
+#include "x11_window_test.h"
 
 namespace oskel {
 namespace {
 
 using kiv::testkit::capture_window;
-using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
-using kiv::testkit::XvfbServer;
 using test::eventually;
 using test::ProbeWindow;
 
-class X11Windows : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::use_software_gpu();
-    auto server = XvfbServer::start("1280x800x24");
-    ASSERT_TRUE(server) << server.error().message;
-    m_server.emplace(std::move(*server));
-    unsetenv("WAYLAND_DISPLAY");
-  }
-
-  const std::string& display() const { return m_server->display(); }
-
-  // The id of the window with this exact title, once it exists.
-  uint32_t window_id(const std::string& title) {
-    auto found =
-        run_x11_tool(display(), "xdotool", {"search", "--sync", "--name", "^" + title + "$"});
-    EXPECT_TRUE(found) << (found ? "" : found.error().message);
-    return found ? static_cast<uint32_t>(std::stoul(*found)) : 0;
-  }
-
-  std::string tool(const std::string& program, const std::vector<std::string>& arguments) {
-    auto output = run_x11_tool(display(), program, arguments);
-    EXPECT_TRUE(output) << (output ? "" : output.error().message);
-    return output ? *output : "";
-  }
-
-  bool viewable(uint32_t window) {
-    return tool("xwininfo", {"-id", std::to_string(window)}).find("IsViewable") !=
-           std::string::npos;
-  }
-
-  // Runs the loop on this thread while `drive` acts from another.
-  std::optional<std::string> run(std::vector<ProbeWindow> probes, std::function<void()> drive,
-                                 ToolingOptions options = {}) {
-    std::jthread driver(std::move(drive));
-    return run_event_loop(test::probe_setup(std::move(probes)), std::move(options));
-  }
-
-  std::optional<XvfbServer> m_server;
-};
+class X11Windows : public test::X11WindowTest {};
 
 TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
   ProbeWindow probe{.key = "probe", .title = "Probe", .size = {320, 240}};

@@ -179,8 +179,7 @@ std::vector<tracks::GateTrack> z_tracks(const GateRecording& rec) {
     track.states.reserve(node.samples.size());
     for (std::size_t i = 0; i < node.samples.size(); ++i) {
       const GateSample& s = node.samples[i];
-      const Rect4& r = s.visible_rect;
-      track.samples.push_back({s.frame, r[0], r[1], r[2], r[3], s.opacity, s.flags});
+      track.samples.push_back({s.frame, s.visible_rect, s.opacity, s.flags});
       tracks::GateSampleState state;
       if (i < node.paints.size() && node.paints[i].present()) {
         const GatePaint& p = node.paints[i];

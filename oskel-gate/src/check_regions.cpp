@@ -2,105 +2,19 @@
 // followed through the run; neighbouring cells with the same defect at the
 // same frame form a region, reported unless the recording explains it.
 #include <cmath>
+#include <compare>
 #include <map>
 #include <unordered_map>
 
 #include "check_context.h"
 #include "gate_text.h"
+#include "oskel-gate/region_mask.h"
 #include "oskel-gate/report.h"
 #include "oskel/gate_change.h"
 
 namespace oskel {
 
 namespace {
-
-namespace mask_bit {
-constexpr std::uint8_t busy = 0x01;
-constexpr std::uint8_t flash_allowed = 0x02;
-constexpr std::uint8_t snap_allowed = 0x04;
-constexpr std::uint8_t twice_allowed = 0x08;
-constexpr std::uint8_t moved = 0x10;
-}  // namespace mask_bit
-
-struct RegionMask {
-  std::uint64_t width = 0, height = 0;
-  std::vector<std::uint8_t> cells;
-
-  void mark(const Rect4& r, float grow, std::uint8_t bit) {
-    if (!(r[2] > 0 || r[3] > 0)) return;
-    auto cell = [](double v) -> std::uint64_t {
-      if (!(v > 0)) return 0;
-      return v >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(v);
-    };
-    const double x0 = (r[0] - grow) / 12.0, y0 = (r[1] - grow) / 12.0;
-    const double x1 = (r[0] + r[2] + grow) / 12.0, y1 = (r[1] + r[3] + grow) / 12.0;
-    const std::uint64_t c1 = std::min(cell(std::ceil(x1)), width);
-    const std::uint64_t r1 = std::min(cell(std::ceil(y1)), height);
-    for (std::uint64_t row = cell(std::floor(y0)); row < r1; ++row)
-      for (std::uint64_t col = cell(std::floor(x0)); col < c1; ++col)
-        cells[row * width + col] |= bit;
-  }
-};
-
-float motion_between(const GateSample* a, const GateSample* b) {
-  if (!a || !b) return 0;
-  float m = 100 * std::fabs(a->scale - b->scale);
-  for (int k = 0; k < 4; ++k) {
-    m = std::max(m, std::fabs(a->rect[k] - b->rect[k]));
-    m = std::max(m, std::fabs(a->visible_rect[k] - b->visible_rect[k]));
-  }
-  return m;
-}
-
-float paint_extent(const GatePaint* p) {
-  return p ? std::max(0.0f, 3 * p->blur + p->shadow_blur) : 0.0f;
-}
-
-RegionMask region_mask(const CheckContext& ctx, std::uint64_t width, std::uint64_t height,
-                       std::uint64_t t) {
-  RegionMask mask{width, height, std::vector<std::uint8_t>(width * height, 0)};
-  for (std::uint64_t n = 0; n < ctx.rec.nodes.size(); ++n) {
-    const GateNode& node = ctx.rec.nodes[n];
-    const GateSample* p2 = t >= 2 ? sample_at(node, t - 2) : nullptr;
-    const GateSample* p = t >= 1 ? sample_at(node, t - 1) : nullptr;
-    const GateSample* c = sample_at(node, t);
-    const GateSample* nx = sample_at(node, t + 1);
-    const float m0 = motion_between(p2, p), m1 = motion_between(p, c), m2 = motion_between(c, nx);
-    const float e = std::max(paint_extent(t >= 1 ? paint_at(node, t - 1) : nullptr),
-                             paint_extent(paint_at(node, t)));
-    auto mark_each = [&](std::initializer_list<const GateSample*> samples, float grow,
-                         std::uint8_t bit) {
-      for (const GateSample* s : samples)
-        if (s) mask.mark(s->visible_rect, grow, bit);
-    };
-    if ((p != nullptr) != (c != nullptr) ||
-        (p && c &&
-         (m1 > 0.01f || std::fabs(p->opacity - c->opacity) > 0.001f || paint_changed(node, t))))
-      mark_each({p, c}, e, mask_bit::moved);
-    const bool p_seen = p && p->opacity > 0.02f, c_seen = c && c->opacity > 0.02f;
-    if (!p_seen && !c_seen) continue;
-    bool busy = (p_seen && (p->flags & sample_flag::motion_mask)) ||
-                (c_seen && (c->flags & sample_flag::motion_mask));
-    busy |= m1 > 0.25f && std::max(m0, m2) > 0.25f && m1 <= 3 * std::max(m0, m2) + 2;
-    auto near = [&](const std::vector<GateTextChange>& changes) {
-      return std::any_of(changes.begin(), changes.end(), [&](const GateTextChange& ch) {
-        return ch.frame + 1 >= t && ch.frame <= t + 1;
-      });
-    };
-    busy |= near(node.texts) || near(node.labels) || ctx.looping.contains(n);
-    if (busy) mark_each({p, c, nx}, e + 12, mask_bit::busy);
-    std::uint16_t intent = 0;
-    for (const std::uint64_t f : {t == 0 ? 0 : t - 1, t})
-      if (const GatePaint* paint = paint_at(node, f)) intent |= paint->intent;
-    if (intent & 0x40) mark_each({p, c, nx}, e + 12, mask_bit::flash_allowed);
-    if (intent & 0x30) mark_each({p, c, nx}, e + 12, mask_bit::snap_allowed);
-    if (intent & 0x10) mark_each({p, c, nx}, e + 12, mask_bit::twice_allowed);
-  }
-  for (const std::uint64_t f : {t == 0 ? UINT64_MAX : t - 1, t})
-    if (f < ctx.rec.masked_rects.size() && ctx.rec.masked_rects[f].present)
-      mask.mark(ctx.rec.masked_rects[f].rect, 12, mask_bit::busy);
-  return mask;
-}
 
 std::array<float, 6> cell_value(const LabCell& cell) {
   const auto [L, A, B] = lab_of(cell);
@@ -237,7 +151,7 @@ std::vector<GateFinding> check_regions(const CheckContext& ctx,
   std::unordered_map<std::uint64_t, RegionMask> masks;
   auto mask_at = [&](std::uint64_t t) -> const RegionMask& {
     auto it = masks.find(t);
-    if (it == masks.end()) it = masks.emplace(t, region_mask(ctx, width, height, t)).first;
+    if (it == masks.end()) it = masks.emplace(t, region_mask(ctx.rec, ctx.looping, t)).first;
     return it->second;
   };
   std::vector<GateFinding> out;
@@ -309,7 +223,8 @@ std::vector<GateFinding> check_regions(const CheckContext& ctx,
       if (covered) continue;
       std::uint64_t representative = region.front();
       for (const std::uint64_t c : region)
-        if (!(kept[c]->amount < kept[representative]->amount)) representative = c;
+        if (std::strong_order(kept[c]->amount, kept[representative]->amount) >= 0)
+          representative = c;
       const SeriesHit& hit = *kept[representative];
       auto colour_at = [&](std::uint64_t g) {
         return colour_text(raster_cell_rgba(*rec.rasters[g], representative));

@@ -3,6 +3,7 @@
 // in many frames.
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <unordered_map>
 
 #include "check_context.h"
@@ -86,7 +87,8 @@ void check_loop_jumps(const CheckContext& ctx, std::vector<GateFinding>& finding
       if (gap == 1) single.push_back(s);
     }
     if (single.size() < 4) continue;
-    std::sort(single.begin(), single.end());
+    std::sort(single.begin(), single.end(),
+              [](double a, double b) { return std::strong_order(a, b) < 0; });
     const double m = single[single.size() / 2];
     for (const Step& step : steps) {
       const double d = wrapped_unit(step.advance - static_cast<double>(step.gap) * m);

@@ -200,6 +200,31 @@ TEST(SettleKinds, ASkippedLoopPhaseIsLoopJump) {
   EXPECT_EQ(findings[0].message, "phase stepped 0.100 where it steps 0.020 a frame");
 }
 
+// A frame that reports no phase makes a step over two frames, judged by
+// twice the usual advance.
+TEST(SettleKinds, APhaseStepOverAGapIsJudgedByItsFrames) {
+  struct Case {
+    float advance_over_gap;
+    std::vector<std::string> found;
+  };
+  for (const Case& c : std::vector<Case>{{0.04f, {}}, {0.10f, {"loop-jump@31"}}}) {
+    GateRecording rec = recording(60);
+    const std::uint64_t n = add_node(rec, "root/spinner");
+    float phase = 0;
+    for (std::uint64_t f = 0; f < 60; ++f) {
+      if (f == 31) phase = std::fmod(phase + c.advance_over_gap - 0.02f, 1.0f);
+      if (f != 30) phase = std::fmod(phase + 0.02f, 1.0f);
+      GateSample& s = add_sample(rec, n, f, {10, 10, 20, 20});
+      if (f != 30) s.loop_phase = phase;
+    }
+    const auto findings = motion_gate_check_all(rec);
+    EXPECT_EQ(kinds_at(findings), c.found) << c.advance_over_gap;
+    if (c.found.empty()) continue;
+    EXPECT_EQ(findings[0].message,
+              "phase stepped 0.100 over 2 frames where it steps 0.020 a frame");
+  }
+}
+
 // Whether the looping pre-pass takes a parent in: its child drifts to the
 // end of the run, which only a looping parent silences.
 std::vector<std::string> child_findings_under(

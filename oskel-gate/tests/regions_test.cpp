@@ -22,6 +22,48 @@ GateRecording snapping_pixels() {
   return rec;
 }
 
+// A 96 × 48 point window, black, where the white boxes show over frames
+// [from, to) of an 80-frame run.
+GateRecording lit_boxes(std::vector<Instance> boxes, std::uint64_t from, std::uint64_t to) {
+  GateRecording rec = recording(80);
+  rec.viewport = {96, 48};
+  const auto black = std::make_shared<const FrameRaster>(rasterize_frame({}, {}, 96, 48, 1));
+  const auto lit = std::make_shared<const FrameRaster>(rasterize_frame(boxes, {}, 96, 48, 1));
+  for (std::uint64_t f = 0; f < 80; ++f) rec.rasters.push_back(f >= from && f < to ? lit : black);
+  return rec;
+}
+
+Instance white_box(float x, float y, float w, float h) {
+  return Instance::rounded_rect({x, y, w, h}, {}, {1, 1, 1, 1});
+}
+
+TEST(RegionChecks, AFlashOverABlockIsOneRegionEvenInAnInstantFrame) {
+  GateRecording rec = lit_boxes({white_box(0, 0, 36, 24)}, 40, 42);
+  rec.instant[40] = 1;  // a snap there would be excused; a flash is not
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_THAT(kinds_at(findings), ::testing::ElementsAre("flash@40"));
+  EXPECT_EQ(findings[0].path, "window (pixels)");
+  EXPECT_THAT(findings[0].message,
+              ::testing::StartsWith("6 cells (36×24 pt at 0,0) #000000ff → #ffffffff → #000000ff"));
+}
+
+TEST(RegionChecks, CellsMustShareAnEdgeToMakeARegion) {
+  struct Case {
+    const char* what;
+    std::vector<Instance> boxes;
+  };
+  const Case cases[] = {
+      {"one cell", {white_box(24, 12, 12, 12)}},
+      {"two cells touching at a corner", {white_box(0, 0, 12, 12), white_box(12, 12, 12, 12)}},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(motion_gate_check_all(lit_boxes(c.boxes, 40, 80)).empty()) << c.what;
+  EXPECT_THAT(kinds_at(motion_gate_check_all(
+                  lit_boxes({white_box(0, 0, 12, 12), white_box(12, 0, 12, 12)}, 40, 80))),
+              ::testing::ElementsAre("snap@40"))
+      << "two cells side by side";
+}
+
 TEST(RegionChecks, PixelsThatSnapWithoutAnElementAreReported) {
   const auto findings = motion_gate_check_all(snapping_pixels());
   ASSERT_THAT(kinds_at(findings), ::testing::ElementsAre("snap@10"));

@@ -165,7 +165,7 @@ std::shared_ptr<ImageHandle> image_from_encoded(ImageCache& pool, SharedBytes by
 std::shared_ptr<ImageHandle> ImageCache::load_rgba(std::uint32_t width, std::uint32_t height,
                                                    std::vector<std::uint8_t> rgba) {
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
-  const ImageKey key = rgba_image_key(width, height, *bytes);
+  const ImageKey key = rgba8_image_key(width, height, *bytes);
   return request_image(key, RgbaSource{width, height, std::move(bytes)});
 }
 
@@ -185,8 +185,8 @@ ImageKey encoded_image_key(const std::vector<std::uint8_t>& bytes) {
   return content_key("oskel-encoded", {}, bytes);
 }
 
-ImageKey rgba_image_key(std::uint32_t width, std::uint32_t height,
-                        const std::vector<std::uint8_t>& bytes) {
+ImageKey rgba8_image_key(std::uint32_t width, std::uint32_t height,
+                         const std::vector<std::uint8_t>& bytes) {
   const auto w = le32(width), h = le32(height);
   const std::array<std::uint8_t, 8> header{w[0], w[1], w[2], w[3], h[0], h[1], h[2], h[3]};
   return content_key("oskel-rgba8", header, bytes);

@@ -66,8 +66,8 @@ TEST(ImageCache, SameContentSharesOneHandleAndDecodesOffTheUiThread) {
 
   // Same bytes as pixels, or with the sides swapped, are other content.
   std::vector<std::uint8_t> raw(2 * 4 * 4, 255);
-  EXPECT_NE(encoded_image_key(raw), rgba_image_key(2, 4, raw));
-  EXPECT_NE(rgba_image_key(2, 4, raw), rgba_image_key(4, 2, raw));
+  EXPECT_NE(encoded_image_key(raw), rgba8_image_key(2, 4, raw));
+  EXPECT_NE(rgba8_image_key(2, 4, raw), rgba8_image_key(4, 2, raw));
   auto tall = cache.load_rgba(2, 4, raw);
   auto wide = cache.load_rgba(4, 2, raw);
   EXPECT_NE(tall, wide);

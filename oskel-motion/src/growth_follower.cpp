@@ -170,6 +170,8 @@ void scalar_spring_retarget(GrowthFollower& f, float new_goal) {
       (f.ramp_active & 1u) ? std::max(f.ramp_slope * f.value + f.ramp_intercept, 0.0f) : 0.0f;
   if (growth_follower_at_rest(f)) f.elapsed = 0.0f;
   if (f.streaming) f.total += 2.0f * std::max(change, 0.0f);
+  // A pinned follower learns how fast its goal runs ahead, to chase it harder.
+  if (f.pinned) f.goal_speed += 2.0f * std::max(change, 0.0f);
   f.goal = new_goal;
   f.distance = std::fabs(new_goal - f.value);
   f.override_active = 0;

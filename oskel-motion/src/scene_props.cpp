@@ -46,7 +46,7 @@ bool equal_prefix(std::span<const float> a, const std::array<float, 4>& b) {
 
 // Puts a property at rest at `values` unless it already shows them.
 void put_at_rest(MotionWorld& world, std::uint32_t index, PropId prop, std::uint8_t kind,
-                 std::span<const float> values) {
+                 std::span<const float> values, bool at_static) {
   const NodeId id = world.scene.nodes[index].id;
   const auto slot = scene_live_slot(world, index, prop);
   if (world.scene.compare_live && slot && motion_track_active(world.store, *slot)) {
@@ -57,24 +57,21 @@ void put_at_rest(MotionWorld& world, std::uint32_t index, PropId prop, std::uint
           close && std::fabs(motion_lane_sample(world.store, *slot, j).value - values[j]) <= 0.001f;
     if (close) return;
   }
-  if (!slot) {
-    const auto fixed = static_of(world.scene.nodes[index], prop);
-    if (fixed && equal_prefix(values, *fixed)) return;
-  }
+  if (at_static) return;
   const EnsuredTrack t = ensure_prop_track(world.store, id, prop, kind, values);
   scene_record_slot(world, index, prop, t.handle);
   if (t.created) world.scene.nodes[index].dirty = 1;
 }
 
 void animate(MotionWorld& world, std::uint32_t index, PropId prop, std::uint8_t kind,
-             std::span<const float> target, const Transition& transition) {
+             std::span<const float> target, const Transition& transition, bool at_static) {
   const NodeId id = world.scene.nodes[index].id;
   scene_trace(world, id, prop_change_bits(prop), transition);
+  if (at_static) return;
   auto slot = scene_live_slot(world, index, prop);
   bool created = false;
   if (!slot) {
     const auto fixed = static_of(world.scene.nodes[index], prop);
-    if (fixed && equal_prefix(target, *fixed)) return;
     const std::span<const float> start =
         fixed ? std::span<const float>(fixed->data(), target.size()) : target;
     slot = motion_store_add_track(world.store, id, prop, kind, start);
@@ -105,6 +102,27 @@ bool scene_static_equals(const MotionWorld& world, std::uint32_t index, PropId p
   if (scene_has_track(world, index, prop)) return false;
   const auto fixed = static_of(world.scene.nodes[index], prop);
   return fixed && equal_prefix(values, *fixed);
+}
+
+bool scene_quad_is_static(const MotionWorld& world, std::uint32_t index,
+                          const std::array<float, 4>& values) {
+  return scene_static_equals(world, index, prop::kRadius, values);
+}
+
+bool scene_color_is_static(const MotionWorld& world, std::uint32_t index, PropId prop,
+                           const Rgba& linear) {
+  if (scene_has_track(world, index, prop)) return false;
+  const auto fixed = static_of(world.scene.nodes[index], prop);
+  if (!fixed) return false;
+  // The static colour as a track would show it: through OKLab and back.
+  const Rgba shown = lanes_to_color_linear(*fixed);
+  for (std::size_t i = 0; i < 4; ++i)
+    if (!(shown[i] == linear[i])) return false;
+  return true;
+}
+
+bool scene_offset_is_static_zero(const MotionWorld& world, std::uint32_t index, float x, float y) {
+  return !scene_has_track(world, index, prop::kOffset) && x == 0.0f && y == 0.0f;
 }
 
 void scene_ensure_scalar_track(MotionWorld& world, std::uint32_t index, PropId prop,
@@ -145,14 +163,15 @@ void scene_set_scalar_now(MotionWorld& world, NodeId id, PropId prop, std::uint8
   const auto index = scene_node_index(world, id);
   if (!index) return;
   const float v[] = {value};
-  put_at_rest(world, *index, prop, kind, v);
+  put_at_rest(world, *index, prop, kind, v, scene_static_equals(world, *index, prop, v));
 }
 
 void scene_set_offset_now(MotionWorld& world, NodeId id, float x, float y) {
   const auto index = scene_node_index(world, id);
   if (!index) return;
   const float v[] = {x, y};
-  put_at_rest(world, *index, prop::kOffset, value_kind::kPosition, v);
+  put_at_rest(world, *index, prop::kOffset, value_kind::kPosition, v,
+              scene_offset_is_static_zero(world, *index, x, y));
 }
 
 void scene_set_frame_target(MotionWorld& world, NodeId id, PropId prop, const Rect& rect) {
@@ -160,13 +179,15 @@ void scene_set_frame_target(MotionWorld& world, NodeId id, PropId prop, const Re
   if (!index) return;
   const Edges e = rect_to_edges(rect);
   put_at_rest(world, *index, prop,
-              prop == prop::kFrame ? value_kind::kPosition : value_kind::kShape, e);
+              prop == prop::kFrame ? value_kind::kPosition : value_kind::kShape, e,
+              scene_static_equals(world, *index, prop, e));
 }
 
 void scene_set_quad_now(MotionWorld& world, NodeId id, const std::array<float, 4>& values) {
   const auto index = scene_node_index(world, id);
   if (!index) return;
-  put_at_rest(world, *index, prop::kRadius, value_kind::kShape, values);
+  put_at_rest(world, *index, prop::kRadius, value_kind::kShape, values,
+              scene_quad_is_static(world, *index, values));
 }
 
 void scene_set_color_now(MotionWorld& world, NodeId id, PropId prop, const Rgba& linear) {
@@ -174,7 +195,8 @@ void scene_set_color_now(MotionWorld& world, NodeId id, PropId prop, const Rgba&
   if (!index) return;
   float lanes[4];
   color_to_lanes_linear(linear, lanes);
-  put_at_rest(world, *index, prop, value_kind::kColor, lanes);
+  put_at_rest(world, *index, prop, value_kind::kColor, lanes,
+              scene_color_is_static(world, *index, prop, linear));
 }
 
 void scene_animate_scalar_with(MotionWorld& world, NodeId id, PropId prop, float value,
@@ -182,7 +204,7 @@ void scene_animate_scalar_with(MotionWorld& world, NodeId id, PropId prop, float
   const auto index = scene_node_index(world, id);
   if (!index) return;
   const float v[] = {value};
-  animate(world, *index, prop, kind, v, transition);
+  animate(world, *index, prop, kind, v, transition, scene_static_equals(world, *index, prop, v));
 }
 
 void scene_animate_scalar(MotionWorld& world, NodeId id, PropId prop, float value, float duration,
@@ -202,8 +224,7 @@ void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& trans
   const Transition t = transition.kind == TransitionKind::spring
                            ? presence_transition(transition.p0, transition.p1)
                            : transition;
-  const bool static_zero = !scene_has_track(world, *index, prop::kOffset) && x == 0.0f && y == 0.0f;
-  if (!static_zero) {
+  if (!scene_offset_is_static_zero(world, *index, x, y)) {
     const auto slot = scene_live_slot(world, *index, prop::kOffset);
     const std::uint32_t track =
         slot ? *slot : ensure_offset_track(world.store, id, 0.0f, 0.0f).handle.slot;
@@ -228,7 +249,7 @@ void scene_animate_rect(MotionWorld& world, NodeId id, PropId prop, const Rect& 
   if (!index) return;
   const Edges e = rect_to_edges(rect);
   animate(world, *index, prop, prop == prop::kFrame ? value_kind::kPosition : value_kind::kShape, e,
-          presence_transition(duration, bounce));
+          presence_transition(duration, bounce), scene_static_equals(world, *index, prop, e));
 }
 
 void scene_animate_quad(MotionWorld& world, NodeId id, const std::array<float, 4>& values,
@@ -236,7 +257,7 @@ void scene_animate_quad(MotionWorld& world, NodeId id, const std::array<float, 4
   const auto index = scene_node_index(world, id);
   if (!index) return;
   animate(world, *index, prop::kRadius, value_kind::kShape, values,
-          presence_transition(duration, bounce));
+          presence_transition(duration, bounce), scene_quad_is_static(world, *index, values));
 }
 
 void scene_animate_color(MotionWorld& world, NodeId id, PropId prop, const Rgba& linear,
@@ -245,7 +266,8 @@ void scene_animate_color(MotionWorld& world, NodeId id, PropId prop, const Rgba&
   if (!index) return;
   float lanes[4];
   color_to_lanes_linear(linear, lanes);
-  animate(world, *index, prop, value_kind::kColor, lanes, presence_transition(duration, bounce));
+  animate(world, *index, prop, value_kind::kColor, lanes, presence_transition(duration, bounce),
+          scene_color_is_static(world, *index, prop, linear));
 }
 
 void scene_travel_from_rect(MotionWorld& world, NodeId id, const Rect& from,

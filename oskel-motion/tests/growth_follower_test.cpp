@@ -121,6 +121,26 @@ TEST(FollowerRetarget, TinyChangesDoNothingAndOnlyARestingFollowerRestartsItsClo
   EXPECT_EQ(f.elapsed, 2.0f);
 }
 
+TEST(FollowerRetarget, APinnedFollowerLearnsItsGoalsSpeedAndChasesHarder) {
+  GrowthFollower pinned;
+  pinned.pinned = 1;
+  pinned.streaming = 1;
+  GrowthFollower loose = pinned;
+  loose.pinned = 0;
+  scalar_spring_retarget(pinned, 100.0f);
+  scalar_spring_retarget(loose, 100.0f);
+  EXPECT_EQ(pinned.goal_speed, 200.0f);  // twice the rise of the goal
+  EXPECT_EQ(loose.goal_speed, 0.0f);
+  scalar_spring_retarget(pinned, 90.0f);  // a fall adds nothing
+  scalar_spring_retarget(loose, 90.0f);
+  EXPECT_EQ(pinned.goal_speed, 200.0f);
+
+  growth_follow_step(pinned, kConfig, false, 0.3f, 0.0f);
+  growth_follow_step(loose, kConfig, false, 0.3f, 0.0f);
+  EXPECT_FLOAT_EQ(pinned.goal_speed, 200.0f * 0.9917013f);  // decays every step
+  EXPECT_GT(pinned.velocity, loose.velocity);               // its gain follows the goal's speed
+}
+
 TEST(FollowerRetarget, TheRampKeepsItsSpeedAtTheValueAndEndsAtTheNewGoal) {
   GrowthFollower f;
   f.value = 40.0f;

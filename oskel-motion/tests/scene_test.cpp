@@ -432,6 +432,38 @@ TEST_F(SceneTest, SettersSkipStaticValuesAndStartFromThem) {
   EXPECT_FALSE(prop_track_active(world.store, 1, prop::kFrame));
 }
 
+TEST_F(SceneTest, StaticPredicatesCompareWithWhatTheNodeShowsWithoutATrack) {
+  SceneNodeInput in = input({0, 0, 10, 10});
+  in.fill = {0.5f, 0.25f, 0.75f, 1};
+  in.radius = {4, 4, 4, 4};
+  scene_insert(world, 1, in, false, 0);
+  const std::uint32_t i = index_of(1);
+
+  // The static fill as a track at it would show it: sRGB to OKLab and back.
+  float lanes[4];
+  color_to_lanes(in.fill, lanes);
+  const Rgba shown = lanes_to_color_linear(lanes);
+  EXPECT_TRUE(scene_color_is_static(world, i, prop::kFill, shown));
+  EXPECT_FALSE(scene_color_is_static(world, i, prop::kFill, {1, 0, 0, 1}));
+  EXPECT_FALSE(scene_color_is_static(world, i, prop::kFillColor, shown));  // no static value
+  scene_animate_color(world, 1, prop::kFill, shown, 0.3f, 0.0f);
+  EXPECT_FALSE(scene_has_track(world, i, prop::kFill));
+
+  EXPECT_TRUE(scene_quad_is_static(world, i, {4, 4, 4, 4}));
+  EXPECT_FALSE(scene_quad_is_static(world, i, {4, 4, 4, 5}));
+  scene_set_quad_now(world, 1, {4, 4, 4, 4});
+  EXPECT_FALSE(scene_has_track(world, i, prop::kRadius));
+
+  EXPECT_TRUE(scene_offset_is_static_zero(world, i, 0, 0));
+  EXPECT_FALSE(scene_offset_is_static_zero(world, i, 0, 3));
+  scene_set_offset_now(world, 1, 0, 0);
+  EXPECT_FALSE(scene_has_track(world, i, prop::kOffset));
+  scene_ensure_offset_track(world, i);
+  EXPECT_FALSE(scene_offset_is_static_zero(world, i, 0, 0));  // a track decides now
+  scene_animate_color(world, 1, prop::kFill, {1, 0, 0, 1}, 0.3f, 0.0f);
+  EXPECT_FALSE(scene_color_is_static(world, i, prop::kFill, shown));
+}
+
 TEST_F(SceneTest, ReadersFallBackToStaticValues) {
   SceneNodeInput in = input({3, 4, 30, 40});
   in.opacity = 0.25f;

@@ -22,10 +22,15 @@ Element text(std::string_view words, float size, float weight, Color colour) {
   return text_element_from_string(std::string(words)).font_size(size).weight(weight).color(colour);
 }
 
+using EdgeDrag = void (*)(PanelWidths&, float, DragPhase, float, bool, float&);
+using EdgeReset = void (*)(PanelWidths&);
+
 // The edge between a column and the stage: dragged it resizes the column
 // within what the window `width` leaves, pressed twice it takes the
-// column's default width.
-Element resize_edge(std::string key, PanelEdge edge, float left, float width, float height) {
+// column's default width. The drag keeps its start width in the drag's own
+// storage, which the dispatch hands from one step of the drag to the next.
+Element resize_edge(std::string key, float left, float width, float height, EdgeDrag drag,
+                    EdgeReset reset) {
   constexpr std::string_view kEdgeTip = "Drag to resize; double-click for the default width";
   return Element()
       .key(std::move(key))
@@ -33,15 +38,14 @@ Element resize_edge(std::string key, PanelEdge edge, float left, float width, fl
       .size(7, height)
       .cursor(CursorKind::ColResize)
       .tooltip(kEdgeTip)
-      .on<PlaygroundState>(
-          &ElementProps::on_double_press,
-          [edge](PlaygroundState& s, HandlerContext&, Point) { reset_panel_edge(s.widths, edge); })
+      .on<PlaygroundState>(&ElementProps::on_double_press,
+                           [reset](PlaygroundState& s, HandlerContext&, Point) { reset(s.widths); })
       .on<PlaygroundState>(&ElementProps::on_drag,
-                           [edge, width](PlaygroundState& s, HandlerContext& cx, Point) {
+                           [drag, width](PlaygroundState& s, HandlerContext& cx, Point) {
                              if (!cx.requests || !cx.requests->drag) return;
-                             const DragData& drag = *cx.requests->drag;
-                             drag_panel_edge(s.widths, edge, width, drag.phase, drag.delta_x,
-                                             drag.ended_without_release != 0, s.edge_drag_start);
+                             DragData& step = *cx.requests->drag;
+                             drag(s.widths, width, step.phase, step.delta_x,
+                                  step.ended_without_release != 0, step.carried);
                            });
 }
 
@@ -224,7 +228,7 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
                               float width, float height, const Cx& cx) {
   const bool dark = look.dark;
   const std::size_t context_look = look.context_dark ? 1 : 0;
-  const Color accent = cx.accent[context_look];
+  const Color accent = cx.accent(context_look);
   const PlaygroundPalette palette = playground_palette(dark);
   const PlaygroundPalette stage_palette = playground_palette(playground_stage_dark(state, dark));
   const auto [sidebar_width, side_width] =
@@ -276,7 +280,7 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
                      .child(Element()
                                 .key("playground-stage-ring")
                                 .absolute(0, 0, 0, 0)
-                                .border(cx.focus_ring[context_look], 2));
+                                .border(cx.focus_ring(context_look), 2));
   return Element()
       .row()
       .key("playground")
@@ -287,10 +291,10 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
       .child(std::move(stage_area))
       .child(divider(palette, height))
       .child(side_column(state, stage, palette, dark, accent, side_width, height))
-      .child(resize_edge("playground-sidebar-edge", PanelEdge::sidebar, sidebar_width - 3, width,
-                         height))
-      .child(resize_edge("playground-side-edge", PanelEdge::side, width - side_width - 4, width,
-                         height));
+      .child(resize_edge("playground-sidebar-edge", sidebar_width - 3, width, height,
+                         drag_sidebar_edge, reset_sidebar_width))
+      .child(resize_edge("playground-side-edge", width - side_width - 4, width, height,
+                         drag_side_edge, reset_side_width));
 }
 
 Element playground_closed(const PlaygroundState& state, Element own, bool dark, float width,

@@ -33,17 +33,20 @@ float free_stage_width(const PanelWidths& widths, float w) {
   return std::max(w - sidebar - side - kDividers, 0.0f);
 }
 
-void drag_panel_edge(PanelWidths& widths, PanelEdge edge, float w, DragPhase phase, float dx,
-                     bool cancelled, float& storage) {
+namespace {
+
+enum class Column { sidebar, side };
+
+void drag_edge(PanelWidths& widths, Column column, float w, DragPhase phase, float dx,
+               bool cancelled, float& storage) {
   const auto [sidebar, side] = fit_panel_widths(widths.sidebar, widths.side, w);
-  float& stored = edge == PanelEdge::sidebar ? widths.sidebar : widths.side;
+  float& stored = column == Column::sidebar ? widths.sidebar : widths.side;
   switch (phase) {
     case DragPhase::down:
-      storage = edge == PanelEdge::sidebar ? sidebar : side;
+      storage = column == Column::sidebar ? sidebar : side;
       return;
     case DragPhase::move:
-      // Dragging left widens the side column, which sits on the right.
-      if (edge == PanelEdge::sidebar)
+      if (column == Column::sidebar)
         stored = std::round(std::min(sidebar_limit(side, w), std::max(kSidebarMin, storage + dx)));
       else
         stored = std::round(std::min(side_limit(sidebar, w), std::max(kSideMin, storage - dx)));
@@ -58,11 +61,25 @@ void drag_panel_edge(PanelWidths& widths, PanelEdge edge, float w, DragPhase pha
   }
 }
 
-void reset_panel_edge(PanelWidths& widths, PanelEdge edge) {
-  if (edge == PanelEdge::sidebar)
-    widths.sidebar = kDefaultSidebarWidth;
-  else
-    widths.side = kDefaultSideWidth;
+}  // namespace
+
+void drag_sidebar_edge(PanelWidths& widths, float w, DragPhase phase, float dx, bool cancelled,
+                       float& storage) {
+  drag_edge(widths, Column::sidebar, w, phase, dx, cancelled, storage);
+}
+
+void drag_side_edge(PanelWidths& widths, float w, DragPhase phase, float dx, bool cancelled,
+                    float& storage) {
+  drag_edge(widths, Column::side, w, phase, dx, cancelled, storage);
+}
+
+void reset_sidebar_width(PanelWidths& widths) {
+  widths.sidebar = kDefaultSidebarWidth;
+  if (widths.saver) widths.saver(widths.sidebar, widths.side);
+}
+
+void reset_side_width(PanelWidths& widths) {
+  widths.side = kDefaultSideWidth;
   if (widths.saver) widths.saver(widths.sidebar, widths.side);
 }
 

@@ -28,18 +28,17 @@ PlaygroundState one_scene(FocusRegion focus) {
 
 TEST(LiveStageColours, TheRingAndTheFocusTintFollowTheContextForTheLook) {
   Cx cx;
-  cx.accent = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}};
-  cx.focus_ring = {Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
+  cx.themed_values = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark);
     const Element root = playground_live_stage(one_scene(FocusRegion::stage), StageContent{},
                                                {dark, dark}, 1000, 600, cx);
     const Element* ring = find_key(root, "playground-stage-ring");
     ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(ring->border_color, cx.focus_ring[dark ? 1 : 0]);
+    EXPECT_EQ(ring->border_color, cx.focus_ring(dark ? 1 : 0));
     const Element* variant = find_key(root, "playground-variant-1");
     ASSERT_TRUE(variant && variant->callbacks && variant->callbacks->focus_fill);
-    Color tint = cx.accent[dark ? 1 : 0];
+    Color tint = cx.accent(dark ? 1 : 0);
     tint.a = 0.2f;
     EXPECT_EQ(*variant->callbacks->focus_fill, tint);
   }
@@ -49,8 +48,7 @@ TEST(LiveStageColours, TheRingAndTheFocusTintFollowTheContextForTheLook) {
 // the accent and the ring stay the context's colours for its own look.
 TEST(LiveStageColours, TheThemeHookPicksThePaletteAndTheContextTheAccent) {
   Cx cx;
-  cx.accent = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}};
-  cx.focus_ring = {Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
+  cx.themed_values = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
   PlaygroundState state = one_scene(FocusRegion::stage);
   int own = 7;
   EXPECT_FALSE(playground_window_dark(state, state_ref(own), false));
@@ -64,7 +62,7 @@ TEST(LiveStageColours, TheThemeHookPicksThePaletteAndTheContextTheAccent) {
   EXPECT_EQ(root.background_color, playground_palette(true)[PlaygroundColour::background]);
   const Element* ring = find_key(root, "playground-stage-ring");
   ASSERT_NE(ring, nullptr);
-  EXPECT_EQ(ring->border_color, cx.focus_ring[0]);
+  EXPECT_EQ(ring->border_color, cx.focus_ring(0));
   const Element* variant = find_key(root, "playground-variant-1");
   ASSERT_TRUE(variant && variant->callbacks && variant->callbacks->focus_fill);
   EXPECT_EQ(*variant->callbacks->focus_fill, (Color{1, 0, 0, 0.2f}));

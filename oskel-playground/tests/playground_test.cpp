@@ -39,20 +39,20 @@ TEST(PanelWidths, DraggingAnEdgeRoundsClampsAndSavesAtTheEnd) {
   PanelWidths widths{
       .sidebar = 200, .side = 264, .saver = [&](float a, float b) { saved.emplace_back(a, b); }};
   float storage = 0;
-  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::down, 0, false, storage);
-  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::move, 37.4f, false, storage);
+  drag_sidebar_edge(widths, 1000, DragPhase::down, 0, false, storage);
+  drag_sidebar_edge(widths, 1000, DragPhase::move, 37.4f, false, storage);
   EXPECT_EQ(widths.sidebar, 237);
-  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::move, 37.5f, false, storage);
+  drag_sidebar_edge(widths, 1000, DragPhase::move, 37.5f, false, storage);
   EXPECT_EQ(widths.sidebar, 238);
   EXPECT_TRUE(saved.empty());
-  drag_panel_edge(widths, PanelEdge::sidebar, 1000, DragPhase::up, 37.5f, false, storage);
+  drag_sidebar_edge(widths, 1000, DragPhase::up, 37.5f, false, storage);
   EXPECT_EQ(saved, (std::vector<std::pair<float, float>>{{238, 264}}));
 
   // The side column sits on the right: dragging right shrinks it to 180.
-  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::down, 0, false, storage);
-  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::move, 500, false, storage);
+  drag_side_edge(widths, 1000, DragPhase::down, 0, false, storage);
+  drag_side_edge(widths, 1000, DragPhase::move, 500, false, storage);
   EXPECT_EQ(widths.side, 180);
-  drag_panel_edge(widths, PanelEdge::side, 1000, DragPhase::up, 500, true, storage);
+  drag_side_edge(widths, 1000, DragPhase::up, 500, true, storage);
   EXPECT_EQ(widths.side, 264);  // a cancelled drag puts the start width back
   EXPECT_EQ(saved.size(), 1u);
 }
@@ -62,10 +62,10 @@ TEST(PanelWidths, DoubleClickRestoresTheDefaultAndSaves) {
   PanelWidths widths{.sidebar = 250, .side = 400, .saver = [&](float a, float b) {
                        saved = {a, b};
                      }};
-  reset_panel_edge(widths, PanelEdge::side);
+  reset_side_width(widths);
   EXPECT_EQ(saved, std::pair(250.0f, 264.0f));
   PanelWidths unsaved{.sidebar = 250, .side = 400, .saver = nullptr};
-  reset_panel_edge(unsaved, PanelEdge::sidebar);
+  reset_sidebar_width(unsaved);
   EXPECT_EQ(unsaved.sidebar, 200);
 }
 
@@ -105,7 +105,7 @@ TEST(PanelWidths, TheApplicationsOwnHooksTakeThePlaceOfThePrefsFile) {
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(state->widths.sidebar, 520);  // clamped and rounded as a stored width
   EXPECT_EQ(state->widths.side, 300);
-  reset_panel_edge(state->widths, PanelEdge::sidebar);
+  reset_sidebar_width(state->widths);
   EXPECT_EQ(saved, (std::vector<std::pair<float, float>>{{200, 300}}));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Hooked"));
 
@@ -114,7 +114,7 @@ TEST(PanelWidths, TheApplicationsOwnHooksTakeThePlaceOfThePrefsFile) {
   state = playground_state_for(spec, std::nullopt);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->widths.sidebar, 200);
-  reset_panel_edge(state->widths, PanelEdge::side);
+  reset_side_width(state->widths);
   EXPECT_EQ(saved.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Hooked"));
 }

@@ -113,6 +113,9 @@ std::shared_ptr<ListenerRegistration> pixels_listen(
   auto registration = std::make_shared<ListenerRegistration>();
   registration->listener = listener;
   std::lock_guard lock(pixels.listeners->mutex);
+  // A window that stops and starts showing the buffer leaves its old
+  // registration behind; a buffer that never changes must not collect them.
+  std::erase_if(pixels.listeners->registrations, [](const auto& r) { return !r->alive.load(); });
   pixels.listeners->registrations.push_back(registration);
   return registration;
 }

@@ -9,6 +9,7 @@
 
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/pending_result.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -36,6 +37,7 @@ struct HubFixture {
   // The frame's input step: takes the list once and applies it in order.
   std::vector<bool> apply_pending() {
     std::vector<bool> handled;
+    queue_pending_result_event(window.core);
     for (InputRecord& record : take_pending_input(window.core)) {
       const InputTime saved = current_input_time();
       set_current_input_time(record.stamp);

@@ -6,18 +6,16 @@ namespace {
 
 constexpr double kMergeWindow = 1.0;
 
-std::string bullets_for(const std::string& text) {
+}  // namespace
+
+std::string secure_caption_text(std::string_view text) {
   std::string out;
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) out += "\u2022";  // one per code point
   return out;
 }
 
-}  // namespace
-
-void push_key_caption(KeyCaptionLog& log, std::string text, CaptionKind kind, double time) {
-  const bool is_text = kind != CaptionKind::key;
-  if (kind == CaptionKind::secure_text) text = bullets_for(text);
+void push_key_caption(KeyCaptionLog& log, std::string text, bool is_text, double time) {
   if (!log.captions.empty()) {
     KeyCaption& last = log.captions.back();
     if (time - last.time <= kMergeWindow && last.is_text == is_text) {

@@ -341,32 +341,22 @@ std::optional<std::vector<SpacingRange>> tracking_correction(
     std::optional<float> optical_size, bool tracking_on) {
   std::vector<SpacingRange> ranges;
   bool needed = false;
-  float ls = style.letter_spacing, s = scale, f = style.font_size;
+  const TrackingParams params{scale, optical_size, style.font_size, style.letter_spacing,
+                              tracking_on};
   for (const Line& line : layout.lines) {
     for (const LineItem& item : line.items) {
       if (item.is_box) continue;
       const GlyphRun& run = layout.runs[item.index];
       if (item.cluster_start >= item.cluster_end) continue;
-      uint64_t a = run.clusters[item.cluster_start].start;
-      uint64_t b = run.clusters[item.cluster_end - 1].end;
-      if (run.rtl()) {
-        a = run.clusters[item.cluster_start].start;
-        b = run.clusters[item.cluster_end - 1].end;
-      }
+      // Clusters are in text order, right-to-left runs too.
+      const uint64_t a = run.clusters[item.cluster_start].start;
+      const uint64_t b = run.clusters[item.cluster_end - 1].end;
       if (a >= b) continue;
-      float x = ls;
-      if (run.face) {
-        if (auto curve = font_tracking_curve(ts, *run.face)) {
-          float P = run.font_size;
-          float L = P / s;
-          float Lp = L;
-          if (optical_size)
-            Lp = std::fabs(L - f) <= 1e-6f * f ? *optical_size : L * *optical_size / f;
-          float c = std::round(tracking_at(**curve, P));
-          float bp = tracking_on ? std::trunc(tracking_at(**curve, Lp)) : 0.0f;
-          x = ls + P * (bp - c) / (*curve)->units_per_em / s;
-        }
-      }
+      // The shaped run's size is in pixels; the spacing is asked for in points.
+      std::optional<Rc<TrackingCurve>> curve;
+      if (run.face) curve = font_tracking_curve(ts, *run.face);
+      const float x =
+          tracking_letter_spacing(params, curve ? curve->get() : nullptr, run.font_size / scale);
       float planned = letter_spacing;
       for (size_t i = 0; i < runs.size() && i < run_tracking.size(); ++i) {
         uint64_t rs = std::min<uint64_t>(runs[i].start, layout.text_length);

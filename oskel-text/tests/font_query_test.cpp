@@ -44,6 +44,12 @@ TEST(FontQuery, TrackedFontSpacesItsLetters) {
   auto curve = tracking_curve_for(*ts, {}, 0, 400);
   ASSERT_TRUE(curve);
   EXPECT_EQ((*curve)->points.size(), 2u);
+  // Another weight resolves to the same file: its curve is the one parsed
+  // before, kept once per file and index.
+  auto bold = tracking_curve_for(*ts, {}, 0, 700);
+  ASSERT_TRUE(bold);
+  EXPECT_EQ(bold->get(), curve->get());
+  EXPECT_EQ(ts->tracking_curves.size(), 1u);
 
   auto advance_of = [&](float size, float scale, const char* features) {
     TextStyle style;

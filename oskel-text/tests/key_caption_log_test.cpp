@@ -9,14 +9,14 @@ namespace {
 
 TEST(KeyCaptionLog, MergesTypingAndRepeats) {
   KeyCaptionLog log;
-  push_key_caption(log, "a", CaptionKind::text, 0.0);
-  push_key_caption(log, "b", CaptionKind::text, 0.2);
-  push_key_caption(log, "c", CaptionKind::text, 0.4);
-  push_key_caption(log, "⌫", CaptionKind::key, 0.5);  // a key never merges into text
-  push_key_caption(log, "⌫", CaptionKind::key, 0.9);
-  push_key_caption(log, "⌫", CaptionKind::key, 1.8);
-  push_key_caption(log, "⌫", CaptionKind::key, 2.9);  // 1.1 later: a new caption
-  push_key_caption(log, "⇥", CaptionKind::key, 2.5);  // time going back still merges by kind
+  push_key_caption(log, "a", true, 0.0);
+  push_key_caption(log, "b", true, 0.2);
+  push_key_caption(log, "c", true, 0.4);
+  push_key_caption(log, "⌫", false, 0.5);  // a key never merges into text
+  push_key_caption(log, "⌫", false, 0.9);
+  push_key_caption(log, "⌫", false, 1.8);
+  push_key_caption(log, "⌫", false, 2.9);  // 1.1 later: a new caption
+  push_key_caption(log, "⇥", false, 2.5);  // time going back still merges by kind
   ASSERT_EQ(log.captions.size(), 4u);
   EXPECT_EQ(log.captions[0].text, "abc");
   EXPECT_EQ(log.captions[0].repeat, 1u);
@@ -26,14 +26,14 @@ TEST(KeyCaptionLog, MergesTypingAndRepeats) {
   EXPECT_EQ(log.captions[3].text, "⇥");
   EXPECT_EQ(log.captions[3].sequence, 3u);
   EXPECT_EQ(log.next_sequence, 4u);
-  push_key_caption(log, "⇥", CaptionKind::key, 2.5);
+  push_key_caption(log, "⇥", false, 2.5);
   EXPECT_EQ(log.captions[3].repeat, 2u);
 }
 
 TEST(KeyCaptionLog, SecureTextShowsBullets) {
   KeyCaptionLog log;
-  push_key_caption(log, "pä", CaptionKind::secure_text, 0);
-  push_key_caption(log, "s", CaptionKind::secure_text, 0.1);
+  push_key_caption(log, secure_caption_text("pä"), true, 0);
+  push_key_caption(log, secure_caption_text("s"), true, 0.1);
   ASSERT_EQ(log.captions.size(), 1u);
   EXPECT_EQ(log.captions[0].text, "•••");
   EXPECT_TRUE(log.captions[0].is_text);

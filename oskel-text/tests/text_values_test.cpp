@@ -13,6 +13,7 @@
 #include "oskel-text/layout_build.h"
 #include "oskel-text/layout_hasher.h"
 #include "oskel-text/style_settings.h"
+#include "oskel-text/text_system.h"
 #include "oskel-text/text_transform.h"
 
 namespace oskel {
@@ -232,6 +233,143 @@ TEST(Discovery, WalksFoldersThenFcListWithoutDuplicates) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].key, "afontttf");
   std::filesystem::remove_all(root);
+}
+
+// A scratch folder tree for the font scan, removed afterwards.
+struct FontTree {
+  std::string root = testing::TempDir() + "/font-tree-" + std::to_string(getpid());
+  FontTree() { std::filesystem::create_directories(root); }
+  ~FontTree() { std::filesystem::remove_all(root); }
+  FontTree(const FontTree&) = delete;
+  FontTree& operator=(const FontTree&) = delete;
+  std::string file(const std::string& relative) const {
+    const std::string path = root + "/" + relative;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "x";
+    return path;
+  }
+  // A stand-in for fc-list that prints `lines`, one a line.
+  std::string fc_list(const std::vector<std::string>& lines) const {
+    const std::string path = root + "/fc-list";
+    std::ofstream out(path);
+    out << "#!/bin/sh\n";
+    for (const std::string& line : lines) out << "echo '" << line << "'\n";
+    out.close();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+};
+
+std::vector<std::string> paths_of(const std::vector<InstalledFontFile>& files) {
+  std::vector<std::string> out;
+  for (const InstalledFontFile& f : files) out.push_back(f.path);
+  return out;
+}
+
+TEST(Discovery, SystemFoldersComeFirstAndFcListAddsOnlyNewPaths) {
+  FontTree tree;
+  const std::string user = tree.file("home/.local/share/fonts/User.ttf");
+  const std::string dot = tree.file("home/.fonts/Dot.otf");
+  const std::string system = tree.file("share/fonts/System.ttc");
+  const std::string elsewhere = tree.file("opt/Extra.ttf");
+  // The same file through a second path text (a link) counts as another.
+  const std::string link = tree.root + "/share/fonts/Linked.ttf";
+  std::filesystem::create_symlink(elsewhere, link);
+  FontScanInputs in;
+  in.home = tree.root + "/home";
+  in.xdg_data_dirs = tree.root + "/share";
+  in.fc_list = tree.fc_list({system, elsewhere, tree.root + "/opt/notes.txt", elsewhere});
+  const std::vector<InstalledFontFile> files = scan_font_files(in);
+  // The last folder of the list is walked first; fc-list's lines follow,
+  // each path once.
+  std::vector<std::string> paths = paths_of(files);
+  ASSERT_EQ(paths.size(), 5u);
+  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.begin() + 2),
+            (std::set<std::string>{system, link}));
+  EXPECT_EQ(std::vector<std::string>(paths.begin() + 2, paths.end()),
+            (std::vector<std::string>{dot, user, elsewhere}));
+  EXPECT_EQ(files[2].key, "dototf");
+}
+
+TEST(Discovery, DataHomeAndUnsetHome) {
+  FontTree tree;
+  const std::string data_home = tree.file("data/fonts/A.ttf");
+  tree.file("home/.local/share/fonts/B.ttf");
+  FontScanInputs in;
+  in.xdg_data_home = tree.root + "/data";
+  in.xdg_data_dirs = "";  // set but empty: no system folders
+  in.fc_list = "/nonexistent/fc-list";
+  EXPECT_EQ(paths_of(scan_font_files(in)), (std::vector<std::string>{data_home}));
+  // Without HOME and XDG_DATA_HOME no user folder is read.
+  in.xdg_data_home.reset();
+  EXPECT_TRUE(scan_font_files(in).empty());
+}
+
+TEST(Discovery, MonospaceMatchTakesTheFirstLineAndTheTrimmedRest) {
+  const auto m = parse_monospace_match("Mono Family\n  /f/m.ttf \n");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->family, "Mono Family");
+  EXPECT_EQ(m->path, "/f/m.ttf");
+  EXPECT_FALSE(parse_monospace_match("Mono Family\n"));
+  EXPECT_FALSE(parse_monospace_match("Mono\xff\n/f/m.ttf"));
+}
+
+TEST(Discovery, RegisteringAFileTwiceRegistersItOnce) {
+  std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  const std::string font = std::string(KIV_TEST_DATA) + "/fonts/hint.ttf";
+  const std::string missing = "/nonexistent/Missing.ttf";
+  const size_t families = ts->font_context.collection.family_count();
+  const std::vector<uint32_t> first = register_font_files(*ts, {missing, font}, 2);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], families);  // the one family the file added
+  const std::vector<uint32_t> again = register_font_files(*ts, {font, font}, 8);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(ts->font_context.collection.family_count(), families + 1);
+  EXPECT_TRUE(ts->font_files.at(missing).empty());
+  // The limit counts paths.
+  EXPECT_TRUE(register_font_files(*ts, {missing, font}, 1).empty());
+}
+
+TEST(Fallback, StacksBySegmentKindAndMonospaceRuns) {
+  std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  ts->emoji_family = "Emoji Face";
+  ts->maths_symbol_families = std::vector<std::string>{"Maths Face"};
+  const FamilyList families{FamilyEntry::named("Body")};
+  const FamilyList mono{FamilyEntry::named("Code")};
+  StyleRun code = run(10, 20);
+  code.monospace = true;
+  const std::vector<FallbackSegment> segments{
+      FallbackSegment::of(FallbackKind::maths_letters, 0, 3),
+      FallbackSegment::of(FallbackKind::maths_letters, 12, 15),
+      FallbackSegment::of(FallbackKind::emoji, 4, 10),
+      FallbackSegment::of(FallbackKind::maths_letters, 30, 33)};
+  auto [ranges, stacks] = build_fallback_stacks(*ts, segments, {code}, families, mono);
+  ASSERT_EQ(ranges.size(), 4u);
+  EXPECT_EQ(ranges[0].slot, 0u);
+  EXPECT_EQ(ranges[1].slot, 1u);  // inside the monospace run
+  EXPECT_EQ(ranges[2].slot, 2u);
+  EXPECT_EQ(ranges[3].slot, 0u);
+  ASSERT_TRUE(stacks[1]);
+  EXPECT_EQ(*stacks[1], (FamilyList{FamilyEntry::named("Maths Face"), FamilyEntry::named("Code")}));
+  EXPECT_EQ(*stacks[2], (FamilyList{FamilyEntry::named("Emoji Face"), FamilyEntry::named("Body")}));
+  EXPECT_FALSE(stacks[3]);
+  // Without an emoji family the emoji segment keeps the runs' families.
+  ts->emoji_family.reset();
+  ts->maths_symbol_families = std::vector<std::string>{};
+  EXPECT_TRUE(build_fallback_stacks(*ts, segments, {code}, families, mono).first.empty());
+}
+
+TEST(Fallback, AsciiTextRegistersNoScript) {
+  std::unique_ptr<TextSystem> ts = text_system_new({}, "Inter", "Inter");
+  TextLayoutRequest request;
+  request.text = "plain words";
+  cached_text_layout(*ts, request);
+  EXPECT_EQ(ts->registered_scripts, 0u);
+  EXPECT_FALSE(ts->maths_symbol_families);
+  request.text = "\u211D";
+  cached_text_layout(*ts, request);
+  EXPECT_EQ(ts->registered_scripts, 0u);
+  EXPECT_TRUE(ts->maths_symbol_families);
 }
 
 TEST(Transform, UpperCaseMovesEveryRangeTable) {

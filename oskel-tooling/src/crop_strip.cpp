@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "oskel-tooling/exit_with_message.h"
+#include "oskel-tooling/png_file.h"
+
 namespace oskel {
 
 namespace {
@@ -110,6 +113,17 @@ std::optional<StripSheet> strip_sheet(std::span<const std::vector<std::uint8_t>>
          (cell_height + gap) * row, cell_width, cell_height);
   }
   return sheet;
+}
+
+void write_strip(const std::filesystem::path& path,
+                 std::span<const std::vector<std::uint8_t>> cells, std::uint32_t fw,
+                 std::uint32_t fh, std::span<const PixelRect> rects, std::uint32_t gap,
+                 std::uint64_t columns) {
+  const auto [cell_width, cell_height] = strip_cell_size(rects, gap, fw, fh);
+  const auto sheet = strip_sheet(cells, cell_width, cell_height, columns, gap);
+  if (!sheet) return;
+  if (auto written = write_png_file(path, sheet->width, sheet->height, sheet->pixels); !written)
+    exit_with_file_error(path.string(), written.error().message);
 }
 
 }  // namespace oskel

@@ -256,7 +256,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
                                        ? windows[*desktop.key]->frames().runtime_core()
                                        : nullptr;
       if (auto entry = keycap_entry(event, focused && focus_is_secure(*focused)))
-        push_key_caption(*echo->tooling.input_echo, std::move(entry->text), entry->kind,
+        push_key_caption(*echo->tooling.input_echo, std::move(entry->text), entry->is_text,
                          event.time);
     }
     auto scripted = desktop_event(event);

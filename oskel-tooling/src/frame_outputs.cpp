@@ -65,13 +65,8 @@ void FrameOutputs::submit(const std::filesystem::path& path,
 }
 
 void FrameOutputs::write_strip() const {
-  if (!options.strip) return;
-  const auto [cell_width, cell_height] = strip_cell_size(crops, gap, width, height);
-  const auto sheet = strip_sheet(strip_cells, cell_width, cell_height, options.cols, gap);
-  if (!sheet) return;
-  if (auto written = write_png_file(*options.strip, sheet->width, sheet->height, sheet->pixels);
-      !written)
-    exit_with_file_error(*options.strip, written.error().message);
+  if (options.strip)
+    oskel::write_strip(*options.strip, strip_cells, width, height, crops, gap, options.cols);
 }
 
 }  // namespace oskel

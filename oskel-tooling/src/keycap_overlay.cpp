@@ -116,13 +116,13 @@ std::string keycap_chord_caption(KeyChord chord) {
 std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_focus) {
   switch (event.kind) {
     case Kind::shortcut:
-      return KeycapEntry{keycap_chord_caption(event.chord), CaptionKind::key};
+      return KeycapEntry{keycap_chord_caption(event.chord), false};
     case Kind::key_state: {
       const KeySignal signal{event.word};
       if (!signal.pressed() || !known_key_code(signal.code())) return std::nullopt;
       return KeycapEntry{keycap_modifier_symbols(word_modifiers(signal.modifiers())) +
                              physical_key_symbol(signal.code()),
-                         CaptionKind::key};
+                         false};
     }
     case Kind::key:
     case Kind::key_with_code: {
@@ -134,11 +134,12 @@ std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_fo
       // A character typed with at most Shift held is text: typing grows one
       // caption, and a secure field's characters show as bullets.
       if (key.kind == KeyKind::text && !(m.cmd || m.ctrl || m.alt || m.logo))
-        return KeycapEntry{std::string(key.text.reveal()),
-                           secure_focus ? CaptionKind::secure_text : CaptionKind::text};
+        return KeycapEntry{
+            secure_focus ? secure_caption_text(key.text.reveal()) : std::string(key.text.reveal()),
+            true};
       std::string symbol = keycap_key_symbol(key);
       if (symbol.empty()) return std::nullopt;
-      return KeycapEntry{keycap_modifier_symbols(m) + symbol, CaptionKind::key};
+      return KeycapEntry{keycap_modifier_symbols(m) + symbol, false};
     }
     default:
       return std::nullopt;

@@ -300,7 +300,7 @@ void ScriptReplay::caption(const ScriptEvent& event, WindowFrames& frames) {
   const WindowRuntimeCore* core = frames.runtime_core();
   const bool secure = core && focus_is_secure(*core);
   if (auto entry = keycap_entry(event, secure))
-    push_key_caption(*m_keycaps, std::move(entry->text), entry->kind, event.time);
+    push_key_caption(*m_keycaps, std::move(entry->text), entry->is_text, event.time);
 }
 
 }  // namespace oskel

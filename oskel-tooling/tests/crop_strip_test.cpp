@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit_png/png_pixels.h"
+#include "testkit_temp_folder/temp_folder.h"
+
 namespace oskel {
 namespace {
 
@@ -58,6 +61,34 @@ TEST(CropStrip, StackedCellsAndSheets) {
   EXPECT_EQ(at(sheet->pixels, 8, 1, 7), (std::array{1, 1, 7, 255}));
   EXPECT_EQ(strip_sheet(seven, 2, 2, 10, 1)->width, 7u * 2 + 6);
   EXPECT_FALSE(strip_sheet({}, 2, 2, 3, 1));
+}
+
+// The sheet as a file: cells of the stacked crops' size, mid-grey between
+// them; no cell writes no file; a sheet that cannot be written ends the run
+// with its path and the reason.
+TEST(CropStrip, TheSheetIsWrittenAtTheCellsSizeOrEndsTheRun) {
+  const kiv::testkit::TempFolder folder;
+  const auto frame = gradient(120, 60);
+  const PixelRect rects[] = {{0, 0, 100, 20}, {10, 30, 60, 30}};
+  std::vector<std::vector<std::uint8_t>> cells;
+  for (int k = 0; k < 3; ++k) cells.push_back(*stack_crops(frame, 120, 60, rects, 4));
+  const auto path = folder.path() / "strip.png";
+  write_strip(path, cells, 120, 60, rects, 4, 2);
+  const auto sheet = kiv::testkit::read_png(path);
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->width, 100u * 2 + 4);
+  EXPECT_EQ(sheet->height, 54u * 2 + 4);
+  EXPECT_EQ(sheet->at(104, 0), (std::array{0, 0, 7, 255}));         // the second cell
+  EXPECT_EQ(sheet->at(102, 0), (std::array{128, 128, 128, 255}));   // between the columns
+  EXPECT_EQ(sheet->at(104, 58), (std::array{128, 128, 128, 255}));  // no fourth cell
+
+  const auto unwritten = folder.path() / "none.png";
+  write_strip(unwritten, {}, 120, 60, rects, 4, 2);
+  EXPECT_FALSE(std::filesystem::exists(unwritten));
+
+  const auto blocked = folder.path() / "missing" / "strip.png";
+  EXPECT_EXIT(write_strip(blocked, cells, 120, 60, rects, 4, 2), ::testing::ExitedWithCode(2),
+              blocked.string() + ": ");
 }
 
 }  // namespace

@@ -28,10 +28,7 @@ std::vector<std::string> captions(const char* script, bool secure = false) {
   std::vector<std::string> out;
   for (const ScriptEvent& e : events(script)) {
     const auto entry = keycap_entry(e, secure);
-    out.push_back(!entry                                    ? "-"
-                  : entry->kind == CaptionKind::text        ? "text:" + entry->text
-                  : entry->kind == CaptionKind::secure_text ? "secure:" + entry->text
-                                                            : entry->text);
+    out.push_back(!entry ? "-" : entry->is_text ? "text:" + entry->text : entry->text);
   }
   return out;
 }
@@ -52,7 +49,8 @@ TEST(KeycapCaptions, KeysChordsAndTyping) {
   // Typed characters are text (a lone space too); a secure field's are
   // recorded as such, never shown.
   EXPECT_EQ(captions(R"([{"type": "type", "text": "a b"}])"), (List{"text:a", "text: ", "text:b"}));
-  EXPECT_EQ(captions(R"([{"type": "type", "text": "pw"}])", true), (List{"secure:p", "secure:w"}));
+  EXPECT_EQ(captions(R"([{"type": "type", "text": "pw"}])", true),
+            (List{"text:\u2022", "text:\u2022"}));
   // A key with a code shows once: the release record that follows is none.
   EXPECT_EQ(captions(R"([{"type": "key", "name": "Backspace", "code": "backspace"}])"),
             (List{"⌫", "-"}));
@@ -79,7 +77,7 @@ TEST(KeycapCaptions, TheOverlayRuntimeLaysOutItsEchoAndPressesAsTheInputOverlay)
   options.pointer = true;
   std::optional<WindowRuntimeCore> overlay = overlay_runtime(options, 240, 120, 1);
   ASSERT_TRUE(overlay && overlay->tooling.input_echo && overlay->tooling.press_marks);
-  push_key_caption(*overlay->tooling.input_echo, "\u2303K", CaptionKind::key, 0.1);
+  push_key_caption(*overlay->tooling.input_echo, "\u2303K", false, 0.1);
   const std::vector<PointerRipple> presses{{0.1, {50, 60}}};
   *overlay->tooling.press_marks = ripple_press_marks(presses);
   overlay_frame(*overlay, true, {240, 120}, 0.15);

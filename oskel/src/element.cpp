@@ -474,6 +474,13 @@ Element&& Element::skip_ranges(std::vector<std::pair<uint32_t, uint32_t>> ranges
   return std::move(*this);
 }
 
+Element&& Element::selection_color(Color c) && {
+  if (edit_binding) edit_binding->edit_colors.selection = c;
+  if (text) element_text_make_mut(text).edit_colors.selection = c;
+  element_sync_edit_text(*this);
+  return std::move(*this);
+}
+
 Element&& Element::selection_root(bool on) && {
   props_make_mut_or_default(*this).selection_root = on;
   return std::move(*this);
@@ -919,6 +926,16 @@ Element&& Element::focus_fill(Color c) && {
 
 Element&& Element::focusable(bool on) && {
   callbacks_of(*this).focus_flags.focusable = on;
+  return std::move(*this);
+}
+
+Element&& Element::default_button(bool on) && {
+  callbacks_of(*this).focus_flags.is_default = on;
+  return std::move(*this);
+}
+
+Element&& Element::focus_value(std::array<float, 4> values) && {
+  callbacks_of(*this).focus_value = values;
   return std::move(*this);
 }
 

@@ -29,17 +29,18 @@ std::optional<VisibleTrack> visible_track(const GateTrack& track, uint64_t index
   const GateSampleState& s = track.states[i];
   if (s.phase == GatePhase::missing) return std::nullopt;
   if (!(p.opacity >= 0.5f)) return std::nullopt;  // > 0.02, >= 0.25 and >= 0.5 together
-  const float left = max_of(p.x, 0), top = max_of(p.y, 0);
-  const float right = min_of(p.x + p.width, viewport[0]);
-  const float bottom = min_of(p.y + p.height, viewport[1]);
+  const auto [x, y, width, height] = p.rect;
+  const float left = max_of(x, 0), top = max_of(y, 0);
+  const float right = min_of(x + width, viewport[0]);
+  const float bottom = min_of(y + height, viewport[1]);
   if (!(max_of(right - left, 0) * max_of(bottom - top, 0) >= 1.0f)) return std::nullopt;
   if (p.has(GateSampleFlag::exiting) || p.has(GateSampleFlag::motion_mask) ||
       p.has(GateSampleFlag::motion_a_or_b))
     return std::nullopt;
   if (!(s.first_level > 0.6f || s.phase != GatePhase::found || s.second_level > 0.6f))
     return std::nullopt;
-  if (!(max_of(p.width, 0) * max_of(p.height, 0) >= 64.0f)) return std::nullopt;
-  return VisibleTrack{index, s.order, {p.x, p.y, p.width, p.height}};
+  if (!(max_of(width, 0) * max_of(height, 0) >= 64.0f)) return std::nullopt;
+  return VisibleTrack{index, s.order, p.rect};
 }
 
 std::optional<VisibleTrack> next_visible_track(VisibleTrackCursor& cursor) {

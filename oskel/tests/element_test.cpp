@@ -312,6 +312,18 @@ TEST(Element, FocusBuildersSetTheirFlagBytes) {
   e = std::move(e).focus_ring({0, 0, 1, 1}, 2, 0).focus_option(false);
   EXPECT_EQ(e.callbacks->focus_flags, FocusFlags{});
   EXPECT_TRUE(e.callbacks->focus_ring.has_value());
+
+  // The first and third bytes from a bool, the fourth and ninth set to 1.
+  Element further = Element().focusable().default_button().focus_group().follow_focus();
+  EXPECT_EQ(further.callbacks->focus_flags.bytes(),
+            (std::array<std::uint8_t, 9>{1, 0, 1, 1, 0, 0, 0, 0, 1}));
+  further = std::move(further).focusable(false).default_button(false);
+  EXPECT_EQ(further.callbacks->focus_flags.bytes(),
+            (std::array<std::uint8_t, 9>{0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  EXPECT_FALSE(further.callbacks->focus_value.has_value());
+  const Element value = element_focus_value(Element(), {0.5f, 0, 1, 0.1f});
+  ASSERT_TRUE(value.callbacks->focus_value.has_value());
+  EXPECT_EQ(*value.callbacks->focus_value, (std::array<float, 4>{0.5f, 0, 1, 0.1f}));
 }
 
 TEST(Element, BorderClearsTheBorderOverride) {
@@ -501,6 +513,23 @@ TEST(Element, SelectableTextTakesTheIBeamUnlessItChoseACursor) {
   EXPECT_EQ(off.props->cursor.kind(), CursorKind::Text);
 }
 
+// A new text selects in white at 20 %; a view gives its own wash, which a
+// text box keeps through its binding when its text is made again.
+TEST(Element, SelectionColourStartsWhiteAtAFifthAndTakesTheViewsWash) {
+  const Color white_fifth{1.0f, 1.0f, 1.0f, 0.2f};
+  EXPECT_EQ(text_element("x").text->edit_colors.selection, white_fifth);
+  const Color wash{0.2f, 0.4f, 0.8f, 0.25f};
+  Element plain = text_element("x").selectable().selection_color(wash);
+  EXPECT_EQ(plain.text->edit_colors.selection, wash);
+  Element box = text_box_element(edit_model_from_str("y"), TextStyle{});
+  EXPECT_EQ(box.text->edit_colors.selection, white_fifth);
+  box = std::move(box).selection_color(wash);
+  ASSERT_TRUE(box.edit_binding);
+  EXPECT_EQ(box.edit_binding->edit_colors.selection, wash);
+  element_sync_edit_text(box);
+  EXPECT_EQ(box.text->edit_colors.selection, wash);
+}
+
 TEST(Element, SelectableLeavesElementsWithoutPlainTextUnchanged) {
   Element group = Element().selectable();
   EXPECT_FALSE(group.text);
@@ -527,13 +556,13 @@ namespace {
 TEST(Element, APresenceDelayKeepsOnlyFiniteTimesAboveZeroAndItsOwnRecord) {
   const float inf = std::numeric_limits<float>::infinity();
   for (const float refused : {-1.0f, -0.0f, std::nanf(""), inf, -inf})
-    EXPECT_EQ(element_presence_delay(Element(), refused).extras->enter_delay, 0) << refused;
-  Element first = element_presence_delay(Element(), 0.12f);
+    EXPECT_EQ(element_enter_delay(Element(), refused).extras->enter_delay, 0) << refused;
+  Element first = element_enter_delay(Element(), 0.12f);
   EXPECT_EQ(first.extras->enter_delay, 0.12f);
   // The last call wins, and a copy sharing the record keeps its own delay.
   Element second;
   second.extras = first.extras;
-  second = element_presence_delay(std::move(second), 0.3f);
+  second = element_enter_delay(std::move(second), 0.3f);
   EXPECT_EQ(second.extras->enter_delay, 0.3f);
   EXPECT_EQ(first.extras->enter_delay, 0.12f);
 }

@@ -61,7 +61,7 @@ using tracks::GateTrack;
 
 GateTrack track_with(std::initializer_list<uint64_t> frames) {
   GateTrack t;
-  for (uint64_t f : frames) t.samples.push_back({f, 0, 0, 10, 10, 1});
+  for (uint64_t f : frames) t.samples.push_back({f, {0, 0, 10, 10}, 1});
   return t;
 }
 
@@ -74,10 +74,10 @@ TEST(GateTrackChangedAt, AppearedVanishedMovedOrRestyled) {
   look_changes = true;
   EXPECT_EQ(gate_track_changed_at(&t, 6, look), &t);
   look_changes = false;
-  t.samples[1].width = 11;
+  t.samples[1].rect[2] = 11;
   EXPECT_EQ(gate_track_changed_at(&t, 6, look), &t);
-  t.samples[1].width = -0.0f;
-  t.samples[0].width = 0.0f;
+  t.samples[1].rect[2] = -0.0f;
+  t.samples[0].rect[2] = 0.0f;
   EXPECT_EQ(gate_track_changed_at(&t, 6, look), nullptr);  // -0 equals 0
   t.samples[1].opacity = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(gate_track_changed_at(&t, 6, look), &t);

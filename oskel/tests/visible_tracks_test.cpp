@@ -15,7 +15,7 @@ GateTrack track_with(GateSample sample, GateSampleState state = {GatePhase::foun
 }
 
 GateSample sample(float x, float y, float w, float h, float opacity = 1, uint8_t flags = 0) {
-  return {7, x, y, w, h, opacity, flags};
+  return {7, {x, y, w, h}, opacity, flags};
 }
 
 TEST(VisibleTracks, EachTest) {
@@ -43,7 +43,7 @@ TEST(VisibleTracks, EachTest) {
       {"phase 0 second level", track_with(sample(10, 10, 20, 20), {GatePhase::found, 0, 0.7f}),
        true},
       {"no state", {{sample(10, 10, 20, 20)}, {}}, false},
-      {"other frame", {{{8, 10, 10, 20, 20, 1, 0}}, {{GatePhase::found_with_values}}}, false},
+      {"other frame", {{{8, {10, 10, 20, 20}, 1, 0}}, {{GatePhase::found_with_values}}}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(visible_track(c.track, 0, 7, {100, 100}).has_value(), c.visible) << c.what;

@@ -27,13 +27,9 @@ void attach_files(AppState& state, std::string_view target,
 // the path names no file or the file cannot be read.
 std::optional<core::AttachmentBytes> read_image_item(const std::filesystem::path& path);
 
-// "[name](file:///percent/encoded/path)", the brackets and backslashes of
-// the name made underscores.
-std::string markdown_file_link(const std::filesystem::path& path);
-
 // Whether a dragged path lies outside `folder` (both made canonical); a path
 // that cannot be resolved passes.
-bool path_outside_folder(const std::filesystem::path& path, const std::filesystem::path& folder);
+bool path_is_outside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 // Makes the element a drop target for files outside the vault's attachments
 // folder: the hover sets `drop_target` to `key`, a drop attaches the files

@@ -32,6 +32,9 @@ enum class HostMessageKind : std::uint8_t {
 inline constexpr std::uint8_t kShowSettingsAction = 1;
 inline constexpr std::uint8_t kShowMainWindowAction = 2;
 inline constexpr std::uint8_t kShowOnboardingAction = 3;
+inline constexpr std::uint8_t kVoiceNoteAction = 4;
+inline constexpr std::uint8_t kQuickNoteAction = 5;
+inline constexpr std::uint8_t kDrawAction = 6;
 inline constexpr std::uint8_t kAnnotateFromPreviewAction = 7;
 
 struct HostMessage {

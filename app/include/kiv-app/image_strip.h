@@ -55,8 +55,8 @@ struct TileDrag {
 // One step of a tile's drag: the tile follows the pointer; a release within
 // 4 points opens the preview there, a longer drag moves the image to the
 // slot it was dropped on. A cancelled drag does neither.
-void image_tile_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase, float offset,
-                     bool cancelled, oskel::WindowRequests& requests);
+void handle_image_strip_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase,
+                             float offset, bool cancelled, oskel::WindowRequests& requests);
 // Moves the image at `from` to `to` in the note's list, undoably.
 void move_note_image(AppState& state, const std::string& note_id, std::size_t from, std::size_t to,
                      oskel::WindowRequests& requests);
@@ -65,7 +65,7 @@ void move_note_image(AppState& state, const std::string& note_id, std::size_t fr
 void remove_note_image(AppState& state, const std::string& note_id, const std::string& entry,
                        oskel::WindowRequests& requests);
 // Shows the note's resolved images in the preview panel, from `position`.
-void open_note_images(AppState& state, const std::string& note_id, std::size_t position);
+void show_note_images(AppState& state, const std::string& note_id, std::size_t position);
 // Sends the file to the annotate window, the result going into the note.
 void open_annotate_image(AppState& state, const std::string& note_id,
                          const std::filesystem::path& path);

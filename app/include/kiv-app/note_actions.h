@@ -19,15 +19,24 @@ enum class NoteFlag : std::uint8_t { pin, done, archived };
 // records in list order.
 std::vector<core::NoteRecord> selected_note_records(const AppState& state);
 
+// The loaded notes with these ids in list order; unlisted ones follow in
+// the order of `notes`.
+std::vector<core::NoteRef> records_in_list_order(const AppState& state,
+                                                 const std::vector<std::string>& ids);
+
 // Makes a note the selected one; a folded section holding it unfolds.
 void select_note(AppState& state, const std::string& id);
+
+// The tray's new note: no note open, the caret in the composer.
+void focus_composer(AppState& state);
 
 // The arrow keys: the next listed note by `delta` (+1, -1), no wrapping;
 // with `extend` the marks run from the anchor to it.
 void move_focus(AppState& state, int delta, bool extend);
 
 // A press on a list row: `toggle` (Control) flips the note's mark, `range`
-// (Shift) marks from the selected note to it, neither clears the marks.
+// (Shift) marks from the range's anchor (else the selected note) to it,
+// neither clears the marks.
 void select_with_modifiers(AppState& state, const std::string& id, bool toggle, bool range);
 
 // After the list changed: the selected note stays when still shown, else the

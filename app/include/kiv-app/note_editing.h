@@ -106,6 +106,6 @@ void open_editor_on(AppState& state, const core::NoteRecord& note);
 
 // The detail pane's close button: the pending edit is saved, then the note
 // is let go.
-void close_open_note(AppState& state);
+void deselect_note(AppState& state);
 
 }  // namespace kiv::app

@@ -22,7 +22,7 @@ oskel::PopupMenu reminder_menu(const core::NoteRecord& note, core::Instant now,
 // note's reminder, undoably and without a toast.
 void set_reminder(AppState& state, std::string_view choice, oskel::WindowRequests& requests);
 // A menu choice: "remind:" and a choice; other ids do nothing.
-void on_reminder_chosen(AppState& state, std::string_view id, oskel::WindowRequests& requests);
+void handle_remind_menu_item(AppState& state, std::string_view id, oskel::WindowRequests& requests);
 
 void open_reminder_menu(AppState& state, oskel::WindowRequests& requests);
 // Detects the installed agents anew and lists them at "send-ai-more";

@@ -33,8 +33,8 @@ struct RegionWindowState {
   std::shared_ptr<const std::vector<std::uint8_t>> screenshot;
   std::uint32_t shot_width = 0, shot_height = 0;
   std::optional<oskel::Pixels> shot_image;
-  // The window's size as last laid out; the view records it.
-  mutable float window_width = 0, window_height = 0;
+  // The root's size as last laid out, kept by the root's layout handler.
+  float window_width = 0, window_height = 0;
   bool selecting = false;
   RegionPoint select_start, select_end;
 };
@@ -59,6 +59,8 @@ std::optional<std::vector<std::uint8_t>> crop_png(const std::vector<std::uint8_t
 // The root's pointer handler: a press starts the selection, moves follow
 // it, the release crops (a cancelled drag only ends the selection).
 oskel::EventHandler region_pointer_handler();
+// The root's layout change: keeps its laid-out width and height.
+oskel::ReadBackHandler region_layout_handler();
 
 oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate);
 oskel::Element region_window_view(oskel::Cx& cx, const RegionWindowState& state,

@@ -24,8 +24,8 @@ struct SectionMenuSnapshot {
 
 SectionMenuSnapshot section_menu_snapshot(const AppState& state, const std::string& name);
 oskel::PopupMenu section_menu(const SectionMenuSnapshot& snapshot, i18n::UiLanguage language);
-void on_section_menu_choice(AppState& state, const SectionMenuSnapshot& snapshot,
-                            std::string_view id, oskel::WindowRequests& requests);
+void handle_section_menu(AppState& state, const SectionMenuSnapshot& snapshot, std::string_view id,
+                         oskel::WindowRequests& requests);
 // Opens the menu at the press position (window points).
 void show_section_menu(AppState& state, const std::string& name, std::array<float, 2> at,
                        oskel::WindowRequests& requests);

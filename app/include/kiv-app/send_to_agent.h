@@ -13,11 +13,12 @@
 
 namespace kiv::app {
 
-enum class CopyForm { list, prompt };
-
-// "- title" lines, or the notes joined for an agent; nothing for no notes.
-void copy_notes(AppState& state, const std::vector<core::NoteRecord>& notes, CopyForm form,
-                oskel::WindowRequests& requests);
+// One "- title" line per note; nothing for no notes.
+void copy_as_list(AppState& state, const std::vector<core::NoteRecord>& notes,
+                  oskel::WindowRequests& requests);
+// The notes joined for an agent; nothing for no notes.
+void copy_as_prompt(AppState& state, const std::vector<core::NoteRecord>& notes,
+                    oskel::WindowRequests& requests);
 // The "copy" key: the selected note (its text, with its images in HTML), or
 // a list of two or more.
 void copy_selection(AppState& state, oskel::WindowRequests& requests);

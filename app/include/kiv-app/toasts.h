@@ -30,6 +30,11 @@ void show_toast_key(AppState& state, std::string_view key, oskel::WindowRequests
 // the desktop's trash) and shows "<label>. Ctrl+Z to undo".
 void set_undo(AppState& state, Undo undo, oskel::WindowRequests& requests);
 
+// Records the action for undo without that trash step (filing and the image
+// actions: a delete's notes stay in the vault's trash until it is next
+// emptied) and shows the same hint.
+void replace_undo(AppState& state, Undo undo, oskel::WindowRequests& requests);
+
 // Puts the notes of the last undoable action back; nothing without one.
 void undo_last(AppState& state, oskel::WindowRequests& requests);
 

@@ -75,6 +75,23 @@ struct VoiceServices {
   std::shared_ptr<panels::VoiceOutput> output;
 };
 
+// What the model download's worker thread owns: the settings snapshot the
+// speech service finds the model from, the panel that hears of progress and
+// the result, and the take whose samples wait for the model.
+struct ModelDownloadJob {
+  speech::DictationPrefs settings;
+  std::shared_ptr<panels::VoicePanelHandle> panel;
+  std::shared_ptr<VoiceSpeech> speech;
+  panels::VoiceSamples samples;
+  std::uint64_t take = 0;
+  i18n::UiLanguage language = i18n::kEnglish;
+};
+
+// Blocks until the model is in place or has failed. Progress with a known
+// total reaches the panel as "voice.model" with its percentage; the result
+// goes on into the dictation of the waiting samples, or shows its failure.
+void run_model_download_thread(ModelDownloadJob job);
+
 // The microphone of the default ALSA input, the speech service's backends
 // and kiv-os' text insertion.
 VoiceServices voice_services(const std::optional<speech::SpeechService>& speech);

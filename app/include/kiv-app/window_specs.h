@@ -39,10 +39,15 @@ void link_other_windows(AppServices& services, const std::vector<oskel::WindowSl
 using ScreenWidthCell = std::shared_ptr<std::atomic<float>>;
 std::optional<float> primary_logical_width(const std::vector<window::MonitorInfo>& monitors);
 
-// The runner's setup closure: records the screen width, registers the main
-// window for the always-on-top setting and returns the twelve spawners.
+// The runner's setup closure: records the screen width and returns the
+// twelve spawners.
 std::vector<std::unique_ptr<oskel::WindowSpawner>> spawn_windows(
     const std::vector<window::MonitorInfo>& monitors, oskel::WindowSlot main,
-    std::vector<oskel::WindowSlot> others, const ScreenWidthCell& screen_width, bool always_on_top);
+    std::vector<oskel::WindowSlot> others, const ScreenWidthCell& screen_width);
+
+// The main window as it opens: it takes the always-on-top setting the shared
+// model holds then and is listed for later changes of it.
+void register_main_window(const AppState& state,
+                          const std::shared_ptr<oskel::WindowHandle>& handle);
 
 }  // namespace kiv::app

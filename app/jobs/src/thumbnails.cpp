@@ -21,12 +21,40 @@ std::uint32_t thumbnail_size(float size) {
   return std::uint32_t(size);
 }
 
+namespace {
+
+// The components two paths are compared by: "." and the empty names that
+// doubled or trailing separators leave are not part of a path's meaning;
+// ".." is, since it depends on what the folder before it links to.
+bool counts(const std::filesystem::path& part) {
+  return !part.empty() && part.native() != ".";
+}
+
+}  // namespace
+
 bool paths_equal(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return a.lexically_normal() == b.lexically_normal();
+  if (a.native() == b.native()) return true;
+  auto x = a.begin();
+  auto y = b.begin();
+  for (;;) {
+    while (x != a.end() && !counts(*x)) ++x;
+    while (y != b.end() && !counts(*y)) ++y;
+    if (x == a.end() || y == b.end()) return x == a.end() && y == b.end();
+    if (x->native() != y->native()) return false;
+    ++x;
+    ++y;
+  }
+}
+
+std::size_t PathHash::operator()(const std::filesystem::path& path) const {
+  std::size_t hash = 0;
+  for (const std::filesystem::path& part : path)
+    if (counts(part)) hash = hash * 1099511628211u ^ std::hash<std::string>{}(part.native());
+  return hash;
 }
 
 std::size_t ThumbnailKeyHash::operator()(const ThumbnailKey& key) const {
-  return std::filesystem::hash_value(key.path.lexically_normal()) * 31 + key.size;
+  return PathHash{}(key.path) * 31 + key.size;
 }
 
 std::optional<ImageRef> ThumbnailCache::thumbnail_for(const std::filesystem::path& path, float size,
@@ -67,13 +95,12 @@ std::optional<ImageRef> ThumbnailCache::dock_icon(std::span<const std::uint8_t> 
 }
 
 bool ThumbnailCache::failed(const std::filesystem::path& path) const {
-  return std::ranges::any_of(m_failed,
-                             [&](const std::filesystem::path& p) { return paths_equal(p, path); });
+  return m_failed.contains(path);
 }
 
 bool ThumbnailCache::mark_thumbnail_failed(const ThumbnailKey& key) {
   m_pending.erase(key);
-  m_failed.push_back(key.path);
+  m_failed.insert(key.path);
   return true;
 }
 

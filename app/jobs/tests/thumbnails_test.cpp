@@ -27,6 +27,32 @@ TEST(Thumbnails, SizesAndKeys) {
   EXPECT_FALSE(a == d);
 }
 
+TEST(Thumbnails, PathsAreComparedComponentByComponent) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"/a/b.png", "/a/b.png", true},   {"/a/b.png", "/a/./b.png", true},
+      {"/a/b.png", "/a//b.png", true},  {"/a/b", "/a/b/", true},
+      {"/a/../b.png", "/b.png", false}, {"/a/b.png", "/a/B.png", false},
+      {"/a/b.png", "a/b.png", false},   {"/a/b.png", "/a/b.png/c", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+    EXPECT_EQ(paths_equal(c.a, c.b), c.equal);
+    if (c.equal) {
+      EXPECT_EQ(PathHash{}(c.a), PathHash{}(c.b));
+    }
+  }
+  // A failed path stays failed under any spelling of it.
+  ThumbnailCache cache;
+  cache.mark_thumbnail_failed({"/a//b.png", 28});
+  EXPECT_TRUE(cache.failed("/a/./b.png"));
+  EXPECT_FALSE(cache.failed("/x/../a/b.png"));
+}
+
 TEST(Thumbnails, AsksOnceAndRemembersFailures) {
   oskel::ImageCache pool([] {});
   ThumbnailCache cache;
@@ -42,7 +68,7 @@ TEST(Thumbnails, AsksOnceAndRemembersFailures) {
   cache.apply_thumbnail(sent[0], {1, 1, {1, 2, 3, 4}}, &pool);
   auto got = cache.thumbnail_for("/a/b.png", 28, &pool, send);
   ASSERT_TRUE(got);
-  EXPECT_EQ((*got)->key(), oskel::rgba_image_key(1, 1, {1, 2, 3, 4}));
+  EXPECT_EQ((*got)->key(), oskel::rgba8_image_key(1, 1, {1, 2, 3, 4}));
 
   cache.mark_thumbnail_failed({"/c.png", 28});
   EXPECT_FALSE(cache.thumbnail_for("/c.png", 56, &pool, send));

@@ -61,7 +61,7 @@ SortedFiles sort_files(AppState& state, std::string_view target,
   const fs::path attachments = state.vault.root / "attachments";
   SortedFiles sorted;
   for (const fs::path& path : paths) {
-    if (!path_outside_folder(path, attachments)) continue;
+    if (!path_is_outside(path, attachments)) continue;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!error && fs::is_directory(status)) {
@@ -92,7 +92,7 @@ std::string link_text(const std::vector<fs::path>& links) {
   std::string text;
   for (const fs::path& link : links) {
     if (!text.empty()) text += '\n';
-    text += markdown_file_link(link);
+    text += decode_utf8_lossy(link.native());
   }
   return text;
 }
@@ -237,26 +237,7 @@ std::optional<core::AttachmentBytes> read_image_item(const fs::path& path) {
   return core::AttachmentBytes{decode_utf8_lossy(name.native()), std::move(*bytes)};
 }
 
-std::string markdown_file_link(const fs::path& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string name = decode_utf8_lossy(path.filename().native());
-  std::ranges::replace_if(
-      name, [](char c) { return c == '[' || c == ']' || c == '\\'; }, '_');
-  std::string target = "file://";
-  for (const char c : path.native()) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '.' || c == '/' || c == '_' || c == '~') {
-      target += c;
-    } else {
-      target += '%';
-      target += kHex[byte >> 4];
-      target += kHex[byte & 0xF];
-    }
-  }
-  return "[" + name + "](" + target + ")";
-}
-
-bool path_outside_folder(const fs::path& path, const fs::path& folder) {
+bool path_is_outside(const fs::path& path, const fs::path& folder) {
   std::error_code error;
   const fs::path file = fs::canonical(path, error);
   if (error) return true;
@@ -270,7 +251,7 @@ void add_files_drop_target(oskel::Element& element, const fs::path& vault_root, 
   oskel::DropTarget target;
   target.accepts =
       oskel::DropFilter([attachments = vault_root / "attachments"](std::string_view path) {
-        return path_outside_folder(fs::path(path), attachments);
+        return path_is_outside(fs::path(path), attachments);
       });
   target.on_drop_hover = oskel::DropHoverHandler(
       [key](const oskel::StateAccess& access, oskel::HandlerContext&, bool entering) {

@@ -21,7 +21,8 @@ using oskel::Point;
 
 using Press = void (*)(AppState&, oskel::WindowRequests&);
 
-Element pill_button(std::string_view key, const std::string& label, const ui::Palette& palette) {
+Element bulk_action_button(std::string_view key, const std::string& label,
+                           const ui::Palette& palette) {
   return Element()
       .key(key)
       .height(24)
@@ -47,9 +48,9 @@ Element pressing(Element element, Press press) {
 
 void on_bulk_copy_chosen(AppState& state, std::string_view id, oskel::WindowRequests& requests) {
   if (id == "list")
-    copy_notes(state, selected_note_records(state), CopyForm::list, requests);
+    copy_as_list(state, selected_note_records(state), requests);
   else if (id == "prompt")
-    copy_notes(state, selected_note_records(state), CopyForm::prompt, requests);
+    copy_as_prompt(state, selected_note_records(state), requests);
 }
 
 Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
@@ -58,7 +59,7 @@ Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
   const bool all_done = std::ranges::all_of(records, [](auto& r) { return r.note.done; });
   const bool all_archived = std::ranges::all_of(records, [](auto& r) { return r.note.archived; });
 
-  Element merge = pill_button("bulk-merge", text("menu.merge"), palette);
+  Element merge = bulk_action_button("bulk-merge", text("menu.merge"), palette);
   if (records.size() >= 2)
     merge = pressing(std::move(merge), [](AppState& s, oskel::WindowRequests& r) {
       merge_records(s, selected_note_records(s), std::nullopt, r);
@@ -71,20 +72,21 @@ Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
           .row()
           .gap(2)
           .align_items(oskel::AlignKeyword::center)
+          .child(
+              pressing(bulk_action_button(
+                           "bulk-done", text(all_done ? "action.reopen" : "action.done"), palette),
+                       [](AppState& s, oskel::WindowRequests& r) {
+                         toggle_selected_flag(s, NoteFlag::done, r);
+                       }))
           .child(pressing(
-              pill_button("bulk-done", text(all_done ? "action.reopen" : "action.done"), palette),
-              [](AppState& s, oskel::WindowRequests& r) {
-                toggle_selected_flag(s, NoteFlag::done, r);
-              }))
-          .child(pressing(
-              pill_button("bulk-archive", text(all_archived ? "action.restore" : "action.archive"),
-                          palette),
+              bulk_action_button("bulk-archive",
+                                 text(all_archived ? "action.restore" : "action.archive"), palette),
               [](AppState& s, oskel::WindowRequests& r) {
                 toggle_selected_flag(s, NoteFlag::archived, r);
               }))
           .child(std::move(merge))
           .child(
-              pressing(pill_button("bulk-delete", text("action.delete"), palette),
+              pressing(bulk_action_button("bulk-delete", text("action.delete"), palette),
                        [](AppState& s, oskel::WindowRequests& r) { delete_selected_notes(s, r); }));
   Element more =
       pressing(Element()
@@ -104,13 +106,13 @@ Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
           .child(Element()
                      .row()
                      .align_items(oskel::AlignKeyword::center)
-                     .child(pressing(pill_button("bulk-copy", text("action.copy"), palette),
+                     .child(pressing(bulk_action_button("bulk-copy", text("action.copy"), palette),
                                      [](AppState& s, oskel::WindowRequests& r) {
                                        on_bulk_copy_chosen(s, "list", r);
                                      }))
                      .child(std::move(more)))
           .child(ui::flex_fill(Element()))
-          .child(pressing(pill_button("bulk-clear", text("action.clear"), palette),
+          .child(pressing(bulk_action_button("bulk-clear", text("action.clear"), palette),
                           [](AppState& s, oskel::WindowRequests&) { s.marked_ids.clear(); }));
   return Element()
       .key("bulk-bar")

@@ -63,8 +63,7 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
   };
   handlers.new_note = [&state] {
     show_main(state);
-    list_change_reset(state);
-    state.composer.focused = true;
+    focus_composer(state);
   };
   handlers.launch_toggle = [&state](int kind) {
     run_launch_command(

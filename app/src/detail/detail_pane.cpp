@@ -233,7 +233,7 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
                 -1, std::nullopt, std::nullopt, std::nullopt))
             .child(with_press(
                 labelled_icon_button("close", text("action.close") + " · Esc", "lucide-x", palette),
-                [](AppState& s, oskel::WindowRequests&) { close_open_note(s); }));
+                [](AppState& s, oskel::WindowRequests&) { deselect_note(s); }));
   return row;
 }
 
@@ -307,7 +307,7 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
   if (box.edit_binding) {
     box.edit_binding->hint_color = palette.muted;
     box.edit_binding->caret_color = palette.accent;
-    box.edit_binding->edit_colors.selection = with_alpha(palette.accent, 0.25f);
+    box.edit_binding->edit_colors.selection = ui::selection_wash(palette);
     // The text paints with the colours as they are now.
     oskel::element_sync_edit_text(box);
   }
@@ -404,15 +404,16 @@ Element footer(const AppState& state, const core::NoteRecord& note, const ui::Pa
 }  // namespace
 
 const core::NoteRecord* detail_note(const AppState& state) {
-  std::optional<std::string> id;
-  if (state.selected_id && state.marked_ids.size() < 2)
-    id = state.selected_id;
-  else if (state.collapse_at)
-    id = state.last_detail_id;  // shown while the window shrinks back
-  if (!id) return nullptr;
-  for (const core::NoteRef& note : state.notes)
-    if (note && note->note.id == *id) return note.get();
-  return nullptr;
+  const auto loaded = [&](const std::optional<std::string>& id) -> const core::NoteRecord* {
+    if (!id) return nullptr;
+    for (const core::NoteRef& note : state.notes)
+      if (note && note->note.id == *id) return note.get();
+    return nullptr;
+  };
+  if (state.marked_ids.size() < 2)
+    if (const core::NoteRecord* open = loaded(state.selected_id)) return open;
+  // The note shown last stays while the window shrinks back.
+  return state.collapse_at ? loaded(state.last_detail_id) : nullptr;
 }
 
 std::string home_relative_path_text(const std::filesystem::path& path) {

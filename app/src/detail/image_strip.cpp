@@ -7,6 +7,7 @@
 #include "base/file_read.h"
 #include "kiv-app/app_press.h"
 #include "kiv-app/draw_window.h"
+#include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_writes.h"
 #include "kiv-app/panel_windows.h"
@@ -87,10 +88,9 @@ std::string text(const AppState& state, std::string_view key) {
 // notes back as they were.
 bool save_images_with_undo(AppState& state, const core::NoteRecord& before,
                            core::NoteRecord changed, oskel::WindowRequests& requests) {
-  Undo undo{text(state, "toast.images"), {before}, {}, {}};
   changed.note.updated = core::now_timestamp();
   write_notes_in_background(state, {std::move(changed)});
-  set_undo(state, std::move(undo), requests);
+  replace_undo(state, Undo{text(state, "toast.images"), {before}, {}, {}}, requests);
   return true;
 }
 
@@ -197,15 +197,16 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
     }
     const float width = (*shared_widths)[image.position];
     const TileDrag drag{id, shared_widths, shared_indexes, image.position, image.index};
-    Element tile = image_tile(*thumb, width, palette)
-                       .label(text(state, "image.open"))
-                       .on<AppState>(&oskel::ElementProps::on_drag,
-                                     [drag](AppState& s, HandlerContext& cx, Point) {
-                                       if (!cx.requests || !cx.requests->drag) return;
-                                       const oskel::DragData& d = *cx.requests->drag;
-                                       image_tile_drag(s, drag, d.phase, d.delta_x,
-                                                       d.ended_without_release != 0, *cx.requests);
-                                     });
+    Element tile =
+        image_tile(*thumb, width, palette)
+            .label(text(state, "image.open"))
+            .on<AppState>(&oskel::ElementProps::on_drag,
+                          [drag](AppState& s, HandlerContext& cx, Point) {
+                            if (!cx.requests || !cx.requests->drag) return;
+                            const oskel::DragData& d = *cx.requests->drag;
+                            handle_image_strip_drag(s, drag, d.phase, d.delta_x,
+                                                    d.ended_without_release != 0, *cx.requests);
+                          });
     const fs::path path = image.path;
     Element annotate = on_app_press(
         image_corner_button(palette, "image-annotate-" + k, "lucide-pencil",
@@ -243,7 +244,9 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
 
 void remove_note_image(AppState& state, const std::string& note_id, const std::string& entry,
                        oskel::WindowRequests& requests) {
+  // The open note's typing goes with the change, not under it.
   save_edited_note(state);
+  select_note(state, note_id);
   const core::NoteRecord* note = listed_note(state, note_id);
   if (!note) return;
   core::NoteRecord changed = *note;
@@ -268,8 +271,8 @@ std::size_t strip_drop_slot(const std::vector<float>& widths, std::size_t slot, 
   return target;
 }
 
-void image_tile_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase, float offset,
-                     bool cancelled, oskel::WindowRequests& requests) {
+void handle_image_strip_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase,
+                             float offset, bool cancelled, oskel::WindowRequests& requests) {
   if (phase != oskel::DragPhase::up) {
     state.strip_drag = {1, tile.position, phase == oskel::DragPhase::down ? 0 : offset};
     return;
@@ -277,11 +280,12 @@ void image_tile_drag(AppState& state, const TileDrag& tile, oskel::DragPhase pha
   state.strip_drag = {};
   if (cancelled) return;
   if (std::fabs(offset) < 4) {
-    open_note_images(state, tile.note_id, tile.position);
+    show_note_images(state, tile.note_id, tile.position);
     return;
   }
   const std::size_t target = strip_drop_slot(*tile.widths, tile.position, offset);
   if (target == tile.position || target >= tile.indexes->size()) return;
+  select_note(state, tile.note_id);
   move_note_image(state, tile.note_id, tile.index, (*tile.indexes)[target], requests);
 }
 
@@ -300,14 +304,16 @@ void move_note_image(AppState& state, const std::string& note_id, std::size_t fr
   save_images_with_undo(state, *note, std::move(changed), requests);
 }
 
-void open_note_images(AppState& state, const std::string& note_id, std::size_t position) {
+void show_note_images(AppState& state, const std::string& note_id, std::size_t position) {
   const core::NoteRecord* note = listed_note(state, note_id);
   if (!note || !state.services) return;
   std::vector<fs::path> paths;
   for (StripImage& image : resolved_strip_images(state.vault, note->note))
     paths.push_back(std::move(image.path));
-  if (position >= paths.size()) return;
-  open_preview(state.services->preview_panel, std::move(paths), position);
+  if (paths.empty()) return;
+  // A position past the last image starts at the last one.
+  const std::size_t start = std::min(position, paths.size() - 1);
+  open_preview(state.services->preview_panel, std::move(paths), start);
 }
 
 void open_annotate_image(AppState& state, const std::string& note_id, const fs::path& path) {

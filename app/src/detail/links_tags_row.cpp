@@ -122,9 +122,7 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
       source = std::move(source).on_hover_change<AppState>(
           [](AppState& s, HandlerContext&, Point hovered) { s.origin_hovered = hovered.x > 0.5f; });
       if (is_web_address(note.url))
-        source = on_app_press(
-            std::move(source).cursor(CursorKind::Pointer),
-            [url = note.url](AppState&, oskel::WindowRequests& r) { r.links.push_back({url}); });
+        source = std::move(source).cursor(CursorKind::Pointer).on_press(open_link_press(note.url));
     }
     meta = std::move(meta).child(std::move(source)).child(line("·", palette.muted));
   }

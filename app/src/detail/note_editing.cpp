@@ -531,8 +531,10 @@ bool tick_editor_reload(AppState& state, Instant now) {
   return true;
 }
 
-void close_open_note(AppState& state) {
+void deselect_note(AppState& state) {
   save_before_leaving(state);
+  state.rename_editor.reset();
+  state.pending_focus = 0;
   state.section_picker_open = 0;
   state.section_picker_find = 0;
   state.picker_highlight.reset();

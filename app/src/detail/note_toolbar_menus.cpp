@@ -73,12 +73,14 @@ void set_reminder(AppState& state, std::string_view choice, oskel::WindowRequest
   changed.note.reminded.clear();
   changed.note.updated = core::now_timestamp();
   write_notes_in_background(state, {std::move(changed)});
-  if (state.undo && !state.undo->trashed.empty()) empty_trash_in_background(state);
+  // Replaced directly, as pinning does: a delete's notes stay in the vault's
+  // trash until it is next emptied.
   state.undo = std::make_shared<Undo>(
       Undo{i18n::i18n_translate(state.language, "toast.edited"), {previous}, {}, {}});
 }
 
-void on_reminder_chosen(AppState& state, std::string_view id, oskel::WindowRequests& requests) {
+void handle_remind_menu_item(AppState& state, std::string_view id,
+                             oskel::WindowRequests& requests) {
   if (id.size() <= kRemindPrefix.size() || !id.starts_with(kRemindPrefix)) return;
   set_reminder(state, id.substr(kRemindPrefix.size()), requests);
 }
@@ -88,7 +90,7 @@ void open_reminder_menu(AppState& state, oskel::WindowRequests& requests) {
   if (!note) return;
   queue_menu(reminder_menu(*note, core::Instant(std::chrono::system_clock::now()), state.language),
              "remind", requests, [](AppState& s, const std::string& id, oskel::WindowRequests& r) {
-               on_reminder_chosen(s, id, r);
+               handle_remind_menu_item(s, id, r);
              });
 }
 

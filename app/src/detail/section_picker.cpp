@@ -6,6 +6,9 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
+#include "kiv-app/note_writes.h"
+#include "kiv-app/toasts.h"
+#include "kiv-core/ids.h"
 #include "kiv-core/note_filter.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
@@ -68,15 +71,22 @@ void close_section_picker(AppState& state) {
   state.picker_highlight.reset();
 }
 
-void file_note_into_section(AppState& state, const std::string& section,
-                            oskel::WindowRequests& requests) {
+void file_note(AppState& state, const std::string& section, oskel::WindowRequests& requests) {
   close_section_picker(state);
+  state.rename_editor.reset();
+  state.pending_focus = 0;
   const core::NoteRecord* note = open_note(state);
   if (!note || note->note.section == section) return;
   save_edited_note(state);
   note = open_note(state);
   if (!note) return;
-  move_notes_to_section(state, {*note}, section, "toast.filed", requests);
+  const core::NoteRecord before = *note;
+  core::NoteRecord changed = *note;
+  changed.note.section = section;
+  changed.note.updated = core::now_timestamp();
+  write_notes_in_background(state, {std::move(changed)});
+  replace_undo(state, Undo{i18n::i18n_translate(state.language, "toast.filed"), {before}, {}, {}},
+               requests);
 }
 
 bool section_find_key(AppState& state, const oskel::KeyInput& key,
@@ -95,10 +105,9 @@ bool section_find_key(AppState& state, const oskel::KeyInput& key,
     }
     case oskel::KeyKind::enter: {
       if (state.picker_highlight && *state.picker_highlight < entries.size()) {
-        file_note_into_section(state, entries[*state.picker_highlight].name, requests);
+        file_note(state, entries[*state.picker_highlight].name, requests);
       } else if (!trimmed(state.section_find.text).empty()) {
-        file_note_into_section(state, section_key(state.section_find.text, known).value_or(""),
-                               requests);
+        file_note(state, section_key(state.section_find.text, known).value_or(""), requests);
       } else {
         close_section_picker(state);
       }
@@ -185,7 +194,7 @@ std::optional<Element> section_picker_layer(const AppState& state, const ui::Pal
     rows = std::move(rows).child(std::move(row).on_press<AppState>(
         [name = entry.name](AppState& s, HandlerContext& cx, Point) {
           oskel::WindowRequests scratch;
-          file_note_into_section(s, name, cx.requests ? *cx.requests : scratch);
+          file_note(s, name, cx.requests ? *cx.requests : scratch);
         }));
   }
 
@@ -203,7 +212,7 @@ std::optional<Element> section_picker_layer(const AppState& state, const ui::Pal
                        .absolute(place.left, place.top, std::nullopt, place.bottom)
                        .child(std::move(find))
                        .child(std::move(rows))
-                       .on_press<AppState>([](AppState&, HandlerContext&, Point) {});
+                       .on_press(swallow_press());
   return Element()
       .key("section-picker-layer")
       .absolute(0, 0, 0, 0)

@@ -12,7 +12,6 @@
 #include "kiv-draw/selection.h"
 #include "kiv-icon/program_icon.h"
 #include "kiv-ui/palette.h"
-#include "oskel-motion/color.h"
 #include "oskel/constructors.h"
 #include "oskel/controls.h"
 #include "oskel/handlers.h"
@@ -31,10 +30,11 @@ constexpr const char* kToolIcons[9] = {
     "lucide-arrow-up-right",  "lucide-square", "lucide-circle", "lucide-type"};
 constexpr const char* kInkNames[6] = {"ink", "red", "amber", "green", "blue", "violet"};
 
+// The disc shows the ink exactly as the canvas draws it, in the same terms
+// as the palette's colours.
 oskel::Color ink_color(draw::InkColor ink, bool dark) {
   const draw::Rgb rgb = draw::ink_rgb(ink, dark);
-  return {oskel::srgb_decode(rgb.r / 255.0f), oskel::srgb_decode(rgb.g / 255.0f),
-          oskel::srgb_decode(rgb.b / 255.0f), 1};
+  return {rgb.r / 255.0f, rgb.g / 255.0f, rgb.b / 255.0f, 1};
 }
 
 template <class F>
@@ -61,7 +61,7 @@ Element action_button(std::string key, std::string_view label, std::string_view 
 }
 
 bool undo_available(const draw::DrawDoc& doc) {
-  return !doc.undo.empty() || (doc.open_edit && !doc.open_edit->empty());
+  return !doc.undo_steps.empty() || (doc.pending_group && !doc.pending_group->empty());
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ std::array<oskel::Color, 8> draw_control_palette(const ui::Palette& p) {
 }
 
 void choose_draw_tool(draw::DrawDoc& doc, draw::DrawTool tool) {
-  if (tool == draw::DrawTool::hand && doc.annotate) return;
+  if (tool == draw::DrawTool::hand && doc.annotate_mode) return;
   draw::finish_text_edit(doc);
   doc.tool = tool;
   if (tool != draw::DrawTool::select) doc.selection.clear();
@@ -91,8 +91,8 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
           .align_items(flex::AlignKeyword::center)
           .child(icon::program_icon(16, 4.5f).border(
               dark ? oskel::Color{1, 1, 1, 0.1f} : oskel::Color{0, 0, 0, 0.1f}, 1))
-          .child(oskel::text_element((doc.annotate || doc.underlay) ? labels.title_annotate
-                                                                    : labels.title_draw)
+          .child(oskel::text_element((doc.annotate_mode || doc.underlay) ? labels.title_annotate
+                                                                         : labels.title_draw)
                      .font_size(13)
                      .weight(500)
                      .color(palette.text)
@@ -113,7 +113,7 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const std::array<oskel::Color, 8> colours = draw_control_palette(palette);
   for (std::uint8_t t = 0; t < 9; ++t) {
     const auto tool = static_cast<draw::DrawTool>(t);
-    if (tool == draw::DrawTool::hand && doc.annotate) continue;
+    if (tool == draw::DrawTool::hand && doc.annotate_mode) continue;
     const bool active = doc.tool == tool;
     toolbar = std::move(toolbar).child(
         oskel::draw_icon_button(std::string("tool-") + kToolLetters[t], colours, active, true)
@@ -125,7 +125,7 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
   for (std::uint8_t c = 0; c < 6; ++c) {
     const auto ink = static_cast<draw::InkColor>(c);
     Element disc = Element().size(14, 14).radius(7).background(ink_color(ink, dark));
-    if (doc.color == ink)
+    if (doc.current_color == ink)
       disc = Element()
                  .size(21, 21)
                  .radius(10.5f)
@@ -163,12 +163,12 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
             .cursor(oskel::CursorKind::Default)
             .child(Element().size(dot, dot).radius(dot / 2).background(palette.text))
             .on_press(on_doc([size](draw::DrawDoc& d) { draw::set_style(d, std::nullopt, size); }));
-    button = doc.size == size ? std::move(button).background(hover)
-                              : std::move(button).second_fill(hover);
+    button = doc.current_size == size ? std::move(button).background(hover)
+                                      : std::move(button).second_fill(hover);
     toolbar = std::move(toolbar).child(std::move(button));
   }
   toolbar = std::move(toolbar).child(oskel::draw_separator(colours));
-  const bool can_undo = undo_available(doc), can_redo = !doc.redo.empty();
+  const bool can_undo = undo_available(doc), can_redo = !doc.redo_steps.empty();
   Element undo = oskel::draw_icon_button("undo", colours, false, can_undo)
                      .tooltip_with_shortcut(labels.undo, "Ctrl Z")
                      .child(icon("lucide-undo-2", palette.text));
@@ -189,11 +189,11 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
           .child(action_button("copy", labels.copy, "Ctrl C", has_items, palette.text,
                                palette.muted, std::nullopt, std::nullopt,
                                draw::DrawKeyOutcome::copy_image))
-          .child(action_button("save", doc.annotate ? labels.save_to_inbox : labels.save_to_note,
-                               "Ctrl \u21b5", has_items, palette.on_accent,
-                               oskel::with_alpha(palette.on_accent, 0.7f), palette.accent,
-                               ui::accent_hover(palette, palette.background),
-                               draw::DrawKeyOutcome::save_to_note));
+          .child(action_button(
+              "save", doc.annotate_mode ? labels.save_to_inbox : labels.save_to_note, "Ctrl \u21b5",
+              has_items, palette.on_accent, oskel::with_alpha(palette.on_accent, 0.7f),
+              palette.accent, ui::accent_hover(palette, palette.background),
+              draw::DrawKeyOutcome::save_to_note));
 
   return Element()
       .kind_name("group")

@@ -113,7 +113,7 @@ draw::DrawKeyEvent draw_key_event(const oskel::KeyInput& key) {
 std::optional<core::AttachmentBytes> drawing_attachment(const draw::DrawDoc& doc) {
   std::vector<std::uint8_t> png = draw::render_png(doc);
   if (png.empty()) return std::nullopt;
-  return core::AttachmentBytes{doc.annotate ? "annotated.png" : "drawing.png",
+  return core::AttachmentBytes{doc.annotate_mode ? "annotated.png" : "drawing.png",
                                std::string(png.begin(), png.end())};
 }
 
@@ -134,8 +134,8 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
           std::exchange(state.model.target_note, std::nullopt);
       if (!target) {
         core::NewNote note;
-        note.body = ui_text_of(state.host,
-                               doc.annotate ? "capture.annotationTitle" : "capture.drawingTitle");
+        note.body = ui_text_of(
+            state.host, doc.annotate_mode ? "capture.annotationTitle" : "capture.drawingTitle");
         note.images.push_back(std::move(*image));
         send_host_message(state.host, {HostMessageKind::add_note, 0, std::move(note)});
       } else {
@@ -165,7 +165,7 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
                         {HostMessageKind::toast, 0, ui_text_of(state.host, "toast.copied")});
       // An annotation copied is done with: the window closes, and its close
       // hook starts a fresh drawing.
-      if (doc.annotate) {
+      if (doc.annotate_mode) {
         close_window(requests);
         return true;
       }

@@ -238,7 +238,7 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
                       .min_height(0)
                       .child(std::move(canvas))
                       .child(zoom_bar(doc, frame));
-  if (!doc.annotate) {
+  if (!doc.annotate_mode) {
     Element hint = oskel::text_element(doc.labels.space_to_pan).font_size(11).weight(400);
     oskel::TextStyle style = hint.text->style;
     style.letter_spacing = 0.275f;

@@ -121,7 +121,7 @@ Element cheat_sheet_overlay(const AppState& state, const ui::Palette& palette,
                       .border(Color{0, 0, 0, 0.12f}, 1)
                       .drop_shadow(Color{0, 0, 0, 0.18f}, 16, 40)
                       .child(std::move(scroll))
-                      .on_press<AppState>([](AppState&, HandlerContext&, Point) {});
+                      .on_press(swallow_press());
   return Element()
       .key("cheatsheet-backdrop")
       .row()

@@ -96,7 +96,7 @@ void dismiss(AppState& state, const std::optional<std::string>& focused_key,
   } else if (!state.marked_ids.empty()) {
     state.marked_ids.clear();
   } else {
-    close_open_note(state);
+    deselect_note(state);
   }
 }
 
@@ -285,9 +285,9 @@ void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequ
     save_edited_note(state);
     merge_records(state, selected_note_records(state), std::nullopt, requests);
   } else if (id == "copy-list") {
-    copy_notes(state, selected_note_records(state), CopyForm::list, requests);
+    copy_as_list(state, selected_note_records(state), requests);
   } else if (id == "copy-prompt") {
-    copy_notes(state, selected_note_records(state), CopyForm::prompt, requests);
+    copy_as_prompt(state, selected_note_records(state), requests);
   } else if (id == "settings") {
     if (state.services) open_settings(state);
   } else if (id == "open-vault") {

@@ -28,6 +28,10 @@ void show_toast_key(AppState& state, std::string_view key, oskel::WindowRequests
 
 void set_undo(AppState& state, Undo undo, oskel::WindowRequests& requests) {
   if (state.undo && !state.undo->trashed.empty()) empty_trash_in_background(state);
+  replace_undo(state, std::move(undo), requests);
+}
+
+void replace_undo(AppState& state, Undo undo, oskel::WindowRequests& requests) {
   std::string hint =
       i18n::i18n_translate(state.language, "toast.undoHint", {{"label", undo.label}});
   state.undo = std::make_shared<Undo>(std::move(undo));

@@ -63,7 +63,7 @@ Element note_card_thumbnail(const AppState& state, const core::NoteRecord& recor
             .absolute(std::nullopt, std::nullopt, -4, -4));
   return std::move(box).on_press<AppState>(
       [id = record.note.id](AppState& s, oskel::HandlerContext&, oskel::Point) {
-        open_note_images(s, id, 0);
+        show_note_images(s, id, 0);
       });
 }
 

@@ -281,7 +281,7 @@ void toggle_section_fold(AppState& state, const std::string& name) {
       for (const core::NoteRef& note : state.notes)
         if (note && note->note.id == *state.selected_id && note->note.section == name) {
           // Saves typing not yet written, which would go with the note.
-          close_open_note(state);
+          deselect_note(state);
           break;
         }
   }

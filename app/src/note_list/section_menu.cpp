@@ -68,24 +68,27 @@ oskel::PopupMenu section_menu(const SectionMenuSnapshot& snapshot, i18n::UiLangu
   return menu;
 }
 
-void on_section_menu_choice(AppState& state, const SectionMenuSnapshot& snapshot,
-                            std::string_view id, oskel::WindowRequests& requests) {
+void handle_section_menu(AppState& state, const SectionMenuSnapshot& snapshot, std::string_view id,
+                         oskel::WindowRequests& requests) {
   const std::string& name = snapshot.name;
   if (id == "use") {
     use_section(state, name);
   } else if (id == "rename") {
     use_section(state, name);
-    close_open_note(state);
+    deselect_note(state);
     state.renaming_section = name;
     state.composer = oskel::edit_model_from_str(name);
     oskel::edit_set_selection(state.composer, name.size(), name.size());
     state.focus_request = "composer";
   } else if (id == "select") {
-    state.marked_ids = ids_of(snapshot.notes);
-    if (!snapshot.notes.empty()) select_note(state, snapshot.notes.front().note.id);
-  } else if (id == "copy-list" || id == "copy-prompt") {
-    copy_notes(state, snapshot.notes, id == "copy-list" ? CopyForm::list : CopyForm::prompt,
-               requests);
+    state.marked_ids.clear();
+    for (const core::NoteRef& note : records_in_list_order(state, ids_of(snapshot.notes)))
+      state.marked_ids.push_back(note->note.id);
+    if (!state.marked_ids.empty()) select_note(state, state.marked_ids.front());
+  } else if (id == "copy-list") {
+    copy_as_list(state, snapshot.notes, requests);
+  } else if (id == "copy-prompt") {
+    copy_as_prompt(state, snapshot.notes, requests);
   } else if (id == "done") {
     save_edited_note(state);
     set_note_flag(state, ids_of(snapshot.notes), NoteFlag::done, !snapshot.all_done, requests);
@@ -95,7 +98,7 @@ void on_section_menu_choice(AppState& state, const SectionMenuSnapshot& snapshot
                   requests);
   } else if (id == "merge") {
     save_edited_note(state);
-    merge_records(state, snapshot.notes, std::nullopt, requests);
+    merge_records(state, snapshot.notes, name, requests);
   } else if (id == "dissolve") {
     save_edited_note(state);
     dissolve_section(state, name, requests);
@@ -111,7 +114,7 @@ void show_section_menu(AppState& state, const std::string& name, std::array<floa
   request.callback = oskel::completion<AppState>(
       [snapshot = std::move(snapshot)](AppState& s, std::optional<std::string> id,
                                        oskel::WindowRequests& r) {
-        if (id) on_section_menu_choice(s, snapshot, *id, r);
+        if (id) handle_section_menu(s, snapshot, *id, r);
       });
   requests.popup_menus.push_back(
       std::make_shared<std::optional<oskel::PopupMenuRequest>>(std::move(request)));

@@ -136,9 +136,10 @@ void on_selection_menu_choice(AppState& state, const std::string& id, std::strin
     // The single-mode menu opened the pressed note; its copy is of that note
     // even while other notes stay selected.
     copy_selected_note(state, "text", requests);
-  } else if (choice == "copy-list" || choice == "copy-prompt") {
-    copy_notes(state, selected_note_records(state),
-               choice == "copy-list" ? CopyForm::list : CopyForm::prompt, requests);
+  } else if (choice == "copy-list") {
+    copy_as_list(state, selected_note_records(state), requests);
+  } else if (choice == "copy-prompt") {
+    copy_as_prompt(state, selected_note_records(state), requests);
   } else if (choice == "copy-ref" || choice == "copy-path") {
     if (const core::NoteRecord* note = listed_note(state, id))
       copy_note(state, *note, choice == "copy-ref" ? "at" : "path", requests);
@@ -156,7 +157,7 @@ void on_selection_menu_choice(AppState& state, const std::string& id, std::strin
   } else if (choice == "pin") {
     toggle_selected_flag(state, NoteFlag::pin, requests);
   } else if (choice.starts_with("remind:")) {
-    on_reminder_chosen(state, choice, requests);
+    handle_remind_menu_item(state, choice, requests);
   } else if (choice == "merge") {
     merge_records(state, selected_note_records(state), std::nullopt, requests);
   } else if (choice.starts_with("section:")) {

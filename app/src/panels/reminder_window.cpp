@@ -143,7 +143,7 @@ Element reminder_content(const ReminderPanelState& state, const ui::Palette& pal
                            })),
         1);
     // The reminder itself follows the strip into the opening notch.
-    row = oskel::element_presence_delay(std::move(row), 0.12f);
+    row = oskel::element_enter_delay(std::move(row), 0.12f);
     return Element().column().fill().child(std::move(strip)).child(std::move(row));
   }
   if (state.notice) {

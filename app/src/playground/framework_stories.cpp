@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "kiv-ui/element_style.h"
+#include "kiv-ui/palette.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/constructors.h"
 #include "oskel/virtual_stack.h"
@@ -69,9 +71,16 @@ Element long_list(oskel::StateRef, oskel::Cx&) {
   oskel::VirtualRowSource rows;
   rows.count = kLongListRows;
   rows.key = [](std::size_t i) { return "row" + std::to_string(i); };
-  rows.build = [](std::size_t i) {
+  // The stage is drawn on the default light theme: its wash keeps a
+  // selection of the rows visible.
+  const oskel::Color wash =
+      kiv::ui::selection_wash(kiv::ui::palette_by_theme_name("paper", "amber", false, 50));
+  rows.build = [wash](std::size_t i) {
     return Element().height(24).fill_width().padding(4).child(
-        oskel::text_element("Row " + std::to_string(i)).key("text").selectable());
+        oskel::text_element("Row " + std::to_string(i))
+            .key("text")
+            .selectable()
+            .selection_color(wash));
   };
   rows.version = 1;
   return Element()

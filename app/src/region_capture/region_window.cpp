@@ -152,9 +152,11 @@ void synthetic_screenshot(RegionWindowState& state, bool dragging) {
       p[2] = 180;
       p[3] = 255;
     }
-  std::vector<std::uint8_t> png = oskel::encode_png(pixels).value_or(std::vector<std::uint8_t>{});
-  oskel::Pixels image = pixels_of_png(png);
-  store_screenshot(state, std::move(png), std::move(image));
+  auto png = oskel::encode_png(pixels);
+  // A picture that does not encode leaves the window as it was.
+  if (!png) return;
+  oskel::Pixels image = pixels_of_png(*png);
+  store_screenshot(state, std::move(*png), std::move(image));
   state.window_width = 800;
   state.window_height = 600;
   if (dragging) {
@@ -271,6 +273,14 @@ oskel::WindowSlot region_window_slot(HostSender host, WindowLink annotate) {
 
 oskel::EventHandler region_pointer_handler() {
   return region_drag();
+}
+
+oskel::ReadBackHandler region_layout_handler() {
+  return oskel::read_back_handler<RegionWindowState>(
+      [](RegionWindowState& state, oskel::HandlerContext&, const std::array<float, 4>& rect) {
+        state.window_width = rect[2];
+        state.window_height = rect[3];
+      });
 }
 
 }  // namespace kiv::app

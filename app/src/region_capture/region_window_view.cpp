@@ -44,18 +44,14 @@ std::string hint_text(const RegionWindowState& state) {
 
 }  // namespace
 
-Element region_window_view(oskel::Cx& cx, const RegionWindowState& state, oskel::WindowAppearance) {
-  const oskel::LayoutAnswer root_box = oskel::read_layout_size(cx, "pick-root");
-  if (root_box.known) {
-    state.window_width = root_box.rect[2];
-    state.window_height = root_box.rect[3];
-  }
+Element region_window_view(oskel::Cx&, const RegionWindowState& state, oskel::WindowAppearance) {
   Element root = Element()
                      .key("pick-root")
                      .fill()
                      .background({0, 0, 0, 1})
                      .cursor(oskel::CursorKind::Crosshair)
-                     .on(&oskel::ElementProps::on_drag, region_pointer_handler());
+                     .on(&oskel::ElementProps::on_drag, region_pointer_handler())
+                     .on_rect(region_layout_handler());
   if (state.screenshot && state.shot_image)
     root = std::move(root).child(Element()
                                      .key("pick-shot")

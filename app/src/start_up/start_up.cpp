@@ -170,7 +170,6 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
     for (const std::string& argument : arguments)
       if (os::parse_deep_link(argument)) services.pending_links.push_back(argument);
 
-  const bool always_on_top = settings.always_on_top;
   *environment = AppStateEnvironment{std::move(services), vault, settings, app, tooling, language,
                                      std::move(listing)};
 
@@ -203,9 +202,9 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   }
 
   auto screen_width = std::make_shared<std::atomic<float>>(900.0f);
-  auto setup = [main = std::move(main), others = std::move(others), screen_width,
-                always_on_top](const std::vector<window::MonitorInfo>& monitors) mutable {
-    return spawn_windows(monitors, std::move(main), std::move(others), screen_width, always_on_top);
+  auto setup = [main = std::move(main), others = std::move(others),
+                screen_width](const std::vector<window::MonitorInfo>& monitors) mutable {
+    return spawn_windows(monitors, std::move(main), std::move(others), screen_width);
   };
   auto failed = oskel::run_app(std::move(setup), std::move(options), launch_tokens);
   // The services still finish their writes while this run holds the lock;

@@ -160,6 +160,11 @@ oskel::WindowSlot main_window_slot(
     };
     return frames;
   };
+  slot.spec.on_start = [handle = slot.handle](oskel::WindowFrames& frames,
+                                              const std::function<void()>&) {
+    if (auto* main = oskel::frames_as<MainFrames>(frames))
+      register_main_window(main->state(), handle);
+  };
   // Every road out (the last close, a quit, a lost display) saves what was
   // typed, or keeps it for the next start.
   slot.spec.on_end = [](oskel::WindowFrames& frames) {
@@ -223,13 +228,19 @@ std::optional<float> primary_logical_width(const std::vector<window::MonitorInfo
   return static_cast<float>(static_cast<float>(chosen->size.width) / scale);
 }
 
+void register_main_window(const AppState& state,
+                          const std::shared_ptr<oskel::WindowHandle>& handle) {
+  bool on_top = state.settings.always_on_top;
+  if (state.services && state.services->shared_settings.model)
+    on_top = state.services->shared_settings.model->lock()->settings.always_on_top;
+  ui::register_window(handle, "inbox", on_top);
+}
+
 std::vector<std::unique_ptr<oskel::WindowSpawner>> spawn_windows(
     const std::vector<window::MonitorInfo>& monitors, oskel::WindowSlot main,
-    std::vector<oskel::WindowSlot> others, const ScreenWidthCell& screen_width,
-    bool always_on_top) {
+    std::vector<oskel::WindowSlot> others, const ScreenWidthCell& screen_width) {
   if (auto width = primary_logical_width(monitors); width && screen_width)
     screen_width->store(*width);
-  ui::register_window(main.handle, main.key, always_on_top);
   std::vector<std::unique_ptr<oskel::WindowSpawner>> spawners;
   // Every window's playground offers the same stage sizes and keeps its
   // groups the same way.

@@ -1,5 +1,4 @@
 #include "kiv-app/host_messages.h"
-#include "kiv-app/note_writes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,16 +12,20 @@
 #include "kiv-app/app_updates.h"
 #include "kiv-app/capture_commands.h"
 #include "kiv-app/draw_window.h"
+#include "kiv-app/image_strip.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/settings_window_link.h"
 #include "kiv-app/setup_windows_link.h"
 #include "kiv-app/started_listing.h"
+#include "kiv-app/toasts.h"
+#include "kiv-core/attachments.h"
 #include "kiv-core/paths.h"
 #include "kiv-speech/local/local_speech.h"
 #include "kiv-speech/local/vocabulary.h"
@@ -33,8 +36,6 @@
 namespace kiv::app {
 
 namespace {
-
-constexpr auto kToastLife = std::chrono::milliseconds(2200);
 
 bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code error;
@@ -56,18 +57,29 @@ void apply_zoom(double old_zoom, double new_zoom, oskel::WindowRequests& request
   requests.size = resize;
 }
 
-// The preview's annotate action: its image in the annotate window, or a
-// region capture when it chose none.
+// The preview's annotate action: its picture in the annotate window, saved
+// into the note that holds it; a screenshot to annotate when it shows none.
 void annotate_from_preview(AppState& state) {
-  if (!state.services) return;
-  AppServices& services = *state.services;
   std::optional<std::filesystem::path> path;
-  if (services.preview_annotate) path = preview_annotate_path(*services.preview_annotate);
+  if (state.services && state.services->preview_annotate)
+    path = preview_annotate_path(*state.services->preview_annotate);
   if (!path) return run_launch_command(state, LaunchCommand{LaunchKind::annotate, 0});
-  std::ifstream in(*path, std::ios::binary);
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(*path, error);
+  if (error) return;
+  for (const core::NoteRef& note : state.notes) {
+    if (!note) continue;
+    for (const std::string& name : note->note.images) {
+      const auto image = core::resolve_attachment_path(state.vault.root, name);
+      if (image && same_folder(*image, canonical))
+        return open_annotate_image(state, note->note.id, canonical);
+    }
+  }
+  std::ifstream in(canonical, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-  if (!in.bad() && !bytes.empty()) open_annotate_window(services.annotate_window, std::move(bytes));
+  if (!in.bad() && !bytes.empty())
+    open_annotate_window(state.services->annotate_window, std::move(bytes));
 }
 
 }  // namespace
@@ -193,6 +205,12 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
       if (message.code == kShowSettingsAction) open_settings(state);
       if (message.code == kShowMainWindowAction && state.app) state.app->activate();
       if (message.code == kShowOnboardingAction) show_onboarding_window(state);
+      if (message.code == kVoiceNoteAction)
+        run_launch_command(state, LaunchCommand{LaunchKind::voice_note, 3});
+      if (message.code == kQuickNoteAction)
+        run_launch_command(state, LaunchCommand{LaunchKind::quick_note, 3});
+      if (message.code == kDrawAction && state.services)
+        open_draw_window(state.services->draw_window);
       if (message.code == kAnnotateFromPreviewAction) annotate_from_preview(state);
       break;
     case HostMessageKind::open_note:
@@ -213,6 +231,8 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
         if (message.code == 1 && services.settings_window.app) services.settings_window.app->hide();
         if (message.code == 3 && services.onboarding_window.app)
           services.onboarding_window.app->hide();
+        // The voice panel ended: a hold-to-talk key still down starts nothing.
+        if (message.code == 4 && services.key_hub) services.key_hub->release_holds();
       }
       break;
     case HostMessageKind::add_note:
@@ -220,14 +240,14 @@ void on_host_message(AppState& state, HostMessage message, oskel::WindowRequests
         add_note(state, std::move(*note), requests);
       break;
     case HostMessageKind::toast:
-      if (auto* text = std::get_if<std::string>(&message.payload)) {
-        state.toast = Toast{*text, std::chrono::steady_clock::now() + kToastLife};
-        request_frame_after(requests, kToastLife, MainWake::toast);
-      }
+      if (auto* text = std::get_if<std::string>(&message.payload))
+        show_toast(state, std::move(*text), requests);
       break;
     case HostMessageKind::dictation:
-      if (auto* text = std::get_if<std::string>(&message.payload))
+      if (auto* text = std::get_if<std::string>(&message.payload)) {
         remember_dictation(state.recent_dictations, *text);
+        refresh_tray(state);
+      }
       break;
     case HostMessageKind::replay_onboarding:
       state.settings.onboard_step.clear();

@@ -1,6 +1,9 @@
 #include "kiv-app/note_actions.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "kiv-app/attach_files.h"
 #include "kiv-app/note_editing.h"
@@ -62,22 +65,35 @@ void save_typing_first(AppState& state) {
 
 }  // namespace
 
-std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
-  std::vector<core::NoteRecord> records;
-  for (const core::NoteRef& note : state.notes) {
-    if (!note) continue;
-    const bool chosen = state.marked_ids.empty() ? state.selected_id == note->note.id
-                                                 : contains(state.marked_ids, note->note.id);
-    if (chosen) records.push_back(*note);
-  }
-  if (state.marked_ids.empty()) return records;
-  // Marked notes act in list order; unlisted ones (a folded section, the
-  // other view) follow in their own order.
+std::vector<core::NoteRef> records_in_list_order(const AppState& state,
+                                                 const std::vector<std::string>& ids) {
+  // A whole section can be asked for: look-ups by hash, not by walking.
+  const std::unordered_set<std::string_view> wanted(ids.begin(), ids.end());
+  std::vector<core::NoteRef> records;
+  for (const core::NoteRef& note : state.notes)
+    if (note && wanted.contains(note->note.id)) records.push_back(note);
   const std::vector<std::string> shown = shown_note_ids(state);
-  auto rank = [&](const core::NoteRecord& record) {
-    return std::ranges::find(shown, record.note.id) - shown.begin();
+  std::unordered_map<std::string_view, std::size_t> position;
+  for (std::size_t i = 0; i < shown.size(); ++i) position.emplace(shown[i], i);
+  // Unlisted notes (a folded section, the other view) follow the listed
+  // ones in their own order.
+  auto rank = [&](const core::NoteRef& record) {
+    const auto found = position.find(record->note.id);
+    return found == position.end() ? shown.size() : found->second;
   };
   std::ranges::stable_sort(records, {}, rank);
+  return records;
+}
+
+std::vector<core::NoteRecord> selected_note_records(const AppState& state) {
+  std::vector<core::NoteRecord> records;
+  if (!state.marked_ids.empty()) {
+    for (const core::NoteRef& note : records_in_list_order(state, state.marked_ids))
+      records.push_back(*note);
+    return records;
+  }
+  for (const core::NoteRef& note : state.notes)
+    if (note && state.selected_id == note->note.id) records.push_back(*note);
   return records;
 }
 
@@ -111,6 +127,12 @@ void select_note(AppState& state, const std::string& id) {
   }
 }
 
+void focus_composer(AppState& state) {
+  deselect_note(state);
+  state.composer.focused = true;
+  state.focus_request = "composer";
+}
+
 void move_focus(AppState& state, int delta, bool extend) {
   const std::vector<std::string> shown = shown_note_ids(state);
   if (shown.empty()) return;
@@ -139,10 +161,18 @@ void move_focus(AppState& state, int delta, bool extend) {
 
 void select_with_modifiers(AppState& state, const std::string& id, bool toggle, bool range) {
   const std::vector<std::string> shown = shown_note_ids(state);
-  auto [cursor, marks] =
-      core::select_click(shown, state.mark_anchor, state.marked_ids, id, toggle, range);
+  // A range runs from where the last plain click or keyboard extend started
+  // it, else from the selected note; it keeps that end for the next Shift
+  // click, as the keyboard's ranges do.
+  const std::optional<std::string> anchor =
+      state.mark_anchor ? state.mark_anchor : state.selected_id;
+  const std::string start = anchor                      ? *anchor
+                            : !state.marked_ids.empty() ? state.marked_ids.front()
+                                                        : id;
+  auto [cursor, marks] = core::select_click(shown, anchor, state.marked_ids, id, toggle, range);
   state.marked_ids = std::move(marks);
   if (!toggle && !range) state.mark_anchor = id;
+  if (range && !toggle) state.mark_anchor = contains(shown, start) ? start : id;
   select_note(state, cursor);
 }
 
@@ -181,7 +211,8 @@ void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFla
   Undo undo{
       i18n::i18n_translate(state.language, flag_label(flag, value)), std::move(earlier), {}, {}};
   if (flag == NoteFlag::pin) {
-    if (state.undo && !state.undo->trashed.empty()) empty_trash_in_background(state);
+    // Replaced directly: notes a delete left in the vault's trash stay
+    // there until the trash is next emptied.
     state.undo = std::make_shared<Undo>(std::move(undo));
   } else {
     set_undo(state, std::move(undo), requests);
@@ -257,9 +288,11 @@ void rename_section(AppState& state, const std::string& old_name, oskel::WindowR
   oskel::edit_model_clear(state.composer);
   const std::optional<std::string> name = section_key(typed, core::section_names(state.notes));
   if (!name || *name == old_name) return;
-  std::vector<core::NoteRecord> records;
+  std::vector<std::string> ids;
   for (const core::NoteRef& note : state.notes)
-    if (note && note->note.section == old_name) records.push_back(*note);
+    if (note && note->note.section == old_name) ids.push_back(note->note.id);
+  std::vector<core::NoteRecord> records;
+  for (const core::NoteRef& note : records_in_list_order(state, ids)) records.push_back(*note);
   const bool moved = move_notes_to_section(state, records, *name, "toast.renamedSection", requests);
   state.section_field = oskel::edit_model_from_str(moved ? *name : old_name);
 }

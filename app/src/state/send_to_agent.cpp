@@ -33,28 +33,30 @@ void toast_named(AppState& state, std::string_view key, std::string_view name,
 
 }  // namespace
 
-void copy_notes(AppState& state, const std::vector<core::NoteRecord>& notes, CopyForm form,
-                oskel::WindowRequests& requests) {
+void copy_as_list(AppState& state, const std::vector<core::NoteRecord>& notes,
+                  oskel::WindowRequests& requests) {
   if (notes.empty()) return;
   std::string text;
-  if (form == CopyForm::list) {
-    for (const core::NoteRecord& note : notes) {
-      if (!text.empty()) text += '\n';
-      text += "- " + core::note_title(note.body);
-    }
-  } else {
-    text = core::merged_notes_text(notes);
+  for (const core::NoteRecord& note : notes) {
+    if (!text.empty()) text += '\n';
+    text += "- " + core::note_title(note.body);
   }
   copy_text(requests, std::move(text));
-  show_toast_key(state, form == CopyForm::list ? "toast.copiedList" : "toast.copiedPrompt",
-                 requests);
+  show_toast_key(state, "toast.copiedList", requests);
+}
+
+void copy_as_prompt(AppState& state, const std::vector<core::NoteRecord>& notes,
+                    oskel::WindowRequests& requests) {
+  if (notes.empty()) return;
+  copy_text(requests, core::merged_notes_text(notes));
+  show_toast_key(state, "toast.copiedPrompt", requests);
 }
 
 void copy_selection(AppState& state, oskel::WindowRequests& requests) {
   save_edited_note(state);
   const std::vector<core::NoteRecord> records = selected_note_records(state);
   if (records.size() >= 2) {
-    copy_notes(state, records, CopyForm::list, requests);
+    copy_as_list(state, records, requests);
     return;
   }
   copy_selected_note(state, "text", requests);

@@ -197,7 +197,7 @@ std::vector<fs::path> inline_image_paths(const core::Vault& vault, const core::N
     std::optional<fs::path> path = link_target_path(link.target);
     if (!path || path->empty()) continue;
     fs::path full;
-    if (*path->begin() == "~") {
+    if (link.target.starts_with('~') && *path->begin() == "~") {
       full = core::home_dir();
       for (auto part = std::next(path->begin()); part != path->end(); ++part) full /= *part;
     } else {

@@ -69,7 +69,8 @@ Element update_dialog_view(const UpdateDialogState& state, bool system_dark) {
               .padding(8)
               .child(ui::text_line(release_notes_text(q.body), 12, 400, 17, p.muted)
                          .wrap()
-                         .selectable()));
+                         .selectable()
+                         .selection_color(ui::selection_wash(p))));
     else
       content = std::move(content).child(ui::flex_fill(Element()));
     Element buttons =

@@ -281,28 +281,14 @@ class AppVoiceHost : public panels::VoicePanelHost {
     if (m_services.output) m_services.output->open_settings_pane(pane);
   }
   void start_model_download(std::uint64_t take) override {
-    const speech::DictationPrefs settings = prefs(false);
-    const i18n::UiLanguage lang = language();
-    std::thread([post = post(), voice = m_services.speech, settings, lang, take] {
-      if (!voice) {
-        post([take](panels::VoicePanelState& state) { state.on_download_result(take, false, ""); });
-        return;
-      }
-      auto listener = std::make_shared<const std::function<void(const speech::DownloadProgress&)>>(
-          [post, take, lang](const speech::DownloadProgress& progress) {
-            if (progress.kind != speech::ProgressKind::downloading || progress.total == 0) return;
-            std::string text = panels::status_text(
-                {panels::DictationStatusKind::Downloading, "", progress.done, progress.total},
-                lang);
-            post([take, text = std::move(text)](panels::VoicePanelState& state) mutable {
-              state.on_download_progress(take, std::move(text));
-            });
-          });
-      const speech::DownloadProgress end = voice->download_model(settings, listener);
-      const bool ready = end.kind == speech::ProgressKind::ready;
-      post([take, ready, text = end.text](panels::VoicePanelState& state) mutable {
-        state.on_download_result(take, ready, std::move(text));
-      });
+    ModelDownloadJob job{.settings = prefs(false),
+                         .panel = m_handle,
+                         .speech = m_services.speech,
+                         .samples = m_panel ? m_panel->samples() : nullptr,
+                         .take = take,
+                         .language = language()};
+    std::thread([job = std::move(job)]() mutable {
+      run_model_download_thread(std::move(job));
     }).detach();
   }
 
@@ -465,6 +451,30 @@ VoiceServices voice_services(const std::optional<speech::SpeechService>& speech)
   services.speech = voice_speech(speech, std::move(backends));
   services.output = panels::desktop_voice_output();
   return services;
+}
+
+void run_model_download_thread(ModelDownloadJob job) {
+  const std::shared_ptr<panels::VoicePanelHandle> panel = job.panel;
+  const std::uint64_t take = job.take;
+  if (!job.speech) {
+    panel->post(
+        [take](panels::VoicePanelState& state) { state.on_download_result(take, false, ""); });
+    return;
+  }
+  auto progress = std::make_shared<const std::function<void(const speech::DownloadProgress&)>>(
+      [panel, take, language = job.language](const speech::DownloadProgress& event) {
+        if (event.kind != speech::ProgressKind::downloading || event.total == 0) return;
+        std::string text = panels::status_text(
+            {panels::DictationStatusKind::Downloading, "", event.done, event.total}, language);
+        panel->post([take, text = std::move(text)](panels::VoicePanelState& state) mutable {
+          state.on_download_progress(take, std::move(text));
+        });
+      });
+  const speech::DownloadProgress end = job.speech->download_model(job.settings, progress);
+  panel->post([take, ready = end.kind == speech::ProgressKind::ready, text = end.text,
+               samples = std::move(job.samples)](panels::VoicePanelState& state) mutable {
+    state.on_download_result(take, ready, std::move(text), std::move(samples));
+  });
 }
 
 speech::DictationPrefs dictation_prefs(const core::Settings& settings, bool voice_edit) {

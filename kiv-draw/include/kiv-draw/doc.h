@@ -3,10 +3,10 @@
 // the view, an optional image underlay and offered image, the pointer gesture
 // and text edit in progress, and the undo history.
 //
-// Every edit follows one protocol: inside an open edit an operation records
-// the before-value of each item it touches (first touch only) and changes it;
-// outside one it opens an edit, changes the items and commits at once, so the
-// operation is one undo step. A commit keeps only items that really changed.
+// Every edit follows one protocol: inside an open undo group an operation
+// records the before-value of each item it touches (first touch only) and
+// changes it; outside one it opens a group, changes the items and commits at
+// once, so the operation is one undo step. A commit keeps only items that really changed.
 // The document lives on the UI thread; the save thread only reads it.
 
 #include <cstdint>
@@ -34,15 +34,15 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-struct PenPoint {
+struct StrokePoint {
   float x = 0, y = 0, pressure = 0.5f;
-  bool operator==(const PenPoint&) const = default;
+  bool operator==(const StrokePoint&) const = default;
 };
 
 // A freehand stroke; points relative to the item's origin.
-struct Pen {
-  std::vector<PenPoint> points;
-  bool operator==(const Pen&) const = default;
+struct Stroke {
+  std::vector<StrokePoint> points;
+  bool operator==(const Stroke&) const = default;
 };
 // The rectangle from the origin to (w, h).
 struct Box {
@@ -50,15 +50,15 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 // The ellipse inside the box from the origin to (w, h).
-struct Circle {
+struct Ellipse {
   float w = 1, h = 1;
-  bool operator==(const Circle&) const = default;
+  bool operator==(const Ellipse&) const = default;
 };
 // From the origin to (dx, dy); `bend` is the signed distance of the curve's
 // middle from the chord's midpoint along the left normal (0 = straight).
 struct Line {
   float dx = 0, dy = 0, bend = 0;
-  std::uint8_t arrow = 0;  // an arrow head at the end point when not 0
+  bool arrow = false;  // an arrow head at the end point
   bool operator==(const Line&) const = default;
 };
 // Text that may hold line feeds; the font size is the size's text size × scale.
@@ -68,10 +68,10 @@ struct Text {
   bool operator==(const Text&) const = default;
 };
 
-using ItemKind = std::variant<Pen, Box, Circle, Line, Text>;
+using ItemShape = std::variant<Stroke, Box, Ellipse, Line, Text>;
 
 struct DrawItem {
-  ItemKind kind;
+  ItemShape shape;
   std::uint64_t id = 0;
   float x = 0, y = 0;  // the local origin, document units
   float rotation = 0;  // radians about the centre of the local bounds
@@ -84,15 +84,15 @@ struct DrawItem {
 
 // One entry of an undo step: none for `before` when the step created the item,
 // none for `after` when it removed it.
-struct DrawChange {
+struct ItemChange {
   std::optional<DrawItem> before;
   std::optional<DrawItem> after;
   std::uint64_t id = 0;
-  bool operator==(const DrawChange&) const = default;
+  bool operator==(const ItemChange&) const = default;
 };
 // One change per item that differs, in ascending id order.
-using UndoStep = std::vector<DrawChange>;
-using OpenEdit = std::map<std::uint64_t, std::optional<DrawItem>>;
+using UndoStep = std::vector<ItemChange>;
+using PendingGroup = std::map<std::uint64_t, std::optional<DrawItem>>;
 
 // ---- The pointer gesture in progress ---------------------------------------
 
@@ -251,28 +251,33 @@ enum class DrawKeyOutcome : std::uint8_t {
 
 // ---- The document ----------------------------------------------------------
 
+struct EditingText {
+  std::uint64_t id = 0;
+  bool is_new = false;
+};
+
 struct DrawDoc {
-  std::optional<OpenEdit> open_edit;
-  std::vector<UndoStep> undo;  // oldest first, at most kUndoLimit
-  std::vector<UndoStep> redo;  // most recently undone last
+  std::optional<PendingGroup> pending_group;
+  std::vector<UndoStep> undo_steps;  // oldest first, at most kUndoLimit
+  std::vector<UndoStep> redo_steps;  // most recently undone last
   std::map<std::uint64_t, DrawItem> items;
-  std::uint64_t last_id = 0;  // the next new item gets last_id + 1
+  std::uint64_t next_id = 0;  // the last id handed out: ids are never reused
   std::vector<std::uint64_t> selection;
   DrawLabels labels;
   std::optional<ImageUnderlay> underlay;
   std::optional<OfferedImage> offered;
-  std::uint64_t edited_text = 0;
-  bool text_editing = false;
+  // The text box being typed into; `is_new` when it was made for this edit.
+  std::optional<EditingText> editing_text;
   std::optional<DrawGesture> gesture;
   // The cursor the hover test last chose; none in a new document.
-  std::optional<oskel::CursorValue> hover;
+  std::optional<oskel::CursorValue> hover_cursor;
   RenderCache render_cache;
   oskel::Pixels icon;     // the program's icon, decoded when the document is made
   oskel::Pixels picture;  // what the view renderer fills
   std::uint64_t revision = 1;
-  bool annotate = false;
-  InkSize size = InkSize::medium;  // for new items
-  InkColor color = InkColor::ink;
+  bool annotate_mode = false;
+  InkSize current_size = InkSize::medium;  // for new items
+  InkColor current_color = InkColor::ink;
   DrawTool tool = DrawTool::pen;
   std::uint8_t dark = 0;  // written by the window's view before rendering
   DrawKeyOutcome pending_action = DrawKeyOutcome::none;
@@ -300,66 +305,66 @@ void decline_offer(DrawDoc& doc);
 
 // Image bytes of any known format to premultiplied RGBA8; none when they do
 // not decode or the size is unusable.
-std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes);
+std::optional<RgbaImage> decode_picture(const std::vector<std::uint8_t>& bytes);
 
 // ---- The edit protocol and the history -------------------------------------
 
-const DrawItem* find_item(const DrawDoc& doc, std::uint64_t id);
-// Opens an empty edit unless one is open.
-void begin_edit(DrawDoc& doc);
-// Inside an open edit, remembers the item's current value (or its absence)
+const DrawItem* doc_find_item(const DrawDoc& doc, std::uint64_t id);
+// Opens an empty undo group unless one is open.
+void doc_begin_group(DrawDoc& doc);
+// Inside an open group, remembers the item's current value (or its absence)
 // the first time the id is touched.
-void record_before(DrawDoc& doc, std::uint64_t id);
-// Stores the item under its id (one undo step of its own outside an edit).
-void put_item(DrawDoc& doc, DrawItem item);
-// Removes the items that exist; needs an open edit (callers follow the
-// protocol, see `with_edit`).
-void remove_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids);
-// The undo step of an open edit against the current items.
-UndoStep edit_changes(const OpenEdit& edit, const std::map<std::uint64_t, DrawItem>& items);
-// Closes the open edit; a step that records something goes onto the undo
+void doc_record_before(DrawDoc& doc, std::uint64_t id);
+// Stores the item under its id (one undo step of its own outside a group).
+void doc_put_item(DrawDoc& doc, DrawItem item);
+// Removes the items that exist (one undo step of its own outside a group).
+void doc_remove_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids);
+// The undo step of an open group against the current items.
+UndoStep edit_changes(const PendingGroup& edit, const std::map<std::uint64_t, DrawItem>& items);
+// Closes the open group; a step that records something goes onto the undo
 // list (dropping the oldest past kUndoLimit) and clears redo.
-void commit_edit(DrawDoc& doc);
+void doc_commit_group(DrawDoc& doc);
 enum class ChangeSide : std::uint8_t { before = 0, after = 1 };
-void apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side);
+void doc_apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side);
 void draw_undo(DrawDoc& doc);
 void draw_redo(DrawDoc& doc);
 
-// Runs `change` under the edit protocol: inside the open edit, or as one step.
+// Runs `change` under the edit protocol: inside the open group, or as one step.
 template <class Change>
 void with_edit(DrawDoc& doc, Change&& change) {
-  const bool opened = !doc.open_edit;
-  if (opened) doc.open_edit.emplace();
+  const bool opened = !doc.pending_group;
+  if (opened) doc.pending_group.emplace();
   change();
-  if (opened) commit_edit(doc);
+  if (opened) doc_commit_group(doc);
 }
 
 // 1 + the larger of 0 and the highest z (NaN ignored): every new item's z.
 float next_top_z(const DrawDoc& doc);
 // Items by z in IEEE total order, equal z by ascending id.
-std::vector<const DrawItem*> draw_items_in_order(const DrawDoc& doc);
+std::vector<const DrawItem*> doc_items_in_paint_order(const DrawDoc& doc);
 
-// ---- Batch edits (each listed item that still exists goes through put_item) -
+// ---- Batch edits (each listed item that still exists goes through doc_put_item)
 
 // Copies of the selected items that exist, in selection order.
-std::vector<DrawItem> snapshot_selection(const DrawDoc& doc);
+std::vector<DrawItem> doc_snapshot_selection(const DrawDoc& doc);
 // None keeps each item's own value.
-void set_items_style(DrawDoc& doc, const std::vector<std::uint64_t>& ids,
-                     std::optional<InkColor> color, std::optional<InkSize> size);
-void move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float dx, float dy);
+void doc_restyle_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids,
+                       std::optional<InkColor> color, std::optional<InkSize> size);
+void doc_move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float dx, float dy);
 // `z` grows by 1 (to front) or drops by 1 before each listed item takes it.
-void restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z, bool to_front);
-// Each copy takes id last_id + 1, z = ++z, its position moved by `offset`.
-void insert_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 offset,
-                   std::vector<std::uint64_t>& new_ids);
+void doc_restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z,
+                       bool to_front);
+// Each copy takes id next_id + 1, z = ++z, its position moved by `offset`.
+void doc_add_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 offset,
+                    std::vector<std::uint64_t>& new_ids);
 // Scales each snapshot item about the anchor; never mirrors.
-void scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x, float scale_x,
-                 float anchor_y, float scale_y);
+void doc_scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x,
+                     float scale_x, float anchor_y, float scale_y);
 // Turns each snapshot item's centre about the pivot and adds `delta` to its
 // rotation, kept as the remainder by 2π.
-void rotate_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, Vec2 pivot, float delta);
+void doc_rotate_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, Vec2 pivot, float delta);
 // A new empty text box whose origin sits the insertion lift above `point`,
 // selected and being edited; the new item, or none when it is missing.
-const DrawItem* add_text_at(DrawDoc& doc, Vec2 point);
+const DrawItem* doc_add_text_at(DrawDoc& doc, Vec2 point);
 
 }  // namespace kiv::draw

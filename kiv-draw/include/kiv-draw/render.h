@@ -54,11 +54,11 @@ void render_view(DrawDoc& doc, const ViewPalette& palette, float scale);
 // marquee, caret).
 void draw_overlays(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palette, float scale);
 void stroke_overlay_path(Pixmap& pixmap, const Path& path, Paint paint, float width);
-void round_handle(Pixmap& pixmap, Vec2 centre, float scale, Paint fill, Paint rim);
-// The item's local bounds placed, rotated about their centre and mapped to
-// device pixels: (p + pan) × zoom × scale.
-std::array<Vec2, 4> rotate_corners(Rect local, const DrawItem& item, const DrawDoc& doc,
-                                   float scale);
+void draw_handle_dot(Pixmap& pixmap, Vec2 centre, float scale, Paint fill, Paint rim);
+// Four document points of an item rotated about `centre` (not at all for a
+// rotation of exactly 0), then mapped to output pixels: (p + pan) × zoom × scale.
+std::array<Vec2, 4> item_points_to_pixels(const std::array<Vec2, 4>& points, float rotation,
+                                          Vec2 centre, const oskel::CanvasView& view, float scale);
 
 // The PNG of the drawing (or of the annotated image with the items); empty
 // when there is nothing to export. Reads the document only.

@@ -8,6 +8,7 @@ name is owned, then one line per call:
   SelectDevices <session> <options without handle_token, sorted>
   Start <session> parent=<parent>
   key <keysym> <state>
+A key event for the keysym 0xdead is printed and then refused.
 """
 import sys
 
@@ -82,6 +83,9 @@ class Portal(dbus.service.Object):
     @dbus.service.method(REMOTE, in_signature="oa{sv}iu", out_signature="")
     def NotifyKeyboardKeysym(self, session, options, keysym, state):
         print("key %d %d" % (keysym, state), flush=True)
+        if keysym == 0xdead:
+            raise dbus.exceptions.DBusException("refused",
+                                                name="org.freedesktop.DBus.Error.AccessDenied")
 
 
 name = dbus.service.BusName(BUS_NAME, bus, do_not_queue=True)

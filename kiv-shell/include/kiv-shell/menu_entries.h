@@ -30,8 +30,8 @@ struct MenuEntry {
 // Control+Alt+V); none when a modifier is unknown or the builder refuses it.
 std::optional<dbus::Accelerator> menu_accelerator(std::string_view text);
 
-// Appends one native item per entry, in order. Titles are passed as written:
-// the tray service escapes its own mnemonic mark.
+// Appends one native item per entry, in order, with every "&" of a title
+// doubled so that it shows as written.
 void append_menu_entries(const std::vector<MenuEntry>& entries, std::string_view prefix,
                          std::vector<dbus::NativeMenuItem>& parent);
 

@@ -29,5 +29,8 @@ oskel::Element text_line(std::string_view text, float size, float weight, float 
 // light wash of the accent (readable in light and dark themes alike). The
 // caret keeps the text's colour. Does nothing to an element that is no box.
 void field_colors(oskel::Element& box, const Palette& palette);
+// The wash every selectable or editable text of a window is selected with:
+// the framework's own white wash would vanish on a light backdrop.
+oskel::Color selection_wash(const Palette& palette);
 
 }  // namespace kiv::ui

@@ -197,8 +197,10 @@ class VoicePanelState {
                            const std::optional<std::string>& total_cost, VoiceInsertResult result,
                            const VoiceNoteFacts& facts = {});
   void on_download_progress(std::uint64_t take, std::string text);
-  // `in_place` when the model is ready; otherwise `text` says what failed.
-  void on_download_result(std::uint64_t take, bool in_place, std::string text);
+  // `in_place` when the model is ready, and the dictation then runs on the
+  // take's `samples` that waited for it; otherwise `text` says what failed.
+  void on_download_result(std::uint64_t take, bool in_place, std::string text,
+                          VoiceSamples samples = nullptr);
 
   // The panel's primary button: the microphone settings when recording was
   // refused, a model download or the dictation again after an error with

@@ -133,8 +133,8 @@ std::shared_ptr<ImageHandle> image_from_encoded(ImageCache& pool, SharedBytes by
 std::uint32_t svg_pixel_size(float points);
 
 ImageKey encoded_image_key(const std::vector<std::uint8_t>& bytes);
-ImageKey rgba_image_key(std::uint32_t width, std::uint32_t height,
-                        const std::vector<std::uint8_t>& bytes);
+ImageKey rgba8_image_key(std::uint32_t width, std::uint32_t height,
+                         const std::vector<std::uint8_t>& bytes);
 ImageKey svg_image_key(std::uint32_t px, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace oskel

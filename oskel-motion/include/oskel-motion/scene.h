@@ -247,6 +247,13 @@ bool scene_has_track(const MotionWorld& world, std::uint32_t index, PropId prop)
 // True when the property has no track and `values` equal its static value exactly.
 bool scene_static_equals(const MotionWorld& world, std::uint32_t index, PropId prop,
                          std::span<const float> values);
+bool scene_quad_is_static(const MotionWorld& world, std::uint32_t index,
+                          const std::array<float, 4>& values);
+// A colour (linear, straight alpha) against the static colour as a track at
+// it would show it, through OKLab and back.
+bool scene_color_is_static(const MotionWorld& world, std::uint32_t index, PropId prop,
+                           const Rgba& linear);
+bool scene_offset_is_static_zero(const MotionWorld& world, std::uint32_t index, float x, float y);
 void scene_ensure_scalar_track(MotionWorld& world, std::uint32_t index, PropId prop,
                                std::uint8_t kind);
 void scene_ensure_offset_track(MotionWorld& world, std::uint32_t index);

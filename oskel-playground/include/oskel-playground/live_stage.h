@@ -76,8 +76,6 @@ struct PlaygroundState {
   // What the keys and the pointer asked of the playground, for its next
   // commit.
   std::vector<PlaygroundCommand> pending_commands;
-  // The column width a drag of one of the edges started from.
-  float edge_drag_start = 0;
 };
 
 // The window's tree while the playground is open; `stage` is the entry's

@@ -27,13 +27,20 @@ std::pair<float, float> fit_panel_widths(float sidebar, float side, float window
 // The stage's width between the fitted columns and their two dividers.
 float free_stage_width(const PanelWidths& widths, float window_width);
 
-enum class PanelEdge { sidebar, side };
-
-// One drag event on an edge (down starts it, up ends it). `storage` keeps the width the drag
-// started from; `dx` is the distance from the drag's start point.
-void drag_panel_edge(PanelWidths& widths, PanelEdge edge, float window_width, DragPhase phase,
-                     float dx, bool cancelled, float& storage);
-// A double-click: back to the default width, saved at once.
-void reset_panel_edge(PanelWidths& widths, PanelEdge edge);
+// One step of a drag on an edge, as the edge's drag handler hears it: down
+// starts the drag, up ends it; `dx` is the distance from where it started;
+// `storage` is the drag's own float, kept from its start to its end, which
+// holds the width the drag started from. `window_width` is the width of the
+// build that made the edge.
+void drag_sidebar_edge(PanelWidths& widths, float window_width, DragPhase phase, float dx,
+                       bool cancelled, float& storage);
+// The same for the side column, which sits on the right: dragging left
+// widens it.
+void drag_side_edge(PanelWidths& widths, float window_width, DragPhase phase, float dx,
+                    bool cancelled, float& storage);
+// A double-click on an edge: the column back to its default width, saved at
+// once.
+void reset_sidebar_width(PanelWidths& widths);
+void reset_side_width(PanelWidths& widths);
 
 }  // namespace oskel

@@ -8,8 +8,8 @@
 namespace oskel {
 
 struct CaretRecord {
-  std::string path;
-  std::array<float, 4> rect{};
+  std::string caret_path;
+  std::array<float, 4> caret_bounds{};
 };
 
 }  // namespace oskel

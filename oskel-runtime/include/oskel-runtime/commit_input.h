@@ -107,14 +107,14 @@ enum class ReadKind : uint8_t { plain = 0, compared = 1 };
 struct KeyedEntry {
   ReadKind kind = ReadKind::plain;
   const ReadComparer* comparer_object = nullptr;  // typed: static, never released
-  std::shared_ptr<const ReadComparer> comparer_shared;
+  std::shared_ptr<const ReadComparer> comparer_table;
   TypeIdent comparer_type{};  // typed only
   std::string key;
   // Where the view read, so that misuse is reported at the reading code.
   std::source_location location;
 
   const ReadComparer* comparer() const {
-    return comparer_object ? comparer_object : comparer_shared.get();
+    return comparer_object ? comparer_object : comparer_table.get();
   }
 };
 

@@ -11,7 +11,8 @@
 
 namespace oskel {
 
-// Drops the pending dialog when it has this id, then queues the result.
+// Drops the pending dialog when it has this id, then holds the result for the
+// window's next frame.
 void queue_file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, FileDialogResult result);
 
 // A hidden window cannot show its pending dialog: it fails with "cannot open

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oskel-runtime/window_runtime.h"
@@ -34,6 +35,15 @@ void apply_due_hover_changes(WindowRuntimeCore& runtime, double now);
 // hears the leave now, though the element is gone; a new element under the
 // same key is then entered afresh.
 void drop_stale_hover(WindowRuntimeCore& runtime, const RetainedNode& leaving);
+
+// The first node with `key` that is not leaving and whose every ancestor is
+// shown, and whether it takes hover (not disabled, inside the open scope).
+struct KeyedHoverNode {
+  bool enabled = false;
+  uint32_t index = 0;
+};
+std::optional<KeyedHoverNode> node_index_by_key(const WindowRuntimeCore& runtime,
+                                                std::string_view key);
 
 // Whether the node or an ancestor is moving: its frame, offset, travel or
 // scale animating, a spring of it not yet settled, its loop fading in or

@@ -21,7 +21,7 @@ namespace oskel {
 struct WindowRuntimeCore;
 
 // Returns whether a level was set moving (another frame is needed).
-bool update_hover_fills(WindowRuntimeCore& runtime);
+bool update_hover_motion(WindowRuntimeCore& runtime);
 
 // Whether an element whose hover fill would change is itself moving: then
 // hover holds still until it settles, so that fills do not flicker across

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
                              WindowRequests& frame);
 bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
                           WindowRequests& requests);
+// Steps `cursor` (the count of nodes not yet visited, from the last node
+// towards the first) to the next node that is not in `listed`, not disabled,
+// inside the open modal scope and has a key-release handler.
+std::optional<uint32_t> next_key_release_node(const WindowRuntimeCore& runtime, uint32_t& cursor,
+                                              std::span<const uint32_t> listed);
 
 // Whether Control+V has somewhere to paste: a focused text box, or a paste
 // handler on the window's root (the open modal scope's, while one is open).

@@ -19,6 +19,7 @@
 #include "oskel-runtime/paint_zoom.h"
 #include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixel_snap.h"
+#include "oskel-runtime/pixels_watch.h"
 #include "oskel-runtime/turn.h"
 #include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
@@ -86,6 +87,7 @@ struct PaintFrame {
   PaintList list;
   // Pixels of image elements, packed by the paint build, uploaded by the host.
   ImageAtlas images;
+  PixelsWatch watched_pixels;  // the buffers behind `images`
   std::vector<NodePaintState> states;
   std::vector<uint8_t> painted;  // 1 for nodes the walk painted
   // 1 for painted nodes whose clipped rectangle reaches the window.

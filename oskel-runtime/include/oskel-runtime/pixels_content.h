@@ -53,6 +53,9 @@ struct ImagePaint {
   float snap_weight = 1;
 };
 
+// The buffer a content binding shows; none for other content.
+const Pixels* bound_pixels(const ContentBinding& content);
+
 // The image record for a content binding; none when the binding holds no
 // pixels, they are empty, or no level of them is ready.
 std::optional<Instance> pixels_instance(ImageAtlas& atlas, const ContentBinding& content,

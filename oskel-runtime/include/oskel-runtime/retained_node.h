@@ -97,6 +97,8 @@ struct NodeRare {
   float sticky_inset = 0;
   bool sticky_to_bottom = false;
   std::optional<GrowthSpec> growth;
+  // Set on a virtual stack: the element's virtual-list record.
+  std::shared_ptr<const VirtualStackSpec> list_b;
 };
 
 const NodeRare& node_rare_empty();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "oskel-motion/growth_follower.h"
@@ -66,6 +67,9 @@ struct RowMotionState {
   std::unordered_map<NodeId, RowMotion> rows;
   std::unordered_map<NodeId, StackMotion> stacks;
   float remainder = 0;  // seconds short of a whole track step
+  // A commit's scratch: a stack's rows in the last paint, by id and index
+  // in the list that paint was built from.
+  std::vector<std::pair<NodeId, uint32_t>> painted_rows;
 };
 
 }  // namespace oskel

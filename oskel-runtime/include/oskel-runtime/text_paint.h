@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "oskel-render/image_atlas.h"
 #include "oskel-render/instance.h"
 #include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
@@ -48,8 +49,14 @@ struct GlyphQuadInstances {
 };
 
 // One glyph quad as a glyph instance with an already premultiplied colour;
-// nothing for a colour-image quad (colour glyph images are not drawn yet).
+// nothing for a colour-image quad.
 std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, const Vec4& color,
+                                            const ClipInput& clip);
+// The same, and a colour-image quad (an emoji) as an image record from the
+// window's image atlas at the alpha of `color`; nothing for an image the
+// colour-glyph cache no longer holds.
+std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, ImageAtlas& images,
+                                            const ColorGlyphCache& colors, const Vec4& color,
                                             const ClipInput& clip);
 
 // The brightness level (0 ... 4) of a linear colour: round(4 x Rec. 709 luma).
@@ -91,7 +98,9 @@ struct ParagraphPaint {
   float zoom = 1;
   float raster_scale = 1;
   float opacity = 1;
-  std::array<float, 2> origin{};        // the layout's origin, device pixels
+  std::array<float, 2> origin{};  // the layout's origin, device pixels
+  // Glyphs are emitted at (0, 0) and moved onto their place afterwards.
+  bool emit_at_zero = false;
   std::array<float, 2> paint_offset{};  // added to decoration rectangles
   Color text_color;                     // linear, straight alpha
   bool encode_srgb = false;
@@ -115,8 +124,9 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
 
 // Bullets and numbers before list paragraphs, one bar beside each run of
 // quote paragraphs, one box behind each run of code paragraphs.
-void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
-                                 const ElementText& text, const Layout& layout,
-                                 const ParagraphPaint& params);
+// Number labels that use colour glyphs take them from `images`.
+void paint_paragraph_decorations(PaintList& list, TextSystem& ts, ImageAtlas& images,
+                                 std::vector<GlyphQuad>& quads, const ElementText& text,
+                                 const Layout& layout, const ParagraphPaint& params);
 
 }  // namespace oskel

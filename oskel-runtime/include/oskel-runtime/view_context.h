@@ -10,6 +10,7 @@
 // changed by more than half a point it builds the view again, at most twice.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,10 +78,12 @@ struct Cx {
   // its read answers used; a view that sets it changes the zoom from this
   // build's layout on.
   float content_zoom = 1.0f;
-  // The accent and the keyboard focus ring in a light (0) and a dark (1)
-  // look; a view takes the one for the appearance it draws in.
-  std::array<Color, 2> accent{kSystemAccent, kSystemAccent};
-  std::array<Color, 2> focus_ring{kSystemAccent, kSystemAccent};
+  // The accent and the keyboard focus ring, each in a light (0) and a dark
+  // (1) look: accent light, accent dark, ring light, ring dark. A view takes
+  // the one for the appearance it draws in.
+  std::array<Color, 4> themed_values{kSystemAccent, kSystemAccent, kSystemAccent, kSystemAccent};
+  Color accent(std::size_t look) const { return themed_values[look]; }
+  Color focus_ring(std::size_t look) const { return themed_values[2 + look]; }
   // Points at the top of the window that its chrome covers, which views
   // keep clear of controls.
   float top_inset = 0;

@@ -105,7 +105,7 @@ struct WindowHub {
   StateRef secondary_state;
   // Hover-change handlers of hovered elements that left the tree (also
   // those parked while their element is rebuilt): they still hear "left".
-  std::vector<std::pair<std::string, EventHandler>> parked_hover_handlers;
+  std::vector<std::pair<std::string, EventHandler>> orphan_hover_handlers;
   float drag_carried = 0;
   // The keys under the pointer, innermost last (the hover list).
   std::vector<std::string> hovered_keys;
@@ -114,7 +114,7 @@ struct WindowHub {
   // the application's hook for its changes.
   std::optional<bool> recorded_focus;
   bool focus_loss_handled = false;
-  bool hover_suspended = false;
+  bool hover_enter_suppressed = false;
   std::function<void(WindowRuntimeCore&, bool focused, WindowRequests&)> focus_hook;
 
   uint64_t decline_counter = 0;

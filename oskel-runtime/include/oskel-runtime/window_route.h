@@ -34,8 +34,8 @@ class RoutePin {
   RoutePin& operator=(const RoutePin&) = delete;
 
  private:
-  WindowRoute& route_;
-  bool before_;
+  WindowRoute& m_route;
+  bool m_before;
 };
 
 }  // namespace oskel

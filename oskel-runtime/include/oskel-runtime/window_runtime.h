@@ -63,6 +63,8 @@ struct WindowRuntimeCore {
 
   // Input and focus.
   std::vector<InputRecord> pending_input;
+  // A dialog answer that waits for the next frame (`pending_result.h`).
+  std::optional<input::FileDialogAnswer> pending_result;
   WindowRequests requests;
   FocusState focus;
   WindowRoute route;

@@ -58,7 +58,7 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   const bool grows = extras && extras->growth;
   const bool own_frame_springs = extras && extras->frame_springs;
   if (!anchored && !aspect && !scrolls && !sticky && !grows && !e.flight_match && !e.label_text &&
-      !e.tooltip_text && !e.presence_spec && !own_frame_springs) {
+      !e.tooltip_text && !e.presence_spec && !own_frame_springs && !e.virtual_stack) {
     return {};
   }
   NodeRare rare;
@@ -81,6 +81,7 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   rare.tooltip = e.tooltip_text;
   if (e.presence_spec) rare.presence = *e.presence_spec;
   if (own_frame_springs) rare.frame_springs = extras->frame_springs;
+  rare.list_b = e.virtual_stack;
   return Rc<NodeRare>::make(std::move(rare));
 }
 

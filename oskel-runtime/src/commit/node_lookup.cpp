@@ -15,4 +15,15 @@ std::optional<uint32_t> node_index_by_path(const NodeList& nodes, const PathIdMa
   return std::nullopt;
 }
 
+bool node_is_virtual_stack(NodeId id, std::string_view path, const RetainedNode& node) {
+  return node.node_id == id && node.path == path && node.rare_or_empty().list_b != nullptr;
+}
+
+bool node_is_vertical_viewport(NodeId id, const VirtualListState& list, const RetainedNode& node) {
+  const NodeRare& rare = node.rare_or_empty();
+  return node.node_id == id && node.path == list.viewport_path &&
+         rare.scroll_mode != ScrollMode::none && rare.scroll_axes != ScrollAxes::horizontal &&
+         rare.list_b == nullptr;
+}
+
 }  // namespace oskel

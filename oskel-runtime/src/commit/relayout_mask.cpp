@@ -12,7 +12,7 @@ void mark_with_ancestors(const NodeList& nodes, std::vector<uint8_t>& mask, uint
 
 void relayout_dirty_mask(const NodeList& nodes, const VirtualListMap& lists,
                          const PathIdMap& path_ids, const NodeIdMap& id_to_index,
-                         std::vector<uint8_t>& mask, std::vector<ReusedRange>& spans) {
+                         std::vector<uint8_t>& mask, std::vector<RelayoutSpan>& spans) {
   const auto n = static_cast<uint32_t>(nodes.size());
   mask.assign(n, 0);
   spans.clear();
@@ -41,13 +41,13 @@ void relayout_dirty_mask(const NodeList& nodes, const VirtualListMap& lists,
       continue;
     }
     if (mask[k]) {
-      spans.push_back(ReusedRange{k, k, 1, 1, 1});
+      spans.push_back(RelayoutSpan{k, k, 1, 1, 1});
       ++k;
       continue;
     }
     uint32_t end = k + 1;
     while (end < n && nodes[end].parent && *nodes[end].parent >= k) ++end;
-    spans.push_back(ReusedRange{k, k, end - k, 1, 1});
+    spans.push_back(RelayoutSpan{k, k, end - k, 1, 1});
     k = end;
   }
 }

@@ -14,10 +14,14 @@
 
 namespace oskel {
 
-// One byte per node (1 = dirty) and the clean remounted subtrees as reused
-// ranges (same start in both lists, both flags set).
+// A clean remounted subtree a relayout carries over: a reused range with the
+// same start in both lists and both flags set, so that the reuse machinery
+// takes it as it takes memo reuse.
+using RelayoutSpan = ReusedRange;
+
+// One byte per node (1 = dirty) and the clean remounted subtrees.
 void relayout_dirty_mask(const NodeList& nodes, const VirtualListMap& lists,
                          const PathIdMap& path_ids, const NodeIdMap& id_to_index,
-                         std::vector<uint8_t>& mask, std::vector<ReusedRange>& spans);
+                         std::vector<uint8_t>& mask, std::vector<RelayoutSpan>& spans);
 
 }  // namespace oskel

@@ -318,14 +318,19 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
             std::bit_cast<uint32_t>(runtime.window.device_scale)) {
       return false;
     }
-    if (!live_index(runtime, path, n) || !live_index(runtime, state.viewport_path, n)) {
+    // The list must still find its own node, its viewport a vertical one
+    // that is no list itself, and no other list lie inside it.
+    const auto list = live_index(runtime, path, n);
+    const auto viewport = live_index(runtime, state.viewport_path, n);
+    if (!list || !viewport) return false;
+    const RetainedNode& list_node = runtime.tree.nodes[*list];
+    const RetainedNode& viewport_node = runtime.tree.nodes[*viewport];
+    if (!node_is_virtual_stack(list_node.node_id, path, list_node) ||
+        !node_is_vertical_viewport(viewport_node.node_id, state, viewport_node)) {
       return false;
     }
-    for (const auto& [other, unused] : runtime.scroll.virtual_lists) {
-      if (other.size() > path.size() && other.starts_with(path) && other[path.size()] == '/') {
-        return false;
-      }
-    }
+    auto inside = runtime.scroll.virtual_lists.begin();
+    if (next_entry_below_path(inside, runtime.scroll.virtual_lists.end(), path)) return false;
   }
   for (uint32_t i = 0; i < n; ++i) {
     if (runtime.tree.nodes[i].taken || node_layout_bound(runtime.tree.nodes[i])) return false;

@@ -88,6 +88,7 @@ void make_tombstone(RetainedNode& node) {
   node.quick_springs = node.no_animation = node.grow_only = node.fold_reveal = 0;
   node.inert = node.prop89_active = node.prop94_returning = node.no_appear = 0;
   node.carried_flags = {};
+  node.remounted = 0;
   node.mode = LayoutMotionMode::outside_rows;
   node.taken = 1;
 }

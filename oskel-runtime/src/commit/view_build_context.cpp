@@ -25,9 +25,9 @@ Cx view_context_for(WindowRuntimeCore& runtime, bool unbounded) {
   cx.time_scale = runtime.moves.time_scale;
   cx.reduce_motion_default = cx.reduce_motion = window.reduce_motion ? 1 : 0;
   // Views take element colours, which are sRGB-encoded.
-  for (std::size_t look = 0; look < cx.accent.size(); ++look) {
-    cx.accent[look] = srgb_color(window.accents.accent[look]);
-    cx.focus_ring[look] = srgb_color(window.accents.focus_ring[look]);
+  for (std::size_t look = 0; look < 2; ++look) {
+    cx.themed_values[look] = srgb_color(window.accents.accent[look]);
+    cx.themed_values[2 + look] = srgb_color(window.accents.focus_ring[look]);
   }
   return cx;
 }

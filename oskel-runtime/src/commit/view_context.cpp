@@ -59,7 +59,7 @@ bool same_read(const KeyedEntry& have, const KeyedEntry& incoming) {
   if (have.kind != ReadKind::compared) return false;
   if (incoming.comparer_object)
     return have.comparer_object && have.comparer_type == incoming.comparer_type;
-  return !have.comparer_object && have.comparer_shared == incoming.comparer_shared;
+  return !have.comparer_object && have.comparer_table == incoming.comparer_table;
 }
 
 // What the last layout gave `key`; nothing known when it gave it nothing.
@@ -116,7 +116,7 @@ LayoutAnswer read_layout_compared(Cx& cx, std::string_view key,
   if (!comparer) return read_layout(cx, key, location);
   KeyedEntry entry;
   entry.kind = ReadKind::compared;
-  entry.comparer_shared = std::move(comparer);
+  entry.comparer_table = std::move(comparer);
   entry.key = std::string(key);
   entry.location = location;
   return record_read(cx, std::move(entry));
@@ -126,11 +126,11 @@ std::optional<std::array<float, 4>> caret_within(Cx& cx, std::string_view key) {
   cx.caret_check = 1;
   std::optional<std::array<float, 4>> found;
   if (cx.caret) {
-    std::string_view rest = cx.caret->path;
+    std::string_view rest = cx.caret->caret_path;
     while (true) {
       const size_t slash = rest.find('/');
       if (rest.substr(0, slash) == key) {
-        found = cx.caret->rect;
+        found = cx.caret->caret_bounds;
         break;
       }
       if (slash == std::string_view::npos) break;

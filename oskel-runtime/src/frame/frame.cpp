@@ -35,6 +35,7 @@
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
+#include "oskel-runtime/pending_result.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/primary_selection.h"
@@ -322,6 +323,8 @@ void set_input_dispatch(WindowRuntimeCore& runtime, InputDispatch dispatch) {
 
 bool frame_tick(WindowRuntimeCore& runtime, double catch_up, double step) {
   FrameState& f = runtime.frame;
+  // Before the deadline frames set the input aside: the answer goes with it.
+  queue_pending_result_event(runtime);
   if (runtime.frame.clock_origin) return run_frame(runtime, catch_up + step, catch_up, step);
   const double target = f.wall_time + catch_up + step;
   std::optional<double> next = next_deadline(f);
@@ -581,7 +584,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const bool edges = queue_scroll_edge_records(runtime);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
   paint_hover_step(runtime, motion_moves_geometry(runtime));
-  if (update_hover_fills(runtime)) wake.add(WakeReason::tracks);
+  if (update_hover_motion(runtime)) wake.add(WakeReason::tracks);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;

@@ -9,7 +9,7 @@ namespace oskel {
 
 bool save_frame_snapshot(FrameSnapshot& snapshot, const WindowRuntimeCore& runtime,
                          const FrameSurface& surface, bool force_off, bool allow, bool empty_list) {
-  if (force_off || runtime_has_pending_work(runtime)) {
+  if (force_off || runtime_has_pending_work(runtime) || runtime.pending_result) {
     snapshot = {};
     return false;
   }
@@ -31,7 +31,9 @@ bool save_frame_snapshot(FrameSnapshot& snapshot, const WindowRuntimeCore& runti
 
 bool frame_snapshot_matches(const WindowRuntimeCore& runtime, const FrameSurface& surface,
                             const FrameSnapshot& snapshot) {
-  if (!snapshot.saved || snapshot.empty_list || runtime_has_pending_work(runtime)) return false;
+  if (!snapshot.saved || snapshot.empty_list || runtime_has_pending_work(runtime) ||
+      runtime.pending_result)
+    return false;
   if (!surface.steady || surface.work_pending) return false;
   const FrameSurface& s = snapshot.surface;
   if (s.width != surface.width || s.height != surface.height || s.format != surface.format ||

@@ -61,7 +61,8 @@ bool window_run_tick(WindowRuntimeCore& runtime) {
 
 bool window_wake_needs_frame(const WindowRuntimeCore& runtime) {
   const FrameState& f = runtime.frame;
-  if (!f.tick || runtime_has_pending_work(runtime) || runtime.tree.dirty || runtime.tree.relayout)
+  if (!f.tick || runtime_has_pending_work(runtime) || runtime.pending_result ||
+      runtime.tree.dirty || runtime.tree.relayout)
     return true;
   const double now = current_time(runtime);
   if (f.earliest_wake && !(now < f.earliest_wake->wall)) return true;

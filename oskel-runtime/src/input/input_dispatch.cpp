@@ -149,7 +149,7 @@ bool dispatch_hover_change(WindowRuntimeCore& runtime, const input::HoverChange&
   // A parked handler is taken out whether or not it is used: an element
   // back in the tree answers with its own handler, and the parked one must
   // not linger for a later report.
-  auto& parked = runtime.hub.parked_hover_handlers;
+  auto& parked = runtime.hub.orphan_hover_handlers;
   EventHandler held;
   const auto at =
       std::find_if(parked.begin(), parked.end(), [&](const auto& e) { return e.first == r.key; });

@@ -638,7 +638,7 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool snap_look = quiet || unseen_snap;
   {
     const auto shape = node.appearance.shape;
-    if (!scene_static_equals(world, index, prop::kRadius, shape)) {
+    if (!scene_quad_is_static(world, index, shape)) {
       if (snap_look || is_instant(motion)) {
         scene_set_quad_now(world, id, shape);
       } else {

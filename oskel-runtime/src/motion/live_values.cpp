@@ -8,6 +8,7 @@
 #include "oskel-motion/curve.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/pixels_watch.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-text/text_transform.h"
 
@@ -183,6 +184,8 @@ bool live_values_advance(WindowRuntimeCore& runtime, bool force) {
 
 void live_values_wake(WindowRuntimeCore& runtime, std::function<void()> wake_target) {
   std::vector<LiveNode> nodes = live_nodes(runtime);
+  // An image buffer another thread replaces is a live value of the window too.
+  pixels_watch_wake(runtime.paint.watched_pixels, wake_target);
   live_values_wake(runtime.live.window, nodes, std::move(wake_target));
 }
 

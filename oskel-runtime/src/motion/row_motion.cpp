@@ -5,7 +5,9 @@
 #include <limits>
 #include <unordered_set>
 
+#include "commit/element_path.h"
 #include "oskel-motion/stop.h"
+#include "oskel-runtime/turn.h"
 #include "oskel-runtime/virtual_list.h"
 #include "scroll/growth_rows.h"
 
@@ -29,6 +31,45 @@ ViewportScroll* viewport_scroll_of(WindowRuntimeCore& runtime, const std::string
   if (id == runtime.tree.path_ids.end()) return nullptr;
   const auto at = runtime.scroll.viewports.find(id->second);
   return at == runtime.scroll.viewports.end() ? nullptr : &at->second;
+}
+
+// The nearest enclosing vertical scroll viewport of node `index`: the first
+// ancestor that is a scroll viewport and does not scroll only sideways.
+std::optional<uint32_t> vertical_viewport_of(const NodeList& nodes, uint32_t index) {
+  for (std::optional<uint32_t> at = nodes[index].parent; at && *at < nodes.size();
+       at = nodes[*at].parent) {
+    const RetainedNode& node = nodes[*at];
+    if (!node.rare) continue;
+    if (node.rare->scroll_mode == ScrollMode::none) continue;
+    if (node.rare->scroll_axes == ScrollAxes::horizontal) continue;
+    return at;
+  }
+  return std::nullopt;
+}
+
+// Whether one of the frame's reveals aims at a node that scrolls in the
+// list's viewport: the first node a reveal names (by path or key path,
+// inside its scope) decides it.
+bool reveal_aims_into(const NodeList& next, const WindowRequests& requests,
+                      const VirtualListState& list) {
+  for (const RevealRequest& reveal : requests.reveals) {
+    const std::optional<std::string_view> scope =
+        reveal.scope ? std::optional<std::string_view>(*reveal.scope) : std::nullopt;
+    for (uint32_t i = 0; i < next.size(); ++i) {
+      const RetainedNode& node = next[i];
+      const std::optional<std::string_view> key =
+          node.key ? std::optional<std::string_view>(*node.key) : std::nullopt;
+      if (node.path != reveal.key && !key_path_matches(reveal.key, node.path, key)) continue;
+      const bool in_scope = !node.parent || *node.parent >= next.size() ||
+                            key_path_has_segment(next[*node.parent].path, scope);
+      if (!in_scope) continue;
+      if (!node.parent) break;
+      const auto viewport = vertical_viewport_of(next, i);
+      if (viewport && next[*viewport].path == list.viewport_path) return true;
+      break;
+    }
+  }
+  return false;
 }
 
 // The trim of a growing row whose last text reveals word by word: the
@@ -63,6 +104,51 @@ bool painted_last_frame(const WindowRuntimeCore& runtime, NodeId id) {
   return false;
 }
 
+// The rows of the stack `stack` as the last paint placed them; none when
+// the paint's records are not those of the list the commit starts from.
+void collect_painted_rows(const WindowRuntimeCore& runtime, NodeId stack,
+                          std::vector<std::pair<NodeId, uint32_t>>& out) {
+  out.clear();
+  const PaintFrame& paint = runtime.paint;
+  const NodeList& previous = runtime.tree.nodes;
+  const size_t n = previous.size();
+  if (paint.painted_generation != runtime.tree.tree_generation || paint.rects.size() != n ||
+      paint.states.size() != n || paint.painted.size() != n) {
+    return;
+  }
+  uint32_t v = 0;
+  while (v < n && previous[v].node_id != stack) ++v;
+  for (uint32_t c = v + 1; c < n; ++c) {
+    const auto parent = previous[c].parent;
+    if (!parent || *parent < v) break;
+    if (*parent == v && paint.painted[c]) out.emplace_back(previous[c].node_id, c);
+  }
+}
+
+// The extent at which a shrinking or growing row's bottom reaches the bottom
+// of what shows, from where the last paint put it: motion past it would not
+// be seen. Infinite when the row has no painted place.
+float row_visible_limit(const WindowRuntimeCore& runtime,
+                        const std::vector<std::pair<NodeId, uint32_t>>& painted, NodeId id,
+                        float value) {
+  constexpr float kNone = std::numeric_limits<float>::infinity();
+  if (!(value > 0.5f)) return kNone;
+  const auto at = std::find_if(painted.begin(), painted.end(),
+                               [&](const auto& entry) { return entry.first == id; });
+  if (at == painted.end()) return kNone;
+  const PaintFrame& paint = runtime.paint;
+  const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  const Vec4& rect = paint.rects[at->second];
+  const float top = rect.y / scale;
+  const float height = rect.w / scale;
+  const float ratio = height / value;
+  if (!(ratio > 0.01f)) return kNone;
+  const Vec4 clip =
+      node_turn_clip(runtime.tree.nodes[at->second].parent, paint.states, paint.turns);
+  const float bottom = std::min(clip.w / scale, runtime.window.viewport_size[1]);
+  return value + (bottom - top - height) / ratio;
+}
+
 struct StackTurn {
   WindowRuntimeCore& runtime;
   const NodeList& next;
@@ -95,9 +181,19 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   const bool request_hit =
       std::any_of(runtime.scroll.requests.begin(), runtime.scroll.requests.end(),
                   [&](const ScrollRequest& r) { return r.viewport == list.viewport_path; });
+  const bool reveal_hit = reveal_aims_into(next, turn.requests, list);
   // Rows of a list in an unpinned viewport jump: its anchor holds the view.
-  ViewportScroll* scroll = viewport_scroll_of(runtime, list.viewport_path);
-  bool anchor_mode = scroll && !scroll->pinned_to_end;
+  // A reveal into the list takes the anchor's place: rows new to the motion
+  // show at once, so the reveal lands where the layout put its row. Sticky
+  // content of the viewport holds the view itself.
+  const bool sticky_held =
+      std::any_of(runtime.scroll.sticky.entries().begin(), runtime.scroll.sticky.entries().end(),
+                  [&](const StickyEntry& e) { return e.viewport == list.viewport_path; });
+  const ViewportScroll* scroll =
+      sticky_held ? nullptr : viewport_scroll_of(runtime, list.viewport_path);
+  const bool unpinned = scroll && !scroll->pinned_to_end;
+  bool anchor_mode = unpinned && !reveal_hit;
+  const bool target_mode = unpinned && reveal_hit;
 
   std::vector<uint32_t> rows;
   std::unordered_set<NodeId> current;
@@ -196,6 +292,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   }
 
   const float override_duration = turn.override_duration;
+  collect_painted_rows(runtime, stack.node_id, motion.painted_rows);
   for (const uint32_t r : rows) {
     const RetainedNode& node = next[r];
     const NodeId id = node.node_id;
@@ -207,12 +304,16 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     const bool busy =
         request_hit && ((found != motion.rows.end() && row_motion_moving(found->second)) ||
                         state.deferred.contains(id));
-    const bool jumps_now = anchor_mode && !busy;
+    const bool jumps_now = (anchor_mode && !busy) || (target_mode && found == motion.rows.end());
 
     if (animate && node.grow_only && !motion_off && !turn.first && !reset && !jumps_now) {
       extent = std::max(extent - row_text_trim(next, r, runtime.window.device_scale), 0.0f);
     }
 
+    const float visible_limit =
+        found != motion.rows.end()
+            ? row_visible_limit(runtime, motion.painted_rows, id, found->second.track.value)
+            : std::numeric_limits<float>::infinity();
     RowMotion& row = found != motion.rows.end() ? found->second : motion.rows[id];
     if (found == motion.rows.end()) {
       const bool unfolds = !fresh && !no_anim && !node.no_appear && new_to_list(list, node, turn);
@@ -224,7 +325,10 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     row.was_grow_only |= node.grow_only;
     row.spring_duration = node.transition.duration;
     row.spring_bounce = node.transition.bounce;
-    row.limit = std::numeric_limits<float>::infinity();
+    // A grow-only row follows its own rule; any other is held to what shows.
+    row.limit = node.grow_only ? std::numeric_limits<float>::infinity() : visible_limit;
+    row.track.limited = std::isfinite(row.limit) ? 1 : 0;
+    row.track.limit = row.limit;
 
     const auto jump_row = [&] {
       jump(row, extent);
@@ -259,10 +363,13 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
 
   // A reveal of the list's end follows that end: a row that has just come
   // in at the end (the scene has no node for it yet) is what it now shows.
-  if (!rows.empty() && stack.parent &&
-      !scene_node_index(runtime.motion, next[rows.back()].node_id)) {
+  const std::optional<uint32_t> follow_viewport =
+      !rows.empty() && stack.parent && !scene_node_index(runtime.motion, next[rows.back()].node_id)
+          ? vertical_viewport_of(next, v)
+          : std::nullopt;
+  if (follow_viewport) {
     for (ScrollToKeyRequest& request : runtime.scroll.key_requests) {
-      if (request.viewport != list.viewport_path || !request.at_end) continue;
+      if (request.viewport != next[*follow_viewport].path || !request.at_end) continue;
       request.target = next[rows.back()].path;
       request.scope.reset();
     }

@@ -41,7 +41,7 @@ std::optional<Vec4> caret_geometry(const WindowRuntimeCore& runtime, uint32_t in
 void paint_caret(WindowRuntimeCore& runtime, uint32_t index, const CaretPaint& p) {
   if (!runtime.caret.blink.shown) return;
   const RetainedNode& node = runtime.tree.nodes.at(index);
-  if (!runtime.caret.record || runtime.caret.record->path != node.path) return;
+  if (!runtime.caret.record || runtime.caret.record->caret_path != node.path) return;
   const auto bar = caret_geometry(runtime, index, p.origin, p.scale);
   if (!bar) return;
   Color colour = node.text->color;

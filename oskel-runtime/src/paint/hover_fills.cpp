@@ -144,7 +144,7 @@ bool hover_fills_held_by_motion(const WindowRuntimeCore& runtime) {
   return false;
 }
 
-bool update_hover_fills(WindowRuntimeCore& runtime) {
+bool update_hover_motion(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
   const PointerState& p = runtime.pointer;
   // Read in place: a steady frame allocates nothing for hover.

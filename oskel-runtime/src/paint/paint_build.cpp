@@ -24,6 +24,7 @@
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/pill_paint.h"
 #include "oskel-runtime/pixels_content.h"
+#include "oskel-runtime/pixels_watch.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
@@ -34,7 +35,6 @@
 #include "paint/box_fills.h"
 #include "paint/box_shadow.h"
 #include "paint/caret_paint.h"
-#include "paint/color_glyph_paint.h"
 #include "paint/content.h"
 #include "paint/focus_ring.h"
 #include "paint/icon_paint.h"
@@ -291,7 +291,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
     p.text_color = colour;
     p.encode_srgb = paint.encode_srgb;
     p.clip = clip;
-    paint_paragraph_decorations(paint.list, ts, paint.quads, text, layout, p);
+    paint_paragraph_decorations(paint.list, ts, paint.images, paint.quads, text, layout, p);
   }
   // Links the pointer is over or holds take their state's paints.
   std::vector<LinkPaintOverride> overrides;
@@ -369,12 +369,6 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
   for (const GlyphQuad& quad : paint.quads) {
     const float alpha = reveal ? reveal_alpha(*reveal, quad.tag) : 1.0f;
     if (!(alpha > 0)) continue;
-    if (!quad.is_mask()) {
-      if (auto record = color_glyph_instance(runtime.paint.images, ts.color_glyphs, quad,
-                                             opacity * alpha, clip))
-        paint.list.instances.push_back(*record);
-      continue;
-    }
     Vec4 fill =
         alpha == 1.0f ? plain : premultiplied_fill(colour, paint.encode_srgb, opacity * alpha);
     const uint32_t run = quad.style_index;
@@ -386,7 +380,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
       if (const auto link = link_glyph_color(overrides, quad.tag))
         fill = premultiplied_fill(linear_color(*link), paint.encode_srgb, opacity * alpha);
     }
-    if (auto record = text_glyph_instance(quad, fill, clip))
+    // A colour glyph takes the alpha of the colour its text would have.
+    if (auto record = text_glyph_instance(quad, paint.images, ts.color_glyphs, fill, clip))
       paint.list.instances.push_back(*record);
   }
   // Strikethrough bars cross the glyphs.
@@ -415,7 +410,8 @@ void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index,
   p.opacity = c.opacity;
   p.encode_srgb = runtime.paint.encode_srgb;
   p.clip = c.clip;
-  paint_placeholder(runtime.paint.list, *runtime.text, runtime.paint.quads, node, p);
+  paint_placeholder(runtime.paint.list, *runtime.text, runtime.paint.images, runtime.paint.quads,
+                    node, p);
 }
 
 bool track_active(const MotionWorld& world, NodeId id, PropId prop) {
@@ -487,6 +483,10 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
     // Snapping fades out within 1/32 of the resting scale.
     at.snap_weight =
         context.unit_scale ? 0.0f : std::clamp(1 - 32 * std::abs(context.scale - 1), 0.0f, 1.0f);
+    // Watched while it is drawn, even before it holds pixels: its first
+    // picture then wakes the window too.
+    if (const Pixels* pixels = bound_pixels(*extras->content))
+      pixels_watch_shown(paint.watched_pixels, *pixels);
     if (auto image = pixels_instance(paint.images, *extras->content, at)) {
       image->clip = context.clip.clip;
       image->fade = context.clip.words();
@@ -511,7 +511,7 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
     paint_text(runtime, index, faded, selected, glyphs);
   }
   // A flight carrying the text away takes the caret with it.
-  if (fade >= 1 && runtime.caret.record && runtime.caret.record->path == node.path) {
+  if (fade >= 1 && runtime.caret.record && runtime.caret.record->caret_path == node.path) {
     paint_caret(runtime, index,
                 {text_origin(runtime, node, context), runtime.window.device_scale * context.scale,
                  context.opacity, context.clip});
@@ -535,6 +535,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   paint.scopes.clear();
   paint.scale_settle = false;
   paint.video = false;
+  pixels_watch_begin(paint.watched_pixels);
   paint.states.assign(n, NodePaintState{});
   // Before the frame's first glyph: atlas pages, prepared runs and colour
   // glyphs are trimmed, keeping what the cached layers and the flying texts
@@ -854,6 +855,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     paint.video = true;
   }
   atlas_trim(runtime.paint.images);
+  pixels_watch_end(paint.watched_pixels);
   return paint.snap.redraw;
 }
 

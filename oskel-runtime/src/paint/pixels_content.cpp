@@ -83,11 +83,16 @@ std::optional<ImageFitResult> image_fit(const ImagePlacement& placement, const V
   return out;
 }
 
+const Pixels* bound_pixels(const ContentBinding& content) {
+  const auto* cell = dynamic_cast<const PixelsCell*>(content.cell.get());
+  return cell && cell->pixels.content ? &cell->pixels : nullptr;
+}
+
 std::optional<Instance> pixels_instance(ImageAtlas& atlas, const ContentBinding& content,
                                         const ImagePaint& at) {
-  const auto* cell = dynamic_cast<const PixelsCell*>(content.cell.get());
-  if (!cell || !cell->pixels.content || !(at.rect.z > 0) || !(at.rect.w > 0)) return std::nullopt;
-  const auto [width, height] = pixels_size(cell->pixels);
+  const Pixels* pixels = bound_pixels(content);
+  if (!pixels || !(at.rect.z > 0) || !(at.rect.w > 0)) return std::nullopt;
+  const auto [width, height] = pixels_size(*pixels);
   const std::optional<ImageFitResult> fit =
       image_fit(at.placement, at.rect, float(width), float(height), at.snap_weight);
   if (!fit) return std::nullopt;
@@ -95,7 +100,7 @@ std::optional<Instance> pixels_instance(ImageAtlas& atlas, const ContentBinding&
   const Vec4& src = fit->source;
   const float shown_x = src.z - src.x, shown_y = src.w - src.y;
   if (!(shown_x > 0) || !(shown_y > 0)) return std::nullopt;
-  const auto choice = pixels_pick_level(atlas, cell->pixels, dest.z / shown_x, dest.w / shown_y);
+  const auto choice = pixels_pick_level(atlas, *pixels, dest.z / shown_x, dest.w / shown_y);
   if (!choice) return std::nullopt;
   const float lw = float(choice->width), lh = float(choice->height);
   const Vec4 texels{float(choice->x) + std::round(src.x * lw),

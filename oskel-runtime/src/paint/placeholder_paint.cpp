@@ -27,8 +27,9 @@ TextLayout layout_text_for_paint(TextSystem& ts, std::string_view text, const Te
   return cached_text_layout(ts, request);
 }
 
-void paint_placeholder(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
-                       const RetainedNode& node, const PlaceholderPaint& p) {
+void paint_placeholder(PaintList& list, TextSystem& ts, ImageAtlas& images,
+                       std::vector<GlyphQuad>& quads, const RetainedNode& node,
+                       const PlaceholderPaint& p) {
   if (!shows_placeholder(node) || !(p.opacity > 0)) return;
   const EditBinding& binding = *node.edit_binding;
   const TextLayout layout =
@@ -43,7 +44,8 @@ void paint_placeholder(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& 
   emit_layout_glyphs(ts, *layout, p.origin, false, quads, 1, std::numeric_limits<float>::lowest(),
                      std::numeric_limits<float>::max());
   for (const GlyphQuad& quad : quads) {
-    if (auto record = text_glyph_instance(quad, fill, p.clip)) list.instances.push_back(*record);
+    if (auto record = text_glyph_instance(quad, images, ts.color_glyphs, fill, p.clip))
+      list.instances.push_back(*record);
   }
 }
 

@@ -31,8 +31,10 @@ struct PlaceholderPaint {
   ClipInput clip;
 };
 
-// Appends the hint's glyphs; nothing unless `shows_placeholder`.
-void paint_placeholder(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
-                       const RetainedNode& node, const PlaceholderPaint& p);
+// Appends the hint's glyphs, colour glyphs (an emoji) as images from
+// `images`; nothing unless `shows_placeholder`.
+void paint_placeholder(PaintList& list, TextSystem& ts, ImageAtlas& images,
+                       std::vector<GlyphQuad>& quads, const RetainedNode& node,
+                       const PlaceholderPaint& p);
 
 }  // namespace oskel

@@ -9,6 +9,7 @@
 #include "oskel-runtime/paint_color.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
+#include "paint/color_glyph_paint.h"
 
 namespace oskel {
 namespace {
@@ -92,9 +93,10 @@ void start(Accumulator& acc, float top, float bottom) {
   acc.bottom = bottom;
 }
 
-void paint_number(DecorationContext& c, TextSystem& ts, std::vector<GlyphQuad>& quads,
-                  const ElementText& text, const ParagraphMarker& marker, const Vec4& fill,
-                  const Color& linear, float marker_alpha) {
+void paint_number(DecorationContext& c, TextSystem& ts, ImageAtlas& images,
+                  std::vector<GlyphQuad>& quads, const ElementText& text,
+                  const ParagraphMarker& marker, const Vec4& fill, const Color& linear,
+                  float marker_alpha) {
   const ParagraphPaint& p = c.p;
   const std::string label = std::to_string(marker.number) + ".";
   TextLayoutRequest request;
@@ -115,20 +117,24 @@ void paint_number(DecorationContext& c, TextSystem& ts, std::vector<GlyphQuad>& 
   text_run_luminance_levels(ts.luminance_levels, level_colour, {});
   quads.clear();
   ts.paint_offset = p.paint_offset;
-  const float ratio = p.zoom / p.raster_scale;
-  emit_layout_glyphs(ts, *layout, {x, y}, false, quads, p.raster_scale, -INFINITY, INFINITY);
+  const std::array<float, 2> at = p.emit_at_zero ? std::array<float, 2>{} : std::array{x, y};
+  emit_layout_glyphs(ts, *layout, at, false, quads, p.raster_scale, -INFINITY, INFINITY);
   ts.paint_offset = {0, 0};
+  const float ratio = p.zoom / p.raster_scale;
+  const bool rescale = ratio != 1.0f || at[0] != x || at[1] != y;
   for (GlyphQuad q : quads) {
-    const bool rescale = ratio != 1.0f;
     if (rescale) {
-      q.x = x + (q.x - x) * ratio;
-      q.y = y + (q.y - y) * ratio;
+      q.x = x + (q.x - at[0]) * ratio;
+      q.y = y + (q.y - at[1]) * ratio;
     }
-    std::optional<Instance> record = text_glyph_instance(q, fill, p.clip);
+    std::optional<Instance> record = text_glyph_instance(q, images, ts.color_glyphs, fill, p.clip);
     if (!record) continue;
     if (rescale) {
-      record->uv.z = record->rect.z;
-      record->uv.w = record->rect.w;
+      // The shader samples a scaled glyph by its size in the atlas.
+      if (q.is_mask()) {
+        record->uv.z = record->rect.z;
+        record->uv.w = record->rect.w;
+      }
       record->rect.z *= ratio;
       record->rect.w *= ratio;
     }
@@ -165,6 +171,13 @@ std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, const Vec4& c
   record.clip = clip.clip;
   record.fade = clip.words();
   return record;
+}
+
+std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, ImageAtlas& images,
+                                            const ColorGlyphCache& colors, const Vec4& color,
+                                            const ClipInput& clip) {
+  if (quad.is_mask()) return text_glyph_instance(quad, color, clip);
+  return color_glyph_instance(images, colors, quad, color.w, clip);
 }
 
 uint8_t luminance_level(const Color& c) {
@@ -342,9 +355,9 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
   return markers;
 }
 
-void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<GlyphQuad>& quads,
-                                 const ElementText& text, const Layout& layout,
-                                 const ParagraphPaint& p) {
+void paint_paragraph_decorations(PaintList& list, TextSystem& ts, ImageAtlas& images,
+                                 std::vector<GlyphQuad>& quads, const ElementText& text,
+                                 const Layout& layout, const ParagraphPaint& p) {
   const std::vector<ParagraphMarker> markers = paint_paragraph_blocks(list, text, layout, p);
   if (markers.empty()) return;
   const float fs = text.style.font_size;
@@ -355,7 +368,7 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, std::vector<Gl
   const Vec4 fill = c.color(marker_linear);
   for (const ParagraphMarker& marker : markers) {
     if (marker.kind == LineKind::numbered) {
-      paint_number(c, ts, quads, text, marker, fill, marker_linear, marker_linear.a);
+      paint_number(c, ts, images, quads, text, marker, fill, marker_linear, marker_linear.a);
       continue;
     }
     const float d = c.snapped ? std::max(round_away(4.5f * p.scale), 3.0f)

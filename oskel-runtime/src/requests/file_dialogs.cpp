@@ -5,6 +5,7 @@
 
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/pending_result.h"
 
 namespace oskel {
 
@@ -16,7 +17,7 @@ void queue_file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, FileDialo
   if (runtime.hub.pending_dialog && runtime.hub.pending_dialog->id == id) {
     runtime.hub.pending_dialog.reset();
   }
-  push_input_record(runtime.pending_input, input::FileDialogAnswer{std::move(result), id});
+  hold_pending_result(runtime, input::FileDialogAnswer{std::move(result), id});
 }
 
 void fail_hidden_file_dialog(WindowRuntimeCore& runtime) {
@@ -66,6 +67,8 @@ void drain_file_dialog_requests(WindowRuntimeCore& runtime) {
     if (runtime.hub.pending_dialog) {
       queue_file_dialog_result(runtime, runtime.hub.pending_dialog->id, {});
     }
+    // No frame follows: the waiting answer is heard now.
+    queue_pending_result_event(runtime);
     auto& queue = runtime.pending_input;
     const auto it = std::find_if(queue.begin(), queue.end(), [](const InputRecord& r) {
       return r.kind() == InputKind::file_dialog_answer;
@@ -84,6 +87,7 @@ void drain_file_dialog_requests(WindowRuntimeCore& runtime) {
                runtime.hub.dialog_callbacks.size());
   runtime.hub.pending_dialog.reset();
   runtime.hub.dialog_callbacks.clear();
+  runtime.pending_result.reset();
   std::erase_if(runtime.pending_input,
                 [](const InputRecord& r) { return r.kind() == InputKind::file_dialog_answer; });
 }

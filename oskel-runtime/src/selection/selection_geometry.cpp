@@ -8,6 +8,16 @@
 
 namespace oskel {
 
+float aligned_text_shift(const RetainedNode& node, float device_scale) {
+  if (!node.text || !node.text_layout || node.text->wrap) return 0;
+  const TextAlign align = node.text->align;
+  if (align == TextAlign::start) return 0;
+  const std::array<float, 4>& rect = node.window_rect;  // left, top, right, bottom
+  const float content = rect[2] - rect[0] - node.insets[0] - node.insets[2];
+  const float spare = content - std::ceil(node.text_layout->width) / device_scale;
+  return align == TextAlign::center ? spare * 0.5f : spare;
+}
+
 void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start, uint64_t end,
                  std::vector<std::array<float, 4>>& out) {
   const RetainedNode& n = runtime.tree.nodes.at(node);
@@ -21,7 +31,7 @@ void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start
     if (end > a) end = end < b ? a + 3 : end - (b - a) + 3;
   }
   const float d = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
-  const float left = n.window_rect[0] + n.insets[0];
+  const float left = n.window_rect[0] + n.insets[0] + aligned_text_shift(n, d);
   const float top = n.window_rect[1] + n.insets[1];
   std::vector<RangeRect> pieces;
   layout_range_rects(*n.text_layout, static_cast<uint32_t>(start), static_cast<uint32_t>(end),

@@ -15,6 +15,11 @@
 
 namespace oskel {
 
+// How far a text that does not wrap sits right of its padded left edge
+// when centred or end-aligned: half or all of the width its box has to spare
+// (points; `device_scale` device pixels a point).
+float aligned_text_shift(const RetainedNode& node, float device_scale);
+
 // The selection rectangles (x, y, w, h, window points) of the node's bytes
 // [start, end); a cut text maps the range onto what it shows.
 void range_rects(const WindowRuntimeCore& runtime, uint32_t node, uint64_t start, uint64_t end,

@@ -8,6 +8,7 @@
 
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/pending_result.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -107,6 +108,8 @@ bool run_playground_stage(WindowRuntimeCore& runtime, WindowRequests& frame_requ
     trace_input_format(runtime.hub.trace, "press {}", key_value_name(key.value));
     queue_key_input(runtime, std::move(key), input::KeyRoute::stage);
   }
+  // A dialog the stage's own tick answered is heard with the stage's keys.
+  queue_pending_result_event(runtime);
   merge_window_requests(frame_requests, std::move(requests));
   return changed;
 }

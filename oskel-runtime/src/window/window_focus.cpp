@@ -13,7 +13,7 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
   const bool repeated = hub.recorded_focus == focused;
   if (repeated && focused) return;
   if (!repeated) {
-    if (focused && hub.recorded_focus == false) hub.hover_suspended = false;
+    if (focused && hub.recorded_focus == false) hub.hover_enter_suppressed = false;
     hub.recorded_focus = focused;
     if (hub.focus_hook) {
       WindowRequests requests = window_requests_new(runtime);
@@ -52,7 +52,7 @@ void window_focus_changed(WindowRuntimeCore& runtime, bool focused) {
     runtime.pointer.pending_hover_changes.clear();
     std::vector<std::string> reported = std::move(runtime.pointer.reported_hover_keys);
     runtime.pointer.reported_hover_keys.clear();
-    hub.hover_suspended = true;
+    hub.hover_enter_suppressed = true;
     for (std::string& key : reported) {
       push_input_record(runtime.pending_input, input::HoverChange{std::move(key), false});
     }

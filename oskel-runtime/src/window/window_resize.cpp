@@ -30,6 +30,9 @@ void forget_fit_height_unless_asked(WindowRuntimeCore& runtime, float height) {
   if (std::fabs(asked - height) > 0.5f) {
     runtime.window.fit_height.reset();
     runtime.tree.relayout = 1;
+    // Laid out for a size someone else gave it: the content snaps to it
+    // as it does to any resize, with no layout springs.
+    runtime.requests.skip_motion = true;
   }
 }
 

@@ -36,12 +36,12 @@ bool runtime_set_route(WindowRuntimeCore& runtime, std::optional<std::string_vie
   return true;
 }
 
-RoutePin::RoutePin(WindowRoute& route, bool pin) : route_(route), before_(route.pinned) {
-  if (pin) route_.pinned = true;
+RoutePin::RoutePin(WindowRoute& route, bool pin) : m_route(route), m_before(route.pinned) {
+  if (pin) m_route.pinned = true;
 }
 
 RoutePin::~RoutePin() {
-  route_.pinned = before_;
+  m_route.pinned = m_before;
 }
 
 }  // namespace oskel

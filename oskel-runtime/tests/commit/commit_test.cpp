@@ -620,8 +620,8 @@ TEST(ViewContext, OneEntryPerKeyAndWayOfComparing) {
   EXPECT_EQ(list[0].kind, ReadKind::plain);
   EXPECT_EQ(list[0].location.line(), first_line);  // the first read's place stays
   EXPECT_EQ(list[1].comparer_type, type_ident<SizeComparer>());
-  EXPECT_EQ(list[2].comparer_shared, one);
-  EXPECT_EQ(list[3].comparer_shared, equal);
+  EXPECT_EQ(list[2].comparer_table, one);
+  EXPECT_EQ(list[3].comparer_table, equal);
   EXPECT_EQ(one.use_count(), 2);  // the second read of it let its handle go
   EXPECT_EQ(cx.read_requests.borrow, 0);
 }

@@ -55,6 +55,59 @@ TEST(RelayoutMask, CleanRemountedSubtreesBecomeOneSpan) {
   EXPECT_EQ(s.spans[1].count, 5u);
 }
 
+TEST(RelayoutMask, AVirtualListIsDirtyWithItsAncestorsWhateverTheirFlags) {
+  // Every node came from the remount pass: root, two levels, the list at
+  // depth three with two rows, and a leaf beside the first level.
+  const NodeList nodes = chain(
+      {{std::nullopt, true}, {0, true}, {1, true}, {2, true}, {3, true}, {3, true}, {0, true}});
+  VirtualListMap lists;
+  lists.try_emplace("root/a/b/list");
+  PathIdMap path_ids{{"root/a/b/list", NodeId{44}}};
+  NodeIdMap id_to_index;
+  id_to_index.insert_or_assign(NodeId{44}, 3);
+
+  struct Case {
+    const char* what;
+    bool list_known;
+    std::vector<uint8_t> mask;
+    std::vector<std::array<uint32_t, 3>> spans;
+  };
+  const Case cases[] = {
+      {"list found",
+       true,
+       {1, 1, 1, 1, 0, 0, 0},
+       {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {5, 5, 1}, {6, 6, 1}}},
+      // Without the index map the list is not looked up: its clean subtree
+      // is carried over whole.
+      {"no index map",
+       false,
+       {1, 1, 1, 0, 0, 0, 0},
+       {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 3}, {6, 6, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> mask{9, 9};
+    std::vector<ReusedRange> spans(2);
+    relayout_dirty_mask(nodes, lists, path_ids, c.list_known ? id_to_index : NodeIdMap{}, mask,
+                        spans);
+    EXPECT_EQ(mask, c.mask) << c.what;
+    std::vector<std::array<uint32_t, 3>> got;
+    for (const ReusedRange& r : spans) {
+      got.push_back({r.previous_start, r.new_start, r.count});
+      EXPECT_TRUE(r.same_path && r.moved) << c.what;
+    }
+    EXPECT_EQ(got, c.spans) << c.what;
+  }
+}
+
+TEST(RelayoutMask, AnEmptyListGivesNothing) {
+  Spans s;
+  s.mask = {1};
+  s.spans.resize(1);
+  s.run(NodeList{});
+  EXPECT_TRUE(s.mask.empty());
+  EXPECT_TRUE(s.spans.empty());
+}
+
 TEST(WrapperStyle, FillsTheRoomItsElementMayTake) {
   LayoutStyle plain;
   LayoutStyle wrapper = flatten_wrapper_style(plain, true);

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "commit/node_lookup.h"
 #include "commit/remount.h"
 #include "hub_fixture.h"
 #include "input/focus/field_focus.h"
@@ -509,6 +510,33 @@ TEST(Remount, AViewThatReadsItsLayoutIsRemountedAndBuiltAgainOnlyWhenAReadMoves)
   ASSERT_EQ(f.answers.size(), 3u);
   ASSERT_TRUE(f.answers[2].known);
   EXPECT_FLOAT_EQ(f.answers[2].rect[1], row_top - 40);
+}
+
+TEST(Remount, OnlyAListStillOnItsStackNodeInAVerticalViewportIsRemounted) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  WindowRequests requests;
+  f.core().scroll.reuse_rows = true;
+  ASSERT_TRUE(remount_possible(f.core(), requests));
+  NodeList& nodes = f.core().tree.nodes;
+  const uint32_t viewport = *first_node_with_path(nodes, "root/view");
+  const uint32_t list = *first_node_with_path(nodes, "root/view/list");
+  ASSERT_TRUE(node_is_virtual_stack(nodes[list].node_id, "root/view/list", nodes[list]));
+  const VirtualListState& state = f.core().scroll.virtual_lists.at("root/view/list");
+  ASSERT_TRUE(node_is_vertical_viewport(nodes[viewport].node_id, state, nodes[viewport]));
+  EXPECT_FALSE(node_is_vertical_viewport(nodes[list].node_id, state, nodes[list]));
+
+  // A viewport that scrolls only sideways is not the list's.
+  make_mut(nodes[viewport].rare).scroll_axes = ScrollAxes::horizontal;
+  EXPECT_FALSE(remount_possible(f.core(), requests));
+  make_mut(nodes[viewport].rare).scroll_axes = ScrollAxes::vertical;
+  EXPECT_TRUE(remount_possible(f.core(), requests));
+  // Nor is a stack node that no longer carries the list.
+  const auto list_b = nodes[list].rare->list_b;
+  make_mut(nodes[list].rare).list_b.reset();
+  EXPECT_FALSE(remount_possible(f.core(), requests));
+  make_mut(nodes[list].rare).list_b = list_b;
+  EXPECT_TRUE(remount_possible(f.core(), requests));
+  f.core().scroll.reuse_rows = false;
 }
 
 TEST(Remount, AChangedViewOrScaleIsNotRemounted) {

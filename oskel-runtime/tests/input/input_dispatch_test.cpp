@@ -129,7 +129,7 @@ TEST(InputDispatch, PointerFocusWithoutKeyReportsTrueOnceAfterAKeyedOne) {
 TEST(InputDispatch, AnOrphanHoverHandlerStillHearsThatThePointerLeft) {
   HubFixture f;
   f.commit([&](Cx&) { return Element(); });
-  f.core().hub.parked_hover_handlers.emplace_back("gone", HubFixture::logger("left"));
+  f.core().hub.orphan_hover_handlers.emplace_back("gone", HubFixture::logger("left"));
   push_input_record(f.core().pending_input, input::HoverChange{"gone", false});
   push_input_record(f.core().pending_input, input::HoverChange{"gone", false});
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true, false}));
@@ -239,7 +239,7 @@ TEST(InputDispatch, ParkedHoverHandlersGoOldestFirstAndGiveWayToALiveElement) {
     return Element().child(
         Element().key("back").size(10, 10).on_hover_change(HubFixture::logger("live")));
   });
-  auto& parked = f.core().hub.parked_hover_handlers;
+  auto& parked = f.core().hub.orphan_hover_handlers;
   parked.emplace_back("gone", HubFixture::logger("older"));
   parked.emplace_back("back", HubFixture::logger("stale"));
   parked.emplace_back("gone", HubFixture::logger("newer"));

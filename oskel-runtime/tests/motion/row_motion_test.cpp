@@ -256,6 +256,75 @@ TEST(RowMotion, RowsOfAScrolledUnpinnedListJumpButStillSlideWhenReordered) {
   EXPECT_EQ(f.stack().reorder_offsets.at(f.id("root/view/list/b")), 96);
 }
 
+TEST(RowMotion, ARevealIntoAScrolledListLetsKnownRowsSpringWhileNewOnesShowAtOnce) {
+  for (const bool reveal : {false, true}) {
+    RowsFixture f;
+    f.pinned = false;
+    f.refresh();
+    for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+      if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
+    }
+    f.heights["a"] = 80;
+    f.keys = {"a", "n", "b", "c"};
+    if (reveal) f.core().requests.reveals.push_back({"b", std::nullopt, false, false});
+    f.refresh();
+    EXPECT_EQ(f.row("n").track.value, 40) << reveal;  // new to the motion: at its extent
+    if (reveal) {
+      // The row the motion knew springs to its new extent.
+      EXPECT_LT(f.row("a").track.value, 80);
+      EXPECT_TRUE(row_motion_moving(f.row("a")));
+      f.frames(90);
+      EXPECT_EQ(f.row("a").track.value, 80);
+    } else {
+      EXPECT_EQ(f.row("a").track.value, 80);  // the anchor holds the view: it jumps
+    }
+  }
+}
+
+TEST(RowMotion, StickyContentOfTheViewportTakesTheAnchorsPlace) {
+  RowsFixture f;
+  f.pinned = false;
+  f.refresh();
+  for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+    if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
+  }
+  f.core().scroll.sticky.add(StickyEntry{"root/view/list/c", "root/view", {}, {}, 0});
+  f.heights["a"] = 80;
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  // No anchor jump: the row springs, the sticky entry holds what shows.
+  EXPECT_LT(f.row("a").track.value, 80);
+}
+
+TEST(RowMotion, AShrinkingRowSkipsThePartOfItsFoldNobodySees) {
+  // Rows a and b above c (40 each, gap 8): c's top paints at 96, the
+  // viewport shows 400 points. A c of 600 reaches 296 past the bottom; it
+  // folds from where its bottom shows, 600 - 296 = 304. A c of 200 shows
+  // whole and folds from 200.
+  struct Case {
+    float tall;
+    float starts_at;
+  };
+  for (const Case c : {Case{600, 304}, Case{200, 200}}) {
+    RowsFixture f;
+    f.pinned = false;
+    f.heights["c"] = c.tall;
+    f.refresh();
+    f.frames(120);
+    ASSERT_EQ(f.row("c").track.value, c.tall);
+    f.heights["c"] = 40;
+    f.refresh();
+    const float shown = f.row("c").track.value;
+    EXPECT_LE(shown, c.starts_at + 0.01f) << c.tall;
+    EXPECT_GT(shown, c.starts_at - 30) << c.tall;                 // one frame of folding at most
+    const auto place = row_paint_place(f.core(), *f.index("c"));  // what the paint clips it to
+    ASSERT_TRUE(place) << c.tall;
+    EXPECT_EQ(place->extent, shown) << c.tall;
+    f.frames(120);
+    EXPECT_EQ(f.row("c").track.value, 40) << c.tall;
+  }
+}
+
 TEST(RowMotion, AWidthChangeAboveAQuarterPointOpensTheSettleWindow) {
   struct Case {
     float width;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numbers>
 
 #include "commit_fixture.h"
@@ -142,6 +143,47 @@ TEST(BoxFillsRender, AMiddleCutTextKeepsTheColourAfterTheEllipsis) {
   EXPECT_EQ(other_right, 0);
 }
 
+// A text cut in its middle draws its strikes where their bytes are shown:
+// one over the kept tail moves along with it to the right of the ellipsis,
+// one over cut-away bytes is not drawn at all.
+TEST(BoxFillsRender, AMiddleCutTextDrawsItsStrikesWhereTheirBytesShow) {
+  CommitFixture f(300, 60, 1);
+  f.window.frame.view = [&](Cx&) {
+    Element cut = text_element(std::string(60, 'm'))
+                      .key("cut")
+                      .width(280)
+                      .color(Color{0, 0, 0, 1})
+                      .truncate(TruncateAt::middle);
+    make_mut(cut.text).strike_spans = {{50, 60, Color{1, 0, 0, 1}}, {28, 32, Color{0, 0.7f, 0, 1}}};
+    return Element().key("root").fill().background(kWhite).padding(10).child(std::move(cut));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+
+  test::GpuWindow gpu(300, 60);
+  const test::RgbaImage image = gpu.draw(f.window);
+  test::write_rgba_png("middle_cut_strikes.png", image);
+  // The ellipsis sits in the middle of the 280-point line; the kept tail's
+  // last ten letters end the line.
+  int red = 0, red_from = 300, red_to = 0, green = 0;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
+      const int r = image.bytes[i], g = image.bytes[i + 1], b = image.bytes[i + 2];
+      if (r > 200 && g < 80 && b < 80) {
+        ++red;
+        red_from = std::min(red_from, x);
+        red_to = std::max(red_to, x);
+      }
+      if (g > 120 && r < 80 && b < 80) ++green;
+    }
+  }
+  EXPECT_GT(red, 30);
+  EXPECT_GT(red_from, 150);
+  EXPECT_GT(red_to, 250);
+  EXPECT_EQ(green, 0);
+}
+
 // A drawn check mark in a ring: the strokes show in their colours, with
 // round ends past the last point, over the blue disc the fill makes.
 TEST(BoxFillsRender, AShapesStrokesAreDrawnOverItsFills) {
@@ -176,6 +218,39 @@ TEST(BoxFillsRender, AShapesStrokesAreDrawnOverItsFills) {
   EXPECT_TRUE(is(at(40, 40), 0, 0, 255));      // inside, the fill
   EXPECT_TRUE(is(at(55, 75), 0, 204, 0));      // the check's corner
   EXPECT_TRUE(is(at(81, 43), 0, 204, 0));      // its round end, past the last point
+}
+
+// An emoji in a hint keeps its colours: the grey hint letters beside a red
+// heart, not a grey hole where the heart should be.
+TEST(BoxFillsRender, HintShowsItsColourEmoji) {
+  CommitFixture f(200, 40, 1);
+  f.window.frame.view = [](Cx&) {
+    Element field = text_box_element(edit_model_from_str(""), TextStyle{});
+    field = std::move(field).key("field").size(180, 24).hint("Love \u2764\uFE0F");
+    field.edit_binding->hint_color = Color{0.5f, 0.5f, 0.5f, 1};
+    return Element().key("root").fill().background(kWhite).padding(8).child(std::move(field));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  f.window.frame.needs_frame = true;
+  frame_tick(f.window, 1.0 / 60, 1.0 / 120);
+  size_t images = 0;
+  for (const Instance& i : f.window.paint.list.instances)
+    images += i.kind() == InstanceKind::image ? 1 : 0;
+  EXPECT_EQ(images, 1u);
+
+  test::GpuWindow gpu(200, 40);
+  gpu.renderer->upload_images(f.window.paint.images);  // the heart's picture
+  const test::RgbaImage image = gpu.draw(f.window);
+  test::write_rgba_png("hint_emoji_render.png", image);
+  int red = 0, grey = 0;
+  for (size_t i = 0; i + 3 < image.bytes.size(); i += 4) {
+    const int r = image.bytes[i], g = image.bytes[i + 1], b = image.bytes[i + 2];
+    if (r > 150 && g < 90 && b < 90) ++red;
+    if (r < 200 && std::abs(r - g) < 8 && std::abs(g - b) < 8) ++grey;
+  }
+  EXPECT_GT(red, 20);
+  EXPECT_GT(grey, 20);
 }
 
 }  // namespace

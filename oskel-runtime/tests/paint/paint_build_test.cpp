@@ -43,6 +43,29 @@ TEST(PaintBuild, EmptyWindowPaintsNothing) {
   EXPECT_EQ(window_clear_color(f.window), (std::array<float, 4>{0, 0, 0, 0}));
 }
 
+// An emoji in a half-transparent text is as transparent as the letters.
+TEST(PaintBuild, ColourGlyphsTakeTheirTextsAlpha) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        text_element("ok \u2764\uFE0F").key("t").color(Color{0, 0, 0, 0.5f}));
+  });
+  build_paint(f.window);
+  size_t images = 0, glyphs = 0;
+  for (const Instance& i : f.window.paint.list.instances) {
+    if (i.kind() == InstanceKind::image) {
+      ++images;
+      EXPECT_NEAR(i.fill.w, 0.5f, 1e-6f);
+    }
+    if (i.kind() == InstanceKind::glyph) {
+      ++glyphs;
+      EXPECT_NEAR(i.fill.w, 0.5f, 1e-6f);
+    }
+  }
+  EXPECT_EQ(images, 1u);
+  EXPECT_EQ(glyphs, 2u);
+}
+
 TEST(PaintBuild, HalfOpaqueSubtreeIsComposedInOneScope) {
   CommitFixture f;
   f.commit([](Cx&) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "commit/ellipsis_remap.h"
 #include "motion/paint_motion.h"
@@ -417,6 +418,41 @@ TEST(GlyphQuads, PagesCullingAndColour) {
   EXPECT_FALSE(it.next());
 }
 
+// A text's glyph quads: a mask becomes a tinted glyph, a colour image (an
+// emoji) an image record at the alpha of the text's colour, and an image
+// the cache no longer holds nothing.
+TEST(GlyphQuads, ColourImagesTakeTheTextsAlpha) {
+  ImageAtlas atlas;
+  ColorGlyphCache colors;
+  auto image = std::make_shared<GlyphImage>();
+  image->width = 4;
+  image->height = 3;
+  image->rgba.assign(4 * 3 * 4, 200);
+  colors.images.push_back(image);
+  GlyphQuad emoji;
+  emoji.x = 7;
+  emoji.y = 5;
+  emoji.rect = {4, 3, 0, 0};
+  emoji.image = 1;
+  const Vec4 fill{0.3f, 0.3f, 0.3f, 0.6f};
+  const std::optional<Instance> drawn = text_glyph_instance(emoji, atlas, colors, fill, {});
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->kind(), InstanceKind::image);
+  EXPECT_EQ(drawn->rect, (Vec4{7, 5, 4, 3}));
+  EXPECT_NEAR(drawn->fill.w, 0.6f, 1e-6f);
+  EXPECT_EQ(drawn->uv.z, 4.0f);  // the entry's texel rectangle
+  EXPECT_EQ(drawn->uv.w, 3.0f);
+  GlyphQuad mask;
+  mask.rect = {5, 2050, 8, 9};
+  const std::optional<Instance> glyph = text_glyph_instance(mask, atlas, colors, fill, {});
+  ASSERT_TRUE(glyph);
+  EXPECT_EQ(glyph->kind(), InstanceKind::glyph);
+  EXPECT_EQ(glyph->glyph_page(), 1u);
+  EXPECT_EQ(glyph->fill, fill);
+  emoji.image = 2;
+  EXPECT_FALSE(text_glyph_instance(emoji, atlas, colors, fill, {}));
+}
+
 TEST(ImageFit, ContainUnderOnePixelDrawsNothing) {
   const ImagePlacement contain{ImageFit::contain, false, 1, 1};
   EXPECT_FALSE(image_fit(contain, {0, 0, 0.5f, 40}, 10, 10, 1));
@@ -525,6 +561,47 @@ TEST(MotionSampling, FlightProgressFromItsCurve) {
   flight.curve = curve_start(transition_spring(0.3f, 0.2f), 0, -1, 0, 1e-4f, 1e-4f);
   EXPECT_EQ(motion_curve_value_at(flight, false, flight.curve.end), 0.25f);
   EXPECT_LT(motion_curve_value_at(flight, false, 0.01), 0.25f);
+}
+
+MotionCurve made_curve(CurveKind kind, std::array<float, 6> p, double end) {
+  MotionCurve c;
+  c.kind = kind;
+  c.p = p;
+  c.start = 0;
+  c.end = end;
+  return c;
+}
+
+TEST(MotionSampling, CurvesThatEndStopAndCurvesThatHoldKeepTheirLastValue) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    MotionCurve curve;
+    float base;
+    double t;
+    float expected;
+  };
+  const Case cases[] = {
+      {"decay running", made_curve(CurveKind::decay, {-0.25f, 2, 0, 0, 0, 0}, 1), 0.5f, 0.5,
+       0.5f - 0.25f * std::exp(-1.0f)},
+      {"decay at its end", made_curve(CurveKind::decay, {-0.25f, 2, 0, 0, 0, 0}, 1), 0.5f, 1, 0.5f},
+      // A cubic holds its value at the duration instead of dropping to 0.
+      {"cubic past its duration", made_curve(CurveKind::hermite, {0.2f, 1, 0, 0, 0.5f, 0}, 0.5), 0,
+       3, 0.7f},
+      {"cubic without a duration", made_curve(CurveKind::hermite, {0.2f, 1, 0, 0, nan, 0}, 0.5), 0,
+       0.6, 0.8f},
+      // A spring that overflows reads as the nearer end of the range.
+      {"spring overflowing up", made_curve(CurveKind::overdamped, {1, 0, 100, 0, 0, 0}, 10), 0.5f,
+       1, 1.0f},
+      {"spring overflowing down", made_curve(CurveKind::overdamped, {-1, 0, 100, 0, 0, 0}, 10),
+       0.5f, 1, 0.0f},
+  };
+  for (const Case& c : cases) {
+    FlightProgress flight;
+    flight.curve = c.curve;
+    flight.base = c.base;
+    EXPECT_NEAR(motion_curve_value_at(flight, false, c.t), c.expected, 1e-5f) << c.what;
+  }
 }
 
 TEST(MotionSampling, WhenALoopStillNeedsFrames) {

@@ -20,6 +20,7 @@ struct ParagraphFixture {
   ElementText text;
   TextLayout layout;
   PaintList list;
+  ImageAtlas images;
   ParagraphPaint p;
 
   void lay_out(std::string s, std::vector<uint16_t> kinds) {
@@ -109,7 +110,7 @@ TEST(ParagraphPaint, MarkersBecomeDotsAndLabelGlyphs) {
   ParagraphFixture f;
   f.lay_out("a\nb", {kind(1), kind(2)});
   std::vector<GlyphQuad> quads;
-  paint_paragraph_decorations(f.list, *f.ts, quads, f.text, *f.layout, f.p);
+  paint_paragraph_decorations(f.list, *f.ts, f.images, quads, f.text, *f.layout, f.p);
   ASSERT_GE(f.list.instances.size(), 3u);  // a dot, then "1." in glyphs
   const Instance& dot = f.list.instances[0];
   EXPECT_EQ(dot.kind(), InstanceKind::rounded_rect);
@@ -119,6 +120,35 @@ TEST(ParagraphPaint, MarkersBecomeDotsAndLabelGlyphs) {
   for (size_t i = 1; i < f.list.instances.size(); ++i) {
     EXPECT_EQ(f.list.instances[i].kind(), InstanceKind::glyph);
   }
+}
+
+// A number label emitted at (0, 0) lands where one emitted in place does;
+// at a zoom twice the raster scale its glyphs double about the label.
+TEST(ParagraphPaint, LabelGlyphsMoveOntoTheirPlace) {
+  const auto label = [](bool at_zero, float zoom) {
+    ParagraphFixture f;
+    f.lay_out("a", {kind(2)});
+    f.p.emit_at_zero = at_zero;
+    f.p.zoom = zoom;
+    std::vector<GlyphQuad> quads;
+    paint_paragraph_decorations(f.list, *f.ts, f.images, quads, f.text, *f.layout, f.p);
+    return f.list.instances;
+  };
+  const std::vector<Instance> in_place = label(false, 1);
+  const std::vector<Instance> moved = label(true, 1);
+  ASSERT_EQ(in_place.size(), 2u);  // "1" and "."
+  ASSERT_EQ(moved.size(), in_place.size());
+  for (size_t i = 0; i < moved.size(); ++i) {
+    EXPECT_EQ(moved[i].rect, in_place[i].rect);
+    EXPECT_EQ(moved[i].uv.x, in_place[i].uv.x);
+  }
+  const std::vector<Instance> zoomed = label(false, 2);
+  ASSERT_EQ(zoomed.size(), 2u);
+  // Apart from the glyphs' subpixel steps:
+  EXPECT_NEAR(zoomed[0].rect.z, 2 * in_place[0].rect.z, 2.0f);
+  EXPECT_EQ(zoomed[0].uv.z, zoomed[0].rect.z / 2);  // the size in the atlas
+  EXPECT_NEAR(zoomed[1].rect.x - zoomed[0].rect.x, 2 * (in_place[1].rect.x - in_place[0].rect.x),
+              2.0f);
 }
 
 TEST(TextBoxes, StrikethroughFollowsTheFontsStrikeoutLine) {

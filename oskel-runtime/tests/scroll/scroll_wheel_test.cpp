@@ -89,6 +89,27 @@ TEST(ScrollWheel, NotchesInOneDirectionAddUpAndOppositeReplaces) {
   EXPECT_NEAR(f.scroll()->y, 40, 1e-3);
 }
 
+// Three quick notches of a wheel travel three notches. Were each notch to
+// replace the fling still running rather than add to it, the distance not yet
+// travelled would be lost: the page would move little more than one notch.
+TEST(ScrollWheel, QuickNotchesKeepTheDistanceStillToGo) {
+  ScrollFixture added;
+  ScrollFixture replaced;
+  for (int notch = 0; notch < 3; ++notch) {
+    route_wheel(added.core(), 10, 10, 0, -40);
+    ViewportScroll& s =
+        replaced.core().scroll.viewports[replaced.core().tree.nodes[replaced.viewport()].node_id];
+    route_wheel(replaced.core(), 10, 10, 0, -40);
+    s.momentum_y = fling_for_distance(40);  // the newest notch alone
+    added.frames(2);
+    replaced.frames(2);
+  }
+  added.frames(600);
+  replaced.frames(600);
+  EXPECT_NEAR(added.scroll()->y, 120, 1e-3);
+  EXPECT_LT(replaced.scroll()->y, 100);
+}
+
 TEST(ScrollWheel, OffsetsStayWithinTheContent) {
   ScrollFixture f;  // 20 rows of 40 in 200: the end is at 600
   route_wheel(f.core(), 10, 10, 0, -10000);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "hub_fixture.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/select_all.h"
+#include "oskel-runtime/selected_text.h"
 #include "selection/text_selection.h"
 
 namespace oskel {
@@ -73,6 +77,27 @@ TEST(SelectionGeometry, RectanglesAndKeyedRangesOfTheSelection) {
   std::vector<std::array<float, 4>> none;
   range_rects(f.core(), 1, 3, 3, none);
   EXPECT_TRUE(none.empty());
+}
+
+// A single line centred or end-aligned in a wider box is selected where it
+// shows, not at the box's left edge.
+TEST(SelectionGeometry, AlignedSingleLineIsSelectedWhereItShows) {
+  const std::pair<TextAlign, float> cases[] = {
+      {TextAlign::start, 0.0f}, {TextAlign::center, 0.5f}, {TextAlign::end, 1.0f}};
+  for (const auto& [align, share] : cases) {
+    HubFixture f;
+    f.commit([align](Cx&) {
+      return Element().column().selection_root().key("r").child(
+          text_element("hi").key("t").width(200).padding(10).text_align(align).selectable());
+    });
+    ASSERT_TRUE(select_all(f.core()));
+    const auto rects = selection_highlight_rects(f.core());
+    ASSERT_EQ(rects.size(), 1u);
+    const RetainedNode& node = f.core().tree.nodes[selected_ranges(f.core())[0].node];
+    const float spare = 180 - std::ceil(node.text_layout->width);
+    EXPECT_NEAR(rects[0][0], node.window_rect[0] + 10 + spare * share, 0.01f)
+        << static_cast<int>(align);
+  }
 }
 
 // Views read the selection's rectangles themselves; a change inside the

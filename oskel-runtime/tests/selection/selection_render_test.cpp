@@ -17,8 +17,18 @@ namespace {
 TEST(SelectionRender, HighlightCoversTheSelectedTexts) {
   CommitFixture f(220, 90, 1);
   f.window.frame.view = [](Cx&) {
-    Element a = text_element("Selected words").key("a").selectable().color(Color{0, 0, 0, 1});
-    Element b = text_element("and a second line").key("b").selectable().color(Color{0, 0, 0, 1});
+    // The framework's own wash is white: a white page gives its texts one.
+    const Color wash{0.2f, 0.4f, 0.9f, 0.3f};
+    Element a = text_element("Selected words")
+                    .key("a")
+                    .selectable()
+                    .selection_color(wash)
+                    .color(Color{0, 0, 0, 1});
+    Element b = text_element("and a second line")
+                    .key("b")
+                    .selectable()
+                    .selection_color(wash)
+                    .color(Color{0, 0, 0, 1});
     return Element()
         .key("root")
         .fill()

@@ -44,10 +44,9 @@ TEST(ToolingRuntime, FamiliesIgnoreTheThreadDefaults) {
   EXPECT_EQ(core.text->monospace_family_list, "Inter");
 }
 
-KeyCaptionLog typed(std::initializer_list<std::pair<const char*, double>> events,
-                    CaptionKind kind) {
+KeyCaptionLog typed(std::initializer_list<std::pair<const char*, double>> events, bool is_text) {
   KeyCaptionLog log;
-  for (const auto& [text, time] : events) push_key_caption(log, text, kind, time);
+  for (const auto& [text, time] : events) push_key_caption(log, text, is_text, time);
   return log;
 }
 
@@ -59,38 +58,33 @@ std::vector<std::string> labels(KeyCaptionLog log, double now) {
 
 TEST(InputEcho, LabelsMergeTypingAndCountRepeats) {
   using Labels = std::vector<std::string>;
-  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 0.4}, {"c", 0.8}}, CaptionKind::text), 1.0),
-            Labels{"abc"});
-  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 1.2}}, CaptionKind::text), 1.3), (Labels{"a", "b"}));
-  EXPECT_EQ(labels(typed({{"⌫", 0.0}, {"⌫", 0.3}, {"⌫", 0.6}}, CaptionKind::key), 0.7),
-            Labels{"⌫ ×3"});
-  EXPECT_EQ(labels(typed({{" ", 0.0}}, CaptionKind::text), 0.1), Labels{"␣"});
-  EXPECT_EQ(labels(typed({{"\t\t", 0.0}}, CaptionKind::text), 0.1), Labels{"␣␣"});
+  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 0.4}, {"c", 0.8}}, true), 1.0), Labels{"abc"});
+  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 1.2}}, true), 1.3), (Labels{"a", "b"}));
+  EXPECT_EQ(labels(typed({{"⌫", 0.0}, {"⌫", 0.3}, {"⌫", 0.6}}, false), 0.7), Labels{"⌫ ×3"});
+  EXPECT_EQ(labels(typed({{" ", 0.0}}, true), 0.1), Labels{"␣"});
+  EXPECT_EQ(labels(typed({{"\t\t", 0.0}}, true), 0.1), Labels{"␣␣"});
   // White space of every script: a no-break and an ideographic space.
-  EXPECT_EQ(labels(typed({{"\u00a0\u3000", 0.0}}, CaptionKind::text), 0.1), Labels{"␣␣"});
-  EXPECT_EQ(labels(typed({{"\u3000x", 0.0}}, CaptionKind::text), 0.1), Labels{"\u3000x"});
+  EXPECT_EQ(labels(typed({{"\u00a0\u3000", 0.0}}, true), 0.1), Labels{"␣␣"});
+  EXPECT_EQ(labels(typed({{"\u3000x", 0.0}}, true), 0.1), Labels{"\u3000x"});
   const std::string thirty = "0123456789abcdefghijklmnopqrst";
-  EXPECT_EQ(labels(typed({{thirty.c_str(), 0.0}}, CaptionKind::text), 0.1),
-            Labels{"…" + thirty.substr(7)});
+  EXPECT_EQ(labels(typed({{thirty.c_str(), 0.0}}, true), 0.1), Labels{"…" + thirty.substr(7)});
   // Characters, not bytes: 25 two-byte letters keep their last 23 whole.
   std::string accents;
   for (int i = 0; i < 25; ++i) accents += "é";
-  EXPECT_EQ(labels(typed({{accents.c_str(), 0.0}}, CaptionKind::text), 0.1),
-            Labels{"…" + accents.substr(4)});
+  EXPECT_EQ(labels(typed({{accents.c_str(), 0.0}}, true), 0.1), Labels{"…" + accents.substr(4)});
   std::string spaces(30, ' ');
-  EXPECT_EQ(labels(typed({{spaces.c_str(), 0.0}}, CaptionKind::text), 0.1)[0].size(),
+  EXPECT_EQ(labels(typed({{spaces.c_str(), 0.0}}, true), 0.1)[0].size(),
             24 * std::string("␣").size());
 }
 
 TEST(InputEcho, OnlyTheLastThreeYoungerThanOneAndAHalfSecondsShow) {
-  KeyCaptionLog log = typed({{"a", 0.0}, {"b", 0.1}, {"c", 0.2}, {"d", 0.3}}, CaptionKind::key);
+  KeyCaptionLog log = typed({{"a", 0.0}, {"b", 0.1}, {"c", 0.2}, {"d", 0.3}}, false);
   const std::vector<EchoItem> items = echo_items_at(log, 0.5);
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].label, "b");
   EXPECT_EQ(items[0].id, 1u);
   // Exactly 1.5 s old is gone.
-  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 0.25}}, CaptionKind::key), 1.5),
-            std::vector<std::string>{"b"});
+  EXPECT_EQ(labels(typed({{"a", 0.0}, {"b", 0.25}}, false), 1.5), std::vector<std::string>{"b"});
 }
 
 TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
@@ -99,7 +93,7 @@ TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
   EXPECT_EQ(frame_entry_env(core, 0, 0.0, 0.0), 0);
   EXPECT_EQ(core.tree.dirty, 0) << "nothing to show and the same appearance";
 
-  push_key_caption(*core.tooling.input_echo, "a", CaptionKind::text, 0.0);
+  push_key_caption(*core.tooling.input_echo, "a", true, 0.0);
   frame_entry_env(core, 0, 0.1, 0.1);
   EXPECT_EQ(core.tree.dirty, 1);
   ASSERT_EQ(core.tooling.echo_items.size(), 1u);
@@ -132,7 +126,7 @@ TEST(InputEcho, TheFrameEntryRunsTheFrameWhichCommitsOnlyForAChange) {
   frame_entry_env(core, 0, 0.0, 0.1);
   EXPECT_DOUBLE_EQ(core.frame.wall_time, 0.1);
   EXPECT_EQ(builds, 1);
-  push_key_caption(*core.tooling.input_echo, "a", CaptionKind::text, 0.1);
+  push_key_caption(*core.tooling.input_echo, "a", true, 0.1);
   frame_entry_env(core, 0, 0.2, 0.2);
   EXPECT_EQ(builds, 2);
   frame_entry_env(core, 0, 0.3, 0.3);

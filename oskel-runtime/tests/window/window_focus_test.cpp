@@ -38,7 +38,7 @@ TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
   EXPECT_EQ(std::get<input::HoverChange>(w.pending_input[0].payload).key, "outer");
   EXPECT_FALSE(w.focus.last_focused_path);
   EXPECT_EQ(w.keys.modifiers, (std::array<uint8_t, 5>{}));
-  EXPECT_TRUE(w.hub.hover_suspended);
+  EXPECT_TRUE(w.hub.hover_enter_suppressed);
   EXPECT_FALSE(w.pointer.interaction_keys[0]);
 
   // A second loss: no hook, no records, but held elements go again.
@@ -52,7 +52,7 @@ TEST(WindowFocus, ALossRunsTheHookOnceAndEndsHoverAndModifiers) {
   EXPECT_FALSE(w.pointer.interaction_keys[1]);
 
   window_focus_changed(w, true);
-  EXPECT_FALSE(w.hub.hover_suspended);
+  EXPECT_FALSE(w.hub.hover_enter_suppressed);
 }
 
 // Every loss, the second too, ends a pinch still queued mid-way; the click

@@ -29,10 +29,14 @@ TEST(WindowResize, AContentSizedWindowKeepsItsHeightWithinHalfAPoint) {
   host_window_resized(w, 800, 300.4f, 1);
   EXPECT_EQ(w.window.fit_height, 300);
   EXPECT_FALSE(w.tree.relayout);
+  EXPECT_FALSE(w.requests.skip_motion);
   EXPECT_EQ(w.window.viewport_size[1], 300.4f);
+  // Someone else's height: laid out again, snapping like any resize, though
+  // the width and scale stayed.
   host_window_resized(w, 800, 420, 1);
   EXPECT_FALSE(w.window.fit_height);
   EXPECT_TRUE(w.tree.relayout);
+  EXPECT_TRUE(w.requests.skip_motion);
 }
 
 TEST(WindowResize, AContentSizedWindowFollowsItsContentAndSpringsAfterTheFirstCommit) {

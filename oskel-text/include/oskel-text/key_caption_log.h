@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace oskel {
@@ -21,12 +22,12 @@ struct KeyCaptionLog {
   uint64_t next_sequence = 0;
 };
 
-// What a caption stands for. Text typed into a secure field is recorded as
-// one "•" per character, never as the text.
-enum class CaptionKind : uint8_t { key, text, secure_text };
-
 // Appends a caption, or merges it into the last one when it comes within a
 // second and is of the same kind (text appends, an equal key counts).
-void push_key_caption(KeyCaptionLog& log, std::string text, CaptionKind kind, double time);
+void push_key_caption(KeyCaptionLog& log, std::string text, bool is_text, double time);
+
+// How text typed into a secure field is captioned: one "•" per character,
+// never the text itself.
+std::string secure_caption_text(std::string_view text);
 
 }  // namespace oskel

@@ -88,6 +88,13 @@ struct SharedSourceEntry {
   uint32_t cost = 0;
 };
 
+using FontFileKey = std::pair<uint64_t, uint32_t>;
+struct FontFileKeyHash {
+  size_t operator()(const FontFileKey& k) const noexcept {
+    return std::hash<uint64_t>{}(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+  }
+};
+
 struct TextSystem {
   TextSystem() = default;
   TextSystem(const TextSystem&) = delete;
@@ -112,7 +119,10 @@ struct TextSystem {
       hidden_axes_cache;
   std::unordered_map<FontQueryKey, std::optional<Rc<TrackingCurve>>, FontQueryKeyHash>
       tracking_cache;
-  std::map<std::pair<uint64_t, uint32_t>, std::optional<Rc<TrackingCurve>>> tracking_curves;
+  // Per (font data identity, index in its file); absent when the font has no
+  // usable tracking, so each file is parsed once.
+  std::unordered_map<FontFileKey, std::optional<Rc<TrackingCurve>>, FontFileKeyHash>
+      tracking_curves;
 
   std::unordered_map<uint64_t, LayoutCacheEntry> layout_cache;
   std::unordered_map<uint64_t, uint64_t> layout_aliases;

@@ -51,5 +51,13 @@ struct StripSheet {
 std::optional<StripSheet> strip_sheet(std::span<const std::vector<std::uint8_t>> cells,
                                       std::uint32_t cell_width, std::uint32_t cell_height,
                                       std::uint64_t columns, std::uint32_t gap);
+// Writes the contact sheet of `cells`, each made by `stack_crops` from a
+// frame_width × frame_height frame and `rects`, in rows of at most `columns`;
+// nothing without cells. A sheet that cannot be written ends the run with
+// the path and the error (exit status 2), so this returns only on success.
+void write_strip(const std::filesystem::path& path,
+                 std::span<const std::vector<std::uint8_t>> cells, std::uint32_t frame_width,
+                 std::uint32_t frame_height, std::span<const PixelRect> rects, std::uint32_t gap,
+                 std::uint64_t columns);
 
 }  // namespace oskel

@@ -35,7 +35,7 @@ std::string keycap_chord_caption(KeyChord chord);
 // secure field). Releases, modifier-only records and the rest give none.
 struct KeycapEntry {
   std::string text;
-  CaptionKind kind = CaptionKind::key;
+  bool is_text = false;  // typed text rather than a key name
 };
 std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_focus);
 

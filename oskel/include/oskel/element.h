@@ -201,6 +201,8 @@ struct Element {
   Element&& truncate_fade() &&;
   // The text can be selected (and copied) with the pointer and select-all.
   Element&& selectable(bool on = true) &&;
+  // The wash a selection of the text (or of a text box) is painted with.
+  Element&& selection_color(Color c) &&;
   // Byte ranges of the text that selection passes over and copying leaves out.
   Element&& skip_ranges(std::vector<std::pair<uint32_t, uint32_t>> ranges) &&;
   // A selection started inside this element stays inside it.
@@ -447,6 +449,12 @@ struct Element {
   // pointer (and gives it back when the pointer leaves for nothing else).
   Element&& focus_fill(Color c) &&;
   Element&& focusable(bool on = true) &&;
+  // The window's default button: Enter pressed where nothing else takes it
+  // presses this element.
+  Element&& default_button(bool on = true) &&;
+  // Four values focus and key dispatch keep for a value control; an element
+  // with them takes the arrow keys and shows no default focus ring.
+  Element&& focus_value(std::array<float, 4> values) &&;
   Element&& tab_index(int32_t index) &&;
   // Its focusable descendants form one Tab stop; arrows move inside it.
   Element&& focus_group() &&;

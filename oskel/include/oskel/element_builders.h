@@ -2,6 +2,7 @@
 // The builder family under its free-function names: each takes the element by
 // value and hands it back, the same as the chained methods of Element.
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -118,7 +119,7 @@ inline Element element_transform_origin(Element e, float x, float y) {
 inline Element element_icon_turn(Element e, float a) {
   return std::move(e).icon_turn(a);
 }
-inline Element element_presence_delay(Element e, float d) {
+inline Element element_enter_delay(Element e, float d) {
   return std::move(e).enter_delay(d);
 }
 inline Element element_image(Element e, ContentBinding c) {
@@ -138,6 +139,12 @@ inline Element element_no_focus_ring(Element e) {
 }
 inline Element element_focus_option(Element e, bool b) {
   return std::move(e).focus_option(b);
+}
+inline Element element_default_button(Element e, bool b) {
+  return std::move(e).default_button(b);
+}
+inline Element element_focus_value(Element e, std::array<float, 4> values) {
+  return std::move(e).focus_value(values);
 }
 
 }  // namespace oskel

@@ -33,7 +33,8 @@ namespace oskel {
 struct EditColors {
   std::optional<Color> first;
   std::optional<Color> second;
-  Color selection{0.14653283f, 0.16828993f, 0.20715415f, 0.16f};
+  // White at 20 %: views on light backdrops give their own wash.
+  Color selection{1.0f, 1.0f, 1.0f, 0.2f};
   Color code_background{0.1086394f, 0.1265462f, 0.1588609f, 0.12f};
   Color link{0.04412286f, 0.33469918f, 0.92246437f, 1.0f};
   Color composition{0.16334027f, 0.2224187f, 0.31523275f, 0.45f};

@@ -3,6 +3,7 @@
 // records the visible-tracks filter reads. The gate's own recording runs the
 // same test (gate_change.h) with its look comparison.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -21,7 +22,7 @@ enum class GateSampleFlag : uint8_t {
 
 struct GateSample {
   uint64_t frame = 0;
-  float x = 0, y = 0, width = 0, height = 0;
+  std::array<float, 4> rect{};  // x, y, width, height, in the viewport's units
   float opacity = 0;
   uint8_t flags = 0;  // GateSampleFlag bits
 

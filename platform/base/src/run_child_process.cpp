@@ -142,8 +142,10 @@ ChildRun run_child_process(const ChildCommand& command) {
   }
 
   SpawnOptions options{command.program, command.arguments,
-                       command.input ? StdioMode::pipe : StdioMode::null, StdioMode::pipe,
-                       command.capture_stderr ? StdioMode::pipe : StdioMode::null};
+                       command.input           ? StdioMode::pipe
+                       : command.inherit_stdin ? StdioMode::inherit
+                                               : StdioMode::null,
+                       StdioMode::pipe, command.capture_stderr ? StdioMode::pipe : StdioMode::null};
   Result<ChildProcess> spawned = ChildProcess::spawn(options);
   if (!spawned) {
     run.outcome = ChildOutcome::failed;

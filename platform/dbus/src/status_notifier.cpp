@@ -52,9 +52,18 @@ std::vector<std::uint8_t> argb32_big_endian(const IconImage& icon) {
 
 std::string dbusmenu_label(std::string_view label) {
   std::string out;
-  for (char c : label) {
-    out += c;
-    if (c == '_') out += '_';
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    const char c = label[i];
+    if (c == '_') {
+      out += "__";
+    } else if (c != '&') {
+      out += c;
+    } else if (i + 1 < label.size() && label[i + 1] == '&') {
+      out += '&';
+      ++i;
+    } else if (i + 1 < label.size()) {
+      out += '_';
+    }
   }
   return out;
 }

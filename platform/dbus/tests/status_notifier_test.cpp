@@ -53,7 +53,16 @@ TEST(NativeMenu, IconPixelsBecomeBigEndianArgb) {
   EXPECT_EQ(argb32_big_endian(*icon),
             (std::vector<std::uint8_t>{0x40, 0x10, 0x20, 0x30, 0x00, 0xff, 0xff, 0xff}));
   EXPECT_FALSE(make_icon_image({1, 2, 3}, 1, 1));
-  EXPECT_EQ(dbusmenu_label("Save_as & go__"), "Save__as & go____");
+}
+
+TEST(NativeMenu, LabelsTakeDbusmenusMnemonicMark) {
+  const struct {
+    std::string_view native, shown;
+  } cases[] = {
+      {"Save_as", "Save__as"},   {"Save && Quit", "Save & Quit"}, {"&Open", "_Open"},
+      {"a && b__", "a & b____"}, {"trailing &", "trailing "},     {"&&&x", "&_x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dbusmenu_label(c.native), c.shown) << c.native;
 }
 
 // A private bus with a dbusmock StatusNotifierWatcher, and a test host on
@@ -169,7 +178,7 @@ TEST_F(Tray, ShowsItsMenuAndReportsChoices) {
   NativeMenuItem check{
       .kind = NativeItemKind::check, .id = "tray0:2", .label = "Start at login", .checked = true};
   NativeMenuItem sub{.kind = NativeItemKind::submenu, .label = "More"};
-  sub.children = {leaf("tray0:1", "Copy_it"), {.kind = NativeItemKind::separator}};
+  sub.children = {leaf("tray0:1", "Copy_it && go"), {.kind = NativeItemKind::separator}};
   NativeMenuItem quit = leaf("tray0:3", "Quit Kiv");
   quit.accelerator = parse_accelerator("CmdOrCtrl+Q");
   NativeMenuItem off = leaf("tray0:4", "Off");
@@ -205,7 +214,7 @@ TEST_F(Tray, ShowsItsMenuAndReportsChoices) {
   const Properties& sp = props(top[1], s);
   EXPECT_EQ(sp.at("children-display").get<std::string>(), "submenu");
   ASSERT_EQ(s.get<2>().size(), 2u);
-  EXPECT_EQ(props(s.get<2>()[0], s0).at("label").get<std::string>(), "Copy__it");
+  EXPECT_EQ(props(s.get<2>()[0], s0).at("label").get<std::string>(), "Copy__it & go");
   EXPECT_EQ(props(s.get<2>()[1], s1).at("type").get<std::string>(), "separator");
   const Properties& cp = props(top[2], c);
   EXPECT_EQ(cp.at("toggle-type").get<std::string>(), "checkmark");

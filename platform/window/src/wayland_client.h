@@ -49,6 +49,7 @@ const WaylandClientApi& wayland_client();
 
 #include "cursor-shape-client-protocol.h"
 #include "fractional-scale-client-protocol.h"
+#include "linux-dmabuf-client-protocol.h"
 #include "text-input-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-activation-client-protocol.h"

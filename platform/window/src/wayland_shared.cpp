@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "wayland_seat.h"
 #include "wayland_window.h"
 
@@ -19,6 +22,8 @@ constexpr uint32_t kWmBaseVersion = 5;
 constexpr uint32_t kSeatVersion = 8;
 constexpr uint32_t kOutputVersion = 4;
 constexpr uint32_t kDataDeviceManagerVersion = 3;
+// The first version with default feedback, which names the compositor's device.
+constexpr uint32_t kDmabufFeedbackVersion = 4;
 
 template <class T>
 T* bind_global(wl_registry* registry, uint32_t name, const wl_interface& interface,
@@ -60,6 +65,27 @@ void output_description(void*, wl_output*, const char*) {}
 void output_done(void* data, wl_output*);
 const wl_output_listener kOutputListener = {output_geometry, output_mode, output_done,
                                             output_scale,    output_name, output_description};
+
+// Only the main device matters here; the format table's descriptor is closed
+// at once.
+void feedback_done(void*, zwp_linux_dmabuf_feedback_v1*) {}
+void feedback_format_table(void*, zwp_linux_dmabuf_feedback_v1*, int32_t fd, uint32_t) {
+  close(fd);
+}
+void feedback_main_device(void* data, zwp_linux_dmabuf_feedback_v1*, wl_array* device) {
+  auto& w = *static_cast<WaylandShared*>(data);
+  if (device->size != sizeof(dev_t)) return;
+  dev_t number = 0;
+  std::memcpy(&number, device->data, sizeof number);
+  w.compositor_device = static_cast<uint64_t>(number);
+}
+void feedback_tranche_done(void*, zwp_linux_dmabuf_feedback_v1*) {}
+void feedback_tranche_device(void*, zwp_linux_dmabuf_feedback_v1*, wl_array*) {}
+void feedback_tranche_formats(void*, zwp_linux_dmabuf_feedback_v1*, wl_array*) {}
+void feedback_tranche_flags(void*, zwp_linux_dmabuf_feedback_v1*, uint32_t) {}
+const zwp_linux_dmabuf_feedback_v1_listener kFeedbackListener = {
+    feedback_done,           feedback_format_table,    feedback_main_device,  feedback_tranche_done,
+    feedback_tranche_device, feedback_tranche_formats, feedback_tranche_flags};
 
 void registry_global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version) {
@@ -110,6 +136,14 @@ void registry_global(void* data, wl_registry* registry, uint32_t name, const cha
       w.cursor_shape_manager = bind_global<wp_cursor_shape_manager_v1>(
           registry, name, wp_cursor_shape_manager_v1_interface, version, 1);
       for (auto& seat : w.seats) seat->attach_cursor_shape(w.cursor_shape_manager);
+    }
+  } else if (kind == zwp_linux_dmabuf_v1_interface.name) {
+    if (!w.dmabuf && version >= kDmabufFeedbackVersion) {
+      w.dmabuf = bind_global<zwp_linux_dmabuf_v1>(registry, name, zwp_linux_dmabuf_v1_interface,
+                                                  version, kDmabufFeedbackVersion);
+      // Its answer arrives with the second round trip of the connection.
+      w.dmabuf_feedback = zwp_linux_dmabuf_v1_get_default_feedback(w.dmabuf);
+      zwp_linux_dmabuf_feedback_v1_add_listener(w.dmabuf_feedback, &kFeedbackListener, &w);
     }
   } else if (kind == wl_seat_interface.name) {
     auto* seat = bind_global<wl_seat>(registry, name, wl_seat_interface, version, kSeatVersion);
@@ -175,6 +209,8 @@ WaylandShared::~WaylandShared() {
       wl_output_destroy(output->output);
   }
   outputs.clear();
+  if (dmabuf_feedback) zwp_linux_dmabuf_feedback_v1_destroy(dmabuf_feedback);
+  if (dmabuf) zwp_linux_dmabuf_v1_destroy(dmabuf);
   if (data_device_manager) wl_data_device_manager_destroy(data_device_manager);
   if (cursor_shape_manager) wp_cursor_shape_manager_v1_destroy(cursor_shape_manager);
   if (text_input_manager) zwp_text_input_manager_v3_destroy(text_input_manager);

@@ -49,6 +49,11 @@ struct WaylandShared : WindowQueues {
   zwp_text_input_manager_v3* text_input_manager = nullptr;
   wl_data_device_manager* data_device_manager = nullptr;
   wp_cursor_shape_manager_v1* cursor_shape_manager = nullptr;
+  zwp_linux_dmabuf_v1* dmabuf = nullptr;
+  zwp_linux_dmabuf_feedback_v1* dmabuf_feedback = nullptr;
+  // The device (dev_t) the compositor renders on, from its default dmabuf
+  // feedback; none when the compositor does not say.
+  std::optional<uint64_t> compositor_device;
   libdecor* decor = nullptr;  // made for the first window that needs it
   bool decor_failed = false;
   std::vector<std::unique_ptr<WaylandOutput>> outputs;

@@ -28,6 +28,7 @@ class WaylandWindow final : public Window {
   Backend backend() const override { return Backend::wayland; }
   X11Handles x11_handles() const override { return {}; }
   WaylandHandles wayland_handles() const override { return {m_w->display, m_surface}; }
+  std::optional<uint64_t> compositor_device() const override { return m_w->compositor_device; }
   double scale_factor() const override { return m_scale; }
   PhysicalSize inner_size() const override;
   PhysicalSize outer_size() const override { return inner_size(); }

@@ -23,9 +23,19 @@ namespace kiv::app {
 // anything past the 32-bit range its largest value, else cut toward zero.
 std::uint32_t thumbnail_size(float size);
 
-// Paths that name the same file lexically: "/a/./b.png" and "/a//b.png" are
-// "/a/b.png".
+// Paths equal byte for byte or component by component: "/a/./b.png",
+// "/a//b.png" and "/a/b.png" are one path; "/a/../b.png" is not "/b.png".
 bool paths_equal(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Agrees with `paths_equal`.
+struct PathHash {
+  std::size_t operator()(const std::filesystem::path& path) const;
+};
+struct PathsEqual {
+  bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const {
+    return paths_equal(a, b);
+  }
+};
 
 struct ThumbnailKey {
   std::filesystem::path path;  // as passed
@@ -77,7 +87,8 @@ class ThumbnailCache {
  private:
   std::unordered_map<ThumbnailKey, ImageRef, ThumbnailKeyHash> m_thumbnails;
   std::unordered_set<ThumbnailKey, ThumbnailKeyHash> m_pending;
-  std::vector<std::filesystem::path> m_failed;  // never retried, at any size
+  // Never retried, at any size.
+  std::unordered_set<std::filesystem::path, PathHash, PathsEqual> m_failed;
 };
 
 // Decodes an image file and scales it down so its shorter side is `target`

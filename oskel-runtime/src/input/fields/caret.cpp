@@ -110,14 +110,14 @@ std::optional<CaretPlace> caret_place(const WindowRuntimeCore& runtime, const No
   const FieldLayout field(layout, text.text);
   const FieldLayout::CaretSpot spot = field.caret_at(shown.caret);
   const std::array<float, 2> shift = shown_shift(runtime, nodes, node);
-  float x = rect[0] + shift[0] + n.insets[0];
+  float x = rect[0] + shift[0] + n.insets[0] + aligned_text_shift(n, d);
   float field_scroll = 0;
   if (shown.single_line) {
     // Overflowing text scrolls so the caret stays inside the visible width,
     // keeping a caret's width clear at the right edge. The text shows
     // between the paddings, so they are not part of that width.
     const float visible = (rect[2] - rect[0] - n.insets[0] - n.insets[2]) * d;
-    const float clear = std::max(1.5f * d, 1.0f);  // the caret's width
+    const float clear = std::round(1.5f * d);  // the caret's width in whole pixels
     const auto kept = runtime.selection.field_scrolls.find(n.path);
     const float stored = kept == runtime.selection.field_scrolls.end() ? 0 : kept->second * d;
     const float scroll = edit_scroll_offset(stored, spot.x, clear, visible, layout.width);
@@ -175,8 +175,8 @@ bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
     const std::array<float, 4>& rect = place->rect;
     // The input method's candidate window follows the caret.
     runtime.keys.text_input_area = rect;
-    if (runtime.caret.record && runtime.caret.record->path == n.path &&
-        runtime.caret.record->rect == rect)
+    if (runtime.caret.record && runtime.caret.record->caret_path == n.path &&
+        runtime.caret.record->caret_bounds == rect)
       return false;
     runtime.caret.record = CaretRecord{n.path, rect};
     return true;
@@ -184,7 +184,8 @@ bool find_caret(WindowRuntimeCore& runtime, const NodeList* nodes) {
   // A field whose row scrolled out of its list keeps its caret and the
   // input method's place while it keeps the focus: typing goes on into it.
   const std::optional<CaretRecord>& kept = runtime.caret.record;
-  if (kept && runtime.focus.focused_path == kept->path && detached_text_field(runtime, kept->path))
+  if (kept && runtime.focus.focused_path == kept->caret_path &&
+      detached_text_field(runtime, kept->caret_path))
     return false;
   runtime.selection.field_scrolls.clear();
   runtime.keys.text_input_area.reset();

@@ -35,7 +35,8 @@ void caret_blink_step(WindowRuntimeCore& runtime) {
     return;
   }
   const CaretRecord& caret = *runtime.caret.record;
-  if (blink.restart || !blink.of || blink.of->path != caret.path || blink.of->rect != caret.rect) {
+  if (blink.restart || !blink.of || blink.of->caret_path != caret.caret_path ||
+      blink.of->caret_bounds != caret.caret_bounds) {
     blink.of = caret;
     blink.since = now;
     blink.restart = false;

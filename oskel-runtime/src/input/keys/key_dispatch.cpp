@@ -479,6 +479,17 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
   return key_commands_after_edit(runtime, key, repeat, requests);
 }
 
+std::optional<uint32_t> next_key_release_node(const WindowRuntimeCore& runtime, uint32_t& cursor,
+                                              std::span<const uint32_t> listed) {
+  while (cursor > 0) {
+    const uint32_t i = --cursor;
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (node.taken || outside_trap(runtime, i) || !release_handler(node)) continue;
+    if (std::find(listed.begin(), listed.end(), i) == listed.end()) return i;
+  }
+  return std::nullopt;
+}
+
 bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
                           WindowRequests& requests) {
   forget_binding_press(runtime.keys, key.value);
@@ -511,11 +522,9 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
   const bool on_scope_root = runtime.focus.focus_trap && focus &&
                              *focus == *runtime.focus.focus_trap && (!target || *target == *focus);
   if (listed.empty() || on_scope_root) {
-    for (uint32_t i = static_cast<uint32_t>(runtime.tree.nodes.size()); i-- > 0;)
-      if (!runtime.tree.nodes[i].taken && !outside_trap(runtime, i) &&
-          release_handler(runtime.tree.nodes[i]) &&
-          std::find(listed.begin(), listed.end(), i) == listed.end())
-        listed.push_back(i);
+    uint32_t cursor = static_cast<uint32_t>(runtime.tree.nodes.size());
+    while (const auto next = next_key_release_node(runtime, cursor, listed))
+      listed.push_back(*next);
   } else if (target && focus && *target != *focus) {
     std::vector<uint32_t> chain;
     for (auto i = focus; i; i = runtime.tree.nodes[*i].parent) chain.push_back(*i);

@@ -175,7 +175,8 @@ std::array<float, 2> pointer_local_position(const WindowRuntimeCore& runtime, ui
     const auto q = into_turn(*turn, x, y, scale_of(runtime));
     x = q[0];
     y = q[1];
-  } else if (r[2] == r[0] && r[3] == r[1]) {
+  } else if (!runtime.paint.turns.empty() && (r[2] == r[0] || r[3] == r[1])) {
+    // Among turns a node painted without a size measures from its layout.
     r = node.window_rect;
   }
   return {(x - r[0]) / k, (y - r[1]) / k};

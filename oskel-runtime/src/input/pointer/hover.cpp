@@ -61,7 +61,7 @@ void queue_change(WindowRuntimeCore& runtime, std::string key, bool hovered) {
     }
   } else if (held != handlers.end()) {
     if (!node_by_key(runtime, key)) {
-      runtime.hub.parked_hover_handlers.emplace_back(key, std::move(held->second));
+      runtime.hub.orphan_hover_handlers.emplace_back(key, std::move(held->second));
     }
     handlers.erase(held);
   }
@@ -84,7 +84,7 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
     return;
   }
   const bool hovered = contains(runtime.hub.hovered_keys, key);
-  const bool wanted = hovered && (on || (!p.capture && !runtime.hub.hover_suspended));
+  const bool wanted = hovered && (on || (!p.capture && !runtime.hub.hover_enter_suppressed));
   auto pending = std::find_if(p.pending_hover_changes.begin(), p.pending_hover_changes.end(),
                               [&](const PendingHoverChange& c) { return c.key == key; });
   if (wanted == on) {
@@ -104,9 +104,10 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
   p.pending_hover_changes.push_back({key, wanted, now + delay});
 }
 
+// A key that resolves to an enabled node that is moving.
 bool contains_index(const WindowRuntimeCore& runtime, const std::string& key) {
-  const auto index = node_by_key(runtime, key);
-  return index && !node_excluded(runtime, *index) && node_in_motion(runtime, *index);
+  const auto node = node_index_by_key(runtime, key);
+  return node && node->enabled && node_in_motion(runtime, node->index);
 }
 
 bool focus_move_pending(const WindowRuntimeCore& runtime) {
@@ -147,6 +148,13 @@ void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
 }
 
 }  // namespace
+
+std::optional<KeyedHoverNode> node_index_by_key(const WindowRuntimeCore& runtime,
+                                                std::string_view key) {
+  const auto index = node_by_key(runtime, key);
+  if (!index) return std::nullopt;
+  return KeyedHoverNode{!node_excluded(runtime, *index), *index};
+}
 
 bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {
   const MotionStore& store = runtime.motion.store;
@@ -292,7 +300,7 @@ void drop_stale_hover(WindowRuntimeCore& runtime, const RetainedNode& leaving) {
   if (!props || !props->on_hover_change) return;
   const bool delayed = props->hover_delay_in != 0 || props->hover_delay_out != 0;
   if (!(delayed ? was_reported : was_hovered)) return;
-  runtime.hub.parked_hover_handlers.emplace_back(key, props->on_hover_change);
+  runtime.hub.orphan_hover_handlers.emplace_back(key, props->on_hover_change);
   push_input_record(runtime.pending_input, input::HoverChange{key, false});
 }
 
@@ -307,7 +315,10 @@ void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool mot
   if (p.hover_frozen) {
     // The hover target stays while things slide under a still pointer.
     if (!runtime.pointer.hover_target) return;
-    target = node_by_key(runtime, *runtime.pointer.hover_target);
+    const auto held = node_index_by_key(runtime, *runtime.pointer.hover_target);
+    // A held target that can no longer take hover stays as it was.
+    if (held && !held->enabled) return;
+    target = held ? std::optional<uint32_t>(held->index) : std::nullopt;
   }
   if (target) {
     const std::string& key = runtime.tree.nodes[*target].path;

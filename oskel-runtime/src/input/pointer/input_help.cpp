@@ -100,16 +100,17 @@ void draw_bubble(WindowRuntimeCore& runtime, uint32_t index, const std::string& 
   runtime.input_help.drawn =
       InputHelpState::Drawn{help, {rect.x / scale, rect.y / scale, rect.z / scale, rect.w / scale}};
 
-  const ClipInput clip;
   const std::array<float, 2> origin{rect.x + kPadX * scale, rect.y + kPadY * scale};
   text_run_luminance_levels(runtime.text->luminance_levels, colors.text_linear, {});
   paint.quads.clear();
   emit_layout_glyphs(*runtime.text, *layout, origin, false, paint.quads, 1,
                      std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
-  for (const GlyphQuad& quad : paint.quads) {
-    if (auto record = text_glyph_instance(quad, colors.text, clip))
-      paint.list.instances.push_back(*record);
-  }
+  // Lines of a long help text below the window's bottom edge are left out.
+  const auto [width, height] = runtime.window.viewport_size;
+  GlyphQuadInstances glyphs{paint.quads,       {0, 0, width, height}, scale, colors.text_linear,
+                            paint.encode_srgb, kUnboundedClip,        1};
+  while (const std::optional<Instance> record = glyphs.next())
+    paint.list.instances.push_back(*record);
 }
 
 }  // namespace

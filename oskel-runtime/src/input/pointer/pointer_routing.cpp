@@ -305,7 +305,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
                                   DragOutcome::cancelled});
   }
   if (runtime.pointer.pointer_position != std::array<float, 2>{x, y})
-    runtime.hub.hover_suspended = false;
+    runtime.hub.hover_enter_suppressed = false;
   runtime.pointer.pointer_position = {x, y};
   p.input_motion = true;
   p.hover_frozen = false;
@@ -314,7 +314,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // A press drops pending hover enters, and none start until the pointer
   // moves on.
   std::erase_if(p.pending_hover_changes, [](const PendingHoverChange& c) { return c.hovered; });
-  runtime.hub.hover_suspended = true;
+  runtime.hub.hover_enter_suppressed = true;
   // A press where no move was seen (a touch, a click right after a scroll)
   // hovers what it presses before the press acts.
   update_pointer_hover(runtime, x, y, true);
@@ -417,7 +417,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
 void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   const bool changed = runtime.pointer.pointer_position != std::array<float, 2>{x, y};
-  if (changed) runtime.hub.hover_suspended = false;
+  if (changed) runtime.hub.hover_enter_suppressed = false;
   runtime.pointer.pointer_position = {x, y};
   // Back inside before the button came up: the release is no leave.
   if (!outside_window(runtime)) p.leave_pending = false;

@@ -105,8 +105,8 @@ TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
   EXPECT_GT((*start)[3], 0);
   EXPECT_GE((*start)[1], box.window_rect[1]);
   ASSERT_TRUE(f.core().caret.record);  // the commit stored it
-  EXPECT_EQ(f.core().caret.record->path, box.path);
-  EXPECT_EQ(f.core().caret.record->rect, *start);
+  EXPECT_EQ(f.core().caret.record->caret_path, box.path);
+  EXPECT_EQ(f.core().caret.record->caret_bounds, *start);
   EXPECT_FALSE(find_caret(f.core()));  // unchanged
 
   f.field().caret = f.field().anchor = 5;
@@ -115,7 +115,7 @@ TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
   ASSERT_TRUE(end);
   EXPECT_GT((*end)[0], (*start)[0]);
   EXPECT_FLOAT_EQ((*end)[1], (*start)[1]);
-  EXPECT_EQ(f.core().caret.record->rect, *end);
+  EXPECT_EQ(f.core().caret.record->caret_bounds, *end);
 
   f.core().focus.focused_path.reset();
   EXPECT_TRUE(find_caret(f.core()));  // gone: cleared once
@@ -220,9 +220,9 @@ TEST(Caret, TheCaretShowsWhereItsScrolledFieldShows) {
   EXPECT_FLOAT_EQ((*moved)[0], (*resting)[0]);
   // The frame's step notes the new place while the field takes input.
   ASSERT_TRUE(f.core().caret.record);
-  EXPECT_NE(f.core().caret.record->rect, *moved);
+  EXPECT_NE(f.core().caret.record->caret_bounds, *moved);
   track_caret(f.core());
-  EXPECT_EQ(f.core().caret.record->rect, *moved);
+  EXPECT_EQ(f.core().caret.record->caret_bounds, *moved);
 }
 
 // A view that reads the caret sees where a scroll request of the frame put

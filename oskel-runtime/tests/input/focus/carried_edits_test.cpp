@@ -144,7 +144,7 @@ TEST(CarriedEdits, TheDetachedFieldTakesKeysAndKeepsCaretAreaAndPrimary) {
     ASSERT_NE(detached_text_field(f.core(), path), nullptr);
     EXPECT_EQ(f.core().focus.detached_text_fields.size(), 1u);
     ASSERT_TRUE(f.core().caret.record.has_value());
-    EXPECT_EQ(f.core().caret.record->path, path);
+    EXPECT_EQ(f.core().caret.record->caret_path, path);
     EXPECT_EQ(f.core().keys.text_input_area, area);
     InputMethodCache cache;
     EXPECT_EQ(sync_input_method(f.core(), true, cache).allowed, (std::vector<bool>{false, true}));
@@ -172,7 +172,7 @@ TEST(CarriedEdits, TheDetachedFieldTakesKeysAndKeepsCaretAreaAndPrimary) {
     focus_element(f.core(), other);
     f.commit();
     ASSERT_TRUE(f.core().caret.record.has_value());
-    EXPECT_EQ(f.core().caret.record->path, other);
+    EXPECT_EQ(f.core().caret.record->caret_path, other);
   }
 }
 

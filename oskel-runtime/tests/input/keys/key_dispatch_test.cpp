@@ -458,6 +458,42 @@ TEST(KeyDispatch, AReleaseOnAScopesRootReachesEveryHandlerInTheScope) {
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"dialog", "second", "first"}));
 }
 
+// The broadcast's step from the last node to the first passes over nodes
+// already listed, disabled ones, ones without a release handler and ones
+// outside the open scope.
+TEST(KeyDispatch, TheNextReleaseNodeSkipsListedDisabledAndOutOfScopeNodes) {
+  KeyFixture f;
+  KeyHandler release = on_key_state<KeyState_>([](KeyState_&, const KeyInput&) { return false; });
+  f.commit([&](Cx&) {
+    return Element()
+        .child(Element().key("outside").size(10, 10).on_key_release(release))
+        .child(Element()
+                   .key("dialog")
+                   .size(200, 200)
+                   .focusable()
+                   .on_dismiss<KeyState_>([](KeyState_&, HandlerContext&) {})
+                   .child(Element().key("a").size(10, 10).on_key_release(release))
+                   .child(Element().key("off").size(10, 10).disabled().on_key_release(release))
+                   .child(Element().key("plain").size(10, 10))
+                   .child(Element().key("b").size(10, 10).on_key_release(release))
+                   .child(Element().key("c").size(10, 10).on_key_release(release)));
+  });
+  ASSERT_TRUE(f.core().focus.focus_trap);
+  auto index_of = [&](std::string_view key) {
+    const auto& nodes = f.core().tree.nodes;
+    for (uint32_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].key && *nodes[i].key == key) return i;
+    return uint32_t(nodes.size());
+  };
+  const std::vector<uint32_t> listed{index_of("b")};
+  uint32_t cursor = static_cast<uint32_t>(f.core().tree.nodes.size());
+  std::vector<uint32_t> seen;
+  while (const auto next = next_key_release_node(f.core(), cursor, listed)) seen.push_back(*next);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{index_of("c"), index_of("a")}));
+  EXPECT_EQ(cursor, 0u);
+  EXPECT_EQ(next_key_release_node(f.core(), cursor, listed), std::nullopt);
+}
+
 TEST(KeyDispatch, ASecureFieldsReleaseIsRedactedInTheTrace) {
   KeyFixture f;
   KeyHandler release = on_key_state<KeyState_>([](KeyState_&, const KeyInput&) { return true; });
@@ -788,9 +824,8 @@ TEST(KeyDispatch, ValueControlsStepWithArrowsPagesAndEnds) {
 TEST(KeyDispatch, EnterPressesTheDefaultButtonUnlessTheFocusOwnsTheArrows) {
   KeyFixture f;
   f.commit([](Cx&) {
-    Element ok = Element().key("ok").size(40, 20).focusable().on_press<KeyState_>(
+    Element ok = Element().key("ok").size(40, 20).focusable().default_button().on_press<KeyState_>(
         [](KeyState_& s, HandlerContext&, Point) { s.calls.push_back("ok"); });
-    callbacks_make_mut(ok.callbacks).focus_flags.is_default = true;
     Element slider = Element().key("slider").size(200, 20).focusable().on_step<KeyState_>(
         [](KeyState_& s, HandlerContext&, int32_t step) {
           s.calls.push_back("step " + std::to_string(step));

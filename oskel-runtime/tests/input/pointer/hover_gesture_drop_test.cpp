@@ -98,9 +98,29 @@ TEST(Hover, AnElementRemovedWhileHoveredStillHearsTheLeave) {
   f.show(view);  // the commit alone tells it
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
   EXPECT_EQ(f.app().calls, (Strings{"a", "a"}));
-  EXPECT_TRUE(f.core().hub.parked_hover_handlers.empty());
+  EXPECT_TRUE(f.core().hub.orphan_hover_handlers.empty());
   refresh_hover(f.core());  // and only once
   EXPECT_TRUE(f.core().pending_input.empty());
+}
+
+// A key resolves to its node with whether the node takes hover: a disabled
+// one is found but not enabled, and a key nothing carries finds nothing.
+TEST(Hover, KeysResolveToTheirNodeAndWhetherItTakesHover) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element()
+        .row()
+        .child(hoverable("a", 100, 40))
+        .child(hoverable("off", 100, 40).disabled());
+  });
+  const auto a = node_index_by_key(f.core(), "#0/a");
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->enabled);
+  EXPECT_EQ(a->index, *node_by_key(f.core(), "#0/a"));
+  const auto off = node_index_by_key(f.core(), "#0/off");
+  ASSERT_TRUE(off);
+  EXPECT_FALSE(off->enabled);
+  EXPECT_FALSE(node_index_by_key(f.core(), "#0/gone"));
 }
 
 TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {

@@ -74,5 +74,57 @@ TEST(InputHelpRender, BubbleUnderItsButtonAndAHoveredLink) {
   EXPECT_GT(red, 20);
 }
 
+// A help text longer than the window is tall: the lines inside the window
+// are drawn in dark glyphs over the bubble, the lines below its bottom edge
+// make no glyph records at all.
+TEST(InputHelpRender, LinesBelowTheWindowAreLeftOut) {
+  constexpr float kHeight = 64;
+  CommitFixture f(320, kHeight, 1);
+  f.window.frame.view = [](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .background(Color{0.8f, 0.8f, 0.8f, 1})
+        .padding(4)
+        .child(Element()
+                   .key("copy")
+                   .size(40, 12)
+                   .background(kWhite)
+                   .tooltip("Copies the whole note to the clipboard together with its title, "
+                            "its tags, its links and every picture it holds, ready to be pasted "
+                            "into another program, a mail or a chat, and keeps the formatting "
+                            "wherever the other program understands it.")
+                   .on_press(EventHandler(
+                       [](const StateAccess&, HandlerContext&, Point) { return true; })));
+  };
+  f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  f.window.pointer.pointer_position = std::array<float, 2>{20, 10};
+  f.window.pointer.hover_target = "root/copy";
+  frame_tick(f.window, 0, 1.0 / 60);
+  frame_tick(f.window, 0, 0.6);
+  ASSERT_TRUE(f.window.input_help.shown);
+
+  size_t glyphs = 0;
+  for (const Instance& record : f.window.paint.list.instances) {
+    if (record.kind() != InstanceKind::glyph) continue;
+    ++glyphs;
+    EXPECT_LT(record.rect.y, kHeight);
+  }
+  EXPECT_GT(glyphs, 20u);
+
+  test::GpuWindow gpu(320, kHeight);
+  const test::RgbaImage image = gpu.draw(f.window);
+  test::write_rgba_png("input_help_cut_render.png", image);
+  // The bubble starts below the button; its text shows as dark pixels.
+  int dark = 0;
+  for (size_t y = 24; y < size_t(kHeight); ++y) {
+    for (size_t x = 0; x < image.width; ++x) {
+      if (image.bytes[(y * image.width + x) * 4] < 130) ++dark;
+    }
+  }
+  EXPECT_GT(dark, 50);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -18,8 +18,9 @@ struct ChildCommand {
   std::string program{};  // a path, or a bare name looked up on PATH
   std::vector<std::string> arguments{};
   // Bytes for standard input, which is then closed; without them standard
-  // input is the null device.
+  // input is the null device, or the caller's own with `inherit_stdin`.
   std::optional<std::string> input{};
+  bool inherit_stdin = false;
   std::optional<std::chrono::milliseconds> time_limit{};
   // Asked about every 10 ms while the program runs; true kills it.
   std::function<bool()> cancelled{};

@@ -27,7 +27,7 @@ enum class NativeItemKind { item, check, separator, submenu };
 struct NativeMenuItem {
   NativeItemKind kind = NativeItemKind::item;
   std::string id{};     // what choosing the item reports; empty reports nothing
-  std::string label{};  // shown as written (mnemonic marks are escaped on the bus)
+  std::string label{};  // "&" marks a mnemonic, "&&" shows one "&"
   bool enabled = true;
   bool checked = false;  // check items only
   std::optional<Accelerator> accelerator{};

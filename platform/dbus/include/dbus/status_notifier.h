@@ -37,8 +37,8 @@ Result<IconImage> make_icon_image(std::vector<std::uint8_t> rgba, std::uint32_t 
 // The StatusNotifierItem pixmap form: ARGB32 in network byte order.
 std::vector<std::uint8_t> argb32_big_endian(const IconImage& icon);
 
-// What dbusmenu shows for a label: "_" marks a mnemonic there, so a literal
-// one is doubled.
+// A native label in dbusmenu's form: there "_" marks the mnemonic, so a
+// literal one is doubled, a "&" mark becomes "_" and "&&" one "&".
 std::string dbusmenu_label(std::string_view label);
 
 struct StatusNotifierSpec {

@@ -114,6 +114,10 @@ class Window {
   virtual X11Handles x11_handles() const = 0;
   // Empty on X11.
   virtual WaylandHandles wayland_handles() const { return {}; }
+  // The device number (dev_t) of the GPU the compositor renders on, as the
+  // compositor's default dmabuf feedback names it; none on X11 or when the
+  // compositor does not say.
+  virtual std::optional<uint64_t> compositor_device() const { return std::nullopt; }
 
   virtual double scale_factor() const = 0;
   virtual PhysicalSize inner_size() const = 0;

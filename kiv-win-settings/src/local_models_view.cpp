@@ -853,6 +853,7 @@ Element language_menu_layer(const SettingsWindowState& state, const SettingsView
           .key("lang-search-" + id)
           .single_line()
           .color(p.text)
+          .selection_color(ui::selection_wash(p))
           .label(placeholder)
           .hint(placeholder)
           .edits<SettingsWindowState>(

@@ -79,6 +79,7 @@ Element search_box(const SettingsWindowState& state, const SettingsView& view) {
                       .key("search")
                       .single_line()
                       .color(p.text)
+                      .selection_color(ui::selection_wash(p))
                       .label(placeholder)
                       .hint(placeholder)
                       .edits<SettingsWindowState>(

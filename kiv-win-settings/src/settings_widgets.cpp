@@ -356,6 +356,7 @@ Element setting_text_field(const SettingsWindowState& state, const SettingsView&
                       .key(spec.key)
                       .single_line()
                       .color(p.text)
+                      .selection_color(ui::selection_wash(p))
                       .label(spec.label.empty() ? spec.placeholder : spec.label)
                       .hint(spec.placeholder)
                       .edit_accessor(std::move(spec.accessor));

@@ -16,6 +16,7 @@
 #include "oskel-app/post_to_window.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/headless_run.h"
+#include "oskel/edit_model.h"
 #include "testkit_png/png_pixels.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -201,6 +202,30 @@ TEST_F(SettingsSnapshot, TheFocusedSearchBoxIsRinged) {
   EXPECT_TRUE(differs(quiet, focused, Box{60, 42, 150, 44}));
   // Inside the results list nothing changes.
   EXPECT_FALSE(differs(quiet, focused, Box{30, 100, 200, 400}));
+}
+
+// A selection in the search box shows in the theme's accent wash, not in a
+// default that white boxes would hide.
+TEST_F(SettingsSnapshot, TheSearchBoxShowsItsSelectionInTheAccentWash) {
+  const auto typed = [](bool selected) {
+    return [selected](SettingsWindowState& state) {
+      state.search.text = "update";
+      state.search.focused = true;
+      oskel::edit_set_selection(state.search, selected ? 0 : 6, 6);
+    };
+  };
+  // Pixels of the word "update" inside the box taking the amber accent.
+  const auto tinted = [](const Png& png) {
+    int count = 0;
+    for (std::uint32_t y = 50; y < 68; ++y)
+      for (std::uint32_t x = 44; x < 92; ++x) {
+        const auto pixel = png.at(x, y);
+        if (pixel[0] - pixel[2] > 30) ++count;
+      }
+    return count;
+  };
+  EXPECT_EQ(tinted(snap("search-caret", {}, typed(false))), 0);
+  EXPECT_GT(tinted(snap("search-selected", {}, typed(true))), 100);
 }
 
 TEST_F(SettingsSnapshot, PrivacyPageShowsUsageDataAndPermissionCards) {

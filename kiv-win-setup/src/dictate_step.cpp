@@ -188,6 +188,7 @@ Element try_frame(const OnboardState& state, const DictateFacts& facts, const ui
                    .fill_width()
                    .wrap()
                    .color(p.text)
+                   .selection_color(ui::selection_wash(p))
                    .hint(placeholder)
                    .edits<OnboardState>(try_text_lens)
              : ui::text_line(placeholder, 13, style.weight, 19.5f, p.muted).key("spoken").wrap();

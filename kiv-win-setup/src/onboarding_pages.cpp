@@ -108,6 +108,7 @@ Element typed_vault_path(const OnboardState& state, const ui::Palette& p, float 
                       .fill_width()
                       .single_line()
                       .color(p.text)
+                      .selection_color(ui::selection_wash(p))
                       .edits<OnboardState>(vault_entry_lens)
                       .on_submit<OnboardState>(
                           [](OnboardState& s, HandlerContext&) { on_vault_path_typed(s); });
@@ -224,6 +225,7 @@ Element capture_page(const OnboardState& state, const ui::Palette& p) {
       ui::text_line(onboard_text(state, "onboard.sample"), 15, weight, 20.625f, p.text)
           .wrap()
           .selectable()
+          .selection_color(ui::selection_wash(p))
           .cursor(oskel::CursorKind::Text)));
   const core::PermissionRow* access = first_row(state, PermissionKind::access);
   if (state.note_saved)

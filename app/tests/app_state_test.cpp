@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
 
 #include "base/running_executable.h"
@@ -425,11 +426,18 @@ TEST(HostMessages, ToastsQuitAndUnknownKinds) {
   EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
 }
 
+// A quit arms the program's fallback exit, which would later end this test
+// binary with success mid-run: the quit runs in a child process.
 TEST(Quit, WithoutServicesStillEndsTheLoop) {
-  AppState state;
-  oskel::WindowRequests requests;
-  kiv::app::quit_app(state, requests);
-  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::quit);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        AppState state;
+        oskel::WindowRequests requests;
+        kiv::app::quit_app(state, requests);
+        std::_Exit(requests.dismissal == oskel::WindowDismissal::quit ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ExitHook, FlushesEvenWhileAnotherThreadHoldsTheModel) {

@@ -10,6 +10,7 @@
 #include "json/json.h"
 #include "kiv-app/background_notes.h"
 #include "kiv-app/card_drop.h"
+#include "kiv-app/image_strip.h"
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/memo_link_bubble.h"
@@ -148,23 +149,23 @@ TEST_F(BackgroundJobs, ThumbnailsArriveFromTheThreadAtTwiceTheirSize) {
   ASSERT_TRUE(state().image_pool);
 
   // The first asks go to the thread; asking again meanwhile sends nothing.
-  EXPECT_FALSE(thumbnail_for(state(), wide, 28));
-  EXPECT_FALSE(thumbnail_for(state(), wide.parent_path() / "." / "wide.png", 28));
-  EXPECT_FALSE(thumbnail_for(state(), broken, 28));
+  EXPECT_FALSE(note_thumbnail(state(), wide, 28));
+  EXPECT_FALSE(note_thumbnail(state(), wide.parent_path() / "." / "wide.png", 28));
+  EXPECT_FALSE(note_thumbnail(state(), broken, 28));
   int answers = 0;
   ASSERT_TRUE(pump_until([&] {
     answers = 0;
-    if (thumbnail_for(state(), wide, 28)) ++answers;
+    if (note_thumbnail(state(), wide, 28)) ++answers;
     if (thumbnail_failed(state(), broken)) ++answers;
     return answers == 2;
   }));
-  auto image = thumbnail_for(state(), wide, 28);
+  auto image = note_thumbnail(state(), wide, 28);
   ASSERT_TRUE(image);
   ASSERT_TRUE((*image)->wait());
   // Shorter side at twice the asked size.
   EXPECT_EQ(thumbnail_pixel_size(*image), (std::pair<std::uint32_t, std::uint32_t>{112, 56}));
   // A file that failed is not asked for again, at any size.
-  EXPECT_FALSE(thumbnail_for(state(), broken, 56));
+  EXPECT_FALSE(note_thumbnail(state(), broken, 56));
   EXPECT_TRUE(thumbnail_failed(state(), broken));
 }
 
@@ -179,7 +180,7 @@ TEST_F(BackgroundJobs, TheNoteListKeepsOnlyThumbnailsItStillShowsAndSiteIcons) {
     apply_thumbnail(state(), {path, 14}, {1, 1, {1, 2, 3, 4}});
   ASSERT_EQ(state().thumbnails->cache.size(), 4u);
   // Equal pixels of equal size are one image, whatever file they came from.
-  EXPECT_EQ(*thumbnail_for(state(), kept, 14), *thumbnail_for(state(), icon, 14));
+  EXPECT_EQ(*note_thumbnail(state(), kept, 14), *note_thumbnail(state(), icon, 14));
 
   // The selected note goes; its pending edit mark goes with it.
   state().selected_id = loser;
@@ -190,10 +191,31 @@ TEST_F(BackgroundJobs, TheNoteListKeepsOnlyThumbnailsItStillShowsAndSiteIcons) {
   EXPECT_FALSE(state().dirty_since);
   EXPECT_TRUE(note(keeper));
   EXPECT_EQ(state().thumbnails->cache.size(), 3u);
-  EXPECT_TRUE(thumbnail_for(state(), kept, 14));
-  EXPECT_FALSE(thumbnail_for(state(), dropped, 14));
-  EXPECT_TRUE(thumbnail_for(state(), icon, 14));
-  EXPECT_TRUE(thumbnail_for(state(), kDockIconPath, 14));
+  EXPECT_TRUE(note_thumbnail(state(), kept, 14));
+  EXPECT_FALSE(note_thumbnail(state(), dropped, 14));
+  EXPECT_TRUE(note_thumbnail(state(), icon, 14));
+  EXPECT_TRUE(note_thumbnail(state(), kDockIconPath, 14));
+}
+
+// A note saved with an attached picture that its own text also shows, read
+// back from the vault while the program runs in another folder: the picture
+// is one tile. Taking the attachment entry as a path from the program's own
+// folder would not find it, and the strip would show it twice.
+TEST_F(BackgroundJobs, AnAttachedPictureItsTextAlsoShowsIsOneTile) {
+  write_png("shot.png", 4, 4);
+  const std::string id = add("Look: ![shot](attachments/shot.png)", {"attachments/shot.png"});
+  const fs::path elsewhere = folder.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  struct InFolder {
+    fs::path was = fs::current_path();
+    explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(was); }
+  } in_folder(elsewhere);
+  const auto record = note_of_disk(id);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->note.images, std::vector<std::string>{"attachments/shot.png"});
+  EXPECT_EQ(resolved_strip_images(vault, record->note).size(), 1u);
+  EXPECT_THAT(inline_image_paths(vault, *record), ::testing::IsEmpty());
 }
 
 TEST_F(BackgroundJobs, InlineImagesAreLocalImageFilesOnceEach) {
@@ -320,7 +342,7 @@ TEST_F(BackgroundJobs, NoteCardsShowTheirFirstImageWithACount) {
   EXPECT_FLOAT_EQ(oskel::layout_style_expand(card.style).margin.top.value, 2.0f);
   ASSERT_TRUE(pump_until([&] {
     return thumbnail_pixel_size(
-               thumbnail_for(state(), vault.root / "attachments/first.png", 28).value_or(nullptr))
+               note_thumbnail(state(), vault.root / "attachments/first.png", 28).value_or(nullptr))
         .has_value();
   }));
   card = note_card_thumbnail(state(), *note(three), palette);

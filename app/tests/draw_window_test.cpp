@@ -75,7 +75,7 @@ TEST(DrawWindowSave, AnAnnotationWithoutItemsSavesNothingAndStaysOpen) {
   oskel::WindowRequests requests;
   EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::save_to_note, requests));
   EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
-  EXPECT_TRUE(state.model.doc.underlay);  // the picture is still there to draw on
+  EXPECT_TRUE(state.model.doc.picture);  // the picture is still there to draw on
 }
 
 TEST(DrawWindowSave, ABlankDrawingSavesAsDrawingAndCloses) {
@@ -115,7 +115,7 @@ TEST(DrawWindowActions, CopyPutsThePictureOnTheClipboardThenSaysSoOrHides) {
   oskel::WindowRequests requests;
   EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::copy_image, requests));
   EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
-  EXPECT_EQ(state.model.doc.labels.copy, "Copied");
+  EXPECT_EQ(state.model.doc.draw_labels.copy, "Copied");
   // The main window says so too.
   EXPECT_EQ(state.host.app->take_closures().size(), 1u);
   auto reader = window::SystemClipboard::open();
@@ -493,13 +493,13 @@ TEST(DrawWindowOpen, AFreshStartOffersTheCopiedPicture) {
   BuiltDrawWindow window;
   open_draw_window(window.link());
   window.run_posted();  // the start; the clipboard is read on a thread
-  ASSERT_FALSE(window.state().model.doc.offered);
+  ASSERT_FALSE(window.state().model.doc.offer);
   for (int i = 0; i < 6000 && !window.slot.spec.app->has_pending(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   window.run_posted();
-  ASSERT_TRUE(window.state().model.doc.offered);
+  ASSERT_TRUE(window.state().model.doc.offer);
   // Offered only: the drawing has no picture until "Use".
-  EXPECT_FALSE(window.state().model.doc.underlay);
+  EXPECT_FALSE(window.state().model.doc.picture);
 
   // A drawing that now serves a note takes no offer.
   BuiltDrawWindow for_note;
@@ -508,7 +508,7 @@ TEST(DrawWindowOpen, AFreshStartOffersTheCopiedPicture) {
   for (int i = 0; i < 6000 && !for_note.slot.spec.app->has_pending(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   for_note.run_posted();
-  EXPECT_FALSE(for_note.state().model.doc.offered);
+  EXPECT_FALSE(for_note.state().model.doc.offer);
 }
 
 // Wheel, pinch and the end of a space pan over the canvas reach the drawing's
@@ -519,28 +519,28 @@ TEST(DrawWindowCanvas, WheelPinchAndSpaceReleaseMoveTheDrawingsView) {
   window.frames->frame_tick(0, 1.0 / 60);
   oskel::WindowRuntimeCore& core = *window.frames->runtime_core();
   const draw::DrawDoc& doc = window.state().model.doc;
-  ASSERT_GT(doc.view_width, 0);
+  ASSERT_GT(doc.canvas_size.w, 0);
   const float x = 450, y = 400;  // inside the canvas
   const std::uint64_t revision = doc.revision;
 
-  const oskel::Point pan = doc.view.pan;
+  const draw::Vec2 pan = doc.view_offset;
   oskel::HostWheel notch;  // one line down, as the window host hands it on
   notch.dy = 1;
   oskel::host_wheel(core, x, y, notch);
   window.frames->frame_tick(0, 1.0 / 60);
-  EXPECT_TRUE(doc.view.view_adjusted);
-  EXPECT_FLOAT_EQ(doc.view.zoom, 1);
-  EXPECT_NEAR(std::abs(doc.view.pan.y - pan.y), 40, 1e-3);
+  EXPECT_TRUE(doc.user_panned);
+  EXPECT_FLOAT_EQ(doc.zoom, 1);
+  EXPECT_NEAR(std::abs(doc.view_offset.y - pan.y), 40, 1e-3);
   EXPECT_GT(doc.revision, revision);  // kept in view by the drawing's fit
 
   ASSERT_TRUE(oskel::queue_pinch(core, 0.5f, x, y, oskel::GesturePhase::changed));
   window.frames->frame_tick(0, 1.0 / 60);
-  EXPECT_FLOAT_EQ(doc.view.zoom, 1.5f);
+  EXPECT_FLOAT_EQ(doc.zoom, 1.5f);
 
-  window.state().model.doc.view.space_pan = true;
+  window.state().model.doc.space_held = true;
   oskel::queue_key_release(core, {oskel::KeyValue::typed(" "), {}});
   window.frames->frame_tick(0, 1.0 / 60);
-  EXPECT_FALSE(doc.view.space_pan);
+  EXPECT_FALSE(doc.space_held);
 }
 
 // A pointer move over the canvas that leaves the cursor as it was is one
@@ -554,8 +554,8 @@ TEST(DrawWindowCanvas, AMoveThatKeepsTheCursorChangesNothing) {
   draw::DrawItem box;
   box.shape = draw::Box{120, 120};
   box.id = ++doc.next_id;
-  box.x = 200;
-  box.y = 150;
+  box.offset.x = 200;
+  box.offset.y = 150;
   draw::doc_put_item(doc, box);
   doc.tool = draw::DrawTool::select;
   doc.selection = {box.id};
@@ -571,7 +571,7 @@ TEST(DrawWindowCanvas, AMoveThatKeepsTheCursorChangesNothing) {
   const auto unchanged_move = [&](draw::Vec2 p) {
     const std::uint64_t before = core.hub.decline_counter;
     const draw::Vec2 point = at(p);
-    oskel::pointer_moved(core, point.x, point.y);
+    oskel::handle_pointer_move(core, point.x, point.y);
     window.frames->frame_tick(0, 1.0 / 60);
     return core.hub.decline_counter > before;
   };
@@ -599,14 +599,14 @@ TEST(DrawWindowPaste, AnImageIsOfferedAndTextIsSwallowed) {
     window.frames->frame_tick(0, 1.0 / 60);
   };
   paste("just words", {});
-  EXPECT_FALSE(window.state().model.doc.offered);
+  EXPECT_FALSE(window.state().model.doc.offer);
   EXPECT_TRUE(core.pending_input.empty());
   // Text next to the image: the image is not what was copied.
   paste("caption", screenshot_png(32, 24));
-  EXPECT_FALSE(window.state().model.doc.offered);
+  EXPECT_FALSE(window.state().model.doc.offer);
   paste("", screenshot_png(32, 24));
-  ASSERT_TRUE(window.state().model.doc.offered);
-  EXPECT_FALSE(window.state().model.doc.underlay);
+  ASSERT_TRUE(window.state().model.doc.offer);
+  EXPECT_FALSE(window.state().model.doc.picture);
 }
 
 // What the zoom bar, the hint and the offer show: the percentage in figures
@@ -621,7 +621,7 @@ TEST(DrawWindowView, TheZoomBarHintAndOfferShowTheirTextAndHoverColours) {
   content.image = std::make_shared<const std::vector<std::uint8_t>>(screenshot_png(32, 24));
   oskel::push_input_record(core.pending_input, oskel::input::Paste{std::move(content)});
   window.frames->frame_tick(0, 1.0 / 60);
-  ASSERT_TRUE(window.state().model.doc.offered);
+  ASSERT_TRUE(window.state().model.doc.offer);
   core.tree.dirty = 1;
   window.frames->frame_tick(0, 1.0 / 60);
   const auto live = [&](std::size_t i) {

@@ -61,6 +61,45 @@ TEST_F(KivPlayground, APressThatChangesTheStageEndsTheRunWithItsOutputs) {
   }
 }
 
+// The long list tells its story where it stands against its end: a fling
+// that ends there shows "End of the list", a step back "Near the end", and
+// the top of the list shows neither.
+TEST_F(KivPlayground, TheLongListShowsWhenItsScrollReachesTheEnd) {
+  const struct {
+    const char* script;
+    const char* shown;  // the tag's text; none at all when empty
+  } cases[] = {
+      {R"([])", ""},
+      {R"([{"type": "scroll", "key": "long-list", "dy": -400000, "fling": true, "t": 0.1}])",
+       "End of the list"},
+      {R"([{"type": "scroll", "key": "long-list", "dy": -400000, "t": 0.1},
+           {"type": "scroll", "key": "long-list", "dy": 300, "t": 1.0}])",
+       "Near the end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    home.write("script.json", c.script);
+    const auto snap = home.path() / "out.png";
+    const auto tree = home.path() / "tree.json";
+    std::filesystem::remove(tree);
+    const kiv::ChildRun run = kiv::run_child_process(
+        {.program = std::string(KIV_BUILD_DIR) + "/app/kiv",
+         .arguments = {"--window", "inbox", "--playground", "Framework/Long list", "--script",
+                       (home.path() / "script.json").string(), "--at", "2.5", "--snap",
+                       snap.string(), "--tree", tree.string()},
+         .time_limit = std::chrono::minutes(2)});
+    ASSERT_TRUE(run.status.exited) << run.message << run.stderr_bytes;
+    ASSERT_EQ(run.status.code, 0) << run.stderr_bytes;
+    const std::string dump = kiv::testkit::read_file(tree);
+    if (*c.shown == 0) {
+      EXPECT_THAT(dump, ::testing::Not(::testing::HasSubstr("long-list-end")));
+    } else {
+      EXPECT_THAT(dump, ::testing::HasSubstr(R"("key": "long-list-end")"));
+      EXPECT_THAT(dump, ::testing::HasSubstr(c.shown));
+    }
+  }
+}
+
 // The motion gate over Kiv's own stories: each runs on the stage for a second
 // and leaves an empty report (a stuttering story is flagged by the gate's own
 // story test in the tooling).

@@ -105,6 +105,26 @@ TEST_F(NoteActionsTest, RowsGroupSectionsFoldOutsideSearchAndMarkTheComposerSect
   EXPECT_TRUE(kiv::app::visible_rows(state).empty());
 }
 
+// A section named only by notes the filters leave out has no header; the
+// archive without done notes hides an archived note that is done.
+TEST_F(NoteActionsTest, RowsHaveNoHeaderForASectionWithoutPassingNotes) {
+  AppState state = state_with({note("a"), note("b", "Work"), note("c", "Old")});
+  for (const kiv::core::NoteRef& listed : state.notes) {
+    if (listed->body != "c") continue;
+    kiv::core::NoteRecord old = *listed;
+    old.note.archived = true;
+    old.note.done = true;
+    ASSERT_TRUE(kiv::core::save_note(vault, old));
+  }
+  kiv::app::reload_notes(state);
+  EXPECT_THAT(shown(state), ::testing::UnorderedElementsAre("a", "[Work]", "b"));
+  state.show_archive = true;
+  state.settings.show_done = false;
+  EXPECT_TRUE(shown(state).empty());
+  state.settings.show_done = true;
+  EXPECT_EQ(shown(state), (std::vector<std::string>{"[Old]", "c"}));
+}
+
 TEST_F(NoteActionsTest, FoldingTheOpenNotesSectionSavesItsTypingAndClosesIt) {
   AppState state = state_with({note("w1", "Work"), note("loose")});
   const std::string id =
@@ -436,7 +456,7 @@ TEST_F(NoteActionsTest, ArchiveDeleteAndUndoPutNotesBack) {
 
 TEST_F(NoteActionsTest, ArchivingTheOpenNoteMovesOnWithoutTheEditorsFocus) {
   AppState state = state_with({note("first"), note("second")});
-  const std::vector<std::string> order = kiv::app::shown_note_ids(state);
+  const std::vector<std::string> order = kiv::app::visible_note_ids(state);
   ASSERT_EQ(order.size(), 2u);
   kiv::app::select_note(state, order[0]);
   state.note_editor.focused = true;
@@ -500,7 +520,7 @@ TEST_F(NoteActionsTest, ShiftArrowsMarkARangeAndKeepTheAnchor) {
 
 TEST_F(NoteActionsTest, AShiftClickAfterPlainArrowsRangesFromTheSelectedNote) {
   AppState state = state_with({note("n1"), note("n2"), note("n3"), note("n4")});
-  const std::vector<std::string> order = kiv::app::shown_note_ids(state);
+  const std::vector<std::string> order = kiv::app::visible_note_ids(state);
   ASSERT_EQ(order.size(), 4u);
   kiv::app::select_with_modifiers(state, order[0], false, false);
   kiv::app::run_list_action(state, kiv::keys::KeyBindingAction::focus_next, requests);

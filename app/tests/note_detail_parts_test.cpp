@@ -9,6 +9,7 @@
 
 #include "kiv-app/bulk_bar.h"
 #include "kiv-app/card_drop.h"
+#include "kiv-app/image_header_size.h"
 #include "kiv-app/image_strip.h"
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/note_actions.h"
@@ -127,7 +128,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   AppState state = state_with({{"open", ""}, {"other", "Work"}});
   const std::string id = id_of(state, "open");
   EXPECT_FALSE(key(state, KeyKind::down));  // closed: the key is the field's
-  kiv::app::toggle_section_picker(state);
+  kiv::app::on_section_chip_pressed(state);
   kiv::app::finish_note_writes(state);
   EXPECT_TRUE(key(state, KeyKind::up));
   EXPECT_EQ(state.picker_highlight, 0u);
@@ -138,7 +139,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   EXPECT_FALSE(state.section_picker_open);
   EXPECT_FALSE(state.picker_highlight);
   kiv::app::select_note(state, id);
-  kiv::app::toggle_section_picker(state);
+  kiv::app::on_section_chip_pressed(state);
   kiv::app::finish_note_writes(state);
 
   // A new name with no highlight creates the section, keeping typed memo text.
@@ -155,7 +156,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
 
   // Enter on an empty query only closes; filing into the same section
   // changes nothing and shows nothing.
-  kiv::app::toggle_section_picker(state);
+  kiv::app::on_section_chip_pressed(state);
   kiv::app::finish_note_writes(state);
   EXPECT_TRUE(key(state, KeyKind::enter));
   EXPECT_FALSE(state.section_picker_open);
@@ -166,7 +167,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   EXPECT_EQ(on_disk(id).note.updated, updated);
   EXPECT_FALSE(state.toast);
   // "inbox" in any case files into the inbox.
-  kiv::app::toggle_section_picker(state);
+  kiv::app::on_section_chip_pressed(state);
   kiv::app::finish_note_writes(state);
   state.section_find = oskel::edit_model_from_str("Inbox");
   key(state, KeyKind::enter);
@@ -185,7 +186,7 @@ TEST_F(NoteDetailPartsTest, TagEditsAreSavedWithUndoAndKeepTheMemo) {
   const std::string id = id_of(state, "tagged");
   type_in_memo(state, " and typed");
   state.tag_field = oskel::edit_model_from_str(" ##work ");
-  kiv::app::add_typed_tag(state, requests);
+  kiv::app::on_tag_field_submit(state, requests);
   kiv::app::finish_note_writes(state);
   EXPECT_TRUE(state.tag_field.text.empty());
   EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"work"});
@@ -195,25 +196,25 @@ TEST_F(NoteDetailPartsTest, TagEditsAreSavedWithUndoAndKeepTheMemo) {
   // A duplicate adds nothing but still records the edit.
   state.undo.reset();
   state.tag_field = oskel::edit_model_from_str("work");
-  kiv::app::add_typed_tag(state, requests);
+  kiv::app::on_tag_field_submit(state, requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"work"});
   ASSERT_TRUE(state.undo);
   EXPECT_EQ(state.undo->label, "Edited");
   // Only number signs add nothing but empty the field.
   state.tag_field = oskel::edit_model_from_str("##");
-  kiv::app::add_typed_tag(state, requests);
+  kiv::app::on_tag_field_submit(state, requests);
   kiv::app::finish_note_writes(state);
   EXPECT_TRUE(state.tag_field.text.empty());
 
   change_note(state, id, [](kiv::core::Note& n) { n.suggested_tags = {"idea", "x", "idea"}; });
-  kiv::app::adopt_suggested_tag(state, "idea", requests);
+  kiv::app::on_suggested_tag_pressed(state, "idea", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.tags, (std::vector<std::string>{"work", "idea"}));
   EXPECT_EQ(on_disk(id).note.suggested_tags, std::vector<std::string>{"x"});
-  kiv::app::dismiss_suggested_tags(state, requests);
+  kiv::app::on_dismiss_suggestions_pressed(state, requests);
   kiv::app::finish_note_writes(state);
-  kiv::app::remove_tag(state, "work", requests);
+  kiv::app::on_tag_chip_pressed(state, "work", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.tags, std::vector<std::string>{"idea"});
   EXPECT_TRUE(on_disk(id).note.suggested_tags.empty());
@@ -230,7 +231,7 @@ TEST_F(NoteDetailPartsTest, AFailedTagSaveSaysSoAndRecordsNoUndo) {
   fs::remove(file);
   fs::create_directory(file);  // a folder where the note was: the write fails
   state.tag_field = oskel::edit_model_from_str("x");
-  kiv::app::add_typed_tag(state, requests);
+  kiv::app::on_tag_field_submit(state, requests);
   kiv::app::finish_note_writes(state);
   ASSERT_TRUE(state.toast);
   EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
@@ -330,6 +331,69 @@ TEST_F(NoteDetailPartsTest, StripResolvesListedImagesAndRemovesEveryCopy) {
   EXPECT_EQ(state.toast->text, "Updated images. Ctrl+Z to undo");
 }
 
+TEST(ImageHeaderSize, ReadsEachKindWithoutDecoding) {
+  using Bytes = std::vector<std::uint8_t>;
+  const Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                  'I',  'H', 'D', 'R', 0,    0,    1,    0x2C, 0, 0, 0, 200};
+  const Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 17, 8, 0, 200, 1, 0x2C, 3};
+  const Bytes gif{'G', 'I', 'F', '8', '9', 'a', 0x2C, 1, 200, 0};
+  Bytes bmp(26, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  bmp[18] = 0x2C;
+  bmp[19] = 1;
+  bmp[22] = 0x38;  // -200: rows stored top-down
+  bmp[23] = bmp[24] = bmp[25] = 0xFF;
+  const Bytes cut(png.begin(), png.begin() + 20);
+  const Bytes text{'h', 'e', 'l', 'l', 'o'};
+  const std::pair<const Bytes*, std::optional<kiv::app::PixelSize>> cases[] = {
+      {&png, kiv::app::PixelSize{300, 200}},
+      {&jpeg, kiv::app::PixelSize{300, 200}},
+      {&gif, kiv::app::PixelSize{300, 200}},
+      {&bmp, kiv::app::PixelSize{300, 200}},
+      {&cut, std::nullopt},
+      {&text, std::nullopt}};
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(kiv::app::image_header_size(*cases[i].first), cases[i].second) << i;
+}
+
+// The keys of an element tree, depth first.
+std::vector<std::string> keys_of(const oskel::Element& element) {
+  std::vector<std::string> out;
+  if (element.key_text) out.push_back(*element.key_text);
+  for (const oskel::Element& child : element.children)
+    for (std::string& key : keys_of(child)) out.push_back(std::move(key));
+  return out;
+}
+
+TEST_F(NoteDetailPartsTest, StripShowsOnlyWhatCanBeDrawnAndKeepsPositions) {
+  AppState state = state_with({{"pictures", ""}});
+  const std::string id = id_of(state, "pictures");
+  const fs::path wide = write_png("wide.png", 300, 200);
+  const fs::path broken = write_png("broken.png", 20, 20);
+  change_note(state, id, [](kiv::core::Note& n) {
+    n.images = {"attachments/wide.png", "attachments/broken.png"};
+  });
+  const kiv::ui::Palette palette{};
+  auto view = [&] {
+    return keys_of(kiv::app::image_strip_view(state, *state.notes.front(), palette));
+  };
+  // Without the window's image pool nothing can be drawn: the pill.
+  EXPECT_EQ(view(), std::vector<std::string>{"add-images"});
+
+  state.image_pool = std::make_shared<kiv::app::ImagePool>([] {});
+  // Both thumbnails are on their way: no tile yet, the add button ends the strip.
+  EXPECT_EQ(view(), (std::vector<std::string>{"image-strip", "image-add"}));
+  kiv::app::mark_thumbnail_failed(state, {broken, 56});
+  // The failed one keeps position 1 behind the pending one, with its remove
+  // button only.
+  EXPECT_EQ(view(),
+            (std::vector<std::string>{"image-strip", "image-1", "image-remove-1", "image-add"}));
+  // Widths come from the file's header, thumbnail or not.
+  EXPECT_FLOAT_EQ(kiv::app::image_file_tile_width(state, wide), 84);
+  EXPECT_FLOAT_EQ(kiv::app::image_file_tile_width(state, folder.path() / "none.png"), 56);
+}
+
 TEST(StripDropSlot, LandsOnTheFurthestCentrePassed) {
   // Centres at 28, 90 and 162 (tiles 56, 56 and 76 wide, 6 apart).
   const std::vector<float> widths{56, 56, 76};
@@ -353,23 +417,24 @@ TEST_F(NoteDetailPartsTest, DraggingATileReordersOrOpensButACancelDoesNeither) {
       id, std::make_shared<const std::vector<float>>(3, 56.0f),
       std::make_shared<const std::vector<std::size_t>>(std::vector<std::size_t>{0, 2, 3}), 0, 0};
   using oskel::DragPhase;
-  kiv::app::handle_image_strip_drag(state, first, DragPhase::down, 0, false, requests);
+  kiv::app::image_tile_drag(state, first, DragPhase::down, 0, false, requests);
   kiv::app::finish_note_writes(state);
-  kiv::app::handle_image_strip_drag(state, first, DragPhase::move, 70, false, requests);
+  kiv::app::image_tile_drag(state, first, DragPhase::move, 70, false, requests);
   kiv::app::finish_note_writes(state);
-  EXPECT_EQ(state.strip_drag.dragging, 1u);
-  EXPECT_EQ(state.strip_drag.offset, 70);
+  ASSERT_TRUE(state.image_drag);
+  EXPECT_EQ(state.image_drag->position, 0u);
+  EXPECT_EQ(state.image_drag->offset, 70);
 
-  kiv::app::handle_image_strip_drag(state, first, DragPhase::up, 200, true, requests);  // cancelled
-  EXPECT_EQ(state.strip_drag.dragging, 0u);
+  kiv::app::image_tile_drag(state, first, DragPhase::up, 200, true, requests);  // cancelled
+  EXPECT_FALSE(state.image_drag);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.images, listed);
-  kiv::app::handle_image_strip_drag(state, first, DragPhase::up, 3, false, requests);  // a click
+  kiv::app::image_tile_drag(state, first, DragPhase::up, 3, false, requests);  // a click
   EXPECT_EQ(on_disk(id).note.images, listed);
   kiv::app::finish_note_writes(state);
 
   type_in_memo(state, " kept");
-  kiv::app::handle_image_strip_drag(state, first, DragPhase::up, 70, false, requests);
+  kiv::app::image_tile_drag(state, first, DragPhase::up, 70, false, requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.images,
             (std::vector<std::string>{"attachments/gone.png", "attachments/b.png",
@@ -506,7 +571,7 @@ TEST_F(NoteDetailPartsTest, SectionMenuRenameAndSelect) {
   const std::string last = state.notes.back()->note.id;
   kiv::app::set_note_flag(state, {last}, kiv::app::NoteFlag::pin, true, requests);
   kiv::app::finish_note_writes(state);
-  const std::vector<std::string> listed = kiv::app::shown_note_ids(state);
+  const std::vector<std::string> listed = kiv::app::visible_note_ids(state);
   ASSERT_EQ(listed.size(), 3u);
   ASSERT_EQ(listed.front(), last);
   kiv::app::select_note(state, listed.back());

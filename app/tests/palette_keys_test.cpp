@@ -186,7 +186,7 @@ TEST_F(PaletteKeysTest, OpenAndEditLeaveAKeyTheyCannotUseToTheWindow) {
   EXPECT_TRUE(state.note_editor.focused);
   // Two notes marked: nothing to edit.
   state.note_editor.focused = false;
-  state.marked_ids = kiv::app::shown_note_ids(state);
+  state.marked_ids = kiv::app::visible_note_ids(state);
   ASSERT_EQ(state.marked_ids.size(), 2u);
   EXPECT_FALSE(kiv::app::handle_inbox_key(state, f2, std::nullopt, requests));
   EXPECT_FALSE(state.note_editor.focused);

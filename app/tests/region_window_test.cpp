@@ -83,6 +83,23 @@ TEST(RegionCrop, TheCutIsEncodedAndTheWholeImageIsTheCapturedBytes) {
   EXPECT_FALSE(crop_png({1, 2, 3}, {0, 0, 1, 1}));
 }
 
+// A screenshot of several large monitors decodes to more than a clipboard
+// image may hold; the crop still cuts it.
+TEST(RegionCrop, AScreenshotBeyondTheClipboardsLimitIsStillCut) {
+  const std::uint64_t width = 9000, height = 8000;
+  ASSERT_GT(width * height * 4, oskel::kMaxClipboardImagePixels * 4);
+  ASSERT_LE(width * height * 4, kCropDecodeLimitBytes);
+  auto png = oskel::encode_png({width, height, std::vector<std::uint8_t>(width * height * 4)});
+  ASSERT_TRUE(png);
+  EXPECT_FALSE(oskel::decode_png(*png));
+  const auto cut = crop_png(*png, {100, 200, 30, 20});
+  ASSERT_TRUE(cut);
+  const auto decoded = oskel::decode_png(*cut);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 30u);
+  EXPECT_EQ(decoded->height, 20u);
+}
+
 struct BuiltRegionWindow {
   oskel::WindowSlot slot = region_window_slot(HostSender{}, WindowLink{});
   std::unique_ptr<oskel::WindowFrames> frames = slot.spec.make_frames();

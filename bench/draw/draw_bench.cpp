@@ -26,8 +26,8 @@ void add_strokes(DrawDoc& doc, int count, float width, float height) {
     DrawItem item;
     item.shape = std::move(pen);
     item.id = ++doc.next_id;
-    item.x = std::fmod(float(i) * 97, width - 180);
-    item.y = std::fmod(float(i) * 61, height - 40) + 20;
+    item.offset.x = std::fmod(float(i) * 97, width - 180);
+    item.offset.y = std::fmod(float(i) * 61, height - 40) + 20;
     item.z = float(item.id);
     item.color = static_cast<InkColor>(i % 6);
     item.size = static_cast<InkSize>(i % 3);

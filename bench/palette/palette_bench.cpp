@@ -1,12 +1,17 @@
 // The command palette re-ranks every entry on each keystroke: 500 entries
 // (commands and one per note, matched on id, title and tags) against a
 // growing query. Goal: within 1 ms per keystroke.
+//
+// Finding the installed coding agents asks the desktop once per known agent
+// (`xdg-mime`, nine processes): BM_DetectAgentTargets is what one palette
+// build would wait for if it detected them itself, against the 1 ms above.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "kiv-shell/agent_detection.h"
 #include "kiv-ui/palette_ranking.h"
 
 namespace {
@@ -39,6 +44,13 @@ void BM_RankPaletteKeystrokes(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * typed.size()));
 }
 BENCHMARK(BM_RankPaletteKeystrokes)->Unit(benchmark::kMillisecond);
+
+void BM_DetectAgentTargets(benchmark::State& state) {
+  std::size_t found = 0;
+  for (auto _ : state) found += kiv::shell::detect_agent_targets().size();
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_DetectAgentTargets)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -83,11 +83,10 @@ void BM_HitTest(benchmark::State& state) {
 void BM_HoverCandidates(benchmark::State& state) {
   Window w(static_cast<int>(state.range(0)) / 100);
   w.rt.core.pointer.pointer_position = std::array<float, 2>{400, 300};
-  std::vector<std::string> keys;
   uint64_t allocations = 0, runs = 0;
   for (auto _ : state) {
     const uint64_t before = kiv::bench::allocation_count();
-    benchmark::DoNotOptimize(hover_candidates(w.rt.core, keys));
+    benchmark::DoNotOptimize(hover_candidates(w.rt.core));
     allocations += kiv::bench::allocation_count() - before;
     ++runs;
   }
@@ -99,11 +98,11 @@ void BM_HoverVisuals(benchmark::State& state) {
   Window w(static_cast<int>(state.range(0)) / 100, true);
   // A press held on one cell: it shrinks, it and its column show hover.
   pointer_press(w.rt.core, 400, 300);
-  update_hover_motion(w.rt.core);
+  update_hover_motion(w.rt.core, HoverMotionMode::evaluate);
   uint64_t allocations = 0, runs = 0;
   for (auto _ : state) {
     const uint64_t before = kiv::bench::allocation_count();
-    benchmark::DoNotOptimize(update_hover_motion(w.rt.core));
+    benchmark::DoNotOptimize(update_hover_motion(w.rt.core, HoverMotionMode::moving));
     allocations += kiv::bench::allocation_count() - before;
     ++runs;
   }

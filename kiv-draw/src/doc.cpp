@@ -63,7 +63,7 @@ std::optional<RgbaImage> decode_picture(const std::vector<std::uint8_t>& bytes) 
 DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes) {
   DrawDoc doc;
   doc.icon = kiv::icon::program_icon_pixels();
-  doc.picture = oskel::pixels_new();
+  doc.canvas_image = oskel::pixels_new();
   doc.annotate_mode = annotate;
   doc.current_color = annotate ? InkColor::red : InkColor::ink;
   if (image_bytes) {
@@ -73,13 +73,10 @@ DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes
 }
 
 void set_image_underlay(DrawDoc& doc, RgbaImage image) {
-  ImageUnderlay underlay;
-  underlay.pixel_width = float(image.width);
-  underlay.pixel_height = float(image.height);
-  underlay.image = std::move(image);
-  underlay.annotate = doc.annotate_mode;
-  doc.underlay = std::move(underlay);
-  doc.view.view_adjusted = false;
+  doc.picture = std::move(image);
+  doc.picture_rect = {};
+  doc.confine_to_picture = doc.annotate_mode;
+  doc.user_panned = false;
   doc.pending_group.reset();
   doc.undo_steps.clear();
   doc.redo_steps.clear();
@@ -95,24 +92,23 @@ void set_image_underlay(DrawDoc& doc, RgbaImage image) {
 bool offer_image(DrawDoc& doc, const std::vector<std::uint8_t>& bytes) {
   auto image = decode_picture(bytes);
   if (!image) return false;
-  OfferedImage offer;
-  offer.preview = oskel::pixels_new();
-  oskel::pixels_set_rgba(offer.preview, image->width, image->height, unpremultiplied(image->rgba));
-  offer.image = std::move(*image);
-  doc.offered = std::move(offer);
+  doc.offer_thumbnail = oskel::pixels_new();
+  oskel::pixels_set_rgba(doc.offer_thumbnail, image->width, image->height,
+                         unpremultiplied(image->rgba));
+  doc.offer = std::move(*image);
   doc.revision += 1;
   return true;
 }
 
 void accept_offer(DrawDoc& doc) {
-  if (!doc.offered) return;
-  RgbaImage image = std::move(doc.offered->image);
-  doc.offered.reset();
+  if (!doc.offer) return;
+  RgbaImage image = std::move(*doc.offer);
+  doc.offer.reset();
   set_image_underlay(doc, std::move(image));
 }
 
 void decline_offer(DrawDoc& doc) {
-  doc.offered.reset();
+  doc.offer.reset();
   doc.revision += 1;
 }
 
@@ -274,8 +270,8 @@ void doc_restyle_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids,
 
 void doc_move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float dx, float dy) {
   edit_each(doc, ids, [&](DrawItem& item) {
-    item.x += dx;
-    item.y += dy;
+    item.offset.x += dx;
+    item.offset.y += dy;
   });
 }
 
@@ -287,15 +283,15 @@ void doc_restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, floa
   });
 }
 
-void doc_add_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 offset,
+void doc_add_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 shift,
                     std::vector<std::uint64_t>& new_ids) {
   with_edit(doc, [&] {
     for (DrawItem copy : copies) {
       z += 1;
       copy.z = z;
       copy.id = ++doc.next_id;
-      copy.x += offset.x;
-      copy.y += offset.y;
+      copy.offset.x += shift.x;
+      copy.offset.y += shift.y;
       new_ids.push_back(copy.id);
       doc_put_item(doc, std::move(copy));
     }
@@ -309,17 +305,17 @@ void doc_scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float 
     for (const DrawItem& before : snapshot) {
       if (!doc.items.contains(before.id)) continue;
       DrawItem item = before;
-      item.x = anchor_x + (before.x - anchor_x) * scale_x;
-      item.y = anchor_y + (before.y - anchor_y) * scale_y;
+      item.offset.x = anchor_x + (before.offset.x - anchor_x) * scale_x;
+      item.offset.y = anchor_y + (before.offset.y - anchor_y) * scale_y;
       std::visit(
           [&](auto& kind) {
             using K = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<K, Box> || std::is_same_v<K, Ellipse>) {
-              kind.w = std::max(kind.w * scale_x, 1.0f);
-              kind.h = std::max(kind.h * scale_y, 1.0f);
+              kind.extent.w = std::max(kind.extent.w * scale_x, 1.0f);
+              kind.extent.h = std::max(kind.extent.h * scale_y, 1.0f);
             } else if constexpr (std::is_same_v<K, Line>) {
-              kind.dx *= scale_x;
-              kind.dy *= scale_y;
+              kind.vector.dx *= scale_x;
+              kind.vector.dy *= scale_y;
               kind.bend *= mean;
             } else if constexpr (std::is_same_v<K, Text>) {
               kind.scale = std::max(mean * kind.scale, 0.2f);
@@ -344,15 +340,16 @@ void doc_rotate_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, Vec2 
     for (const DrawItem& before : snapshot) {
       if (!doc.items.contains(before.id)) continue;
       const Rect local = item_local_bounds(before);
-      const Vec2 centre{before.x + local.x + local.w / 2, before.y + local.y + local.h / 2};
+      const Vec2 centre{before.offset.x + local.x + local.w / 2,
+                        before.offset.y + local.y + local.h / 2};
       Vec2 moved = centre;
       if (delta != 0) {
         const float dx = centre.x - pivot.x, dy = centre.y - pivot.y;
         moved = {pivot.x + c * dx - s * dy, pivot.y + s * dx + c * dy};
       }
       DrawItem item = before;
-      item.x = before.x + (moved.x - centre.x);
-      item.y = before.y + (moved.y - centre.y);
+      item.offset.x = before.offset.x + (moved.x - centre.x);
+      item.offset.y = before.offset.y + (moved.y - centre.y);
       item.rotation = std::fmod(before.rotation + delta, kTwoPi);
       doc_put_item(doc, std::move(item));
     }
@@ -364,8 +361,7 @@ const DrawItem* doc_add_text_at(DrawDoc& doc, Vec2 point) {
   DrawItem item;
   item.shape = Text{};
   item.id = ++doc.next_id;
-  item.x = point.x;
-  item.y = point.y - text_insertion_lift(doc.current_size);
+  item.offset = {point.x, point.y - text_insertion_lift(doc.current_size)};
   item.z = next_top_z(doc);
   item.size = doc.current_size;
   item.color = doc.current_color;

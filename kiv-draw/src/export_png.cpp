@@ -22,18 +22,18 @@ std::vector<std::uint8_t> encode(const Pixmap& pixmap) {
 }
 
 std::vector<std::uint8_t> export_annotation(const DrawDoc& doc, Vec2 origin, Vec2 size) {
-  const ImageUnderlay& u = *doc.underlay;
-  const float e = std::min({8192 / u.pixel_width, 8192 / u.pixel_height, 1.0f});
-  const std::uint32_t pw = output_size(u.pixel_width * e), ph = output_size(u.pixel_height * e);
+  const RgbaImage& picture = *doc.picture;
+  const float pixel_width = float(picture.width), pixel_height = float(picture.height);
+  const float e = std::min({8192 / pixel_width, 8192 / pixel_height, 1.0f});
+  const std::uint32_t pw = output_size(pixel_width * e), ph = output_size(pixel_height * e);
   auto pixmap = Pixmap::create(pw, ph);
   if (!pixmap) return {};
-  pixmap->draw_image(
-      u.image.rgba.data(), u.image.width, u.image.height,
-      Affine::scale(float(pw) / float(u.image.width), float(ph) / float(u.image.height)));
+  pixmap->draw_image(picture.rgba.data(), picture.width, picture.height,
+                     Affine::scale(float(pw) / pixel_width, float(ph) / pixel_height));
   const Vec2 d{float(pw) / size.x, float(ph) / size.y};
   const Affine t{d.x, 0, 0, d.y, -origin.x * d.x, -origin.y * d.y};
   for (const DrawItem* item : doc_items_in_paint_order(doc)) {
-    render_item(*pixmap, *item, t, doc.dark != 0, nullptr, 1);
+    render_item(*pixmap, *item, t, doc.dark_canvas, nullptr, 1);
   }
   return encode(*pixmap);
 }
@@ -43,7 +43,7 @@ std::vector<std::uint8_t> export_drawing(const DrawDoc& doc, Rect b) {
   const float c = std::min({4096 / w, 4096 / h, 2.0f});
   auto pixmap = Pixmap::create(output_size(w * c), output_size(h * c));
   if (!pixmap) return {};
-  const bool dark = doc.dark != 0;
+  const bool dark = doc.dark_canvas;
   const Vec2 pan{24 - b.x, 24 - b.y};
   pixmap->fill(rgb_paint(paper_rgb(dark), 1));
   draw_dot_grid(*pixmap, pan, c, dot_rgb(dark), 1, dot_alpha(dark));
@@ -58,14 +58,14 @@ std::vector<std::uint8_t> export_drawing(const DrawDoc& doc, Rect b) {
 std::vector<std::uint8_t> render_png(const DrawDoc& doc) {
   const auto bounds = document_bounds(doc);
   if (!bounds) return {};
-  if (doc.underlay) {
-    const ImageUnderlay& u = *doc.underlay;
-    const Rect r = u.placement;
+  if (doc.picture) {
+    const Rect r = doc.picture_rect;
     if (r.w > 0 && r.h > 0) return export_annotation(doc, {r.x, r.y}, {r.w, r.h});
-    if (u.annotate) {
-      if (!(u.pixel_width > 0 && u.pixel_height > 0)) return {};
-      const float s = doc.scale_factor > 0 ? doc.scale_factor : 1;
-      return export_annotation(doc, {0, 0}, {u.pixel_width / s, u.pixel_height / s});
+    if (doc.confine_to_picture) {
+      if (doc.picture->width == 0 || doc.picture->height == 0) return {};
+      const float s = doc.pixel_scale > 0 ? doc.pixel_scale : 1;
+      return export_annotation(doc, {0, 0},
+                               {float(doc.picture->width) / s, float(doc.picture->height) / s});
     }
   }
   return export_drawing(doc, *bounds);

@@ -76,11 +76,11 @@ bool inside_polygon(Vec2 p, const std::vector<Vec2>& polygon) {
 }  // namespace
 
 Vec2 to_document(const DrawDoc& doc, Vec2 w) {
-  return {w.x / doc.view.zoom - doc.view.pan.x, w.y / doc.view.zoom - doc.view.pan.y};
+  return {w.x / doc.zoom - doc.view_offset.x, w.y / doc.zoom - doc.view_offset.y};
 }
 
 Vec2 to_window(const DrawDoc& doc, Vec2 p) {
-  return {(p.x + doc.view.pan.x) * doc.view.zoom, (p.y + doc.view.pan.y) * doc.view.zoom};
+  return {(p.x + doc.view_offset.x) * doc.zoom, (p.y + doc.view_offset.y) * doc.zoom};
 }
 
 Rect item_local_bounds(const DrawItem& item) {
@@ -97,15 +97,16 @@ Rect item_local_bounds(const DrawItem& item) {
     return {r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
   }
   if (const auto* box = std::get_if<Box>(&item.shape)) {
-    return {0, 0, box->w == 0 ? 1 : box->w, box->h == 0 ? 1 : box->h};
+    return {0, 0, box->extent.w == 0 ? 1 : box->extent.w, box->extent.h == 0 ? 1 : box->extent.h};
   }
   if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
-    return {0, 0, circle->w == 0 ? 1 : circle->w, circle->h == 0 ? 1 : circle->h};
+    return {0, 0, circle->extent.w == 0 ? 1 : circle->extent.w,
+            circle->extent.h == 0 ? 1 : circle->extent.h};
   }
   if (const auto* line = std::get_if<Line>(&item.shape)) {
     const float a = std::fabs(line->bend);
-    return {std::min(line->dx, 0.0f) - a, std::min(line->dy, 0.0f) - a, std::fabs(line->dx) + 2 * a,
-            std::fabs(line->dy) + 2 * a};
+    return {std::min(line->vector.dx, 0.0f) - a, std::min(line->vector.dy, 0.0f) - a,
+            std::fabs(line->vector.dx) + 2 * a, std::fabs(line->vector.dy) + 2 * a};
   }
   const auto& text = std::get<Text>(item.shape);
   const DrawTextLayout layout = text_layout(text.text, text_size(item.size) * text.scale);
@@ -114,7 +115,7 @@ Rect item_local_bounds(const DrawItem& item) {
 
 Rect item_bounds(const DrawItem& item) {
   const Rect l = item_local_bounds(item);
-  const Rect placed{l.x + item.x, l.y + item.y, l.w, l.h};
+  const Rect placed{l.x + item.offset.x, l.y + item.offset.y, l.w, l.h};
   if (item.rotation == 0) return placed;
   const Vec2 c{placed.x + l.w / 2, placed.y + l.h / 2};
   const Vec2 corners[4] = {{placed.x, placed.y},
@@ -131,7 +132,8 @@ Rect item_bounds(const DrawItem& item) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::vector<Vec2> curve_points(float dx, float dy, float bend) {
+std::vector<Vec2> line_curve_points(LineVector vector, float bend) {
+  const float dx = vector.dx, dy = vector.dy;
   if (bend == 0) return {{0, 0}, {dx, dy}};
   float len = std::hypot(dx, dy);
   if (len == 0) len = 1;
@@ -146,9 +148,9 @@ std::vector<Vec2> curve_points(float dx, float dy, float bend) {
   return out;
 }
 
-Vec2 curve_midpoint(float dx, float dy, float bend) {
-  if (bend == 0) return {dx / 2, dy / 2};
-  return curve_points(dx, dy, bend)[8];
+Vec2 curve_midpoint(LineVector vector, float bend) {
+  if (bend == 0) return {vector.dx / 2, vector.dy / 2};
+  return line_curve_points(vector, bend)[8];
 }
 
 DrawTextLayout text_layout(std::string_view text, float size) {
@@ -187,7 +189,7 @@ bool marquee_hits(const DrawItem& item, Rect r) {
   const bool overlap = b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h;
   if (!overlap) return false;
   if (std::holds_alternative<Text>(item.shape) || item.rotation != 0) return true;
-  const Rect local{r.x - item.x, r.y - item.y, r.w, r.h};
+  const Rect local{r.x - item.offset.x, r.y - item.offset.y, r.w, r.h};
   auto polyline_touches = [&](const std::vector<Vec2>& points) {
     for (std::size_t i = 1; i < points.size(); ++i) {
       if (segment_touches_rect(points[i - 1], points[i], local)) return true;
@@ -200,9 +202,10 @@ bool marquee_hits(const DrawItem& item, Rect r) {
     return inside_polygon(centre, {outline.begin(), outline.end() - 1}) ||
            polyline_touches(outline);
   };
-  if (const auto* box = std::get_if<Box>(&item.shape)) return box_touches(box->w, box->h);
+  if (const auto* box = std::get_if<Box>(&item.shape))
+    return box_touches(box->extent.w, box->extent.h);
   if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
-    return box_touches(circle->w, circle->h);
+    return box_touches(circle->extent.w, circle->extent.h);
   }
   if (const auto* pen = std::get_if<Stroke>(&item.shape)) {
     if (pen->points.empty()) return false;
@@ -210,7 +213,7 @@ bool marquee_hits(const DrawItem& item, Rect r) {
     return polyline_touches(pen_polyline(*pen));
   }
   if (const auto* line = std::get_if<Line>(&item.shape)) {
-    return polyline_touches(curve_points(line->dx, line->dy, line->bend));
+    return polyline_touches(line_curve_points(line->vector, line->bend));
   }
   return false;
 }
@@ -223,20 +226,21 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
   if (!(p.x >= b.x - r && p.x <= b.x + b.w + r && p.y >= b.y - r && p.y <= b.y + b.h + r)) {
     return false;
   }
-  Vec2 q{p.x - item.x, p.y - item.y};
+  Vec2 q{p.x - item.offset.x, p.y - item.offset.y};
   if (item.rotation != 0) {
     const Rect l = item_local_bounds(item);
-    const Vec2 c{l.x + l.w / 2 + item.x, l.y + l.h / 2 + item.y};
+    const Vec2 c{l.x + l.w / 2 + item.offset.x, l.y + l.h / 2 + item.offset.y};
     const Vec2 turned = rotate_about(p, c, -item.rotation);
-    q = {turned.x - item.x, turned.y - item.y};
+    q = {turned.x - item.offset.x, turned.y - item.offset.y};
   }
   const float w = shape_stroke_width(item.size);
   if (const auto* box = std::get_if<Box>(&item.shape)) {
-    const std::vector<Vec2> outline = {{0, 0}, {box->w, 0}, {box->w, box->h}, {0, box->h}, {0, 0}};
+    const std::vector<Vec2> outline = {
+        {0, 0}, {box->extent.w, 0}, {box->extent.w, box->extent.h}, {0, box->extent.h}, {0, 0}};
     return polyline_distance(q, outline) <= w + tol;
   }
   if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
-    const float rx = circle->w / 2, ry = circle->h / 2;
+    const float rx = circle->extent.w / 2, ry = circle->extent.h / 2;
     if (!(rx > 0 && ry > 0)) return false;
     const float ux = q.x - rx, uy = q.y - ry, k = w + tol;
     if (!(rx + k > 0 && ry + k > 0)) return false;
@@ -246,7 +250,7 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
     return ix * ix + iy * iy > 1;
   }
   if (const auto* line = std::get_if<Line>(&item.shape)) {
-    return polyline_distance(q, curve_points(line->dx, line->dy, line->bend)) <= w + tol;
+    return polyline_distance(q, line_curve_points(line->vector, line->bend)) <= w + tol;
   }
   if (const auto* pen = std::get_if<Stroke>(&item.shape)) {
     if (pen->points.empty()) return false;
@@ -259,7 +263,7 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
 }  // namespace
 
 std::optional<std::uint64_t> doc_hit_test(const DrawDoc& doc, Vec2 point) {
-  const float tol = 8 / doc.view.zoom;
+  const float tol = 8 / doc.zoom;
   const auto order = doc_items_in_paint_order(doc);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (item_hit(**it, point, tol)) return (*it)->id;
@@ -275,11 +279,12 @@ HandleHit handle_hit_test(const DrawDoc& doc, Vec2 p) {
     const DrawItem* item = doc_find_item(doc, doc.selection[0]);
     if (item && std::holds_alternative<Line>(item->shape)) {
       const auto& line = std::get<Line>(item->shape);
-      const Vec2 origin{item->x, item->y};
-      const Vec2 mid = curve_midpoint(line.dx, line.dy, line.bend);
-      const Vec2 handles[3] = {to_window(doc, origin),
-                               to_window(doc, {origin.x + line.dx, origin.y + line.dy}),
-                               to_window(doc, {origin.x + mid.x, origin.y + mid.y})};
+      const Vec2 origin{item->offset.x, item->offset.y};
+      const Vec2 mid = curve_midpoint(line.vector, line.bend);
+      const Vec2 handles[3] = {
+          to_window(doc, origin),
+          to_window(doc, {origin.x + line.vector.dx, origin.y + line.vector.dy}),
+          to_window(doc, {origin.x + mid.x, origin.y + mid.y})};
       for (int i = 0; i < 3; ++i) {
         if (near(p, handles[i], 11)) {
           hit.kind = HandleHit::Kind::line_handle;

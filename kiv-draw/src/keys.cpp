@@ -65,7 +65,7 @@ void choose_tool(DrawDoc& doc, DrawTool tool) {
 DrawKeyOutcome idle_key(DrawDoc& doc, const DrawKeyEvent& event) {
   const auto* named = std::get_if<DrawNamedKey>(&event.key);
   if (named && *named == DrawNamedKey::escape) {
-    if (doc.offered) {
+    if (doc.offer) {
       decline_offer(doc);
     } else if (doc.gesture) {
       DrawGesture gesture = std::move(*doc.gesture);
@@ -149,7 +149,7 @@ DrawKeyOutcome typed_key(DrawDoc& doc, const std::string& text) {
   const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   switch (c) {
     case ' ':
-      doc.view.space_pan = true;
+      doc.space_held = true;
       break;
     case '!':
       zoom_to_drawing(doc);
@@ -179,7 +179,7 @@ DrawKeyOutcome typed_key(DrawDoc& doc, const std::string& text) {
       choose_tool(doc, DrawTool::select);
       break;
     case 'h':
-      if (!(doc.annotate_mode && doc.underlay)) choose_tool(doc, DrawTool::hand);
+      if (!(doc.annotate_mode && doc.picture)) choose_tool(doc, DrawTool::hand);
       break;
     case 'p':
     case 'b':

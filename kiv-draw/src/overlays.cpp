@@ -18,19 +18,19 @@ Rgb handle_fill_rgb(bool dark) {
 
 // Document point to device pixels.
 Vec2 device(const DrawDoc& doc, Vec2 p, float s) {
-  return {(p.x + doc.view.pan.x) * doc.view.zoom * s, (p.y + doc.view.pan.y) * doc.view.zoom * s};
+  return {(p.x + doc.view_offset.x) * doc.zoom * s, (p.y + doc.view_offset.y) * doc.zoom * s};
 }
 
 void image_frame(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palette, float s) {
-  if (!doc.underlay || !doc.underlay->annotate) return;
-  const Rect r = doc.underlay->placement;
+  if (!doc.picture || !doc.confine_to_picture) return;
+  const Rect r = doc.picture_rect;
   if (!(r.w > 0 && r.h > 0)) return;
   Paint frame = palette_paint(palette.text);
   frame.a *= 0.22f;
-  const Vec2 origin{((r.x + doc.view.pan.x) * doc.view.zoom - 0.5f) * s,
-                    ((r.y + doc.view.pan.y) * doc.view.zoom - 0.5f) * s};
+  const Vec2 origin{((r.x + doc.view_offset.x) * doc.zoom - 0.5f) * s,
+                    ((r.y + doc.view_offset.y) * doc.zoom - 0.5f) * s};
   Path path;
-  path.add_rect({origin.x, origin.y, (r.w * doc.view.zoom + 1) * s, (r.h * doc.view.zoom + 1) * s});
+  path.add_rect({origin.x, origin.y, (r.w * doc.zoom + 1) * s, (r.h * doc.zoom + 1) * s});
   stroke_overlay_path(pixmap, path, frame, s);
 }
 
@@ -48,11 +48,14 @@ void selection(Pixmap& pixmap, const DrawDoc& doc, float s, Paint accent, Paint 
     const DrawItem* item = doc_find_item(doc, doc.selection[0]);
     if (item && std::holds_alternative<Line>(item->shape)) {
       const auto& line = std::get<Line>(item->shape);
-      const Vec2 mid = curve_midpoint(line.dx, line.dy, line.bend);
-      draw_handle_dot(pixmap, device(doc, {item->x, item->y}, s), s, fill, accent);
-      draw_handle_dot(pixmap, device(doc, {item->x + line.dx, item->y + line.dy}, s), s, fill,
-                      accent);
-      draw_handle_dot(pixmap, device(doc, {item->x + mid.x, item->y + mid.y}, s), s, fill, accent);
+      const Vec2 mid = curve_midpoint(line.vector, line.bend);
+      draw_handle_dot(pixmap, device(doc, {item->offset.x, item->offset.y}, s), s, fill, accent);
+      draw_handle_dot(
+          pixmap,
+          device(doc, {item->offset.x + line.vector.dx, item->offset.y + line.vector.dy}, s), s,
+          fill, accent);
+      draw_handle_dot(pixmap, device(doc, {item->offset.x + mid.x, item->offset.y + mid.y}, s), s,
+                      fill, accent);
       return;
     }
   }
@@ -66,10 +69,10 @@ void selection(Pixmap& pixmap, const DrawDoc& doc, float s, Paint accent, Paint 
   Path path;
   if (rotated) {
     const Rect local = item_local_bounds(*single);
-    const Rect r{local.x + single->x, local.y + single->y, local.w, local.h};
+    const Rect r{local.x + single->offset.x, local.y + single->offset.y, local.w, local.h};
     const auto corners = item_points_to_pixels(
         {Vec2{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}},
-        single->rotation, {r.x + r.w / 2, r.y + r.h / 2}, doc.view, s);
+        single->rotation, {r.x + r.w / 2, r.y + r.h / 2}, doc, s);
     path.move_to(corners[0]);
     for (int i = 1; i < 4; ++i) path.line_to(corners[i]);
     path.close();
@@ -103,8 +106,8 @@ void marquee(Pixmap& pixmap, const DrawDoc& doc, float s, Rgb accent, bool dark)
   if (!m || !m->rect) return;
   const Vec2 o = device(doc, {m->rect->x, m->rect->y}, s);
   Path path;
-  path.add_rect({o.x, o.y, std::max(m->rect->w * doc.view.zoom * s, 0.1f),
-                 std::max(m->rect->h * doc.view.zoom * s, 0.1f)});
+  path.add_rect({o.x, o.y, std::max(m->rect->w * doc.zoom * s, 0.1f),
+                 std::max(m->rect->h * doc.zoom * s, 0.1f)});
   Paint fill = rgb_paint(accent, 1);
   fill.a = (dark ? 23 : 18) / 255.0f;
   pixmap.fill_path(path, fill, {});
@@ -120,7 +123,7 @@ void caret(Pixmap& pixmap, const DrawDoc& doc, float s, bool dark) {
   const float n = layout.lines.empty() ? 1 : float(layout.lines.size());
   const float last = layout.lines.empty() ? 0 : layout.lines.back().width;
   const float lh = layout.line_height;
-  const float x = item->x + last + 1, top = item->y + (n - 1) * lh;
+  const float x = item->offset.x + last + 1, top = item->offset.y + (n - 1) * lh;
   Path path;
   path.move_to(device(doc, {x, top + 0.14f * lh}, s));
   path.line_to(device(doc, {x, top + 0.86f * lh}, s));
@@ -144,7 +147,7 @@ void draw_handle_dot(Pixmap& pixmap, Vec2 centre, float scale, Paint fill, Paint
 }
 
 std::array<Vec2, 4> item_points_to_pixels(const std::array<Vec2, 4>& points, float rotation,
-                                          Vec2 centre, const oskel::CanvasView& view, float scale) {
+                                          Vec2 centre, const DrawDoc& view, float scale) {
   const float cs = std::cos(rotation), sn = std::sin(rotation);
   std::array<Vec2, 4> out;
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -153,13 +156,14 @@ std::array<Vec2, 4> item_points_to_pixels(const std::array<Vec2, 4>& points, flo
       const float x = p.x - centre.x, y = p.y - centre.y;
       p = {cs * x - sn * y + centre.x, sn * x + cs * y + centre.y};
     }
-    out[i] = {(p.x + view.pan.x) * view.zoom * scale, (p.y + view.pan.y) * view.zoom * scale};
+    out[i] = {(p.x + view.view_offset.x) * view.zoom * scale,
+              (p.y + view.view_offset.y) * view.zoom * scale};
   }
   return out;
 }
 
 void draw_overlays(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palette, float scale) {
-  const bool dark = doc.dark != 0;
+  const bool dark = doc.dark_canvas;
   const Rgb accent = accent_rgb(dark);
   image_frame(pixmap, doc, palette, scale);
   selection(pixmap, doc, scale, rgb_paint(accent, 1), rgb_paint(handle_fill_rgb(dark), 1));

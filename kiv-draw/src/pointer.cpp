@@ -33,8 +33,7 @@ bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id) {
 
 // Drawing tools act only inside an annotated image.
 bool confined(const DrawDoc& doc) {
-  return doc.underlay && doc.underlay->annotate && doc.underlay->placement.w > 0 &&
-         doc.underlay->placement.h > 0;
+  return doc.picture && doc.confine_to_picture && doc.picture_rect.w > 0 && doc.picture_rect.h > 0;
 }
 
 bool inside(Rect r, Vec2 p) {
@@ -45,8 +44,8 @@ DrawItem new_item(const DrawDoc& doc, ItemShape kind, Vec2 at) {
   DrawItem item;
   item.shape = std::move(kind);
   item.id = doc.next_id + 1;
-  item.x = at.x;
-  item.y = at.y;
+  item.offset.x = at.x;
+  item.offset.y = at.y;
   item.z = next_top_z(doc);
   item.size = doc.current_size;
   item.color = doc.current_color;
@@ -139,8 +138,8 @@ void move_selected(DrawDoc& doc, MoveItems& move, Vec2 q, PointerModifiers mods)
       const DrawItem* current = doc_find_item(doc, before.id);
       if (!current) continue;
       DrawItem item = *current;
-      item.x = before.x + delta.x;
-      item.y = before.y + delta.y;
+      item.offset.x = before.offset.x + delta.x;
+      item.offset.y = before.offset.y + delta.y;
       doc_put_item(doc, std::move(item));
     }
   });
@@ -172,24 +171,24 @@ void drag_line_handle(DrawDoc& doc, const DragLineHandle& h, Vec2 q, PointerModi
   if (auto* line = std::get_if<Line>(&item.shape)) {
     switch (h.index) {
       case LineHandleIndex::start:
-        line->dx = item.x + line->dx - q.x;
-        line->dy = item.y + line->dy - q.y;
-        item.x = q.x;
-        item.y = q.y;
+        line->vector.dx = item.offset.x + line->vector.dx - q.x;
+        line->vector.dy = item.offset.y + line->vector.dy - q.y;
+        item.offset.x = q.x;
+        item.offset.y = q.y;
         break;
       case LineHandleIndex::end: {
-        Vec2 v{q.x - item.x, q.y - item.y};
+        Vec2 v{q.x - item.offset.x, q.y - item.offset.y};
         if (mods.shift) v = snap_angle(v);
-        line->dx = v.x;
-        line->dy = v.y;
+        line->vector.dx = v.x;
+        line->vector.dy = v.y;
         break;
       }
       case LineHandleIndex::bend: {
-        float len = std::hypot(line->dx, line->dy);
+        float len = std::hypot(line->vector.dx, line->vector.dy);
         if (len == 0) len = 1;
-        const Vec2 m{item.x + line->dx / 2, item.y + line->dy / 2};
-        float bend = ((q.x - m.x) * -line->dy + (q.y - m.y) * line->dx) / len;
-        if (std::fabs(bend) < 4 / doc.view.zoom) bend = 0;
+        const Vec2 m{item.offset.x + line->vector.dx / 2, item.offset.y + line->vector.dy / 2};
+        float bend = ((q.x - m.x) * -line->vector.dy + (q.y - m.y) * line->vector.dx) / len;
+        if (std::fabs(bend) < 4 / doc.zoom) bend = 0;
         line->bend = bend;
         break;
       }
@@ -202,25 +201,25 @@ void drag_line_handle(DrawDoc& doc, const DragLineHandle& h, Vec2 q, PointerModi
 DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifiers mods) {
   const Vec2 q = to_document(doc, window);
   if (auto* pan = std::get_if<Pan>(&g)) {
-    doc.view.view_adjusted = true;
-    const Vec2 next{doc.view.pan.x + (window.x - pan->last_window.x) / doc.view.zoom,
-                    doc.view.pan.y + (window.y - pan->last_window.y) / doc.view.zoom};
+    doc.user_panned = true;
+    const Vec2 next{doc.view_offset.x + (window.x - pan->last_window.x) / doc.zoom,
+                    doc.view_offset.y + (window.y - pan->last_window.y) / doc.zoom};
     pan->last_window = window;
-    draw_fit_view(doc, next, doc.view.zoom);
+    draw_fit_view(doc, next, doc.zoom);
   } else if (auto* pen = std::get_if<PenStroke>(&g)) {
-    if (length({q.x - pen->last.x, q.y - pen->last.y}) >= 1.25f / doc.view.zoom) {
+    if (length({q.x - pen->last.x, q.y - pen->last.y}) >= 1.25f / doc.zoom) {
       pen->last = q;
       if (const DrawItem* current = doc_find_item(doc, pen->id)) {
         DrawItem item = *current;
         if (auto* points = std::get_if<Stroke>(&item.shape)) {
-          points->points.push_back({q.x - item.x, q.y - item.y, 0.5f});
+          points->points.push_back({q.x - item.offset.x, q.y - item.offset.y, 0.5f});
         }
         doc_put_item(doc, std::move(item));
       }
     }
   } else if (auto* erase = std::get_if<Erase>(&g)) {
     const float d = length({q.x - erase->last.x, q.y - erase->last.y});
-    const int n = std::max(int(std::ceil(d / (6 / doc.view.zoom))), 1);
+    const int n = std::max(int(std::ceil(d / (6 / doc.zoom))), 1);
     for (int i = 1; i <= n; ++i) {
       const float t = float(i) / float(n);
       const Vec2 sample{erase->last.x + (q.x - erase->last.x) * t,
@@ -236,10 +235,10 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
     const DrawItem* current = doc_find_item(doc, draw_line->id);
     if (current && std::holds_alternative<Line>(current->shape)) {
       DrawItem item = *current;
-      Vec2 v{q.x - item.x, q.y - item.y};
+      Vec2 v{q.x - item.offset.x, q.y - item.offset.y};
       if (mods.shift) v = snap_angle(v);
-      std::get<Line>(item.shape).dx = v.x;
-      std::get<Line>(item.shape).dy = v.y;
+      std::get<Line>(item.shape).vector.dx = v.x;
+      std::get<Line>(item.shape).vector.dy = v.y;
       doc_put_item(doc, std::move(item));
     }
   } else if (auto* shape = std::get_if<DrawShape>(&g)) {
@@ -256,15 +255,15 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
       const float w = std::max(std::fabs(s.x), 1.0f), h = std::max(std::fabs(s.y), 1.0f);
       bool sized = true;
       if (auto* box = std::get_if<Box>(&item.shape)) {
-        box->w = w, box->h = h;
+        box->extent.w = w, box->extent.h = h;
       } else if (auto* circle = std::get_if<Ellipse>(&item.shape)) {
-        circle->w = w, circle->h = h;
+        circle->extent.w = w, circle->extent.h = h;
       } else {
         sized = false;
       }
       if (sized) {
-        item.x = std::min(shape->start.x, end.x);
-        item.y = std::min(shape->start.y, end.y);
+        item.offset.x = std::min(shape->start.x, end.x);
+        item.offset.y = std::min(shape->start.y, end.y);
         doc_put_item(doc, std::move(item));
       }
     }
@@ -324,12 +323,12 @@ void pointer_press(DrawDoc& doc, Vec2 window, PointerModifiers mods, std::uint32
                    bool pan_button) {
   finish_text_edit(doc);
   doc.revision += 1;
-  if (doc.tool == DrawTool::hand || pan_button || doc.view.space_pan) {
+  if (doc.tool == DrawTool::hand || pan_button || doc.space_held) {
     doc.gesture = Pan{window};
     return;
   }
   const Vec2 p = to_document(doc, window);
-  if (confined(doc) && is_drawing_tool(doc.tool) && !inside(doc.underlay->placement, p)) {
+  if (confined(doc) && is_drawing_tool(doc.tool) && !inside(doc.picture_rect, p)) {
     doc.gesture = Ignored{};
     return;
   }
@@ -356,7 +355,7 @@ void pointer_press(DrawDoc& doc, Vec2 window, PointerModifiers mods, std::uint32
     }
     case DrawTool::line:
     case DrawTool::arrow: {
-      const Line line{0.01f, 0.01f, 0, doc.tool == DrawTool::arrow};
+      const Line line{{0.01f, 0.01f}, 0, doc.tool == DrawTool::arrow};
       doc.gesture = DrawLine{add_item(doc, line, p)};
       break;
     }
@@ -421,7 +420,7 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
     const DrawItem* item = doc_find_item(doc, draw_line->id);
     if (item && std::holds_alternative<Line>(item->shape)) {
       const auto& line = std::get<Line>(item->shape);
-      if (std::hypot(line.dx, line.dy) < 2 / doc.view.zoom) {
+      if (std::hypot(line.vector.dx, line.vector.dy) < 2 / doc.zoom) {
         with_edit(doc, [&] { doc_remove_items(doc, {draw_line->id}); });
       }
     }
@@ -432,12 +431,13 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
       auto settle = [&](float& w, float& h) {
         if (shape->dragged && w >= 4 && h >= 4) return false;
         w = 160, h = 160;
-        item.x -= 80, item.y -= 80;
+        item.offset.x -= 80, item.offset.y -= 80;
         return true;
       };
       bool changed = false;
-      if (auto* box = std::get_if<Box>(&item.shape)) changed = settle(box->w, box->h);
-      if (auto* circle = std::get_if<Ellipse>(&item.shape)) changed = settle(circle->w, circle->h);
+      if (auto* box = std::get_if<Box>(&item.shape)) changed = settle(box->extent.w, box->extent.h);
+      if (auto* circle = std::get_if<Ellipse>(&item.shape))
+        changed = settle(circle->extent.w, circle->extent.h);
       if (changed) doc_put_item(doc, std::move(item));
     }
     finish_new_item(doc, shape->id);
@@ -471,11 +471,11 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
 }
 
 bool update_hover_cursor(DrawDoc& doc, Vec2 window) {
-  if (doc.gesture || doc.view.space_pan) return false;
+  if (doc.gesture || doc.space_held) return false;
   const Vec2 p = to_document(doc, window);
   std::optional<oskel::CursorValue> cursor;
   if (doc.annotate_mode && is_drawing_tool(doc.tool)) {
-    if (confined(doc) && !inside(doc.underlay->placement, p)) {
+    if (confined(doc) && !inside(doc.picture_rect, p)) {
       cursor = oskel::CursorValue(oskel::CursorKind::Default);
     }
   } else if (doc.tool == DrawTool::select && !doc.editing_text) {

@@ -40,8 +40,10 @@ Edge edge(Vec2 from, Vec2 to) {
 Path box_path(const DrawItem& item, const Box& box) {
   const Wobble w = wobble_of(item);
   auto j = [&](std::uint32_t k) { return (2 * w.u(k) - 1) * 0.45f; };
-  const Vec2 corners[4] = {
-      {j(1), j(2)}, {box.w + j(3), j(4)}, {box.w + j(5), box.h + j(6)}, {j(7), box.h + j(8)}};
+  const Vec2 corners[4] = {{j(1), j(2)},
+                           {box.extent.w + j(3), j(4)},
+                           {box.extent.w + j(5), box.extent.h + j(6)},
+                           {j(7), box.extent.h + j(8)}};
   Path path;
   bool first = true;
   for (std::uint32_t k = 0; k < 4; ++k) {
@@ -68,14 +70,14 @@ Path box_path(const DrawItem& item, const Box& box) {
 
 Path circle_path(const DrawItem& item, const Ellipse& circle) {
   const Wobble w = wobble_of(item);
-  const float amp = std::min((circle.w + circle.h) / 400 + 0.3f, 0.9f);
+  const float amp = std::min((circle.extent.w + circle.extent.h) / 400 + 0.3f, 0.9f);
   float phase = kTwoPi * w.u(1);
   const float step = 0.35f + 0.2f * w.u(2);
   Vec2 base[48];
   for (int k = 0; k < 48; ++k) {
     const float a = kTwoPi * float(k) / 48;
-    base[k] = {circle.w / 2 + circle.w / 2 * std::cos(a),
-               circle.h / 2 + circle.h / 2 * std::sin(a)};
+    base[k] = {circle.extent.w / 2 + circle.extent.w / 2 * std::cos(a),
+               circle.extent.h / 2 + circle.extent.h / 2 * std::sin(a)};
   }
   std::vector<Vec2> points;
   for (int k = 0; k < 48; ++k) {
@@ -99,20 +101,20 @@ Path line_path(const DrawItem& item, const Line& line) {
   const float stroke = shape_stroke_width(item.size);
   Path path;
   path.move_to({0, 0});
-  const float raw_len = std::hypot(line.dx, line.dy);
+  const float raw_len = std::hypot(line.vector.dx, line.vector.dy);
   const float len = raw_len == 0 ? 1 : raw_len;
-  const Vec2 end{line.dx, line.dy};
-  const Vec2 n{-line.dy / len, line.dx / len};
+  const Vec2 end{line.vector.dx, line.vector.dy};
+  const Vec2 n{-line.vector.dy / len, line.vector.dx / len};
   Vec2 q{};
   if (line.bend != 0) {
-    q = {line.dx / 2 + n.x * 2 * line.bend, line.dy / 2 + n.y * 2 * line.bend};
+    q = {line.vector.dx / 2 + n.x * 2 * line.bend, line.vector.dy / 2 + n.y * 2 * line.bend};
     path.quad_to(q, end);
   } else {
     path.line_to(end);
   }
   if (line.arrow) {
-    const float theta =
-        line.bend != 0 ? std::atan2(end.y - q.y, end.x - q.x) : std::atan2(line.dy, line.dx);
+    const float theta = line.bend != 0 ? std::atan2(end.y - q.y, end.x - q.x)
+                                       : std::atan2(line.vector.dy, line.vector.dx);
     const float head = std::min(0.4f * len, std::max(3.2f * stroke, 12.0f));
     path.move_to({end.x - head * std::cos(theta - 0.5f), end.y - head * std::sin(theta - 0.5f)});
     path.line_to(end);
@@ -207,11 +209,11 @@ Affine item_transform(const DrawItem& item, const Affine& transform) {
   Affine t = transform;
   if (item.rotation != 0) {
     const Rect b = item_local_bounds(item);
-    const Vec2 c{item.x + b.x + b.w / 2, item.y + b.y + b.h / 2};
+    const Vec2 c{item.offset.x + b.x + b.w / 2, item.offset.y + b.y + b.h / 2};
     t = t * Affine::translate(c.x, c.y) * Affine::rotate(item.rotation) *
         Affine::translate(-c.x, -c.y);
   }
-  return t * Affine::translate(item.x, item.y);
+  return t * Affine::translate(item.offset.x, item.offset.y);
 }
 
 void render_item(Pixmap& pixmap, const DrawItem& item, const Affine& transform, bool dark,

@@ -44,28 +44,27 @@ class CacheBorrow {
 };
 
 bool clipped_to_image(const DrawDoc& doc) {
-  return doc.underlay && doc.underlay->annotate && doc.underlay->placement.w > 0 &&
-         doc.underlay->placement.h > 0;
+  return doc.picture && doc.confine_to_picture && doc.picture_rect.w > 0 && doc.picture_rect.h > 0;
 }
 
 std::optional<Pixmap> paint_base(const DrawDoc& doc, std::uint32_t w, std::uint32_t h, float scale,
                                  Paint background, const Affine& view) {
   auto base = Pixmap::create(w, h);
   if (!base) return base;
-  const bool dark = doc.dark != 0;
+  const bool dark = doc.dark_canvas;
   if (doc.annotate_mode) {
     base->fill(background);
   } else {
     base->fill(rgb_paint(paper_rgb(dark), 1));
-    draw_dot_grid(*base, {doc.view.pan.x, doc.view.pan.y}, doc.view.zoom, dot_rgb(dark), scale,
+    draw_dot_grid(*base, {doc.view_offset.x, doc.view_offset.y}, doc.zoom, dot_rgb(dark), scale,
                   dot_alpha(dark));
   }
-  if (doc.underlay && doc.underlay->placement.w > 0) {
-    const ImageUnderlay& u = *doc.underlay;
-    const Rect r = u.placement;
+  if (doc.picture && doc.picture_rect.w > 0) {
+    const RgbaImage& picture = *doc.picture;
+    const Rect r = doc.picture_rect;
     const Affine t = view * Affine::translate(r.x, r.y) *
-                     Affine::scale(r.w / float(u.image.width), r.h / float(u.image.height));
-    base->draw_image(u.image.rgba.data(), u.image.width, u.image.height, t);
+                     Affine::scale(r.w / float(picture.width), r.h / float(picture.height));
+    base->draw_image(picture.rgba.data(), picture.width, picture.height, t);
   }
   return base;
 }
@@ -131,30 +130,31 @@ void draw_dot_grid(Pixmap& pixmap, Vec2 pan, float zoom, Rgb color, float scale,
 }
 
 void render_view(DrawDoc& doc, const ViewPalette& palette, float scale) {
-  const std::uint32_t w = device_size(doc.view_width * scale);
-  const std::uint32_t h = device_size(doc.view_height * scale);
+  const std::uint32_t w = device_size(doc.canvas_size.w * scale);
+  const std::uint32_t h = device_size(doc.canvas_size.h * scale);
   if (w == 0 || h == 0) return;
+  const std::uint8_t dark = doc.dark_canvas ? 1 : 0;
   std::optional<Pixmap> picture;
   {
     CacheBorrow cache(doc.render_cache);
     if (cache->last_dark != 2 && cache->last_revision == doc.revision && cache->last_width == w &&
-        cache->last_height == h && cache->last_dark == doc.dark && cache->last_scale == scale) {
+        cache->last_height == h && cache->last_dark == dark && cache->last_scale == scale) {
       return;
     }
     const Paint background = palette_paint(palette.background);
     BaseKey key;
-    if (doc.underlay) {
+    if (doc.picture) {
       key.image = 1;
-      key.image_rect = doc.underlay->placement;
+      key.image_rect = doc.picture_rect;
     }
     key.width = w;
     key.height = h;
     key.scale = scale;
-    key.pan_x = doc.view.pan.x;
-    key.pan_y = doc.view.pan.y;
-    key.zoom = doc.view.zoom;
+    key.pan_x = doc.view_offset.x;
+    key.pan_y = doc.view_offset.y;
+    key.zoom = doc.zoom;
     key.background = pack_rgba(background);
-    key.dark = doc.dark;
+    key.dark = dark;
     if (cache->base_pixels && cache->base == key) {
       picture = Pixmap::from_raw(w, h, *cache->base_pixels);
     }
@@ -163,8 +163,9 @@ void render_view(DrawDoc& doc, const ViewPalette& palette, float scale) {
         cache->base_pixels.reset();
         return;
       }
-      const float k = scale * doc.view.zoom;
-      const Affine view = Affine::scale(k, k) * Affine::translate(doc.view.pan.x, doc.view.pan.y);
+      const float k = scale * doc.zoom;
+      const Affine view =
+          Affine::scale(k, k) * Affine::translate(doc.view_offset.x, doc.view_offset.y);
       picture = paint_base(doc, w, h, scale, background, view);
       if (!picture) {
         cache->base_pixels.reset();
@@ -177,34 +178,34 @@ void render_view(DrawDoc& doc, const ViewPalette& palette, float scale) {
     cache->last_width = w;
     cache->last_height = h;
     cache->last_scale = scale;
-    cache->last_dark = doc.dark;
+    cache->last_dark = dark;
   }
 
-  const float k = scale * doc.view.zoom;
+  const float k = scale * doc.zoom;
   std::optional<CoverageMask> mask;
   if (clipped_to_image(doc)) {
-    const Rect r = doc.underlay->placement;
-    const Affine view = Affine::scale(k, k) * Affine::translate(doc.view.pan.x, doc.view.pan.y);
+    const Rect r = doc.picture_rect;
+    const Affine view =
+        Affine::scale(k, k) * Affine::translate(doc.view_offset.x, doc.view_offset.y);
     const Vec2 a = view.apply({r.x, r.y}), b = view.apply({r.x + r.w, r.y + r.h});
     mask.emplace();
     mask->device_path.add_rect({a.x, a.y, b.x - a.x, b.y - a.y});
   }
-  const float left = -doc.view.pan.x - 64 / doc.view.zoom,
-              top = -doc.view.pan.y - 64 / doc.view.zoom;
-  const float right = left + doc.view_width / doc.view.zoom + 128 / doc.view.zoom;
-  const float bottom = top + doc.view_height / doc.view.zoom + 128 / doc.view.zoom;
-  const Affine transform{k, 0, 0, k, doc.view.pan.x * k, doc.view.pan.y * k};
+  const float left = -doc.view_offset.x - 64 / doc.zoom, top = -doc.view_offset.y - 64 / doc.zoom;
+  const float right = left + doc.canvas_size.w / doc.zoom + 128 / doc.zoom;
+  const float bottom = top + doc.canvas_size.h / doc.zoom + 128 / doc.zoom;
+  const Affine transform{k, 0, 0, k, doc.view_offset.x * k, doc.view_offset.y * k};
   const auto* erase = doc.gesture ? std::get_if<gesture::Erase>(&*doc.gesture) : nullptr;
   for (const DrawItem* item : doc_items_in_paint_order(doc)) {
     const Rect b = item_bounds(*item);
     if (!(b.x < right && b.x + b.w > left && b.y < bottom && b.y + b.h > top)) continue;
     const bool erasing = erase && std::find(erase->marked.begin(), erase->marked.end(), item->id) !=
                                       erase->marked.end();
-    render_item(*picture, *item, transform, doc.dark != 0, mask ? &*mask : nullptr,
+    render_item(*picture, *item, transform, doc.dark_canvas, mask ? &*mask : nullptr,
                 erasing ? 0.3f : 1.0f);
   }
   draw_overlays(*picture, doc, palette, scale);
-  oskel::pixels_set_rgba(doc.picture, w, h, picture->rgba());
+  oskel::pixels_set_rgba(doc.canvas_image, w, h, picture->rgba());
 }
 
 }  // namespace kiv::draw

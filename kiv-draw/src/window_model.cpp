@@ -12,6 +12,25 @@ namespace kiv::draw {
 
 namespace {
 
+// The framework's canvas steps work on a view record of their own: the
+// document's view goes into one and each result comes back through the
+// drawing's fit.
+oskel::CanvasView canvas_view_of(const DrawDoc& doc) {
+  oskel::CanvasView view;
+  view.pan = {doc.view_offset.x, doc.view_offset.y};
+  view.zoom = doc.zoom;
+  view.space_pan = doc.space_held;
+  view.view_adjusted = doc.user_panned;
+  return view;
+}
+
+oskel::CanvasFit fit_into(DrawDoc& doc) {
+  return [&doc](oskel::CanvasView&, oskel::Point pan, float zoom) {
+    doc.user_panned = true;
+    draw_fit_view(doc, {pan.x, pan.y}, zoom);
+  };
+}
+
 std::optional<std::vector<std::uint8_t>> read_whole(const std::filesystem::path& path) {
   auto text = read_regular_file(path);
   if (!text) return std::nullopt;
@@ -21,12 +40,12 @@ std::optional<std::vector<std::uint8_t>> read_whole(const std::filesystem::path&
 }  // namespace
 
 void replace_drawing(DrawDoc& doc, bool annotate, const std::vector<std::uint8_t>* image_bytes) {
-  const float width = doc.view_width, height = doc.view_height, scale = doc.scale_factor;
+  const Extent size = doc.canvas_size;
+  const float scale = doc.pixel_scale;
   doc = draw_new_doc(annotate, image_bytes);
-  doc.scale_factor = scale;
-  if (!(doc.view_width == width && doc.view_height == height)) {
-    doc.view_width = width;
-    doc.view_height = height;
+  doc.pixel_scale = scale;
+  if (!(doc.canvas_size == size)) {
+    doc.canvas_size = size;
     draw_recenter_view(doc);
     doc.revision += 1;
   }
@@ -94,20 +113,38 @@ std::optional<std::vector<std::uint8_t>> dropped_image(const std::filesystem::pa
 }
 
 float zoom_out_minimum(const DrawDoc& doc) {
-  const bool picture = doc.underlay && doc.underlay->annotate && doc.underlay->placement.w > 0 &&
-                       doc.underlay->placement.h > 0;
+  const bool picture =
+      doc.picture && doc.confine_to_picture && doc.picture_rect.w > 0 && doc.picture_rect.h > 0;
   if (!picture) return 0.251f;
-  const Rect p = doc.underlay->placement;
-  const float f = std::min(std::max((doc.view_width - 32) / p.w, 0.0f),
-                           std::max((doc.view_height - 32) / p.h, 0.0f));
+  const Rect p = doc.picture_rect;
+  const float f = std::min(std::max((doc.canvas_size.w - 32) / p.w, 0.0f),
+                           std::max((doc.canvas_size.h - 32) / p.h, 0.0f));
   return f > 0 ? std::min(f, 1.0f) + 0.001f : 1.001f;
 }
 
 bool zoom_out_enabled(const DrawDoc& doc) {
-  return doc.view.zoom > zoom_out_minimum(doc);
+  return doc.zoom > zoom_out_minimum(doc);
 }
 bool zoom_in_enabled(const DrawDoc& doc) {
-  return doc.view.zoom < 4;
+  return doc.zoom < 4;
+}
+
+void wheel_view(DrawDoc& doc, const oskel::CanvasScroll& scroll) {
+  oskel::CanvasView view = canvas_view_of(doc);
+  oskel::canvas_scroll(view, scroll, fit_into(doc));
+}
+
+void pinch_view(DrawDoc& doc, const oskel::GestureStep& step) {
+  oskel::CanvasView view = canvas_view_of(doc);
+  oskel::canvas_pinch(view, step, fit_into(doc));
+}
+
+bool release_space(DrawDoc& doc, std::optional<std::string_view> text) {
+  oskel::CanvasView view = canvas_view_of(doc);
+  if (!oskel::canvas_space_release(view, text)) return false;
+  doc.space_held = false;
+  doc.revision += 1;
+  return true;
 }
 
 std::string zoom_percent_text(float zoom) {
@@ -121,7 +158,7 @@ oskel::CursorValue canvas_cursor(const DrawDoc& doc) {
   if (doc.gesture && std::holds_alternative<gesture::Pan>(*doc.gesture)) {
     return oskel::CursorKind::Grabbing;
   }
-  if (doc.view.space_pan || doc.tool == DrawTool::hand) return oskel::CursorKind::Grab;
+  if (doc.space_held || doc.tool == DrawTool::hand) return oskel::CursorKind::Grab;
   if (doc.hover_cursor) return *doc.hover_cursor;
   switch (doc.tool) {
     case DrawTool::select:

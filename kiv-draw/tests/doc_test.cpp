@@ -29,11 +29,11 @@ TEST(DrawDoc, NewDocumentsStartWithThePenAndTheirInk) {
     EXPECT_EQ(doc.tool, DrawTool::pen);
     EXPECT_EQ(doc.revision, 1u);
     EXPECT_EQ(doc.next_id, 0u);
-    EXPECT_EQ(doc.view.zoom, 1);
-    EXPECT_EQ(doc.scale_factor, 2);
+    EXPECT_EQ(doc.zoom, 1);
+    EXPECT_EQ(doc.pixel_scale, 2);
     EXPECT_EQ(doc.pending_action, DrawKeyOutcome::none);
-    EXPECT_FALSE(doc.underlay);
-    EXPECT_EQ(doc.labels.tools[8], "Text");
+    EXPECT_FALSE(doc.picture);
+    EXPECT_EQ(doc.draw_labels.tools[8], "Text");
     EXPECT_EQ(oskel::pixels_size(doc.icon), (std::pair<std::uint32_t, std::uint32_t>{128, 128}));
   }
 }
@@ -47,16 +47,16 @@ TEST(DrawDoc, PutOutsideAnEditIsOneStepInsideItJoins) {
 
   doc_begin_group(doc);
   DrawItem moved = doc.items.at(1);
-  moved.x = 30;
+  moved.offset.x = 30;
   doc_put_item(doc, moved);
-  moved.x = 60;
+  moved.offset.x = 60;
   doc_put_item(doc, moved);
   add(doc, item(2, Ellipse{5, 5}));
   doc_commit_group(doc);
   ASSERT_EQ(doc.undo_steps.size(), 2u);
   ASSERT_EQ(doc.undo_steps[1].size(), 2u);
-  EXPECT_EQ(doc.undo_steps[1][0].before->x, 0);  // the value at the first touch
-  EXPECT_EQ(doc.undo_steps[1][0].after->x, 60);
+  EXPECT_EQ(doc.undo_steps[1][0].before->offset.x, 0);  // the value at the first touch
+  EXPECT_EQ(doc.undo_steps[1][0].after->offset.x, 60);
   EXPECT_EQ(doc.undo_steps[1][1].id, 2u);
 }
 
@@ -82,9 +82,9 @@ TEST(DrawDoc, ChangeAndBackRecordsNothingAndKeepsRedo) {
   ASSERT_EQ(doc.redo_steps.size(), 1u);
   doc_begin_group(doc);
   DrawItem it = doc.items.at(1);
-  it.x = 40;
+  it.offset.x = 40;
   doc_put_item(doc, it);
-  it.x = 0;
+  it.offset.x = 0;
   doc_put_item(doc, it);
   doc_commit_group(doc);
   EXPECT_EQ(doc.undo_steps.size(), 1u);
@@ -144,17 +144,17 @@ TEST(DrawDoc, RedoLeavesAnOpenEditAndATextBeingTypedAsTheyAre) {
   // A gesture left an edit open: redo brings item 2 back without closing it.
   doc_begin_group(doc);
   DrawItem moved = doc.items.at(1);
-  moved.x = 5;
+  moved.offset.x = 5;
   doc_put_item(doc, moved);
   draw_redo(doc);
   EXPECT_TRUE(doc.pending_group);
   EXPECT_TRUE(doc.items.contains(2));
-  EXPECT_EQ(doc.items.at(1).x, 5);
+  EXPECT_EQ(doc.items.at(1).offset.x, 5);
   ASSERT_EQ(doc.undo_steps.size(), 2u);
   doc_commit_group(doc);  // the gesture's end: the move becomes a step of its own
   ASSERT_EQ(doc.undo_steps.size(), 3u);
   draw_undo(doc);
-  EXPECT_EQ(doc.items.at(1).x, 0);
+  EXPECT_EQ(doc.items.at(1).offset.x, 0);
   EXPECT_TRUE(doc.items.contains(2));
 
   // A text being typed stays in its edit across a redo.
@@ -199,7 +199,7 @@ TEST(DrawDoc, RotatingKeepsTheRemainderOfAFullTurn) {
     }
     EXPECT_NEAR(doc.items.at(1).rotation, c.expected, 1e-4) << c.degrees;
     // Turning about the item's own centre leaves it in place.
-    EXPECT_NEAR(doc.items.at(1).x, 10, 1e-4);
+    EXPECT_NEAR(doc.items.at(1).offset.x, 10, 1e-4);
   }
 }
 
@@ -207,14 +207,14 @@ TEST(DrawDoc, ScalingNeverShrinksBelowItsFloors) {
   DrawDoc doc = draw_new_doc(false);
   add(doc, item(1, Box{40, 20}, 10, 10));
   add(doc, item(2, Text{"hi", 1}, 10, 50));
-  add(doc, item(3, Line{20, 0, 8, 0}, 0, 0));
+  add(doc, item(3, Line{{20, 0}, 8, 0}, 0, 0));
   const std::vector<DrawItem> snapshot{doc.items.at(1), doc.items.at(2), doc.items.at(3)};
   for (int i = 0; i < 3; ++i) doc_scale_items(doc, snapshot, 0, 0.02f, 0, 0.02f);
-  EXPECT_EQ(std::get<Box>(doc.items.at(1).shape).w, 1);
-  EXPECT_EQ(std::get<Box>(doc.items.at(1).shape).h, 1);
+  EXPECT_EQ(std::get<Box>(doc.items.at(1).shape).extent.w, 1);
+  EXPECT_EQ(std::get<Box>(doc.items.at(1).shape).extent.h, 1);
   EXPECT_FLOAT_EQ(std::get<Text>(doc.items.at(2).shape).scale, 0.2f);
   EXPECT_NEAR(std::get<Line>(doc.items.at(3).shape).bend, 8 * 0.02f, 1e-6);
-  EXPECT_FLOAT_EQ(doc.items.at(1).x, 0.2f);
+  EXPECT_FLOAT_EQ(doc.items.at(1).offset.x, 0.2f);
 }
 
 TEST(DrawDoc, RestyleWithKeepLeavesTheSize) {
@@ -234,7 +234,7 @@ TEST(DrawDoc, NewTextBoxSitsAboveTheClickOnTop) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->id, 5u);
   EXPECT_EQ(text->z, 1);
-  EXPECT_FLOAT_EQ(text->y, 100 - 17.16f);
+  EXPECT_FLOAT_EQ(text->offset.y, 100 - 17.16f);
   ASSERT_TRUE(doc.editing_text);
   EXPECT_TRUE(doc.editing_text->is_new);
   EXPECT_EQ(doc.selection, (std::vector<std::uint64_t>{5}));
@@ -255,7 +255,7 @@ TEST(DrawDoc, UnderlayClearsTheDrawingAndItsHistory) {
   EXPECT_TRUE(doc.selection.empty());
   EXPECT_TRUE(doc.undo_steps.empty());
   EXPECT_EQ(doc.next_id, 0u);
-  EXPECT_TRUE(doc.underlay->annotate);
+  EXPECT_TRUE(doc.confine_to_picture);
   draw_undo(doc);
   EXPECT_TRUE(doc.items.empty());
 }
@@ -270,17 +270,17 @@ TEST(DrawDoc, DecodedImagesArePremultipliedAndOffersPreviewStraight) {
 
   DrawDoc doc = draw_new_doc(false);
   EXPECT_FALSE(offer_image(doc, {1, 2, 3}));
-  EXPECT_FALSE(doc.offered);
+  EXPECT_FALSE(doc.offer);
   ASSERT_TRUE(offer_image(doc, png));
-  std::lock_guard lock(doc.offered->preview.content->mutex);
-  EXPECT_EQ(doc.offered->preview.content->rgba,
+  std::lock_guard lock(doc.offer_thumbnail.content->mutex);
+  EXPECT_EQ(doc.offer_thumbnail.content->rgba,
             (std::vector<std::uint8_t>{10, 20, 30, 255, 255, 255, 255, 128}));
 }
 
 TEST(DrawDoc, BytesThatAreNoImageOpenWithoutUnderlay) {
   const std::vector<std::uint8_t> junk = {'n', 'o', 'p', 'e'};
   const DrawDoc doc = draw_new_doc(true, &junk);
-  EXPECT_FALSE(doc.underlay);
+  EXPECT_FALSE(doc.picture);
   EXPECT_EQ(doc.revision, 1u);
 }
 

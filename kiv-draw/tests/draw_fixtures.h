@@ -18,8 +18,8 @@ inline DrawItem item(std::uint64_t id, ItemShape kind, float x = 0, float y = 0,
   DrawItem it;
   it.shape = std::move(kind);
   it.id = id;
-  it.x = x;
-  it.y = y;
+  it.offset.x = x;
+  it.offset.y = y;
   it.z = z == 0 ? float(id) : z;
   return it;
 }

@@ -24,7 +24,7 @@ void expect_rgb(const std::uint8_t* px, Rgb want, int tolerance = 2) {
 // arrow and two lines of text, in several inks.
 DrawDoc sample_drawing(bool dark) {
   DrawDoc doc = draw_new_doc(false);
-  doc.dark = dark ? 1 : 0;
+  doc.dark_canvas = dark;
   Stroke wave;
   for (int i = 0; i <= 60; ++i) {
     const float t = float(i) / 60;
@@ -41,7 +41,7 @@ DrawDoc sample_drawing(bool dark) {
   circle.color = InkColor::green;
   circle.size = InkSize::small;
   add(doc, circle);
-  DrawItem arrow = item(4, Line{180, -60, 30, true}, 40, 300);
+  DrawItem arrow = item(4, Line{{180, -60}, 30, true}, 40, 300);
   arrow.color = InkColor::amber;
   add(doc, arrow);
   DrawItem text = item(5, Text{"Hello, Kiv!\nDrawn notes \xc3\xa9t\xc3\xa9", 1}, 240, 260);
@@ -134,7 +134,7 @@ TEST(DrawExport, AnnotationKeepsTheImageSizeAndPixels) {
 
 TEST(DrawExport, LargeAnnotationShrinksToEightThousandPixels) {
   DrawDoc doc = draw_new_doc(true);
-  doc.scale_factor = 1;
+  doc.pixel_scale = 1;
   // A flat image is enough: the export only reads its size and pixels.
   set_image_underlay(doc,
                      {10000, 4000, std::vector<std::uint8_t>(std::size_t(10000) * 4000 * 4, 255)});

@@ -13,8 +13,8 @@ using testing::add;
 using testing::item;
 
 TEST(DrawGeometry, BentLineCurveHasSeventeenExactSamples) {
-  EXPECT_EQ(curve_points(30, 40, 0).size(), 2u);
-  const auto points = curve_points(256, 0, 16);
+  EXPECT_EQ(line_curve_points({30, 40}, 0).size(), 2u);
+  const auto points = line_curve_points({256, 0}, 16);
   ASSERT_EQ(points.size(), 17u);
   // Control point (128, 32): x = 2k(16−k)/256·128 + k²/256·256 = 16k, exactly.
   for (int k = 0; k <= 16; ++k) {
@@ -23,10 +23,10 @@ TEST(DrawGeometry, BentLineCurveHasSeventeenExactSamples) {
   }
   EXPECT_EQ(points[8].y, 16);  // the middle lies `bend` off the chord
   EXPECT_EQ(points[16], (Vec2{256, 0}));
-  EXPECT_EQ(curve_points(0, 0, 0.001f).size(), 17u);
+  EXPECT_EQ(line_curve_points({0, 0}, 0.001f).size(), 17u);
   // A zero-length line takes its length as 1.
-  EXPECT_NEAR(curve_midpoint(0, 0, 2).y, 0, 1e-6);
-  EXPECT_EQ(curve_midpoint(10, 4, 0), (Vec2{5, 2}));
+  EXPECT_NEAR(curve_midpoint({0, 0}, 2).y, 0, 1e-6);
+  EXPECT_EQ(curve_midpoint({10, 4}, 0), (Vec2{5, 2}));
 }
 
 TEST(DrawGeometry, TextLayoutSplitsAtLineFeeds) {
@@ -51,7 +51,7 @@ TEST(DrawGeometry, LocalBoundsOfEachKind) {
   const Case cases[] = {
       {Box{0, 0}, {0, 0, 1, 1}},
       {Ellipse{30, 0}, {0, 0, 30, 1}},
-      {Line{-10, 20, 3, 0}, {-13, -3, 16, 26}},
+      {Line{{-10, 20}, 3, 0}, {-13, -3, 16, 26}},
       {Stroke{}, {-3, -3, 6, 6}},
       {Stroke{{{2, 4, 0.5f}, {12, -6, 0.5f}, {NAN, 1, 0.5f}}}, {-1, -9, 16, 16}},
   };
@@ -99,7 +99,7 @@ TEST(DrawGeometry, HitTestFindsOutlinesAndTopItems) {
   for (const Case& c : cases) {
     EXPECT_EQ(doc_hit_test(doc, c.at), c.hit) << c.at.x << "," << c.at.y;
   }
-  doc.view.zoom = 2;  // tolerance halves in document units
+  doc.zoom = 2;  // tolerance halves in document units
   EXPECT_EQ(doc_hit_test(doc, {613.8f, 600}), std::nullopt);
   EXPECT_EQ(doc_hit_test(doc, {609.8f, 600}), 5u);
 }
@@ -114,7 +114,7 @@ TEST(DrawGeometry, PointBoxIsHitOnlyNearItsCorner) {
 TEST(DrawGeometry, HandlesDependOnWhatIsSelected) {
   DrawDoc doc = draw_new_doc(false);
   doc.tool = DrawTool::select;
-  add(doc, item(1, Line{100, 0, 0, 0}, 10, 10));
+  add(doc, item(1, Line{{100, 0}, 0, 0}, 10, 10));
   DrawItem turned = item(2, Box{100, 50}, 200, 100);
   turned.rotation = 0.3f;
   add(doc, turned);
@@ -177,7 +177,7 @@ TEST(DrawGeometry, MarqueeCatchesOutlinesNotBounds) {
   turned.rotation = 0.1f;
   EXPECT_TRUE(marquee_hits(turned, {70, 5, 20, 20}));  // rotated: bounds are enough
   EXPECT_TRUE(marquee_hits(item(3, Text{"x", 1}, 0, 0), {1, 1, 2, 2}));
-  const DrawItem bent = item(4, Line{100, 0, 20, 0});
+  const DrawItem bent = item(4, Line{{100, 0}, 20, 0});
   EXPECT_TRUE(marquee_hits(bent, {45, 15, 10, 10}));
   EXPECT_FALSE(marquee_hits(bent, {45, -5, 10, 4}));
 }

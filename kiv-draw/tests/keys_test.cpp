@@ -36,7 +36,7 @@ TEST(DrawKeys, EscapeStepsBackOneLayerAtATime) {
   pointer_press(doc, {100, 100}, {}, 1, false);  // starts a pen stroke
   const auto escape = named(DrawNamedKey::escape);
   EXPECT_EQ(draw_key_input(doc, escape), DrawKeyOutcome::handled);
-  EXPECT_FALSE(doc.offered);
+  EXPECT_FALSE(doc.offer);
   EXPECT_TRUE(doc.gesture);
   EXPECT_EQ(draw_key_input(doc, escape), DrawKeyOutcome::handled);
   EXPECT_FALSE(doc.gesture);
@@ -81,7 +81,7 @@ TEST(DrawKeys, ToolLettersAndOtherTypedKeys) {
   }
   DrawDoc doc = draw_new_doc(false);
   draw_key_input(doc, typed(" "));
-  EXPECT_TRUE(doc.view.space_pan);
+  EXPECT_TRUE(doc.space_held);
   draw_key_input(doc, typed("3"));
   EXPECT_EQ(doc.current_size, InkSize::large);
 }
@@ -136,8 +136,8 @@ TEST(DrawKeys, ArrowsNudgeTheSelection) {
   doc.selection = {1};
   draw_key_input(doc, named(DrawNamedKey::arrow_left));
   draw_key_input(doc, named(DrawNamedKey::arrow_down, false, true));
-  EXPECT_EQ(doc.items.at(1).x, 6);
-  EXPECT_EQ(doc.items.at(1).y, 42);
+  EXPECT_EQ(doc.items.at(1).offset.x, 6);
+  EXPECT_EQ(doc.items.at(1).offset.y, 42);
   EXPECT_EQ(draw_key_input(doc, named(DrawNamedKey::delete_key)), DrawKeyOutcome::handled);
   EXPECT_TRUE(doc.items.empty());
 }

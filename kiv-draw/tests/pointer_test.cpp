@@ -37,7 +37,7 @@ TEST(DrawPointer, PenClickLeavesADotAsOneStep) {
   ASSERT_EQ(doc.items.size(), 1u);
   const DrawItem& dot = doc.items.at(1);
   EXPECT_EQ(std::get<Stroke>(dot.shape).points.size(), 1u);
-  EXPECT_EQ(dot.x, 40);
+  EXPECT_EQ(dot.offset.x, 40);
   EXPECT_EQ(dot.z, 1);
   ASSERT_EQ(doc.undo_steps.size(), 1u);
   EXPECT_FALSE(doc.undo_steps[0][0].before);
@@ -89,8 +89,8 @@ TEST(DrawPointer, ShapeToolsOnAClick) {
   drag(boxes, {{200, 200}});
   const DrawItem& box = boxes.items.at(1);
   EXPECT_EQ(std::get<Box>(box.shape), (Box{160, 160}));
-  EXPECT_EQ(box.x, 120);
-  EXPECT_EQ(box.y, 120);
+  EXPECT_EQ(box.offset.x, 120);
+  EXPECT_EQ(box.offset.y, 120);
   EXPECT_EQ(boxes.selection, (std::vector<std::uint64_t>{1}));
 }
 
@@ -99,15 +99,15 @@ TEST(DrawPointer, ShiftSnapsLinesAndSquaresBoxes) {
   drag(doc, {{0, 0}, {100, 20}}, kShift);
   const auto& line = std::get<Line>(doc.items.at(1).shape);
   EXPECT_TRUE(line.arrow);
-  EXPECT_NEAR(std::atan2(line.dy, line.dx), 0.2617994f, 1e-5);  // 15°
-  EXPECT_NEAR(std::hypot(line.dx, line.dy), std::hypot(100.0f, 20.0f), 1e-3);
+  EXPECT_NEAR(std::atan2(line.vector.dy, line.vector.dx), 0.2617994f, 1e-5);  // 15°
+  EXPECT_NEAR(std::hypot(line.vector.dx, line.vector.dy), std::hypot(100.0f, 20.0f), 1e-3);
 
   doc.tool = DrawTool::circle;
   drag(doc, {{50, 50}, {20, 90}}, kShift);
   const DrawItem& circle = doc.items.at(2);
   EXPECT_EQ(std::get<Ellipse>(circle.shape), (Ellipse{40, 40}));
-  EXPECT_EQ(circle.x, 10);
-  EXPECT_EQ(circle.y, 50);
+  EXPECT_EQ(circle.offset.x, 10);
+  EXPECT_EQ(circle.offset.y, 50);
 }
 
 TEST(DrawPointer, ResizingTextByACornerScalesEvenly) {
@@ -132,9 +132,9 @@ TEST(DrawPointer, DraggingAcrossTheOppositeEdgeStopsAtTwoPercent) {
   doc.selection = {1, 2};
   drag(doc, {{300, 100}, {-200, 50}});  // the bottom-right corner far past the left edge
   const auto& box = std::get<Box>(doc.items.at(2).shape);
-  EXPECT_EQ(box.w, 2);
-  EXPECT_EQ(box.h, 50);
-  EXPECT_NEAR(doc.items.at(2).x, 4, 1e-4);
+  EXPECT_EQ(box.extent.w, 2);
+  EXPECT_EQ(box.extent.h, 50);
+  EXPECT_NEAR(doc.items.at(2).offset.x, 4, 1e-4);
 }
 
 TEST(DrawPointer, AltDragMovesACopyAsOneStep) {
@@ -143,8 +143,8 @@ TEST(DrawPointer, AltDragMovesACopyAsOneStep) {
   const auto steps = doc.undo_steps.size();
   drag(doc, {{0, 20}, {30, 20}, {60, 20}}, kAlt);
   ASSERT_EQ(doc.items.size(), 2u);
-  EXPECT_EQ(doc.items.at(1).x, 0);
-  EXPECT_EQ(doc.items.at(2).x, 60);
+  EXPECT_EQ(doc.items.at(1).offset.x, 0);
+  EXPECT_EQ(doc.items.at(2).offset.x, 60);
   EXPECT_EQ(doc.selection, (std::vector<std::uint64_t>{2}));
   EXPECT_EQ(doc.undo_steps.size(), steps + 1);
   draw_undo(doc);
@@ -198,7 +198,7 @@ TEST(DrawPointer, MarqueeSelectsCaughtItemsInPaintOrder) {
 
 TEST(DrawPointer, LineHandlesMoveEndsAndBend) {
   DrawDoc doc = with_tool(DrawTool::select);
-  add(doc, item(1, Line{100, 0, 0, 0}, 0, 0));
+  add(doc, item(1, Line{{100, 0}, 0, 0}, 0, 0));
   doc.selection = {1};
   drag(doc, {{50, 0}, {50, 3}});  // under 4 pixels: stays straight
   EXPECT_EQ(std::get<Line>(doc.items.at(1).shape).bend, 0);
@@ -206,8 +206,8 @@ TEST(DrawPointer, LineHandlesMoveEndsAndBend) {
   EXPECT_EQ(std::get<Line>(doc.items.at(1).shape).bend, 30);
   drag(doc, {{0, 0}, {-20, 10}});  // the start moves, the end stays
   const DrawItem& line = doc.items.at(1);
-  EXPECT_EQ(line.x + std::get<Line>(line.shape).dx, 100);
-  EXPECT_EQ(line.y + std::get<Line>(line.shape).dy, 0);
+  EXPECT_EQ(line.offset.x + std::get<Line>(line.shape).vector.dx, 100);
+  EXPECT_EQ(line.offset.y + std::get<Line>(line.shape).vector.dy, 0);
 }
 
 TEST(DrawPointer, RotatingAboutTheSelectionCentre) {
@@ -220,15 +220,15 @@ TEST(DrawPointer, RotatingAboutTheSelectionCentre) {
   pointer_move(doc, {120, 20}, kNone);  // a quarter turn clockwise about (50, 20)
   pointer_release(doc, false);
   EXPECT_NEAR(doc.items.at(1).rotation, 3.14159265f / 2, 1e-3);
-  EXPECT_EQ(doc.items.at(1).x, 0);
+  EXPECT_EQ(doc.items.at(1).offset.x, 0);
 }
 
 TEST(DrawPointer, AnnotatingIgnoresDrawingOutsideTheImage) {
   DrawDoc doc = draw_new_doc(true);
-  doc.scale_factor = 1;
+  doc.pixel_scale = 1;
   set_image_underlay(doc, {100, 100, std::vector<std::uint8_t>(100 * 100 * 4, 255)});
   set_view_size(doc, 100, 100);
-  ASSERT_GT(doc.underlay->placement.w, 0);
+  ASSERT_GT(doc.picture_rect.w, 0);
   const Vec2 outside = to_window(doc, {150, 50});
   EXPECT_TRUE(update_hover_cursor(doc, outside));
   EXPECT_EQ(doc.hover_cursor, oskel::CursorValue(oskel::CursorKind::Default));
@@ -264,12 +264,12 @@ TEST(DrawPointer, HoverCursorsOverHandlesAndSelectedItems) {
 
 TEST(DrawPointer, PanningMovesTheView) {
   DrawDoc doc = with_tool(DrawTool::pen);
-  doc.view.zoom = 2;
+  doc.zoom = 2;
   drag(doc, {{10, 10}, {30, 50}});  // Space is not held: this draws
-  doc.view.space_pan = true;
+  doc.space_held = true;
   drag(doc, {{10, 10}, {30, 50}});
-  EXPECT_EQ(doc.view.pan, (oskel::Point{10, 20}));
-  EXPECT_TRUE(doc.view.view_adjusted);
+  EXPECT_EQ(doc.view_offset, (Vec2{10, 20}));
+  EXPECT_TRUE(doc.user_panned);
   EXPECT_EQ(doc.items.size(), 1u);
 }
 

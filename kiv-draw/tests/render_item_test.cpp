@@ -65,7 +65,7 @@ TEST(DrawItemRaster, CircleWobbleIsSmallForASmallCircle) {
 
 TEST(DrawItemRaster, ArrowHeadsScaleWithShortLines) {
   auto head = [](float length) {
-    const Path path = item_path(item(1, Line{length, 0, 0, 1})).path;
+    const Path path = item_path(item(1, Line{{length, 0}, 0, 1})).path;
     // move, line, then the head: move, line to the tip, line.
     EXPECT_EQ(path.commands.size(), 5u);
     return length - path.commands[2].p[0].x;
@@ -93,7 +93,7 @@ TEST(DrawItemRaster, TextIsDrawnFromGlyphOutlines) {
 }
 
 TEST(DrawItemRaster, RotationTurnsAboutTheBoundsCentre) {
-  DrawItem line = item(1, Line{100, 0, 0, 0}, 50, 100);
+  DrawItem line = item(1, Line{{100, 0}, 0, 0}, 50, 100);
   line.size = InkSize::large;
   line.rotation = 3.14159265f / 2;
   const auto pixels = draw_alone(line);

@@ -34,7 +34,7 @@ TEST(DrawSelection, DuplicatesStackAboveEverything) {
   EXPECT_EQ(doc.selection, (std::vector<std::uint64_t>{4, 5}));
   EXPECT_EQ(doc.items.at(4).z, 6);
   EXPECT_EQ(doc.items.at(5).z, 7);
-  EXPECT_EQ(doc.items.at(4).x, 16);
+  EXPECT_EQ(doc.items.at(4).offset.x, 16);
   const auto steps = doc.undo_steps.size();
   doc.selection = {40};  // only removed items
   duplicate_selection(doc, 16);

@@ -29,9 +29,9 @@ struct Picture {
 };
 
 Picture picture(const DrawDoc& doc) {
-  std::lock_guard lock(doc.picture.content->mutex);
-  return {doc.picture.content->width, doc.picture.content->height, doc.picture.content->rgba,
-          doc.picture.content->version};
+  std::lock_guard lock(doc.canvas_image.content->mutex);
+  return {doc.canvas_image.content->width, doc.canvas_image.content->height,
+          doc.canvas_image.content->rgba, doc.canvas_image.content->version};
 }
 
 void expect_rgb(const std::uint8_t* px, Rgb want, int tolerance = 2) {
@@ -65,7 +65,7 @@ TEST(DrawView, UnchangedDocumentPublishesOnce) {
   doc.revision += 1;
   render_view(doc, kPalette, 2);
   EXPECT_EQ(picture(doc).version, first.version + 1);
-  doc.dark = 1;
+  doc.dark_canvas = true;
   render_view(doc, kPalette, 2);
   EXPECT_EQ(picture(doc).version, first.version + 2);
   expect_rgb(picture(doc).at(20, 20), paper_rgb(true), 0);
@@ -110,13 +110,13 @@ TEST(DrawView, ItemsUnderTheEraserShowAtThirtyPercent) {
 
 TEST(DrawView, AnnotatedImageClipsItemsAtItsEdge) {
   DrawDoc doc = draw_new_doc(true);
-  doc.scale_factor = 1;
+  doc.pixel_scale = 1;
   RgbaImage image{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 255)};
   set_image_underlay(doc, std::move(image));
   set_view_size(doc, 400, 300);
-  ASSERT_EQ(doc.underlay->placement, (Rect{0, 0, 200, 100}));
-  EXPECT_EQ(doc.view.zoom, 1);
-  EXPECT_EQ(doc.view.pan, (oskel::Point{100, 100}));
+  ASSERT_EQ(doc.picture_rect, (Rect{0, 0, 200, 100}));
+  EXPECT_EQ(doc.zoom, 1);
+  EXPECT_EQ(doc.view_offset, (Vec2{100, 100}));
   DrawItem stroke = item(1, testing::straight_pen(150, 50, 260, 50, 20));
   stroke.size = InkSize::large;
   stroke.color = InkColor::red;
@@ -155,7 +155,7 @@ TEST(DrawView, SelectionOverlaysOfARealDrawing) {
   DrawItem turned = item(2, Box{80, 40}, 220, 70);
   turned.rotation = 0.4f;
   add(doc, turned);
-  add(doc, item(3, Line{140, 20, -30, 1}, 40, 220));
+  add(doc, item(3, Line{{140, 20}, -30, 1}, 40, 220));
   doc.tool = DrawTool::select;
   doc.selection = {1, 2};
   render_view(doc, kPalette, 2);
@@ -176,8 +176,8 @@ TEST(DrawView, SelectionOverlaysOfARealDrawing) {
 }
 
 TEST(DrawingUtilities, ItemPointsTurnAboutTheirCentreThenMapToPixels) {
-  oskel::CanvasView view;
-  view.pan = {2, 3};
+  DrawDoc view = draw_new_doc(false);
+  view.view_offset = {2, 3};
   view.zoom = 2;
   const std::array<Vec2, 4> square = {Vec2{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   // A quarter turn clockwise on screen moves the top-left corner to the top right.

@@ -20,7 +20,7 @@ std::vector<std::uint8_t> small_png() {
 TEST(DrawWindowModel, ReopeningKeepsWorkUnlessFreshOrForANote) {
   DrawWindowModel model;
   set_view_size(model.doc, 600, 400);
-  model.doc.scale_factor = 1.5f;
+  model.doc.pixel_scale = 1.5f;
   add(model.doc, item(1, Box{5, 5}));
   EXPECT_FALSE(start_drawing(model, false));
   EXPECT_EQ(model.doc.items.size(), 1u);
@@ -31,24 +31,24 @@ TEST(DrawWindowModel, ReopeningKeepsWorkUnlessFreshOrForANote) {
   close_drawing(model);  // saved: nothing is kept
   EXPECT_TRUE(start_drawing(model, true));
   EXPECT_TRUE(model.doc.items.empty());
-  EXPECT_EQ(model.doc.scale_factor, 1.5f);
-  EXPECT_EQ(model.doc.view_width, 600);
+  EXPECT_EQ(model.doc.pixel_scale, 1.5f);
+  EXPECT_EQ(model.doc.canvas_size.w, 600);
 
   annotate_into_note(model, small_png(), "n1");
-  EXPECT_TRUE(model.doc.underlay);
+  EXPECT_TRUE(model.doc.picture);
   offer_clipboard_image(model, small_png());  // serving a note: no offer
-  EXPECT_FALSE(model.doc.offered);
+  EXPECT_FALSE(model.doc.offer);
   EXPECT_TRUE(start_drawing(model, false));
   EXPECT_FALSE(model.target_note);
-  EXPECT_FALSE(model.doc.underlay);
+  EXPECT_FALSE(model.doc.picture);
   offer_clipboard_image(model, small_png());
-  EXPECT_TRUE(model.doc.offered);
+  EXPECT_TRUE(model.doc.offer);
 }
 
 TEST(DrawWindowModel, AnnotationsReplaceOnlyEmptyDrawingsOfAnOpenWindow) {
   DrawWindowModel model;
   annotate_image(model, small_png(), false);
-  ASSERT_TRUE(model.doc.underlay);
+  ASSERT_TRUE(model.doc.picture);
   EXPECT_EQ(model.doc.current_color, InkColor::red);
   add(model.doc, item(1, Box{5, 5}));
   annotate_image(model, small_png(), true);
@@ -56,7 +56,7 @@ TEST(DrawWindowModel, AnnotationsReplaceOnlyEmptyDrawingsOfAnOpenWindow) {
   annotate_image(model, small_png(), false);
   EXPECT_TRUE(model.doc.items.empty());
   close_drawing(model);
-  EXPECT_FALSE(model.doc.underlay);
+  EXPECT_FALSE(model.doc.picture);
   EXPECT_FALSE(model.doc.annotate_mode);
 }
 
@@ -97,14 +97,14 @@ TEST(DrawWindowModel, ZoomBarLimits) {
   DrawDoc blank = draw_new_doc(false);
   set_view_size(blank, 800, 600);
   EXPECT_FLOAT_EQ(zoom_out_minimum(blank), 0.251f);
-  blank.view.zoom = 0.251f;
+  blank.zoom = 0.251f;
   EXPECT_FALSE(zoom_out_enabled(blank));
-  blank.view.zoom = 4;
+  blank.zoom = 4;
   EXPECT_FALSE(zoom_in_enabled(blank));
   EXPECT_EQ(zoom_percent_text(0.6722f), "67%");
 
   DrawDoc shot = draw_new_doc(true);
-  shot.scale_factor = 1;
+  shot.pixel_scale = 1;
   set_image_underlay(shot, {1000, 500, std::vector<std::uint8_t>(1000 * 500 * 4, 255)});
   set_view_size(shot, 532, 600);
   EXPECT_FLOAT_EQ(zoom_out_minimum(shot), 0.501f);
@@ -117,35 +117,32 @@ TEST(DrawWindowModel, ZoomBarLimits) {
 TEST(DrawWindowModel, WheelZoomGoesBeyondTheButtons) {
   DrawDoc doc = draw_new_doc(false);
   set_view_size(doc, 800, 600);
-  const oskel::CanvasFit fit = [&doc](oskel::CanvasView&, oskel::Point pan, float zoom) {
-    draw_fit_view(doc, {pan.x, pan.y}, zoom);
-  };
   const auto wheel_input = [&](Vec2 pointer, float dx, float dy, bool zoom_modifier) {
     oskel::CanvasScroll scroll{dx, dy, {pointer.x, pointer.y}};
     scroll.modifiers[1] = zoom_modifier ? 1 : 0;
-    oskel::canvas_scroll(doc.view, scroll, fit);
+    wheel_view(doc, scroll);
   };
   const auto pinch_input = [&](Vec2 anchor, float delta) {
-    oskel::canvas_pinch(doc.view, {delta, {anchor.x, anchor.y}, oskel::GesturePhase::changed}, fit);
+    pinch_view(doc, {delta, {anchor.x, anchor.y}, oskel::GesturePhase::changed});
   };
   const std::uint64_t revision = doc.revision;
   for (int i = 0; i < 100; ++i) wheel_input({100, 100}, 0, -100, true);
-  EXPECT_FLOAT_EQ(doc.view.zoom, 0.05f);
+  EXPECT_FLOAT_EQ(doc.zoom, 0.05f);
   EXPECT_EQ(doc.revision, revision + 100);  // every step went through the fit
   for (int i = 0; i < 100; ++i) wheel_input({100, 100}, 0, 100, true);
-  EXPECT_FLOAT_EQ(doc.view.zoom, 8);
+  EXPECT_FLOAT_EQ(doc.zoom, 8);
   zoom_by(doc, kZoomOutFactor);  // the buttons bring it back in one step
-  EXPECT_FLOAT_EQ(doc.view.zoom, 4);
+  EXPECT_FLOAT_EQ(doc.zoom, 4);
   // The document point under the pointer stays put.
-  const Vec2 before{100 / doc.view.zoom - doc.view.pan.x, 100 / doc.view.zoom - doc.view.pan.y};
+  const Vec2 before{100 / doc.zoom - doc.view_offset.x, 100 / doc.zoom - doc.view_offset.y};
   pinch_input({100, 100}, -0.5f);
-  EXPECT_FLOAT_EQ(doc.view.zoom, 2);
-  EXPECT_NEAR(100 / doc.view.zoom - doc.view.pan.x, before.x, 1e-3);
-  const oskel::Point pan = doc.view.pan;
+  EXPECT_FLOAT_EQ(doc.zoom, 2);
+  EXPECT_NEAR(100 / doc.zoom - doc.view_offset.x, before.x, 1e-3);
+  const Vec2 pan = doc.view_offset;
   wheel_input({0, 0}, 10, 20, false);
-  EXPECT_NEAR(doc.view.pan.x, pan.x + 5, 1e-4);
-  EXPECT_NEAR(doc.view.pan.y, pan.y + 10, 1e-4);
-  EXPECT_TRUE(doc.view.view_adjusted);
+  EXPECT_NEAR(doc.view_offset.x, pan.x + 5, 1e-4);
+  EXPECT_NEAR(doc.view_offset.y, pan.y + 10, 1e-4);
+  EXPECT_TRUE(doc.user_panned);
 }
 
 TEST(DrawWindowModel, CanvasCursorFollowsGestureSpaceToolAndHover) {
@@ -157,15 +154,18 @@ TEST(DrawWindowModel, CanvasCursorFollowsGestureSpaceToolAndHover) {
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Default);
   doc.hover_cursor = oskel::CursorValue(oskel::CursorKind::Move);
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Move);
-  doc.view.space_pan = true;
+  doc.space_held = true;
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Grab);
   doc.gesture = gesture::Pan{};
   EXPECT_EQ(canvas_cursor(doc), oskel::CursorKind::Grabbing);
-  EXPECT_FALSE(oskel::canvas_space_release(doc.view, "a"));
-  EXPECT_TRUE(doc.view.space_pan);
-  EXPECT_TRUE(oskel::canvas_space_release(doc.view, " "));
-  EXPECT_FALSE(doc.view.space_pan);
-  EXPECT_FALSE(oskel::canvas_space_release(doc.view, " "));
+  const std::uint64_t revision = doc.revision;
+  EXPECT_FALSE(release_space(doc, "a"));
+  EXPECT_FALSE(release_space(doc, std::nullopt));
+  EXPECT_TRUE(doc.space_held);
+  EXPECT_TRUE(release_space(doc, " "));
+  EXPECT_FALSE(doc.space_held);
+  EXPECT_EQ(doc.revision, revision + 1);
+  EXPECT_FALSE(release_space(doc, " "));
 }
 
 }  // namespace

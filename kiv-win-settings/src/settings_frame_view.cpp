@@ -311,9 +311,9 @@ Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& state,
   view.palette = ui::settings_palette(settings, appearance == oskel::WindowAppearance::dark);
   view.zoom = static_cast<float>(settings.zoom);
   view.weight = settings.weight == "medium" ? 500.0f : 400.0f;
-  if (const oskel::LayoutAnswer preview = oskel::read_layout_size(cx, "scheme-system-preview");
+  if (const oskel::LayoutSize preview = oskel::read_layout_size(cx, "scheme-system-preview");
       preview.known)
-    view.system_preview_size = std::pair{preview.rect[2], preview.rect[3]};
+    view.system_preview_size = std::pair{preview.width, preview.height};
   cx.reduce_motion = settings.reduce_motion ? 1 : cx.reduce_motion_default;
 
   Element body = ui::flex_fill(ui::width_fraction(Element().row(), 1))
@@ -328,9 +328,9 @@ Element settings_frame_view(oskel::Cx& cx, const SettingsWindowState& state,
       Element().key("window").fill().background(view.palette.background).child(std::move(frame));
   // The last size in window points: the content size times the zoom it was
   // laid out at; the whole content then follows the zoom setting.
-  const oskel::LayoutAnswer size = oskel::read_layout_size(cx, "window");
+  const oskel::LayoutSize size = oskel::read_layout_size(cx, "window");
   if (size.known)
-    window_size_slot() = std::pair{size.rect[2] * cx.content_zoom, size.rect[3] * cx.content_zoom};
+    window_size_slot() = std::pair{size.width * cx.content_zoom, size.height * cx.content_zoom};
   cx.content_zoom = ui::window_content_zoom(settings.zoom);
   if (state.settings_menu)
     window = std::move(window).child(menu_layer(*state.settings_menu, view, cx));

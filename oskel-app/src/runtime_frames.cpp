@@ -199,8 +199,9 @@ bool RuntimeFramesBase::has_close_marker() const {
 }
 
 bool RuntimeFramesBase::set_appearance(WindowAppearance appearance) {
-  if (appearance == m_appearance) return false;
-  m_appearance = appearance;
+  const uint8_t value = appearance == WindowAppearance::dark ? 1 : 0;
+  if (value == core().window.window_appearance) return false;
+  core().window.window_appearance = value;
   core().tree.dirty = 1;
   core().frame.needs_frame = true;
   return true;
@@ -210,7 +211,7 @@ void RuntimeFramesBase::set_transparent(bool transparent) {
   core().window.transparent_background = transparent;
 }
 
-void RuntimeFramesBase::pointer_moved(float x, float y) {
+void RuntimeFramesBase::handle_pointer_move(float x, float y) {
   core().pointer.pointer_position = content_point(core(), x, y);
 }
 

@@ -12,6 +12,82 @@ namespace oskel {
 
 namespace {
 
+// The window's own tooling argument list, when it has one, in place of the
+// options it was given.
+kiv::Result<ToolingOptions> own_tooling_options(WindowSlot& slot, ToolingOptions options) {
+  auto arguments = std::exchange(slot.spec.tooling_arguments, std::nullopt);
+  if (!arguments) return options;
+  auto parsed = KIV_TRY(oskel::tooling_options(std::move(*arguments)));
+  return std::move(parsed.options);
+}
+
+// The kind's run as an OS window on the event loop: its runtime, wakers and
+// host; the host makes the OS window when the window is first shown.
+std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions options,
+                                         OpenContext context) {
+  // An on-screen tooling run traces and counts the frames of the selected
+  // window only.
+  if (options.native && !context.selected) {
+    options.trace.reset();
+    options.frames.reset();
+  }
+  auto own = own_tooling_options(slot, options);
+  if (!own) {
+    std::fprintf(stderr, "%s\n", own.error().message.c_str());
+    std::exit(2);
+  }
+  options = std::move(*own);
+  if (slot.scene_only_when_named && options.window != slot.key) {
+    options.scene.reset();
+    options.size.reset();
+  }
+  RuntimeStart start;
+  start.dark = options.theme != "light";
+  start.request_frame = [app = std::weak_ptr(slot.spec.app)] {
+    if (auto handle = app.lock()) handle->request_frame();
+  };
+  start.size = slot.spec.default_size;
+  if (options.size) start.size = {options.size->first, options.size->second};
+  auto frames = init_window_frames(slot.spec, options.scene, start);
+  if (!frames) {
+    std::fprintf(stderr, "%s\n", frames.error().message.c_str());
+    std::exit(2);
+  }
+  HostSetup setup;
+  setup.key = slot.key;
+  setup.options = slot.options;
+  setup.on_created = std::move(slot.on_created);
+  setup.handle = slot.handle ? slot.handle : std::make_shared<WindowHandle>();
+  // Requests sent to the handle so far reach the loop now, in order.
+  setup.handle->open(context.proxy, context.index);
+  setup.initial_size = start.size;
+  setup.keeps_app_running = slot.spec.keeps_app_running;
+  if (slot.spec.url_handler) {
+    // URLs reach the window as posted work on the UI thread.
+    setup.url_registration = IncomingUrls::process().register_handler(
+        [app = slot.spec.app, handler = slot.spec.url_handler](const std::string& url) {
+          app->post([handler, url](WindowFrames& runtime, WindowRequests&) {
+            handler(runtime, url);
+            return true;
+          });
+        });
+  }
+  setup.tooling = std::move(options);
+  if (context.extra_hosts) {
+    for (auto& extra : slot.spec.extra_hosts) context.extra_hosts->push_back(std::move(extra));
+  }
+  slot.spec.extra_hosts.clear();
+  setup.spec = std::move(slot.spec);
+  auto app = setup.spec.app;
+  auto host = std::make_unique<WindowHost>(std::move(setup), std::move(*frames), context);
+  // From here on work posted to the window wakes the loop.
+  const kiv::window::EventProxy proxy = context.proxy;
+  const std::uint64_t index = context.index;
+  app->set_waker(
+      std::make_shared<const std::function<void()>>(window_wake_callbacks(proxy, index).wake));
+  return host;
+}
+
 class Spawner final : public WindowSpawner {
  public:
   explicit Spawner(WindowSlot slot) : m_slot(std::move(slot)) {}
@@ -23,10 +99,7 @@ class Spawner final : public WindowSpawner {
   }
 
   kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) override {
-    auto arguments = std::exchange(m_slot.spec.tooling_arguments, std::nullopt);
-    if (!arguments) return options;
-    auto parsed = KIV_TRY(oskel::tooling_options(std::move(*arguments)));
-    return std::move(parsed.options);
+    return own_tooling_options(m_slot, std::move(options));
   }
 
   WindowSpec take_spec() override { return std::move(m_slot.spec); }
@@ -37,67 +110,7 @@ class Spawner final : public WindowSpawner {
   }
 
   std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) override {
-    // An on-screen tooling run traces and counts the frames of the selected
-    // window only.
-    if (options.native && !context.selected) {
-      options.trace.reset();
-      options.frames.reset();
-    }
-    auto own = tooling_options(options);
-    if (!own) {
-      std::fprintf(stderr, "%s\n", own.error().message.c_str());
-      std::exit(2);
-    }
-    options = std::move(*own);
-    if (m_slot.scene_only_when_named && options.window != m_slot.key) {
-      options.scene.reset();
-      options.size.reset();
-    }
-    RuntimeStart start;
-    start.dark = options.theme != "light";
-    start.request_frame = [app = std::weak_ptr(m_slot.spec.app)] {
-      if (auto handle = app.lock()) handle->request_frame();
-    };
-    start.size = m_slot.spec.default_size;
-    if (options.size) start.size = {options.size->first, options.size->second};
-    auto frames = init_window_frames(m_slot.spec, options.scene, start);
-    if (!frames) {
-      std::fprintf(stderr, "%s\n", frames.error().message.c_str());
-      std::exit(2);
-    }
-    HostSetup setup;
-    setup.key = m_slot.key;
-    setup.options = m_slot.options;
-    setup.on_created = std::move(m_slot.on_created);
-    setup.handle = m_slot.handle ? m_slot.handle : std::make_shared<WindowHandle>();
-    // Requests sent to the handle so far reach the loop now, in order.
-    setup.handle->open(context.proxy, context.index);
-    setup.initial_size = start.size;
-    setup.keeps_app_running = m_slot.spec.keeps_app_running;
-    if (m_slot.spec.url_handler) {
-      // URLs reach the window as posted work on the UI thread.
-      setup.url_registration = IncomingUrls::process().register_handler(
-          [app = m_slot.spec.app, handler = m_slot.spec.url_handler](const std::string& url) {
-            app->post([handler, url](WindowFrames& runtime, WindowRequests&) {
-              handler(runtime, url);
-              return true;
-            });
-          });
-    }
-    setup.tooling = std::move(options);
-    if (context.extra_hosts) {
-      for (auto& extra : m_slot.spec.extra_hosts) context.extra_hosts->push_back(std::move(extra));
-    }
-    m_slot.spec.extra_hosts.clear();
-    setup.spec = std::move(m_slot.spec);
-    auto app = setup.spec.app;
-    auto host = std::make_unique<WindowHost>(std::move(setup), std::move(*frames), context);
-    // From here on work posted to the window wakes the loop.
-    const kiv::window::EventProxy proxy = context.proxy;
-    const std::uint64_t index = context.index;
-    app->set_waker(
-        std::make_shared<const std::function<void()>>(window_wake_callbacks(proxy, index).wake));
-    return host;
+    return run_window_kind(m_slot, std::move(options), std::move(context));
   }
 
  private:

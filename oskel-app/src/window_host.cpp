@@ -300,8 +300,8 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                  },
                  [&](const win::CursorMoved& e) {
                    const double scale = m_window->window->scale_factor();
-                   m_runtime->pointer_moved(static_cast<float>(e.x / scale),
-                                            static_cast<float>(e.y / scale));
+                   m_runtime->handle_pointer_move(static_cast<float>(e.x / scale),
+                                                  static_cast<float>(e.y / scale));
                  },
                  [&](const win::MouseWheel& e) {
                    m_runtime->wheel(e);
@@ -1063,6 +1063,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   m_logical_size = {static_cast<float>(size.width / scale),
                     static_cast<float>(size.height / scale)};
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
+  hand_in_host_word(*window);
   m_window =
       std::make_unique<WindowState>(WindowState{window, surface, config, size, false, linear});
   m_present_whole = true;
@@ -1076,6 +1077,16 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     m_setup.on_created.reset();
     hook(window);
   }
+}
+
+void WindowHost::hand_in_host_word(const win::Window& window) {
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core) return;
+  // A window made anew has another id: its views build again with it.
+  const auto word = static_cast<uint32_t>(window.id());
+  if (core->window.host_word == word) return;
+  core->window.host_word = word;
+  m_runtime->mark_dirty();
 }
 
 bool WindowHost::update_appearance() {

@@ -62,7 +62,7 @@ class InputTimeFrames final : public WindowFrames {
   const PaintList& paint_list() const override { return m_inner.paint_list(); }
   std::array<float, 4> clear_color() const override { return m_inner.clear_color(); }
   WindowRequests& pending_requests() override { return m_inner.pending_requests(); }
-  void pointer_moved(float, float) override {
+  void handle_pointer_move(float, float) override {
     std::lock_guard guard(m_times->lock);
     m_times->pointer.push_back(current_input_time());
   }

@@ -101,7 +101,7 @@ TEST(RuntimeFrames, AContentZoomDrawsGlyphsRasterisedAtTheZoomedSize) {
   // Still centred in the window.
   EXPECT_NEAR(large.x + large.z / 2, normal.x + normal.z / 2, 12.0f);
   // The host's pointer positions are window points.
-  zoomed->pointer_moved(100, 60);
+  zoomed->handle_pointer_move(100, 60);
   EXPECT_EQ(zoomed->core().pointer.pointer_position, (std::array<float, 2>{50, 30}));
   // A resize keeps the zoom.
   EXPECT_TRUE(zoomed->window_resized(2, 600, 300));
@@ -127,19 +127,27 @@ TEST(RuntimeFrames, AnAnimatingWindowWantsFramesButHasNoWork) {
   EXPECT_TRUE(frames->has_pending_work());
 }
 
+// A view that reads the appearance from its context alone.
+Element context_look_view(Cx& cx, const Label& label, WindowAppearance) {
+  return label_view(cx, label,
+                    cx.appearance == 0 ? WindowAppearance::light : WindowAppearance::dark);
+}
+
 TEST(RuntimeFrames, TheAppearanceReachesTheView) {
-  auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
-  frames->window_resized(1, 100, 100);
-  frames->frame_tick(0, 1.0 / 120);
-  EXPECT_EQ(frames->clear_color()[0], 0);
-  EXPECT_FALSE(frames->set_appearance(WindowAppearance::dark));
-  EXPECT_TRUE(frames->set_appearance(WindowAppearance::light));
-  EXPECT_TRUE(frames->has_pending_work());
-  // The fill changes through a transition; once it settles the window is white.
-  frames->frame_tick(0, 1.0 / 120);
-  for (int frame = 0; frame < 600 && frames->wants_another_frame(); ++frame)
+  for (auto* view : {&label_view, &context_look_view}) {
+    auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, view);
+    frames->window_resized(1, 100, 100);
     frames->frame_tick(0, 1.0 / 120);
-  EXPECT_EQ(frames->clear_color()[0], 1);
+    EXPECT_EQ(frames->clear_color()[0], 0);
+    EXPECT_FALSE(frames->set_appearance(WindowAppearance::dark));
+    EXPECT_TRUE(frames->set_appearance(WindowAppearance::light));
+    EXPECT_TRUE(frames->has_pending_work());
+    // The fill changes through a transition; once it settles the window is white.
+    frames->frame_tick(0, 1.0 / 120);
+    for (int frame = 0; frame < 600 && frames->wants_another_frame(); ++frame)
+      frames->frame_tick(0, 1.0 / 120);
+    EXPECT_EQ(frames->clear_color()[0], 1);
+  }
 }
 
 TEST(RuntimeFrames, WakesComeNoSoonerThanOneFrameAfterTheLast) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
@@ -46,11 +50,11 @@ std::unique_ptr<WindowFrames> sample_frames() {
   return make_runtime_frames<Page>("Inter", Page{}, view);
 }
 
-// A thousand rows of which only those near the viewport are realised.
-std::unique_ptr<WindowFrames> list_frames() {
-  auto view = [](Cx&, const Page&, WindowAppearance) {
+// `count` rows of which only those near the viewport are realised.
+std::unique_ptr<WindowFrames> list_frames(size_t count = 1000) {
+  auto view = [count](Cx&, const Page&, WindowAppearance) {
     VirtualRowSource rows;
-    rows.count = 1000;
+    rows.count = count;
     rows.key = [](size_t i) { return "r" + std::to_string(i); };
     rows.build = [](size_t i) {
       return text_element("Row " + std::to_string(i)).key("name").selectable().height(30);
@@ -182,6 +186,43 @@ TEST_F(SelectionCopy, SelectAllAndControlCCopyRowsThatWereNeverShown) {
   driver.join();
   EXPECT_EQ(copied.size(), expected.size());
   EXPECT_TRUE(copied == expected);
+}
+
+// A drag that starts on a row, scrolls far down the list with the wheel
+// while the button is held and ends on a row shown then copies every row
+// between, the ones it scrolled past and the one it started on included,
+// though the first is no longer shown.
+TEST_F(SelectionCopy, ADragThroughRowsScrolledAwayCopiesEveryRowBetween) {
+  test::ProbeWindow probe{.key = "list", .title = "List", .size = {320, 200}};
+  probe.make_frames = [] { return list_frames(10000); };
+  std::string copied;
+  std::jthread driver([&] {
+    auto found = run_x11_tool(m_server->display(), "xdotool",
+                              {"search", "--sync", "--onlyvisible", "--name", "^List$"});
+    ASSERT_TRUE(found);
+    const std::string id = std::to_string(std::stoul(*found));
+    tool({"windowfocus", "--sync", id});
+    tool({"mousemove", "--window", id, "1", "45", "mousedown", "1", "sleep", "0.2"});
+    for (int i = 0; i < 30; ++i) tool({"click", "5", "sleep", "0.03"});
+    tool({"sleep", "0.4", "mousemove", "--window", id, "300", "105", "sleep", "0.3", "mouseup", "1",
+          "sleep", "0.2"});
+    tool({"key", "--delay", "20", "ctrl+c"});
+    test::eventually([&] { return clipboard_text().starts_with("Row 1\n"); });
+    copied = clipboard_text();
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+  driver.join();
+  // Row 1 to the row the drag ended on, each once and in order.
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= copied.size();) {
+    const size_t end = std::min(copied.find('\n', start), copied.size());
+    lines.push_back(copied.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_GT(lines.size(), 20u) << copied;
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i], "Row " + std::to_string(i + 1)) << i;
 }
 
 }  // namespace

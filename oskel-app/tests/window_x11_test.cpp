@@ -272,6 +272,28 @@ TEST_F(X11Windows, TheThemeOptionReachesTheView) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// The host hands its window's id to the views: each build's context
+// carries the X window id the window manager knows the window by.
+TEST_F(X11Windows, TheViewsContextCarriesItsHostsWindowId) {
+  auto seen = std::make_shared<std::atomic<uint32_t>>(0);
+  ProbeWindow probe{.key = "word", .title = "Word", .size = {200, 120}};
+  probe.make_frames = [seen] {
+    struct Empty {};
+    return make_runtime_frames<Empty>("Inter", Empty{},
+                                      [seen](Cx& cx, const Empty&, WindowAppearance) {
+                                        seen->store(cx.host_word);
+                                        return Element().key("root").fill();
+                                      });
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Word");
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(eventually([&] { return seen->load() == id; })) << seen->load() << " " << id;
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // A window whose tick counts to three, asking each time for a timer 50 ms
 // later: with no input at all, the host wakes it for every timer.
 TEST_F(X11Windows, ARuntimeTimerWakesTheWindowWithoutInput) {

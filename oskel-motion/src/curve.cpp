@@ -23,6 +23,22 @@ Easing easing_cubic_bezier(float x1, float y1, float x2, float y2) {
   return e;
 }
 
+bool Easing::operator==(const Easing& other) const {
+  if (kind != other.kind) return false;
+  switch (kind) {
+    case EasingKind::linear:
+      return true;
+    case EasingKind::cubic_bezier:
+      return x1 == other.x1 && y1 == other.y1 && x2 == other.x2 && y2 == other.y2;
+    case EasingKind::steps:
+      return step_count == other.step_count && step_position == other.step_position;
+    case EasingKind::linear_points:
+      return point_count == other.point_count &&
+             std::equal(points, points + point_count, other.points);
+  }
+  return false;
+}
+
 Easing easing_steps(std::uint16_t count, StepPosition position) {
   Easing e;
   e.kind = EasingKind::steps;

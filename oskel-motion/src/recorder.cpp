@@ -127,8 +127,10 @@ void motion_frame_record(MotionRecorder& rec, std::span<const ComposedNode> comp
     line += ']';
   }
 
-  std::string labels_out;
-  std::string values_out;
+  std::string& labels_out = rec.label_records;
+  std::string& values_out = rec.value_entries;
+  labels_out.clear();
+  values_out.clear();
   for (const ComposedNode& c : composed) {
     const std::uint32_t id = recorder_intern_id(rec, c.node);
 
@@ -222,8 +224,16 @@ void motion_frame_record(MotionRecorder& rec, std::span<const ComposedNode> comp
     }
     line += ']';
   }
-  if (!labels_out.empty()) line += ",\"m\":[" + labels_out + "]";
-  if (!values_out.empty()) line += ",\"e\":[" + values_out + "]";
+  if (!labels_out.empty()) {
+    line += ",\"m\":[";
+    line += labels_out;
+    line += ']';
+  }
+  if (!values_out.empty()) {
+    line += ",\"e\":[";
+    line += values_out;
+    line += ']';
+  }
   if (!removed.empty()) {
     line += ",\"g\":[";
     for (std::size_t i = 0; i < removed.size(); ++i) {

@@ -176,6 +176,46 @@ TEST(Loop, PairSamplesFollowPhaseWrapAndSteps) {
   EXPECT_EQ(*loop_pair_sample(faded, false, 1.0), (EasePoint{0, 0}));
 }
 
+// A view builds its sequence anew on every commit: keys equal by value
+// leave it playing, a key that differs restarts it.
+TEST(Loop, ASequenceOfEqualKeysKeepsPlayingAndAChangedKeyRestartsIt) {
+  static constexpr EasePoint kFirst[] = {{0, 0}, {0.5f, 0.8f}, {1, 1}};
+  static constexpr EasePoint kSame[] = {{0, 0}, {0.5f, 0.8f}, {1, 1}};
+  const auto with_arrival = [](Easing arrival) {
+    LoopSpec spec = three_keys();
+    std::get<Sequence>(spec.variant).keys[1].arrival = arrival;
+    return spec;
+  };
+  const struct {
+    const char* what;
+    Easing first, then;
+    bool restarts;
+  } cases[] = {
+      {"the same points in another table", easing_linear_points(kFirst, 3),
+       easing_linear_points(kSame, 3), false},
+      {"a shorter point list", easing_linear_points(kFirst, 3), easing_linear_points(kFirst, 2),
+       true},
+      {"the same steps", easing_steps(4, StepPosition::jump_end),
+       easing_steps(4, StepPosition::jump_end), false},
+      {"steps placed elsewhere", easing_steps(4, StepPosition::jump_end),
+       easing_steps(4, StepPosition::jump_start), true},
+      {"another curve", easing_cubic_bezier(0.1f, 0, 0.2f, 1),
+       easing_cubic_bezier(0.1f, 0, 0.3f, 1), true},
+      {"a curve with a NaN", easing_cubic_bezier(NAN, 0, 0.2f, 1),
+       easing_cubic_bezier(NAN, 0, 0.2f, 1), true},
+  };
+  for (const auto& c : cases) {
+    LoopTrack track = loop_track_new();
+    loop_start(track, with_arrival(c.first), 0.0);
+    loop_start(track, with_arrival(c.then), 1.0);
+    EXPECT_EQ(track.origin, c.restarts ? 1.0 : 0.0) << c.what;
+  }
+  const std::vector<SequenceKey> keys = std::get<Sequence>(three_keys().variant).keys;
+  EXPECT_TRUE(span_styles_eq({}, {}));
+  EXPECT_TRUE(span_styles_eq(keys, keys));
+  EXPECT_FALSE(span_styles_eq(keys, std::span(keys).first(2)));
+}
+
 TEST(LoopDeathTest, BadPeriodsAndDelaysStop) {
   LoopTrack track = loop_track_new();
   for (double period : {0.0, -1.0, std::numeric_limits<double>::infinity()})

@@ -92,6 +92,15 @@ TEST_F(RecorderTest, EventsNotesRemovalsAndLabels) {
   EXPECT_NE(line({&child, 1}, 0.4).find("\"e\":[[1,"), std::string::npos);
 }
 
+// A failed write loses its line only: the next frame writes again, and
+// what the failed line held counts as written.
+TEST_F(RecorderTest, AFailedWriteIsDroppedAndTheNextLineGoesOut) {
+  ComposedNode a = node(4);
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(line({&a, 1}, 0.0), "");
+  EXPECT_EQ(line({&a, 1}, 1.0 / 60), "{\"t\":16.667,\"n\":1,\"sc\":1}\n");
+}
+
 TEST_F(RecorderTest, SceneStepFeedsTheRecorder) {
   MotionWorld world;
   MotionRecorder r;

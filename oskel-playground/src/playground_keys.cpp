@@ -199,6 +199,17 @@ std::optional<bool> slot_key(PlaygroundState& state, WindowRuntimeCore& runtime,
   }
 }
 
+// The playground carries out one key command per commit: the latest.
+void queue_key_command(PlaygroundState& state, const PlaygroundCommand& command) {
+  std::vector<PlaygroundCommand>& pending = state.pending_commands;
+  if (state.key_command && *state.key_command < pending.size()) {
+    pending[*state.key_command] = command;
+    return;
+  }
+  state.key_command = pending.size();
+  pending.push_back(command);
+}
+
 // The key as the chord test reads it.
 ChordKeyEvent chord_event(const KeyInput& key) {
   ChordKeyEvent event;
@@ -261,7 +272,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
       const bool fires = std::holds_alternative<Replay>(*result.command) ||
                          std::holds_alternative<FireTrigger>(*result.command);
       if (repeat && fires) return true;
-      state.pending_commands.push_back(*result.command);
+      queue_key_command(state, *result.command);
       runtime.tree.dirty = 1;
       return true;
     }

@@ -129,6 +129,27 @@ TEST(PlaygroundKeys, SteppingThroughTheSideColumnShowsAndRevealsTheFocus) {
   EXPECT_EQ(requests.reveals[0].key, second);
 }
 
+// Keys pressed before the playground's next commit leave it one command of
+// theirs, the last one; what the pointer and handlers queued stays.
+TEST(PlaygroundKeys, AKeysCommandTakesThePlaceOfTheKeysCommandStillWaiting) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  PlaygroundState state;
+  state.entries = {{.name = "Cards/Red", .variants = {"Bright", "Dim", "Pale"}}};
+  state.focus = FocusRegion::side;
+  WindowRequests requests;
+  ASSERT_TRUE(offer_playground_key(state, runtime, text("2"), false, requests));
+  state.pending_commands.emplace_back(SetStageTheme{StageTheme::dark});
+  ASSERT_TRUE(offer_playground_key(state, runtime, text("3"), false, requests));
+  EXPECT_EQ(state.pending_commands,
+            (std::vector<PlaygroundCommand>{ChooseVariant{2}, SetStageTheme{StageTheme::dark}}));
+  // A held replay key fires once: its repeats are dropped, not queued.
+  ASSERT_TRUE(offer_playground_key(state, runtime, text("r"), true, requests));
+  EXPECT_EQ(state.pending_commands.front(), PlaygroundCommand{ChooseVariant{2}});
+  ASSERT_TRUE(offer_playground_key(state, runtime, text("r"), false, requests));
+  EXPECT_EQ(state.pending_commands,
+            (std::vector<PlaygroundCommand>{Replay{}, SetStageTheme{StageTheme::dark}}));
+}
+
 // The region follows the focused element: the side column is looked for
 // first, then a stage keyed with a number; the window commits again only
 // when the region changed.

@@ -51,13 +51,14 @@ std::optional<std::vector<std::uint8_t>> encode_png(const ClipboardPixels& image
   return out;
 }
 
-std::optional<ClipboardPixels> decode_png(const std::vector<std::uint8_t>& png) {
+std::optional<ClipboardPixels> decode_png(const std::vector<std::uint8_t>& png,
+                                          std::uint64_t max_bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
   image.format = PNG_FORMAT_RGBA;
   if (image.width == 0 || image.height == 0 ||
-      std::uint64_t{image.width} * image.height > kMaxClipboardImagePixels) {
+      std::uint64_t{image.width} * image.height * 4 > max_bytes) {
     png_image_free(&image);
     return std::nullopt;
   }

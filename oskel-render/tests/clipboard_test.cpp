@@ -63,5 +63,12 @@ TEST(ClipboardPng, DecodesWhatItEncodes) {
   EXPECT_FALSE(decode_png({1, 2, 3}));
 }
 
+TEST(ClipboardPng, RefusesRowsLargerThanTheLimit) {
+  const auto png = encode_png(ClipboardPixels{4, 2, std::vector<std::uint8_t>(32, 7)});
+  ASSERT_TRUE(png);
+  EXPECT_TRUE(decode_png(*png, 32));
+  EXPECT_FALSE(decode_png(*png, 31));
+}
+
 }  // namespace
 }  // namespace oskel

@@ -18,27 +18,28 @@ bool stale(uint32_t stamp, uint32_t generation) {
 
 // Stale entries (unused for two generations or more) may cost 3 MiB in all;
 // beyond that the oldest go first. Returns whether any went; each entry that
-// goes is shown to `going` first.
+// goes is shown to `going` first. One walk of the map finds the stale
+// entries, and since only the oldest few of them go, a heap picks those.
 template <class Map, class Going = void (*)(uint64_t, const typename Map::mapped_type&)>
 bool trim_stale(
     Map& map, uint32_t generation,
     Going going = [](uint64_t, const typename Map::mapped_type&) {}) {
-  uint64_t stale_bytes = 0;
-  for (const auto& [key, entry] : map) {
-    if (stale(entry.stamp, generation)) stale_bytes += entry.cost;
-  }
-  if (stale_bytes <= kTextCacheTrimBytes) return false;
   thread_local std::vector<std::pair<uint32_t, uint64_t>> old;  // age, key
   old.clear();
+  uint64_t stale_bytes = 0;
   for (const auto& [key, entry] : map) {
-    if (stale(entry.stamp, generation)) old.emplace_back(generation - entry.stamp, key);
+    if (!stale(entry.stamp, generation)) continue;
+    stale_bytes += entry.cost;
+    old.emplace_back(generation - entry.stamp, key);
   }
-  std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [age, key] : old) {
-    if (stale_bytes <= kTextCacheTrimBytes) break;
-    const auto it = map.find(key);
+  if (stale_bytes <= kTextCacheTrimBytes) return false;
+  const auto younger = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::make_heap(old.begin(), old.end(), younger);
+  for (auto end = old.end(); end != old.begin() && stale_bytes > kTextCacheTrimBytes; --end) {
+    std::pop_heap(old.begin(), end, younger);
+    const auto it = map.find((end - 1)->second);
     stale_bytes -= it->second.cost;
-    going(key, it->second);
+    going(it->first, it->second);
     map.erase(it);
   }
   return true;

@@ -28,6 +28,24 @@ TEST(TextLayoutCache, StaleEntriesBeyondThreeMiBGoOldestFirst) {
   EXPECT_EQ(ts->generation, 11u);
 }
 
+// Many stale entries filed in no order of age: exactly the oldest go, as
+// many as bring the stale ones back to 3 MiB, and the rest stay.
+TEST(TextLayoutCache, OnlyTheOldestOfManyStaleEntriesGo) {
+  auto ts = text_system_new({}, "Inter", "Inter");
+  TextLayoutCache cache;
+  ts->generation = 1000;
+  const uint64_t quarter_mib = length_costing(kMiB / 4);
+  // Ages 2 to 21 (5 MiB stale), filed in a scrambled order.
+  for (uint32_t k = 0; k < 20; ++k) {
+    const uint32_t age = 2 + (k * 7) % 20;
+    text_layout_cache_insert(cache, ts->generation - age, age, 0, quarter_mib, {}, 0, 0);
+  }
+  text_layout_caches_trim(*ts, cache);
+  // 5 MiB less 3 MiB: the eight oldest (ages 14 to 21) go.
+  for (uint32_t age = 2; age <= 21; ++age)
+    EXPECT_EQ(cache.entries.contains(age), age < 14) << "age " << age;
+}
+
 TEST(TextLayoutCache, EditedTextsLoseTheirOlderLayouts) {
   auto ts = text_system_new({}, "Inter", "Inter");
   TextLayoutCache cache;

@@ -72,10 +72,10 @@ void motion_states(const WindowRuntimeCore& runtime, const RetainedNode& node, N
 // focus fills, in linear light.
 Rgba painted_fill(const WindowRuntimeCore& runtime, const RetainedNode& node) {
   const Color base = linear_color(node.appearance.fill);
-  return focus_fill_over(
-      runtime, node,
-      hover_fills_over(runtime.motion, node.node_id, node.appearance,
-                       animated_color_or(runtime.motion, node.node_id, prop::kFill, rgba(base))));
+  return focus_fill_over(runtime, node,
+                         hover_fills_over(runtime.motion, node.node_id, node.appearance,
+                                          animated_color_or(runtime.motion, node.node_id,
+                                                            prop::kFillColor, rgba(base))));
 }
 
 constexpr std::uint16_t bit(PaintProperty property) {

@@ -272,30 +272,54 @@ void leave_scene(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   run.scene_leave(frames, run.states.own_state ? run.states.own_state() : run.window_state);
 }
 
-// Opens an entry afresh: its scene and chosen variant on a state of its
-// own, a new stage (the generation keys it) and its row in sight; then the
-// scene's own replay trigger runs.
-void open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t entry) {
+// Makes an entry current (clamped to the last one) with a new stage (the
+// generation keys it): a scene and its chosen variant on a state of its
+// own, made afresh, its replay trigger fired; a story on the window's own
+// state, keeping a live state it already has. Which rows show is the
+// commands' business.
+void playground_open_entry(PlaygroundRunState& run, RuntimeFramesBase& frames, std::size_t entry) {
   PlaygroundState& state = run.state;
   leave_scene(run, frames);
   run.stories.leave(state.current);
+  entry = std::min(entry, std::max<std::size_t>(state.entries.size(), 1) - 1);
   state.current = entry;
   run.scene_live = entry < run.scenes.size();
   ++state.open_generation;
-  playground_reveal_entry(state, entry);
   run.queue.clear();  // what the last scene fired never runs on the next
   // What the new state starts moving runs on the playground's clock.
   const ScopedThreadMotionClock clock({run.clock, kPlaygroundBuildStep});
-  if (run.states.fresh) run.states.fresh();
   if (entry >= run.scenes.size()) {
-    run.stories.open(state, entry, run.window_state);
+    // No scene's state stays in the window's place while a story shows.
+    if (run.states.own) run.states.own();
+    if (entry < state.entries.size()) run.stories.open(state, entry, run.window_state);
     return;
   }
+  if (run.states.fresh) run.states.fresh();
   run.scenes[entry].apply(frames);
   const std::size_t chosen = state.entries[entry].selected_variant;
   if (chosen < run.variants[entry].size() && run.variants[entry][chosen].apply)
     run.variants[entry][chosen].apply(frames);
   fire_trigger(run, frames, kReplayKey);
+}
+
+// Shown, the playground opens a story it finds by `name` and brings its
+// row into sight; hidden, it shows at that story, else at the current
+// entry, whose row is brought into sight only when groups start closed.
+void open_by_name(PlaygroundRunState& run, RuntimeFramesBase& frames,
+                  const std::optional<std::string>& name) {
+  PlaygroundState& state = run.state;
+  const auto found = name ? find_listed_entry(state, *name) : std::nullopt;
+  if (state.open) {
+    if (!found) return;
+    playground_reveal_entry(state, *found);
+    playground_open_entry(run, frames, *found);
+    return;
+  }
+  state.open = true;
+  const std::size_t entry = found.value_or(state.current);
+  if (entry >= state.entries.size()) return;
+  if (found || state.groups_start_collapsed) playground_reveal_entry(state, entry);
+  playground_open_entry(run, frames, entry);
 }
 
 // Shows the playground at a named entry, its variant chosen first; a name
@@ -306,14 +330,7 @@ void open_at(PlaygroundRunState& run, RuntimeFramesBase& frames, const OpenPlayg
     std::fprintf(stderr, "oskel: Tx::open_playground_at: %s\n", chosen.error().message.c_str());
   else if (*chosen)
     run.stories.drop(state, **chosen);  // the next open builds it on that variant
-  const auto found = at.story ? find_listed_entry(state, *at.story) : std::nullopt;
-  if (state.open) {
-    if (found) open_entry(run, frames, *found);
-    return;
-  }
-  state.open = true;
-  if (const std::size_t entry = found.value_or(state.current); entry < state.entries.size())
-    open_entry(run, frames, entry);
+  open_by_name(run, frames, at.story);
 }
 
 // Back to the window as it was, its own state untouched by the stage.
@@ -376,23 +393,27 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
   run.clock = core.frame.wall_time;
   playground_load_groups(state);
   const std::vector<PlaygroundCommand> commands = std::exchange(state.pending_commands, {});
+  state.key_command.reset();
   for (const PlaygroundCommand& command : commands) {
     if (const auto* select = std::get_if<SelectStory>(&command)) {
-      if (select->story < state.entries.size() &&
-          (select->story != state.current || state.selected_folder))
-        open_entry(run, frames, select->story);
+      // Any index opens, the last entry for one past them.
+      if (!state.entries.empty()) {
+        const std::size_t entry = std::min(select->story, state.entries.size() - 1);
+        playground_reveal_entry(state, entry);
+        playground_open_entry(run, frames, entry);
+      }
     } else if (std::holds_alternative<Replay>(command)) {
       // A plain view has nothing to replay: its stage is not even remounted.
       if (state.current < state.entries.size() && !state.entries[state.current].plain) {
         run.stories.drop(state, state.current);
-        open_entry(run, frames, state.current);
+        playground_open_entry(run, frames, state.current);
       }
     } else if (const auto* variant = std::get_if<ChooseVariant>(&command)) {
       if (state.current < state.entries.size() &&
           variant->variant < state.entries[state.current].variants.size()) {
         state.entries[state.current].selected_variant = variant->variant;
         run.stories.drop(state, state.current);
-        open_entry(run, frames, state.current);
+        playground_open_entry(run, frames, state.current);
       }
     } else if (const auto* trigger = std::get_if<FireTrigger>(&command)) {
       fire_trigger(run, frames, trigger->key);
@@ -402,17 +423,13 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
       playground_set_group_state(state, change->folder, change->mode);
     } else if (std::holds_alternative<ClosePlayground>(command)) {
       close_playground(run, frames);
-    } else if (std::holds_alternative<OpenPlayground>(command)) {
-      if (!state.open) {
-        state.open = true;
-        if (state.current < state.entries.size()) open_entry(run, frames, state.current);
-      }
+    } else if (const auto* open = std::get_if<OpenPlayground>(&command)) {
+      open_by_name(run, frames, open->story);
     } else if (std::holds_alternative<TogglePlayground>(command)) {
       if (state.open) {
         close_playground(run, frames);
       } else {
-        state.open = true;
-        if (state.current < state.entries.size()) open_entry(run, frames, state.current);
+        open_by_name(run, frames, std::nullopt);
       }
     } else if (const auto* at = std::get_if<OpenPlaygroundAt>(&command)) {
       open_at(run, frames, *at);
@@ -454,6 +471,12 @@ void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames)
   frames.mark_dirty();
 }
 
+// The start of every commit: where the keyboard is, then what was asked.
+void playground_frame_step(PlaygroundRunState& run, RuntimeFramesBase& frames) {
+  playground_track_focus(run.state, frames.core());
+  run_playground_commands(run, frames);
+}
+
 // The frame ticks a story on the stage and queues the keys it types.
 void install_stage_record(const std::shared_ptr<PlaygroundRunState>& run, WindowRuntimeCore& core) {
   core.tooling.playground_stage = std::make_unique<PlaygroundStage>();
@@ -481,7 +504,10 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   run->window_ticks = static_cast<bool>(core.frame.tick);
   // The stored groups are in place before the first entry is revealed.
   playground_load_groups(run->state);
-  if (run->state.current < run->state.entries.size()) open_entry(*run, frames, run->state.current);
+  if (run->state.current < run->state.entries.size()) {
+    playground_reveal_entry(run->state, run->state.current);
+    playground_open_entry(*run, frames, run->state.current);
+  }
   note_stage_route(run->state, core);
   // The stage's pointer handlers find the playground beside the window's state.
   core.hub.secondary_state = state_ref(run->state);
@@ -489,12 +515,15 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   core.tooling.playground_outbox.emplace();
   core.frame.view = [own, run, &core, &frames](Cx& cx) {
     // What a press asked for takes effect before the tree is built anew.
-    run_playground_commands(*run, frames);
+    playground_frame_step(*run, frames);
     cx.time_scale = core.moves.time_scale;  // the rate an entry change put back
     const PlaygroundState& playground = run->state;
     const std::size_t entry = playground.current;
     const StateRef story_state = playground.open ? run->stories.handler_state(entry) : StateRef{};
     core.hub.app_state = story_state ? story_state : run->window_state;
+    // Rows built after the view get the entry's state too: a scene's is in
+    // the window's slot, a story's is what it gives its rows.
+    core.hub.row_state = playground.open ? run->stories.row_state(entry) : StateRef{};
     core.tooling.playground_stage->live = playground.open && run->stories.live(entry);
     const StateRef own_state = run->states.own_state ? run->states.own_state() : run->window_state;
     const bool context_dark = frames.appearance() == WindowAppearance::dark;

@@ -77,6 +77,11 @@ StateRef PlaygroundStories::handler_state(std::size_t entry) {
   return state ? at(entry)->story->handler_state(*state) : StateRef{};
 }
 
+StateRef PlaygroundStories::row_state(std::size_t entry) {
+  StoryLiveState* state = live(entry);
+  return state ? at(entry)->story->row_state(*state) : StateRef{};
+}
+
 bool PlaygroundStories::tick(std::size_t entry, WindowRequests& requests,
                              std::vector<KeyInput>& keys, double time) {
   StoryLiveState* state = live(entry);

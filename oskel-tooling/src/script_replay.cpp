@@ -137,7 +137,7 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
     case Kind::move:
       // The runtime first: it tells a drag's move by the position it had.
       handle_pointer_input(runtime, pointer_input(P::moved, at));
-      frames.pointer_moved(at[0], at[1]);
+      frames.handle_pointer_move(at[0], at[1]);
       break;
     case Kind::down:
     case Kind::secondary_down:

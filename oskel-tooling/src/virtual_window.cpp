@@ -91,7 +91,7 @@ Tone VirtualWindow::background_tone() const {
   const RetainedNode& root = core->tree.nodes[playground_stage_node(*core).value_or(0)];
   const Color& fill = root.appearance.fill;
   const Rgba c =
-      animated_color_or(core->motion, root.node_id, prop::kFill,
+      animated_color_or(core->motion, root.node_id, prop::kFillColor,
                         {srgb_decode(fill.r), srgb_decode(fill.g), srgb_decode(fill.b), fill.a});
   // A see-through background takes the tone of whatever lies behind it.
   if (!(c[3] > 0.5f)) return Tone::none;

@@ -461,6 +461,22 @@ TEST_F(PlaygroundRun, TheSidebarListsGroupsFiltersAndFolds) {
 
 // The filter types every key a field types, list keys included; a plain
 // Escape empties it, and Down or Enter show a story from its list.
+// Opening an entry builds it anew, also the one shown; which rows show is
+// left to the commands: a replay keeps a folded group folded.
+TEST_F(PlaygroundRun, APressOnTheShownRowBuildsItAgainAndAReplayKeepsItsGroupFolded) {
+  const std::string again =
+      run_script(folder, R"([{"type": "click", "key": "playground-item-0", "t": 0.1}])").second;
+  EXPECT_THAT(again, ::testing::HasSubstr(keyed("playground-stage-2")));
+  const std::string replayed = run_script(folder, R"([
+    {"type": "click", "key": "playground-group-0", "t": 0.1},
+    {"type": "key", "name": "r", "t": 0.3}
+  ])")
+                                   .second;
+  EXPECT_THAT(replayed, ::testing::HasSubstr(keyed("playground-stage-2")));
+  EXPECT_THAT(replayed, ::testing::Not(::testing::HasSubstr(keyed("playground-item-0"))));
+  EXPECT_THAT(replayed, ::testing::HasSubstr("Show Cards"));
+}
+
 TEST_F(PlaygroundRun, TheFilterTypesItsKeysAndAnswersEscapeDownAndEnter) {
   struct Case {
     const char* name;

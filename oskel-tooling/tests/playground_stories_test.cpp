@@ -353,5 +353,90 @@ TEST_F(PlaygroundStoriesRun, StageModesFillOrPadTheStage) {
   EXPECT_THAT(padded_tree, ::testing::HasSubstr(keyed("red-controls")));
 }
 
+// A list's rows say whose state built them.
+struct Shelf {
+  std::string label;
+};
+
+Element shelf_list() {
+  VirtualRowSource rows;
+  rows.count = 3;
+  rows.key = [](std::size_t i) { return "row" + std::to_string(i); };
+  rows.build_for_state = rows_of_state<Shelf>([](const Shelf& shelf, std::size_t i) {
+    return Element().height(20).fill_width().child(
+        Element().key("shelf-" + shelf.label + "-" + std::to_string(i)).size(10, 10));
+  });
+  rows.version = 1;
+  return Element().key("shelves").fill().column().scroll().child(
+      Element()
+          .key("rows")
+          .column()
+          .fill_width()
+          .growth(GrowthSpec{})
+          .virtual_rows(20, std::move(rows)));
+}
+
+// A story whose handlers act on one part of its state and whose rows read
+// another.
+struct ShelfBadge {
+  Badge badge;
+  Shelf shelf{"story"};
+};
+
+class ShelfStory final : public Story {
+ public:
+  StoryLiveState make_state(StateRef, std::size_t) override {
+    return std::make_shared<ShelfBadge>();
+  }
+  StateRef handler_state(StoryLiveState& live) override { return state_ref(board(live).badge); }
+  StateRef row_state(StoryLiveState& live) override { return state_ref(board(live).shelf); }
+  Element view(StoryLiveState&, Cx&) override { return shelf_list(); }
+
+ private:
+  static ShelfBadge& board(StoryLiveState& live) { return *static_cast<ShelfBadge*>(live.get()); }
+};
+
+WindowSpec shelf_window() {
+  WindowSpec spec;
+  spec.title = "Shelves";
+  spec.default_size = {300, 200};
+  spec.make_frames = [] {
+    return make_runtime_frames<Shelf>(
+        "Inter", Shelf{"own"}, [](Cx&, const Shelf&, WindowAppearance) { return shelf_list(); });
+  };
+  spec.scenes = {{"Shelves/scene", [](WindowFrames& frames) {
+                    dynamic_cast<RuntimeFrames<Shelf>&>(frames).state().label = "scene";
+                    frames.mark_dirty();
+                  }}};
+  spec.stories = {object_story("Shelves/story", std::make_shared<ShelfStory>()),
+                  plain_view_story("Shelves/plain", [](StateRef, Cx&) { return shelf_list(); })};
+  return spec;
+}
+
+// Rows built after the view are handed the state of the entry on the stage:
+// a scene's live state, what a story gives its rows, else the window's own.
+TEST_F(PlaygroundStoriesRun, LazilyBuiltRowsAreHandedTheEntrysState) {
+  const struct {
+    std::optional<std::string> entry;
+    std::string label;
+  } cases[] = {{"scene", "scene"}, {"story", "story"}, {"plain", "own"}, {std::nullopt, "own"}};
+  for (const auto& c : cases) {
+    ToolingOptions options;
+    if (c.entry) options.playground.emplace(*c.entry);
+    options.at = 0.2;
+    options.tree = (folder.path() / "tree.json").string();
+    run_headless(shelf_window(), options);
+    const std::string tree = kiv::testkit::read_file(*options.tree);
+    const std::string name = c.entry.value_or("no playground");
+    for (const char* label : {"own", "scene", "story"}) {
+      const std::string row = "shelf-" + std::string(label) + "-0";
+      if (label == c.label)
+        EXPECT_THAT(tree, ::testing::HasSubstr(keyed(row))) << name;
+      else
+        EXPECT_THAT(tree, ::testing::Not(::testing::HasSubstr(keyed(row)))) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace oskel

@@ -24,7 +24,7 @@ TEST(PlaygroundSwitch, AHeldDragEndsAsACancelAndNothingStaysHeld) {
   frames->frame_tick(0, 1.0 / 60);
   WindowRuntimeCore& core = frames->core();
   pointer_press(core, 50, 50);
-  pointer_moved(core, 90, 50);
+  handle_pointer_move(core, 90, 50);
   core.pending_input.clear();
   ASSERT_TRUE(core.pointer.capture.has_value());
   core.pointer.interaction_keys[0] = "pad";

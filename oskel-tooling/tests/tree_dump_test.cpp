@@ -144,7 +144,7 @@ TEST_F(TreeDump, TheShownTooltipHasItsTextAndRectangle) {
   frames->window_resized(1, 120, 80);
   frames->frame_tick(0, 1.0 / 60);
   EXPECT_FALSE(dump_element_tree(*frames, 0).contains("tooltip"));
-  frames->pointer_moved(20, 20);
+  frames->handle_pointer_move(20, 20);
   for (int i = 0; i < 40; ++i) frames->frame_tick(0, 1.0 / 60);
   const Json doc = dump_element_tree(*frames, 0.7);
   ASSERT_TRUE(doc.contains("tooltip"));

@@ -43,6 +43,9 @@ Element Element::clone() const {
   e.opacity_value = opacity_value;
   e.second_factor = second_factor;
   e.offset_value = offset_value;
+  e.rotation_value = rotation_value;
+  e.blur_value = blur_value;
+  e.element_scale_value = element_scale_value;
   e.motion_rate_value = motion_rate_value;
   e.loop_spec = loop_spec;
   e.kind = kind;
@@ -170,6 +173,41 @@ Element&& Element::opacity(float o) && {
 
 Element&& Element::offset(float x, float y) && {
   offset_value = {x, y};
+  return std::move(*this);
+}
+
+Element&& Element::rotation(float radians) && {
+  rotation_value = std::isfinite(radians) ? radians : 0.0f;
+  return std::move(*this);
+}
+
+Element&& Element::blur(float radius) && {
+  blur_value = std::isfinite(radius) ? std::max(radius, 0.0f) : 0.0f;
+  return std::move(*this);
+}
+
+Element&& Element::element_scale(float factor) && {
+  element_scale_value = std::isfinite(factor) ? std::max(factor, 0.0f) : 1.0f;
+  return std::move(*this);
+}
+
+Element&& Element::rotation_transition(Transition t) && {
+  extras_of(*this).rotation_transition = t;
+  return std::move(*this);
+}
+
+Element&& Element::blur_transition(Transition t) && {
+  extras_of(*this).blur_transition = t;
+  return std::move(*this);
+}
+
+Element&& Element::scale_transition(Transition t) && {
+  extras_of(*this).scale_transition = t;
+  return std::move(*this);
+}
+
+Element&& Element::extra_opacity(float factor) && {
+  extras_of(*this).extra_opacity = std::isfinite(factor) ? std::clamp(factor, 0.0f, 1.0f) : 1.0f;
   return std::move(*this);
 }
 
@@ -546,6 +584,14 @@ Element&& Element::shadow(BoxShadow s) && {
   return std::move(*this);
 }
 
+Element&& Element::shadow_gap() && {
+  BoxShadow gap;
+  gap.color = {0, 0, 0, 0};
+  gap.presence = kShadowGap;
+  extras_of(*this).shadows.push_back(gap);
+  return std::move(*this);
+}
+
 Element&& Element::drop_shadow(Color c, float y, float blur) && {
   extras_of(*this).shadows.push_back(BoxShadow{0, y, blur, 0, c, false});
   return std::move(*this);
@@ -628,6 +674,11 @@ Element&& Element::virtual_rows(float estimated_row_height, VirtualRowSource row
   spec->rows = std::make_shared<const VirtualRowSource>(std::move(rows));
   virtual_stack = std::move(spec);
   return std::move(*this);
+}
+
+Element build_source_row(const VirtualRowSource& source, StateRef state, size_t index) {
+  if (source.build_for_state) return source.build_for_state(state, index);
+  return source.build(index);
 }
 
 Element&& Element::reveal_row(std::string row_key) && {

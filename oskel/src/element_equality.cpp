@@ -117,8 +117,10 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
          a.scroll_margin == b.scroll_margin && a.sticky == b.sticky && a.growth == b.growth &&
          a.opacity_transition == b.opacity_transition &&
-         a.offset_transition == b.offset_transition && a.hover_owner == b.hover_owner &&
-         a.hover_transition == b.hover_transition;
+         a.offset_transition == b.offset_transition &&
+         a.rotation_transition == b.rotation_transition && a.blur_transition == b.blur_transition &&
+         a.scale_transition == b.scale_transition && a.extra_opacity == b.extra_opacity &&
+         a.hover_owner == b.hover_owner && a.hover_transition == b.hover_transition;
 }
 
 bool props_equal(const ElementProps& a, const ElementProps& b) {
@@ -152,6 +154,8 @@ bool element_equal(const Element& a, const Element& b) {
          a.further_paint_color == b.further_paint_color && a.radii == b.radii &&
          a.border_width == b.border_width && a.opacity_value == b.opacity_value &&
          a.second_factor == b.second_factor && a.offset_value == b.offset_value &&
+         a.rotation_value == b.rotation_value && a.blur_value == b.blur_value &&
+         a.element_scale_value == b.element_scale_value &&
          std::bit_cast<uint32_t>(a.motion_rate_value) ==
              std::bit_cast<uint32_t>(b.motion_rate_value) &&
          same_loop(a.loop_spec, b.loop_spec) && a.secure == b.secure &&

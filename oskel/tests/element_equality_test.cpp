@@ -49,6 +49,12 @@ TEST(ElementEquality, RebuiltTreesAreEqualAndEveryChangeIsSeen) {
       {"compact style", [](Element e) { return std::move(e).width(10); }},
       {"expanded style", [](Element e) { return std::move(e).margin_top(4); }},
       {"paint value", [](Element e) { return std::move(e).opacity(0.5f); }},
+      {"turn", [](Element e) { return std::move(e).rotation(0.5f); }},
+      {"blur", [](Element e) { return std::move(e).blur(2); }},
+      {"element scale", [](Element e) { return std::move(e).element_scale(0.5f); }},
+      {"extra opacity", [](Element e) { return std::move(e).extra_opacity(0.5f); }},
+      {"blur transition",
+       [](Element e) { return std::move(e).blur_transition(transition_spring(0.2f, 0)); }},
       {"extras",
        [](Element e) {
          return std::move(e).drop_shadow({0, 0, 0, 0.3f}, 2, 6);

@@ -271,6 +271,18 @@ TEST(Element, BuildersClampOrSwitchOffBadValues) {
   origin = std::move(origin).transform_origin(0.5f, 0.5f);
   EXPECT_FALSE(origin.extras->transform_origin);
 
+  // A turn, blur or scale that is not a number draws the element as if unset.
+  EXPECT_EQ(Element().rotation(kNaN).rotation_value, 0);
+  EXPECT_EQ(Element().blur(kInf).blur_value, 0);
+  EXPECT_EQ(Element().blur(-2).blur_value, 0);
+  EXPECT_EQ(Element().element_scale(kNaN).element_scale_value, 1);
+  EXPECT_EQ(Element().element_scale(-1).element_scale_value, 0);
+  EXPECT_EQ(*Element().extra_opacity(kNaN).extras->extra_opacity, 1);
+  EXPECT_EQ(*Element().extra_opacity(3).extras->extra_opacity, 1);
+  const Element gap = Element().shadow_gap();
+  EXPECT_EQ(gap.extras->shadows.at(0).presence, kShadowGap);
+  EXPECT_EQ(gap.extras->shadows.at(0).color.a, 0);
+
   EXPECT_EQ(Element().corner_radius(kNaN).extras->rounded_radius, 0);
   EXPECT_EQ(Element().corner_radius(-3).extras->rounded_radius, 0);
   Element radii = Element().corner_radii({2, kNaN, 9, -1});

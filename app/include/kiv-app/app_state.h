@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "app-jobs/vault_jobs.h"
 #include "kiv-account/analytics.h"
 #include "kiv-app/grants_worker.h"
+#include "kiv-app/image_header_size.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/note_text_links.h"
 #include "kiv-app/single_instance.h"
@@ -83,10 +85,10 @@ struct Toast {
   Instant until;
 };
 
-// The drag of an image in the selected note's image strip.
-struct StripDrag {
-  std::uint64_t dragging = 0;  // 1 while dragging
-  std::uint64_t index = 0;
+// The image tile being dragged in the open note's image strip: its
+// position in the strip and how far it has been moved, in points.
+struct ImageDrag {
+  std::size_t position = 0;
   float offset = 0;
 };
 
@@ -180,13 +182,16 @@ struct AppState {
   mutable ui::EditTextCache note_editor_derived;
   // The links in the open note's saved text, for its pictures.
   mutable NoteTextLinks note_text_links;
+  // The pixel sizes read from image files' headers, so that the image strip
+  // reads each file once.
+  mutable std::map<std::filesystem::path, std::optional<PixelSize>> image_header_sizes;
   oskel::EditModel title_editor;
   oskel::EditModel composer;
   oskel::EditModel section_field;
 
   // Transient view state.
   std::uint64_t pending_focus = 0;
-  StripDrag strip_drag;
+  std::optional<ImageDrag> image_drag;
   std::optional<oskel::EditModel> rename_editor;
   std::shared_ptr<PaletteState> palette;
   // What the palette's query field edits between the key that closed the
@@ -351,6 +356,6 @@ void reload_notes(AppState& state);
 // The listed note with this id; null when none is listed.
 const core::NoteRecord* listed_note(const AppState& state, std::string_view id);
 // The listed note open in the detail pane; null when none is open or listed.
-const core::NoteRecord* open_note(const AppState& state);
+const core::NoteRecord* selected_note(const AppState& state);
 
 }  // namespace kiv::app

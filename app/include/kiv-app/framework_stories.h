@@ -13,7 +13,9 @@ namespace kiv::app {
 // appends the button's name to the story's log and puts the log on the
 // clipboard, so whoever drives the window can read which presses counted.
 // "Framework/Long list": 10,000 rows of selectable text, "Row 0" to
-// "Row 9999", each its own virtual row.
+// "Row 9999", each its own virtual row; a tag over its top right corner
+// says "Near the end" within a screen of its end and "End of the list" at
+// it, as the list's viewport tells the story.
 std::vector<oskel::PlaygroundStory> framework_stories();
 
 }  // namespace kiv::app

@@ -16,6 +16,7 @@
 #include "kiv-ui/palette.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/element.h"
+#include "oskel/file_dialog_records.h"
 
 namespace kiv::app {
 
@@ -29,6 +30,8 @@ struct StripImage {
 
 // w × 56 / max(h, 1), kept within 28 … 240.
 float image_tile_width(std::uint32_t width, std::uint32_t height);
+// The tile width of the file from its header; 56 when it cannot be read.
+float image_file_tile_width(const AppState& state, const std::filesystem::path& path);
 
 std::vector<StripImage> resolved_strip_images(const core::Vault& vault, const core::Note& note);
 // Whether the pane shows the strip at all.
@@ -37,6 +40,14 @@ bool note_has_images(const AppState& state, const core::NoteRecord& note);
 
 oskel::Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                                 const ui::Palette& palette);
+
+// An unfilled button that asks for images when pressed; callers give it its
+// size, layout, label and children.
+oskel::Element add_images_button(const ui::Palette& palette, std::string key);
+// The round 16-point button in a tile's corner; callers place it and give it
+// its press handler.
+oskel::Element image_corner_button(const ui::Palette& palette, std::string key,
+                                   std::string_view icon, std::string label);
 
 // The slot a tile lands in when dragged `offset` points from `slot`, with
 // the tiles `widths` wide and 6 points apart: the furthest slot to the right
@@ -55,8 +66,8 @@ struct TileDrag {
 // One step of a tile's drag: the tile follows the pointer; a release within
 // 4 points opens the preview there, a longer drag moves the image to the
 // slot it was dropped on. A cancelled drag does neither.
-void handle_image_strip_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase,
-                             float offset, bool cancelled, oskel::WindowRequests& requests);
+void image_tile_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase, float offset,
+                     bool cancelled, oskel::WindowRequests& requests);
 // Moves the image at `from` to `to` in the note's list, undoably.
 void move_note_image(AppState& state, const std::string& note_id, std::size_t from, std::size_t to,
                      oskel::WindowRequests& requests);
@@ -65,17 +76,20 @@ void move_note_image(AppState& state, const std::string& note_id, std::size_t fr
 void remove_note_image(AppState& state, const std::string& note_id, const std::string& entry,
                        oskel::WindowRequests& requests);
 // Shows the note's resolved images in the preview panel, from `position`.
-void show_note_images(AppState& state, const std::string& note_id, std::size_t position);
+void open_note_images(AppState& state, const std::string& note_id, std::size_t position);
 // Sends the file to the annotate window, the result going into the note.
 void open_annotate_image(AppState& state, const std::string& note_id,
                          const std::filesystem::path& path);
 
 // Asks for image files; each chosen one is stored and added to the open note.
-void add_images_pressed(AppState& state, oskel::WindowRequests& requests);
+void on_add_images_pressed(AppState& state, oskel::WindowRequests& requests);
+// The answer of that dialog for the note that was open when it was asked.
+void add_images_dialog_done(AppState& state, const std::string& note_id,
+                            const oskel::FileDialogResult& result, oskel::WindowRequests& requests);
 // Adds the image file to the note, undoably; false when it could not.
 bool add_image_to_note(AppState& state, const std::string& note_id,
                        const std::filesystem::path& file, oskel::WindowRequests& requests);
 // Opens a body-linked image with the desktop's default application.
-void open_linked_image(AppState& state, const std::filesystem::path& path);
+void on_linked_image_pressed(AppState& state, const std::filesystem::path& path);
 
 }  // namespace kiv::app

@@ -24,10 +24,11 @@ std::string typed_tag(std::string_view text);
 
 // The tag edits of the open note, each saved at once with an undo entry
 // and no toast.
-void add_typed_tag(AppState& state, oskel::WindowRequests& requests);
-void remove_tag(AppState& state, const std::string& tag, oskel::WindowRequests& requests);
-void adopt_suggested_tag(AppState& state, const std::string& tag, oskel::WindowRequests& requests);
-void dismiss_suggested_tags(AppState& state, oskel::WindowRequests& requests);
+void on_tag_field_submit(AppState& state, oskel::WindowRequests& requests);
+void on_tag_chip_pressed(AppState& state, const std::string& tag, oskel::WindowRequests& requests);
+void on_suggested_tag_pressed(AppState& state, const std::string& tag,
+                              oskel::WindowRequests& requests);
+void on_dismiss_suggestions_pressed(AppState& state, oskel::WindowRequests& requests);
 
 // Whether a press on an address may open it: "http://" or "https://" only.
 bool is_web_address(std::string_view url);

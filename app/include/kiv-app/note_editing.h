@@ -90,19 +90,14 @@ void keep_pending_edit(AppState& state);
 // leaves). True when the key was taken.
 bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests);
 
-// Brings the selected note's body into the editor after the list was read
-// again (an outside edit shows up), unless the editor already holds it or
-// holds newer typing of the last saved text.
+// Brings the selected note's body into the editor: a note just selected as
+// its file is now; after the list was read again an outside edit shows up,
+// unless the editor already holds it.
 void load_selected_into_editor(AppState& state);
 
 // A note that another program was still writing when it was to be shown is
 // read again once it has rested (`editor_reload_at`); true when that ran.
 bool tick_editor_reload(AppState& state, Instant now);
-
-// Shows `note` in the editor as its file now is on disk (read as one settled
-// version; the listed body when it cannot be read) and keeps what was read
-// as the base of the next save.
-void open_editor_on(AppState& state, const core::NoteRecord& note);
 
 // The detail pane's close button: the pending edit is saved, then the note
 // is let go.

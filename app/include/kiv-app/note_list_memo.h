@@ -95,6 +95,6 @@ class NoteListMemo {
 };
 
 // The ids of the note rows the list shows, in order, from the kept listing.
-std::vector<std::string> shown_note_ids(const AppState& state);
+std::vector<std::string> visible_note_ids(const AppState& state);
 
 }  // namespace kiv::app

@@ -26,7 +26,7 @@ oskel::Element transcript_view(const AppState& state, const core::NoteRecord& no
 void on_play_pressed(AppState& state, const std::string& entry);
 void on_transcript_toggle(AppState& state);
 // Stops the playing recording, if any.
-void stop_note_playback(AppState& state);
+void stop_playback(AppState& state);
 // The tick's look at the player: true when a recording ended by itself;
 // while one plays, another look a quarter second later.
 bool tick_playback(AppState& state, oskel::WindowRequests& requests);

@@ -51,6 +51,9 @@ bool region_is_selection(const RegionWindowState& state);
 // least one pixel on each side; the whole image without a selection.
 CropRect region_crop_rect(const RegionWindowState& state);
 
+// The largest decoded screenshot a crop takes.
+inline constexpr std::uint64_t kCropDecodeLimitBytes = 512ull << 20;
+
 // Cuts the rectangle out of the PNG; the bytes unchanged for the whole
 // image; none when the PNG does not decode or the crop does not encode.
 std::optional<std::vector<std::uint8_t>> crop_png(const std::vector<std::uint8_t>& png,

@@ -29,7 +29,7 @@ std::vector<PickerEntry> picker_entries(const std::vector<std::string>& known,
                                         std::string_view query);
 
 // Opens the picker with an empty, focused find field, or closes it.
-void toggle_section_picker(AppState& state);
+void on_section_chip_pressed(AppState& state);
 void close_section_picker(AppState& state);
 // Closes the picker and moves the open note into `section` ("" = inbox),
 // undoably; nothing more when it is already there.

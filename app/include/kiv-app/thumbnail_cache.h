@@ -33,8 +33,8 @@ void attach_image_pool(AppState& state);
 
 // The image of `path` at `size` logical pixels, or nothing yet (the work is
 // then under way unless the file failed before or no pool exists).
-std::optional<ImageRef> thumbnail_for(const AppState& state, const std::filesystem::path& path,
-                                      float size);
+std::optional<ImageRef> note_thumbnail(const AppState& state, const std::filesystem::path& path,
+                                       float size);
 // The program's icon for the main window's header, kept with the
 // thumbnails; nothing without an image pool.
 std::optional<ImageRef> dock_icon(const AppState& state);

@@ -75,7 +75,7 @@ Element attachment_strip(const AppState& state, const ui::Palette& palette) {
                        .radius(9.6f)
                        .cursor(CursorKind::Pointer)
                        .label(i18n::i18n_translate(state.language, "image.remove"));
-    const std::optional<ImageRef> thumb = thumbnail_for(state, path, kPendingTile);
+    const std::optional<ImageRef> thumb = note_thumbnail(state, path, kPendingTile);
     if (thumb && thumbnail_pixel_size(*thumb)) {
       tile = std::move(tile)
                  .image(oskel::pixels_content((*thumb)->pixels()))

@@ -7,6 +7,7 @@
 #include "base/file_read.h"
 #include "kiv-app/app_press.h"
 #include "kiv-app/draw_window.h"
+#include "kiv-app/image_header_size.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_writes.h"
@@ -43,32 +44,13 @@ constexpr float kTileRadius = 9.6f;
 
 // The strip's tiles ask at their height.
 std::optional<ImageRef> strip_thumbnail(const AppState& state, const fs::path& path) {
-  auto image = thumbnail_for(state, path, kTile);
+  auto image = note_thumbnail(state, path, kTile);
   if (!image || !thumbnail_pixel_size(*image)) return std::nullopt;
   return image;
 }
 
-float tile_width(const ImageRef& thumb) {
-  const auto [width, height] = *thumbnail_pixel_size(thumb);
-  return image_tile_width(width, height);
-}
-
 Color stroke_colour(const ui::Palette& palette) {
   return palette.dark ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f};
-}
-
-Element image_corner_button(const ui::Palette& palette, std::string key, std::string_view icon,
-                            std::string label) {
-  return Element()
-      .key(key)
-      .size(16, 16)
-      .radius(8)
-      .background(palette.fill)
-      .second_fill(palette.border)
-      .centred()
-      .cursor(CursorKind::Pointer)
-      .label(std::move(label))
-      .child(oskel::icon_element(icon, 10).color(palette.text));
 }
 
 Element image_tile(const ImageRef& thumb, float width, const ui::Palette& palette) {
@@ -94,7 +76,52 @@ bool save_images_with_undo(AppState& state, const core::NoteRecord& before,
   return true;
 }
 
+// The press handlers of a tile's corner buttons.
+auto on_annotate_image_pressed(std::string note_id, fs::path path) {
+  return
+      [note_id = std::move(note_id), path = std::move(path)](
+          AppState& state, oskel::WindowRequests&) { open_annotate_image(state, note_id, path); };
+}
+
+auto on_remove_image_pressed(std::string note_id, std::string entry) {
+  return [note_id = std::move(note_id), entry = std::move(entry)](AppState& state,
+                                                                  oskel::WindowRequests& requests) {
+    remove_note_image(state, note_id, entry, requests);
+  };
+}
+
 }  // namespace
+
+Element add_images_button(const ui::Palette& palette, std::string key) {
+  return on_app_press(Element()
+                          .key(std::move(key))
+                          .radius(kTileRadius)
+                          .second_fill(palette.fill)
+                          .cursor(CursorKind::Pointer),
+                      on_add_images_pressed);
+}
+
+Element image_corner_button(const ui::Palette& palette, std::string key, std::string_view icon,
+                            std::string label) {
+  return Element()
+      .key(std::move(key))
+      .size(16, 16)
+      .radius(8)
+      .background(palette.fill)
+      .second_fill(palette.border)
+      .centred()
+      .cursor(CursorKind::Pointer)
+      .label(std::move(label))
+      .child(oskel::icon_element(icon, 10).color(palette.text));
+}
+
+float image_file_tile_width(const AppState& state, const fs::path& path) {
+  auto known = state.image_header_sizes.find(path);
+  if (known == state.image_header_sizes.end())
+    known = state.image_header_sizes.emplace(path, image_file_header_size(path)).first;
+  if (!known->second) return kTile;
+  return image_tile_width(known->second->first, known->second->second);
+}
 
 float image_tile_width(std::uint32_t width, std::uint32_t height) {
   const float w = static_cast<float>(width) * kTile / static_cast<float>(std::max(height, 1u));
@@ -132,20 +159,15 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                       .padding_top(top)
                       .padding_bottom(6);
 
-  auto add_button = [&](Element button) {
-    return on_app_press(
-        std::move(button).radius(kTileRadius).second_fill(palette.fill).cursor(CursorKind::Pointer),
-        [](AppState& s, oskel::WindowRequests& r) { add_images_pressed(s, r); });
-  };
-  if (images.empty() && linked.empty()) {
+  // Without the window's image pool no thumbnail can be made.
+  if (!state.image_pool || (images.empty() && linked.empty())) {
     return std::move(outer).child(
-        add_button(Element()
-                       .key("add-images")
-                       .row()
-                       .height(28)
-                       .padding_x(6)
-                       .gap(4)
-                       .align_items(oskel::AlignKeyword::center))
+        add_images_button(palette, "add-images")
+            .row()
+            .height(28)
+            .padding_x(6)
+            .gap(4)
+            .align_items(oskel::AlignKeyword::center)
             .child(oskel::icon_element("lucide-image-plus", 12).color(palette.muted))
             .child(ui::text_line(text(state, "image.add"), 12, 500, 16, palette.muted)));
   }
@@ -158,7 +180,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
   auto indexes = std::make_shared<std::vector<std::size_t>>();
   for (const StripImage& image : images) {
     thumbs.push_back(strip_thumbnail(state, image.path));
-    widths->push_back(thumbs.back() ? tile_width(*thumbs.back()) : kTile);
+    widths->push_back(image_file_tile_width(state, image.path));
     indexes->push_back(image.index);
   }
   const std::shared_ptr<const std::vector<float>> shared_widths = std::move(widths);
@@ -167,20 +189,12 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
     const std::string k = std::to_string(image.position);
     const std::string entry = note.note.images[image.index];
     const std::optional<ImageRef>& thumb = thumbs[image.position];
+    // Still being made: it shows up on a later commit, its position kept.
+    if (!thumb && !thumbnail_failed(state, image.path)) continue;
     Element remove = on_app_press(
         image_corner_button(palette, "image-remove-" + k, "lucide-x", text(state, "image.remove"))
             .absolute(std::nullopt, 2, 2, std::nullopt),
-        [id, entry](AppState& s, oskel::WindowRequests& r) { remove_note_image(s, id, entry, r); });
-    if (!thumb && !thumbnail_failed(state, image.path)) {
-      // Still on its way: a blank tile holds the place.
-      strip = std::move(strip).child(
-          Element()
-              .key("image-" + k)
-              .size(kTile, kTile)
-              .child(Element().size(kTile, kTile).radius(kTileRadius).background(palette.fill))
-              .child(std::move(remove)));
-      continue;
-    }
+        on_remove_image_pressed(id, entry));
     if (!thumb) {
       strip = std::move(strip).child(
           Element()
@@ -197,28 +211,27 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
     }
     const float width = (*shared_widths)[image.position];
     const TileDrag drag{id, shared_widths, shared_indexes, image.position, image.index};
-    Element tile =
-        image_tile(*thumb, width, palette)
-            .label(text(state, "image.open"))
-            .on<AppState>(&oskel::ElementProps::on_drag,
-                          [drag](AppState& s, HandlerContext& cx, Point) {
-                            if (!cx.requests || !cx.requests->drag) return;
-                            const oskel::DragData& d = *cx.requests->drag;
-                            handle_image_strip_drag(s, drag, d.phase, d.delta_x,
-                                                    d.ended_without_release != 0, *cx.requests);
-                          });
+    Element tile = image_tile(*thumb, width, palette)
+                       .label(text(state, "image.open"))
+                       .on<AppState>(&oskel::ElementProps::on_drag,
+                                     [drag](AppState& s, HandlerContext& cx, Point) {
+                                       if (!cx.requests || !cx.requests->drag) return;
+                                       const oskel::DragData& d = *cx.requests->drag;
+                                       image_tile_drag(s, drag, d.phase, d.delta_x,
+                                                       d.ended_without_release != 0, *cx.requests);
+                                     });
     const fs::path path = image.path;
-    Element annotate = on_app_press(
-        image_corner_button(palette, "image-annotate-" + k, "lucide-pencil",
-                            text(state, "image.annotate"))
-            .absolute(2, std::nullopt, std::nullopt, 2),
-        [id, path](AppState& s, oskel::WindowRequests&) { open_annotate_image(s, id, path); });
+    Element annotate =
+        on_app_press(image_corner_button(palette, "image-annotate-" + k, "lucide-pencil",
+                                         text(state, "image.annotate"))
+                         .absolute(2, std::nullopt, std::nullopt, 2),
+                     on_annotate_image_pressed(id, path));
     Element wrapper = Element().key("image-" + k).size(width, kTile);
-    if (state.strip_drag.dragging && state.strip_drag.index == image.position &&
-        std::isfinite(state.strip_drag.offset))
+    if (state.image_drag && state.image_drag->position == image.position &&
+        std::isfinite(state.image_drag->offset))
       oskel::layout_style_set(wrapper.style, [&](auto& e) {
         e.position = kiv::flex::Position::relative;
-        e.inset.left = kiv::flex::Length::pt(state.strip_drag.offset);
+        e.inset.left = kiv::flex::Length::pt(state.image_drag->offset);
       });
     strip = std::move(strip).child(std::move(wrapper)
                                        .child(std::move(tile))
@@ -229,15 +242,17 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
     const std::optional<ImageRef> thumb = strip_thumbnail(state, linked[j]);
     if (!thumb) continue;
     const fs::path path = linked[j];
-    strip = std::move(strip).child(
-        on_app_press(image_tile(*thumb, tile_width(*thumb), palette)
-                         .key("text-image-" + std::to_string(j))
-                         .label(path.string()),
-                     [path](AppState& s, oskel::WindowRequests&) { open_linked_image(s, path); }));
+    strip = std::move(strip).child(on_app_press(
+        image_tile(*thumb, image_file_tile_width(state, path), palette)
+            .key("text-image-" + std::to_string(j))
+            .label(path.string()),
+        [path](AppState& s, oskel::WindowRequests&) { on_linked_image_pressed(s, path); }));
   }
   strip = std::move(strip).child(
-      add_button(
-          Element().key("image-add").size(40, kTile).centred().label(text(state, "image.add")))
+      add_images_button(palette, "image-add")
+          .size(40, kTile)
+          .centred()
+          .label(text(state, "image.add"))
           .child(oskel::icon_element("lucide-image-plus", 14).color(palette.text)));
   return std::move(outer).child(std::move(strip));
 }
@@ -271,16 +286,16 @@ std::size_t strip_drop_slot(const std::vector<float>& widths, std::size_t slot, 
   return target;
 }
 
-void handle_image_strip_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase,
-                             float offset, bool cancelled, oskel::WindowRequests& requests) {
+void image_tile_drag(AppState& state, const TileDrag& tile, oskel::DragPhase phase, float offset,
+                     bool cancelled, oskel::WindowRequests& requests) {
   if (phase != oskel::DragPhase::up) {
-    state.strip_drag = {1, tile.position, phase == oskel::DragPhase::down ? 0 : offset};
+    state.image_drag = ImageDrag{tile.position, phase == oskel::DragPhase::down ? 0 : offset};
     return;
   }
-  state.strip_drag = {};
+  state.image_drag.reset();
   if (cancelled) return;
   if (std::fabs(offset) < 4) {
-    show_note_images(state, tile.note_id, tile.position);
+    open_note_images(state, tile.note_id, tile.position);
     return;
   }
   const std::size_t target = strip_drop_slot(*tile.widths, tile.position, offset);
@@ -304,7 +319,7 @@ void move_note_image(AppState& state, const std::string& note_id, std::size_t fr
   save_images_with_undo(state, *note, std::move(changed), requests);
 }
 
-void show_note_images(AppState& state, const std::string& note_id, std::size_t position) {
+void open_note_images(AppState& state, const std::string& note_id, std::size_t position) {
   const core::NoteRecord* note = listed_note(state, note_id);
   if (!note || !state.services) return;
   std::vector<fs::path> paths;
@@ -324,25 +339,32 @@ void open_annotate_image(AppState& state, const std::string& note_id, const fs::
                           std::vector<std::uint8_t>(bytes->begin(), bytes->end()), note_id);
 }
 
-void add_images_pressed(AppState& state, oskel::WindowRequests& requests) {
+void on_add_images_pressed(AppState& state, oskel::WindowRequests& requests) {
   if (!state.selected_id) return;
   oskel::FileDialogCall call;
   call.request.title = text(state, "image.add");
-  call.request.filters.push_back(
-      {"Images", {"png", "jpg", "jpeg", "gif", "webp", "heic", "bmp", "tif", "tiff"}});
+  oskel::add_file_filter(call.request, "Images",
+                         {"png", "jpg", "jpeg", "gif", "webp", "heic", "bmp", "tif", "tiff"});
   call.request.kind = oskel::FileDialogKind::open;
-  // The note is captured now: the dialog may outlive a change of the open note.
+  // The note is captured now: the dialog may outlive a change of the open
+  // note, and the images belong to the note they were asked for.
   call.callback = oskel::completion<AppState>(
       [id = *state.selected_id](AppState& s, const oskel::FileDialogResult& result,
                                 oskel::WindowRequests& r) {
-        if (result.outcome != oskel::FileDialogOutcome::chosen) return;
-        bool added = false;
-        for (const std::string& path : result.paths)
-          added = add_image_to_note(s, id, path, r) || added;
-        if (added) show_toast_key(s, "toast.addedImages", r);
+        add_images_dialog_done(s, id, result, r);
       });
   requests.file_dialogs.push_back(
       std::make_shared<std::optional<oskel::FileDialogCall>>(std::move(call)));
+}
+
+void add_images_dialog_done(AppState& state, const std::string& note_id,
+                            const oskel::FileDialogResult& result,
+                            oskel::WindowRequests& requests) {
+  if (result.outcome != oskel::FileDialogOutcome::chosen) return;
+  bool added = false;
+  for (const std::string& path : result.paths)
+    added = add_image_to_note(state, note_id, path, requests) || added;
+  if (added) show_toast_key(state, "toast.addedImages", requests);
 }
 
 bool add_image_to_note(AppState& state, const std::string& note_id, const fs::path& file,
@@ -365,7 +387,7 @@ bool add_image_to_note(AppState& state, const std::string& note_id, const fs::pa
   return save_images_with_undo(state, *note, std::move(changed), requests);
 }
 
-void open_linked_image(AppState&, const fs::path& path) {
+void on_linked_image_pressed(AppState&, const fs::path& path) {
   // Nothing visible happens when no application opens the file.
   (void)shell::open_path(path.string());
 }

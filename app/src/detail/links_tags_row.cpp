@@ -37,7 +37,7 @@ constexpr float kLineHeight = 16.5f;
 template <class F>
 void edit_open_note(AppState& state, F change, oskel::WindowRequests&) {
   save_edited_note(state);
-  const core::NoteRecord* note = open_note(state);
+  const core::NoteRecord* note = selected_note(state);
   if (!note) return;
   const core::NoteRecord previous = *note;
   core::NoteRecord changed = *note;
@@ -67,6 +67,14 @@ Element chip(std::string key) {
       .shrink(1);
 }
 
+void on_origin_hover_change(AppState& state, HandlerContext&, Point hovered) {
+  state.origin_hovered = hovered.x > 0.5f;
+}
+
+oskel::EditModel& tag_field_binding(AppState& state) {
+  return state.tag_field;
+}
+
 }  // namespace
 
 std::string typed_tag(std::string_view text) {
@@ -77,7 +85,7 @@ bool is_web_address(std::string_view url) {
   return url.starts_with("http://") || url.starts_with("https://");
 }
 
-void add_typed_tag(AppState& state, oskel::WindowRequests& requests) {
+void on_tag_field_submit(AppState& state, oskel::WindowRequests& requests) {
   const std::string tag = typed_tag(state.tag_field.text);
   oskel::edit_model_clear(state.tag_field);
   if (tag.empty()) return;
@@ -85,12 +93,13 @@ void add_typed_tag(AppState& state, oskel::WindowRequests& requests) {
       state, [&](core::Note& note) { add_unique(note.tags, tag); }, requests);
 }
 
-void remove_tag(AppState& state, const std::string& tag, oskel::WindowRequests& requests) {
+void on_tag_chip_pressed(AppState& state, const std::string& tag, oskel::WindowRequests& requests) {
   edit_open_note(
       state, [&](core::Note& note) { std::erase(note.tags, tag); }, requests);
 }
 
-void adopt_suggested_tag(AppState& state, const std::string& tag, oskel::WindowRequests& requests) {
+void on_suggested_tag_pressed(AppState& state, const std::string& tag,
+                              oskel::WindowRequests& requests) {
   edit_open_note(
       state,
       [&](core::Note& note) {
@@ -100,7 +109,7 @@ void adopt_suggested_tag(AppState& state, const std::string& tag, oskel::WindowR
       requests);
 }
 
-void dismiss_suggested_tags(AppState& state, oskel::WindowRequests& requests) {
+void on_dismiss_suggestions_pressed(AppState& state, oskel::WindowRequests& requests) {
   edit_open_note(
       state, [](core::Note& note) { note.suggested_tags.clear(); }, requests);
 }
@@ -119,8 +128,7 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
     Element source = line(note.source, palette.text);
     if (!note.url.empty() || !note.page.empty()) {
       source = std::move(source).key("origin").hover_delay(0, 160'000'000, 0, 80'000'000);
-      source = std::move(source).on_hover_change<AppState>(
-          [](AppState& s, HandlerContext&, Point hovered) { s.origin_hovered = hovered.x > 0.5f; });
+      source = std::move(source).on_hover_change<AppState>(on_origin_hover_change);
       if (is_web_address(note.url))
         source = std::move(source).cursor(CursorKind::Pointer).on_press(open_link_press(note.url));
     }
@@ -144,7 +152,7 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
                                    .min_width(0)
                                    .shrink(1));
   section = on_app_press(std::move(section),
-                         [](AppState& s, oskel::WindowRequests&) { toggle_section_picker(s); });
+                         [](AppState& s, oskel::WindowRequests&) { on_section_chip_pressed(s); });
 
   Element row = Element()
                     .row()
@@ -165,7 +173,7 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
             .label(tag)
             .child(line(tag, palette.text).single_line().truncate().min_width(0).shrink(1))
             .child(line("×", with_alpha(palette.text, palette.text.a * 0.5f))),
-        [tag](AppState& s, oskel::WindowRequests& r) { remove_tag(s, tag, r); }));
+        [tag](AppState& s, oskel::WindowRequests& r) { on_tag_chip_pressed(s, tag, r); }));
   }
   if (note.tags.size() >= 5)
     row = std::move(row).child(Element().row().height(24).padding_x(8).radius(999).centred().child(
@@ -181,10 +189,10 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
                       .width(64)
                       .color(palette.text)
                       .hint(tr(note.tags.empty() ? "action.addTag" : "action.tag"))
-                      .edits<AppState>([](AppState& s) -> oskel::EditModel& { return s.tag_field; })
+                      .edits<AppState>(tag_field_binding)
                       .on_submit<AppState>([](AppState& s, HandlerContext& cx) {
                         oskel::WindowRequests scratch;
-                        add_typed_tag(s, cx.requests ? *cx.requests : scratch);
+                        on_tag_field_submit(s, cx.requests ? *cx.requests : scratch);
                       });
   ui::field_colors(field, palette);
   row = std::move(row).child(std::move(field));
@@ -196,25 +204,25 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
             .label(tr("action.addTag"))
             .child(line("+", palette.muted))
             .child(line(tag, palette.muted).single_line().truncate().min_width(0).shrink(1)),
-        [tag](AppState& s, oskel::WindowRequests& r) { adopt_suggested_tag(s, tag, r); }));
+        [tag](AppState& s, oskel::WindowRequests& r) { on_suggested_tag_pressed(s, tag, r); }));
   if (!note.suggested_tags.empty())
-    row = std::move(row).child(
-        on_app_press(Element()
-                         .key("suggest-dismiss")
-                         .height(24)
-                         .padding_x(6)
-                         .radius(999)
-                         .centred()
-                         .cursor(CursorKind::Pointer)
-                         .label(tr("voice.dismiss"))
-                         .child(line("×", palette.muted)),
-                     [](AppState& s, oskel::WindowRequests& r) { dismiss_suggested_tags(s, r); }));
+    row = std::move(row).child(on_app_press(
+        Element()
+            .key("suggest-dismiss")
+            .height(24)
+            .padding_x(6)
+            .radius(999)
+            .centred()
+            .cursor(CursorKind::Pointer)
+            .label(tr("voice.dismiss"))
+            .child(line("×", palette.muted)),
+        [](AppState& s, oskel::WindowRequests& r) { on_dismiss_suggestions_pressed(s, r); }));
   return row;
 }
 
 std::optional<Element> origin_card(const AppState& state, const ui::Palette& palette) {
   if (!state.origin_hovered && !state.origin_card_hovered) return std::nullopt;
-  const core::NoteRecord* note = open_note(state);
+  const core::NoteRecord* note = selected_note(state);
   if (!note) return std::nullopt;
   const float weight = text_weight(state.settings);
   Element card = Element()

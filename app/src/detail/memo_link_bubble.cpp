@@ -38,7 +38,7 @@ std::optional<ImageRef> favicon_for(const AppState& state, std::string_view host
     const std::filesystem::path file = favicon_folder() / (std::string(host) + ".ico");
     std::error_code error;
     if (std::filesystem::file_size(file, error) == 0 || error) return std::nullopt;
-    return thumbnail_for(state, file, 14);
+    return note_thumbnail(state, file, 14);
   }
   oskel::ImageCache* pool = state.image_pool ? &state.image_pool->cache : nullptr;
   // Only the UI thread reads the folder; the fetches get their file paths.

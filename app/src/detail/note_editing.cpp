@@ -108,6 +108,31 @@ bool editor_base_fits(const AppState& state, const core::NoteRecord& note) {
          state.editor_base->record.note.id == note.note.id;
 }
 
+// A note just selected: its file as it is now on disk (read as one settled
+// version; the listed body when it cannot be read), kept as the base of the
+// next save.
+void open_in_editor(AppState& state, const core::NoteRecord& note) {
+  std::string_view body = note.body;
+  // A note still on its way to disk opens as listed; its first save reads
+  // the file as it is then, behind that write.
+  auto base = note_write_pending(state, note.file_name)
+                  ? Result<core::NoteBase>(fail(ErrorKind::not_found, "on its way to disk"))
+                  : core::read_settled_note_base(state.vault, note.file_name);
+  state.editor_reload_at.reset();
+  if (!base && base.error().kind == ErrorKind::parse)
+    state.editor_reload_at = now() + kEditorReloadDelay;
+  if (base) {
+    state.editor_base = std::move(*base);
+    body = state.editor_base->record.body;
+  }
+  if (body != state.note_editor.text) {
+    const bool focused = state.note_editor.focused;
+    state.note_editor = oskel::edit_model_from_str(body);
+    state.note_editor.focused = focused;
+  }
+  state.saved_body = std::string(body);
+}
+
 void show_save_failure(AppState& state, const Error& error) {
   if (error.kind == ErrorKind::permission) {
     state.toast =
@@ -479,6 +504,8 @@ void load_selected_into_editor(AppState& state) {
   if (!state.selected_id) return;
   const core::NoteRecord* found = listed_note(state, *state.selected_id);
   if (!found) return;
+  // Selecting a note lets go of the last note's base.
+  if (!state.editor_base) return open_in_editor(state, *found);
   if (found->body == state.note_editor.text && editor_base_fits(state, *found)) {
     state.saved_body = found->body;
     return;
@@ -496,29 +523,6 @@ void load_selected_into_editor(AppState& state) {
   // An outside change shows in place: the caret stays where it was.
   show_text_keeping_caret(state.note_editor, body);
   state.saved_body = body;
-}
-
-void open_editor_on(AppState& state, const core::NoteRecord& note) {
-  state.editor_base.reset();
-  std::string_view body = note.body;
-  // A note still on its way to disk opens as listed; its first save reads
-  // the file as it is then, behind that write.
-  auto base = note_write_pending(state, note.file_name)
-                  ? Result<core::NoteBase>(fail(ErrorKind::not_found, "on its way to disk"))
-                  : core::read_settled_note_base(state.vault, note.file_name);
-  state.editor_reload_at.reset();
-  if (!base && base.error().kind == ErrorKind::parse)
-    state.editor_reload_at = now() + kEditorReloadDelay;
-  if (base) {
-    state.editor_base = std::move(*base);
-    body = state.editor_base->record.body;
-  }
-  if (body != state.note_editor.text) {
-    const bool focused = state.note_editor.focused;
-    state.note_editor = oskel::edit_model_from_str(body);
-    state.note_editor.focused = focused;
-  }
-  state.saved_body = std::string(body);
 }
 
 bool tick_editor_reload(AppState& state, Instant now) {

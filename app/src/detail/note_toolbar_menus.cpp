@@ -65,7 +65,7 @@ void set_reminder(AppState& state, std::string_view choice, oskel::WindowRequest
     due = core::utc_timestamp_text(*when);
   }
   save_edited_note(state);
-  const core::NoteRecord* note = open_note(state);
+  const core::NoteRecord* note = selected_note(state);
   if (!note) return;
   const core::NoteRecord previous = *note;
   core::NoteRecord changed = *note;
@@ -86,7 +86,7 @@ void handle_remind_menu_item(AppState& state, std::string_view id,
 }
 
 void open_reminder_menu(AppState& state, oskel::WindowRequests& requests) {
-  const core::NoteRecord* note = open_note(state);
+  const core::NoteRecord* note = selected_note(state);
   if (!note) return;
   queue_menu(reminder_menu(*note, core::Instant(std::chrono::system_clock::now()), state.language),
              "remind", requests, [](AppState& s, const std::string& id, oskel::WindowRequests& r) {

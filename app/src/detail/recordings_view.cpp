@@ -119,7 +119,7 @@ void on_transcript_toggle(AppState& state) {
   state.note_display_toggle = state.note_display_toggle ? 0 : 1;
 }
 
-void stop_note_playback(AppState& state) {
+void stop_playback(AppState& state) {
   if (state.playback) stop_playback(*state.playback);
 }
 

@@ -56,7 +56,7 @@ std::vector<PickerEntry> picker_entries(const std::vector<std::string>& known,
   return entries;
 }
 
-void toggle_section_picker(AppState& state) {
+void on_section_chip_pressed(AppState& state) {
   const bool open = state.section_picker_open == 0;
   close_section_picker(state);
   if (!open) return;
@@ -75,10 +75,10 @@ void file_note(AppState& state, const std::string& section, oskel::WindowRequest
   close_section_picker(state);
   state.rename_editor.reset();
   state.pending_focus = 0;
-  const core::NoteRecord* note = open_note(state);
+  const core::NoteRecord* note = selected_note(state);
   if (!note || note->note.section == section) return;
   save_edited_note(state);
-  note = open_note(state);
+  note = selected_note(state);
   if (!note) return;
   const core::NoteRecord before = *note;
   core::NoteRecord changed = *note;
@@ -138,7 +138,7 @@ std::optional<Element> section_picker_layer(const AppState& state, const ui::Pal
                                             std::optional<std::array<float, 4>> chip,
                                             std::optional<std::array<float, 2>> window) {
   if (!state.section_picker_open || !chip || !window) return std::nullopt;
-  const core::NoteRecord* note = open_note(state);
+  const core::NoteRecord* note = selected_note(state);
   const std::string current = note ? note->note.section : "";
   const std::vector<PickerEntry> entries =
       picker_entries(core::section_names(state.notes), state.section_find.text);

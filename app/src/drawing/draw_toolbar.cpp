@@ -80,7 +80,7 @@ void choose_draw_tool(draw::DrawDoc& doc, draw::DrawTool tool) {
 
 Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const bool dark = palette.dark;
-  const draw::DrawLabels& labels = doc.labels;
+  const draw::DrawLabels& labels = doc.draw_labels;
   Element title =
       Element()
           .row()
@@ -91,8 +91,8 @@ Element draw_header_view(const draw::DrawDoc& doc, const ui::Palette& palette) {
           .align_items(flex::AlignKeyword::center)
           .child(icon::program_icon(16, 4.5f).border(
               dark ? oskel::Color{1, 1, 1, 0.1f} : oskel::Color{0, 0, 0, 0.1f}, 1))
-          .child(oskel::text_element((doc.annotate_mode || doc.underlay) ? labels.title_annotate
-                                                                         : labels.title_draw)
+          .child(oskel::text_element((doc.annotate_mode || doc.picture) ? labels.title_annotate
+                                                                        : labels.title_draw)
                      .font_size(13)
                      .weight(500)
                      .color(palette.text)

@@ -169,12 +169,12 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
         close_window(requests);
         return true;
       }
-      doc.labels.copy = ui_text_of(state.host, "toast.copied");
+      doc.draw_labels.copy = ui_text_of(state.host, "toast.copied");
       if (state.self) {
         std::thread([self = state.self] {
           std::this_thread::sleep_for(std::chrono::milliseconds(1400));
           oskel::post_to_window<DrawFrames>(*self, [](DrawWindowState& state) {
-            state.model.doc.labels.copy = draw::DrawLabels{}.copy;
+            state.model.doc.draw_labels.copy = draw::DrawLabels{}.copy;
           });
         }).detach();
       }

@@ -69,15 +69,31 @@ oskel::EventHandler canvas_hover() {
   });
 }
 
-// Wheel, pinch and the end of a space pan go to the framework's canvas
-// handlers; the picture is kept in view by the drawing's own fit.
+// Wheel and pinch take the framework's canvas steps over the drawing's view,
+// which the drawing's own fit keeps around its picture.
 void attach_canvas_slots(Element& canvas) {
-  oskel::canvas_handlers_mut(canvas).buttons |= static_cast<std::uint8_t>(oskel::AuxButton::middle);
-  oskel::attach_canvas_input<State>(
-      canvas, [](State& state) -> oskel::CanvasView& { return state.model.doc.view; },
-      [](State& state, Point pan, float zoom) {
-        draw::draw_fit_view(state.model.doc, {pan.x, pan.y}, zoom);
+  oskel::CanvasHandlers& slots = oskel::canvas_handlers_mut(canvas);
+  slots.buttons |= static_cast<std::uint8_t>(oskel::AuxButton::middle);
+  slots.pinch = oskel::GestureHandler(
+      [](const oskel::StateAccess& access, HandlerContext&, const oskel::GestureStep& step) {
+        draw::pinch_view(oskel::resolve_state<State>(access).model.doc, step);
+        return true;
       });
+  slots.scroll = oskel::CanvasScrollHandler(
+      [](const oskel::StateAccess& access, HandlerContext&, const oskel::CanvasScroll& scroll) {
+        draw::wheel_view(oskel::resolve_state<State>(access).model.doc, scroll);
+        return true;
+      });
+}
+
+// Releasing the space bar anywhere in the window ends a space pan.
+Element with_space_release(Element draw_area) {
+  return std::move(draw_area).on_key_release(
+      oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
+        std::optional<std::string_view> text;
+        if (key.value.kind == oskel::KeyKind::text) text = key.value.text.reveal();
+        return draw::release_space(oskel::resolve_state<State>(access).model.doc, text);
+      }));
 }
 
 void attach_drop_target(Element& root) {
@@ -128,7 +144,7 @@ Element bar_text(std::string text, float size, const ui::Palette& palette) {
 Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const oskel::Color hairline = oskel::with_alpha(palette.text, 0.08f);
   // Figures of equal width, so the bar keeps its size as the zoom changes.
-  Element percent = bar_text(draw::zoom_percent_text(doc.view.zoom), 11, palette);
+  Element percent = bar_text(draw::zoom_percent_text(doc.zoom), 11, palette);
   oskel::TextStyle style = percent.text->style;
   style.feature_text = "\"tnum\" 1";
   percent = std::move(percent).font(std::move(style));
@@ -142,7 +158,7 @@ Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
       .radius(12)
       .shadow({0, 0, 0, 1, hairline, false})
       .child(zoom_button("zoom-out", "lucide-zoom-out", palette, draw::zoom_out_enabled(doc),
-                         doc.labels.zoom_out, "\u2212",
+                         doc.draw_labels.zoom_out, "\u2212",
                          [](draw::DrawDoc& d) { draw::zoom_by(d, 0.86956525f); }))
       .child(pressed_with(Element()
                               .key("zoom-reset")
@@ -150,22 +166,22 @@ Element zoom_bar(const draw::DrawDoc& doc, const ui::Palette& palette) {
                               .min_width(36)
                               .radius(8)
                               .centred()
-                              .label(doc.labels.reset_zoom)
-                              .tooltip_with_shortcut(doc.labels.reset_zoom, "0")
+                              .label(doc.draw_labels.reset_zoom)
+                              .tooltip_with_shortcut(doc.draw_labels.reset_zoom, "0")
                               .second_fill(oskel::with_alpha(palette.text, 0.1f))
                               .cursor(oskel::CursorKind::Default)
                               .child(std::move(percent).padding_x(4)),
                           true, &draw::zoom_reset))
       .child(zoom_button("zoom-in", "lucide-zoom-in", palette, draw::zoom_in_enabled(doc),
-                         doc.labels.zoom_in, "+",
+                         doc.draw_labels.zoom_in, "+",
                          [](draw::DrawDoc& d) { draw::zoom_by(d, 1.15f); }));
 }
 
 Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
   const oskel::Color hairline = oskel::with_alpha(palette.text, 0.08f);
   Element thumbnail =
-      Element().size(28, 28).radius(4).image(oskel::pixels_content(doc.offered->preview));
-  Element use = oskel::draw_labelled_button("offer-use", doc.labels.offer_use, "",
+      Element().size(28, 28).radius(4).image(oskel::pixels_content(doc.offer_thumbnail));
+  Element use = oskel::draw_labelled_button("offer-use", doc.draw_labels.offer_use, "",
                                             palette.on_accent, palette.on_accent)
                     .background(palette.accent)
                     .second_fill(oskel::with_alpha(palette.accent, 0.8f))
@@ -173,7 +189,7 @@ Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
                     .on_press(oskel::on_state<State>([](State& state, HandlerContext&, Point) {
                       draw::accept_offer(state.model.doc);
                     }));
-  Element dismiss = oskel::draw_labelled_button("offer-dismiss", doc.labels.offer_not_now, "",
+  Element dismiss = oskel::draw_labelled_button("offer-dismiss", doc.draw_labels.offer_not_now, "",
                                                 palette.text, palette.text)
                         .second_fill(palette.fill)
                         .cursor(oskel::CursorKind::Default)
@@ -181,7 +197,7 @@ Element offer_row(const draw::DrawDoc& doc, const ui::Palette& palette) {
                           draw::decline_offer(state.model.doc);
                         }));
   const std::string& question =
-      doc.underlay ? doc.labels.offer_question_instead : doc.labels.offer_question;
+      doc.picture ? doc.draw_labels.offer_question_instead : doc.draw_labels.offer_question;
   Element offer = Element()
                       .key("offer")
                       .row()
@@ -212,19 +228,19 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
   ui::Palette content = frame;
   std::swap(content.border, content.surface);
 
-  if (cx.scale > 0) doc.scale_factor = cx.scale;
-  const oskel::LayoutAnswer canvas_box = oskel::read_layout_size(cx, "canvas");
+  if (cx.scale > 0) doc.pixel_scale = cx.scale;
+  const oskel::LayoutSize canvas_box = oskel::read_layout_size(cx, "canvas");
   if (canvas_box.known &&
-      (canvas_box.rect[2] != doc.view_width || canvas_box.rect[3] != doc.view_height)) {
-    draw::set_view_size(doc, canvas_box.rect[2], canvas_box.rect[3]);
+      (canvas_box.width != doc.canvas_size.w || canvas_box.height != doc.canvas_size.h)) {
+    draw::set_view_size(doc, canvas_box.width, canvas_box.height);
   }
-  doc.dark = content.dark ? 1 : 0;
-  draw::render_view(doc, {content.background, content.text}, doc.scale_factor);
+  doc.dark_canvas = content.dark;
+  draw::render_view(doc, {content.background, content.text}, doc.pixel_scale);
 
   Element canvas = Element()
                        .key("canvas")
                        .fill()
-                       .image(oskel::pixels_content(doc.picture))
+                       .image(oskel::pixels_content(doc.canvas_image))
                        .cursor(draw::canvas_cursor(doc))
                        .on(&oskel::ElementProps::on_drag, canvas_drag())
                        .on(&oskel::ElementProps::on_pointer_move, canvas_hover());
@@ -239,7 +255,7 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
                       .child(std::move(canvas))
                       .child(zoom_bar(doc, frame));
   if (!doc.annotate_mode) {
-    Element hint = oskel::text_element(doc.labels.space_to_pan).font_size(11).weight(400);
+    Element hint = oskel::text_element(doc.draw_labels.space_to_pan).font_size(11).weight(400);
     oskel::TextStyle style = hint.text->style;
     style.letter_spacing = 0.275f;
     board = std::move(board).child(std::move(hint)
@@ -247,7 +263,7 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
                                        .color(frame.muted)
                                        .absolute(std::nullopt, std::nullopt, 12, 12));
   }
-  if (doc.offered) board = std::move(board).child(offer_row(doc, frame));
+  if (doc.offer) board = std::move(board).child(offer_row(doc, frame));
 
   Element draw_area = Element()
                           .key("draw")
@@ -256,6 +272,7 @@ Element draw_window_view(oskel::Cx& cx, const DrawWindowState& state,
                           .background(frame.background)
                           .child(draw_header_view(doc, content))
                           .child(std::move(board));
+  draw_area = with_space_release(std::move(draw_area));
   Element root = Element()
                      .key("draw-root")
                      .fill()

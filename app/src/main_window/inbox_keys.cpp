@@ -305,7 +305,7 @@ void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequ
   } else if (id == "cheatsheet") {
     state.cheatsheet_open = true;
   } else if (id == "select-all") {
-    state.marked_ids = shown_note_ids(state);
+    state.marked_ids = visible_note_ids(state);
   } else if (id.starts_with("send:")) {
     send_to_agent(state, id.substr(5), requests);
   } else if (id.starts_with("kiv:")) {

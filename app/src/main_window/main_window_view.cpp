@@ -126,15 +126,15 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
 
   // The root fills the window in content points; its size in window points
   // is that times the zoom it was laid out at.
-  oskel::LayoutAnswer window = oskel::read_layout_size(cx, "root");
-  const float content_width = window.rect[2];
-  const float content_height = window.rect[3];
-  window.rect[2] *= cx.content_zoom;
-  window.rect[3] *= cx.content_zoom;
+  oskel::LayoutSize window = oskel::read_layout_size(cx, "root");
+  const float content_width = window.width;
+  const float content_height = window.height;
+  window.width *= cx.content_zoom;
+  window.height *= cx.content_zoom;
   cx.content_zoom = ui::window_content_zoom(settings.zoom);
   const std::optional<std::pair<float, float>> last = last_window_size_slot();
   const float zoom = std::max(static_cast<float>(settings.zoom), 0.1f);
-  const float available = window.known ? window.rect[2] / zoom - 21
+  const float available = window.known ? window.width / zoom - 21
                           : last       ? last->first / zoom - 21
                                        : std::numeric_limits<float>::max();
   Element panes = ui::flex_fill(ui::width_fraction(Element().key("panes").row(), 1));
@@ -145,7 +145,7 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   oskel::layout_set_size(panes.style, oskel::kMinWidth, 0.0f);
   auto [list, narrow] = list_pane(state, palette, available);
   panes = std::move(panes).child(std::move(list));
-  if (window.known) last_window_size_slot() = std::pair{window.rect[2], window.rect[3]};
+  if (window.known) last_window_size_slot() = std::pair{window.width, window.height};
   // The open note sits beside the list, behind the divider.
   if (const core::NoteRecord* note = detail_note(state))
     panes = std::move(panes)

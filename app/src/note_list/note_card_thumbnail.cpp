@@ -31,7 +31,7 @@ Element content(const AppState& state, const core::NoteRecord& record, const ui:
         .background(palette.fill)
         .centred()
         .child(broken_image_icon(palette));
-  const auto image = thumbnail_for(state, *path, kSide);
+  const auto image = note_thumbnail(state, *path, kSide);
   // Not decoded yet: an empty box until a later commit finds it.
   if (!image || !thumbnail_pixel_size(*image)) return Element().size(kSide, kSide);
   return Element()
@@ -63,7 +63,7 @@ Element note_card_thumbnail(const AppState& state, const core::NoteRecord& recor
             .absolute(std::nullopt, std::nullopt, -4, -4));
   return std::move(box).on_press<AppState>(
       [id = record.note.id](AppState& s, oskel::HandlerContext&, oskel::Point) {
-        show_note_images(s, id, 0);
+        open_note_images(s, id, 0);
       });
 }
 

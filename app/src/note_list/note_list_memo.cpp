@@ -108,7 +108,7 @@ void NoteListMemo::next_commit() {
                 [&](const auto& entry) { return entry.second.used + kKeptCommits < m_commit; });
 }
 
-std::vector<std::string> shown_note_ids(const AppState& state) {
+std::vector<std::string> visible_note_ids(const AppState& state) {
   return visible_note_ids(state.list_memo->listing(state)->rows);
 }
 

@@ -1,6 +1,8 @@
 #include "kiv-app/note_list_view.h"
 
 #include <algorithm>
+#include <span>
+#include <variant>
 
 #include "files/atomic_write.h"
 #include "kiv-app/attach_files.h"
@@ -195,6 +197,11 @@ Element empty_state(const AppState& state, const ui::Palette& palette) {
 
 std::string capture_hold_label(const keys::ChordList& chords, i18n::UiLanguage language) {
   if (chords.empty()) return i18n::i18n_translate(language, "capture.holdWord");
+  const std::vector<keys::CaptureChord> first =
+      keys::parse_capture_chords(std::span(chords).first(1));
+  if (std::holds_alternative<keys::Modifier>(first.front()))
+    if (const std::optional<std::string_view> name = keys::modifier_label(chords.front()))
+      return i18n::i18n_translate(language, "capture.hold", {{"keys", std::string(*name)}});
   return i18n::i18n_translate(language, "capture.hold",
                               {{"keys", keys::chord_token_label(chords.front())}});
 }

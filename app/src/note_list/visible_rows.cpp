@@ -14,11 +14,14 @@ std::string_view trimmed(std::string_view text) {
   return unicode::trim(text, unicode::is_white_space);
 }
 
-// Open notes first, then done ones, each group in list order.
-void push_notes(std::vector<VisibleRow>& rows, const std::vector<const core::NoteRef*>& notes) {
+// The notes of `section`, open ones first, then done ones, each group in
+// list order.
+void push_notes(std::vector<VisibleRow>& rows, const std::vector<const core::NoteRef*>& notes,
+                std::string_view section) {
   for (const bool done : {false, true})
     for (const core::NoteRef* note : notes)
-      if ((*note)->note.done == done) rows.push_back({RowKind::note, *note, 0, {}, false});
+      if ((*note)->note.done == done && (*note)->note.section == section)
+        rows.push_back({RowKind::note, *note, 0, {}, false});
 }
 
 }  // namespace
@@ -27,6 +30,7 @@ std::vector<VisibleRow> visible_rows(const AppState& state) {
   const std::string_view query = trimmed(state.search_field.text);
   const std::string_view composer_section = trimmed(state.section_field.text);
 
+  // The two working lists: the notes that pass, and their sections.
   std::vector<const core::NoteRef*> filtered;
   std::vector<std::string_view> sections;
   for (const core::NoteRef& note : state.notes) {
@@ -41,21 +45,19 @@ std::vector<VisibleRow> visible_rows(const AppState& state) {
   }
 
   std::vector<VisibleRow> rows;
-  std::vector<const core::NoteRef*> group;
-  for (const core::NoteRef* note : filtered)
-    if ((*note)->note.section.empty()) group.push_back(note);
-  push_notes(rows, group);
-
+  push_notes(rows, filtered, {});
   for (const std::string_view section : sections) {
-    group.clear();
-    for (const core::NoteRef* note : filtered)
-      if ((*note)->note.section == section) group.push_back(note);
     // While searching every section shows its matches.
     const bool folded = query.empty() && std::ranges::find(state.folded_sections, section) !=
                                              state.folded_sections.end();
-    rows.push_back({folded ? RowKind::folded_section : RowKind::section, nullptr,
-                    folded ? group.size() : 0, std::string(section), section == composer_section});
-    if (!folded) push_notes(rows, group);
+    const auto in_section = [&](const core::NoteRef* note) {
+      return (*note)->note.section == section;
+    };
+    const std::size_t count =
+        folded ? static_cast<std::size_t>(std::ranges::count_if(filtered, in_section)) : 0;
+    rows.push_back({folded ? RowKind::folded_section : RowKind::section, nullptr, count,
+                    std::string(section), section == composer_section});
+    if (!folded) push_notes(rows, filtered, section);
   }
   return rows;
 }

@@ -512,10 +512,10 @@ Element file_window_view(oskel::Cx& cx, const FileWindowState& state, const Host
                          oskel::WindowAppearance appearance) {
   const auto [palette, weight, language] = panel_look(host.model, appearance);
   // The toggle and the divider read these sizes; the view keeps them.
-  if (const oskel::LayoutAnswer root = oskel::read_layout_size(cx, "root"); root.known)
-    state.root_size = std::pair{root.rect[2], root.rect[3]};
-  if (const oskel::LayoutAnswer list = oskel::read_layout_size(cx, "file-list"); list.known)
-    state.list_width = list.rect[2];
+  if (const oskel::LayoutSize root = oskel::read_layout_size(cx, "root"); root.known)
+    state.root_size = std::pair{root.width, root.height};
+  if (const oskel::LayoutSize list = oskel::read_layout_size(cx, "file-list"); list.known)
+    state.list_width = list.width;
 
   Element panes = ui::flex_fill(ui::width_fraction(Element().key("panes").row().min_height(0), 1));
   if (state.sidebar_open || state.sidebar_anim_end) {

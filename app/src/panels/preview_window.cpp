@@ -157,12 +157,11 @@ Element side_strip(const ui::Palette& palette, bool previous, std::string label)
 // The image's box inside the stage: the whole image, its aspect kept,
 // centred (the stage's size comes from the last layout).
 Element fitted_image(oskel::Cx& cx, const PreviewState& state) {
-  const oskel::LayoutAnswer stage = oskel::read_layout_size(cx, "stage");
+  const oskel::LayoutSize stage = oskel::read_layout_size(cx, "stage");
   const auto [w, h] = state.current_size;
   Element image = Element().key("image").image(oskel::pixels_content(*state.current));
   if (!stage.known || w == 0 || h == 0) return ui::flex_fill(std::move(image).fill_width());
-  const float room_w = std::max(stage.rect[2] - 24, 1.0f),
-              room_h = std::max(stage.rect[3] - 12, 1.0f);
+  const float room_w = std::max(stage.width - 24, 1.0f), room_h = std::max(stage.height - 12, 1.0f);
   const float scale = std::min(room_w / static_cast<float>(w), room_h / static_cast<float>(h));
   return ui::flex_fill(Element().centred().fill_width().min_height(0).child(
       std::move(image).size(static_cast<float>(w) * scale, static_cast<float>(h) * scale)));

@@ -1,6 +1,7 @@
 #include "kiv-app/framework_stories.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kiv-ui/element_style.h"
@@ -67,41 +68,74 @@ class ButtonsStory final : public oskel::Story {
   }
 };
 
-Element long_list(oskel::StateRef, oskel::Cx&) {
-  oskel::VirtualRowSource rows;
-  rows.count = kLongListRows;
-  rows.key = [](std::size_t i) { return "row" + std::to_string(i); };
-  // The stage is drawn on the default light theme: its wash keeps a
-  // selection of the rows visible.
-  const oskel::Color wash =
-      kiv::ui::selection_wash(kiv::ui::palette_by_theme_name("paper", "amber", false, 50));
-  rows.build = [wash](std::size_t i) {
-    return Element().height(24).fill_width().padding(4).child(
-        oskel::text_element("Row " + std::to_string(i))
-            .key("text")
-            .selectable()
-            .selection_color(wash));
-  };
-  rows.version = 1;
+// Where the long list stands against its end, as its viewport last told.
+struct ListEnd {
+  bool at_end = false;
+  bool far_from_end = true;
+};
+
+// The end of the list shows in a tag over its top right corner: "End of
+// the list" there, "Near the end" within a screen of it.
+std::optional<Element> end_tag(const ListEnd& end) {
+  if (end.far_from_end && !end.at_end) return std::nullopt;
   return Element()
-      .key("long-list")
-      .fill()
-      .column()
-      .scroll()
-      .child(Element()
-                 .key("rows")
-                 .column()
-                 .fill_width()
-                 .growth(oskel::GrowthSpec{})
-                 .virtual_rows(24, std::move(rows))
-                 .selection_root());
+      .key("long-list-end")
+      .absolute(std::nullopt, 8, 16, std::nullopt)
+      .padding(6)
+      .corner_radius(6)
+      .background(Color{0.2f, 0.45f, 0.9f, 1})
+      .child(oskel::text_element(end.at_end ? "End of the list" : "Near the end")
+                 .color(Color{1, 1, 1, 1}));
 }
+
+class LongListStory final : public oskel::Story {
+ public:
+  oskel::StoryLiveState make_state(oskel::StateRef, std::size_t) override {
+    return std::make_shared<ListEnd>();
+  }
+  oskel::StateRef handler_state(oskel::StoryLiveState& live) override {
+    return oskel::state_ref(*static_cast<ListEnd*>(live.get()));
+  }
+  Element view(oskel::StoryLiveState& live, oskel::Cx&) override {
+    const ListEnd& end = *static_cast<const ListEnd*>(live.get());
+    oskel::VirtualRowSource rows;
+    rows.count = kLongListRows;
+    rows.key = [](std::size_t i) { return "row" + std::to_string(i); };
+    // The stage is drawn on the default light theme: its wash keeps a
+    // selection of the rows visible.
+    const oskel::Color wash =
+        kiv::ui::selection_wash(kiv::ui::palette_by_theme_name("paper", "amber", false, 50));
+    rows.build = [wash](std::size_t i) {
+      return Element().height(24).fill_width().padding(4).child(
+          oskel::text_element("Row " + std::to_string(i))
+              .key("text")
+              .selectable()
+              .selection_color(wash));
+    };
+    rows.version = 1;
+    Element list = Element()
+                       .key("long-list")
+                       .fill()
+                       .column()
+                       .scroll()
+                       .on_scroll_end<ListEnd>([](ListEnd& e, bool at_end) { e.at_end = at_end; })
+                       .on_scroll_away<ListEnd>([](ListEnd& e, bool far) { e.far_from_end = far; })
+                       .child(Element()
+                                  .key("rows")
+                                  .column()
+                                  .fill_width()
+                                  .growth(oskel::GrowthSpec{})
+                                  .virtual_rows(24, std::move(rows))
+                                  .selection_root());
+    return Element().key("long-list-stage").fill().child(std::move(list)).push_child(end_tag(end));
+  }
+};
 
 }  // namespace
 
 std::vector<oskel::PlaygroundStory> framework_stories() {
   return {oskel::object_story("Framework/Buttons", std::make_shared<ButtonsStory>()),
-          oskel::plain_view_story("Framework/Long list", &long_list)};
+          oskel::object_story("Framework/Long list", std::make_shared<LongListStory>())};
 }
 
 }  // namespace kiv::app

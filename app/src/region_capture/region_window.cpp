@@ -207,7 +207,7 @@ CropRect region_crop_rect(const RegionWindowState& state) {
 
 std::optional<std::vector<std::uint8_t>> crop_png(const std::vector<std::uint8_t>& png,
                                                   CropRect rect) {
-  auto image = oskel::decode_png(png);
+  auto image = oskel::decode_png(png, kCropDecodeLimitBytes);
   if (!image) return std::nullopt;
   if (rect == CropRect{0, 0, static_cast<std::uint32_t>(image->width),
                        static_cast<std::uint32_t>(image->height)})

@@ -76,7 +76,7 @@ void scene_palette(AppState& state) {
 // The first listed note open in the editor at a width of 360; with
 // "editor-caret" the editor holds the caret two bytes into the text.
 void scene_editor(AppState& state) {
-  const std::vector<std::string> shown = shown_note_ids(state);
+  const std::vector<std::string> shown = visible_note_ids(state);
   if (shown.empty()) return;
   state.width_override = 360.0f;
   select_note(state, shown.front());

@@ -30,7 +30,7 @@ const core::NoteRecord* listed_note(const AppState& state, std::string_view id) 
   return nullptr;
 }
 
-const core::NoteRecord* open_note(const AppState& state) {
+const core::NoteRecord* selected_note(const AppState& state) {
   return state.selected_id ? listed_note(state, *state.selected_id) : nullptr;
 }
 

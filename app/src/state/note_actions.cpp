@@ -72,7 +72,7 @@ std::vector<core::NoteRef> records_in_list_order(const AppState& state,
   std::vector<core::NoteRef> records;
   for (const core::NoteRef& note : state.notes)
     if (note && wanted.contains(note->note.id)) records.push_back(note);
-  const std::vector<std::string> shown = shown_note_ids(state);
+  const std::vector<std::string> shown = visible_note_ids(state);
   std::unordered_map<std::string_view, std::size_t> position;
   for (std::size_t i = 0; i < shown.size(); ++i) position.emplace(shown[i], i);
   // Unlisted notes (a folded section, the other view) follow the listed
@@ -111,7 +111,7 @@ void select_note(AppState& state, const std::string& id) {
   state.section_picker_open = 0;
   state.section_picker_find = 0;
   state.note_display_toggle = 0;
-  stop_note_playback(state);
+  stop_playback(state);
   state.selected_id = id;
   for (const core::NoteRef& note : state.notes)
     if (note && note->note.id == id) std::erase(state.folded_sections, note->note.section);
@@ -120,11 +120,10 @@ void select_note(AppState& state, const std::string& id) {
   state.pending_focus = 0;
   state.note_editor.focused = false;
   state.saved_body.clear();
-  for (const core::NoteRef& note : state.notes) {
-    if (!note || note->note.id != id) continue;
-    state.open_record = note;
-    open_editor_on(state, *note);
-  }
+  state.editor_base.reset();
+  for (const core::NoteRef& note : state.notes)
+    if (note && note->note.id == id) state.open_record = note;
+  load_selected_into_editor(state);
 }
 
 void focus_composer(AppState& state) {
@@ -134,7 +133,7 @@ void focus_composer(AppState& state) {
 }
 
 void move_focus(AppState& state, int delta, bool extend) {
-  const std::vector<std::string> shown = shown_note_ids(state);
+  const std::vector<std::string> shown = visible_note_ids(state);
   if (shown.empty()) return;
   std::optional<std::string> next;
   const auto at = state.selected_id ? std::ranges::find(shown, *state.selected_id) : shown.end();
@@ -160,7 +159,7 @@ void move_focus(AppState& state, int delta, bool extend) {
 }
 
 void select_with_modifiers(AppState& state, const std::string& id, bool toggle, bool range) {
-  const std::vector<std::string> shown = shown_note_ids(state);
+  const std::vector<std::string> shown = visible_note_ids(state);
   // A range runs from where the last plain click or keyboard extend started
   // it, else from the selected note; it keeps that end for the next Shift
   // click, as the keyboard's ranges do.
@@ -177,7 +176,7 @@ void select_with_modifiers(AppState& state, const std::string& id, bool toggle, 
 }
 
 void refocus_after_change(AppState& state, const std::vector<std::string>& before) {
-  const std::vector<std::string> after = shown_note_ids(state);
+  const std::vector<std::string> after = visible_note_ids(state);
   const std::optional<std::string> next = core::repair_cursor(before, after, state.selected_id);
   std::erase_if(state.marked_ids, [&](const std::string& id) { return !contains(after, id); });
   if (next == state.selected_id) return;
@@ -197,7 +196,7 @@ void set_note_flag(AppState& state, const std::vector<std::string>& ids, NoteFla
   for (const core::NoteRef& note : state.notes)
     if (note && contains(ids, note->note.id)) earlier.push_back(*note);
   if (earlier.empty()) return;
-  const std::vector<std::string> order = shown_note_ids(state);
+  const std::vector<std::string> order = visible_note_ids(state);
 
   // One batch: the first failure puts back what was written, so a bulk
   // action either changes every note or none.
@@ -234,7 +233,7 @@ void delete_selected_notes(AppState& state, oskel::WindowRequests& requests) {
   save_typing_first(state);
   std::vector<core::NoteRecord> records = selected_note_records(state);
   if (records.empty()) return;
-  const std::vector<std::string> order = shown_note_ids(state);
+  const std::vector<std::string> order = visible_note_ids(state);
   state.note_editor.focused = false;
   state.dirty_since.reset();
   if (state.undo && !state.undo->trashed.empty()) {
@@ -344,7 +343,7 @@ bool run_list_action(AppState& state, keys::KeyBindingAction action,
       if (state.selected_id) select_with_modifiers(state, *state.selected_id, true, false);
       return true;
     case A::select_all:
-      state.marked_ids = shown_note_ids(state);
+      state.marked_ids = visible_note_ids(state);
       return true;
     case A::pin:
       toggle_selected_flag(state, NoteFlag::pin, requests);

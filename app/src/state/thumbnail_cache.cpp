@@ -80,7 +80,7 @@ SendThumbnailRequest thumbnail_request_sender(const AppState& state) {
   return [app = state.app](const ThumbnailKey& key) { send_to_thumbnail_thread(app, key); };
 }
 
-std::optional<ImageRef> thumbnail_for(const AppState& state, const fs::path& path, float size) {
+std::optional<ImageRef> note_thumbnail(const AppState& state, const fs::path& path, float size) {
   if (!state.thumbnails) return std::nullopt;
   return state.thumbnails->cache.thumbnail_for(path, size, pool_of(state),
                                                thumbnail_request_sender(state));

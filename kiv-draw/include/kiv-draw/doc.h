@@ -18,7 +18,6 @@
 
 #include "kiv-draw/ink.h"
 #include "oskel-render/pixels.h"
-#include "oskel/canvas_view.h"
 #include "oskel/element_records.h"
 
 namespace kiv::draw {
@@ -26,6 +25,18 @@ namespace kiv::draw {
 struct Vec2 {
   float x = 0, y = 0;
   bool operator==(const Vec2&) const = default;
+};
+
+// A width and a height.
+struct Extent {
+  float w = 0, h = 0;
+  bool operator==(const Extent&) const = default;
+};
+
+// From a start point to an end point.
+struct LineVector {
+  float dx = 0, dy = 0;
+  bool operator==(const LineVector&) const = default;
 };
 
 // (x, y, w, h) in document units.
@@ -46,18 +57,19 @@ struct Stroke {
 };
 // The rectangle from the origin to (w, h).
 struct Box {
-  float w = 1, h = 1;
+  Extent extent{1, 1};
   bool operator==(const Box&) const = default;
 };
 // The ellipse inside the box from the origin to (w, h).
 struct Ellipse {
-  float w = 1, h = 1;
+  Extent extent{1, 1};
   bool operator==(const Ellipse&) const = default;
 };
 // From the origin to (dx, dy); `bend` is the signed distance of the curve's
 // middle from the chord's midpoint along the left normal (0 = straight).
 struct Line {
-  float dx = 0, dy = 0, bend = 0;
+  LineVector vector;
+  float bend = 0;
   bool arrow = false;  // an arrow head at the end point
   bool operator==(const Line&) const = default;
 };
@@ -73,7 +85,7 @@ using ItemShape = std::variant<Stroke, Box, Ellipse, Line, Text>;
 struct DrawItem {
   ItemShape shape;
   std::uint64_t id = 0;
-  float x = 0, y = 0;  // the local origin, document units
+  Vec2 offset;         // the local origin, document units
   float rotation = 0;  // radians about the centre of the local bounds
   float z = 0;         // stacking value: drawn and hit-tested in ascending z
   InkSize size = InkSize::medium;
@@ -173,24 +185,6 @@ struct RgbaImage {
   std::vector<std::uint8_t> rgba;
 };
 
-struct ImageUnderlay {
-  RgbaImage image;
-  float pixel_width = 0, pixel_height = 0;
-  // Where the image lies in document units; 0 × 0 until first computed.
-  Rect placement;
-  // Copied from the document's annotate flag when the image was set: items
-  // are then clipped to the image, which gets a frame, and drawing tools only
-  // act inside it.
-  bool annotate = false;
-};
-
-// An image waiting for "Draw on this image?": premultiplied pixels, and a
-// straight-alpha preview for the question.
-struct OfferedImage {
-  RgbaImage image;
-  oskel::Pixels preview;
-};
-
 // ---- The window's texts ----------------------------------------------------
 
 struct DrawLabels {
@@ -263,31 +257,43 @@ struct DrawDoc {
   std::map<std::uint64_t, DrawItem> items;
   std::uint64_t next_id = 0;  // the last id handed out: ids are never reused
   std::vector<std::uint64_t> selection;
-  DrawLabels labels;
-  std::optional<ImageUnderlay> underlay;
-  std::optional<OfferedImage> offered;
+  DrawLabels draw_labels;
+  // The picture being annotated (or drawn over), with its pixel size.
+  std::optional<RgbaImage> picture;
+  // Where the picture lies in document units; 0 × 0 until first computed.
+  Rect picture_rect;
+  // Copied from the annotate flag when the picture was set: items are then
+  // clipped to the picture, which gets a frame, and drawing tools only act
+  // inside it.
+  bool confine_to_picture = false;
+  // An image waiting for "Draw on this image?", and its straight-alpha
+  // thumbnail for the question.
+  std::optional<RgbaImage> offer;
+  oskel::Pixels offer_thumbnail;
   // The text box being typed into; `is_new` when it was made for this edit.
   std::optional<EditingText> editing_text;
   std::optional<DrawGesture> gesture;
   // The cursor the hover test last chose; none in a new document.
   std::optional<oskel::CursorValue> hover_cursor;
   RenderCache render_cache;
-  oskel::Pixels icon;     // the program's icon, decoded when the document is made
-  oskel::Pixels picture;  // what the view renderer fills
+  oskel::Pixels icon;          // the program's icon, decoded when the document is made
+  oskel::Pixels canvas_image;  // what the view renderer fills
   std::uint64_t revision = 1;
   bool annotate_mode = false;
   InkSize current_size = InkSize::medium;  // for new items
   InkColor current_color = InkColor::ink;
   DrawTool tool = DrawTool::pen;
-  std::uint8_t dark = 0;  // written by the window's view before rendering
+  bool dark_canvas = false;  // written by the window's view before rendering
   DrawKeyOutcome pending_action = DrawKeyOutcome::none;
-  // The view: a document point p shows at view point (p + pan) × zoom, and at
-  // device pixel (p + pan) × zoom × scale_factor. Its space-pan flag is set
-  // while the space bar is held, its adjusted flag once the user zoomed or
-  // panned (recentring then keeps the user's view).
-  oskel::CanvasView view;
-  float scale_factor = 2;
-  float view_width = 0, view_height = 0;
+  // The view: a document point p shows at window point (p + view_offset) ×
+  // zoom, and at device pixel (p + view_offset) × zoom × pixel_scale.
+  Vec2 view_offset;
+  float zoom = 1;
+  // Set once the user zoomed or panned: recentring then keeps the user's view.
+  bool user_panned = false;
+  bool space_held = false;  // Space is held: pointer drags pan
+  float pixel_scale = 2;
+  Extent canvas_size;  // the canvas element as last laid out, points
 };
 
 inline constexpr std::size_t kUndoLimit = 256;
@@ -354,8 +360,8 @@ void doc_move_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float d
 // `z` grows by 1 (to front) or drops by 1 before each listed item takes it.
 void doc_restack_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids, float& z,
                        bool to_front);
-// Each copy takes id next_id + 1, z = ++z, its position moved by `offset`.
-void doc_add_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 offset,
+// Each copy takes id next_id + 1, z = ++z, its position moved by `shift`.
+void doc_add_copies(DrawDoc& doc, const std::vector<DrawItem>& copies, float& z, Vec2 shift,
                     std::vector<std::uint64_t>& new_ids);
 // Scales each snapshot item about the anchor; never mirrors.
 void doc_scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float anchor_x,

@@ -56,9 +56,10 @@ void draw_overlays(Pixmap& pixmap, const DrawDoc& doc, const ViewPalette& palett
 void stroke_overlay_path(Pixmap& pixmap, const Path& path, Paint paint, float width);
 void draw_handle_dot(Pixmap& pixmap, Vec2 centre, float scale, Paint fill, Paint rim);
 // Four document points of an item rotated about `centre` (not at all for a
-// rotation of exactly 0), then mapped to output pixels: (p + pan) × zoom × scale.
+// rotation of exactly 0), then mapped to output pixels through the document's
+// view: (p + view_offset) × zoom × scale.
 std::array<Vec2, 4> item_points_to_pixels(const std::array<Vec2, 4>& points, float rotation,
-                                          Vec2 centre, const oskel::CanvasView& view, float scale);
+                                          Vec2 centre, const DrawDoc& view, float scale);
 
 // The PNG of the drawing (or of the annotated image with the items); empty
 // when there is nothing to export. Reads the document only.

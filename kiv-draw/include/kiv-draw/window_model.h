@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kiv-draw/doc.h"
+#include "oskel/canvas_input.h"
 
 namespace kiv::draw {
 
@@ -59,6 +60,15 @@ std::optional<std::vector<std::uint8_t>> dropped_image(const std::filesystem::pa
 float zoom_out_minimum(const DrawDoc& doc);
 bool zoom_out_enabled(const DrawDoc& doc);
 bool zoom_in_enabled(const DrawDoc& doc);
+// The wheel pans, or zooms about the pointer with Ctrl or Command; a pinch
+// zooms about its anchor. Both mark the view as the user's and keep the
+// picture in view.
+void wheel_view(DrawDoc& doc, const oskel::CanvasScroll& scroll);
+void pinch_view(DrawDoc& doc, const oskel::GestureStep& step);
+// A released key that is the space bar ends a space pan; true when it did.
+// `text` is the key's text, none for a named key.
+bool release_space(DrawDoc& doc, std::optional<std::string_view> text);
+
 // "100%": the zoom in whole percent.
 std::string zoom_percent_text(float zoom);
 

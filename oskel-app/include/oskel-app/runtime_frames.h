@@ -61,9 +61,11 @@ class RuntimeFramesBase : public WindowFrames {
   bool take_title_changed() override {
     return std::exchange(core().window.window_title_changed, false);
   }
-  void pointer_moved(float x, float y) override;
+  void handle_pointer_move(float x, float y) override;
   void wheel(const kiv::window::MouseWheel& wheel) override;
-  WindowAppearance appearance() const { return m_appearance; }
+  WindowAppearance appearance() const {
+    return core().window.window_appearance == 1 ? WindowAppearance::dark : WindowAppearance::light;
+  }
   // Off unless the performance tooling turns it on; each frame tick is one
   // profiled frame.
   FrameProfile& frame_profile() { return m_profile; }
@@ -84,7 +86,6 @@ class RuntimeFramesBase : public WindowFrames {
   virtual const WindowRuntimeCore& core() const = 0;
 
  private:
-  WindowAppearance m_appearance = WindowAppearance::dark;
   FrameProfile m_profile;
 };
 
@@ -97,7 +98,11 @@ class RuntimeFrames final : public RuntimeFramesBase {
       : m_runtime(std::move(runtime)), m_view(std::move(view)) {
     // The runtime sits inside this object from here on, so the frame's view
     // may refer to it.
-    m_runtime.core.frame.view = [this](Cx& cx) { return m_view(cx, state(), appearance()); };
+    // The view draws in the appearance its context carries from the window.
+    m_runtime.core.frame.view = [this](Cx& cx) {
+      return m_view(cx, state(),
+                    cx.appearance == 1 ? WindowAppearance::dark : WindowAppearance::light);
+    };
     bind_app_state(m_runtime);  // handlers reach the state where it now lives
     m_runtime.core.tree.dirty = 1;
   }

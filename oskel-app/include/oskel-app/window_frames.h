@@ -100,7 +100,7 @@ class WindowFrames {
   virtual std::uint64_t layout_node_count() const { return 0; }
   virtual std::uint64_t glyph_count() const { return 0; }
   // The pointer's position in logical points, and a wheel step under it.
-  virtual void pointer_moved(float /*x*/, float /*y*/) {}
+  virtual void handle_pointer_move(float /*x*/, float /*y*/) {}
   virtual void wheel(const kiv::window::MouseWheel& /*wheel*/) {}
   // The element runtime behind the frames, for the host's pointer input;
   // none for frames without one.

@@ -137,6 +137,8 @@ class WindowHost final : public AnyHost {
   void run_runtime_wake(kiv::window::EventLoop& loop, Instant now);
   // True when the window's appearance changed.
   bool update_appearance();
+  // Gives the window's views the host's word for it (its windowing id).
+  void hand_in_host_word(const kiv::window::Window& window);
   // Opens --trace: the tooling's motion trace, else a file with the
   // header; frame times count from `start`, the first traced frame's.
   void open_trace(Instant start);

@@ -28,7 +28,10 @@ struct Easing {
   const EasePoint* points = nullptr;
   std::uint32_t point_count = 0;
 
-  bool operator==(const Easing&) const = default;
+  // By value, as its kind reads it: linear carries nothing, a Bézier its four
+  // numbers, steps their count and position, a point list its points in
+  // order (two tables with the same points are the same easing).
+  bool operator==(const Easing& other) const;
 };
 
 Easing easing_linear();

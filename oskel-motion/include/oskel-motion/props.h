@@ -16,6 +16,7 @@
 namespace oskel {
 
 namespace prop {
+// Ids 0 to 11 are the scene node's own properties (cached in its slots).
 inline constexpr PropId kOpacity = 0;
 inline constexpr PropId kFrame = 1;
 inline constexpr PropId kOffset = 2;
@@ -23,21 +24,31 @@ inline constexpr PropId kScale = 3;
 inline constexpr PropId kRotation = 4;
 inline constexpr PropId kBlur = 5;
 inline constexpr PropId kRadius = 6;
-inline constexpr PropId kFill = 7;
+inline constexpr PropId kFill = 7;  // the scene node's own fill, not the element's colour
 inline constexpr PropId kMask = 8;
 inline constexpr PropId kScroll = 9;
 inline constexpr PropId kPresence = 10;
 inline constexpr PropId kTravel = 11;
+// The element's colours and the rest: keyed in the store only.
 inline constexpr PropId kFillColor = 64;
-inline constexpr PropId kContentColor = 66;  // text colour or icon tint
-inline constexpr PropId kShadowColor0 = 69;
-inline constexpr PropId kHoverLevel = 73;  // 0 .. 1: how far a hover fill shows
-inline constexpr PropId kPressLevel = 74;  // 0 .. 1: how far a press fill shows
-inline constexpr PropId kPressScale = 79;  // the element's scale while pressed, rest 1
-inline constexpr PropId kIconTurn = 88;
+inline constexpr PropId kBorderColor = 65;
+inline constexpr PropId kContentColor = 66;    // text colour or icon tint
+inline constexpr PropId kHoverColor = 67;      // state colour a
+inline constexpr PropId kPressColor = 68;      // state colour b
+inline constexpr PropId kShadowColor0 = 69;    // to 72
+inline constexpr PropId kHoverLevel = 73;      // 0 .. 1: how far a hover fill shows
+inline constexpr PropId kPressLevel = 74;      // 0 .. 1: how far a press fill shows
+inline constexpr PropId kGradientColor0 = 75;  // and 76: a two-colour gradient's ends
+inline constexpr PropId kOutlineColor = 77;
+inline constexpr PropId kBorderBottomColor = 78;
+inline constexpr PropId kPressScale = 79;    // the element's scale while pressed, rest 1
+inline constexpr PropId kRadialColor0 = 80;  // to 87: a many-stop gradient's stops
+inline constexpr PropId kIconTurn = 88;      // the amount that goes with an icon's tint
 inline constexpr PropId kElementScale = 89;
-inline constexpr PropId kShadow0 = 90;
-inline constexpr PropId kGroupRest = 94;
+inline constexpr PropId kShadow0 = 90;    // to 93
+inline constexpr PropId kGroupRest = 94;  // the element's extra opacity
+inline constexpr std::size_t kEdgeTracks = 4;
+inline constexpr std::size_t kColorListTracks = 8;
 }  // namespace prop
 
 namespace value_kind {

@@ -37,6 +37,10 @@ struct RecorderMeta {
 struct MotionRecorder {
   std::optional<double> previous_time;  // milliseconds
   std::string line;
+  // The label records and values entries of a line, gathered apart and
+  // reused from line to line like the line itself.
+  std::string label_records;
+  std::string value_entries;
   MotionTrace trace;
   std::string default_class;
   std::string default_host;

@@ -75,8 +75,10 @@ struct SetFolderOpen {
 struct ClosePlayground {
   bool operator==(const ClosePlayground&) const = default;
 };
-// Shows the playground at its current entry.
+// Shows the playground at the story named; at its current entry when none
+// is named or none matches. Shown already, it opens only a story it finds.
 struct OpenPlayground {
+  std::optional<std::string> story;
   bool operator==(const OpenPlayground&) const = default;
 };
 // The playground's own chord: shown, it hides; hidden, it shows at its

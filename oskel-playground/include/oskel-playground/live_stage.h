@@ -76,6 +76,9 @@ struct PlaygroundState {
   // What the keys and the pointer asked of the playground, for its next
   // commit.
   std::vector<PlaygroundCommand> pending_commands;
+  // Where in `pending_commands` the keys' own command waits: a later key's
+  // command takes its place.
+  std::optional<std::size_t> key_command;
 };
 
 // The window's tree while the playground is open; `stage` is the entry's

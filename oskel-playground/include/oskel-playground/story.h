@@ -53,6 +53,7 @@ class Story {
   virtual StoryLiveState make_state(StateRef own, std::size_t variant) = 0;
   // What the handlers of the story's view and its lazily built rows reach.
   virtual StateRef handler_state(StoryLiveState& live) = 0;
+  // What the builders of its lazily built rows are handed (`rows_of_state`).
   virtual StateRef row_state(StoryLiveState& live) { return handler_state(live); }
   virtual Element view(StoryLiveState& live, Cx& cx) = 0;
   // The side column's controls slot; none leaves the slot out.

@@ -43,8 +43,9 @@ std::optional<ClipboardSnapshot> read_clipboard_snapshot(ClipboardReader& clipbo
 
 // RGBA rows to PNG bytes; none when encoding fails.
 std::optional<std::vector<std::uint8_t>> encode_png(const ClipboardPixels& image);
-// PNG bytes to RGBA rows; none when they do not decode or hold more than
-// kMaxClipboardImagePixels.
-std::optional<ClipboardPixels> decode_png(const std::vector<std::uint8_t>& png);
+// PNG bytes to RGBA rows; none when they do not decode or the decoded rows
+// would take more than `max_bytes` (by default kMaxClipboardImagePixels).
+std::optional<ClipboardPixels> decode_png(const std::vector<std::uint8_t>& png,
+                                          std::uint64_t max_bytes = kMaxClipboardImagePixels * 4);
 
 }  // namespace oskel

@@ -18,7 +18,7 @@ namespace oskel {
 void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests);
 // Hands the playground messages queued so far to the playground (they wait
 // for its next commit); without a playground they are dropped.
-void flush_request_messages(WindowRuntimeCore& runtime, WindowRequests& requests);
+void flush_playground_commands(WindowRuntimeCore& runtime, WindowRequests& requests);
 
 // Follows the thread's text settings (the font families a `font_config`
 // request installs): when they changed since this window last looked, its

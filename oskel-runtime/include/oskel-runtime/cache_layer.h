@@ -33,6 +33,9 @@ struct CacheLayerRequest {
   bool elided = false;
   // The content key of what the node shows (an image), when it has one.
   std::optional<std::array<uint8_t, 32>> content_key;
+  // The buffers and versions of the pictures painted inside: a picture
+  // replaced in the same atlas place records the same instances.
+  uint64_t pictures = 0;
 };
 
 struct CacheEntry {

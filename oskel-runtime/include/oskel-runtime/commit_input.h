@@ -51,11 +51,12 @@ struct CommitWhy {
 // The reason names in bit order joined by ", " ("poll, relayout").
 std::string commit_reason_names(CommitWhy why);
 
-// A run of previous records that memo reuse or remount carried over.
+// A run of previous records that memo reuse or remount carried over, in
+// node indices (machine words, as a relayout's span hands them on).
 struct ReusedRange {
-  uint32_t new_start = 0;
-  uint32_t previous_start = 0;
-  uint32_t count = 0;
+  uint64_t new_start = 0;
+  uint64_t previous_start = 0;
+  uint64_t count = 0;
   uint8_t same_path = 0;
   uint8_t moved = 0;
 };

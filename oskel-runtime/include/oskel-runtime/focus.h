@@ -32,9 +32,11 @@ std::optional<uint32_t> first_node_with_path(const NodeList& nodes, std::string_
 // Focus repair after a commit, with the new nodes installed and the
 // previous ones (`previous_live` of them live) still at hand: a gone element
 // hands focus to its successor, a field newly asking for focus takes it,
-// focus on what is gone clears; focus scopes whose element is gone give
-// focus back to what held it when they opened, an active focus trap keeps
-// it inside, and a group's focus follows its selected member.
+// focus on what is gone or hidden moves to a field holding focus or clears;
+// modal scopes whose element is gone give focus back to what held it when
+// they opened, an open modal scope takes the pointer's hold and keeps focus
+// inside, a group's focus follows its selected member, and dismissed claims
+// end once their model is gone or shown again.
 void repair_focus(WindowRuntimeCore& runtime, const NodeList& previous, uint32_t previous_live);
 
 }  // namespace oskel

@@ -1,7 +1,7 @@
 #pragma once
 // What keyboard focus keeps between frames: the focused element, what held
-// focus when the commit started, the open focus scopes, the active trap and
-// modal, and which nodes may take input.
+// focus when the commit started, the modal scopes entered and the one open,
+// the modal shown last, and which nodes may take input.
 
 #include <cstdint>
 #include <map>
@@ -24,10 +24,10 @@ struct SavedEditModel {
 };
 using SavedEditModels = std::map<std::string, SavedEditModel, std::less<>>;
 
-// A focus scope the window has entered, and where focus goes when it closes.
+// A modal scope the window has entered, and where focus goes when it closes.
 struct FocusScopeEntry {
   std::string scope_path;
-  std::optional<std::string> restore_key;
+  std::optional<std::string> saved_focus;
 };
 
 struct FocusState {
@@ -52,11 +52,11 @@ struct FocusState {
   std::optional<std::string> saved_edit_keep;  // a path never dropped as idle
   std::vector<std::weak_ptr<EditHistory>> retained_histories;
   uint8_t retained_histories_consulted = 1;
-  std::vector<FocusScopeEntry> focus_scopes;
-  std::optional<uint32_t> focus_trap;     // the scope node of the active focus trap
-  std::vector<uint8_t> trap_mask;         // one byte per node: 1 inside the trap
-  std::optional<uint32_t> modal_root;     // the node of the modal element shown last
-  std::vector<uint8_t> interactive_mask;  // one byte per node: 1 may take input
+  std::vector<FocusScopeEntry> modal_scope_stack;
+  std::optional<uint32_t> modal_scope_start;  // the node of the open modal scope
+  std::vector<uint8_t> modal_scope_mask;      // one byte per node: 1 inside the scope
+  std::optional<uint32_t> modal_root;         // the node of the modal element shown last
+  std::vector<uint8_t> interactive_mask;      // one byte per node: 1 may take input
   bool focus_visible = false;
   bool pointer_focus = false;
 };

@@ -15,9 +15,14 @@ namespace oskel {
 
 // The keys of the elements with on_hover_change under the pointer (every
 // one, nested or overlapping), plus, while something holds the pointer,
-// the hovered ancestors of the captured element. False when hover has no
-// work at all.
-bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>& keys);
+// the hovered ancestors of the captured element; and the nodes among them
+// that were not hovered before.
+struct HoverCandidates {
+  std::vector<std::string> keys;
+  std::vector<uint32_t> new_indices;
+};
+// None when hover has no work at all.
+std::optional<HoverCandidates> hover_candidates(const WindowRuntimeCore& runtime);
 
 // Makes `keys` the hovered set: reports leaves and enters of elements
 // without delays at once, schedules those with delays. With `keep`, the
@@ -52,15 +57,18 @@ bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index);
 
 // Hover holds still while elements move under a pointer that does not: no
 // capture, no input since the window's motion last came to rest, and the
-// element under the pointer, the hover target or a hover that would change
-// is moving.
+// element under the pointer, the hover target, a hover that would change or
+// a hover level that would move is moving. `states` are this frame's hover
+// levels when the caller has them; without, they are worked out here.
 bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint32_t> target,
-                            const std::vector<std::string>& candidates);
+                            const HoverCandidates* candidates,
+                            const std::vector<HoverMotionState>* states);
 
 // Hover at the pointer: the hovered set and the hover target (a Hover
 // record when it changes), both kept while hover is frozen by motion.
-// `motion_busy`: something in the window still moves.
-void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy);
+// `motion_busy`: something in the window still moves. Returns whether hover
+// is frozen.
+bool update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy);
 
 // The hovered set again, after the pointer moved or left.
 void refresh_hover(WindowRuntimeCore& runtime);
@@ -71,7 +79,8 @@ void refresh_hover(WindowRuntimeCore& runtime);
 // frame for a pointer move alone.
 bool hover_target_stale(const WindowRuntimeCore& runtime);
 
-// The paint's hover step: due reports, then hover at the pointer.
-void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy);
+// The paint's hover step: due reports, then hover at the pointer. Returns
+// whether hover is frozen, none when the pointer is not over the window.
+std::optional<bool> paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy);
 
 }  // namespace oskel

@@ -14,19 +14,36 @@
 
 #include "oskel-motion/color.h"
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/pointer_state.h"
 #include "oskel-runtime/retained_node.h"
 
 namespace oskel {
 
 struct WindowRuntimeCore;
 
-// Returns whether a level was set moving (another frame is needed).
-bool update_hover_motion(WindowRuntimeCore& runtime);
+// The innermost hover owner under the pointer: the longest key wins, the
+// later node on a tie.
+std::optional<uint32_t> hover_owner_at_pointer(const WindowRuntimeCore& runtime);
 
-// Whether an element whose hover fill would change is itself moving: then
+// Where node `i`'s hover level heads this frame, with `held` the key of the
+// element holding the pointer and `owner` the hover owner under it; none
+// for a node without a hover fill or on its way out.
+std::optional<HoverMotionState> hover_motion_state(const WindowRuntimeCore& runtime, uint32_t i,
+                                                   const std::string* held,
+                                                   std::optional<uint32_t> owner);
+
+// Whether hover is frozen by motion, as the caller found it this frame or
+// to be worked out here.
+enum class HoverMotionMode : uint8_t { moving = 0, frozen = 1, evaluate = 2 };
+
+// Heads the levels for where the pointer is. Returns whether a level was
+// set moving or a press level is still on its way (another frame is needed).
+bool update_hover_motion(WindowRuntimeCore& runtime, HoverMotionMode mode);
+
+// Whether an element whose hover level would change is itself moving: then
 // hover holds still until it settles, so that fills do not flicker across
 // elements sliding under a still pointer.
-bool hover_fills_held_by_motion(const WindowRuntimeCore& runtime);
+bool hover_levels_held_by_motion(const WindowRuntimeCore& runtime);
 
 // `background` (linear, straight) with the node's hover and press fills laid
 // over it by their current levels.

@@ -186,8 +186,9 @@ struct ElementOffsetRect {
 };
 struct PaintRead {
   std::string key;
-  std::array<float, 4> values{};
-  uint8_t flag = 0;
+  std::array<float, 4> values{};  // where it painted
+  uint8_t flag = 0;               // only its height changed
+  std::array<float, 4> stable{};  // where its layout puts it, scaled
 };
 struct Press {
   std::string key;

@@ -102,6 +102,9 @@ struct KeyState {
   uint32_t held_keys = 0;
   uint32_t swallow_count = 0;
   bool swallow_next = false;
+  // Set by each commit: some node of the tree has a key-release handler. An
+  // idle window drops releases at once without it.
+  bool key_release_handlers_present = false;
   // An auto-repeat of this key is dropped once focus moved since its press;
   // a release, the window losing focus and the cleared signal forget it.
   std::optional<PendingKeyPair> pending_key_pair;

@@ -27,8 +27,10 @@ void register_background_press(BackgroundPressMemory& memory, double now, float 
 void pointer_press(WindowRuntimeCore& runtime, float x, float y);
 void pointer_release_entry(WindowRuntimeCore& runtime, float x, float y);
 void pointer_release(WindowRuntimeCore& runtime, float x, float y);
-// The pointer moved to (x, y): drags, click arming, drag-out and hover.
-void pointer_moved(WindowRuntimeCore& runtime, float x, float y);
+// The pointer moved to (x, y): move records, drag-out, slop, drag
+// selection, click arming and hover. Without `report` (a release at the
+// last known point) no drag step of an element or a text field is queued.
+void handle_pointer_move(WindowRuntimeCore& runtime, float x, float y, bool report = true);
 // Ends a held drag without a release (Escape); true when it queued a record.
 bool finish_pending_press(WindowRuntimeCore& runtime);
 void pointer_cancel(WindowRuntimeCore& runtime);

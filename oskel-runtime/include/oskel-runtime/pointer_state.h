@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "oskel-motion/store.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel/handlers.h"
 #include "oskel/pointer_records.h"
@@ -65,7 +66,7 @@ struct TextPressMemory {
 // What each queued text-field pointer record stands for, in queue order.
 enum class TextPressKind : uint8_t { press = 0, extend = 1, drag_step = 2, cancelled = 3 };
 
-struct TextPressEntry {
+struct EditPressEntry {
   std::string key;
   TextPressKind kind = TextPressKind::press;
   uint8_t count = 1;  // the press's click count
@@ -116,6 +117,18 @@ struct FileDragState {
   DropHoverHandler hovered_callback;  // taken when the hover began
 };
 
+// One node's hover level for this frame: the half of its hover transition
+// it takes, whether it heads for hovered, whether its level is not there
+// yet, and whether it lets go because it is disabled or outside the scope.
+struct HoverMotionState {
+  Transition transition;
+  uint32_t index = 0;
+  NodeId node_id = 0;
+  bool active = false;
+  bool needs_animation = false;
+  bool leaving_disabled = false;
+};
+
 struct PointerState {
   // Where the pointer is (window points), the element under it, and the
   // keys of the elements the pointer holds.
@@ -130,7 +143,7 @@ struct PointerState {
   double press_time = 0;
   // The device's time of the event being routed, when the platform gave one.
   std::optional<double> event_time;
-  bool click_armed = false;
+  bool pressed_inside = false;  // the pointer is over the pressed element: a release clicks
   bool moved_past_slop = false;
   bool press_scrolled = false;
   bool double_press_pending = false;
@@ -140,12 +153,12 @@ struct PointerState {
   ClickCounter click_counter;
   BackgroundPressMemory background;
   bool drag_out_enabled = true;
-  bool drag_out_armed = false;
-  bool leave_pending = false;
-  std::optional<TextPressMemory> text_press_memory;
+  bool drag_out_pending = false;  // the press may still turn into a drag out
+  bool pending_leave = false;     // left with a button held: a leave once it comes up
+  std::optional<TextPressMemory> edit_last_press;
   std::optional<std::string> text_press_key;
   bool text_press_active = false;
-  std::deque<TextPressEntry> text_press_queue;
+  std::deque<EditPressEntry> edit_press_queue;
   TextDragOrigin text_drag_origin;
   std::optional<std::string> secondary_press_key;
   // The link under a secondary press on a text that handles link presses.
@@ -161,6 +174,9 @@ struct PointerState {
   std::vector<std::pair<std::string, EventHandler>> hover_handlers;
   bool hover_frozen = false;
   bool input_motion = false;
+  // Scratch for the hover levels of one frame, kept so that a steady frame
+  // allocates nothing; empty between frames.
+  std::vector<HoverMotionState> hover_motion_buffer;
 
   FileDragState file_drag;
 };

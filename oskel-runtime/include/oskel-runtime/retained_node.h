@@ -55,8 +55,9 @@ struct Appearance {
   float border_width = 0;
   float opacity = 1.0f;
   float further_factor = 1.0f;
-  float blur = 0;      // motion property 5
-  float rotation = 0;  // motion property 4
+  float blur = 0;              // motion property 5
+  float rotation = 0;          // motion property 4
+  float element_scale = 1.0f;  // motion property 89
   uint32_t word = 0;
   std::array<uint8_t, 8> flags{};
 
@@ -101,7 +102,11 @@ struct NodeRare {
   std::shared_ptr<const VirtualStackSpec> list_b;
 };
 
-const NodeRare& node_rare_empty();
+// Inline: most nodes have no rare record, and every pass over the tree asks.
+inline const NodeRare& node_rare_empty() {
+  static const NodeRare empty;
+  return empty;
+}
 
 // The motion curves a node inherits; shared with the node it came from.
 struct TransitionCurves {

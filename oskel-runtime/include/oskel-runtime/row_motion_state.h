@@ -25,6 +25,10 @@ struct RowMotion {
   // The extent above which the value is held while shrinking.
   float limit = std::numeric_limits<float>::infinity();
   float fold_start = 0;  // the extent a removed row folds away from
+  // While set, the row folds at `fold_scale` of its pace: the share of the
+  // fold its viewport has no room left to take up.
+  uint8_t fold_on = 0;
+  float fold_scale = 1;
   uint8_t grow_only = 0;
   uint8_t fold_reveal = 0;
   uint8_t was_grow_only = 0;
@@ -67,9 +71,10 @@ struct RowMotionState {
   std::unordered_map<NodeId, RowMotion> rows;
   std::unordered_map<NodeId, StackMotion> stacks;
   float remainder = 0;  // seconds short of a whole track step
-  // A commit's scratch: a stack's rows in the last paint, by id and index
-  // in the list that paint was built from.
-  std::vector<std::pair<NodeId, uint32_t>> painted_rows;
+  // A commit's scratch: where each node of the list the last paint was
+  // built from stood in it, filled once per commit when that paint's
+  // records are still those of the list.
+  NodeIdMap previous_index;
 };
 
 }  // namespace oskel

@@ -129,6 +129,15 @@ struct StickyEntry {
   std::optional<std::string> text;
   std::optional<std::string> key;  // a node of this path paints in the sticky layer
   float ratio = 0;
+  bool operator==(const StickyEntry&) const = default;
+};
+
+// A sticky entry whose element a folding row covers, with how far (points)
+// that element lay above its viewport's visible top in the last paint: the
+// part of the fold nobody sees, which the row gives up at once.
+struct FoldAnchor {
+  StickyEntry entry;
+  float painted_offset = 0;
 };
 
 // The window's sticky entries, found by their element's path.
@@ -148,6 +157,13 @@ class StickyEntries {
   void clear() {
     m_entries.clear();
     m_by_node.clear();
+  }
+  // Keeps the entries `keep` accepts, in order.
+  template <class Keep>
+  void keep_if(Keep keep) {
+    std::erase_if(m_entries, [&](const StickyEntry& e) { return !keep(e); });
+    m_by_node.clear();
+    for (uint32_t i = 0; i < m_entries.size(); ++i) m_by_node.try_emplace(m_entries[i].node, i);
   }
 
  private:
@@ -211,6 +227,8 @@ struct WindowScroll {
   std::vector<ScrollRequest> requests;
   std::vector<ScrollToKeyRequest> key_requests;
   StickyEntries sticky;
+  // By folding row: the sticky entry its fold holds in place.
+  std::unordered_map<NodeId, FoldAnchor> fold_anchors;
   // Set for the commits whose viewports take automatic anchors.
   bool anchor_capture = false;
   // The window's pin flag: its viewports made pinned to their ends stay

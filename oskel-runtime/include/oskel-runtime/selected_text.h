@@ -20,8 +20,8 @@ inline constexpr size_t kSelectionTextCap = 4194304;
 
 // The ends as live text nodes: none when the anchor is gone, no longer
 // selectable, or its text changed over the selected stretch.
-std::optional<uint32_t> resolve_selection_anchor(const WindowRuntimeCore& runtime);
-std::optional<uint32_t> resolve_selection_focus(const WindowRuntimeCore& runtime, uint32_t anchor);
+std::optional<uint32_t> resolve_anchor_node(const WindowRuntimeCore& runtime);
+std::optional<uint32_t> resolve_focus_node(const WindowRuntimeCore& runtime, uint32_t anchor);
 
 // Selected bytes per node, in tree order; start < end.
 std::vector<SelectedRange> selected_ranges(const WindowRuntimeCore& runtime);

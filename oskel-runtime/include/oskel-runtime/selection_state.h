@@ -40,8 +40,10 @@ struct RowIdentity {
 struct SelectionState {
   std::string anchor_text;                 // the anchor's text when the anchor was set
   std::optional<std::string> anchor_path;  // absent: nothing selected
-  // The focus node's path and text; absent while the focus is in the anchor's node.
-  std::optional<std::pair<std::string, std::string>> focus;
+  // The focus's path and its text then; no path while the focus is in the
+  // anchor's text.
+  std::optional<std::string> focus_path;
+  std::string focus_text;
   std::optional<SelectionPress> last_press;
   std::optional<std::string> scope_path;  // the root the last selection lived in
   std::optional<RowIdentity> anchor_row;  // set when the anchor lies in a virtual-list row

@@ -66,10 +66,10 @@ struct Cx {
   std::optional<std::string> focused_key;
   WindowReadings window;
   ViewBuildFlags flags;
-  uint8_t appearance = 0;
+  uint8_t appearance = 0;  // 0 light, 1 dark: picks the look of each themed value
   std::unordered_map<std::string, LayoutAnswer, PathHash, std::equal_to<>> read_answers;
   ReadRequests read_requests;
-  uint32_t host_word = 0;
+  uint32_t host_word = 0;  // what the window's host handed in (WindowValues::host_word)
   float time_scale = 1.0f;
   uint8_t reduce_motion_default = 0;
   uint8_t reduce_motion = 0;
@@ -118,9 +118,16 @@ void keyed_entry_upsert(std::vector<KeyedEntry>& list, KeyedEntry entry);
 // `known` 0 when it had none. The read is registered for the next check.
 LayoutAnswer read_layout(Cx& cx, std::string_view key,
                          std::source_location location = std::source_location::current());
+// What a size read answers: whether the element was found, and its size.
+struct LayoutSize {
+  bool known = false;
+  float width = 0;
+  float height = 0;
+};
+
 // The same read, but only a change of size (not of position) rebuilds.
-LayoutAnswer read_layout_size(Cx& cx, std::string_view key,
-                              std::source_location location = std::source_location::current());
+LayoutSize read_layout_size(Cx& cx, std::string_view key,
+                            std::source_location location = std::source_location::current());
 // The same read with the view's own test of a change.
 LayoutAnswer read_layout_compared(Cx& cx, std::string_view key,
                                   std::shared_ptr<const ReadComparer> comparer,

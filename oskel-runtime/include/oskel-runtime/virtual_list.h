@@ -81,6 +81,7 @@ struct VirtualListState {
   // What builds a row outside the commit: the row source, or the child rows
   // the last commit left unrealised (those inside `parked_window` are gone).
   std::shared_ptr<const VirtualRowSource> row_source;
+  StateRef row_state;  // what the source's builder is handed, as the last commit chose
   std::vector<Element> parked_rows;
   std::pair<size_t, size_t> parked_window{};
   std::optional<std::string> root_path;  // the selection root the list lies in

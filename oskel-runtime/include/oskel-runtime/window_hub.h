@@ -100,6 +100,10 @@ struct WindowHub {
 
   // The application state handlers receive (set by bind_app_state).
   StateRef app_state;
+  // The state lazily built rows are handed (`VirtualRowSource`); null: the
+  // application state. The playground sets it while its stage shows an
+  // entry with a state of its own.
+  StateRef row_state;
   // A second state pointer handlers may ask for (the playground's, while it
   // is open); null otherwise.
   StateRef secondary_state;

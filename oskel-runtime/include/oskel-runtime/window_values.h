@@ -63,9 +63,17 @@ struct WindowValues {
   bool window_title_changed = false;
   double double_press_interval = 0.5;
   double paint_interval = 0.5;
-  float drag_threshold = 8.0f;
+  float drag_out_threshold = 8.0f;  // the pressed element's own, else 8
   bool transparent_background = false;
   bool reduce_motion = false;
+  // The desktop's appearance as the window's host resolved it: 0 light, 1
+  // dark (a desktop without a preference is dark). Each view build hands it
+  // to the view in its context.
+  uint8_t window_appearance = 1;
+  // A value the window's host hands to its views: the low 32 bits of the
+  // windowing layer's id of its window (an X11 window's id whole), 0 before
+  // it has one.
+  uint32_t host_word = 0;
   // The keyboard focus ring's colours (linear), one per accent; the window's
   // accent picks the entry. Empty: the focused node's own ring shows.
   std::vector<Color> focus_ring_palette;

@@ -171,6 +171,7 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
       fp.mix(w);
     }
   }
+  if (request.pictures != 0) fp.mix(request.pictures);
 
   Bounds bounds;
   uint32_t glyph_pages = 0;

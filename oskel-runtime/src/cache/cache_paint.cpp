@@ -7,6 +7,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-text/text_system.h"
 
@@ -61,7 +62,10 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
   const NodeRare& rare = node.rare_or_empty();
   if (rare.sticky_edge != 255 || rare.anchor || runtime.scroll.sticky.find(node.path)) return true;
   const ElementExtras* extras = node.appearance.extras.get();
-  if (extras && (extras->anchor || extras->content || extras->video || extras->effect_slot ||
+  // A picture buffer is stamped by its version below; other content changes
+  // unseen.
+  const bool unstamped_content = extras && extras->content && !bound_pixels(*extras->content);
+  if (extras && (extras->anchor || unstamped_content || extras->video || extras->effect_slot ||
                  extras->backdrop_blur > 0)) {
     return true;
   }
@@ -98,7 +102,7 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
   }
   for (const float v : a.shape) h = mix(h, bits(v));
   for (const float v : {a.offset[0], a.offset[1], a.border_width, a.opacity, a.further_factor,
-                        a.blur, a.rotation, node.scale}) {
+                        a.blur, a.rotation, a.element_scale, node.scale}) {
     h = mix(h, bits(v));
   }
   h = mix(h, a.word);
@@ -108,6 +112,12 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
   h = mix(h, reinterpret_cast<uintptr_t>(node.text.get()));
   h = mix(h, reinterpret_cast<uintptr_t>(node.text_layout.get()));
   h = mix(mix(h, node.text_cut.first), node.text_cut.second);
+  if (a.extras && a.extras->content) {
+    if (const Pixels* pixels = bound_pixels(*a.extras->content)) {
+      const auto [id, version] = pixels_identity(*pixels);
+      h = mix(mix(h, id), version);
+    }
+  }
   const std::array<float, 4>& r = node.window_rect;
   std::array<float, 2> at{};
   if (!root && node.parent) {

@@ -45,6 +45,10 @@ ShownSecret shown_secret(const RetainedNode& node) {
   return shown;
 }
 
+bool hears_key_releases(const RetainedNode& node) {
+  return node.callbacks && node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
+}
+
 // Sums up what the paint phase, the live-value passes and the next commit
 // ask of the whole tree.
 void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
@@ -58,9 +62,12 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
   // the list it replaces.
   std::vector<NodeId>& in_clear = runtime.tree.secrets_in_clear;
   in_clear.clear();
+  bool& release_handlers = runtime.keys.key_release_handlers_present;
+  release_handlers = false;
   for (uint32_t i = 0; i < next.size(); ++i) {
     const RetainedNode& node = next[i];
     if (node.live) bound.push_back(i);
+    release_handlers = release_handlers || hears_key_releases(node);
     if ((node.edit || node.edit_binding) && shown_secret(node).in_clear)
       in_clear.push_back(node.node_id);
     const Appearance& a = node.appearance;

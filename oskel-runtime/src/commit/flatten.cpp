@@ -45,6 +45,9 @@ Appearance appearance_of(const Element& e) {
   a.opacity = e.opacity_value;
   a.further_factor = e.second_factor;
   a.offset = e.offset_value;
+  a.rotation = e.rotation_value;
+  a.blur = e.blur_value;
+  a.element_scale = e.element_scale_value;
   return a;
 }
 

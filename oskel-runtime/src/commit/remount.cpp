@@ -28,16 +28,13 @@ namespace {
 
 constexpr uint32_t kNotMoved = std::numeric_limits<uint32_t>::max();
 
-// The index of the node at `path` among the first `count` nodes, found the
-// way the commit finds it (path to NodeId to index, with the same path).
-std::optional<uint32_t> live_index(const WindowRuntimeCore& runtime, const std::string& path,
+// The index of the node at `path` among the first `count` nodes, the live
+// ones: the leaving nodes after them take no part in a remount.
+std::optional<uint32_t> live_index(const WindowRuntimeCore& runtime, std::string_view path,
                                    uint32_t count) {
-  const auto id = runtime.tree.path_ids.find(path);
-  if (id == runtime.tree.path_ids.end()) return std::nullopt;
-  const auto index = runtime.tree.id_to_index.find(id->second);
+  const auto index =
+      node_index_by_path(runtime.tree.nodes, runtime.tree.path_ids, runtime.tree.id_to_index, path);
   if (!index || *index >= count) return std::nullopt;
-  const RetainedNode& node = runtime.tree.nodes[*index];
-  if (node.taken || node.node_id != id->second || node.path != path) return std::nullopt;
   return index;
 }
 
@@ -319,14 +316,17 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
       return false;
     }
     // The list must still find its own node, its viewport a vertical one
-    // that is no list itself, and no other list lie inside it.
+    // that is no list itself, and no other list lie inside it. Both are
+    // the nodes their paths' ids name, as the remount resolves them.
+    const auto list_id = runtime.tree.path_ids.find(path);
+    const auto viewport_id = runtime.tree.path_ids.find(state.viewport_path);
+    if (list_id == runtime.tree.path_ids.end() || viewport_id == runtime.tree.path_ids.end())
+      return false;
     const auto list = live_index(runtime, path, n);
     const auto viewport = live_index(runtime, state.viewport_path, n);
-    if (!list || !viewport) return false;
-    const RetainedNode& list_node = runtime.tree.nodes[*list];
-    const RetainedNode& viewport_node = runtime.tree.nodes[*viewport];
-    if (!node_is_virtual_stack(list_node.node_id, path, list_node) ||
-        !node_is_vertical_viewport(viewport_node.node_id, state, viewport_node)) {
+    if (!list || !viewport ||
+        !node_is_virtual_stack(list_id->second, path, runtime.tree.nodes[*list]) ||
+        !node_is_vertical_viewport(viewport_id->second, state, runtime.tree.nodes[*viewport])) {
       return false;
     }
     auto inside = runtime.scroll.virtual_lists.begin();

@@ -4,11 +4,6 @@
 
 namespace oskel {
 
-const NodeRare& node_rare_empty() {
-  static const NodeRare empty;
-  return empty;
-}
-
 void EditModelWipe::operator()(EditModel* model) const {
   if (model->secure) {
     kiv::wipe_string(model->text);

@@ -14,6 +14,8 @@ Cx view_context_for(WindowRuntimeCore& runtime, bool unbounded) {
   cx.caret = runtime.caret.record;
   cx.window_size = window.viewport_size;
   cx.scale = window.device_scale;
+  cx.appearance = window.window_appearance;
+  cx.host_word = window.host_word;
   cx.content_zoom = window.content_zoom;
   cx.focused_key = runtime.focus.focused_path;
   cx.window = {&runtime.scroll.viewports, &runtime.scroll.virtual_lists, &runtime.tree.nodes,

@@ -106,8 +106,9 @@ LayoutAnswer read_layout(Cx& cx, std::string_view key, std::source_location loca
   return record_read(cx, std::move(entry));
 }
 
-LayoutAnswer read_layout_size(Cx& cx, std::string_view key, std::source_location location) {
-  return record_read(cx, typed_read_entry<SizeComparer>(key, location));
+LayoutSize read_layout_size(Cx& cx, std::string_view key, std::source_location location) {
+  const LayoutAnswer answer = record_read(cx, typed_read_entry<SizeComparer>(key, location));
+  return {answer.known, answer.rect[2], answer.rect[3]};
 }
 
 LayoutAnswer read_layout_compared(Cx& cx, std::string_view key,

@@ -1,5 +1,6 @@
 #include "oskel-runtime/frame.h"
 #include "scroll/reveal_hold.h"
+#include "scroll/sticky_hold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,7 +243,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     // Keys, text input and drops act on a tree that already shows what the
     // earlier records changed, and on a playground that already heard what
     // they told it.
-    if (input_record_needs_fresh_tree(record.kind())) flush_request_messages(runtime, requests);
+    if (input_record_needs_fresh_tree(record.kind())) flush_playground_commands(runtime, requests);
     if (input_record_needs_fresh_tree(record.kind()) && (dirty || runtime.tree.dirty)) {
       CommitWhy reasons = reason_bits;
       if (runtime.tree.dirty) reasons.add(CommitReason::dirty);
@@ -566,10 +567,16 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // paints what their live values changed.
   bool listened = run_scroll_callbacks(runtime);
   bool painted = build_paint(runtime);
-  // A reveal still in flight holds its target where it meant to put it:
-  // the build may have shown rows or heights the reveal could not know.
-  for (int pass = 0; pass < kRevealHoldPasses && hold_reveal_targets(runtime); ++pass)
+  // Held content stays where it was painted and a reveal still in flight
+  // holds its target where it meant to put it: the build may have shown
+  // rows or heights neither could know.
+  for (int pass = 0; pass < kStickyHoldPasses; ++pass) {
+    release_fold_anchors(runtime);
+    const bool held = correct_sticky_entries(runtime);
+    if (!hold_reveal_targets(runtime) && !held) break;
     painted = build_paint(runtime) || painted;
+  }
+  drop_settled_sticky_entries(runtime);
   // Entrances drawn where nobody sees them are not played.
   enter_unseen_entries(runtime);
   release_pinned_header_requests(runtime);
@@ -583,8 +590,13 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // Edge listeners hear where the painted offsets left their viewports.
   const bool edges = queue_scroll_edge_records(runtime);
   if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
-  paint_hover_step(runtime, motion_moves_geometry(runtime));
-  if (update_hover_motion(runtime)) wake.add(WakeReason::tracks);
+  // The hover levels take the freeze the hover step found, or work it out
+  // when the pointer is not over the window.
+  const std::optional<bool> frozen = paint_hover_step(runtime, motion_moves_geometry(runtime));
+  const HoverMotionMode hover_mode = !frozen   ? HoverMotionMode::evaluate
+                                     : *frozen ? HoverMotionMode::frozen
+                                               : HoverMotionMode::moving;
+  if (update_hover_motion(runtime, hover_mode)) wake.add(WakeReason::tracks);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;

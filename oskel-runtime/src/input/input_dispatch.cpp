@@ -442,7 +442,8 @@ std::optional<InteractionSample> input_export_sample(const WindowRuntimeCore& ru
     }
   }
   std::string scope;
-  if (!runtime.focus.focus_scopes.empty()) scope = runtime.focus.focus_scopes.back().scope_path;
+  if (!runtime.focus.modal_scope_stack.empty())
+    scope = runtime.focus.modal_scope_stack.back().scope_path;
   sample.description = "surface=" + surface + " scope=" + scope +
                        " target=" + (target ? *target : std::string("window"));
   sample.target = std::move(target);

@@ -272,12 +272,16 @@ void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes
     if (!node.text) continue;
     float width = node.rect[2] - node.insets[0] - node.insets[2];
     if (!(width > 0)) width = 0;
+    const bool kept = node.text_layout && node.text_layout_width == width;
+    // Without a field there is no selection to follow: the text record
+    // itself need not be read.
+    if (kept && !node.edit && !node.edit_binding) continue;
     const std::optional<ShownBand> band = cx.viewports && node.text->text.size() >= kPieceLazyMin
                                               ? text_shown_band(nodes, i, *cx.viewports, cx.scale)
                                               : std::nullopt;
     // A carried node whose width did not change keeps its layout, unless
     // its selection or its viewport moved into text it has not shaped yet.
-    if (node.text_layout && node.text_layout_width == width) {
+    if (kept) {
       const std::optional<PieceFocus> focus = text_piece_focus(node, band);
       if (!focus || layout_shapes_focus(*node.text_layout, *focus)) continue;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "motion/scalar_props.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/paint_color.h"
 
@@ -9,11 +10,9 @@ namespace oskel {
 
 namespace {
 
-constexpr PropId kBorderColor = 65;
-constexpr PropId kBorderBottomColor = 78;
-constexpr PropId kHoverFillColor = 67;
-constexpr PropId kPressFillColor = 68;
-constexpr std::size_t kMotionShadows = 4;
+using prop::kBorderBottomColor;
+using prop::kBorderColor;
+constexpr std::size_t kMotionShadows = prop::kEdgeTracks;
 
 Rgba linear(const Color& c) {
   const Color l = linear_color(c);
@@ -75,12 +74,12 @@ void sync_shadows(MotionWorld& world, const RetainedNode& node, const RetainedNo
     const auto geometry = static_cast<PropId>(prop::kShadow0 + k);
     std::optional<Rgba> was_colour;
     std::optional<Rect> was_geometry;
-    if (k < was.size()) {
+    if (k < was.size() && was[k].presence != kShadowGap) {
       was_colour = linear(was[k].color);
       was_geometry = shadow_geometry(was[k]);
     }
-    transition_node_color(world, node.node_id, colour, was_colour, linear(now[k].color), m.snap,
-                          m.color.duration, m.color.bounce);
+    sync_color_prop(world, node.node_id, colour, was_colour, linear(now[k].color), m.snap,
+                    m.color.duration, m.color.bounce);
     sync_shadow_geometry(world, node.node_id, geometry, was_geometry, shadow_geometry(now[k]),
                          m.snap, m.motion);
   }
@@ -91,20 +90,79 @@ void sync_shadows(MotionWorld& world, const RetainedNode& node, const RetainedNo
   }
 }
 
+// A two-stop gradient that is not radial is the node's colour pair; any
+// other gradient animates stop by stop, through the first eight.
+bool is_color_pair(const Gradient& g) {
+  return g.kind != kGradientRadial && g.stop_count == 2;
+}
+
+const Gradient* gradient_of(const ElementExtras* extras) {
+  return extras && extras->gradient ? &*extras->gradient : nullptr;
+}
+
+void sync_gradient(MotionWorld& world, NodeId id, const ElementExtras* extras,
+                   const ElementExtras* before, const NodeColorMotion& m) {
+  const Gradient* now = gradient_of(extras);
+  if (!now) return;
+  const Gradient* was = gradient_of(before);
+  const SpringSpec& c = m.color;
+  if (is_color_pair(*now)) {
+    const bool had_pair = was && is_color_pair(*was);
+    for (std::size_t k = 0; k < 2; ++k) {
+      std::optional<Rgba> previous;
+      if (had_pair) previous = linear(was->stops[k].color);
+      sync_color_prop(world, id, static_cast<PropId>(prop::kGradientColor0 + k), previous,
+                      linear(now->stops[k].color), m.snap, c.duration, c.bounce);
+    }
+    return;
+  }
+  const bool had_list = was && !is_color_pair(*was);
+  const std::size_t count = std::min<std::size_t>(now->stop_count, prop::kColorListTracks);
+  for (std::size_t k = 0; k < count; ++k) {
+    std::optional<Rgba> previous;
+    if (had_list && k < was->stop_count) previous = linear(was->stops[k].color);
+    sync_color_prop(world, id, static_cast<PropId>(prop::kRadialColor0 + k), previous,
+                    linear(now->stops[k].color), m.snap, c.duration, c.bounce);
+  }
+}
+
+void sync_stroke(MotionWorld& world, NodeId id, const ElementExtras* extras,
+                 const ElementExtras* before, const NodeColorMotion& m) {
+  if (!extras || !extras->stroke) return;
+  std::optional<Rgba> previous;
+  if (before && before->stroke) previous = linear(before->stroke->color);
+  sync_color_prop(world, id, prop::kOutlineColor, previous, linear(extras->stroke->color), m.snap,
+                  m.color.duration, m.color.bounce);
+}
+
 }  // namespace
 
-void transition_node_color(MotionWorld& world, NodeId node, PropId prop,
-                           const std::optional<Rgba>& previous, const Rgba& target, bool instant,
-                           float duration, float bounce) {
+bool same_extra_visuals(const ElementExtras* a, const ElementExtras* b) {
+  if (a == b) return true;
+  static const ElementExtras kNone;
+  const ElementExtras& x = a ? *a : kNone;
+  const ElementExtras& y = b ? *b : kNone;
+  const auto stroke_color = [](const ElementExtras& e) {
+    return e.stroke ? std::optional<Color>(e.stroke->color) : std::nullopt;
+  };
+  return x.shadows == y.shadows && x.border_override == y.border_override &&
+         x.extra_opacity == y.extra_opacity && x.icon.has_value() == y.icon.has_value() &&
+         x.icon_turn == y.icon_turn && x.gradient == y.gradient &&
+         stroke_color(x) == stroke_color(y);
+}
+
+void sync_color_prop(MotionWorld& world, NodeId node, PropId prop,
+                     const std::optional<Rgba>& previous, const Rgba& target, bool snap,
+                     float duration, float bounce) {
   const bool unchanged = previous && *previous == target;  // a NaN never equals
   // The common case returns before the track index is probed.
-  if (unchanged && !instant) return;
+  if (unchanged && !snap) return;
   if (!tracked(world, node, prop)) {
     // Without a track the node shows the element's own colour.
-    if (unchanged || !previous || instant) return;
+    if (unchanged || !previous || snap) return;
     scene_set_color_now(world, node, prop, *previous);
   }
-  if (instant) {
+  if (snap) {
     scene_set_color_now(world, node, prop, target);
   } else {
     scene_animate_color(world, node, prop, target, duration, bounce);
@@ -138,8 +196,8 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
     }
     std::optional<Rgba> was;
     if (previous) was = linear(previous->appearance.border_color);
-    transition_node_color(world, id, kBorderColor, was, linear(a.border_color), m.snap, c.duration,
-                          c.bounce);
+    sync_color_prop(world, id, kBorderColor, was, linear(a.border_color), m.snap, c.duration,
+                    c.bounce);
     if (bottom) {
       const Rgba target = linear(bottom_override.value_or(a.border_color));
       if (m.snap) {
@@ -152,19 +210,27 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
   if (const std::optional<Color> content = node_content_color(node)) {
     std::optional<Rgba> was;
     if (previous) was = linear_of(node_content_color(*previous));
-    transition_node_color(world, id, prop::kContentColor, was, linear(*content), m.snap,
-                          m.half_color_duration, c.bounce);
+    sync_color_prop(world, id, prop::kContentColor, was, linear(*content), m.snap,
+                    m.half_color_duration, c.bounce);
   }
+  sync_override_amount(world, node, m.snap, m.had_scene, m.motion);
   const std::pair<PropId, Color Appearance::*> states[] = {
-      {kHoverFillColor, &Appearance::state_color_a}, {kPressFillColor, &Appearance::state_color_b}};
+      {prop::kHoverColor, &Appearance::state_color_a},
+      {prop::kPressColor, &Appearance::state_color_b}};
   for (const auto& [prop, field] : states) {
     const Color& now = a.*field;
     if (!(now.a > 0) && !tracked(world, id, prop)) continue;
     std::optional<Rgba> was;
     if (previous) was = linear(previous->appearance.*field);
-    transition_node_color(world, id, prop, was, linear(now), m.snap, c.duration, c.bounce);
+    sync_color_prop(world, id, prop, was, linear(now), m.snap, c.duration, c.bounce);
   }
+  const ElementExtras* extras = a.extras ? &*a.extras : nullptr;
+  const ElementExtras* before =
+      previous && previous->appearance.extras ? &*previous->appearance.extras : nullptr;
+  if (!extras && !before) return;
   sync_shadows(world, node, previous, m);
+  sync_gradient(world, id, extras, before, m);
+  sync_stroke(world, id, extras, before, m);
 }
 
 }  // namespace oskel

@@ -10,6 +10,7 @@
 #include "motion/color_transition.h"
 #include "motion/node_motion.h"
 #include "motion/reveal_fade.h"
+#include "motion/scalar_props.h"
 #include "motion/text_flights.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/stop.h"
@@ -421,44 +422,36 @@ void node_word_reveal(Pass& pass, const RetainedNode& node, bool had_scene, bool
   reveal.text_key = reveal_text_key(text);
 }
 
-bool same_extra_colors(const Appearance& x, const Appearance& y) {
-  if (x.extras.get() == y.extras.get()) return true;
-  static const std::vector<BoxShadow> kNone;
-  const auto shadows = [](const Appearance& a) -> const std::vector<BoxShadow>& {
-    return a.extras ? a.extras->shadows : kNone;
-  };
-  const auto bottom = [](const Appearance& a) {
-    return a.extras ? a.extras->border_override : std::optional<Color>();
-  };
-  return shadows(x) == shadows(y) && bottom(x) == bottom(y);
-}
-
-// Whether the colours the commit hands on after the fill stay as they were.
-bool same_colors(const RetainedNode& a, const RetainedNode& b) {
+// Whether the node paints the same values as its counterpart: the visual
+// block, as far as the commit hands it to the motion scene.
+bool same_visuals(const RetainedNode& a, const RetainedNode& b) {
   const Appearance& x = a.appearance;
   const Appearance& y = b.appearance;
-  return x.border_color == y.border_color && x.border_width == y.border_width &&
+  return x.fill == y.fill && x.border_color == y.border_color && x.border_width == y.border_width &&
          x.state_color_a == y.state_color_a && x.state_color_b == y.state_color_b &&
-         node_content_color(a) == node_content_color(b) && same_extra_colors(x, y);
+         x.rotation == y.rotation && x.blur == y.blur && x.element_scale == y.element_scale &&
+         node_content_color(a) == node_content_color(b) &&
+         same_extra_visuals(x.extras.get(), y.extras.get());
 }
 
 // The unchanged node: shown, nothing running, and the scene holds exactly
 // what the node asks for. Most nodes of a commit are; one look settles it.
 bool at_rest_on(const Pass& pass, const RetainedNode& node, const RetainedNode* counterpart,
                 const SceneNode& held) {
-  if (!counterpart || !same_colors(node, *counterpart)) return false;
+  if (!counterpart || counterpart->prop89_active || counterpart->prop94_returning ||
+      node.appearance.element_scale != 1.0f || !same_visuals(node, *counterpart)) {
+    return false;
+  }
   if (!pass.moved.empty() || pass.in.requests.reset || node.rare_or_empty().flight_id ||
       node.rare_or_empty().presence || !reveal_idle(pass.runtime, node.node_id, node.text.get())) {
     return false;
   }
-  for (const PropId p : {prop::kFrame, prop::kOpacity, prop::kRadius, prop::kFill, prop::kOffset}) {
+  for (const PropId p : {prop::kFrame, prop::kOpacity, prop::kRadius, prop::kOffset}) {
     if (held.slots[p].present) return false;
   }
-  const Color& fill = node.appearance.fill;
-  const Rgba srgb{fill.r, fill.g, fill.b, fill.a};
   return held.phase == kShown && !held.travelling && held.frame == rect_of(node.rect) &&
          held.opacity == node.appearance.opacity && held.radius == node.appearance.shape &&
-         held.fill == srgb && node.appearance.offset == std::array<float, 2>{0, 0} &&
+         node.appearance.offset == std::array<float, 2>{0, 0} &&
          held.trailing == node.appearance.trailing() &&
          !find_flight(pass.runtime.moves.flights, node.node_id);
 }
@@ -688,15 +681,29 @@ void node_motion(Pass& pass, uint32_t i) {
     }
   }
 
-  // Fill: linear colours; a new node paints its own fill without a track.
+  ScalarPropsInput scalars;
+  scalars.counterpart = counterpart;
+  scalars.props_snap = props_snap;
+  scalars.had_scene = had_scene;
+  scalars.scene_index = index;
+  scalars.motion = motion;
+  scalars.opacity_change = opacity_change;
+  sync_early_scalars(world, node, scalars);
+
+  // From here on only an instant commit or an unseen node snaps.
   const bool late_snap = instant || (unseen && !has_flight_id);
+  scalars.late_snap = late_snap;
+  sync_blur(world, node, scalars);
+
+  // Fill: linear colours; a new node paints its own fill without a track.
   const std::optional<Rgba> before =
       counterpart ? std::optional<Rgba>(linear(counterpart->appearance.fill)) : std::nullopt;
   if (!has_live_binding(node, LiveKind::fill_color))
-    transition_node_color(world, id, prop::kFill, had_scene ? before : std::nullopt,
-                          linear(node.appearance.fill), late_snap, color.duration, color.bounce);
+    sync_color_prop(world, id, prop::kFillColor, had_scene ? before : std::nullopt,
+                    linear(node.appearance.fill), late_snap, color.duration, color.bounce);
   NodeColorMotion colors;
   colors.snap = late_snap;
+  colors.had_scene = had_scene;
   colors.color = color;
   colors.half_color_duration = half_color;
   colors.motion = motion;
@@ -794,7 +801,7 @@ void start_flights(Pass& pass) {
 
     // The source's look, read before the hand-off removes it.
     const Rgba old_fill =
-        animated_color_or(world, source, prop::kFill, linear(old_node.appearance.fill));
+        animated_color_or(world, source, prop::kFillColor, linear(old_node.appearance.fill));
     const auto live_opacity = scene_prop_current(world, source, prop::kOpacity);
     const float old_opacity =
         live_opacity ? (*live_opacity)[0] : world.scene.nodes[*source_scene].opacity;
@@ -805,8 +812,8 @@ void start_flights(Pass& pass) {
     // What a live value drives stays with it.
     const Rgba fill = linear(destination.appearance.fill);
     if (!(old_fill == fill) && !has_live_binding(destination, LiveKind::fill_color)) {
-      scene_set_color_now(world, target, prop::kFill, old_fill);
-      scene_animate_color(world, target, prop::kFill, fill, spring.duration, spring.bounce);
+      scene_set_color_now(world, target, prop::kFillColor, old_fill);
+      scene_animate_color(world, target, prop::kFillColor, fill, spring.duration, spring.bounce);
     }
     const float opacity = destination.appearance.opacity;
     if (!(old_opacity == opacity) && !has_live_binding(destination, LiveKind::opacity)) {
@@ -1110,6 +1117,16 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
   const auto unchanged = [&](const RetainedNode& n, const RetainedNode& o) {
     return unchanged_at(n, o, scene_node_index(world, n.node_id));
   };
+  // `scene_node_resting_at` for a node `unchanged_at` passed (shown, no live
+  // track), through the index looked up already.
+  const auto resting = [&](uint32_t index, const RetainedNode& n) {
+    const SceneNode& shown = world.scene.nodes[index];
+    if (shown.travelling) return false;
+    const Rect rect = rect_of(n.rect);
+    if (scene_live_slot(world, index, prop::kFrame))
+      return scene_node_resting_at(world, n.node_id, rect);
+    return shown.frame == rect;
+  };
   const auto& runs = input.reuse_runs;
   for (std::size_t at = 0; at < runs.size(); ++at) {
     const ReusedRange& r = runs[at];
@@ -1140,7 +1157,7 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
                                    next[*n.parent].node_id == previous[*o.parent].node_id
                              : !o.parent);
     head = head && (lists.empty() || !lists.contains(n.path));
-    head = head && scene_node_resting_at(world, n.node_id, rect_of(n.rect));
+    head = head && resting(*index, n);
     head = head && (runtime.moves.row_motion.stacks.empty() ||
                     row_reorder_offset(runtime, next, r.new_start) == 0.0f);
     uint32_t skip = 0;
@@ -1154,8 +1171,9 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
         skip = 1;
       }
     }
+    // The root was checked above either way: it is unchanged or skipped.
     bool all = true;
-    for (uint32_t k = skip; all && k < r.count; ++k) {
+    for (uint32_t k = 1; all && k < r.count; ++k) {
       all = unchanged(next[r.new_start + k], previous[r.previous_start + k]);
     }
     if (!all || skip == r.count) continue;

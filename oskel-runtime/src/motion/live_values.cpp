@@ -130,9 +130,9 @@ class SceneLiveTarget final : public LiveTarget {
       case LiveKind::fill_color: {
         const Rgba color = linear_of(change.value);
         if (now) {
-          scene_set_color_now(world, id, prop::kFill, color);
+          scene_set_color_now(world, id, prop::kFillColor, color);
         } else {
-          scene_animate_color(world, id, prop::kFill, color, s.duration, s.bounce);
+          scene_animate_color(world, id, prop::kFillColor, color, s.duration, s.bounce);
         }
         // The node keeps the colour too: what paints it without a track.
         if (const auto index = m_runtime.tree.id_to_index.find(id);

@@ -58,7 +58,7 @@ void scene_compose_pending(MotionWorld& world) {
 
 std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id,
                                              const std::array<float, 4>& window_rect, float scale,
-                                             const PaintZoom& parent) {
+                                             const PaintZoom& parent, float element_scale) {
   const auto index = scene_node_index(world, id);
   if (!index) return std::nullopt;
   const SceneNode& node = world.scene.nodes[*index];
@@ -73,7 +73,7 @@ std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id
   m.radius = c.radius;
 
   // The node's own zoom about its pivot, inside its parent's.
-  const float own = c.scale[0];
+  const float own = c.scale[0] * std::max(element_scale, 0.0f);
   PaintZoom zoom = parent;
   if (own != 1) {
     const auto pivot = parent.map(c.pivot[0], c.pivot[1]);

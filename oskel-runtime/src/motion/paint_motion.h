@@ -41,10 +41,11 @@ void scene_compose_pending(MotionWorld& world);
 
 // The node's look, or nothing when the scene does not show it (no scene
 // node, no frame yet, or an exit that hides it). `window_rect` is the
-// layout's (x0, y0, x1, y1) in points; `parent` the zoom it inherits.
+// layout's (x0, y0, x1, y1) in points; `parent` the zoom it inherits;
+// `element_scale` the element's own scale, on top of the scene's.
 std::optional<PaintMotion> node_paint_motion(const MotionWorld& world, NodeId id,
                                              const std::array<float, 4>& window_rect, float scale,
-                                             const PaintZoom& parent);
+                                             const PaintZoom& parent, float element_scale = 1.0f);
 
 // Snaps a node's rectangle to device pixels: a node away from its layout
 // place (or that just came to rest) is tracked so that it is snapped less

@@ -24,6 +24,24 @@ void jump(RowMotion& row, float extent) {
   t.velocity = t.residue = t.elapsed = t.distance = t.total = 0;
   t.ramp_active = t.override_active = t.retarget_word = 0;
   t.min_duration = 0;
+  row.fold_on = 0;
+  row.fold_scale = 1;
+}
+
+// The track's approach line: while it approaches, what is left of its
+// motion is `ramp_slope` × value + `ramp_intercept`, never below 0.
+bool approaching(const GrowthFollower& t) {
+  return (t.ramp_active & 1u) != 0;
+}
+float line_remaining(const GrowthFollower& t) {
+  return approaching(t) ? std::max(t.ramp_slope * t.value + t.ramp_intercept, 0.0f) : 0.0f;
+}
+
+// The end (exclusive) of the subtree of node `index`.
+uint32_t subtree_end(const NodeList& nodes, uint32_t index) {
+  uint32_t end = index + 1;
+  while (end < nodes.size() && nodes[end].parent && *nodes[end].parent >= index) ++end;
+  return end;
 }
 
 ViewportScroll* viewport_scroll_of(WindowRuntimeCore& runtime, const std::string& path) {
@@ -47,12 +65,15 @@ std::optional<uint32_t> vertical_viewport_of(const NodeList& nodes, uint32_t ind
   return std::nullopt;
 }
 
-// Whether one of the frame's reveals aims at a node that scrolls in the
-// list's viewport: the first node a reveal names (by path or key path,
-// inside its scope) decides it.
-bool reveal_aims_into(const NodeList& next, const WindowRequests& requests,
-                      const VirtualListState& list) {
-  for (const RevealRequest& reveal : requests.reveals) {
+// The viewport each of the frame's reveals aims into: the nearest vertical
+// viewport of the first node a reveal names (by path or key path, inside
+// its scope); none when that node is the root or scrolls in no viewport.
+// Resolved once per commit, so that each stack only compares paths.
+void resolve_reveal_viewports(const NodeList& next, const WindowRequests& requests,
+                              std::vector<std::optional<uint32_t>>& out) {
+  out.assign(requests.reveals.size(), std::nullopt);
+  for (size_t k = 0; k < requests.reveals.size(); ++k) {
+    const RevealRequest& reveal = requests.reveals[k];
     const std::optional<std::string_view> scope =
         reveal.scope ? std::optional<std::string_view>(*reveal.scope) : std::nullopt;
     for (uint32_t i = 0; i < next.size(); ++i) {
@@ -63,20 +84,16 @@ bool reveal_aims_into(const NodeList& next, const WindowRequests& requests,
       const bool in_scope = !node.parent || *node.parent >= next.size() ||
                             key_path_has_segment(next[*node.parent].path, scope);
       if (!in_scope) continue;
-      if (!node.parent) break;
-      const auto viewport = vertical_viewport_of(next, i);
-      if (viewport && next[*viewport].path == list.viewport_path) return true;
+      if (node.parent) out[k] = vertical_viewport_of(next, i);
       break;
     }
   }
-  return false;
 }
 
 // The trim of a growing row whose last text reveals word by word: the
 // subtree is searched from its last node back for a wrapping text.
 float row_text_trim(const NodeList& next, uint32_t row, float scale) {
-  uint32_t end = row + 1;
-  while (end < next.size() && next[end].parent && *next[end].parent >= row) ++end;
+  const uint32_t end = subtree_end(next, row);
   for (uint32_t i = end; i-- > row;) {
     const RetainedNode& node = next[i];
     if (!node.text || !node.text->wrap || node.text->word_reveal_duration < 0) continue;
@@ -92,61 +109,13 @@ float row_text_trim(const NodeList& next, uint32_t row, float scale) {
   return 0;
 }
 
-// Whether the last frame painted node `id` of the list it was built from;
-// without paint records of that list, every node counts as painted.
-bool painted_last_frame(const WindowRuntimeCore& runtime, NodeId id) {
-  const NodeList& previous = runtime.tree.nodes;
-  const std::vector<uint8_t>& painted = runtime.paint.painted;
-  if (painted.size() != previous.size()) return true;
-  for (uint32_t i = 0; i < previous.size(); ++i) {
-    if (previous[i].node_id == id) return painted[i] != 0;
-  }
-  return false;
-}
-
-// The rows of the stack `stack` as the last paint placed them; none when
-// the paint's records are not those of the list the commit starts from.
-void collect_painted_rows(const WindowRuntimeCore& runtime, NodeId stack,
-                          std::vector<std::pair<NodeId, uint32_t>>& out) {
-  out.clear();
+// Whether the last paint's per-node records are those of the list the
+// commit starts from.
+bool paint_records_valid(const WindowRuntimeCore& runtime) {
   const PaintFrame& paint = runtime.paint;
-  const NodeList& previous = runtime.tree.nodes;
-  const size_t n = previous.size();
-  if (paint.painted_generation != runtime.tree.tree_generation || paint.rects.size() != n ||
-      paint.states.size() != n || paint.painted.size() != n) {
-    return;
-  }
-  uint32_t v = 0;
-  while (v < n && previous[v].node_id != stack) ++v;
-  for (uint32_t c = v + 1; c < n; ++c) {
-    const auto parent = previous[c].parent;
-    if (!parent || *parent < v) break;
-    if (*parent == v && paint.painted[c]) out.emplace_back(previous[c].node_id, c);
-  }
-}
-
-// The extent at which a shrinking or growing row's bottom reaches the bottom
-// of what shows, from where the last paint put it: motion past it would not
-// be seen. Infinite when the row has no painted place.
-float row_visible_limit(const WindowRuntimeCore& runtime,
-                        const std::vector<std::pair<NodeId, uint32_t>>& painted, NodeId id,
-                        float value) {
-  constexpr float kNone = std::numeric_limits<float>::infinity();
-  if (!(value > 0.5f)) return kNone;
-  const auto at = std::find_if(painted.begin(), painted.end(),
-                               [&](const auto& entry) { return entry.first == id; });
-  if (at == painted.end()) return kNone;
-  const PaintFrame& paint = runtime.paint;
-  const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
-  const Vec4& rect = paint.rects[at->second];
-  const float top = rect.y / scale;
-  const float height = rect.w / scale;
-  const float ratio = height / value;
-  if (!(ratio > 0.01f)) return kNone;
-  const Vec4 clip =
-      node_turn_clip(runtime.tree.nodes[at->second].parent, paint.states, paint.turns);
-  const float bottom = std::min(clip.w / scale, runtime.window.viewport_size[1]);
-  return value + (bottom - top - height) / ratio;
+  const size_t n = runtime.tree.nodes.size();
+  return paint.painted_generation == runtime.tree.tree_generation && paint.rects.size() == n &&
+         paint.states.size() == n && paint.painted.size() == n;
 }
 
 struct StackTurn {
@@ -158,7 +127,103 @@ struct StackTurn {
   double now;
   float override_duration;
   uint64_t row_stamp;  // the stamp rows new to a list take in this commit
+  bool paint_valid;    // the last paint's records index the previous list
+  bool previous_filled = false;
+  std::vector<std::optional<uint32_t>> reveal_viewports;
 };
+
+// Where node `id` stood in the list the last paint was built from. The
+// commit's own id map already indexes the new list, so the previous one is
+// mapped once per commit, on the first question.
+std::optional<uint32_t> previous_of(StackTurn& turn, NodeId id) {
+  NodeIdMap& map = turn.runtime.moves.row_motion.previous_index;
+  if (!turn.previous_filled) {
+    map.clear();
+    const NodeList& previous = turn.runtime.tree.nodes;
+    for (uint32_t i = 0; i < previous.size(); ++i) map.insert_or_assign(previous[i].node_id, i);
+    turn.previous_filled = true;
+  }
+  return map.find(id);
+}
+
+// Node `id` of the previous list where the last paint painted it.
+std::optional<uint32_t> painted_previous(StackTurn& turn, NodeId id) {
+  if (!turn.paint_valid) return std::nullopt;
+  const auto at = previous_of(turn, id);
+  if (!at || !turn.runtime.paint.painted[*at]) return std::nullopt;
+  return at;
+}
+
+// Whether the last frame painted node `id` of the list it was built from;
+// without paint records of that list, every node counts as painted.
+bool painted_last_frame(StackTurn& turn, NodeId id) {
+  return !turn.paint_valid || painted_previous(turn, id).has_value();
+}
+
+// The pixels per point of previous node `index` as the last paint drew it.
+float painted_scale(const WindowRuntimeCore& runtime, uint32_t index) {
+  const float device = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  return device * runtime.paint.states[index].zoom.scale;
+}
+
+// The extent at which a shrinking or growing row's bottom reaches the bottom
+// of what shows, from where the last paint put it: motion past it would not
+// be seen. Infinite when the row has no painted place.
+float row_visible_limit(StackTurn& turn, NodeId id, float value) {
+  constexpr float kNone = std::numeric_limits<float>::infinity();
+  if (!(value > 0.5f)) return kNone;
+  const auto at = painted_previous(turn, id);
+  if (!at) return kNone;
+  const WindowRuntimeCore& runtime = turn.runtime;
+  const PaintFrame& paint = runtime.paint;
+  const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  const Vec4& rect = paint.rects[*at];
+  const float top = rect.y / scale;
+  const float height = rect.w / scale;
+  const float ratio = height / value;
+  if (!(ratio > 0.01f)) return kNone;
+  const Vec4 clip = node_turn_clip(runtime.tree.nodes[*at].parent, paint.states, paint.turns);
+  const float bottom = std::min(clip.w / scale, runtime.window.viewport_size[1]);
+  return value + (bottom - top - height) / ratio;
+}
+
+// The node of the new list at `path`, if any.
+std::optional<uint32_t> next_index_of(const WindowRuntimeCore& runtime, std::string_view path) {
+  const auto id = runtime.tree.path_ids.find(path);
+  if (id == runtime.tree.path_ids.end()) return std::nullopt;
+  return runtime.tree.id_to_index.find(id->second);
+}
+
+// How far (points) the viewports around previous node `index` had scrolled
+// it when the last paint drew it: the most a fold can give up at once by
+// moving them back.
+float painted_offset(const WindowRuntimeCore& runtime, uint32_t index) {
+  const float device = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  const float scrolled = runtime.paint.states[index].scroll[1] / device;
+  return std::isfinite(scrolled) ? std::max(scrolled, 0.0f) : 0.0f;
+}
+
+// The sticky entry a fold of row `r` to `extent` covers: the first whose
+// key names a later node of the row's subtree that reaches the new extent
+// and that the last paint showed.
+std::optional<FoldAnchor> fold_anchor_of(StackTurn& turn, uint32_t r, uint32_t end, float extent) {
+  const StickyEntries& sticky = turn.runtime.scroll.sticky;
+  if (!turn.paint_valid || sticky.empty()) return std::nullopt;
+  const RetainedNode& row = turn.next[r];
+  for (const StickyEntry& entry : sticky.entries()) {
+    if (!entry.key || entry.key->size() <= row.path.size() || !entry.key->starts_with(row.path) ||
+        (*entry.key)[row.path.size()] != '/') {
+      continue;
+    }
+    const auto k = next_index_of(turn.runtime, *entry.key);
+    if (!k || *k <= r || *k >= end) continue;
+    if (turn.next[*k].window_rect[3] - row.window_rect[1] < extent - 0.5f) continue;
+    const auto painted = painted_previous(turn, turn.next[*k].node_id);
+    if (!painted) continue;
+    return FoldAnchor{entry, painted_offset(turn.runtime, *painted)};
+  }
+  return std::nullopt;
+}
 
 // Whether a row's key joined the list in this commit: a row that only
 // entered the realised window shows at its extent.
@@ -167,6 +232,68 @@ bool new_to_list(const VirtualListState& list, const RetainedNode& row, const St
   const auto entry = list.row_map.find(*row.key);
   return entry != list.row_map.end() && entry->second.index < list.stamps.size() &&
          list.stamps[entry->second.index] >= turn.row_stamp;
+}
+
+// A row that grows along its approach line while its viewport is pinned or
+// its fold was scaled: the content below it is held where it was painted,
+// and the row grows at once only by what lies above the viewport's top
+// (nobody sees that) and what its line does not cover.
+void hold_growing_row(StackTurn& turn, uint32_t v, std::optional<uint32_t> viewport, uint32_t r,
+                      uint8_t fold_on) {
+  WindowRuntimeCore& runtime = turn.runtime;
+  const NodeList& next = turn.next;
+  if (!next[v].parent || !viewport) return;
+  const RetainedNode& p = next[*viewport];
+  const auto scroll = runtime.scroll.viewports.find(p.node_id);
+  const bool pinned = scroll != runtime.scroll.viewports.end() && scroll->second.pinned_to_end;
+  if (!pinned && !fold_on) return;
+  const uint32_t end = subtree_end(next, r);
+  StickyEntries& sticky = runtime.scroll.sticky;
+  sticky.keep_if([&](const StickyEntry& e) {
+    if (e.viewport != p.path) return true;
+    const auto at = next_index_of(runtime, e.node);
+    return !(at && *at < end);
+  });
+  const std::optional<uint32_t> p_previous =
+      turn.paint_valid ? previous_of(turn, p.node_id) : std::nullopt;
+  if (!pinned && p_previous && end < next.size() && next[end].path.starts_with(p.path)) {
+    if (const auto n_previous = previous_of(turn, next[end].node_id)) {
+      const Vec4* rects = runtime.paint.rects.data();
+      sticky.keep_if([&](const StickyEntry& e) { return e.viewport != p.path; });
+      sticky.add(StickyEntry{next[end].path, p.path, std::nullopt, std::nullopt,
+                             rects[*n_previous].y - rects[*p_previous].y});
+    }
+  }
+  float below_top = 0;
+  const auto r_painted = painted_previous(turn, next[r].node_id);
+  const auto p_painted = painted_previous(turn, p.node_id);
+  if (r_painted && p_painted) {
+    const float scale = painted_scale(runtime, *p_painted);
+    const Vec4* rects = runtime.paint.rects.data();
+    if (scale > 1e-4f)
+      below_top = std::max((rects[*r_painted].y - rects[*p_painted].y) / scale, 0.0f);
+  }
+  const auto row = runtime.moves.row_motion.rows.find(next[r].node_id);
+  if (row == runtime.moves.row_motion.rows.end()) return;
+  GrowthFollower& t = row->second.track;
+  const float value = t.value;
+  const float goal = t.goal;
+  const float rem = line_remaining(t);
+  const float reach =
+      std::min(value + std::max(below_top + std::max(goal - value - rem, 0.0f), 0.0f), goal);
+  const float grow = reach - value;
+  float slope = 0;
+  float origin = goal - reach;
+  if (grow > 1.0f / 64.0f) {
+    slope = (goal - reach - rem) / grow;
+    origin = rem - value * slope;
+  }
+  t.ramp_active |= 1u;
+  t.ramp_slope = slope;
+  t.ramp_intercept = origin;
+  // The growth up to `reach` shows at once; the rest follows the line.
+  t.value = reach;
+  t.distance = grow;
 }
 
 void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
@@ -181,7 +308,10 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   const bool request_hit =
       std::any_of(runtime.scroll.requests.begin(), runtime.scroll.requests.end(),
                   [&](const ScrollRequest& r) { return r.viewport == list.viewport_path; });
-  const bool reveal_hit = reveal_aims_into(next, turn.requests, list);
+  const bool reveal_hit = std::any_of(turn.reveal_viewports.begin(), turn.reveal_viewports.end(),
+                                      [&](const std::optional<uint32_t>& at) {
+                                        return at && next[*at].path == list.viewport_path;
+                                      });
   // Rows of a list in an unpinned viewport jump: its anchor holds the view.
   // A reveal into the list takes the anchor's place: rows new to the motion
   // show at once, so the reveal lands where the layout put its row. Sticky
@@ -238,7 +368,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     // that only left its list's window lost its motion at the commit's start).
     const auto row = motion.rows.find(id);
     if (row != motion.rows.end() && row->second.track.value > 0.01f && !drop_all &&
-        painted_last_frame(runtime, id)) {
+        painted_last_frame(turn, id)) {
       if (!state.exit_deadlines.contains(id)) {
         state.exit_deadlines.emplace(id, turn.now + kRowFoldDelay);
         row->second.fold_start = row->second.track.value;
@@ -248,6 +378,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       if (in_merged.insert(id).second) merged.push_back(id);
     } else {
       if (row != motion.rows.end()) motion.rows.erase(row);
+      runtime.scroll.fold_anchors.erase(id);
       state.exit_deadlines.erase(id);
       state.row_tops.erase(id);
     }
@@ -292,7 +423,12 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   }
 
   const float override_duration = turn.override_duration;
-  collect_painted_rows(runtime, stack.node_id, motion.painted_rows);
+  // Rows whose fold hides content above the viewport (id, the drop their
+  // visible limit caused), the extent their folds gave up at once, and rows
+  // that grow while on an approach line (index, their fold_on).
+  std::vector<std::pair<NodeId, float>> folds;
+  float fold_total = 0;
+  std::vector<std::pair<uint32_t, uint8_t>> growing;
   for (const uint32_t r : rows) {
     const RetainedNode& node = next[r];
     const NodeId id = node.node_id;
@@ -310,10 +446,10 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       extent = std::max(extent - row_text_trim(next, r, runtime.window.device_scale), 0.0f);
     }
 
-    const float visible_limit =
-        found != motion.rows.end()
-            ? row_visible_limit(runtime, motion.painted_rows, id, found->second.track.value)
-            : std::numeric_limits<float>::infinity();
+    const float visible_limit = found != motion.rows.end()
+                                    ? row_visible_limit(turn, id, found->second.track.value)
+                                    : std::numeric_limits<float>::infinity();
+    const std::optional<FoldAnchor> anchor = fold_anchor_of(turn, r, subtree_end(next, r), extent);
     RowMotion& row = found != motion.rows.end() ? found->second : motion.rows[id];
     if (found == motion.rows.end()) {
       const bool unfolds = !fresh && !no_anim && !node.no_appear && new_to_list(list, node, turn);
@@ -355,11 +491,75 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       continue;
     }
     state.deferred.erase(id);
-    if (std::fabs(extent - row.track.goal) > kNoChange) {
-      row.track.min_duration = override_duration > 0 ? 1.15f * override_duration : 0.0f;
+    GrowthFollower& track = row.track;
+    if (std::fabs(extent - track.goal) > kNoChange) {
+      track.min_duration = override_duration > 0 ? 1.15f * override_duration : 0.0f;
     }
-    scalar_spring_retarget(row.track, extent);
+    if (extent > track.goal + kNoChange && line_remaining(track) > 0) {
+      growing.emplace_back(r, row.fold_on);
+    }
+    const float goal_before = track.goal;
+    const float value_before = track.value;
+    scalar_spring_retarget(track, extent);
+
+    // Fold hold: what the fold covers above the viewport goes at once, and
+    // the viewport moves up by as much, so nothing under the user moves.
+    if (anchor && extent < goal_before - kNoChange && !node.grow_only &&
+        track.value > track.goal + 0.01f) {
+      folds.emplace_back(id, value_before - track.value);
+      const float rem = line_remaining(track);
+      const float held = track.value;
+      const float d = std::max(std::min(anchor->painted_offset, track.value - track.goal), 0.0f);
+      track.value -= d;
+      track.distance = std::fabs(track.goal - track.value);
+      // The row's growth follower shows the same extent, or the list would
+      // still lay out the part the fold gave up.
+      auto& followers = runtime.scroll.growth.followers;
+      if (const auto f = followers.find(id); f != followers.end()) {
+        f->second.value = std::max(f->second.value - d, track.value);
+      }
+      track.ramp_active |= 1u;
+      track.ramp_intercept = rem + held;
+      track.ramp_slope = -1;
+      runtime.scroll.fold_anchors.insert_or_assign(id, *anchor);
+      fold_total += d;
+    }
   }
+
+  const std::optional<uint32_t> viewport =
+      stack.parent ? vertical_viewport_of(next, v) : std::nullopt;
+  ViewportScroll* held_scroll = nullptr;
+  if (viewport) {
+    const auto at = runtime.scroll.viewports.find(next[*viewport].node_id);
+    if (at != runtime.scroll.viewports.end()) held_scroll = &at->second;
+  }
+  if (fold_total > 0 && held_scroll) {
+    held_scroll->y = std::max(held_scroll->y - fold_total, 0.0);
+    held_scroll->y_max = std::max(held_scroll->y_max - fold_total, 0.0);
+    if (held_scroll->goal_y) held_scroll->goal_y = std::max(*held_scroll->goal_y - fold_total, 0.0);
+  }
+  // Fold scale: folds the viewport has no room to take up play slower.
+  if (!folds.empty() && held_scroll) {
+    float amounts = 0;
+    float shown = 0;
+    for (const auto& [id, amount] : folds) {
+      amounts += amount;
+      if (const auto row = motion.rows.find(id); row != motion.rows.end()) {
+        shown += row->second.track.value - row->second.track.goal;
+      }
+    }
+    const float available = static_cast<float>(held_scroll->y_max - held_scroll->y) - amounts;
+    if (shown > 1.0f && available < shown) {
+      const float factor = 1.0f - std::max(available, 0.0f) / shown;
+      for (const auto& [id, amount] : folds) {
+        if (const auto row = motion.rows.find(id); row != motion.rows.end()) {
+          row->second.fold_on = 1;
+          row->second.fold_scale = factor;
+        }
+      }
+    }
+  }
+  for (const auto& [r, fold_on] : growing) hold_growing_row(turn, v, viewport, r, fold_on);
 
   // A reveal of the list's end follows that end: a row that has just come
   // in at the end (the scene has no node for it yet) is what it now shows.
@@ -469,7 +669,11 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                  first,
                  runtime.frame.frame_clock,
                  requests.transition_override ? requests.transition_override->first : 0.0f,
-                 runtime.scroll.row_stamp};
+                 runtime.scroll.row_stamp,
+                 paint_records_valid(runtime),
+                 false,
+                 {}};
+  if (!requests.reveals.empty()) resolve_reveal_viewports(next, requests, turn.reveal_viewports);
   std::unordered_set<NodeId> live;
   if (!runtime.scroll.virtual_lists.empty()) {
     for (uint32_t v = 0; v < next.size(); ++v) {
@@ -486,11 +690,15 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
       ++it;
       continue;
     }
-    for (const NodeId row : it->second.order) motion.rows.erase(row);
+    for (const NodeId row : it->second.order) {
+      motion.rows.erase(row);
+      runtime.scroll.fold_anchors.erase(row);
+    }
     it = motion.stacks.erase(it);
   }
   if (motion.stacks.empty()) {
     motion.rows.clear();
+    runtime.scroll.fold_anchors.clear();
     motion.remainder = 0;
   }
   for (auto& [id, state] : motion.stacks) place_rows(motion, state);
@@ -524,8 +732,16 @@ bool step_row_motion(WindowRuntimeCore& runtime, float dt) {
       if (r == motion.rows.end()) continue;
       RowMotion& row = r->second;
       for (uint32_t i = 0; i < steps && row_motion_moving(row); ++i) {
+        const float before = row.track.value;
         growth_follow_step(row.track, GrowthFollowConfig{}, false, row.spring_duration,
                            row.spring_bounce);
+        if (row.fold_on && before > row.track.goal) {
+          row.track.value = before + (row.track.value - before) * row.fold_scale;
+        }
+      }
+      if (!row_motion_moving(row)) {
+        row.fold_on = 0;
+        row.fold_scale = 1;
       }
       row.track.total = 0;
       if (row.track.goal > row.track.value + kSettled) state.growing = true;

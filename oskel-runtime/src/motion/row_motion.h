@@ -5,6 +5,10 @@
 // and rows that changed places get reorder offsets the commit's motion
 // slides them by. A stack in an unpinned scroll viewport lets its rows jump
 // to their extents: the viewport's anchor keeps what the user reads still.
+// Where sticky entries hold the viewport's content instead, a fold that
+// covers held content gives up at once what the viewport can scroll back
+// (fold hold), and a row growing along its approach line holds the row
+// below it where it was painted.
 // The frame steps the extents; the paint build places rows by them.
 
 #include <cstdint>

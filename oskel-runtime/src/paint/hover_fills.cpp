@@ -61,21 +61,6 @@ bool hit_at_pointer(const WindowRuntimeCore& runtime, uint32_t index) {
   return at && hit_test_node(runtime, index, (*at)[0], (*at)[1]);
 }
 
-// The innermost hover owner under the pointer: the longest key wins, the
-// later node on a tie.
-std::optional<uint32_t> hover_owner_at_pointer(const WindowRuntimeCore& runtime) {
-  if (!runtime.pointer.pointer_position) return std::nullopt;
-  std::optional<uint32_t> found;
-  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.tree.nodes[i];
-    const ElementExtras* extras = extras_of(node);
-    if (!extras || !extras->hover_owner || node.taken) continue;
-    if (!enabled_for_input(runtime, i) || !hit_at_pointer(runtime, i)) continue;
-    if (!found || node.path.size() >= runtime.tree.nodes[*found].path.size()) found = i;
-  }
-  return found;
-}
-
 void head_for(MotionWorld& world, NodeId id, PropId prop, float target, const Transition& t,
               uint8_t kind) {
   if (t.kind == TransitionKind::instant) {
@@ -96,19 +81,6 @@ Rgba over(const Rgba& bottom, const Color& srgb, float strength) {
   return {mix(c.r, bottom[0]), mix(c.g, bottom[1]), mix(c.b, bottom[2]), a};
 }
 
-// Whether node `i`'s hover fill heads for shown: under the pointer or
-// pressed, unless a hover owner inside it takes the hover or something else
-// is held.
-bool hover_fill_active(const WindowRuntimeCore& runtime, uint32_t i, const std::string* held,
-                       std::optional<uint32_t> owner, bool hit, bool pressed) {
-  const RetainedNode& node = runtime.tree.nodes[i];
-  bool active = hit || pressed;
-  if (active && owner && *owner != i && at_or_below(runtime.tree.nodes[*owner].path, node.path))
-    active = false;
-  if (active && held && !at_or_below(*held, node.path)) active = false;
-  return active;
-}
-
 // A hover or press fill whose colour changed shows the colour on its way.
 Color state_fill(const MotionWorld& world, NodeId id, PropId prop, const Color& srgb) {
   if (!prop_track_active(world.store, id, prop)) return srgb;
@@ -118,41 +90,135 @@ Color state_fill(const MotionWorld& world, NodeId id, PropId prop, const Color& 
 
 }  // namespace
 
-bool hover_fills_held_by_motion(const WindowRuntimeCore& runtime) {
-  const MotionWorld& world = runtime.motion;
-  const PointerState& p = runtime.pointer;
-  const std::string* held = p.capture ? &p.capture->key : nullptr;
+std::optional<uint32_t> hover_owner_at_pointer(const WindowRuntimeCore& runtime) {
+  if (!runtime.pointer.pointer_position) return std::nullopt;
+  std::optional<uint32_t> found;
+  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+    const RetainedNode& node = runtime.tree.nodes[i];
+    const ElementExtras* extras = extras_of(node);
+    if (!extras || !extras->hover_owner || node.taken) continue;
+    if (!enabled_for_input(runtime, i) || !hit_at_pointer(runtime, i)) continue;
+    if (!found || node.path.size() >= runtime.tree.nodes[*found].path.size()) found = i;
+  }
+  return found;
+}
+
+std::optional<HoverMotionState> hover_motion_state(const WindowRuntimeCore& runtime, uint32_t i,
+                                                   const std::string* held,
+                                                   std::optional<uint32_t> owner) {
+  const RetainedNode& node = runtime.tree.nodes[i];
+  if (!(node.appearance.hover_fill().a > 0) || node.taken) return std::nullopt;
+  const auto scene_index = scene_node_index(runtime.motion, node.node_id);
+  if (!scene_index || is_in_exiting_subtree(runtime, i)) return std::nullopt;
+  HoverMotionState state;
+  state.index = i;
+  state.node_id = node.node_id;
+  const bool enabled = enabled_for_input(runtime, i);
+  if (enabled) {
+    const bool hit = hit_at_pointer(runtime, i);
+    const bool pressed = held && *held == node.path && (runtime.pointer.capture_pressed || hit);
+    state.active = hit || pressed;
+    // A hover owner inside the element takes the hover from it.
+    if (state.active && owner && *owner != i &&
+        at_or_below(runtime.tree.nodes[*owner].path, node.path))
+      state.active = false;
+    // While something is held only it and its ancestors show hover.
+    if (state.active && held && !at_or_below(*held, node.path)) state.active = false;
+  }
+  const ElementExtras* extras = extras_of(node);
+  const HoverTransition curve =
+      extras && extras->hover_transition ? *extras->hover_transition : default_hover_transition();
+  state.transition = state.active ? curve.enter : curve.leave;
+  const float target = state.active ? 1.0f : 0.0f;
+  state.needs_animation =
+      level_at(runtime.motion, *scene_index, prop::kHoverLevel, 0).value != target;
+  state.leaving_disabled = !state.active && !enabled;
+  return state;
+}
+
+bool hover_levels_held_by_motion(const WindowRuntimeCore& runtime) {
+  const std::string* held = runtime.pointer.capture ? &runtime.pointer.capture->key : nullptr;
   std::optional<uint32_t> owner;
   bool owner_known = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.tree.nodes[i];
-    if (!(node.appearance.hover_fill().a > 0) || node.taken) continue;
-    const auto scene_index = scene_node_index(world, node.node_id);
-    if (!scene_index || is_in_exiting_subtree(runtime, i)) continue;
-    // A disabled element lets go of its hover whatever moves.
-    if (!enabled_for_input(runtime, i)) continue;
+    if (!(runtime.tree.nodes[i].appearance.hover_fill().a > 0)) continue;
     if (!owner_known) {
       owner = hover_owner_at_pointer(runtime);
       owner_known = true;
     }
-    const bool hit = hit_at_pointer(runtime, i);
-    const bool pressed = held && *held == node.path && (p.capture_pressed || hit);
-    const float target = hover_fill_active(runtime, i, held, owner, hit, pressed) ? 1.0f : 0.0f;
-    if (level_at(world, *scene_index, prop::kHoverLevel, 0).value == target) continue;
-    if (node_in_motion(runtime, i)) return true;
+    const auto state = hover_motion_state(runtime, i, held, owner);
+    if (state && state->needs_animation && !state->leaving_disabled && node_in_motion(runtime, i))
+      return true;
   }
   return false;
 }
 
-bool update_hover_motion(WindowRuntimeCore& runtime) {
+namespace {
+
+// The press level and press scale of one node head for pressed or not.
+bool update_press_motion(WindowRuntimeCore& runtime, uint32_t i, bool pressed) {
   MotionWorld& world = runtime.motion;
-  const PointerState& p = runtime.pointer;
+  const RetainedNode& node = runtime.tree.nodes[i];
+  const auto scene_index = scene_node_index(world, node.node_id);
+  if (!scene_index) return false;
+  bool changed = false;
+  if (node.appearance.press_fill().a > 0) {
+    const auto [now, tracked] = level_at(world, *scene_index, prop::kPressLevel, 0);
+    const float target = pressed ? 1.0f : 0.0f;
+    if (now != target && (tracked || pressed)) {
+      if (!tracked)
+        scene_set_scalar_now(world, node.node_id, prop::kPressLevel, value_kind::kOpacity, 0);
+      scene_animate_scalar(world, node.node_id, prop::kPressLevel, target,
+                           pressed ? kPressIn : kPressOut, 0, value_kind::kOpacity);
+    }
+    // Another frame while the press level is on its way.
+    changed = level_at(world, *scene_index, prop::kPressLevel, 0).value != target;
+  }
+  const ElementProps* props = node.props ? node.props.get() : nullptr;
+  if (props && props->press_scale_on) {
+    const float target = pressed && !runtime.window.reduce_motion ? props->press_scale : 1.0f;
+    const auto [now, tracked] = level_at(world, *scene_index, prop::kPressScale, 1);
+    if (now != target && (tracked || target != 1.0f)) {
+      if (!tracked)
+        scene_set_scalar_now(world, node.node_id, prop::kPressScale, value_kind::kScale, 1);
+      if (target != 1.0f) {
+        scene_animate_scalar(world, node.node_id, prop::kPressScale, target, kPressScaleIn, 0,
+                             value_kind::kScale);
+      } else {
+        scene_animate_scalar(world, node.node_id, prop::kPressScale, 1.0f, kPressScaleOut,
+                             kPressScaleBounce, value_kind::kScale);
+      }
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Heads one node's hover level for its state's target, at once where
+// nobody sees it.
+void apply_hover_state(WindowRuntimeCore& runtime, const HoverMotionState& state,
+                       std::optional<std::vector<uint8_t>>& unseen) {
+  MotionWorld& world = runtime.motion;
+  const float target = state.active ? 1.0f : 0.0f;
+  if (!unseen) unseen = motion_cull_mask(runtime);
+  if (state.index < unseen->size() && (*unseen)[state.index]) {
+    scene_set_scalar_now(world, state.node_id, prop::kHoverLevel, value_kind::kOpacity, target);
+    return;
+  }
+  head_for(world, state.node_id, prop::kHoverLevel, target, state.transition, value_kind::kOpacity);
+}
+
+}  // namespace
+
+bool update_hover_motion(WindowRuntimeCore& runtime, HoverMotionMode mode) {
+  MotionWorld& world = runtime.motion;
+  PointerState& p = runtime.pointer;
+  std::vector<HoverMotionState> buffer = std::move(p.hover_motion_buffer);
+  buffer.clear();
   // Read in place: a steady frame allocates nothing for hover.
   const std::string* held = p.capture ? &p.capture->key : nullptr;
   std::optional<uint32_t> owner;
   bool owner_known = false;
-  // Made on first need only: a steady frame changes no level.
-  std::optional<std::vector<uint8_t>> unseen;
   bool changed = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
@@ -161,66 +227,57 @@ bool update_hover_motion(WindowRuntimeCore& runtime) {
     const bool hover_fill = a.hover_fill().a > 0, press_fill = a.press_fill().a > 0;
     const bool press_scale = props && props->press_scale_on;
     if (!hover_fill && !press_fill && !press_scale) continue;
-    const auto scene_index = node.taken ? std::nullopt : scene_node_index(world, node.node_id);
-    if (!scene_index) continue;
+    if (node.taken || !scene_node_index(world, node.node_id)) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;
-    const bool enabled = enabled_for_input(runtime, i);
-    const bool hit = enabled && hit_at_pointer(runtime, i);
-    const bool pressed = enabled && held && *held == node.path && (p.capture_pressed || hit);
     if (hover_fill) {
       if (!owner_known) {
         owner = hover_owner_at_pointer(runtime);
         owner_known = true;
       }
-      const bool active = hover_fill_active(runtime, i, held, owner, hit, pressed);
-      const ElementExtras* extras = extras_of(node);
-      const HoverTransition curve = extras && extras->hover_transition ? *extras->hover_transition
-                                                                       : default_hover_transition();
-      const auto [now, tracked] = level_at(world, *scene_index, prop::kHoverLevel, 0);
-      const float target = active ? 1.0f : 0.0f;
-      // While hover is frozen by motion only disabled elements let go.
-      const bool frozen = p.hover_frozen && enabled;
-      if (now != target && (tracked || active) && !frozen) {
-        if (!unseen) unseen = motion_cull_mask(runtime);
-        if (i < unseen->size() && (*unseen)[i]) {
-          // Nobody sees it fade: it takes its level at once.
-          scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity,
-                               target);
-        } else {
-          if (!tracked)
-            scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity, 0);
-          head_for(world, node.node_id, prop::kHoverLevel, target,
-                   active ? curve.enter : curve.leave, value_kind::kOpacity);
-        }
-        changed = true;
-      }
-    }
-    if (press_fill) {
-      const auto [now, tracked] = level_at(world, *scene_index, prop::kPressLevel, 0);
-      const float target = pressed ? 1.0f : 0.0f;
-      if (now != target && (tracked || pressed)) {
-        scene_animate_scalar(world, node.node_id, prop::kPressLevel, target,
-                             pressed ? kPressIn : kPressOut, 0, value_kind::kOpacity);
-        changed = true;
-      }
-    }
-    if (press_scale) {
-      const float target = pressed && !runtime.window.reduce_motion ? props->press_scale : 1.0f;
-      const auto [now, tracked] = level_at(world, *scene_index, prop::kPressScale, 1);
-      if (now != target && (tracked || target != 1.0f)) {
+      const auto state = hover_motion_state(runtime, i, held, owner);
+      if (state && state->needs_animation) {
+        buffer.push_back(*state);
+      } else if (state && extras_of(node) && extras_of(node)->hover_transition) {
+        // An element with its own hover transition keeps a hover level
+        // from the start, so its colour transitions have a track to follow.
+        bool tracked = false;
+        level_of(world, node.node_id, prop::kHoverLevel, &tracked);
         if (!tracked)
-          scene_set_scalar_now(world, node.node_id, prop::kPressScale, value_kind::kScale, 1);
-        if (target != 1.0f) {
-          scene_animate_scalar(world, node.node_id, prop::kPressScale, target, kPressScaleIn, 0,
-                               value_kind::kScale);
-        } else {
-          scene_animate_scalar(world, node.node_id, prop::kPressScale, 1.0f, kPressScaleOut,
-                               kPressScaleBounce, value_kind::kScale);
-        }
-        changed = true;
+          scene_set_scalar_now(world, node.node_id, prop::kHoverLevel, value_kind::kOpacity, 0);
       }
+    }
+    if (press_fill || press_scale) {
+      const bool enabled = enabled_for_input(runtime, i);
+      const bool pressed = enabled && held && *held == node.path &&
+                           (p.capture_pressed || hit_at_pointer(runtime, i));
+      changed = update_press_motion(runtime, i, pressed) || changed;
     }
   }
+  bool frozen = mode == HoverMotionMode::frozen;
+  if (mode == HoverMotionMode::evaluate) {
+    std::optional<uint32_t> target;
+    if (p.pointer_position && !p.capture && !p.input_motion)
+      target = press_target_at(runtime, (*p.pointer_position)[0], (*p.pointer_position)[1]);
+    const std::optional<HoverCandidates> candidates = hover_candidates(runtime);
+    frozen = hover_frozen_by_motion(runtime, target, candidates ? &*candidates : nullptr, &buffer);
+  }
+  // Made on first need only: a steady frame changes no level.
+  std::optional<std::vector<uint8_t>> unseen;
+  for (const HoverMotionState& state : buffer) {
+    // While hover is frozen by motion only disabled elements let go.
+    if (frozen && !state.leaving_disabled) continue;
+    bool tracked = false;
+    level_of(world, state.node_id, prop::kHoverLevel, &tracked);
+    if (!tracked) {
+      if (!state.active) continue;
+      scene_set_scalar_now(world, state.node_id, prop::kHoverLevel, value_kind::kOpacity, 0);
+    }
+    apply_hover_state(runtime, state, unseen);
+    changed = true;
+  }
+  buffer.clear();
+  p.hover_motion_buffer = std::move(buffer);
+  p.hover_frozen = frozen;
   return changed;
 }
 

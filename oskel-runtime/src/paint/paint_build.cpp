@@ -10,6 +10,7 @@
 #include "motion/paint_motion.h"
 #include "motion/reveal_fade.h"
 #include "motion/row_motion.h"
+#include "motion/scalar_props.h"
 #include "motion/text_flights.h"
 #include "oskel-motion/color.h"
 #include "oskel-motion/props.h"
@@ -32,6 +33,7 @@
 #include "oskel/edit_binding.h"
 #include "oskel/line_inset.h"
 #include "paint/anchor_paint.h"
+#include "paint/animated_extras.h"
 #include "paint/box_fills.h"
 #include "paint/box_shadow.h"
 #include "paint/caret_paint.h"
@@ -118,6 +120,16 @@ void submit_pending_cache(PaintFrame& paint, CacheWalk& walk, const LayerScopeEn
   }
 }
 
+// A picture inside a kept layer is watched even while the layer is not
+// painted again, and its version is part of the layer's picture.
+void note_cached_picture(PaintFrame& paint, CacheWalk& walk, const Pixels& pixels) {
+  if (!walk.pending) return;
+  if (walk.eliding()) pixels_watch_shown(paint.watched_pixels, pixels);
+  const auto [id, version] = pixels_identity(pixels);
+  uint64_t& pictures = walk.pending->request.pictures;
+  pictures = mix(mix(pictures, id), version);
+}
+
 void close_scope(PaintFrame& paint, CacheWalk& walk) {
   const LayerScopeEntry entry = paint.scopes.back();
   paint.scopes.pop_back();
@@ -175,10 +187,6 @@ void forget_unused_layers(PaintFrame& paint) {
 Color to_color(const Rgba& c) {
   return {c[0], c[1], c[2], c[3]};
 }
-
-// Motion properties of the border's two colours.
-constexpr PropId kBorderColorProp = 65;
-constexpr PropId kBorderBottomColorProp = 78;
 
 // An element colour (sRGB, straight) in linear light, or its animated value.
 Color animated_linear(const MotionWorld& world, NodeId id, PropId prop, const Color& c) {
@@ -592,8 +600,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // lies in do not scroll it again.
     if (node.rare && node.rare->anchor && anchor_placed(runtime, index)) state.scroll = {};
     // Drawn where the motion scene shows it: moving, entering or leaving.
-    std::optional<PaintMotion> motion =
-        node_paint_motion(world, node.node_id, node.window_rect, scale, state.zoom);
+    std::optional<PaintMotion> motion = node_paint_motion(
+        world, node.node_id, node.window_rect, scale, state.zoom, node_element_scale(world, node));
     if (!motion) continue;
     // Inside an elided cache layer only what is not paint is produced: the
     // node's place, state, hit and link regions.
@@ -618,9 +626,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // the extent it shows.
     const std::optional<RowPlace> row_place = row_paint_place(runtime, index);
     if (row_place) state.scroll[1] -= row_place->shift * scale;
-    const float own = runtime.moves.loops.empty()
-                          ? motion->opacity
-                          : motion->opacity * loop_opacity_factor(runtime, node.node_id);
+    const float shown = motion->opacity * node_extra_opacity(world, node);
+    const float own =
+        runtime.moves.loops.empty() ? shown : shown * loop_opacity_factor(runtime, node.node_id);
     state.zoom = motion->zoom;
     state.scaling = state.scaling || track_active(world, node.node_id, prop::kScale) ||
                     track_active(world, node.node_id, prop::kElementScale);
@@ -651,12 +659,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
     box.fill = to_color(focus_fill_over(
         runtime, node,
         hover_fills_over(world, node.node_id, a,
-                         animated_color_or(world, node.node_id, prop::kFill,
+                         animated_color_or(world, node.node_id, prop::kFillColor,
                                            {srgb_decode(a.fill.r), srgb_decode(a.fill.g),
                                             srgb_decode(a.fill.b), a.fill.a}))));
-    box.border = animated_linear(world, node.node_id, kBorderColorProp, a.border_color);
+    box.border = animated_linear(world, node.node_id, prop::kBorderColor, a.border_color);
     box.border_bottom = animated_linear(
-        world, node.node_id, kBorderBottomColorProp,
+        world, node.node_id, prop::kBorderBottomColor,
         a.extras && a.extras->border_override ? *a.extras->border_override : a.border_color);
     box.border_width = a.border_width * node.scale * scale * box.zoom;
     box.has_text = node.text && node.text_layout && !node.text_layout->lines.empty();
@@ -743,7 +751,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
           paint.encode_srgb, clip,      box.fill.a >= 1};
       const auto shadows = [&](bool inset) {
         if (!box.shadows) return;
-        for (const BoxShadow& s : *box.shadows) {
+        for (std::size_t k = 0; k < box.shadows->size(); ++k) {
+          const BoxShadow s = animated_shadow(world, node.node_id, k, (*box.shadows)[k]);
           if (!(s.color.a > 0) || s.inset != inset) continue;
           inset ? push_inset_shadow(paint.list, s, shadow) : push_box_shadow(paint.list, s, shadow);
         }
@@ -752,7 +761,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
       paint_box(paint, box, record_opacity, clip);
       const BoxFillContext fills{box.rect,       box.radii,         node.scale * scale * box.zoom,
                                  record_opacity, paint.encode_srgb, clip};
-      if (extras && extras->gradient) paint_gradient(paint.list, *extras->gradient, fills);
+      if (extras && extras->gradient)
+        paint_gradient(paint.list, animated_gradient(world, node.node_id, *extras->gradient),
+                       fills);
       if (extras && extras->video) {
         const VideoPaint at{box.rect,
                             box.radii,
@@ -771,7 +782,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
             {e.radius, {e.data[0], e.data[1], e.data[2], e.data[3]}, e.reads_backdrop, e.word},
             box.rect, box.radii, clip, scale, record_opacity);
       }
-      if (extras && extras->stroke) paint_stroke(paint.list, *extras->stroke, fills);
+      if (extras && extras->stroke)
+        paint_stroke(paint.list, animated_stroke(world, node.node_id, *extras->stroke), fills);
       if (const auto ring = node_ring_style(runtime, index, ring_target)) {
         if (auto record =
                 focus_ring_instance(box.rect, box.radii, *ring, scale, record_opacity,
@@ -810,6 +822,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
       const auto at = static_cast<uint32_t>(paint.list.instances.size());
       paint.text_ranges[index] = {at, at};
     }
+    if (const Pixels* pixels = extras && extras->content ? bound_pixels(*extras->content) : nullptr)
+      note_cached_picture(paint, cache_walk, *pixels);
     if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index) &&
         node_accepts_input(runtime, index)) {
       const std::array<float, 2> pivot =
@@ -864,7 +878,7 @@ std::array<float, 4> window_clear_color(const WindowRuntimeCore& runtime) {
   if (runtime.tree.nodes.empty()) return {0, 0, 0, 1};
   const RetainedNode& root = runtime.tree.nodes[0];
   const Color& f = root.appearance.fill;
-  const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFill,
+  const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFillColor,
                                    {srgb_decode(f.r), srgb_decode(f.g), srgb_decode(f.b), f.a});
   if (runtime.paint.encode_srgb)
     return {srgb_encode(c[0]), srgb_encode(c[1]), srgb_encode(c[2]), 1};

@@ -9,6 +9,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/input_record.h"
+#include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/live_signal.h"
 
@@ -43,13 +44,35 @@ bool in_flight(const WindowRuntimeCore& runtime, const RetainedNode& node) {
   return false;
 }
 
-// The node or an ancestor still animates what decides where it paints.
+// A growth row whose follower has not reached its height yet.
+bool follower_moving(const WindowRuntimeCore& runtime, NodeId id) {
+  const auto& followers = runtime.scroll.growth.followers;
+  const auto it = followers.find(id);
+  if (it == followers.end()) return false;
+  constexpr float kGoalSlack = 1.0f / 128;
+  constexpr float kVelocitySlack = 0.5f;
+  return std::fabs(it->second.goal - it->second.value) > kGoalSlack ||
+         std::fabs(it->second.velocity) > kVelocitySlack;
+}
+
+// The node or an ancestor still animates what decides where it paints; an
+// anchored node follows its target rather than its parent.
 bool still_moving(const WindowRuntimeCore& runtime, uint32_t index) {
+  const NodeList& nodes = runtime.tree.nodes;
   std::optional<uint32_t> at = index;
-  while (at && *at < runtime.tree.nodes.size()) {
-    const RetainedNode& node = runtime.tree.nodes[*at];
-    if (track_running(runtime.motion.store, node.node_id) || scroll_moving(runtime, node.node_id))
+  // Anchors may point at each other: every node is looked at once at most.
+  for (size_t steps = 0; at && *at < nodes.size() && steps <= nodes.size(); ++steps) {
+    const RetainedNode& node = nodes[*at];
+    if (track_running(runtime.motion.store, node.node_id) || scroll_moving(runtime, node.node_id) ||
+        follower_moving(runtime, node.node_id))
       return true;
+    const NodeRare& rare = node.rare_or_empty();
+    if (rare.anchor && rare.anchor->anchor_key) {
+      if (const auto target = anchor_target(nodes, *at, *rare.anchor->anchor_key)) {
+        at = target;
+        continue;
+      }
+    }
     at = node.parent;
   }
   return false;
@@ -143,8 +166,10 @@ bool queue_paint_reads(WindowRuntimeCore& runtime, bool settled) {
     next.emplace(node.node_id, now);
     if (!report) continue;
     const Vec4& p = now.painted;
-    push_input_record(runtime.pending_input,
-                      input::PaintRead{node.path, {p.x, p.y, p.z, p.w}, uint8_t{*report}});
+    const Vec4& s = now.stable;
+    push_input_record(
+        runtime.pending_input,
+        input::PaintRead{node.path, {p.x, p.y, p.z, p.w}, uint8_t{*report}, {s.x, s.y, s.z, s.w}});
     queued = true;
   }
   stored = std::move(next);

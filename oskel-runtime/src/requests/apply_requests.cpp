@@ -102,7 +102,7 @@ bool sync_text_settings(WindowRuntimeCore& runtime) {
   return true;
 }
 
-void flush_request_messages(WindowRuntimeCore& runtime, WindowRequests& requests) {
+void flush_playground_commands(WindowRuntimeCore& runtime, WindowRequests& requests) {
   if (requests.playground_messages.empty()) return;
   if (runtime.tooling.playground_outbox) {
     for (PlaygroundMessage& m : requests.playground_messages)
@@ -124,7 +124,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   requests.minimize = false;
   // 3. Messages: the playground's, then those for the tooling's desktop
   // model.
-  flush_request_messages(runtime, requests);
+  flush_playground_commands(runtime, requests);
   if (!requests.messages.empty()) {
     requests.messages_sent = true;
     if (hub.in_desktop) {

@@ -202,6 +202,22 @@ std::optional<uint32_t> end_child(const WindowRuntimeCore& runtime, uint32_t vie
   return best;
 }
 
+namespace {
+
+// Whether the growth element sits in a vertical viewport that keeps its
+// end in view: what arrives in its last row is content streaming in at the
+// end (a transcript, a reply being written).
+bool keeps_its_end_in_view(const WindowRuntimeCore& runtime, uint32_t element) {
+  const auto viewport = enclosing_vertical_viewport(runtime.tree.nodes, element);
+  if (!viewport) return false;
+  const RetainedNode& v = runtime.tree.nodes[*viewport];
+  if (v.rare_or_empty().scroll_mode != ScrollMode::pinned) return false;
+  const auto s = runtime.scroll.viewports.find(v.node_id);
+  return s != runtime.scroll.viewports.end() && s->second.pinned_to_end;
+}
+
+}  // namespace
+
 bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
   GrowthRows& growth = runtime.scroll.growth;
   if (growth.states.empty()) return false;
@@ -220,11 +236,15 @@ bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
     bool moved_any = false;
     bool wants_growth = false;
     const size_t count = g.member_rows.size();
+    const bool end_in_view = keeps_its_end_in_view(runtime, *element);
     for (size_t r = 0; r < count; ++r) {
       const NodeId row = g.member_rows[r];
       const auto found = growth.followers.find(row);
       if (found == growth.followers.end()) continue;
       ScrollFollower& f = found->second;
+      // The streaming row's follower is pinned: it learns how fast its goal
+      // runs ahead and chases harder, so the end in view keeps up with it.
+      f.pinned = end_in_view && r + 1 == count ? 1 : 0;
       const auto collapse = g.scheduled_collapses.find(row);
       if (collapse != g.scheduled_collapses.end() && clock >= collapse->second) {
         if (growth.instant) {

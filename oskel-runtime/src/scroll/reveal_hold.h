@@ -13,7 +13,4 @@ namespace oskel {
 // the paint list must be built again.
 bool hold_reveal_targets(WindowRuntimeCore& runtime);
 
-// At most this many builds follow the first one to settle held targets.
-inline constexpr int kRevealHoldPasses = 3;
-
 }  // namespace oskel

@@ -19,8 +19,8 @@ void trace_delta(WindowRuntimeCore& runtime, const char* name, float value) {
 }
 
 bool in_scope(const WindowRuntimeCore& runtime, uint32_t index) {
-  return runtime.focus.trap_mask.empty() ||
-         (index < runtime.focus.trap_mask.size() && runtime.focus.trap_mask[index] != 0);
+  return runtime.focus.modal_scope_mask.empty() || (index < runtime.focus.modal_scope_mask.size() &&
+                                                    runtime.focus.modal_scope_mask[index] != 0);
 }
 
 // A fling of `delta` points added to what is still to go when it goes the
@@ -43,7 +43,7 @@ void cancel_press_scrolled_by(WindowRuntimeCore& runtime, uint32_t view) {
     if (nodes[i].props && nodes[i].props->on_drag) return;
     if (nodes[i].parent && is_ancestor_or_self(nodes, view, *nodes[i].parent)) {
       p.press_scrolled = true;
-      p.click_armed = false;
+      p.pressed_inside = false;
       p.double_press_pending = false;
     }
     return;

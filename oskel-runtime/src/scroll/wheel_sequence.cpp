@@ -5,6 +5,7 @@
 #include "oskel-runtime/gestures.h"
 #include "oskel-runtime/hit_test.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/frame_scrolling.h"
 #include "scroll/scroll_anchoring.h"
 
 namespace oskel {
@@ -112,10 +113,11 @@ void route_scroll_sequence(WindowRuntimeCore& runtime, const ScrollEvent& e) {
   const bool still = e.delta_x == 0 && e.delta_y == 0;
   if (still && e.phase == GesturePhase::changed) return;
   if (!still) {
-    // The person scrolls: anchors and reveals would pull the content back
-    // against the wheel, and a drag out not yet started would show a
-    // picture of what scrolled away.
+    // The person scrolls: anchors, reveals and held content would pull the
+    // content back against the wheel, and a drag out not yet started would
+    // show a picture of what scrolled away.
     clear_scroll_requests(runtime);
+    clear_sticky_entries(runtime);
     drop_drag_out_image(runtime.pointer);
     const double now = runtime_now(runtime);
     const WheelAxisLock& latch = scroll.wheel;

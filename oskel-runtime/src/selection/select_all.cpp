@@ -89,7 +89,7 @@ std::optional<uint32_t> scope_node(const WindowRuntimeCore& runtime, SelectionPo
 }  // namespace
 
 bool select_all(WindowRuntimeCore& runtime) {
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
   if (anchor.kind == SelectionPoint::Kind::row_text) {
     if (const auto done = select_all_from_row(runtime, anchor)) return *done;
   }

@@ -69,14 +69,14 @@ TextSelection handler_selection(const WindowRuntimeCore& runtime, uint32_t holde
 
 }  // namespace
 
-std::optional<uint32_t> resolve_selection_anchor(const WindowRuntimeCore& runtime) {
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
+std::optional<uint32_t> resolve_anchor_node(const WindowRuntimeCore& runtime) {
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
   if (!anchor.is_node()) return std::nullopt;
   return anchor.node();
 }
 
-std::optional<uint32_t> resolve_selection_focus(const WindowRuntimeCore& runtime, uint32_t anchor) {
-  const SelectionPoint focus = resolve_focus_point(runtime, SelectionPoint::at_node(anchor));
+std::optional<uint32_t> resolve_focus_node(const WindowRuntimeCore& runtime, uint32_t anchor) {
+  const SelectionPoint focus = resolve_selection_focus(runtime, SelectionPoint::at_node(anchor));
   if (!focus.is_node()) return std::nullopt;
   return focus.node();
 }
@@ -84,8 +84,8 @@ std::optional<uint32_t> resolve_selection_focus(const WindowRuntimeCore& runtime
 std::vector<SelectedRange> selected_ranges(const WindowRuntimeCore& runtime) {
   std::vector<SelectedRange> out;
   const SelectionState& s = runtime.selection.state;
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
-  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
+  const SelectionPoint focus = resolve_selection_focus(runtime, anchor);
   if (!anchor.valid() || !focus.valid()) return out;
   if (anchor == focus) {
     if (!anchor.is_node()) return out;
@@ -157,15 +157,15 @@ std::shared_ptr<const TextSelection> current_selection(WindowRuntimeCore& runtim
   if (!s.anchor_path) return nullptr;
   std::optional<SelectionCache>& cache = runtime.selection.cache;
   // Reads within a frame compare, they do not copy.
-  const bool same_focus = s.focus
-                              ? cache && cache->focus_path && *cache->focus_path == s.focus->first
+  const bool same_focus = s.focus_path
+                              ? cache && cache->focus_path && *cache->focus_path == *s.focus_path
                               : cache && !cache->focus_path;
   if (cache && same_focus && cache->commit_generation == runtime.tree.commit_serial &&
       cache->anchor_path == s.anchor_path && cache->anchor_offset == s.anchor_offset &&
       cache->focus_offset == s.focus_offset && cache->dragging == s.dragging)
     return cache->result;
   std::optional<std::string> focus_path;
-  if (s.focus) focus_path = s.focus->first;
+  if (s.focus_path) focus_path = *s.focus_path;
   SelectionCache built{s.anchor_path,   std::move(focus_path), runtime.tree.commit_serial,
                        s.anchor_offset, s.focus_offset,        s.dragging,
                        nullptr};
@@ -251,8 +251,8 @@ std::optional<CopiedText> copy_by_kept_handler(const WindowRuntimeCore& runtime,
 // A selection through rows that are not realised: the handler nearest above
 // the anchor that holds both ends decides, as over realised texts.
 std::optional<CopiedText> copy_through_rows(WindowRuntimeCore& runtime) {
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
-  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
+  const SelectionPoint focus = resolve_selection_focus(runtime, anchor);
   if (const VirtualRowHandler* kept = kept_handler_over(runtime, anchor, focus)) {
     if (auto own = copy_by_kept_handler(runtime, *kept)) return own;
   }

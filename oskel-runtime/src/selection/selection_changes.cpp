@@ -19,7 +19,7 @@ using Told = std::vector<std::pair<std::string, std::shared_ptr<const TextSelect
 SelectionChangeSnapshot snapshot_of(const SelectionState& s) {
   SelectionChangeSnapshot snap;
   snap.anchor_path = s.anchor_path;
-  if (s.focus) snap.focus_path = s.focus->first;
+  if (s.focus_path) snap.focus_path = *s.focus_path;
   snap.anchor_offset = s.anchor_offset;
   snap.focus_offset = s.focus_offset;
   snap.signature = s.selection_signature;
@@ -66,8 +66,8 @@ void cover_up(const std::vector<RetainedNode>& nodes, std::vector<uint8_t>& cove
 // row that is not realised the list itself, hears of the selection.
 void cover_row_ends(const WindowRuntimeCore& runtime, std::vector<uint8_t>& covered) {
   const SelectionState& s = runtime.selection.state;
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
-  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
+  const SelectionPoint focus = resolve_selection_focus(runtime, anchor);
   if (!anchor.valid() || !focus.valid()) return;
   if (anchor == focus && s.anchor_offset == s.focus_offset) return;
   const std::vector<RetainedNode>& nodes = runtime.tree.nodes;

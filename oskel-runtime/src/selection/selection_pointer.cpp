@@ -16,11 +16,6 @@ namespace {
 
 constexpr float kClickReach = 4.0f;
 
-struct TextRect {
-  uint32_t node = 0;
-  float left = 0, top = 0, right = 0, bottom = 0;
-};
-
 struct TextLine {
   size_t first = 0, end = 0;  // items [first, end) of the sorted rectangles
   float top = 0, bottom = 0;
@@ -47,7 +42,7 @@ uint8_t count_clicks(SelectionState& s, const std::string& path, double now, flo
 
 // Lines of texts: a rectangle that starts above the current line's bottom
 // joins it.
-std::vector<TextLine> form_lines(const std::vector<TextRect>& rects) {
+std::vector<TextLine> form_lines(const std::vector<VisibleNodeRect>& rects) {
   std::vector<TextLine> lines;
   for (size_t i = 0; i < rects.size(); ++i) {
     if (!lines.empty() && rects[i].top < lines.back().bottom) {
@@ -73,15 +68,12 @@ bool after_point(const WindowRuntimeCore& runtime, uint32_t node, const PointOrd
 std::optional<Candidate> focus_candidate(const WindowRuntimeCore& runtime,
                                          const PointOrderKey& anchor, uint32_t root, float x,
                                          float y) {
-  std::vector<TextRect> rects;
-  for (uint32_t n : selectable_nodes_in_root(runtime, root)) {
-    if (!node_shows_through_clip(runtime, n)) continue;
-    const auto r = node_shown_rect(runtime, n);
-    rects.push_back({n, r[0], r[1], r[2], r[3]});
-  }
-  std::stable_sort(rects.begin(), rects.end(), [](const TextRect& a, const TextRect& b) {
-    return std::strong_order(a.top, b.top) < 0;
-  });
+  std::vector<VisibleNodeRect> rects =
+      visible_node_rects(runtime, selectable_nodes_in_root(runtime, root));
+  std::stable_sort(rects.begin(), rects.end(),
+                   [](const VisibleNodeRect& a, const VisibleNodeRect& b) {
+                     return std::strong_order(a.top, b.top) < 0;
+                   });
   const std::vector<TextLine> lines = form_lines(rects);
   for (const TextLine& line : lines) {
     if (!(line.top <= y && y < line.bottom)) continue;
@@ -127,7 +119,8 @@ void start_selection(WindowRuntimeCore& runtime, uint32_t node, uint64_t offset,
   s.focus_offset = s.unit_range.second;
   s.anchor_path = n.path;
   s.anchor_text = n.text->text;
-  s.focus.reset();
+  s.focus_path.reset();
+  s.focus_text.clear();
   s.anchor_row.reset();
   s.focus_row.reset();
   s.dragging = true;
@@ -168,7 +161,7 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
   const uint8_t clicks = count_clicks(s, runtime.tree.nodes[*text].path, now, x, y,
                                       runtime.window.double_press_interval);
   if (s.shift_held && clicks == 1) {
-    const SelectionPoint anchor = resolve_anchor_point(runtime);
+    const SelectionPoint anchor = resolve_selection_anchor(runtime);
     const SelectionPoint pressed = SelectionPoint::at_node(*text);
     const auto root = selection_root_of_point(runtime, anchor);
     if (anchor.valid() &&
@@ -176,10 +169,13 @@ bool selection_press(WindowRuntimeCore& runtime, float x, float y, double now,
       s.unit = SelectionUnit::character;
       s.unit_range = {s.anchor_offset, s.anchor_offset};
       s.focus_offset = *offset;
-      if (anchor == pressed)
-        s.focus.reset();
-      else
-        s.focus = std::pair{runtime.tree.nodes[*text].path, runtime.tree.nodes[*text].text->text};
+      if (anchor == pressed) {
+        s.focus_path.reset();
+        s.focus_text.clear();
+      } else {
+        s.focus_path = runtime.tree.nodes[*text].path;
+        s.focus_text = runtime.tree.nodes[*text].text->text;
+      }
       // The pressed text is realised: a row point kept from an earlier
       // focus would name the wrong end.
       s.focus_row.reset();
@@ -197,16 +193,19 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
   SelectionState& s = runtime.selection.state;
   if (!s.dragging) return;
   // The anchor may lie in a row that scrolled out of the realised window.
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
   if (!anchor.valid()) {
     clear_window_selection(runtime);
     return;
   }
   const PointOrderKey anchor_key = selection_point_order_key(runtime, anchor);
   std::optional<Candidate> candidate;
-  if (const auto root_path = selection_root_of_point(runtime, anchor)) {
-    if (const auto root = live_node_index_by_key(runtime, *root_path))
-      candidate = focus_candidate(runtime, anchor_key, *root, x, y);
+  std::optional<uint32_t> root;
+  if (const auto root_path = selection_root_of_point(runtime, anchor))
+    root = live_node_index_by_key(runtime, *root_path);
+  // Without a live root the drag stays inside the anchor's own text.
+  if (root) {
+    candidate = focus_candidate(runtime, anchor_key, *root, x, y);
   } else if (anchor.is_node()) {
     if (const auto offset = node_offset_at_point(runtime, anchor.node(), x, y))
       candidate = Candidate{anchor.node(), *offset};
@@ -228,15 +227,16 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
     focus_offset = std::max(s.unit_range.second, u.second);
   }
   const RetainedNode& node = runtime.tree.nodes[n];
-  const bool same_focus = on_anchor ? !s.focus : (s.focus && s.focus->first == node.path);
+  const bool same_focus = on_anchor ? !s.focus_path : (s.focus_path && *s.focus_path == node.path);
   if (same_focus && s.anchor_offset == anchor_offset && s.focus_offset == focus_offset) return;
   s.anchor_offset = anchor_offset;
   s.focus_offset = focus_offset;
   // A focus that stays where it was only has the rows between the ends to
   // follow; a moved one also leaves the row it stood in.
   if (on_anchor) {
-    const bool had_focus = s.focus.has_value();
-    s.focus.reset();
+    const bool had_focus = s.focus_path.has_value();
+    s.focus_path.reset();
+    s.focus_text.clear();
     s.focus_row.reset();
     if (had_focus)
       rebuild_selected_keys(runtime);
@@ -245,7 +245,8 @@ void selection_drag(WindowRuntimeCore& runtime, float x, float y) {
   } else if (same_focus) {
     update_virtual_selection(runtime);
   } else {
-    s.focus = std::pair{node.path, node.text->text};
+    s.focus_path = node.path;
+    s.focus_text = node.text->text;
     s.focus_row.reset();
     rebuild_selected_keys(runtime);
   }
@@ -258,8 +259,8 @@ bool selection_release(WindowRuntimeCore& runtime, bool moved_past_slop) {
   const bool dragged = std::exchange(runtime.selection.state.dragging, false);
   if (!dragged || !moved_past_slop) return false;
   if (!selected_ranges(runtime).empty()) return true;
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
-  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
+  const SelectionPoint focus = resolve_selection_focus(runtime, anchor);
   return anchor.valid() && focus.valid() && !(anchor == focus);
 }
 
@@ -274,7 +275,8 @@ void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, flo
       const RetainedNode& n = runtime.tree.nodes[node];
       s.anchor_text = n.text->text;
       s.anchor_path = n.path;
-      s.focus.reset();
+      s.focus_path.reset();
+      s.focus_text.clear();
       s.anchor_row.reset();
       s.focus_row.reset();
       s.last_press.reset();

@@ -52,7 +52,8 @@ void select_range_at(WindowRuntimeCore& runtime, SelectionPoint point, const std
   s.focus_offset = focus;
   s.unit_range = {anchor, focus};
   s.unit = SelectionUnit::character;
-  s.focus.reset();
+  s.focus_path.reset();
+  s.focus_text.clear();
   s.focus_row.reset();
   s.dragging = false;
   rebuild_selected_keys(runtime);

@@ -37,19 +37,37 @@ uint64_t offset_in_line(const Layout& layout, const Line& line, std::string_view
   return end;
 }
 
+// The segments of a path one by one, those that stand for a position
+// among siblings passed over.
+class KeyedSegmentReader {
+ public:
+  explicit KeyedSegmentReader(std::string_view path) : m_path(path) {}
+  std::optional<std::string_view> next() {
+    while (!m_done) {
+      const size_t slash = m_path.find('/', m_at);
+      const size_t end = slash == std::string_view::npos ? m_path.size() : slash;
+      const std::string_view seg = m_path.substr(m_at, end - m_at);
+      if (slash == std::string_view::npos)
+        m_done = true;
+      else
+        m_at = slash + 1;
+      if (!seg.starts_with('#')) return seg;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view m_path;
+  size_t m_at = 0;
+  bool m_done = false;
+};
+
 }  // namespace
 
 std::vector<std::string_view> keyed_segments(std::string_view path) {
   std::vector<std::string_view> out;
-  size_t at = 0;
-  while (true) {
-    const size_t slash = path.find('/', at);
-    const size_t end = slash == std::string_view::npos ? path.size() : slash;
-    const std::string_view seg = path.substr(at, end - at);
-    if (!seg.starts_with('#')) out.push_back(seg);
-    if (slash == std::string_view::npos) break;
-    at = slash + 1;
-  }
+  KeyedSegmentReader reader{path};
+  while (const auto seg = reader.next()) out.push_back(*seg);
   return out;
 }
 
@@ -138,6 +156,18 @@ bool node_shows_through_clip(const WindowRuntimeCore& runtime, uint32_t node) {
   const auto r = node_shown_rect(runtime, node);
   const auto& c = *clip;
   return c[2] > r[0] && c[0] < r[2] && c[3] > r[1] && c[1] < r[3];
+}
+
+std::vector<VisibleNodeRect> visible_node_rects(const WindowRuntimeCore& runtime,
+                                                std::span<const uint32_t> nodes) {
+  std::vector<VisibleNodeRect> out;
+  out.reserve(nodes.size());
+  for (const uint32_t n : nodes) {
+    if (!node_shows_through_clip(runtime, n)) continue;
+    const auto r = node_shown_rect(runtime, n);
+    out.push_back({n, r[0], r[1], r[2], r[3]});
+  }
+  return out;
 }
 
 NodeHitFrame node_hit_frame(const WindowRuntimeCore& runtime, uint32_t node, float x, float y) {
@@ -310,12 +340,20 @@ bool same_key_scope(std::string_view a, std::string_view b) {
   const auto sa = split_key_path(a);
   const auto sb = split_key_path(b);
   if (!sa || !sb || sa->second != sb->second) return false;
-  return keyed_segments(sa->first) == keyed_segments(sb->first);
+  // Both heads' keyed segments in step, without building lists of them.
+  KeyedSegmentReader ra{sa->first}, rb{sb->first};
+  while (true) {
+    const auto a_seg = ra.next();
+    const auto b_seg = rb.next();
+    if (!a_seg || !b_seg) return !a_seg && !b_seg;
+    if (*a_seg != *b_seg) return false;
+  }
 }
 
 void clear_selection_state(SelectionState& state) {
   state.anchor_path.reset();
-  state.focus.reset();
+  state.focus_path.reset();
+  state.focus_text.clear();
   state.anchor_row.reset();
   state.focus_row.reset();
   state.selected_row_keys.clear();

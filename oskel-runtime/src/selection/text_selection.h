@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,16 @@ std::optional<std::array<float, 4>> node_painted_clip(const WindowRuntimeCore& r
 // False only for a painted node its clip hides wholly, like a text
 // scrolled out of its viewport.
 bool node_shows_through_clip(const WindowRuntimeCore& runtime, uint32_t node);
+
+// A node's window rectangle (left, top, right, bottom).
+struct VisibleNodeRect {
+  uint32_t node = 0;
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+// The shown rectangles of `nodes`, in their order, less those of painted
+// nodes their clips hide wholly (a text scrolled out of its viewport).
+std::vector<VisibleNodeRect> visible_node_rects(const WindowRuntimeCore& runtime,
+                                                std::span<const uint32_t> nodes);
 
 // A window point in the node's untransformed space, with the node's
 // rectangle there: a turned node takes the point back through its turn.

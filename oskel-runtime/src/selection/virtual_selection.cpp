@@ -222,15 +222,15 @@ SelectionPoint resolve_stored_end(const WindowRuntimeCore& runtime, const std::s
   return {};
 }
 
-SelectionPoint resolve_anchor_point(const WindowRuntimeCore& runtime) {
+SelectionPoint resolve_selection_anchor(const WindowRuntimeCore& runtime) {
   const SelectionState& s = runtime.selection.state;
   if (!s.anchor_path) return {};
   const SelectionPoint anchor = resolve_stored_end(runtime, *s.anchor_path, s.anchor_row);
   if (!anchor.valid()) return {};
   uint64_t n = std::max(s.anchor_offset, s.unit_range.second);
-  if (!s.focus) {
+  if (!s.focus_path) {
     n = std::max(n, s.focus_offset);
-  } else if (const SelectionPoint focus = resolve_stored_end(runtime, s.focus->first, s.focus_row);
+  } else if (const SelectionPoint focus = resolve_stored_end(runtime, *s.focus_path, s.focus_row);
              focus.valid() && selection_point_order_key(runtime, anchor) <
                                   selection_point_order_key(runtime, focus)) {
     n = s.anchor_text.size();
@@ -239,23 +239,23 @@ SelectionPoint resolve_anchor_point(const WindowRuntimeCore& runtime) {
   return anchor;
 }
 
-SelectionPoint resolve_focus_point(const WindowRuntimeCore& runtime, SelectionPoint anchor) {
+SelectionPoint resolve_selection_focus(const WindowRuntimeCore& runtime, SelectionPoint anchor) {
   const SelectionState& s = runtime.selection.state;
-  if (!s.focus) return anchor;
-  const SelectionPoint focus = resolve_stored_end(runtime, s.focus->first, s.focus_row);
+  if (!s.focus_path) return anchor;
+  const SelectionPoint focus = resolve_stored_end(runtime, *s.focus_path, s.focus_row);
   if (!focus.valid() || !anchor.valid()) return {};
   const bool forward =
       selection_point_order_key(runtime, anchor) < selection_point_order_key(runtime, focus);
-  const uint64_t n = forward ? s.focus_offset : s.focus->second.size();
+  const uint64_t n = forward ? s.focus_offset : s.focus_text.size();
   const auto anchor_root = selection_root_of_point(runtime, anchor);
   if (!anchor_root || anchor_root != selection_root_of_point(runtime, focus)) return {};
-  if (!text_agrees(s.focus->second, selection_point_text(runtime, focus), n)) return {};
+  if (!text_agrees(s.focus_text, selection_point_text(runtime, focus), n)) return {};
   return focus;
 }
 
 bool virtual_selection_is_backward(const WindowRuntimeCore& runtime) {
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
-  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
+  const SelectionPoint focus = resolve_selection_focus(runtime, anchor);
   if (!anchor.valid() || !focus.valid()) return false;
   const SelectionState& s = runtime.selection.state;
   if (anchor == focus) return s.focus_offset < s.anchor_offset;
@@ -263,8 +263,8 @@ bool virtual_selection_is_backward(const WindowRuntimeCore& runtime) {
 }
 
 bool selection_in_virtual_rows(const WindowRuntimeCore& runtime) {
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
-  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
+  const SelectionPoint focus = resolve_selection_focus(runtime, anchor);
   if (!anchor.valid() || !focus.valid()) return false;
   if (anchor.kind == Kind::row_text || focus.kind == Kind::row_text) return true;
   if (anchor == focus) return false;
@@ -324,6 +324,20 @@ std::optional<RowSpan> virtual_rows_between_points(const WindowRuntimeCore& runt
   return RowSpan{rb->list_path, 0, rb->row_index};
 }
 
+std::optional<RowIdentity> row_identity_in_list(const std::optional<RowIdentity>& row,
+                                                std::string_view list_path) {
+  if (!row || row->list_path != list_path) return std::nullopt;
+  return row;
+}
+
+uint64_t row_identity_index(const std::optional<RowIdentity>& row) {
+  return row ? row->row_index : 0;
+}
+
+uint64_t row_identity_index_or_last(const std::optional<RowIdentity>& row, uint64_t last) {
+  return row ? std::min(row->row_index, last) : last;
+}
+
 void update_virtual_selection(WindowRuntimeCore& runtime) {
   SelectionState& s = runtime.selection.state;
   if (!s.anchor_path) {
@@ -334,10 +348,11 @@ void update_virtual_selection(WindowRuntimeCore& runtime) {
     }
     return;
   }
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
   if (anchor.valid()) {
     s.anchor_row = point_row_identity(runtime, anchor, s.anchor_offset);
-    const SelectionPoint focus = s.focus ? resolve_focus_point(runtime, anchor) : SelectionPoint{};
+    const SelectionPoint focus =
+        s.focus_path ? resolve_selection_focus(runtime, anchor) : SelectionPoint{};
     if (focus.valid())
       s.focus_row = point_row_identity(runtime, focus, s.focus_offset);
     else
@@ -371,11 +386,12 @@ void store_selection_points(WindowRuntimeCore& runtime, SelectionPoint anchor,
   s.anchor_text = std::string(selection_point_text(runtime, anchor));
   uint64_t n = s.anchor_text.size(), m = n;
   if (focus == anchor) {
-    s.focus.reset();
+    s.focus_path.reset();
+    s.focus_text.clear();
   } else {
-    s.focus = std::pair{selection_point_key(runtime, focus),
-                        std::string(selection_point_text(runtime, focus))};
-    n = s.focus->second.size();
+    s.focus_path = selection_point_key(runtime, focus);
+    s.focus_text = std::string(selection_point_text(runtime, focus));
+    n = s.focus_text.size();
     m = 0;
   }
   s.anchor_row = point_row_identity(runtime, anchor, 0);
@@ -485,8 +501,8 @@ void rebuild_selected_keys(WindowRuntimeCore& runtime) {
   update_virtual_selection(runtime);
   SelectionState& s = runtime.selection.state;
   s.selected_row_keys.clear();
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
-  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
+  const SelectionPoint focus = resolve_selection_focus(runtime, anchor);
   if (!anchor.valid() || !focus.valid()) {
     s.selection_signature = 0;
   } else {
@@ -529,19 +545,19 @@ void repair_selection_after_commit(WindowRuntimeCore& runtime) {
     update_virtual_selection(runtime);
     return;
   }
-  SelectionPoint anchor = resolve_anchor_point(runtime);
+  SelectionPoint anchor = resolve_selection_anchor(runtime);
   if (!anchor.valid() && !s.anchor_row) {
     const uint64_t n = std::max({s.anchor_offset, s.focus_offset, s.unit_range.second});
     if (const auto node = refind_end(runtime, *s.anchor_path, s.anchor_text, n)) {
       s.anchor_path = runtime.tree.nodes[*node].path;
-      anchor = resolve_anchor_point(runtime);
+      anchor = resolve_selection_anchor(runtime);
     }
   }
-  SelectionPoint focus = resolve_focus_point(runtime, anchor);
-  if (anchor.valid() && !focus.valid() && s.focus && !s.focus_row) {
-    if (const auto node = refind_end(runtime, s.focus->first, s.focus->second, s.focus_offset)) {
-      s.focus->first = runtime.tree.nodes[*node].path;
-      focus = resolve_focus_point(runtime, anchor);
+  SelectionPoint focus = resolve_selection_focus(runtime, anchor);
+  if (anchor.valid() && !focus.valid() && s.focus_path && !s.focus_row) {
+    if (const auto node = refind_end(runtime, *s.focus_path, s.focus_text, s.focus_offset)) {
+      *s.focus_path = runtime.tree.nodes[*node].path;
+      focus = resolve_selection_focus(runtime, anchor);
     }
   }
   if (!anchor.valid() || !focus.valid()) {
@@ -549,7 +565,7 @@ void repair_selection_after_commit(WindowRuntimeCore& runtime) {
     return;
   }
   const auto root = selection_root_of_point(runtime, anchor);
-  if (s.focus && root) {
+  if (s.focus_path && root) {
     bool changed = compute_selection_signature(runtime, anchor, focus) != s.selection_signature;
     for_realised_rows_between(runtime, anchor, focus, *root,
                               [&](const std::string& key, uint64_t h) {

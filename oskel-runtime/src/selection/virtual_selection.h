@@ -53,8 +53,8 @@ std::optional<RowIdentity> point_row_identity(const WindowRuntimeCore& runtime,
 SelectionPoint resolve_stored_end(const WindowRuntimeCore& runtime, const std::string& path,
                                   const std::optional<RowIdentity>& row);
 // Kind none when there is no selection or an end cannot be trusted.
-SelectionPoint resolve_anchor_point(const WindowRuntimeCore& runtime);
-SelectionPoint resolve_focus_point(const WindowRuntimeCore& runtime, SelectionPoint anchor);
+SelectionPoint resolve_selection_anchor(const WindowRuntimeCore& runtime);
+SelectionPoint resolve_selection_focus(const WindowRuntimeCore& runtime, SelectionPoint anchor);
 
 bool virtual_selection_is_backward(const WindowRuntimeCore& runtime);
 // Whether the selection reaches rows that are not realised.
@@ -67,6 +67,14 @@ struct RowSpan {
 // The one list whose rows the span between two points touches.
 std::optional<RowSpan> virtual_rows_between_points(const WindowRuntimeCore& runtime,
                                                    SelectionPoint a, SelectionPoint b);
+
+// A stored row as a span through one list reads it: passed on only when it
+// lies in that list; its row, or 0 without one; its row no further than
+// `last`, or `last` without one.
+std::optional<RowIdentity> row_identity_in_list(const std::optional<RowIdentity>& row,
+                                                std::string_view list_path);
+uint64_t row_identity_index(const std::optional<RowIdentity>& row);
+uint64_t row_identity_index_or_last(const std::optional<RowIdentity>& row, uint64_t last);
 
 // Refreshes the stored rows of the ends and keeps exactly their rows.
 void update_virtual_selection(WindowRuntimeCore& runtime);

@@ -35,6 +35,7 @@ uint8_t frame_entry_env(WindowRuntimeCore& runtime, uint8_t appearance, double n
     tooling.echo_appearance = used;
     runtime.tree.dirty = 1;
   }
+  runtime.window.window_appearance = used;
   frame_tick(runtime, 0, std::max(target_time - runtime.frame.wall_time, 0.0));
   return used;
 }

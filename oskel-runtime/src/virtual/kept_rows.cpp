@@ -5,6 +5,7 @@
 #include "commit/element_path.h"
 #include "oskel/edit_binding.h"
 #include "oskel/element.h"
+#include "oskel/virtual_stack.h"
 
 namespace oskel {
 namespace {
@@ -15,7 +16,7 @@ void with_row(const VirtualListState& state, size_t index, F use) {
   if (index >= state.keys.size()) return;
   if (state.row_source) {
     if (index >= state.row_source->count) return;
-    Element row = state.row_source->build(index);
+    Element row = build_source_row(*state.row_source, state.row_state, index);
     row.key_text = state.keys[index];
     use(static_cast<const Element&>(row));
     return;

@@ -159,8 +159,8 @@ bool append_capped(std::string& text, std::optional<char> separator, std::string
 std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeCore& runtime,
                                                             std::optional<uint32_t> relative_to) {
   const SelectionState& s = runtime.selection.state;
-  const SelectionPoint anchor = resolve_anchor_point(runtime);
-  const SelectionPoint focus = resolve_focus_point(runtime, anchor);
+  const SelectionPoint anchor = resolve_selection_anchor(runtime);
+  const SelectionPoint focus = resolve_selection_focus(runtime, anchor);
   if (!anchor.valid() || !focus.valid()) return std::nullopt;
   const bool backward = virtual_selection_is_backward(runtime);
   const std::string* scope = relative_to ? &runtime.tree.nodes[*relative_to].path : nullptr;
@@ -235,10 +235,9 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
 
   const uint64_t n = state.keys.size();
   if (n > 0) {
-    const uint64_t first_row =
-        start_row && start_row->list_path == *list_path ? start_row->row_index : 0;
+    const uint64_t first_row = row_identity_index(row_identity_in_list(start_row, *list_path));
     const uint64_t last_row =
-        end_row && end_row->list_path == *list_path ? std::min(end_row->row_index, n - 1) : n - 1;
+        row_identity_index_or_last(row_identity_in_list(end_row, *list_path), n - 1);
     for (uint64_t row = first_row; row <= last_row && !e.stop; ++row) {
       const std::string& key = state.keys[row];
       if (state.first <= row && row < state.last) {

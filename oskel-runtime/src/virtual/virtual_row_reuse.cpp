@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "oskel/memo.h"
+#include "oskel/virtual_stack.h"
 
 namespace oskel {
 namespace {
@@ -34,7 +35,7 @@ Element realise_source_row(const VirtualRowSource& source, VirtualListState& sta
       return copy;
     }
   }
-  Element row = source.build(index);
+  Element row = build_source_row(source, state.row_state, index);
   row.key_text = key;
   if (must_build_again(row)) return row;
   Element form = memo_shared_form(std::move(row));

@@ -10,6 +10,7 @@
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
+#include "oskel/virtual_stack.h"
 #include "scroll/growth_rows.h"
 #include "virtual/kept_rows.h"
 #include "virtual/measure_heights.h"
@@ -99,7 +100,7 @@ void carry_focused_row(const VirtualRowSource* source, std::span<const Element> 
   const size_t index = row->second.index;
   if (state.first <= index && index < state.last) return;
   if (source) {
-    Element built = source->build(index);
+    Element built = build_source_row(*source, state.row_state, index);
     built.key_text = *key;
     remount_input_element(built, path, index, state.carried_edits);
   } else if (index < children.size()) {
@@ -227,6 +228,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
   }
   state.live_source = source != nullptr;
   state.row_source = spec.rows;
+  state.row_state = runtime.hub.row_state ? runtime.hub.row_state : runtime.hub.app_state;
   state.root_path = root_path;
   state.visible_rows = spec.visible_rows;
   if (spec.reveal_row != state.reveal_row_seen) {
@@ -451,7 +453,14 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes, boo
       pinned = rare.scroll_mode == ScrollMode::pinned;
     } else {
       pinned = scroll->pinned_to_end;
-      if (!pinned) scroll->y = std::max(0.0, scroll->y + virtual_list_anchor_shift(state));
+      // Content sticky entries hold stays where it was painted while rows
+      // move; the row at the top does not hold it a second time.
+      const bool held = std::any_of(
+          runtime.scroll.sticky.entries().begin(), runtime.scroll.sticky.entries().end(),
+          [&](const StickyEntry& e) { return e.viewport == state.viewport_path; });
+      if (!pinned && !held) {
+        scroll->y = std::max(0.0, scroll->y + virtual_list_anchor_shift(state));
+      }
       m = scroll->y;
     }
     virtual_list_row_offsets(state);

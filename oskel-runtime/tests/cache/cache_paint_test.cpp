@@ -140,7 +140,10 @@ TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
 TEST(CachePaint, AMovingChildPaintsTheCardDirectlyUntilItSettles) {
   CachedCard f;
   const NodeId btn = f.core().tree.nodes[f.index("root/card/btn")].node_id;
-  scene_animate_color(f.core().motion, btn, prop::kFill, {1, 0, 0, 1}, 0.3f, 0);
+  // The element's fill colour has no value in the scene: its track starts
+  // where the commit puts it.
+  scene_set_color_now(f.core().motion, btn, prop::kFillColor, {0, 0, 1, 1});
+  scene_animate_color(f.core().motion, btn, prop::kFillColor, {1, 0, 0, 1}, 0.3f, 0);
   build_paint(f.core());
   EXPECT_EQ(f.paint().cache_stats.layers, 0u);
   EXPECT_EQ(cache_layers(f.paint().list), 0u);

@@ -602,6 +602,31 @@ TEST(LayoutReads, AReadsComparerDecidesWhatRebuilds) {
   EXPECT_EQ(g.builds, 2);
 }
 
+// A build's context carries the window's appearance and the word its host
+// handed in; a size read answers the element's size, read again once the
+// layout knows it.
+TEST(ViewContext, ABuildSeesTheWindowsAppearanceAndHostWordAndReadsSizes) {
+  CommitFixture f;
+  f.window.window.window_appearance = 0;
+  f.window.window.host_word = 0x2a00017;
+  std::vector<std::array<float, 3>> sizes;
+  std::vector<std::pair<uint8_t, uint32_t>> seen;
+  f.commit([&](Cx& cx) {
+    seen.emplace_back(cx.appearance, cx.host_word);
+    const LayoutSize box = read_layout_size(cx, "box");
+    sizes.push_back({box.known ? 1.0f : 0.0f, box.width, box.height});
+    return Element().key("root").fill().child(Element().key("box").size(30, 12));
+  });
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0], (std::array<float, 3>{0, 0, 0}));
+  EXPECT_EQ(sizes[1], (std::array<float, 3>{1, 30, 12}));
+  EXPECT_EQ(seen[0], (std::pair<uint8_t, uint32_t>{0, 0x2a00017}));
+  f.window.window.window_appearance = 1;
+  f.window.tree.dirty = 1;
+  f.commit();
+  EXPECT_EQ(seen.back().first, 1);
+}
+
 TEST(ViewContext, OneEntryPerKeyAndWayOfComparing) {
   Cx cx;
   const LayoutAnswer first = read_layout(cx, "a");

@@ -20,7 +20,7 @@ NodeList chain(std::initializer_list<std::pair<std::optional<uint32_t>, bool>> n
 
 struct Spans {
   std::vector<uint8_t> mask;
-  std::vector<ReusedRange> spans;
+  std::vector<RelayoutSpan> spans;
   void run(const NodeList& nodes) {
     relayout_dirty_mask(nodes, VirtualListMap{}, PathIdMap{}, NodeIdMap{}, mask, spans);
   }
@@ -48,8 +48,8 @@ TEST(RelayoutMask, CleanRemountedSubtreesBecomeOneSpan) {
                {4, true}}));
   ASSERT_EQ(s.spans.size(), 2u);
   EXPECT_EQ(
-      (std::array<uint32_t, 3>{s.spans[0].previous_start, s.spans[0].new_start, s.spans[0].count}),
-      (std::array<uint32_t, 3>{2, 2, 1}));
+      (std::array<uint64_t, 3>{s.spans[0].previous_start, s.spans[0].new_start, s.spans[0].count}),
+      (std::array<uint64_t, 3>{2, 2, 1}));
   EXPECT_TRUE(s.spans[0].same_path && s.spans[0].moved);
   EXPECT_EQ(s.spans[1].previous_start, 4u);
   EXPECT_EQ(s.spans[1].count, 5u);
@@ -70,7 +70,7 @@ TEST(RelayoutMask, AVirtualListIsDirtyWithItsAncestorsWhateverTheirFlags) {
     const char* what;
     bool list_known;
     std::vector<uint8_t> mask;
-    std::vector<std::array<uint32_t, 3>> spans;
+    std::vector<std::array<uint64_t, 3>> spans;
   };
   const Case cases[] = {
       {"list found",
@@ -86,12 +86,12 @@ TEST(RelayoutMask, AVirtualListIsDirtyWithItsAncestorsWhateverTheirFlags) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> mask{9, 9};
-    std::vector<ReusedRange> spans(2);
+    std::vector<RelayoutSpan> spans(2);
     relayout_dirty_mask(nodes, lists, path_ids, c.list_known ? id_to_index : NodeIdMap{}, mask,
                         spans);
     EXPECT_EQ(mask, c.mask) << c.what;
-    std::vector<std::array<uint32_t, 3>> got;
-    for (const ReusedRange& r : spans) {
+    std::vector<std::array<uint64_t, 3>> got;
+    for (const RelayoutSpan& r : spans) {
       got.push_back({r.previous_start, r.new_start, r.count});
       EXPECT_TRUE(r.same_path && r.moved) << c.what;
     }

@@ -539,6 +539,28 @@ TEST(Remount, OnlyAListStillOnItsStackNodeInAVerticalViewportIsRemounted) {
   f.core().scroll.reuse_rows = false;
 }
 
+// The decision finds a list by its path even when the index of node ids
+// names another node for it, and the scroll is still the full commit's;
+// a path whose id is not the node's own is no list of that path.
+TEST(Remount, AListWhoseIdIndexIsStaleIsFoundByItsPath) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  WindowRequests requests;
+  f.core().scroll.reuse_rows = true;
+  const uint32_t list = *first_node_with_path(f.core().tree.nodes, "root/view/list");
+  const NodeId id = f.core().tree.nodes[list].node_id;
+  f.core().tree.id_to_index.insert_or_assign(id, 0);
+  EXPECT_TRUE(remount_possible(f.core(), requests));
+  f.core().tree.path_ids.at("root/view/list") = f.core().tree.nodes[0].node_id;
+  EXPECT_FALSE(remount_possible(f.core(), requests));
+  f.core().tree.path_ids.at("root/view/list") = id;
+  f.core().scroll.reuse_rows = false;
+
+  f.scroll_to("view", 3000);
+  EXPECT_EQ(f.views, 0) << "the view ran for a scroll";
+  const std::string remounted = f.tree();
+  EXPECT_EQ(remounted, f.full_tree());
+}
+
 TEST(Remount, AChangedViewOrScaleIsNotRemounted) {
   RemountFixture f({ListSpec{.key = "view"}});
   WindowRequests requests;

@@ -323,8 +323,8 @@ TEST(Frame, AResizedViewThatReadsItsSizeIsBuiltForTheNewSize) {
   FrameFixture f;
   std::vector<float> seen;
   f.view = [&](Cx& cx) {
-    const LayoutAnswer root = read_layout_size(cx, "root");
-    if (root.known) seen.push_back(root.rect[2]);
+    const LayoutSize root = read_layout_size(cx, "root");
+    if (root.known) seen.push_back(root.width);
     return Element().key("root").fill();
   };
   f.window.tree.dirty = 1;

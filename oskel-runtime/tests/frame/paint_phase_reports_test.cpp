@@ -235,6 +235,32 @@ TEST(PaintPhase, AGroupRestMarkerGoesOnceItCameToRest) {
   EXPECT_FALSE(motion_find_track(store, id, prop::kGroupRest));
 }
 
+// The same through an element: its extra opacity goes while at 0.4, heads
+// back to 1 as the window keeps drawing, and lets go once there.
+TEST(PaintPhase, AnExtraOpacityThatWentLetsGoOnceBackAtOne) {
+  BoxFixture f;
+  MotionStore& store = f.core().motion.store;
+  const NodeId id = f.node("root/box").node_id;
+  const auto show = [&](std::optional<float> extra) {
+    f.core().frame.view = [extra](Cx&) {
+      Element box = Element().key("box").size(100, 40);
+      if (extra) box = std::move(box).extra_opacity(*extra);
+      return Element().key("root").fill().child(std::move(box));
+    };
+    f.core().tree.dirty = 1;
+  };
+  show(0.4f);
+  f.frames(120);
+  EXPECT_NEAR(*prop_current_scalar(store, id, prop::kGroupRest), 0.4f, 1e-3f);
+  show(std::nullopt);
+  f.frames(1);
+  EXPECT_EQ(f.node("root/box").prop94_returning, 1);
+  EXPECT_TRUE(motion_find_track(store, id, prop::kGroupRest));
+  f.frames(120);
+  EXPECT_EQ(f.node("root/box").prop94_returning, 0);
+  EXPECT_FALSE(motion_find_track(store, id, prop::kGroupRest));
+}
+
 TEST(PaintPhase, OnlyMotionThatMovesElementsCountsAsMovingGeometry) {
   BoxFixture f;
   EXPECT_FALSE(motion_moves_geometry(f.core()));

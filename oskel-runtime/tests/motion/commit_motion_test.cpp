@@ -364,19 +364,20 @@ TEST(CommitMotion, AChangedFillStartsAtTheOldLinearColourAndANewNodeGetsNoTrack)
   extra = true;
   f.commit();
   // Decoded once: a grey would come out darker if the lanes were decoded again.
-  const auto start = sample_color_track(f.window.motion, a, prop::kFill);
+  const auto start = sample_color_track(f.window.motion, a, prop::kFillColor);
   ASSERT_TRUE(start);
   EXPECT_NEAR((*start)[0], 1.0f, 1e-4f);
   EXPECT_NEAR((*start)[2], 0.0f, 1e-4f);
-  EXPECT_FALSE(motion_find_track(f.window.motion.store, f.node("root/b").node_id, prop::kFill));
+  EXPECT_FALSE(
+      motion_find_track(f.window.motion.store, f.node("root/b").node_id, prop::kFillColor));
   advance(f, 2.0);
-  const auto end = sample_color_track(f.window.motion, a, prop::kFill);
+  const auto end = sample_color_track(f.window.motion, a, prop::kFillColor);
   EXPECT_NEAR((*end)[2], 1.0f, 1e-3f);
 
   f.requests.instant = true;
   fill = kGrey;
   f.commit();
-  const auto grey = sample_color_track(f.window.motion, a, prop::kFill);
+  const auto grey = sample_color_track(f.window.motion, a, prop::kFillColor);
   EXPECT_NEAR((*grey)[0], srgb_decode(0.5f), 1e-3f);
 }
 
@@ -582,6 +583,27 @@ TEST(ReusePairs, OnlyStretchesAtRestArePassedOverAndTouchingOnesMerge) {
   EXPECT_EQ(pairs_of(f, rows, true), Pairs{});
 }
 
+// A row whose laid-out box did not change but which the scene shows
+// elsewhere (set there at once, with no track running) is not at rest: it
+// moves back in this commit, and only its title is passed over.
+TEST(ReusePairs, ARowTheSceneShowsElsewhereIsNotPassedOver) {
+  using Pairs = std::vector<std::array<uint64_t, 3>>;
+  CommitFixture f;
+  MemoRows rows;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  build_paint(f.window);
+  advance(f, 1.0);
+  const NodeId row = f.node("root/list/row-1").node_id;
+  const std::array<float, 4> box = f.node("root/list/row-1").rect;
+  const Rect laid_out{box[0], box[1], box[2], box[3]};
+  Rect elsewhere = laid_out;
+  elsewhere.x += 5;
+  scene_set_node_frame(f.window.motion, row, elsewhere, frame_transition_instant());
+  EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 2}, {6, 6, 3}}));
+  scene_set_node_frame(f.window.motion, row, laid_out, frame_transition_instant());
+  EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 6}}));
+}
+
 TEST(ColorTransition, OnlyExistingNodesGetTracksAndATrackIsAlwaysSteered) {
   const Rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
   const float nan = std::nanf("");
@@ -610,13 +632,13 @@ TEST(ColorTransition, OnlyExistingNodesGetTracksAndATrackIsAlwaysSteered) {
   for (const Case& c : cases) {
     MotionWorld world;
     scene_insert(world, 1, {}, false, 0);
-    if (c.tracked) scene_set_color_now(world, 1, prop::kFill, red);
-    transition_node_color(world, 1, prop::kFill, c.previous, c.target, c.instant, 0.3f, 0);
+    if (c.tracked) scene_set_color_now(world, 1, prop::kFillColor, red);
+    sync_color_prop(world, 1, prop::kFillColor, c.previous, c.target, c.instant, 0.3f, 0);
     motion_store_step(world.store);
-    const bool tracked = motion_find_track(world.store, 1, prop::kFill).has_value();
+    const bool tracked = motion_find_track(world.store, 1, prop::kFillColor).has_value();
     ASSERT_EQ(tracked, c.after.has_value()) << "case " << n;
     if (tracked) {
-      const auto now = sample_color_track(world, 1, prop::kFill);
+      const auto now = sample_color_track(world, 1, prop::kFillColor);
       for (int k = 0; k < 4; ++k) EXPECT_NEAR((*now)[k], (*c.after)[k], 1e-4f) << "case " << n;
     }
     ++n;
@@ -743,7 +765,7 @@ TEST(CommitMotion, AMatchedIdFliesFromItsOldNodeToTheNewOne) {
   EXPECT_EQ(f.window.moves.flights[0].node, b);
   ASSERT_EQ(f.window.moves.matched_ids.size(), 1u);
   EXPECT_EQ(f.window.moves.matched_ids[0].node, b);
-  const auto start = sample_color_track(f.window.motion, b, prop::kFill);
+  const auto start = sample_color_track(f.window.motion, b, prop::kFillColor);
   ASSERT_TRUE(start);
   EXPECT_NEAR((*start)[0], 1.0f, 1e-4f);  // starts red
   // The default flight is a 0.4 s spring without bounce: done well before 2 s.
@@ -1043,9 +1065,9 @@ TEST(CommitMotion, AColourSpringOverrideTimesColoursOnly) {
   f.commit();
   advance(f, 1.0);
   EXPECT_EQ(frame_now(f, a)[2], 200.0f);
-  EXPECT_LT((*sample_color_track(f.window.motion, a, prop::kFill))[2], 0.9f);
+  EXPECT_LT((*sample_color_track(f.window.motion, a, prop::kFillColor))[2], 0.9f);
   advance(f, 20.0);
-  EXPECT_NEAR((*sample_color_track(f.window.motion, a, prop::kFill))[2], 1.0f, 1e-3f);
+  EXPECT_NEAR((*sample_color_track(f.window.motion, a, prop::kFillColor))[2], 1.0f, 1e-3f);
 
   f.requests.color_spring_override = std::pair{0.3f, 1.5f};
   fill = kRed;

@@ -84,6 +84,21 @@ struct RowsFixture : HubFixture {
   RowMotion& row(std::string_view key) {
     return motion().rows.at(id(std::string("root/view/list/") + std::string(key)));
   }
+  ViewportScroll& scroll() {
+    for (uint32_t i = 0; i < core().tree.nodes.size(); ++i) {
+      if (core().tree.nodes[i].path == "root/view") return viewport_scroll_entry(core(), i);
+    }
+    ADD_FAILURE() << "no viewport";
+    return viewport_scroll_entry(core(), 0);
+  }
+  // The painted top (pixels) of node `path`.
+  float painted_top(std::string_view path) {
+    for (uint32_t i = 0; i < core().tree.nodes.size(); ++i) {
+      if (core().tree.nodes[i].path == path) return core().paint.rects[i].y;
+    }
+    ADD_FAILURE() << "no node " << path;
+    return 0;
+  }
   std::optional<uint32_t> index(std::string_view key) {
     const std::string path = std::string("root/view/list/") + std::string(key);
     for (uint32_t i = 0; i < core().tree.nodes.size(); ++i) {
@@ -428,6 +443,120 @@ TEST(ContentSlide, RowContentSlidesFromWhereItShowedUnlessTheRowMovesAgainstIt) 
     const auto settled = scene_offset_value(f.core().motion, x);
     EXPECT_TRUE(!settled || (*settled)[1] == 0);
   }
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A row "a" of 220 points (its 20-point box "x" at its bottom) above
+// `rows` rows of 40 with gaps of 8, in an unpinned viewport of 400 scrolled
+// to `offset`; a sticky entry keyed to a's box asks to hold what it covers.
+struct FoldFixture : RowsFixture {
+  FoldFixture(int rows, double offset) {
+    pinned = false;
+    keys = {"a"};
+    for (int i = 0; i < rows; ++i) keys.push_back("r" + std::to_string(i));
+    pads["a"] = 200;
+    refresh();
+    frames(120);  // the rows that came in have grown in
+    scroll().y = offset;
+    frames(2);
+    core().scroll.sticky.add(StickyEntry{"root/view/list/a/x", "root/view", std::nullopt,
+                                         "root/view/list/a/x", painted_top("root/view/list/a/x")});
+  }
+  void fold_to(float pad) {
+    pads["a"] = pad;
+    core().tree.dirty = 1;
+    WindowRequests requests;
+    run_commit(core(), core().frame.view, requests);
+  }
+};
+
+// A fold that covers held content gives up at once as much of itself as
+// the viewport can scroll back, and the viewport moves up by as much; what
+// the room below the viewport cannot take up makes the rest play slower.
+TEST(RowFoldHold, TheFoldGoesAtOnceAsFarAsTheViewportCanMoveBack) {
+  struct Case {
+    int rows;
+    double offset;
+    float pad;      // a folds to pad + 20
+    float dropped;  // given up at once: the offset, at most the fold
+    bool scaled;
+  };
+  const Case cases[] = {{10, 230, 100, 100, false}, {10, 60, 0, 60, false}, {4, 10, 0, 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    FoldFixture f(c.rows, c.offset);
+    ASSERT_EQ(f.scroll().y, c.offset);
+    ASSERT_EQ(f.row("a").track.value, 220);
+    const double room = f.scroll().y_max - c.offset;
+    f.fold_to(c.pad);
+    const RowMotion& a = f.row("a");
+    EXPECT_EQ(a.track.goal, c.pad + 20);
+    EXPECT_NEAR(a.track.value, 220 - c.dropped, 1e-3);
+    EXPECT_NEAR(f.scroll().y, c.offset - c.dropped, 1e-3);
+    // The rest follows its line: what remains is where the fold began less
+    // the value.
+    EXPECT_TRUE(a.track.ramp_active & 1u);
+    EXPECT_EQ(a.track.ramp_slope, -1);
+    EXPECT_EQ(a.track.ramp_intercept, 220);
+    ASSERT_TRUE(f.core().scroll.fold_anchors.contains(f.id("root/view/list/a")));
+    EXPECT_EQ(f.core().scroll.fold_anchors.at(f.id("root/view/list/a")).painted_offset, c.offset);
+    const double left = 220 - c.dropped - (c.pad + 20);
+    EXPECT_EQ(a.fold_on, c.scaled ? 1 : 0);
+    EXPECT_NEAR(a.fold_scale, c.scaled ? 1 - room / left : 1, 1e-4);
+  }
+}
+
+// What the user reads below a row that folds above the viewport's top
+// stays where it was painted, frame after frame, and once the fold is
+// over nothing holds the viewport any more.
+TEST(RowFoldHold, RowsBelowAFoldAboveTheTopDoNotMoveOnScreen) {
+  // a's bottom paints 10 points above the viewport's top; r0 shows at its top.
+  FoldFixture f(10, 230);
+  const float r0 = f.painted_top("root/view/list/r0");
+  const float r3 = f.painted_top("root/view/list/r3");
+  ASSERT_LT(r0, 0);
+  ASSERT_GT(r0 + 40, 0);
+  f.fold_to(100);
+  for (int i = 0; i < 90; ++i) {
+    f.frame();
+    EXPECT_NEAR(f.painted_top("root/view/list/r0"), r0, 1.0f) << i;
+    EXPECT_NEAR(f.painted_top("root/view/list/r3"), r3, 1.0f) << i;
+  }
+  EXPECT_EQ(f.row("a").track.value, 120);
+  EXPECT_TRUE(f.core().scroll.fold_anchors.empty());
+  EXPECT_TRUE(f.core().scroll.sticky.empty());
+}
+
+// A row that grows again while its fold plays slower holds the row below
+// it where it was painted instead of the content its fold covered, and
+// grows at once only by what its approach line does not cover.
+TEST(RowGrowHold, ARowGrowingOnItsLineHoldsTheRowBelowIt) {
+  FoldFixture f(4, 10);
+  f.fold_to(0);
+  ASSERT_EQ(f.row("a").fold_on, 1);
+  f.frame();
+  const float r0 = f.painted_top("root/view/list/r0") - f.painted_top("root/view");
+  const float value = f.row("a").track.value;
+  ASSERT_GT(value, 20);
+  f.fold_to(200);
+  ASSERT_EQ(f.core().scroll.sticky.entries().size(), 1u);
+  const StickyEntry& held = f.core().scroll.sticky.entries()[0];
+  EXPECT_EQ(held.node, "root/view/list/r0");
+  EXPECT_EQ(held.viewport, "root/view");
+  EXPECT_FALSE(held.key);
+  EXPECT_EQ(held.ratio, r0);
+  // Its line covered all of the growth (220 less the value), so nothing
+  // shows at once; the rest is left to the line.
+  const GrowthFollower& t = f.row("a").track;
+  EXPECT_EQ(t.goal, 220);
+  EXPECT_EQ(t.value, value);
+  EXPECT_EQ(t.ramp_slope, 0);
+  EXPECT_NEAR(t.ramp_intercept, 220 - value, 1e-3);
 }
 
 }  // namespace

@@ -195,6 +195,9 @@ TEST(FocusRingPaint, ADescendantWithItsOwnRingShowsItInsideTheFocusedNode) {
 
 // The window's ring goes only around a focused element that shows focus no
 // other way: not a value control, not a member of a list-like group.
+// The default ring's own rules, together with the paint's: an element
+// focused by path that takes no focus through navigation, and one that shows
+// focus by its fill, get no ring either.
 TEST(FocusRingTarget, ValueControlsAndListMembersShowNoDefaultRing) {
   CommitFixture f;
   f.commit([](Cx&) {
@@ -203,6 +206,8 @@ TEST(FocusRingTarget, ValueControlsAndListMembersShowNoDefaultRing) {
         .key("root")
         .fill()
         .child(stop("plain"))
+        .child(Element().key("bare").size(40, 20))
+        .child(stop("filled").focus_fill(Color{0, 0, 1, 0.2f}))
         .child(stop("slider"))
         .child(Element().key("list").kind_name("list").focus_group().child(stop("row")))
         .child(Element().key("lists").kind_name("lists").focus_group().child(stop("row")))
@@ -216,10 +221,8 @@ TEST(FocusRingTarget, ValueControlsAndListMembersShowNoDefaultRing) {
     const char* path;
     bool ring;
   };
-  const Case cases[] = {{"root/plain", true},
-                        {"root/slider", false},
-                        {"root/list/row", false},
-                        {"root/lists/row", true},
+  const Case cases[] = {{"root/plain", true},   {"root/bare", false},     {"root/filled", false},
+                        {"root/slider", false}, {"root/list/row", false}, {"root/lists/row", true},
                         {"root/tabs/tab", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

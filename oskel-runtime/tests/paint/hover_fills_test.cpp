@@ -63,13 +63,13 @@ struct FillFixture : PointerFixture {
 TEST(HoverFills, ShowAtOnceAndFadeOutAfterTheLeave) {
   FillFixture f;
   EXPECT_FALSE(f.fill());
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   f.tick(1.0 / 60);
   f.tick(1.0 / 60);
   ASSERT_TRUE(f.fill());
   EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
 
-  pointer_moved(f.core(), 150, 80);
+  handle_pointer_move(f.core(), 150, 80);
   f.tick(1.0 / 60);
   f.tick(1.0 / 60);
   ASSERT_TRUE(f.fill());  // fading: part way out
@@ -81,7 +81,7 @@ TEST(HoverFills, ShowAtOnceAndFadeOutAfterTheLeave) {
 
 TEST(HoverFills, PressFillLiesOverTheHoverFill) {
   FillFixture f;
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   f.tick(1.0 / 60);
   pointer_press(f.core(), 10, 10);
   for (int i = 0; i < 20; ++i) f.tick(1.0 / 60);
@@ -97,12 +97,12 @@ TEST(HoverFills, AnElementWithoutHandlersStillShowsItsHover) {
     return Element().key("root").fill().child(
         Element().key("plain").size(80, 40).second_fill(Color{1, 0, 0, 1}));
   });
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   f.ticks(2);
   ASSERT_TRUE(f.fill());
   EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
   // The right edge is outside.
-  pointer_moved(f.core(), 80, 10);
+  handle_pointer_move(f.core(), 80, 10);
   f.ticks(20);
   EXPECT_FALSE(f.fill());
 }
@@ -125,7 +125,7 @@ TEST(HoverFills, AnElementGrowingUnderAStillPointerShowsItsHoverOnlyOnceItSettle
       if (i.kind() == InstanceKind::rounded_rect && i.fill.w > 0) return true;
     return false;
   };
-  pointer_moved(f.core(), 150, 10);  // beside it
+  handle_pointer_move(f.core(), 150, 10);  // beside it
   f.ticks(2);
   f.core().pointer.input_motion = false;  // the pointer rests from here on
   view->wide = true;
@@ -152,10 +152,10 @@ TEST(HoverFills, AHoverOwnerInsideTakesTheHoverFromItsCard) {
             .second_fill(Color{1, 0, 0, 1})
             .child(Element().key("owner").size(20, 20).hover_owner()));
   });
-  pointer_moved(f.core(), 10, 10);  // over the owner
+  handle_pointer_move(f.core(), 10, 10);  // over the owner
   f.ticks(2);
   EXPECT_FALSE(f.fill());
-  pointer_moved(f.core(), 50, 30);  // over the card only
+  handle_pointer_move(f.core(), 50, 30);  // over the card only
   f.ticks(2);
   ASSERT_TRUE(f.fill());
   EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
@@ -170,14 +170,14 @@ TEST(HoverFills, AnElementsOwnHoverTransitionTimesItsFill) {
             .second_fill(Color{1, 0, 0, 1})
             .hover_transition(transition_tween(0.5f, Easing{}), transition_instant()));
   });
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   f.ticks(6);  // 0.1 s into a 0.5 s enter: part way in
   ASSERT_TRUE(f.fill());
   EXPECT_GT(f.fill()->w, 0.0f);
   EXPECT_LT(f.fill()->w, 1.0f);
   f.ticks(30);
   EXPECT_EQ(*f.fill(), (Vec4{1, 0, 0, 1}));
-  pointer_moved(f.core(), 150, 80);  // the leave is instant
+  handle_pointer_move(f.core(), 150, 80);  // the leave is instant
   f.ticks(2);
   EXPECT_FALSE(f.fill());
 }
@@ -196,10 +196,10 @@ TEST(HoverFills, AnUnseenElementTakesItsLevelAtOnce) {
       const RetainedNode& b = f.core().tree.nodes[*node_by_key(f.core(), "root/veil/b")];
       return hover_fills_over(f.core().motion, b.node_id, b.appearance, {0, 0, 0, 0})[3];
     };
-    pointer_moved(f.core(), 10, 10);
+    handle_pointer_move(f.core(), 10, 10);
     f.ticks(2);
     EXPECT_EQ(level(), 1.0f);
-    pointer_moved(f.core(), 150, 80);
+    handle_pointer_move(f.core(), 150, 80);
     f.ticks(2);
     if (opacity < 1) {
       EXPECT_EQ(level(), 0.0f);
@@ -208,6 +208,40 @@ TEST(HoverFills, AnUnseenElementTakesItsLevelAtOnce) {
       EXPECT_LT(level(), 1.0f);
     }
   }
+}
+
+// The frame hands over whether hover is frozen: while frozen a level stays
+// where it is, unless its element became disabled; asked to work it out,
+// the levels follow a pointer that holds still over still elements. The
+// scratch list of levels is kept empty between frames.
+TEST(HoverFills, TheLevelsFollowTheFreezeTheFrameFound) {
+  bool disabled = false;
+  FillFixture f([&](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("b").size(80, 40).second_fill(Color{1, 0, 0, 1}).disabled(disabled));
+  });
+  const auto level = [&] {
+    const RetainedNode& b = f.core().tree.nodes[*node_by_key(f.core(), "root/b")];
+    return hover_fills_over(f.core().motion, b.node_id, b.appearance, {0, 0, 0, 0})[3];
+  };
+  f.core().pointer.pointer_position = std::array<float, 2>{10, 10};
+  EXPECT_FALSE(update_hover_motion(f.core(), HoverMotionMode::frozen));
+  EXPECT_EQ(level(), 0.0f);
+  EXPECT_TRUE(f.core().pointer.hover_frozen);
+  EXPECT_TRUE(update_hover_motion(f.core(), HoverMotionMode::evaluate));
+  EXPECT_EQ(level(), 1.0f);
+  EXPECT_FALSE(f.core().pointer.hover_frozen);
+  EXPECT_TRUE(f.core().pointer.hover_motion_buffer.empty());
+  EXPECT_GT(f.core().pointer.hover_motion_buffer.capacity(), 0u);
+
+  // Disabled under a still pointer: it lets go even while hover is frozen.
+  disabled = true;
+  f.core().tree.dirty = 1;
+  f.tick(1.0 / 60);
+  f.core().pointer.pointer_position = std::array<float, 2>{10, 10};
+  EXPECT_TRUE(update_hover_motion(f.core(), HoverMotionMode::frozen));
+  f.ticks(20);
+  EXPECT_EQ(level(), 0.0f);
 }
 
 // A focus fill shows only while the element has focus, and stands in for
@@ -241,7 +275,7 @@ TEST(PressScale, ShrinksWhilePressedAndSpringsBack) {
   FillFixture f(scaling_button);
   const Vec4 green{0, 1, 0, 1};
   ASSERT_EQ(f.width_of(green), 80.0f);
-  pointer_moved(f.core(), 40, 20);
+  handle_pointer_move(f.core(), 40, 20);
   pointer_press(f.core(), 40, 20);
   f.ticks(2);
   const float early = f.width_of(green).value_or(0);
@@ -258,11 +292,11 @@ TEST(PressScale, APressNearTheEdgeStaysPressedAndClicks) {
   FillFixture f(scaling_button);
   // 2 points inside the right edge: outside the button once it has shrunk
   // to half, yet still its press.
-  pointer_moved(f.core(), 78, 20);
+  handle_pointer_move(f.core(), 78, 20);
   pointer_press(f.core(), 78, 20);
   f.ticks(30);
   EXPECT_NEAR(f.width_of(Vec4{0, 1, 0, 1}).value_or(0), 40.0f, 0.5f);
-  pointer_moved(f.core(), 77, 21);  // a jitter of the hand
+  handle_pointer_move(f.core(), 77, 21);  // a jitter of the hand
   f.ticks(2);
   EXPECT_NEAR(f.width_of(Vec4{0, 1, 0, 1}).value_or(0), 40.0f, 0.5f);
   f.take();
@@ -273,7 +307,7 @@ TEST(PressScale, APressNearTheEdgeStaysPressedAndClicks) {
 TEST(PressScale, ReducedMotionKeepsTheSize) {
   FillFixture f(scaling_button);
   f.core().window.reduce_motion = true;
-  pointer_moved(f.core(), 40, 20);
+  handle_pointer_move(f.core(), 40, 20);
   pointer_press(f.core(), 40, 20);
   f.ticks(20);
   EXPECT_EQ(f.width_of(Vec4{0, 1, 0, 1}), 80.0f);
@@ -304,14 +338,14 @@ TEST(PressScale, RenderShowsTheHoverAndTheShrunkButton) {
     const size_t i = (size_t(y) * image.width + size_t(x)) * 4;
     return std::array<int, 3>{image.bytes[i], image.bytes[i + 1], image.bytes[i + 2]};
   };
-  pointer_moved(f.core(), 50, 50);
+  handle_pointer_move(f.core(), 50, 50);
   f.ticks(2);
   image = gpu.draw(f.core());
   test::write_rgba_png("hover_fill_render.png", image);
   EXPECT_GT(px(50, 50)[0], 200);  // the card's hover fill
   EXPECT_LT(px(50, 50)[1], 100);
 
-  pointer_moved(f.core(), 190, 50);
+  handle_pointer_move(f.core(), 190, 50);
   pointer_press(f.core(), 190, 50);
   f.ticks(30);
   image = gpu.draw(f.core());
@@ -341,7 +375,7 @@ TEST(FocusFill, RenderShowsTheFocusedRowsFillAndNoRing) {
         .child(row("b"));
   });
   test::GpuWindow gpu(300, 130);
-  pointer_moved(f.core(), 100, 80);  // over row b (20..280 × 70..110)
+  handle_pointer_move(f.core(), 100, 80);  // over row b (20..280 × 70..110)
   update_pointer_hover(f.core(), 100, 80, false);
   f.apply_pending();
   f.core().focus.focus_visible = true;  // a ring would show now, were there one

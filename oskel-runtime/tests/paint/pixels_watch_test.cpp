@@ -1,6 +1,7 @@
 // An image buffer that another thread replaces brings back the window that
 // shows it, once until the window paints the new picture; a window that no
-// longer shows the buffer is not woken by it.
+// longer shows the buffer is not woken by it; a picture inside a layer the
+// window keeps across frames wakes it too and the layer is drawn again.
 
 #include "oskel-runtime/pixels_watch.h"
 
@@ -61,6 +62,16 @@ class PixelsWatchTest : public ::testing::Test {
     });
     build_paint(m_fixture.window);
   }
+  // The image inside a card whose picture the window keeps across frames.
+  void show_in_kept_card() {
+    m_fixture.commit([this](Cx&) {
+      return Element().key("root").fill().no_animation().child(
+          Element().key("card").size(8, 8).cache_root().child(
+              Element().key("img").size(8, 8).image(pixels_content(m_pixels))));
+    });
+    build_paint(m_fixture.window);
+  }
+  const CacheLayerStats& cache_stats() const { return m_fixture.window.paint.cache_stats; }
   // Replaced on a thread of its own, as decoders and canvases do.
   void replace(std::uint8_t level) {
     std::thread([&] { pixels_set_rgba(m_pixels, 8, 8, grey(level)); }).join();
@@ -98,6 +109,30 @@ TEST_F(PixelsWatchTest, ABufferTheWindowNoLongerShowsWakesNobody) {
   replace(120);
   EXPECT_EQ(m_wakes.load(), 1);
   EXPECT_EQ(m_pixels.listeners->registrations.size(), 1u);
+}
+
+TEST_F(PixelsWatchTest, APictureInsideAKeptLayerWakesTheWindowAndRedrawsTheLayer) {
+  test::GpuWindow gpu(32, 32);
+  show_in_kept_card();
+  ASSERT_EQ(cache_stats().redrawn, 1u);
+  EXPECT_NEAR(drawn_on_screen(gpu, m_fixture), 40, 1);
+  build_paint(m_fixture.window);
+  ASSERT_EQ(cache_stats().elided, 1u) << "the kept picture is not reused";
+  EXPECT_NEAR(drawn_on_screen(gpu, m_fixture), 40, 1);
+
+  replace(90);
+  EXPECT_EQ(m_wakes.load(), 1);
+  build_paint(m_fixture.window);
+  EXPECT_EQ(cache_stats().elided, 0u);
+  EXPECT_NEAR(drawn_on_screen(gpu, m_fixture), 90, 1);
+  // Kept again, and still watched while it is not painted.
+  build_paint(m_fixture.window);
+  EXPECT_EQ(cache_stats().elided, 1u);
+  EXPECT_NEAR(drawn_on_screen(gpu, m_fixture), 90, 1);
+  replace(150);
+  EXPECT_EQ(m_wakes.load(), 2);
+  build_paint(m_fixture.window);
+  EXPECT_NEAR(drawn_on_screen(gpu, m_fixture), 150, 1);
 }
 
 }  // namespace

@@ -115,6 +115,26 @@ TEST(GrowthRows, ARowGrowsTowardsItsNewSizeAndCountsOnlyGrowth) {
   EXPECT_NEAR(f.state().consumed_growth, 40, 0.02);
 }
 
+// The last row of a list kept at its end is content streaming in: its
+// follower is pinned and learns how fast its goal runs ahead. Other rows,
+// rows of a list that does not pin, and a list scrolled away from its end
+// are not pinned.
+TEST(GrowthRows, TheLastRowOfAListKeptAtItsEndIsPinnedAndLearnsItsGoalsSpeed) {
+  for (const bool pinned : {true, false}) {
+    SCOPED_TRACE(pinned);
+    GrowthFixture f(pinned);
+    f.scroll().pinned_to_end = true;
+    step_scroll_followers(f.core(), 1.0f / 60);
+    EXPECT_EQ(f.follower(19).pinned, pinned ? 1 : 0);
+    EXPECT_EQ(f.follower(18).pinned, 0);
+    scalar_spring_retarget(f.follower(19), 60);
+    EXPECT_EQ(f.follower(19).goal_speed > 0, pinned);
+    f.scroll().pinned_to_end = false;
+    step_scroll_followers(f.core(), 1.0f / 60);
+    EXPECT_EQ(f.follower(19).pinned, 0);
+  }
+}
+
 TEST(GrowthRows, ARowWithoutAUsableSizeCountsAsEmpty) {
   GrowthFixture f;
   f.core().tree.nodes[f.index("row3")].window_rect[3] = std::numeric_limits<float>::quiet_NaN();

@@ -184,15 +184,15 @@ TEST(TextSelection, DragMovesTheFocusAcrossTexts) {
   f.show(two_texts);
   f.press_at(1.0, f.point_at("a", 6));
   auto p = f.point_at("b", 2);
-  pointer_moved(f.core(), p[0], p[1]);
+  handle_pointer_move(f.core(), p[0], p[1]);
   EXPECT_EQ(f.selected(), "world\non");
   EXPECT_FALSE(current_selection(f.core())->backward);
   // Below every line: the end of the last text.
-  pointer_moved(f.core(), p[0], 590);
+  handle_pointer_move(f.core(), p[0], 590);
   EXPECT_EQ(f.selected(), "world\none\ntwo\nthree");
   // Back before the anchor: the selection runs backwards.
   p = f.point_at("a", 2);
-  pointer_moved(f.core(), p[0], p[1]);
+  handle_pointer_move(f.core(), p[0], p[1]);
   EXPECT_EQ(f.selected(), "llo ");
   EXPECT_TRUE(current_selection(f.core())->backward);
   pointer_release_entry(f.core(), p[0], p[1]);
@@ -206,7 +206,7 @@ TEST(TextSelection, WordDragKeepsThePressedWord) {
   f.click_at(1.0, f.point_at("a", 8));
   f.press_at(1.1, f.point_at("a", 8));
   const auto p = f.point_at("a", 1);
-  pointer_moved(f.core(), p[0], p[1]);
+  handle_pointer_move(f.core(), p[0], p[1]);
   EXPECT_EQ(f.selected(), "hello world");
 }
 
@@ -231,12 +231,12 @@ TEST(TextSelection, DragIntoTheGapBetweenLinesTakesTheNearerEdge) {
   const float gap_y = a.window_rect[3] + 15;
   // The anchor above the gap: the focus goes to the end of the upper line.
   f.press_at(1.0, f.point_at("a", 2));
-  pointer_moved(f.core(), 20, gap_y);
+  handle_pointer_move(f.core(), 20, gap_y);
   EXPECT_EQ(f.selected(), "per");
   pointer_release_entry(f.core(), 20, gap_y);
   // The anchor below it: the start of the lower line.
   f.press_at(3.0, f.point_at("b", 2));
-  pointer_moved(f.core(), 20, gap_y);
+  handle_pointer_move(f.core(), 20, gap_y);
   EXPECT_EQ(f.selected(), "lo");
 }
 
@@ -261,12 +261,36 @@ TEST(TextSelection, ADragFocusesOnlyTextsThatShowInTheirViewport) {
   const auto one = shown("one");
   f.press_at(1.0, {one[0] + 1, (one[1] + one[3]) / 2});
   const auto zero = shown("zero");
-  pointer_moved(f.core(), zero[0] + 1, zero[3] - 5);
+  handle_pointer_move(f.core(), zero[0] + 1, zero[3] - 5);
   EXPECT_TRUE(f.selected().starts_with("zero")) << "a text partly scrolled out takes the focus";
   const auto three = shown("three");
-  pointer_moved(f.core(), three[0] + 10, (three[1] + three[3]) / 2);
+  handle_pointer_move(f.core(), three[0] + 10, (three[1] + three[3]) / 2);
   EXPECT_EQ(f.selected(), "one\ntwo") << "below what shows: the end of the last text shown";
   pointer_release_entry(f.core(), three[0] + 10, (three[1] + three[3]) / 2);
+}
+
+// Painted texts their viewport hides wholly drop out, in the order asked;
+// a node never painted keeps its layout rectangle.
+TEST(TextSelection, VisibleNodeRectsLeaveOutTextsScrolledOutOfView) {
+  SelectionFixture f;
+  core_view(f, [](Cx&) {
+    Element view = Element().key("view").width(300).height(100).column().scroll();
+    for (const char* word : {"zero", "one", "two", "three", "four"})
+      view = std::move(view).child(text(word, word).height(40));
+    return root("r").child(std::move(view));
+  });
+  viewport_scroll_entry(f.core(), *f.index_of("view")).y = 20;
+  f.frame();
+  const std::vector<uint32_t> asked{*f.index_of("two"), *f.index_of("four"), *f.index_of("zero"),
+                                    *f.index_of("three")};
+  std::vector<uint32_t> got;
+  for (const VisibleNodeRect& r : visible_node_rects(f.core(), asked)) {
+    got.push_back(r.node);
+    EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}), node_shown_rect(f.core(), r.node));
+  }
+  EXPECT_EQ(got, (std::vector{*f.index_of("two"), *f.index_of("zero")}));
+  f.core().paint.painted.assign(f.core().paint.painted.size(), 0);
+  EXPECT_EQ(visible_node_rects(f.core(), asked).size(), asked.size());
 }
 
 TEST(TextSelection, TextWithoutRootSelectsOnlyWithinItself) {
@@ -274,7 +298,7 @@ TEST(TextSelection, TextWithoutRootSelectsOnlyWithinItself) {
   f.show([](Cx&) { return Element().column().child(text("a", "alpha")).child(text("b", "beta")); });
   f.press_at(1.0, f.point_at("a", 1));
   const auto p = f.point_at("b", 2);
-  pointer_moved(f.core(), p[0], p[1]);
+  handle_pointer_move(f.core(), p[0], p[1]);
   const std::string got = f.selected();
   EXPECT_TRUE(got.find("beta") == std::string::npos && got.find("be") == std::string::npos) << got;
 }
@@ -305,7 +329,7 @@ TEST(TextSelection, ADragOverTextOfItsOwnSelectsWhatItCrossesWhileFramesRun) {
     f.frame();
   }
   const auto end = f.point_at("sample", 33);
-  pointer_moved(f.core(), end[0] + 40, end[1]);
+  handle_pointer_move(f.core(), end[0] + 40, end[1]);
   f.frame();
   EXPECT_EQ(f.selected(), "Select these words, then copy them");
   pointer_release_entry(f.core(), end[0] + 40, end[1]);
@@ -630,7 +654,8 @@ TEST(CopiedText, TheElementHoldingBothEndsDecides) {
   s.anchor_path = f.core().tree.nodes[*f.index_of("a")].path;
   s.anchor_text = "alpha";
   s.anchor_offset = 3;
-  s.focus = std::pair{f.core().tree.nodes[*f.index_of("b")].path, std::string("beta")};
+  s.focus_path = f.core().tree.nodes[*f.index_of("b")].path;
+  s.focus_text = std::string("beta");
   s.focus_offset = 2;
   s.unit_range = {3, 3};
 
@@ -657,7 +682,8 @@ TEST(CopiedText, TheElementHoldingBothEndsDecides) {
   answer.reset();
   EXPECT_EQ(copy_selection_text(f.core())->text, "ha\ngamma\nbe");
   // Inside the inner element only, the inner handler is the nearer one.
-  s.focus = std::pair{f.core().tree.nodes[*f.index_of("c")].path, std::string("gamma")};
+  s.focus_path = f.core().tree.nodes[*f.index_of("c")].path;
+  s.focus_text = std::string("gamma");
   EXPECT_EQ(copy_selection_text(f.core())->text, "inner");
 }
 
@@ -807,7 +833,7 @@ TEST(PointerSlop, MovesBeyondFourUnitsCount) {
           EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; })));
     });
     pointer_press(f.core(), 50, 20);
-    pointer_moved(f.core(), 50 + c.dx, 20);
+    handle_pointer_move(f.core(), 50 + c.dx, 20);
     EXPECT_EQ(f.core().pointer.moved_past_slop, c.moved) << c.dx;
   }
 }

@@ -31,8 +31,9 @@ struct Rows {
   // What the list's own copy handler answers, when it has one.
   std::optional<std::string> list_copies;
   // With edges: the root above the list is a selection root, each row is
-  // one, or there is none at all.
-  enum class Roots : uint8_t { above, rows, none } roots = Roots::above;
+  // one, each row's name is one besides the root above, or there is none
+  // at all.
+  enum class Roots : uint8_t { above, rows, names, none } roots = Roots::above;
   bool list_listens = false;  // the list hears its share of the selection
   bool rows_copy = false;     // each row answers a copy inside it
 };
@@ -51,7 +52,11 @@ Element rows_view(const Rows& rows) {
                       .row()
                       .height(40)
                       .fill_width()
-                      .child(text_element(shared->names[i]).key("name").selectable().width(200))
+                      .child(text_element(shared->names[i])
+                                 .key("name")
+                                 .selectable()
+                                 .width(200)
+                                 .selection_root(shared->roots == Rows::Roots::names))
                       .child(text_element(tag_of(shared->ids[i])).key("tag").selectable());
     if (shared->roots == Rows::Roots::rows) row = std::move(row).selection_root();
     if (shared->rows_copy) {
@@ -153,7 +158,7 @@ struct RowsFixture : HubFixture {
     scroll_by(dy);
     ASSERT_TRUE(node(to, "tag")) << "row " << to << " is not realised";
     const auto q = line_end(to);
-    pointer_moved(core(), q[0], q[1]);
+    handle_pointer_move(core(), q[0], q[1]);
     pointer_release_entry(core(), q[0], q[1]);
     frame();
   }
@@ -195,7 +200,7 @@ TEST(VirtualSelection, ADragThatScrollsItsAnchorAwayCopiesEveryRowBetween) {
   // Back to the top: the anchor's row is realised again and found by path.
   f.scroll_by(-40000);
   ASSERT_TRUE(f.node(3, "name"));
-  EXPECT_EQ(resolve_selection_anchor(f.core()), f.node(3, "name"));
+  EXPECT_EQ(resolve_anchor_node(f.core()), f.node(3, "name"));
   EXPECT_EQ(f.copied(), rows_text(3, 900, f.rows));
 }
 
@@ -207,7 +212,7 @@ TEST(VirtualSelection, ABackwardDragCopiesInDocumentOrder) {
   f.frame();
   f.scroll_by(-19920);  // row 2 at the top
   const auto q = f.name_start(4);
-  pointer_moved(f.core(), q[0], q[1]);
+  handle_pointer_move(f.core(), q[0], q[1]);
   pointer_release_entry(f.core(), q[0], q[1]);
   f.frame();
   EXPECT_TRUE(virtual_selection_is_backward(f.core()));
@@ -509,7 +514,7 @@ TEST(VirtualSelectionRequests, SelectAllOfAListReachesItsLastUnrealisedRow) {
 TEST(VirtualSelection, PointsCompareRowByRowWhereTheListStands) {
   RowsFixture f(1000);
   f.drag_rows(3, 35900, 900);
-  const SelectionPoint anchor = resolve_anchor_point(f.core());
+  const SelectionPoint anchor = resolve_selection_anchor(f.core());
   ASSERT_EQ(anchor.kind, SelectionPoint::Kind::row_text);
   const auto title = live_node_index_by_key(f.core(), "root/title");
   const auto footer = live_node_index_by_key(f.core(), "root/footer");
@@ -522,6 +527,38 @@ TEST(VirtualSelection, PointsCompareRowByRowWhereTheListStands) {
   EXPECT_EQ(row->list_path, "root/view/list");
   EXPECT_EQ(row->in_row_path, "name");
   EXPECT_EQ(row->row_index, 3u);
+}
+
+// A text that is a selection root of its own lies, as an end, in the root
+// around it, realised or not: a selection from a row's name (such a root)
+// to its tag outlives the row scrolling out of the realised window.
+TEST(VirtualSelection, AnEndInATextThatIsItsOwnRootKeepsItsRootWhileUnrealised) {
+  RowsFixture f(1000);
+  f.rows.roots = Rows::Roots::names;
+  f.rebuild();
+  f.drag_rows(3, 0, 3);
+  ASSERT_EQ(f.copied(), rows_text(3, 3, f.rows));
+  f.scroll_by(35900);
+  ASSERT_FALSE(f.node(3, "name"));
+  const SelectionPoint anchor = resolve_selection_anchor(f.core());
+  ASSERT_EQ(anchor.kind, SelectionPoint::Kind::row_text);
+  EXPECT_EQ(selection_root_of_point(f.core(), anchor), "root");
+  EXPECT_EQ(f.copied(), rows_text(3, 3, f.rows));
+}
+
+// How a span through a list reads its ends' rows: only an end in that list
+// names a row; without one the span runs from the first row or to the last.
+TEST(VirtualSelection, AnEndsRowCountsOnlyInItsOwnList) {
+  const std::optional<RowIdentity> row = RowIdentity{"root/list", "r7", "name", 7, 2};
+  const std::optional<RowIdentity> none;
+  EXPECT_EQ(row_identity_in_list(row, "root/list"), row);
+  EXPECT_FALSE(row_identity_in_list(row, "root/other"));
+  EXPECT_FALSE(row_identity_in_list(none, "root/list"));
+  EXPECT_EQ(row_identity_index(row), 7u);
+  EXPECT_EQ(row_identity_index(none), 0u);
+  EXPECT_EQ(row_identity_index_or_last(row, 99), 7u);
+  EXPECT_EQ(row_identity_index_or_last(row, 5), 5u);
+  EXPECT_EQ(row_identity_index_or_last(none, 99), 99u);
 }
 
 TEST(VirtualRowTexts, ARowYieldsItsSelectableTextsInTreeOrder) {

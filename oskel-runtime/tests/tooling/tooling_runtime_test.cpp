@@ -134,11 +134,25 @@ TEST(InputEcho, TheFrameEntryRunsTheFrameWhichCommitsOnlyForAChange) {
   EXPECT_DOUBLE_EQ(core.frame.wall_time, 0.3);
 }
 
+// The appearance the entry settles on is the one the overlay's view builds
+// in.
 TEST(InputEcho, AFixedKeysThemeOverridesTheFramesAppearance) {
-  WindowRuntimeCore light = window_runtime_core_new(0, 0, false, 10, 10, 1);
-  EXPECT_EQ(frame_entry_env(light, 1, 0, 0), 0);
-  WindowRuntimeCore follow = window_runtime_core_new(0, 2, false, 10, 10, 1);
-  EXPECT_EQ(frame_entry_env(follow, 1, 0, 0), 1);
+  struct Case {
+    uint8_t forced;
+    uint8_t given;
+    uint8_t used;
+  };
+  for (const Case c : {Case{0, 1, 0}, Case{2, 1, 1}, Case{2, 0, 0}, Case{1, 0, 1}}) {
+    WindowRuntimeCore core = window_runtime_core_new(0, c.forced, false, 10, 10, 1);
+    std::optional<uint8_t> seen;
+    core.frame.view = [&](Cx& cx) {
+      seen = cx.appearance;
+      return Element().key("root").fill();
+    };
+    core.tree.dirty = 1;
+    EXPECT_EQ(frame_entry_env(core, c.given, 0, 0), c.used);
+    EXPECT_EQ(seen, c.used) << int{c.forced} << " " << int{c.given};
+  }
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(WindowFocus, ALossEndsQueuedGesturesAndTheClickCount) {
       push_input_record(w.pending_input, input::Gesture{{"canvas"}, pinch});
     }
     w.pointer.click_counter = {"row", 1.0, {4, 4}, 2};
-    w.pointer.text_press_memory = TextPressMemory{"field", 1.0, {4, 4}, 2};
+    w.pointer.edit_last_press = TextPressMemory{"field", 1.0, {4, 4}, 2};
     const uint64_t sequence = w.scroll.wheel_sequence;
     // A second loss in a row: the count and the sequence start afresh again.
     window_focus_changed(w, false);
@@ -78,11 +78,11 @@ TEST(WindowFocus, ALossEndsQueuedGesturesAndTheClickCount) {
       const auto& gesture = std::get<input::Gesture>(w.pending_input.at(0).payload);
       EXPECT_EQ(gesture.event.phase, GesturePhase::ended);
       EXPECT_EQ(w.pointer.click_counter.count, 2u);
-      EXPECT_TRUE(w.pointer.text_press_memory);
+      EXPECT_TRUE(w.pointer.edit_last_press);
     } else {
       EXPECT_EQ(w.pointer.click_counter.count, 0u);
       EXPECT_FALSE(w.pointer.click_counter.key);
-      EXPECT_FALSE(w.pointer.text_press_memory);
+      EXPECT_FALSE(w.pointer.edit_last_press);
     }
   }
 }

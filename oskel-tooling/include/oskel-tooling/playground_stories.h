@@ -41,6 +41,8 @@ class PlaygroundStories {
   StageContent stage(std::size_t entry, StateRef own, bool slot_focused, Cx& cx, Cx& controls_cx);
   // The state the story's handlers reach; none without a live state.
   StateRef handler_state(std::size_t entry);
+  // The state its lazily built rows are handed; none without a live state.
+  StateRef row_state(std::size_t entry);
 
   // The frame's stage step for the story at `entry`.
   bool tick(std::size_t entry, WindowRequests& requests, std::vector<KeyInput>& keys, double time);

@@ -93,6 +93,9 @@ struct Element {
   float opacity_value = 1.0f;
   float second_factor = 1.0f;
   std::array<float, 2> offset_value{};
+  float rotation_value = 0;       // radians about the transform origin
+  float blur_value = 0;           // points
+  float element_scale_value = 1;  // the element's own scale factor
   float motion_rate_value = 1.0f;
   std::shared_ptr<const LoopSpec> loop_spec;  // a repeating motion, when asked for
   std::string_view kind = "group";
@@ -142,6 +145,18 @@ struct Element {
   // Drawn moved by (x, y) points from where the layout puts it; a change
   // of offset moves it there with its spring.
   Element&& offset(float x, float y) &&;
+  // Drawn turned by `radians`, blurred by `radius` points, or scaled by
+  // `factor` about its transform origin; a change animates with the
+  // element's spring unless a transition of its own is given.
+  Element&& rotation(float radians) &&;
+  Element&& blur(float radius) &&;
+  Element&& element_scale(float factor) &&;
+  Element&& rotation_transition(Transition t) &&;
+  Element&& blur_transition(Transition t) &&;
+  Element&& scale_transition(Transition t) &&;
+  // A factor on the opacity (0 .. 1); once it is no longer set it fades
+  // back to 1 before it lets go.
+  Element&& extra_opacity(float factor) &&;
 
   // --- layout
   Element&& size(float width, float height) &&;
@@ -257,6 +272,9 @@ struct Element {
 
   // --- extras
   Element&& shadow(BoxShadow s) &&;
+  // Keeps the place of a shadow that is not drawn now, so that the ones
+  // after it stay where they are in the list.
+  Element&& shadow_gap() &&;
   Element&& drop_shadow(Color c, float y, float blur) &&;
   Element&& corner_radius(float r) &&;
   Element&& corner_radii(CornerRadii r) &&;

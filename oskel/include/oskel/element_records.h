@@ -172,10 +172,15 @@ struct ElementText : ElementTextFields {
   }
 };
 
+inline constexpr uint8_t kShadowGap = 2;
+
 struct BoxShadow {
   float x = 0, y = 0, blur = 0, spread = 0;
   Color color;
   bool inset = false;
+  // kShadowGap: an empty place in the list; the shadows after it keep their
+  // places, and a shadow that comes into it shows at once.
+  uint8_t presence = 1;
   bool operator==(const BoxShadow&) const = default;
 };
 
@@ -374,6 +379,13 @@ struct ElementExtras {
   std::optional<Transition> opacity_transition;
   // How a change of offset plays when it should not follow the spring.
   std::optional<Transition> offset_transition;
+  // How changes of the turn, the blur and the element's own scale play when
+  // they should not follow the spring.
+  std::optional<Transition> rotation_transition;
+  std::optional<Transition> blur_transition;
+  std::optional<Transition> scale_transition;
+  // A factor on the element's opacity that fades back to 1 when it goes.
+  std::optional<float> extra_opacity;
   // Enclosing elements show no hover while the pointer is over this one.
   bool hover_owner = false;
   // How the hover fill comes in and goes; without one it shows at once and

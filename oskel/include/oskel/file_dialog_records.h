@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace oskel {
@@ -39,6 +40,11 @@ struct FileDialogRequest {
   uint64_t id = 0;
   bool started = false;
 };
+
+inline void add_file_filter(FileDialogRequest& request, std::string name,
+                            std::vector<std::string> extensions) {
+  request.filters.push_back({std::move(name), std::move(extensions)});
+}
 
 enum class FileDialogOutcome : uint8_t { cancelled, chosen, failed };
 

@@ -35,12 +35,32 @@ VisibleRowsHandler on_visible_rows_state(F f) {
 // Rows built on demand: `key(i)` names row i and must stay the same while
 // the row does; `build(i)` makes its element. A `version` that did not
 // change tells the list its keys did not either.
+//
+// Rows are built after the view returns, so a builder that reads a state
+// is handed the one the window chooses for its rows (`build_for_state`,
+// used instead of `build` when set): the window's own, or, on a playground
+// stage, the live state of the entry it shows.
 struct VirtualRowSource {
   size_t count = 0;
   std::function<std::string(size_t)> key;
   std::function<Element(size_t)> build;
+  std::function<Element(StateRef state, size_t)> build_for_state;
   std::optional<uint64_t> version;
 };
+
+// Row `index` of `source`, built for `state` when its builder takes one.
+Element build_source_row(const VirtualRowSource& source, StateRef state, size_t index);
+
+// A `build_for_state` over the typed state `S`; handed a state of another
+// type, the program stops with the wrong-state error.
+template <class S, class F>
+std::function<Element(StateRef, size_t)> rows_of_state(F build) {
+  return [build = std::move(build)](StateRef state, size_t index) {
+    StateAccess access;
+    access.primary = state;
+    return build(resolve_state<S>(access), index);
+  };
+}
 
 struct VirtualStackSpec {
   float estimated_row_height = 0;                // points, for rows not measured yet

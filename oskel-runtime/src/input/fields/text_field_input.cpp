@@ -87,8 +87,9 @@ EditImeEvent ime_event_of(input::KeyEdit& record) {
 // the open modal scope's root, else the playground's stage standing in for
 // the window, else the window's root.
 std::optional<uint32_t> paste_root(const WindowRuntimeCore& runtime) {
-  const uint32_t root = runtime.focus.focus_trap ? *runtime.focus.focus_trap
-                                                 : playground_stage_node(runtime).value_or(0);
+  const uint32_t root = runtime.focus.modal_scope_start
+                            ? *runtime.focus.modal_scope_start
+                            : playground_stage_node(runtime).value_or(0);
   if (root >= runtime.tree.nodes.size() || runtime.tree.nodes[root].taken) return std::nullopt;
   return root;
 }
@@ -147,7 +148,7 @@ bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
       handled = offer_to_hook(runtime, edit->event, requests);
     } else {
       // Typed text ends a run of presses: the next press counts from one.
-      if (focused_field_binding(runtime)) runtime.pointer.text_press_memory.reset();
+      if (focused_field_binding(runtime)) runtime.pointer.edit_last_press.reset();
       EditImeEvent event = ime_event_of(*edit);
       handled =
           edit_focused(runtime, requests, [&](EditModel& model) { edit_apply_ime(model, event); });

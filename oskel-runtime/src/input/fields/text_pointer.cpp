@@ -21,10 +21,10 @@ namespace {
 
 // The front queued entry when it belongs to this record; a record queued
 // without one is a plain single press.
-TextPressEntry take_entry(PointerState& pointer, const std::string& key) {
-  auto& queue = pointer.text_press_queue;
+EditPressEntry take_entry(PointerState& pointer, const std::string& key) {
+  auto& queue = pointer.edit_press_queue;
   if (!queue.empty() && queue.front().key == key) {
-    TextPressEntry entry = std::move(queue.front());
+    EditPressEntry entry = std::move(queue.front());
     queue.pop_front();
     return entry;
   }
@@ -91,7 +91,7 @@ std::pair<uint64_t, uint64_t> snap_offset(const EditModel& model, uint64_t offse
 }
 
 void end_drag_session(PointerState& pointer) {
-  pointer.text_press_memory.reset();
+  pointer.edit_last_press.reset();
   pointer.text_press_key.reset();
   pointer.text_press_active = false;
   cancel_text_drag_steps(pointer);
@@ -102,7 +102,7 @@ void end_drag_session(PointerState& pointer) {
 bool apply_text_pointer(WindowRuntimeCore& runtime, const input::TextPointer& press,
                         WindowRequests& frame) {
   PointerState& pointer = runtime.pointer;
-  const TextPressEntry entry = take_entry(pointer, press.key);
+  const EditPressEntry entry = take_entry(pointer, press.key);
   if (entry.kind == TextPressKind::cancelled) return false;
   const auto index = live_node_by_path(runtime, press.key);
   if (!index) return false;

@@ -21,20 +21,6 @@ bool holds_focus(const RetainedNode& node) {
   return is_bound_field(node) && node.edit_binding->snapshot.focused;
 }
 
-// Focus stays on an element that is still shown and can hold it: a
-// focusable element or a field holding focus. An element that became hidden
-// (opacity or size 0) or stopped taking focus lets it go.
-bool keeps_focus(const WindowRuntimeCore& runtime, const std::string& path) {
-  const auto index = live_node_by_path(runtime, path);
-  // A field whose row a virtual list left unrealised keeps focus.
-  if (!index) return detached_text_field(runtime, path) != nullptr;
-  const RetainedNode& node = runtime.tree.nodes[*index];
-  for (auto up = node.parent; up; up = runtime.tree.nodes[*up].parent)
-    if (!(runtime.tree.nodes[*up].appearance.opacity > 0)) return false;
-  const bool shown = node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
-  return shown && (node_is_focusable(node) || holds_focus(node));
-}
-
 // Reaches the edit models bound to the window's fields.
 struct ModelAccess {
   WindowRequests scratch;
@@ -60,12 +46,8 @@ bool is_dismissed(const WindowRuntimeCore& runtime, const EditModel& model) {
 // model of that handle.
 bool model_shown(WindowRuntimeCore& runtime, ModelAccess& models,
                  const std::weak_ptr<const void>& model) {
-  // A field on its way out shows no more.
-  for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
-    const RetainedNode& node = runtime.tree.nodes[i];
-    if (is_bound_field(node) && !is_in_exiting_subtree(runtime, i) &&
-        models(*node.edit_binding)->identity.is(model))
-      return true;
+  for (const RetainedNode& node : runtime.tree.nodes) {
+    if (is_bound_field(node) && models(*node.edit_binding)->identity.is(model)) return true;
   }
   for (const auto& [field_path, binding] : runtime.focus.detached_text_fields)
     if (binding->accessor && models(*binding)->identity.is(model)) return true;
@@ -79,7 +61,7 @@ void dismiss_vanished_claims(WindowRuntimeCore& runtime, ModelAccess& models) {
   const std::vector<const EditModel*>& held = runtime.focus.field_models_at_commit_start;
   for (size_t i = 0; i < held.size(); ++i) {
     const EditModel& model = *held[i];
-    if (i < paths.size() && live_node_by_path(runtime, paths[i])) continue;
+    if (i < paths.size() && first_node_with_path(runtime.tree.nodes, paths[i])) continue;
     if (is_dismissed(runtime, model) || model_shown(runtime, models, model.identity.handle()))
       continue;
     runtime.focus.dismissed_focus_claims.push_back(model.identity.handle());
@@ -198,56 +180,72 @@ std::vector<std::string> fields_holding_focus(const NodeList& nodes) {
 }
 
 void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff) {
-  collect_detached_text_fields(runtime);
-  const std::vector<std::string>& before = runtime.focus.fields_focused_at_commit_start;
   std::optional<ModelAccess> models;
   if (runtime.hub.app_state) {
     models.emplace(runtime);
     dismiss_vanished_claims(runtime, *models);
   }
+  const NodeList& nodes = runtime.tree.nodes;
+  const std::optional<std::string>& focused = runtime.focus.focused_path;
+  const std::vector<std::string>& before = runtime.focus.fields_focused_at_commit_start;
   // A model that lost its field while holding focus does not take focus
   // back from a field that holds it now.
   const bool focus_held = focus_on_holding_field(runtime);
-  const auto new_claim = [&](const RetainedNode& node) {
-    if (node.path == runtime.focus.focused_path ||
-        std::find(before.begin(), before.end(), node.path) != before.end())
+  // Only a new request counts: a flag kept set does not take focus back.
+  const auto new_claim = [&](const std::string& path, const EditBinding& binding) {
+    if (path == focused || std::find(before.begin(), before.end(), path) != before.end())
       return false;
     if (!models) return true;
-    const EditModel* model = (*models)(*node.edit_binding);
+    const EditModel* model = (*models)(binding);
     if (contains(runtime.focus.field_models_at_commit_start, model)) return false;
     return !focus_held || !is_dismissed(runtime, *model);
   };
-  const auto visible_field = [&](bool only_new) -> std::optional<std::string> {
-    for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
-      const RetainedNode& node = runtime.tree.nodes[i];
-      if (!holds_focus(node) || !node_can_focus(runtime, i)) continue;
-      if (only_new && !new_claim(node)) continue;
-      return node.path;
+  // The first shown field holding focus in node order, else the detached
+  // one with the smallest path (the map's order).
+  const auto field_holding_focus = [&](bool only_new) -> std::optional<std::string> {
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      if (!holds_focus(nodes[i]) || !node_visible_for_focus(nodes, i)) continue;
+      if (!only_new || new_claim(nodes[i].path, *nodes[i].edit_binding)) return nodes[i].path;
+    }
+    for (const auto& [path, binding] : runtime.focus.detached_text_fields) {
+      if (!binding->accessor || !binding->snapshot.focused) continue;
+      if (!only_new || new_claim(path, *binding)) return path;
     }
     return std::nullopt;
   };
-  std::optional<std::string> target = runtime.focus.focused_path;
-  if (auto claim = visible_field(true)) {
-    // Only a new request counts: a flag kept set does not take focus back.
+  // Focus stays on an element that is still shown and can hold it: a
+  // focusable element or a field holding focus, or a detached field that
+  // holds it. An element that became hidden or stopped taking focus lets
+  // it go, and focus never moves on to a neighbour.
+  const auto keeps_focus = [&](const std::string& path) {
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].taken || nodes[i].path != path || !node_visible_for_focus(nodes, i)) continue;
+      if (node_is_focusable(nodes[i]) || holds_focus(nodes[i])) return true;
+    }
+    const EditBinding* detached = detached_text_field(runtime, path);
+    return detached && detached->snapshot.focused;
+  };
+  std::optional<std::string> target;
+  if (auto claim = field_holding_focus(true)) {
     target = std::move(claim);
   } else if (handoff) {
     target = std::move(handoff);
-  } else if (target && !keeps_focus(runtime, *target)) {
-    target = visible_field(false);
+  } else if (focused && keeps_focus(*focused)) {
+    target = focused;
+  } else if (focused) {
+    target = field_holding_focus(false);
   }
-  if (target != runtime.focus.focused_path) {
-    focus_element(runtime, target ? std::optional<std::string_view>(*target) : std::nullopt);
-  } else {
-    write_field_focus(runtime, target);
-  }
+  focus_element(runtime, target ? std::optional<std::string_view>(*target) : std::nullopt);
+}
+
+void drop_shown_dismissed_claims(WindowRuntimeCore& runtime) {
+  if (!runtime.hub.app_state) return;
+  ModelAccess models(runtime);
   // A dismissed model shown again is an ordinary field once more; one that
   // is gone claims nothing.
-  if (models) {
-    std::erase_if(runtime.focus.dismissed_focus_claims,
-                  [&](const std::weak_ptr<const void>& model) {
-                    return model.expired() || model_shown(runtime, *models, model);
-                  });
-  }
+  std::erase_if(runtime.focus.dismissed_focus_claims, [&](const std::weak_ptr<const void>& model) {
+    return model.expired() || model_shown(runtime, models, model);
+  });
 }
 
 }  // namespace oskel

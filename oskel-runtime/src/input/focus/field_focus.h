@@ -48,10 +48,15 @@ const EditBinding* detached_text_field(const WindowRuntimeCore& runtime, std::st
 // unrealised become the window's detached fields.
 void collect_detached_text_fields(WindowRuntimeCore& runtime);
 
-// After a commit: a field whose model newly asks for focus takes it, else
+// After a commit: a model whose field left while holding focus becomes a
+// dismissed claim; a field whose model newly asks for focus takes it, else
 // focus goes to `handoff` (a gone element's successor) when there is one,
-// and focus on an element that is gone moves to a field holding focus or
-// clears; then every field's flag is written against the new tree.
+// and focus on an element that is gone or hidden moves to a field holding
+// focus or clears; then every field's flag is written against the new tree.
 void claim_field_focus(WindowRuntimeCore& runtime, std::optional<std::string> handoff);
+
+// The commit's last focus step: a dismissed claim ends when its model is
+// gone or a field shows it again.
+void drop_shown_dismissed_claims(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

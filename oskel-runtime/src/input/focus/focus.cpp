@@ -18,16 +18,20 @@ namespace oskel {
 
 namespace {
 
+// A shown node with a text field, or a field a virtual list carries for a
+// row it left unrealised.
 bool names_text_field(const WindowRuntimeCore& runtime, std::string_view path) {
-  const auto index = live_node_by_path(runtime, path);
-  return index && runtime.tree.nodes[*index].edit_binding;
+  if (const auto index = node_by_key(runtime, path);
+      index && runtime.tree.nodes[*index].edit_binding)
+    return true;
+  return runtime.focus.detached_text_fields.contains(std::string(path));
 }
 
 // Moving focus elsewhere drops a text selection outside the new focus when
 // the keyboard moved it, or when a text field takes it; a click on a plain
 // button keeps it.
 void drop_selection_for(WindowRuntimeCore& runtime, std::string_view path, bool visible) {
-  const auto anchor = resolve_selection_anchor(runtime);
+  const auto anchor = resolve_anchor_node(runtime);
   if (!anchor || runtime.tree.nodes[*anchor].path == path) return;
   if (!visible && !names_text_field(runtime, path)) return;
   clear_window_selection(runtime);
@@ -106,9 +110,10 @@ std::optional<uint32_t> first_node_with_path(const NodeList& nodes, std::string_
 
 namespace {
 
-// Closing scopes whose element is gone, top first.
-void unwind_scopes(WindowRuntimeCore& runtime) {
-  auto& scopes = runtime.focus.focus_scopes;
+// Closing scopes whose element is gone, top first: each gives focus back to
+// what held it when it opened when focus was in it, gone or none.
+void close_modal_scopes(WindowRuntimeCore& runtime) {
+  auto& scopes = runtime.focus.modal_scope_stack;
   while (!scopes.empty()) {
     if (node_by_key(runtime, scopes.back().scope_path)) return;
     FocusScopeEntry entry = std::move(scopes.back());
@@ -117,44 +122,50 @@ void unwind_scopes(WindowRuntimeCore& runtime) {
     const bool restore =
         !focused || path_is_inside(*focused, entry.scope_path) || !node_by_key(runtime, *focused);
     if (!restore) continue;
-    if (!entry.restore_key || !node_by_key(runtime, *entry.restore_key)) {
+    if (!entry.saved_focus || !node_by_key(runtime, *entry.saved_focus)) {
       focus_element(runtime, std::nullopt);
     } else {
-      focus_element(runtime, *entry.restore_key);
+      focus_element(runtime, *entry.saved_focus);
     }
   }
 }
 
-bool inside_trap(const WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
+// The first node with the path lies inside the open scope and takes input.
+bool inside_modal_scope(const WindowRuntimeCore& runtime, const std::optional<std::string>& path) {
   if (!path) return false;
-  const auto node = node_by_key(runtime, *path);
-  return node && !runtime.tree.nodes[*node].inert && *node < runtime.focus.trap_mask.size() &&
-         runtime.focus.trap_mask[*node];
+  const auto node = first_node_with_path(runtime.tree.nodes, *path);
+  return node && !runtime.tree.nodes[*node].inert &&
+         *node < runtime.focus.modal_scope_mask.size() && runtime.focus.modal_scope_mask[*node];
 }
 
-// An active trap opens once (remembering where focus goes back to) and then
-// keeps focus inside.
-void keep_focus_in_trap(WindowRuntimeCore& runtime) {
-  if (!runtime.focus.focus_trap) return;
-  if (*runtime.focus.focus_trap >= runtime.tree.nodes.size()) {
-    misuse_stop("focus repair: the focus trap is outside the node list");
+// An open modal scope is entered once, remembering where focus goes back
+// to, and from then on keeps focus inside.
+void enter_modal_scope(WindowRuntimeCore& runtime) {
+  if (!runtime.focus.modal_scope_start) return;
+  if (*runtime.focus.modal_scope_start >= runtime.tree.nodes.size()) {
+    misuse_stop("focus repair: the modal scope is outside the node list");
   }
-  const std::string scope = runtime.tree.nodes[*runtime.focus.focus_trap].path;
+  const std::string scope = runtime.tree.nodes[*runtime.focus.modal_scope_start].path;
   const bool open =
-      std::any_of(runtime.focus.focus_scopes.begin(), runtime.focus.focus_scopes.end(),
+      std::any_of(runtime.focus.modal_scope_stack.begin(), runtime.focus.modal_scope_stack.end(),
                   [&](const FocusScopeEntry& e) { return e.scope_path == scope; });
   if (!open) {
-    std::optional<std::string> restore;
-    if (runtime.focus.focused_path) {
-      restore = inside_trap(runtime, runtime.focus.focused_path)
-                    ? runtime.focus.focus_at_commit_start
-                    : runtime.focus.focused_path;
-    }
-    runtime.focus.focus_scopes.push_back({scope, std::move(restore)});
-    runtime.pointer.interaction_keys = {};
+    // Focus that moved into the scope in this very commit goes back to
+    // where it was before.
+    std::optional<std::string> saved = inside_modal_scope(runtime, runtime.focus.focused_path)
+                                           ? runtime.focus.focus_at_commit_start
+                                           : runtime.focus.focused_path;
+    runtime.focus.modal_scope_stack.push_back({scope, std::move(saved)});
+    // What the pointer held outside the scope lets go.
+    PointerState& pointer = runtime.pointer;
+    pointer.capture.reset();
+    pointer.capture_pressed = false;
+    pointer.pressed_inside = false;
+    pointer.hover_target.reset();
+    pointer.interaction_keys = {};
   }
-  if (runtime.focus.focused_path && inside_trap(runtime, runtime.focus.focused_path)) return;
-  // The trap's first Tab stop: a group inside it counts by its current member.
+  if (runtime.focus.focused_path && inside_modal_scope(runtime, runtime.focus.focused_path)) return;
+  // The scope's first Tab stop: a group inside it counts by its current member.
   const std::vector<uint32_t> order = focus_order(runtime);
   if (!order.empty()) {
     focus_element(runtime, runtime.tree.nodes[order.front()].path);
@@ -166,11 +177,13 @@ void keep_focus_in_trap(WindowRuntimeCore& runtime) {
 }  // namespace
 
 void repair_focus(WindowRuntimeCore& runtime, const NodeList& previous, uint32_t previous_live) {
+  collect_detached_text_fields(runtime);
   claim_field_focus(runtime, focus_handoff_target(runtime, previous, previous_live));
   track_modal_scope(runtime);
-  unwind_scopes(runtime);
-  keep_focus_in_trap(runtime);
+  close_modal_scopes(runtime);
+  enter_modal_scope(runtime);
   follow_group_default(runtime);
+  drop_shown_dismissed_claims(runtime);
 }
 
 }  // namespace oskel

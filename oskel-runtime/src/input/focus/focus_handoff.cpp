@@ -14,22 +14,13 @@ const FocusFlags& flags_of(const RetainedNode& node) {
   return node.callbacks ? node.callbacks->focus_flags : kNone;
 }
 
-// Shown and able to hold focus, wherever the active scope is.
-bool subtree_focus_candidate(const NodeList& nodes, std::string_view root, uint32_t i) {
-  const RetainedNode& node = nodes[i];
-  if (node.taken || !path_is_inside(node.path, root)) return false;
-  if (!(node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0)) return false;
-  for (auto up = node.parent; up; up = nodes[*up].parent)
-    if (!(nodes[*up].appearance.opacity > 0)) return false;
-  return node_is_focusable(node);
-}
-
-// A childless, sizeless leaf that cannot take focus marks a place rather
-// than holding anything: its parent stands for it.
+// A childless, sizeless leaf that is no field and cannot take focus marks a
+// place rather than holding anything: its parent stands for it.
 bool is_bare_leaf(const NodeList& old, uint32_t p) {
   const RetainedNode& node = old[p];
   const bool has_children = p + 1 < old.size() && old[p + 1].parent == p;
-  return !has_children && !node_is_focusable(node) && node.rect[2] == 0 && node.rect[3] == 0;
+  return !has_children && !flags_of(node).focusable && !node.edit_binding && node.rect[2] == 0 &&
+         node.rect[3] == 0;
 }
 
 std::string_view path_of_id(const NodeList& nodes, NodeId id) {
@@ -68,7 +59,7 @@ std::optional<std::string> focus_handoff_target(const WindowRuntimeCore& runtime
   for (uint32_t p = live; p-- > 0;) {
     const RetainedNode& node = old[p];
     if (node.taken || !node.callbacks || !node.callbacks->focus_successor) continue;
-    if (node_by_key(runtime, node.path)) continue;
+    if (first_node_with_path(runtime.tree.nodes, node.path)) continue;
     std::string_view holder = node.path;
     if (is_bare_leaf(old, p)) {
       if (!node.parent) continue;

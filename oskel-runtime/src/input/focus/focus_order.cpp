@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "commit/element_path.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel/edit_binding.h"
 
@@ -40,11 +41,24 @@ bool node_can_focus(const WindowRuntimeCore& runtime, uint32_t index) {
   if (node.taken || node.inert) return false;
   for (auto up = node.parent; up; up = runtime.tree.nodes[*up].parent)
     if (!(runtime.tree.nodes[*up].appearance.opacity > 0)) return false;
-  if (runtime.focus.focus_trap &&
-      (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]))
+  if (runtime.focus.modal_scope_start &&
+      (index >= runtime.focus.modal_scope_mask.size() || !runtime.focus.modal_scope_mask[index]))
     return false;
   if (is_in_exiting_subtree(runtime, index)) return false;
   return node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
+}
+
+bool node_visible_for_focus(const NodeList& nodes, uint32_t index) {
+  const RetainedNode& node = nodes[index];
+  if (node.taken || node.inert) return false;
+  for (auto up = node.parent; up; up = nodes[*up].parent)
+    if (!(nodes[*up].appearance.opacity > 0)) return false;
+  return node.appearance.opacity > 0 && node.rect[2] > 0 && node.rect[3] > 0;
+}
+
+bool subtree_focus_candidate(const NodeList& nodes, std::string_view path, uint32_t index) {
+  return path_is_inside(nodes[index].path, path) && node_visible_for_focus(nodes, index) &&
+         node_is_focusable(nodes[index]);
 }
 
 bool is_focus_candidate(const WindowRuntimeCore& runtime, uint32_t index) {

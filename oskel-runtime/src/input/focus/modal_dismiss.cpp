@@ -38,17 +38,17 @@ bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
 }
 
 void track_modal_scope(WindowRuntimeCore& runtime) {
-  runtime.focus.focus_trap.reset();
-  runtime.focus.trap_mask.clear();
+  runtime.focus.modal_scope_start.reset();
+  runtime.focus.modal_scope_mask.clear();
   const auto count = static_cast<uint32_t>(runtime.tree.nodes.size());
   for (uint32_t i = count; i-- > 0;) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken || !node.props || !node.props->on_dismiss) continue;
     // A closing dialog confines nothing while its exit plays out.
     if (is_in_exiting_subtree(runtime, i) || !node_shown_to_root(runtime, i)) continue;
-    runtime.focus.focus_trap = i;
-    runtime.focus.trap_mask.assign(count, 0);
-    std::fill(runtime.focus.trap_mask.begin() + i, runtime.focus.trap_mask.end(), 1);
+    runtime.focus.modal_scope_start = i;
+    runtime.focus.modal_scope_mask.assign(count, 0);
+    std::fill(runtime.focus.modal_scope_mask.begin() + i, runtime.focus.modal_scope_mask.end(), 1);
     return;
   }
 }

@@ -19,8 +19,8 @@ bool apply_dismiss_record(WindowRuntimeCore& runtime, const std::string& key,
                           WindowRequests& frame);
 
 // After a commit, on the live tree: the last element with a dismiss handler
-// that is not leaving and that the scene shows traps focus in its scope
-// (itself and every later node); none clears the trap.
+// that is not leaving and that the scene shows opens the modal scope
+// (itself and every later node); none closes it.
 void track_modal_scope(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

@@ -67,7 +67,7 @@ bool tab_traversal(WindowRuntimeCore& runtime, const KeyInput& key, WindowReques
   const bool back = key.modifiers.shift;
   if (step_links(runtime, back)) return true;
   const std::vector<uint32_t> order = focus_order(runtime);
-  if (order.empty()) return runtime.focus.focus_trap.has_value();
+  if (order.empty()) return runtime.focus.modal_scope_start.has_value();
   size_t next = back ? order.size() - 1 : 0;
   if (runtime.focus.focused_path) {
     auto at = std::find_if(order.begin(), order.end(), [&](uint32_t i) {
@@ -216,8 +216,8 @@ bool context_menu_key(WindowRuntimeCore& runtime, uint32_t focused, WindowReques
   }
   const Point anchor = bottom_left_corner(runtime, focused);
   for (std::optional<uint32_t> i = focused; i; i = runtime.tree.nodes[*i].parent) {
-    if (runtime.focus.focus_trap &&
-        (*i >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[*i]))
+    if (runtime.focus.modal_scope_start &&
+        (*i >= runtime.focus.modal_scope_mask.size() || !runtime.focus.modal_scope_mask[*i]))
       return false;
     const RetainedNode& target = runtime.tree.nodes[*i];
     // A disabled element takes the key for neither itself nor what holds it.

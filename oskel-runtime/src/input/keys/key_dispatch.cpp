@@ -39,13 +39,6 @@ bool is_navigation(KeyKind kind) {
   }
 }
 
-bool key_release_handlers_present(const WindowRuntimeCore& runtime) {
-  return std::any_of(
-      runtime.tree.nodes.begin(), runtime.tree.nodes.end(), [](const RetainedNode& n) {
-        return n.callbacks && n.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
-      });
-}
-
 const KeyHandler* release_handler(const RetainedNode& node) {
   if (!node.callbacks) return nullptr;
   const KeyHandler& h = node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
@@ -56,8 +49,8 @@ const KeyHandler* release_handler(const RetainedNode& node) {
 // handlers towards the root.
 bool outside_trap(const WindowRuntimeCore& runtime, uint32_t index) {
   if (runtime.tree.nodes[index].inert) return true;
-  return runtime.focus.focus_trap &&
-         (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]);
+  return runtime.focus.modal_scope_start &&
+         (index >= runtime.focus.modal_scope_mask.size() || !runtime.focus.modal_scope_mask[index]);
 }
 
 // Whether the swallowing after a composition eats this release.
@@ -255,7 +248,7 @@ bool queue_key_release(WindowRuntimeCore& runtime, KeyInput key) {
   // An idle window decides at once; a busy one in order with the presses
   // queued before it.
   if (!busy) forget_binding_press(runtime.keys, key.value);
-  if (!busy && !key_release_handlers_present(runtime)) return false;
+  if (!busy && !runtime.keys.key_release_handlers_present) return false;
   if (!busy && swallow_release(runtime)) return false;
   push_input_record(runtime.pending_input, input::KeyRelease{std::move(key)});
   runtime.frame.needs_frame = true;
@@ -519,8 +512,9 @@ bool dispatch_key_release(WindowRuntimeCore& runtime, const KeyInput& key,
   walk(focus);
   // Nobody to aim at, or focus on the root of the open scope itself: every
   // handler in scope hears the release, the last node first.
-  const bool on_scope_root = runtime.focus.focus_trap && focus &&
-                             *focus == *runtime.focus.focus_trap && (!target || *target == *focus);
+  const bool on_scope_root = runtime.focus.modal_scope_start && focus &&
+                             *focus == *runtime.focus.modal_scope_start &&
+                             (!target || *target == *focus);
   if (listed.empty() || on_scope_root) {
     uint32_t cursor = static_cast<uint32_t>(runtime.tree.nodes.size());
     while (const auto next = next_key_release_node(runtime, cursor, listed))

@@ -26,8 +26,8 @@ bool can_scroll_by_keys(const WindowRuntimeCore& runtime, uint32_t index) {
   if (!is_vertical_viewport(runtime.tree.nodes[index]) || is_in_exiting_subtree(runtime, index) ||
       runtime.tree.nodes[index].inert)
     return false;
-  if (runtime.focus.focus_trap &&
-      (index >= runtime.focus.trap_mask.size() || !runtime.focus.trap_mask[index]))
+  if (runtime.focus.modal_scope_start &&
+      (index >= runtime.focus.modal_scope_mask.size() || !runtime.focus.modal_scope_mask[index]))
     return false;
   if (runtime.tooling.stage_key_in_flight && !in_playground_stage(runtime, index)) return false;
   return vertical_scroll_range(runtime, index) > 0.5;

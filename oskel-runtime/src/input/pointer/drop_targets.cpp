@@ -179,12 +179,12 @@ std::optional<DropTargetHit> drop_target_search(const WindowRuntimeCore& runtime
     }
     if (hit) {
       if (auto found = chain(runtime, hit, items)) return found;
-    } else if (runtime.focus.focus_trap) {
+    } else if (runtime.focus.modal_scope_start) {
       return std::nullopt;
     }
   }
   const uint32_t root =
-      runtime.focus.focus_trap.value_or(playground_stage_node(runtime).value_or(0));
+      runtime.focus.modal_scope_start.value_or(playground_stage_node(runtime).value_or(0));
   return chain(runtime, root, items);
 }
 

@@ -107,8 +107,8 @@ bool plain_selectable_text(const RetainedNode& node) {
 
 bool node_excluded(const WindowRuntimeCore& runtime, uint32_t index) {
   if (runtime.tree.nodes[index].inert) return true;
-  if (runtime.focus.focus_trap &&
-      !(index < runtime.focus.trap_mask.size() && runtime.focus.trap_mask[index] == 1))
+  if (runtime.focus.modal_scope_start && !(index < runtime.focus.modal_scope_mask.size() &&
+                                           runtime.focus.modal_scope_mask[index] == 1))
     return true;
   return is_in_exiting_subtree(runtime, index);
 }

@@ -123,6 +123,9 @@ bool focus_move_pending(const WindowRuntimeCore& runtime) {
 // takes it. A focused text field keeps its focus, and so does focus a
 // click is about to give.
 void hover_focus(WindowRuntimeCore& runtime, std::optional<uint32_t> target) {
+  // A PointerFocus without a key only takes back the pointer's claim; the
+  // ClearFocus after it lets go of the focus itself, so that a row the
+  // pointer left keeps no focus fill on screen.
   const auto give_back = [&] {
     if (!runtime.focus.pointer_focus || focus_move_pending(runtime)) return;
     push_input_record(runtime.pending_input, input::PointerFocus{});
@@ -182,7 +185,8 @@ bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {
 }
 
 bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint32_t> target,
-                            const std::vector<std::string>& candidates) {
+                            const HoverCandidates* candidates,
+                            const std::vector<HoverMotionState>* states) {
   const PointerState& p = runtime.pointer;
   if (!runtime.pointer.pointer_position || p.capture || p.input_motion) return false;
   const bool same_target = target && runtime.pointer.hover_target &&
@@ -192,26 +196,29 @@ bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint
     if (runtime.pointer.hover_target && contains_index(runtime, *runtime.pointer.hover_target))
       return true;
   }
-  const auto& hovered = runtime.hub.hovered_keys;
-  for (const std::string& key : candidates) {
-    if (!contains(hovered, key) && contains_index(runtime, key)) return true;
+  if (candidates) {
+    for (const uint32_t index : candidates->new_indices)
+      if (node_in_motion(runtime, index)) return true;
+    for (const std::string& key : runtime.hub.hovered_keys) {
+      if (!contains(candidates->keys, key) && contains_index(runtime, key)) return true;
+    }
   }
-  for (const std::string& key : hovered) {
-    if (!contains(candidates, key) && contains_index(runtime, key)) return true;
-  }
-  return hover_fills_held_by_motion(runtime);
+  if (!states) return hover_levels_held_by_motion(runtime);
+  return std::ranges::any_of(*states, [&](const HoverMotionState& state) {
+    return state.needs_animation && !state.leaving_disabled && node_in_motion(runtime, state.index);
+  });
 }
 
-bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>& keys) {
-  keys.clear();
+std::optional<HoverCandidates> hover_candidates(const WindowRuntimeCore& runtime) {
   const PointerState& p = runtime.pointer;
   const auto& regions = runtime.paint.hit_regions;
+  const auto& hovered = runtime.hub.hovered_keys;
   const auto with_handler = [](const HitRegion& r) { return r.has(HandlerBit::hover_change); };
-  if (runtime.hub.hovered_keys.empty() && p.reported_hover_keys.empty() &&
-      p.pending_hover_changes.empty() &&
+  if (hovered.empty() && p.reported_hover_keys.empty() && p.pending_hover_changes.empty() &&
       std::none_of(regions.begin(), regions.end(), with_handler)) {
-    return false;
+    return std::nullopt;
   }
+  HoverCandidates out;
   if (const auto& at = runtime.pointer.pointer_position) {
     for (const HitRegion& region : regions) {
       if (!with_handler(region)) continue;
@@ -220,19 +227,21 @@ bool hover_candidates(const WindowRuntimeCore& runtime, std::vector<std::string>
       if (!hit_test_node(runtime, *index, (*at)[0], (*at)[1])) continue;
       if (node_excluded(runtime, *index)) continue;
       const std::string& key = runtime.tree.nodes[*index].path;
-      if (!contains(keys, key)) keys.push_back(key);
+      if (contains(out.keys, key)) continue;
+      if (!contains(hovered, key)) out.new_indices.push_back(*index);
+      out.keys.push_back(key);
     }
   }
   // Hover stays on the captured element and its ancestors wherever the
   // pointer goes.
   if (p.capture) {
-    for (const std::string& key : runtime.hub.hovered_keys) {
-      if (contains(keys, key)) continue;
+    for (const std::string& key : hovered) {
+      if (contains(out.keys, key)) continue;
       if ((p.capture->key == key || path_is_below(p.capture->key, key)) && hoverable(runtime, key))
-        keys.push_back(key);
+        out.keys.push_back(key);
     }
   }
-  return true;
+  return out;
 }
 
 void update_hover_targets(WindowRuntimeCore& runtime, std::vector<std::string> keys, bool keep) {
@@ -304,45 +313,47 @@ void drop_stale_hover(WindowRuntimeCore& runtime, const RetainedNode& leaving) {
   push_input_record(runtime.pending_input, input::HoverChange{key, false});
 }
 
-void update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy) {
+bool update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy) {
   PointerState& p = runtime.pointer;
   if (p.input_motion && !motion_busy) p.input_motion = false;
-  std::vector<std::string> keys;
-  const bool any = hover_candidates(runtime, keys);
+  std::optional<HoverCandidates> candidates = hover_candidates(runtime);
   auto target = press_target_at(runtime, x, y);
-  p.hover_frozen = hover_frozen_by_motion(runtime, target, keys);
-  if (any) update_hover_targets(runtime, std::move(keys), p.hover_frozen);
-  if (p.hover_frozen) {
+  const bool frozen =
+      hover_frozen_by_motion(runtime, target, candidates ? &*candidates : nullptr, nullptr);
+  p.hover_frozen = frozen;
+  if (candidates) update_hover_targets(runtime, std::move(candidates->keys), frozen);
+  if (frozen) {
     // The hover target stays while things slide under a still pointer.
-    if (!runtime.pointer.hover_target) return;
+    if (!runtime.pointer.hover_target) return frozen;
     const auto held = node_index_by_key(runtime, *runtime.pointer.hover_target);
     // A held target that can no longer take hover stays as it was.
-    if (held && !held->enabled) return;
+    if (held && !held->enabled) return frozen;
     target = held ? std::optional<uint32_t>(held->index) : std::nullopt;
   }
   if (target) {
     const std::string& key = runtime.tree.nodes[*target].path;
-    if (runtime.pointer.hover_target == key) return;
+    if (runtime.pointer.hover_target == key) return frozen;
     runtime.pointer.hover_target = key;
     push_input_record(runtime.pending_input, input::Hover{key});
   } else {
-    if (!runtime.pointer.hover_target) return;
+    if (!runtime.pointer.hover_target) return frozen;
     runtime.pointer.hover_target.reset();
   }
   hover_focus(runtime, target);
+  return frozen;
 }
 
 void refresh_hover(WindowRuntimeCore& runtime) {
-  std::vector<std::string> keys;
-  if (!hover_candidates(runtime, keys)) return;
+  std::optional<HoverCandidates> candidates = hover_candidates(runtime);
+  if (!candidates) return;
   PointerState& p = runtime.pointer;
   std::optional<uint32_t> target;
   if (p.pointer_position && !p.capture && !p.input_motion)
     target = press_target_at(runtime, (*p.pointer_position)[0], (*p.pointer_position)[1]);
   // Stored, so that a flag left from before the pointer went cannot hold a
   // hover fill on after it.
-  p.hover_frozen = hover_frozen_by_motion(runtime, target, keys);
-  update_hover_targets(runtime, std::move(keys), p.hover_frozen);
+  p.hover_frozen = hover_frozen_by_motion(runtime, target, &*candidates, nullptr);
+  update_hover_targets(runtime, std::move(candidates->keys), p.hover_frozen);
 }
 
 bool hover_target_stale(const WindowRuntimeCore& runtime) {
@@ -354,11 +365,11 @@ bool hover_target_stale(const WindowRuntimeCore& runtime) {
   return runtime.pointer.hover_target != runtime.tree.nodes[*target].path;
 }
 
-void paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy) {
+std::optional<bool> paint_hover_step(WindowRuntimeCore& runtime, bool motion_busy) {
   apply_due_hover_changes(runtime, frame_clock_now(runtime));
-  if (const auto& at = runtime.pointer.pointer_position) {
-    update_pointer_hover(runtime, (*at)[0], (*at)[1], motion_busy);
-  }
+  const auto& at = runtime.pointer.pointer_position;
+  if (!at) return std::nullopt;
+  return update_pointer_hover(runtime, (*at)[0], (*at)[1], motion_busy);
 }
 
 }  // namespace oskel

@@ -42,7 +42,7 @@ std::optional<Color> root_fill(const WindowRuntimeCore& runtime) {
   if (runtime.tree.nodes.empty()) return std::nullopt;
   const RetainedNode& root = runtime.tree.nodes[0];
   const Color& f = root.appearance.fill;
-  const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFill,
+  const Rgba c = animated_color_or(runtime.motion, root.node_id, prop::kFillColor,
                                    {srgb_decode(f.r), srgb_decode(f.g), srgb_decode(f.b), f.a});
   return Color{c[0], c[1], c[2], c[3]};
 }

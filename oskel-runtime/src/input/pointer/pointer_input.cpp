@@ -39,7 +39,7 @@ CursorValue cursor_of(const WindowRuntimeCore& runtime, uint32_t index, float x,
 // While a selection is dragged the cursor is the one of the element that
 // holds the selection, wherever the pointer goes.
 std::optional<uint32_t> selection_holder(const WindowRuntimeCore& runtime) {
-  const auto anchor = resolve_selection_anchor(runtime);
+  const auto anchor = resolve_anchor_node(runtime);
   if (!anchor) return std::nullopt;
   if (const auto root = selection_root_of(runtime, *anchor)) return root;
   return anchor;
@@ -86,7 +86,7 @@ bool handle_pointer_input(WindowRuntimeCore& runtime, const PointerInput& window
   runtime.pointer.event_time = event.time;
   switch (event.kind) {
     case Kind::moved:
-      pointer_moved(runtime, event.x, event.y);
+      handle_pointer_move(runtime, event.x, event.y);
       break;
     case Kind::left:
       pointer_left(runtime);

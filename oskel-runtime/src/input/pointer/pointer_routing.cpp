@@ -138,7 +138,7 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.tree.nodes[index];
   StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {Point{}}, nullptr};
   std::string payload = node.props->drag_out(access);
-  p.drag_out_armed = false;
+  p.drag_out_pending = false;
   // Nothing to carry: no drag out, and the press goes on as it was.
   if (payload.empty()) return;
   // Where the element shows: its painted place, else its layout place, as
@@ -169,8 +169,8 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
                     {element[0], element[1], element[2] - element[0], element[3] - element[1]},
                     p.press_position};
   p.capture.reset();
-  p.click_armed = false;
-  p.drag_out_armed = false;
+  p.pressed_inside = false;
+  p.drag_out_pending = false;
   // The pointer now belongs to the platform's drag until it ends: the press
   // it came from counts towards no double click.
   reset_click_count(runtime);
@@ -182,12 +182,12 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
 void text_drag_step(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   if (!p.text_press_key) return;
-  if (!near(p.press_position, x, y)) p.text_press_memory.reset();
+  if (!near(p.press_position, x, y)) p.edit_last_press.reset();
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (node.path != *p.text_press_key || !node.edit_binding || node_excluded(runtime, i)) continue;
     const auto local = pointer_local_position(runtime, i, x, y);
-    p.text_press_queue.push_back({node.path, TextPressKind::drag_step, 0});
+    p.edit_press_queue.push_back({node.path, TextPressKind::drag_step, 0});
     queue(runtime, input::TextPointer{node.path, local[0], local[1]});
     return;
   }
@@ -266,7 +266,7 @@ void report_press_zone(WindowRuntimeCore& runtime, float x) {
 }  // namespace
 
 void cancel_text_drag_steps(PointerState& pointer) {
-  for (TextPressEntry& entry : pointer.text_press_queue)
+  for (EditPressEntry& entry : pointer.edit_press_queue)
     if (entry.kind == TextPressKind::drag_step) entry.kind = TextPressKind::cancelled;
 }
 
@@ -322,7 +322,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   const auto target = press_target_at(runtime, x, y);
   const auto edit = target ? edit_target_of(runtime, *target) : std::nullopt;
   if (!edit) {
-    p.text_press_memory.reset();
+    p.edit_last_press.reset();
     p.text_press_key.reset();
     p.text_press_active = false;
     cancel_text_drag_steps(p);
@@ -331,8 +331,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   // Inside a modal scope a press elsewhere reaches nothing, the selection
   // included (hit testing already skips what lies outside the scope); a
   // root that can be dismissed is asked to close.
-  if (!target && runtime.focus.focus_trap) {
-    const uint32_t root = *runtime.focus.focus_trap;
+  if (!target && runtime.focus.modal_scope_start) {
+    const uint32_t root = *runtime.focus.modal_scope_start;
     if (root < runtime.tree.nodes.size() && runtime.tree.nodes[root].props &&
         runtime.tree.nodes[root].props->on_dismiss)
       queue(runtime, input::Dismiss{runtime.tree.nodes[root].path});
@@ -375,25 +375,25 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     const bool shift = runtime.keys.modifiers[0] != 0;
     uint8_t c = 1;
     if (shift) {
-      p.text_press_memory.reset();
+      p.edit_last_press.reset();
     } else {
-      const auto& m = p.text_press_memory;
+      const auto& m = p.edit_last_press;
       if (m && m->key == field.path && now - m->time <= runtime.window.double_press_interval &&
           near(m->position, x, y)) {
         c = static_cast<uint8_t>(std::min(m->count + 1, 3));
       }
-      p.text_press_memory = TextPressMemory{field.path, now, {x, y}, c};
+      p.edit_last_press = TextPressMemory{field.path, now, {x, y}, c};
     }
     p.text_press_key = field.path;
     p.text_press_active = true;
     const auto local = pointer_local_position(runtime, field_index, x, y);
-    p.text_press_queue.push_back(
+    p.edit_press_queue.push_back(
         {field.path, shift ? TextPressKind::extend : TextPressKind::press, c});
     queue(runtime, input::TextPointer{field.path, local[0], local[1]});
-    p.drag_out_armed = false;
+    p.drag_out_pending = false;
     p.capture = make_capture(runtime, field_index, local, c);
     p.capture_button = {};
-    p.click_armed = true;
+    p.pressed_inside = true;
     return;
   }
 
@@ -401,26 +401,27 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   if (!p.pressed_link) press_focus(runtime, *target);
 
   const auto local = pointer_local_position(runtime, *target, x, y);
-  p.drag_out_armed = p.drag_out_enabled && offers_drag_out(node);
+  p.drag_out_pending = p.drag_out_enabled && offers_drag_out(node);
   p.capture = make_capture(runtime, *target, local, count);
-  runtime.window.drag_threshold = props && props->drag_threshold ? *props->drag_threshold : 8.0f;
-  if (!p.drag_out_armed && has_drag(node)) {
+  runtime.window.drag_out_threshold =
+      props && props->drag_threshold ? *props->drag_threshold : 8.0f;
+  if (!p.drag_out_pending && has_drag(node)) {
     queue(runtime, input::Drag{node.path,
                                {},
                                DragData{local[0], local[1], p.capture->press_origin, 0, 0, 0, count,
                                         DragPhase::down, 0}});
   }
   p.capture_button = {};
-  p.click_armed = true;
+  p.pressed_inside = true;
 }
 
-void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
+void handle_pointer_move(WindowRuntimeCore& runtime, float x, float y, bool report) {
   PointerState& p = runtime.pointer;
   const bool changed = runtime.pointer.pointer_position != std::array<float, 2>{x, y};
   if (changed) runtime.hub.hover_enter_suppressed = false;
   runtime.pointer.pointer_position = {x, y};
   // Back inside before the button came up: the release is no leave.
-  if (!outside_window(runtime)) p.leave_pending = false;
+  if (!outside_window(runtime)) p.pending_leave = false;
   p.input_motion = true;
   p.hover_frozen = false;
   // Every element with a move handler under the point hears it, once for
@@ -434,26 +435,28 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
     const auto local = pointer_local_position(runtime, *index, x, y);
     queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
   }
+  // Hover is settled before the press acts on the motion.
+  refresh_hover(runtime);
   std::optional<uint32_t> index;
   if (p.capture) index = node_by_key(runtime, p.capture->key);
   const float dx = x - p.press_position[0], dy = y - p.press_position[1];
   // The motion that turns a press into a drag-out moves no selection.
-  if (index && p.drag_out_armed && std::hypot(dx, dy) > runtime.window.drag_threshold) {
+  if (index && p.drag_out_pending && std::hypot(dx, dy) > runtime.window.drag_out_threshold) {
     start_drag_out(runtime, *index);
     // Started, it ended the press; an empty payload leaves the press going.
     if (!p.capture) return;
   }
+  if (p.capture && !near(p.press_position, x, y)) p.moved_past_slop = true;
   if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
-  if (p.capture && p.text_press_active && changed) text_drag_step(runtime, x, y);
+  if (p.capture && p.text_press_active && report) text_drag_step(runtime, x, y);
   if (p.capture) {
-    if (!near(p.press_position, x, y)) p.moved_past_slop = true;
     if (index) {
       const RetainedNode& node = runtime.tree.nodes[*index];
-      if (!p.press_scrolled) p.click_armed = hit_test_node(runtime, *index, x, y);
+      if (!p.press_scrolled) p.pressed_inside = hit_test_node(runtime, *index, x, y);
       // An element that drags out leaves its motion to the platform's drag,
       // even after an empty payload started none.
       const bool drags_out = p.drag_out_enabled && offers_drag_out(node);
-      if (changed && has_drag(node) && !drags_out && !p.text_press_active) {
+      if (report && has_drag(node) && !drags_out && !p.text_press_active) {
         const auto local = pointer_local_position(runtime, *index, x, y);
         queue(runtime,
               input::Drag{p.capture->key, p.capture_button,
@@ -461,10 +464,9 @@ void pointer_moved(WindowRuntimeCore& runtime, float x, float y) {
                                    p.capture->press_word, DragPhase::move, p.capture->flags[1]}});
       }
     } else {
-      p.click_armed = false;
+      p.pressed_inside = false;
     }
   }
-  refresh_hover(runtime);
 }
 
 void pointer_release_entry(WindowRuntimeCore& runtime, float x, float y) {
@@ -478,9 +480,12 @@ void pointer_release_entry(WindowRuntimeCore& runtime, float x, float y) {
 
 void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
-  const bool leave_was_pending = p.leave_pending;
-  p.drag_out_armed = false;
-  if (runtime.pointer.pointer_position != std::array<float, 2>{x, y}) pointer_moved(runtime, x, y);
+  const bool leave_was_pending = p.pending_leave;
+  p.drag_out_pending = false;
+  // The release lands where it happens; only a release somewhere new drags
+  // there too.
+  handle_pointer_move(runtime, x, y,
+                      runtime.pointer.pointer_position != std::array<float, 2>{x, y});
   // A drag that selected text is not also a click on what holds the text.
   const bool selection_made = selection_release(runtime, p.moved_past_slop);
   p.text_press_key.reset();
@@ -499,18 +504,18 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
         queue(runtime, drag_up(runtime, *index, *capture, x, y, capture->flags[1]));
       }
       const auto link = std::exchange(p.pressed_link, std::nullopt);
-      if (link && link->first == capture->key && p.click_armed &&
+      if (link && link->first == capture->key && p.pressed_inside &&
           link_at_point(runtime, *index, x, y) == link->second) {
         queue(runtime, input::Link{capture->key, link->second});
       }
-      if (props && props->on_press && p.click_armed && !selection_made) {
+      if (props && props->on_press && p.pressed_inside && !selection_made) {
         queue(runtime, input::Press{capture->key, button});
       }
       const double now = press_clock(runtime);
       const bool clicks = !p.moved_past_slop && props && props->on_double_press &&
                           button.kind == PointerButtonKind::left &&
                           now - p.press_time <= runtime.window.double_press_interval &&
-                          p.click_armed;
+                          p.pressed_inside;
       if (clicks) {
         if (double_pending) {
           queue(runtime, input::DoublePress{capture->key});
@@ -519,10 +524,10 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
         }
       }
     }
-    p.click_armed = false;
+    p.pressed_inside = false;
   }
   if (!p.capture && !p.secondary_press_key) {
-    p.leave_pending = false;
+    p.pending_leave = false;
     if (leave_was_pending || outside_window(runtime)) pointer_left(runtime);
   }
 }
@@ -538,7 +543,7 @@ bool finish_pending_press(WindowRuntimeCore& runtime) {
   queue(runtime, drag_up(runtime, *index, *p.capture, at[0], at[1], 1));
   p.capture_button = {};
   p.capture.reset();
-  p.click_armed = p.double_press_pending = p.drag_out_armed = false;
+  p.pressed_inside = p.double_press_pending = p.drag_out_pending = false;
   runtime.selection.state.dragging = false;
   return true;
 }
@@ -550,16 +555,16 @@ void pointer_cancel(WindowRuntimeCore& runtime) {
     queue(runtime, input::DragEnd{std::exchange(p.active_drag_out, std::nullopt)->key,
                                   DragOutcome::cancelled});
   }
-  p.drag_out_armed = false;
+  p.drag_out_pending = false;
   selection_release(runtime, false);
-  p.text_press_memory.reset();
+  p.edit_last_press.reset();
   p.text_press_key.reset();
   p.text_press_active = false;
   cancel_text_drag_steps(p);
   p.capture.reset();
   p.secondary_press_key.reset();
   p.secondary_press_link.reset();
-  p.click_armed = false;
+  p.pressed_inside = false;
   pointer_left(runtime);
   if (p.file_drag.in_progress) {
     p.file_drag = {};
@@ -578,7 +583,7 @@ void restart_click_count(WindowRuntimeCore& runtime) {
   if (!gesture_queued) {
     p.click_counter = {};
     p.pending_click.reset();
-    p.text_press_memory.reset();
+    p.edit_last_press.reset();
     runtime.selection.state.last_press.reset();
   }
 }
@@ -592,12 +597,12 @@ void pointer_left(WindowRuntimeCore& runtime) {
   end_wheel_sequence(runtime);
   PointerState& p = runtime.pointer;
   if (p.capture || p.secondary_press_key) {
-    p.leave_pending = true;
+    p.pending_leave = true;
     return;
   }
   runtime.pointer.pointer_position.reset();
   runtime.pointer.hover_target.reset();
-  p.leave_pending = false;
+  p.pending_leave = false;
   refresh_hover(runtime);
 }
 
@@ -668,7 +673,7 @@ void secondary_release(WindowRuntimeCore& runtime, float x, float y) {
     }
     if (!done) queue(runtime, input::SecondaryPress{*key, local[0], local[1], x, y});
   }
-  if (!p.capture && (std::exchange(p.leave_pending, false) || outside_window(runtime)))
+  if (!p.capture && (std::exchange(p.pending_leave, false) || outside_window(runtime)))
     reset_click_count(runtime);
 }
 
@@ -708,7 +713,7 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
     p.pending_click.reset();
     p.capture_button = button;
     p.capture_pressed = true;
-    p.click_armed = true;
+    p.pressed_inside = true;
     p.moved_past_slop = false;
     return;
   }

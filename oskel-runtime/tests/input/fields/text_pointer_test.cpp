@@ -69,11 +69,11 @@ TEST(TextPointer, ADragSelectsFromThePressToThePointer) {
   f.apply();
   EXPECT_EQ(f.selected(), "");
   // Steps that each reach the field; the last is far right of line 1.
-  for (float x : {60.f, 200.f, 590.f}) pointer_moved(f.core(), x, kLine1);
+  for (float x : {60.f, 200.f, 590.f}) handle_pointer_move(f.core(), x, kLine1);
   f.apply();
   EXPECT_EQ(f.selected(), "alpha bravo charlie");
   // Down onto the second line: the selection follows.
-  pointer_moved(f.core(), 590, kLine2);
+  handle_pointer_move(f.core(), 590, kLine2);
   pointer_release_entry(f.core(), 590, kLine2);
   f.apply();
   EXPECT_EQ(f.selected(), "alpha bravo charlie\ndelta echo");
@@ -205,10 +205,10 @@ TEST(TextPointer, ADragAfterADoublePressKeepsWholeWords) {
   ASSERT_EQ(f.selected(), "bravo");
   // Leftwards into "alpha": the selection grows by whole words and keeps
   // "bravo"; rightwards past it, it runs to the end of "charlie".
-  pointer_moved(f.core(), 10, kLine1);
+  handle_pointer_move(f.core(), 10, kLine1);
   f.apply();
   EXPECT_EQ(f.selected(), "alpha bravo");
-  pointer_moved(f.core(), 130, kLine1);
+  handle_pointer_move(f.core(), 130, kLine1);
   f.apply();
   EXPECT_EQ(f.selected(), "bravo charlie");
   pointer_release_entry(f.core(), 130, kLine1);
@@ -220,12 +220,12 @@ TEST(TextPointer, DragStepsQueuedBeforeFocusLeftAreSkipped) {
   f.show_field();
   pointer_press(f.core(), 1, kLine1);
   f.apply();
-  pointer_moved(f.core(), 200, kLine1);
+  handle_pointer_move(f.core(), 200, kLine1);
   // Focus goes elsewhere before the step is applied.
   focus_element(f.core(), std::nullopt);
   f.apply();
   EXPECT_EQ(f.selected(), "");
-  pointer_moved(f.core(), 300, kLine1);
+  handle_pointer_move(f.core(), 300, kLine1);
   f.apply();
   EXPECT_EQ(f.selected(), "");
   pointer_release_entry(f.core(), 300, kLine1);

@@ -176,6 +176,23 @@ TEST(CarriedEdits, TheDetachedFieldTakesKeysAndKeepsCaretAreaAndPrimary) {
   }
 }
 
+// A field away with its row keeps focus only while its model holds it: a
+// model the application let go of takes the focus with it.
+TEST(CarriedEdits, AFieldAwayWhoseModelLetsGoLosesFocus) {
+  CarryFixture f(true);
+  f.commit();
+  const std::string path = "root/view/list/r2/field";
+  focus_element(f.core(), path);
+  f.commit();
+  f.scroll_to(6000);
+  ASSERT_NE(detached_text_field(f.core(), path), nullptr);
+  f.commit();
+  EXPECT_EQ(f.core().focus.focused_path, path);
+  f.window.app.fields[2].focused = false;
+  f.commit();
+  EXPECT_FALSE(f.core().focus.focused_path.has_value());
+}
+
 TEST(CarriedEdits, FocusMovingElsewhereReleasesTheCarriedField) {
   CarryFixture f(true);
   f.commit();

@@ -239,7 +239,7 @@ TEST(FieldFocus, HoverFocusLeavesAFocusedFieldAlone) {
     f.commit();
     build_paint(f.core());
     if (field_focused) focus_element(f.core(), f.path_of("a"), false);
-    pointer_moved(f.core(), 10, 70);  // over the button
+    handle_pointer_move(f.core(), 10, 70);  // over the button
     update_pointer_hover(f.core(), 10, 70, false);
     for (InputRecord& r : take_pending_input(f.core())) {
       WindowRequests requests;

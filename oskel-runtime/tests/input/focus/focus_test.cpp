@@ -30,28 +30,28 @@ TEST(FocusRepair, AClosedScopeGivesFocusBackWhenFocusWasInside) {
   CommitFixture f;
   Dialog view;
   f.commit([&](Cx& cx) { return view(cx); });
-  f.window.focus.focus_scopes.push_back({"root/dialog", "root/field"});
+  f.window.focus.modal_scope_stack.push_back({"root/dialog", "root/field"});
   f.window.focus.focused_path = "root/dialog/ok";
   view.shown = false;
   f.commit();
   EXPECT_EQ(f.window.focus.focused_path, "root/field");
-  EXPECT_TRUE(f.window.focus.focus_scopes.empty());
+  EXPECT_TRUE(f.window.focus.modal_scope_stack.empty());
 }
 
 TEST(FocusRepair, AClosedScopeLeavesFocusThatLivesElsewhere) {
   CommitFixture f;
   Dialog view;
   f.commit([&](Cx& cx) { return view(cx); });
-  f.window.focus.focus_scopes.push_back({"root/dialog", std::string("root/gone")});
+  f.window.focus.modal_scope_stack.push_back({"root/dialog", std::string("root/gone")});
   f.window.focus.focused_path = "root/field";
   view.shown = false;
   f.commit();
   EXPECT_EQ(f.window.focus.focused_path, "root/field");
-  EXPECT_TRUE(f.window.focus.focus_scopes.empty());
+  EXPECT_TRUE(f.window.focus.modal_scope_stack.empty());
   // A restore key that is gone clears the focus.
   view.shown = true;
   f.commit();
-  f.window.focus.focus_scopes.push_back({"root/dialog", std::string("root/gone")});
+  f.window.focus.modal_scope_stack.push_back({"root/dialog", std::string("root/gone")});
   f.window.focus.focused_path = "root/dialog/ok";
   view.shown = false;
   f.commit();
@@ -94,18 +94,40 @@ TEST(FocusRepair, ATrapOpensOnceAndHoldsTheFocus) {
   f.window.focus.focused_path = "root/field";
   view.shown = view.traps = true;
   f.commit();
-  EXPECT_EQ(f.window.focus.focus_trap, 2u);  // root/dialog
-  ASSERT_EQ(f.window.focus.focus_scopes.size(), 1u);
-  EXPECT_EQ(f.window.focus.focus_scopes[0].scope_path, "root/dialog");
-  EXPECT_EQ(f.window.focus.focus_scopes[0].restore_key, "root/field");
+  EXPECT_EQ(f.window.focus.modal_scope_start, 2u);  // root/dialog
+  ASSERT_EQ(f.window.focus.modal_scope_stack.size(), 1u);
+  EXPECT_EQ(f.window.focus.modal_scope_stack[0].scope_path, "root/dialog");
+  EXPECT_EQ(f.window.focus.modal_scope_stack[0].saved_focus, "root/field");
   EXPECT_EQ(f.window.focus.focused_path, "root/dialog/ok");  // its first Tab stop
   f.commit();
-  EXPECT_EQ(f.window.focus.focus_scopes.size(), 1u);
+  EXPECT_EQ(f.window.focus.modal_scope_stack.size(), 1u);
   EXPECT_EQ(f.window.focus.focused_path, "root/dialog/ok");
   // The dialog closes: focus goes back.
   view.shown = false;
   f.commit();
   EXPECT_EQ(f.window.focus.focused_path, "root/field");
+}
+
+// A dialog that opens takes the pointer's hold on what lies outside it: a
+// drag under way there ends, and the hover target goes.
+TEST(FocusRepair, OpeningAModalScopeLetsGoOfWhatThePointerHeld) {
+  CommitFixture f;
+  Dialog view;
+  view.shown = false;
+  f.commit([&](Cx& cx) { return view(cx); });
+  f.window.pointer.capture = PointerCapture{.key = "root/field"};
+  f.window.pointer.capture_pressed = true;
+  f.window.pointer.hover_target = "root/field";
+  view.shown = view.traps = true;
+  f.commit();
+  ASSERT_EQ(f.window.focus.modal_scope_stack.size(), 1u);
+  EXPECT_FALSE(f.window.pointer.capture.has_value());
+  EXPECT_FALSE(f.window.pointer.capture_pressed);
+  EXPECT_FALSE(f.window.pointer.hover_target.has_value());
+  // Once open, a commit leaves a new hold alone.
+  f.window.pointer.capture = PointerCapture{.key = "root/dialog/ok"};
+  f.commit();
+  EXPECT_TRUE(f.window.pointer.capture.has_value());
 }
 
 // Candidates are each focusable node on its own: a focus group is not
@@ -213,12 +235,14 @@ TEST(FocusHandoff, AGoneElementHandsFocusIntoItsSuccessor) {
     bool editor_has_option;  // the editor marks its second button selected
     bool successor_named;
     const char* expected;  // "" for no focus
+    bool cancel_disabled = false;
   };
   const Case cases[] = {
       {"first candidate", false, false, true, "root/editor/cancel"},
       {"selected member first", false, true, true, "root/editor/save"},
       {"last focus counts", true, false, true, "root/editor/cancel"},
       {"no successor clears", false, false, false, ""},
+      {"a disabled member is passed over", false, false, true, "root/editor/save", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +258,7 @@ TEST(FocusHandoff, AGoneElementHandsFocusIntoItsSuccessor) {
       return std::move(root).child(
           Element()
               .key("editor")
-              .child(Element().key("cancel").size(40, 20).focusable())
+              .child(Element().key("cancel").size(40, 20).focusable().disabled(c.cancel_disabled))
               .child(Element().key("save").size(40, 20).focusable().focus_option(
                   c.editor_has_option)));
     });

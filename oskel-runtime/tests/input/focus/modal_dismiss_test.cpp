@@ -131,19 +131,20 @@ TEST(ModalDismiss, APressOutsideTheScopeDismissesIt) {
 TEST(ModalDismiss, ALeavingDialogTrapsNoFocus) {
   DialogFixture f;
   f.commit();
-  ASSERT_EQ(f.core().focus.focus_trap, first_node_with_path(f.core().tree.nodes, "root/dialog"));
+  ASSERT_EQ(f.core().focus.modal_scope_start,
+            first_node_with_path(f.core().tree.nodes, "root/dialog"));
   MotionWorld& world = f.core().motion;
-  const NodeId dialog = f.core().tree.nodes[*f.core().focus.focus_trap].node_id;
+  const NodeId dialog = f.core().tree.nodes[*f.core().focus.modal_scope_start].node_id;
   world.scene.nodes[*scene_node_index(world, dialog)].phase = kExiting;
   track_modal_scope(f.core());
-  EXPECT_FALSE(f.core().focus.focus_trap);
-  EXPECT_TRUE(f.core().focus.trap_mask.empty());
+  EXPECT_FALSE(f.core().focus.modal_scope_start);
+  EXPECT_TRUE(f.core().focus.modal_scope_mask.empty());
   world.scene.nodes[*scene_node_index(world, dialog)].phase = kShown;
   track_modal_scope(f.core());
-  EXPECT_TRUE(f.core().focus.focus_trap);
+  EXPECT_TRUE(f.core().focus.modal_scope_start);
   scene_remove_subtree(world, *scene_node_index(world, dialog));
   track_modal_scope(f.core());
-  EXPECT_FALSE(f.core().focus.focus_trap);
+  EXPECT_FALSE(f.core().focus.modal_scope_start);
 }
 
 }  // namespace

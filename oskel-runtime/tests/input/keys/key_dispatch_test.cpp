@@ -449,7 +449,7 @@ TEST(KeyDispatch, AReleaseOnAScopesRootReachesEveryHandlerInTheScope) {
                    .child(Element().key("first").size(10, 10).on_key_release(release("first")))
                    .child(Element().key("second").size(10, 10).on_key_release(release("second"))));
   });
-  ASSERT_TRUE(f.core().focus.focus_trap);
+  ASSERT_TRUE(f.core().focus.modal_scope_start);
   f.focus("dialog");
   f.press(typed("k"));
   f.apply();
@@ -478,7 +478,7 @@ TEST(KeyDispatch, TheNextReleaseNodeSkipsListedDisabledAndOutOfScopeNodes) {
                    .child(Element().key("b").size(10, 10).on_key_release(release))
                    .child(Element().key("c").size(10, 10).on_key_release(release)));
   });
-  ASSERT_TRUE(f.core().focus.focus_trap);
+  ASSERT_TRUE(f.core().focus.modal_scope_start);
   auto index_of = [&](std::string_view key) {
     const auto& nodes = f.core().tree.nodes;
     for (uint32_t i = 0; i < nodes.size(); ++i)
@@ -648,6 +648,26 @@ TEST(KeyBindings, RepeatsOfABoundPressGoBackToItsBinding) {
 TEST(KeyDispatch, ReleasesOfAnIdleWindowWithoutListenersAreDropped) {
   KeyFixture f;
   f.commit([](Cx&) { return Element().child(Element().key("x").size(10, 10)); });
+  f.core().tree.dirty = 0;
+  EXPECT_FALSE(queue_key_release(f.core(), typed("q")));
+  EXPECT_TRUE(f.core().pending_input.empty());
+}
+
+// The commit notes whether any element hears releases; an idle window reads
+// that note instead of looking through its elements.
+TEST(KeyDispatch, TheCommitNotesWhetherAnElementHearsReleases) {
+  KeyFixture f;
+  KeyHandler release = on_key_state<KeyState_>([](KeyState_&, const KeyInput&) { return true; });
+  f.commit([&](Cx&) {
+    return Element().child(Element().key("x").size(10, 10).on_key_release(release));
+  });
+  EXPECT_TRUE(f.core().keys.key_release_handlers_present);
+  f.core().tree.dirty = 0;
+  EXPECT_TRUE(queue_key_release(f.core(), typed("q")));
+  f.core().pending_input.clear();
+
+  f.commit([](Cx&) { return Element().child(Element().key("x").size(10, 10)); });
+  EXPECT_FALSE(f.core().keys.key_release_handlers_present);
   f.core().tree.dirty = 0;
   EXPECT_FALSE(queue_key_release(f.core(), typed("q")));
   EXPECT_TRUE(f.core().pending_input.empty());

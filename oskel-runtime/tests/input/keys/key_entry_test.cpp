@@ -228,7 +228,7 @@ TEST(KeyEntry, EscapeEndsAHeldDragAndGoesNoFurther) {
   EntryFixture f;
   build_paint(f.core());
   pointer_press(f.core(), 310, 10);  // on "d", right of the 300-wide field
-  pointer_moved(f.core(), 330, 12);
+  handle_pointer_move(f.core(), 330, 12);
   f.frame();
   f.app().calls.clear();
   EXPECT_TRUE(f.escape());

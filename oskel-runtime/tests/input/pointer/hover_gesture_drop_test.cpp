@@ -28,9 +28,9 @@ TEST(Hover, MovingBetweenElementsLeavesOneAndEntersTheOther) {
   f.show([](Cx&) {
     return Element().row().child(hoverable("a", 100, 40)).child(hoverable("b", 100, 40));
   });
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   EXPECT_EQ(f.take(), Strings{"enter #0/a"});
-  pointer_moved(f.core(), 110, 10);
+  handle_pointer_move(f.core(), 110, 10);
   EXPECT_EQ(f.take(), (Strings{"leave #0/a", "enter #0/b"}));
   pointer_left(f.core());
   EXPECT_EQ(f.take(), Strings{"leave #0/b"});
@@ -47,10 +47,40 @@ TEST(Hover, NestedElementsAreHoveredTogether) {
                                .child(hoverable("button", 100, 40))
                                .child(Element().key("label").size(100, 40)));
   });
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   EXPECT_EQ(f.take(), (Strings{"enter #0/card", "enter #0/card/button"}));
-  pointer_moved(f.core(), 150, 10);
+  handle_pointer_move(f.core(), 150, 10);
   EXPECT_EQ(f.take(), Strings{"leave #0/card/button"});
+}
+
+// The candidates name every hovered element under the pointer and, apart,
+// the nodes among them that were not hovered before: the ones whose motion
+// may hold hover still.
+TEST(Hover, CandidatesMarkTheNodesNotHoveredBefore) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element().child(Element()
+                               .key("card")
+                               .size(300, 100)
+                               .row()
+                               .on_hover_change(HubFixture::logger("card"))
+                               .child(hoverable("button", 100, 40)));
+  });
+  // Elements that listen for hover, but no pointer: nobody is hovered.
+  ASSERT_TRUE(hover_candidates(f.core()).has_value());
+  EXPECT_TRUE(hover_candidates(f.core())->keys.empty());
+  f.core().pointer.pointer_position = std::array<float, 2>{10, 10};
+  auto candidates = hover_candidates(f.core());
+  ASSERT_TRUE(candidates);
+  EXPECT_EQ(candidates->keys, (Strings{"#0/card", "#0/card/button"}));
+  ASSERT_EQ(candidates->new_indices.size(), 2u);
+  EXPECT_EQ(f.core().tree.nodes[candidates->new_indices[1]].path, "#0/card/button");
+  f.core().hub.hovered_keys = {"#0/card"};
+  candidates = hover_candidates(f.core());
+  ASSERT_TRUE(candidates);
+  EXPECT_EQ(candidates->keys.size(), 2u);
+  ASSERT_EQ(candidates->new_indices.size(), 1u);
+  EXPECT_EQ(f.core().tree.nodes[candidates->new_indices[0]].path, "#0/card/button");
 }
 
 TEST(Hover, EnterDelayIsHonouredAndLeavingFirstCancelsIt) {
@@ -63,7 +93,7 @@ TEST(Hover, EnterDelayIsHonouredAndLeavingFirstCancelsIt) {
                                .hover_delay(0, 500'000'000, 0, 0));
   });
   f.at(1.0);
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   EXPECT_EQ(f.take(), Strings{});
   const auto& wakes = f.core().frame.wake_times;  // the wall clock starts at 0 here
   EXPECT_NE(std::find(wakes.begin(), wakes.end(), 0.5), wakes.end());
@@ -73,12 +103,12 @@ TEST(Hover, EnterDelayIsHonouredAndLeavingFirstCancelsIt) {
   EXPECT_EQ(f.take(), Strings{"enter #0/tip"});
   // Out and back in before the leave: the leave is reported at once (no
   // leave delay); in again restarts the enter delay.
-  pointer_moved(f.core(), 500, 500);
+  handle_pointer_move(f.core(), 500, 500);
   EXPECT_EQ(f.take(), Strings{"leave #0/tip"});
   f.at(2.0);
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   f.at(2.3);
-  pointer_moved(f.core(), 500, 500);
+  handle_pointer_move(f.core(), 500, 500);
   apply_due_hover_changes(f.core(), 3.0);
   EXPECT_EQ(f.take(), Strings{});
 }
@@ -92,7 +122,7 @@ TEST(Hover, AnElementRemovedWhileHoveredStillHearsTheLeave) {
     return root;
   };
   f.show(view);
-  pointer_moved(f.core(), 20, 10);
+  handle_pointer_move(f.core(), 20, 10);
   f.apply_pending();
   shown = false;
   f.show(view);  // the commit alone tells it
@@ -128,7 +158,7 @@ TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
   f.show([](Cx&) {
     return Element().row().child(hoverable("a", 100, 40)).child(hoverable("b", 100, 40));
   });
-  pointer_moved(f.core(), 50, 10);
+  handle_pointer_move(f.core(), 50, 10);
   f.take();
   // The pointer rests; "b" slides under it (its frame is animating).
   const uint32_t b = *node_by_key(f.core(), "#0/b");
@@ -146,7 +176,7 @@ TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
   EXPECT_TRUE(f.core().pointer.hover_frozen);
   EXPECT_EQ(f.take(), Strings{});
   // Moving the pointer by one unit follows the pointer at once.
-  pointer_moved(f.core(), 51, 10);
+  handle_pointer_move(f.core(), 51, 10);
   EXPECT_EQ(f.take(), Strings{"enter #0/b"});
 }
 
@@ -226,24 +256,24 @@ Element pressable(std::string_view key) {
 TEST(Hover, AMoveOntoAnotherElementMakesTheHoverTargetStale) {
   PointerFixture f;
   f.show([](Cx&) { return Element().row().child(pressable("a")).child(pressable("b")); });
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   EXPECT_TRUE(hover_target_stale(f.core()));
   paint_hover_step(f.core(), false);
   EXPECT_FALSE(hover_target_stale(f.core()));
-  pointer_moved(f.core(), 20, 12);  // still on "a"
+  handle_pointer_move(f.core(), 20, 12);  // still on "a"
   EXPECT_FALSE(hover_target_stale(f.core()));
-  pointer_moved(f.core(), 110, 10);
+  handle_pointer_move(f.core(), 110, 10);
   EXPECT_TRUE(hover_target_stale(f.core()));
   paint_hover_step(f.core(), false);
   EXPECT_FALSE(hover_target_stale(f.core()));
-  pointer_moved(f.core(), 300, 10);  // onto nothing
+  handle_pointer_move(f.core(), 300, 10);  // onto nothing
   EXPECT_TRUE(hover_target_stale(f.core()));
 }
 
 TEST(Hover, HoverChangeRecordsReachTheHandler) {
   PointerFixture f;
   f.show([](Cx&) { return Element().child(hoverable("a", 100, 40)); });
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
   EXPECT_EQ(f.app().calls, Strings{"a"});
 }
@@ -422,7 +452,7 @@ TEST(HoverFocus, RowsWithAFocusFillFollowThePointer) {
         .child(row("plain", false));
   });
   const auto move_and_apply = [&](float x, float y) {
-    pointer_moved(f.core(), x, y);
+    handle_pointer_move(f.core(), x, y);
     update_pointer_hover(f.core(), x, y, false);  // the frame's hover step
     std::vector<std::string> seen;
     for (const InputRecord& r : f.core().pending_input) {

@@ -136,7 +136,7 @@ TEST(PointerCursor, AnImageCursorReachesTheHostWithItsBytesAndHotspot) {
         .child(Element().key("hand").size(100, 40).cursor(CursorKind::Pointer).on_press(noop()));
   });
   const auto at = [&](float x, float y) {
-    pointer_moved(f.core(), x, y);
+    handle_pointer_move(f.core(), x, y);
     return update_pointer_cursor(f.core(), true);
   };
   // The child sets none, so the image of its parent applies.
@@ -185,7 +185,7 @@ TEST(PointerCursor, LinksTextAncestorsCaptureAndTheWindowEdgeChooseTheCursor) {
   const auto& link = f.core().paint.link_regions.front().rect;
   const float link_x = (link[0] + link[2]) / 2, link_y = (link[1] + link[3]) / 2;
   const auto at = [&](float x, float y, bool focused = true) {
-    pointer_moved(f.core(), x, y);
+    handle_pointer_move(f.core(), x, y);
     return update_pointer_cursor(f.core(), focused).kind;
   };
   struct Case {
@@ -332,9 +332,9 @@ TEST(PointerClicks, InsideAModalScopeAPressOutsideReachesNothing) {
   f.show(two_buttons);
   f.core().focus.focused_path = "#0/d";
   const uint32_t d = *node_by_key(f.core(), "#0/d");
-  f.core().focus.focus_trap = d;
-  f.core().focus.trap_mask.assign(f.core().tree.nodes.size(), 0);
-  f.core().focus.trap_mask[d] = 1;
+  f.core().focus.modal_scope_start = d;
+  f.core().focus.modal_scope_mask.assign(f.core().tree.nodes.size(), 0);
+  f.core().focus.modal_scope_mask[d] = 1;
   f.click(50, 20);   // on "a", outside the scope
   f.click(500, 20);  // on nothing
   EXPECT_EQ(f.take_actions(), Strings{});
@@ -368,12 +368,12 @@ TEST(PointerClicks, ReleaseOutsideGivesNoPressAndComingBackDoes) {
   PointerFixture f;
   f.show(two_buttons);
   pointer_press(f.core(), 50, 20);
-  pointer_moved(f.core(), 150, 20);
+  handle_pointer_move(f.core(), 150, 20);
   pointer_release_entry(f.core(), 150, 20);
   EXPECT_EQ(f.take_actions(), Strings{});
   pointer_press(f.core(), 50, 20);
-  pointer_moved(f.core(), 150, 20);
-  pointer_moved(f.core(), 60, 20);
+  handle_pointer_move(f.core(), 150, 20);
+  handle_pointer_move(f.core(), 60, 20);
   pointer_release_entry(f.core(), 60, 20);
   EXPECT_EQ(f.take_actions(), Strings{"press #0/a"});
 }
@@ -401,7 +401,7 @@ TEST(PointerClicks, ADragThatSelectsTextIsNoPress) {
   for (const Case& c : cases) {
     f.at(10.0 * (&c - cases));
     pointer_press(f.core(), 20, 15);
-    pointer_moved(f.core(), c.release_x, 15);
+    handle_pointer_move(f.core(), c.release_x, 15);
     pointer_release_entry(f.core(), c.release_x, 15);
     Strings got = f.take();
     std::erase_if(got, [](const std::string& s) { return !s.starts_with("press"); });
@@ -429,7 +429,7 @@ TEST(PointerClicks, AnElementThatDragsTakesTheDragFromItsText) {
   f.at(5);
   pointer_press(f.core(), 20, 45);
   EXPECT_TRUE(f.core().selection.state.dragging);
-  pointer_moved(f.core(), 60, 45);
+  handle_pointer_move(f.core(), 60, 45);
   pointer_release_entry(f.core(), 60, 45);
   EXPECT_GT(f.core().selection.state.focus_offset, 0u);
 }
@@ -439,7 +439,7 @@ TEST(PointerDrags, DownMovesAndUpWithTheDelta) {
   f.show(two_buttons);
   pointer_press(f.core(), 110, 10);
   EXPECT_EQ(f.take_actions(), Strings{"drag Down #0/d 0"});
-  pointer_moved(f.core(), 130, 15);
+  handle_pointer_move(f.core(), 130, 15);
   pointer_release_entry(f.core(), 140, 18);
   const auto& pending = f.core().pending_input;
   ASSERT_EQ(pending.size(), 3u);
@@ -451,11 +451,24 @@ TEST(PointerDrags, DownMovesAndUpWithTheDelta) {
   EXPECT_EQ(f.take(), (Strings{"drag Move #0/d 0", "drag Move #0/d 0", "drag Up #0/d 0"}));
 }
 
+// Every reported motion is a drag step, even one to the same point; a
+// release where the pointer already is adds none before the final step.
+TEST(PointerDrags, ReportedMotionsStepAndAReleaseInPlaceOnlyEnds) {
+  PointerFixture f;
+  f.show(two_buttons);
+  pointer_press(f.core(), 110, 10);
+  handle_pointer_move(f.core(), 130, 15);
+  handle_pointer_move(f.core(), 130, 15);
+  pointer_release_entry(f.core(), 130, 15);
+  EXPECT_EQ(f.take(), (Strings{"hover #0/d", "drag Down #0/d 0", "drag Move #0/d 0",
+                               "drag Move #0/d 0", "drag Up #0/d 0"}));
+}
+
 TEST(PointerDrags, EscapeEndsTheDragWithFlagOneAndNoPress) {
   PointerFixture f;
   f.show(two_buttons);
   pointer_press(f.core(), 110, 10);
-  pointer_moved(f.core(), 120, 10);
+  handle_pointer_move(f.core(), 120, 10);
   EXPECT_TRUE(finish_pending_press(f.core()));
   EXPECT_FALSE(finish_pending_press(f.core()));
   pointer_release_entry(f.core(), 120, 10);
@@ -481,7 +494,7 @@ TEST(PointerDrags, LeavingDuringADragWaitsForTheRelease) {
   pointer_press(f.core(), 110, 10);
   pointer_left(f.core());
   EXPECT_TRUE(f.core().pointer.pointer_position.has_value());
-  EXPECT_TRUE(f.core().pointer.leave_pending);
+  EXPECT_TRUE(f.core().pointer.pending_leave);
   pointer_release_entry(f.core(), 110, 10);
   EXPECT_FALSE(f.core().pointer.pointer_position.has_value());
 }
@@ -490,10 +503,10 @@ TEST(PointerDrags, ComingBackBeforeTheReleaseIsNoLeave) {
   PointerFixture f;
   f.show(two_buttons);
   pointer_press(f.core(), 110, 10);
-  pointer_moved(f.core(), 110, -30);
+  handle_pointer_move(f.core(), 110, -30);
   pointer_left(f.core());
-  pointer_moved(f.core(), 120, 10);
-  EXPECT_FALSE(f.core().pointer.leave_pending);
+  handle_pointer_move(f.core(), 120, 10);
+  EXPECT_FALSE(f.core().pointer.pending_leave);
   pointer_release_entry(f.core(), 120, 10);
   EXPECT_TRUE(f.core().pointer.pointer_position.has_value());
 }
@@ -513,13 +526,13 @@ TEST(PointerMoves, EveryElementUnderThePointerHearsItAndACaptureGetsNoneOutside)
                                           .on(&ElementProps::on_pointer_move, noop())
                                           .on(&ElementProps::on_drag, noop())));
   });
-  pointer_moved(f.core(), 10, 10);
+  handle_pointer_move(f.core(), 10, 10);
   EXPECT_EQ(f.take_actions(), (Strings{"move #0/outer", "move #0/outer/inner"}));
-  pointer_moved(f.core(), 150, 10);
+  handle_pointer_move(f.core(), 150, 10);
   EXPECT_EQ(f.take_actions(), (Strings{"move #0/outer"}));
   pointer_press(f.core(), 10, 10);
   f.take();
-  pointer_moved(f.core(), 150, 80);
+  handle_pointer_move(f.core(), 150, 80);
   Strings got = f.take_actions();
   EXPECT_NE(std::find(got.begin(), got.end(), "move #0/outer"), got.end());
   EXPECT_EQ(std::find(got.begin(), got.end(), "move #0/outer/inner"), got.end());
@@ -547,7 +560,7 @@ TEST(PointerMoves, HandlersHearTheLocalAndTheWindowPoint) {
                 .on(&ElementProps::on_pointer_move, hear("move"))
                 .on(&ElementProps::on_secondary_press, hear("secondary"))));
   });
-  pointer_moved(f.core(), 60, 40);
+  handle_pointer_move(f.core(), 60, 40);
   secondary_press(f.core(), 61, 41);
   secondary_release(f.core(), 61, 41);
   f.apply_pending();
@@ -601,7 +614,7 @@ TEST(PointerDragOut, AKeyOrAPressBeforeTheHostStartsItDropsItsPicture) {
     PointerFixture f;
     f.show(drag_out_source);
     pointer_press(f.core(), 10, 10);
-    pointer_moved(f.core(), 40, 10);
+    handle_pointer_move(f.core(), 40, 10);
     ASSERT_TRUE(f.core().pointer.drag_out_request) << c.name;
     c.act(f.core());
     EXPECT_EQ(!f.core().pointer.drag_out_request->no_image, c.picture) << c.name;
@@ -612,9 +625,9 @@ TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
   PointerFixture f;
   f.show(drag_out_source);
   pointer_press(f.core(), 10, 10);
-  pointer_moved(f.core(), 18, 10);  // exactly the threshold
+  handle_pointer_move(f.core(), 18, 10);  // exactly the threshold
   EXPECT_FALSE(f.core().pointer.drag_out_request);
-  pointer_moved(f.core(), 18.01f, 10);
+  handle_pointer_move(f.core(), 18.01f, 10);
   ASSERT_TRUE(f.core().pointer.drag_out_request);
   EXPECT_EQ(f.core().pointer.drag_out_request->payload, "note.md");
   EXPECT_FALSE(f.core().pointer.capture);
@@ -626,7 +639,7 @@ TEST(PointerDragOut, StartsPastTheThresholdAndIsCancelledByTheNextPress) {
   // the pointer counts as gone from the window.
   pointer_press(f.core(), 10, 10);
   f.core().pointer.active_drag_out.emplace().key = "#0/older";
-  pointer_moved(f.core(), 40, 10);
+  handle_pointer_move(f.core(), 40, 10);
   EXPECT_EQ(f.take_actions(), (Strings{"drag-end #0/older 3", "drag-start #0/src"}));
   ASSERT_TRUE(f.core().pointer.active_drag_out);
   EXPECT_EQ(f.core().pointer.active_drag_out->key, "#0/src");
@@ -650,7 +663,7 @@ TEST(PointerDragOut, TheEndOfADragOutReachesItsElement) {
     return Element().child(std::move(e));
   });
   pointer_press(f.core(), 10, 10);
-  pointer_moved(f.core(), 40, 10);
+  handle_pointer_move(f.core(), 40, 10);
   ASSERT_TRUE(f.core().pointer.drag_out_request);
   f.core().hub.finished_drag_outs->push_back({"#0/src", DragOutcome::cancelled});
   f.apply_pending();
@@ -669,8 +682,8 @@ TEST(PointerDragOut, AnEmptyPayloadLeavesTheMotionToNoDragHandler) {
     return Element().child(std::move(e));
   });
   pointer_press(f.core(), 10, 10);
-  pointer_moved(f.core(), 40, 10);
-  pointer_moved(f.core(), 60, 20);
+  handle_pointer_move(f.core(), 40, 10);
+  handle_pointer_move(f.core(), 60, 20);
   pointer_release_entry(f.core(), 60, 20);
   EXPECT_EQ(f.take_actions(), Strings{});
 }
@@ -685,7 +698,7 @@ TEST(PointerDragOut, StartingOneStartsTheClickCountAnew) {
   f.at(1.1);
   pointer_press(f.core(), 10, 10);
   ASSERT_EQ(f.core().pointer.capture->press_word, 2u);
-  pointer_moved(f.core(), 40, 10);
+  handle_pointer_move(f.core(), 40, 10);
   ASSERT_TRUE(f.core().pointer.active_drag_out);
   pointer_release_entry(f.core(), 40, 10);
   f.at(1.2);
@@ -705,7 +718,7 @@ TEST(PointerDragOut, NothingToCarryStartsNoDragOutAndThePressGoesOn) {
     return Element().child(std::move(e));
   });
   pointer_press(f.core(), 10, 10);
-  pointer_moved(f.core(), 40, 10);
+  handle_pointer_move(f.core(), 40, 10);
   EXPECT_FALSE(f.core().pointer.drag_out_request);
   EXPECT_FALSE(f.core().pointer.active_drag_out);
   EXPECT_TRUE(f.core().pointer.capture) << "the press should still be held";
@@ -720,7 +733,7 @@ TEST(PointerDragOut, NothingToCarryStartsNoDragOutAndThePressGoesOn) {
   });
   pointer_release_entry(f.core(), 40, 10);
   pointer_press(f.core(), 10, 10);
-  pointer_moved(f.core(), 40, 10);
+  handle_pointer_move(f.core(), 40, 10);
   ASSERT_TRUE(f.core().pointer.drag_out_request);
   const auto& log = f.core().hub.trace.trace_log;
   EXPECT_NE(std::find(log.begin(), log.end(), "drag-out #0/src"), log.end());
@@ -746,7 +759,7 @@ TEST(PointerDragOut, ItsRectangleIsWhatOfTheElementShows) {
         std::move(view).child(Element().key("above").size(200, 50)).child(std::move(e)));
   });
   pointer_press(f.core(), 10, 60);
-  pointer_moved(f.core(), 40, 60);
+  handle_pointer_move(f.core(), 40, 60);
   ASSERT_TRUE(f.core().pointer.drag_out_request);
   const std::array<float, 4> shows{0, 50, 200, 50};
   EXPECT_EQ(f.core().pointer.drag_out_request->rect, shows);

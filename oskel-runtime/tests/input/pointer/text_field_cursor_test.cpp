@@ -37,7 +37,7 @@ struct CursorFixture {
     for (int i = 0; i < 3; ++i) frame_tick(core(), 0, 1.0 / 60);
   }
   CursorKind at(float x, float y) {
-    pointer_moved(core(), x, y);
+    handle_pointer_move(core(), x, y);
     frame();
     return update_pointer_cursor(core(), true).kind;
   }

@@ -238,8 +238,8 @@ bool new_to_list(const VirtualListState& list, const RetainedNode& row, const St
 // its fold was scaled: the content below it is held where it was painted,
 // and the row grows at once only by what lies above the viewport's top
 // (nobody sees that) and what its line does not cover.
-void hold_growing_row(StackTurn& turn, uint32_t v, std::optional<uint32_t> viewport, uint32_t r,
-                      uint8_t fold_on) {
+void hold_growing_row(StackTurn& turn, uint32_t v, const std::optional<uint32_t>& viewport,
+                      uint32_t r, uint8_t fold_on) {
   WindowRuntimeCore& runtime = turn.runtime;
   const NodeList& next = turn.next;
   if (!next[v].parent || !viewport) return;

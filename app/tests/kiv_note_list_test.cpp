@@ -67,6 +67,12 @@ TEST(KivNoteList, ListsTheVaultAndMarksANoteDoneFromItsCard) {
              "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\nAn earlier note\n");
   const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
   setenv("KIV_SETTINGS", settings.c_str(), 1);
+  // What an earlier run's write cut short left: swept once stale, away from
+  // the start of the window; a write still under way is left alone.
+  const auto stale = home.write("vault/.2026-12-17-abc123.md.0123456789abcdef.tmp", "An ear");
+  std::filesystem::last_write_time(
+      stale, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
+  const auto fresh = home.write("vault/.2026-12-17-abc123.md.fedcba9876543210.tmp", "An ear");
 
   auto kiv = kiv::ChildProcess::spawn(
       kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
@@ -79,6 +85,8 @@ TEST(KivNoteList, ListsTheVaultAndMarksANoteDoneFromItsCard) {
     auto shown = kiv::testkit::capture_window(server->display(), id);
     return shown && shown->width == 360 && shown->height == 600;
   }));
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(stale); }));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
 
   // The mark circle of the listed note's card: a press marks the note done
   // in its file.

@@ -4,9 +4,13 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "base/run_child_process.h"
+#include "json/json.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -97,6 +101,63 @@ TEST_F(KivPlayground, TheLongListShowsWhenItsScrollReachesTheEnd) {
       EXPECT_THAT(dump, ::testing::HasSubstr(R"("key": "long-list-end")"));
       EXPECT_THAT(dump, ::testing::HasSubstr(c.shown));
     }
+  }
+}
+
+// The long list's header hears the viewport's offset and the height it was
+// painted at ("Rows 0–N of 10000"), and a ring is drawn where the fifth
+// row was painted; scrolled past, the ring goes.
+TEST_F(KivPlayground, TheLongListsHeaderAndRingFollowWhereItScrolledAndPainted) {
+  const struct {
+    const char* script;
+    bool scrolled;  // the header no longer starts at row 0
+    bool ring;
+  } cases[] = {
+      {R"([])", false, true},
+      {R"([{"type": "scroll", "key": "long-list", "dy": -2400, "t": 0.1}])", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    home.write("script.json", c.script);
+    const auto snap = home.path() / "out.png";
+    const auto tree = home.path() / "tree.json";
+    std::filesystem::remove(tree);
+    const kiv::ChildRun run = kiv::run_child_process(
+        {.program = std::string(KIV_BUILD_DIR) + "/app/kiv",
+         .arguments = {"--window", "inbox", "--playground", "Framework/Long list", "--script",
+                       (home.path() / "script.json").string(), "--at", "2.5", "--snap",
+                       snap.string(), "--tree", tree.string()},
+         .time_limit = std::chrono::minutes(2)});
+    ASSERT_TRUE(run.status.exited) << run.message << run.stderr_bytes;
+    ASSERT_EQ(run.status.code, 0) << run.stderr_bytes;
+    const kiv::json::Json dump = kiv::json::Json::parse(kiv::testkit::read_file(tree));
+    std::optional<std::string> range;
+    std::optional<kiv::json::Json> ring;
+    std::optional<kiv::json::Json> row;
+    std::optional<kiv::json::Json> list;
+    for (const auto& e : dump["elements"]) {
+      const std::string path = e["path"].get<std::string>();
+      if (e.contains("key") && e["key"] == "long-list-range" && e.contains("text"))
+        range = e["text"].get<std::string>();
+      if (path.ends_with("long-list-follow")) ring = e["rect"];
+      if (path.ends_with("/row5")) row = e["rect"];
+      if (path.ends_with("/long-list")) list = e["rect"];
+    }
+    ASSERT_TRUE(range);
+    EXPECT_THAT(*range, ::testing::StartsWith("Rows "));
+    EXPECT_EQ(range->starts_with("Rows 0\u2013"), !c.scrolled) << *range;
+    EXPECT_THAT(*range, ::testing::EndsWith(" of 10000"));
+    // As many rows as the viewport's painted height holds.
+    if (!c.scrolled) {
+      ASSERT_TRUE(list);
+      const auto shown = static_cast<int>(std::ceil((*list)[3].get<double>() / 24));
+      EXPECT_EQ(*range, "Rows 0\u2013" + std::to_string(shown - 1) + " of 10000");
+    }
+    EXPECT_EQ(ring.has_value(), c.ring);
+    if (!c.ring) continue;
+    ASSERT_TRUE(row);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR((*ring)[i].get<double>(), (*row)[i].get<double>(), 0.5) << i;
   }
 }
 

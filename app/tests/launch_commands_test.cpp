@@ -41,11 +41,56 @@ TEST(VoiceAction, EachModeAndPhaseAgainstTheVoiceWindowStatus) {
       {M::voice_edit, 0, true, false, false, A::start},
       {M::voice_edit, 3, true, true, false, A::restart},
       {M::voice_edit, 3, true, false, false, A::finish},
-      {M::voice_edit, 4, false, false, false, A::ignore},
+      // The press's own phases are decided with its take, not here; an
+      // unknown phase does nothing.
+      {M::dictation, 4, false, false, false, A::ignore},
+      {M::dictation, 5, true, false, true, A::ignore},
+      {M::voice_edit, 9, false, false, false, A::ignore},
   };
   for (const Case& c : cases)
     EXPECT_EQ(voice_action(c.mode, c.phase, c.active, c.processing, c.dictating), c.want)
         << int(c.mode) << "/" << int(c.phase) << " " << c.active << c.processing << c.dictating;
+}
+
+// A hold chord's press records at once unless a recording runs; its
+// confirmation or tap keeps that take, a discard drops only that take.
+TEST(ProvisionalStep, WhatEachCommandDoesToTheTakeAPressStarted) {
+  using M = VoiceMode;
+  using S = ProvisionalStep;
+  struct Case {
+    const char* name;
+    M mode;
+    std::uint8_t phase;
+    bool active, settled;
+    std::optional<M> provisional;
+    S want;
+  };
+  const Case cases[] = {
+      {"a press with nothing running records", M::dictation, 4, false, false, {}, S::record},
+      {"a press replaces a settled take", M::dictation, 4, true, true, {}, S::record},
+      {"a press leaves a running recording to its tap", M::dictation, 4, true, false, {}, S::none},
+      {"one press's take at a time", M::voice_note, 4, false, false, M::dictation, S::none},
+      {"the hold's confirmation keeps it", M::dictation, 0, true, false, M::dictation, S::keep},
+      {"a tap keeps it as the toggled take", M::dictation, 3, true, false, M::dictation, S::keep},
+      {"the discard drops it", M::dictation, 5, true, false, M::dictation, S::discard},
+      {"a discard of another mode's press is nothing", M::voice_note, 5, true, false, M::dictation,
+       S::none},
+      {"a discard with no press's take is nothing", M::dictation, 5, true, false, {}, S::none},
+      {"another mode's start is decided as ever", M::voice_edit, 0, true, false, M::dictation,
+       S::decide},
+      {"a tap with no press's take is decided as ever",
+       M::dictation,
+       3,
+       true,
+       false,
+       {},
+       S::decide},
+      {"a finish is decided as ever", M::dictation, 1, true, false, M::dictation, S::decide},
+      {"a cancel is decided as ever", M::dictation, 2, true, false, M::dictation, S::decide},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(provisional_step(c.mode, c.phase, c.active, c.settled, c.provisional), c.want)
+        << c.name;
 }
 
 TEST(Screenshots, TheFirstAnnotateRequestRecordsThatTheScreenWasAsked) {

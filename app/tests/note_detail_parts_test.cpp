@@ -9,7 +9,6 @@
 
 #include "kiv-app/bulk_bar.h"
 #include "kiv-app/card_drop.h"
-#include "kiv-app/image_header_size.h"
 #include "kiv-app/image_strip.h"
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/note_actions.h"
@@ -331,32 +330,6 @@ TEST_F(NoteDetailPartsTest, StripResolvesListedImagesAndRemovesEveryCopy) {
   EXPECT_EQ(state.toast->text, "Updated images. Ctrl+Z to undo");
 }
 
-TEST(ImageHeaderSize, ReadsEachKindWithoutDecoding) {
-  using Bytes = std::vector<std::uint8_t>;
-  const Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
-                  'I',  'H', 'D', 'R', 0,    0,    1,    0x2C, 0, 0, 0, 200};
-  const Bytes jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 17, 8, 0, 200, 1, 0x2C, 3};
-  const Bytes gif{'G', 'I', 'F', '8', '9', 'a', 0x2C, 1, 200, 0};
-  Bytes bmp(26, 0);
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  bmp[18] = 0x2C;
-  bmp[19] = 1;
-  bmp[22] = 0x38;  // -200: rows stored top-down
-  bmp[23] = bmp[24] = bmp[25] = 0xFF;
-  const Bytes cut(png.begin(), png.begin() + 20);
-  const Bytes text{'h', 'e', 'l', 'l', 'o'};
-  const std::pair<const Bytes*, std::optional<kiv::app::PixelSize>> cases[] = {
-      {&png, kiv::app::PixelSize{300, 200}},
-      {&jpeg, kiv::app::PixelSize{300, 200}},
-      {&gif, kiv::app::PixelSize{300, 200}},
-      {&bmp, kiv::app::PixelSize{300, 200}},
-      {&cut, std::nullopt},
-      {&text, std::nullopt}};
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(kiv::app::image_header_size(*cases[i].first), cases[i].second) << i;
-}
-
 // The keys of an element tree, depth first.
 std::vector<std::string> keys_of(const oskel::Element& element) {
   std::vector<std::string> out;
@@ -392,6 +365,48 @@ TEST_F(NoteDetailPartsTest, StripShowsOnlyWhatCanBeDrawnAndKeepsPositions) {
   // Widths come from the file's header, thumbnail or not.
   EXPECT_FLOAT_EQ(kiv::app::image_file_tile_width(state, wide), 84);
   EXPECT_FLOAT_EQ(kiv::app::image_file_tile_width(state, folder.path() / "none.png"), 56);
+}
+
+// The element keyed `key` in a tree, depth first; null when none is.
+const oskel::Element* keyed(const oskel::Element& element, std::string_view key) {
+  if (element.key_text == key) return &element;
+  for (const oskel::Element& child : element.children)
+    if (const oskel::Element* found = keyed(child, key)) return found;
+  return nullptr;
+}
+
+// Keys go by position: a tile's box jumps to its new picture's size instead
+// of morphing, its corner buttons carry the origin the framework is given,
+// and the strip fades out at an end with more beyond it.
+TEST_F(NoteDetailPartsTest, StripTilesJumpToTheirBoxesAndTheStripFadesAtItsEnds) {
+  AppState state = state_with({{"pictures", ""}});
+  const std::string id = id_of(state, "pictures");
+  const fs::path broken = write_png("broken.png", 20, 20);
+  change_note(state, id, [](kiv::core::Note& n) { n.images = {"attachments/broken.png"}; });
+  state.image_pool = std::make_shared<kiv::app::ImagePool>([] {});
+  kiv::app::mark_thumbnail_failed(state, {broken, 56});
+  const oskel::Element strip =
+      kiv::app::image_strip_view(state, *state.notes.front(), kiv::ui::Palette{});
+  const oskel::Element* row = keyed(strip, "image-strip");
+  ASSERT_TRUE(row && row->extras);
+  EXPECT_FLOAT_EQ(row->extras->edge_fade, 24);
+  EXPECT_EQ(row->extras->scroll_axes, oskel::ScrollAxes::horizontal);
+  const oskel::Element* wrapper = keyed(strip, "image-0");
+  ASSERT_TRUE(wrapper && wrapper->props);
+  EXPECT_TRUE(wrapper->props->no_animation);
+  const oskel::Element* remove = keyed(strip, "image-remove-0");
+  ASSERT_TRUE(remove && remove->extras);
+  EXPECT_EQ(remove->extras->origin, (oskel::Point{0, 1}));
+}
+
+// The section chip takes the keyboard focus, so Tab reaches it.
+TEST_F(NoteDetailPartsTest, TheSectionChipTakesTheKeyboardFocus) {
+  AppState state = state_with({{"filed", ""}});
+  const oskel::Element row =
+      kiv::app::links_tags_row(state, *state.notes.front(), kiv::ui::Palette{});
+  const oskel::Element* chip = keyed(row, "section-chip");
+  ASSERT_TRUE(chip && chip->callbacks);
+  EXPECT_TRUE(chip->callbacks->focus_flags.focusable);
 }
 
 TEST(StripDropSlot, LandsOnTheFurthestCentrePassed) {
@@ -637,6 +652,10 @@ TEST_F(NoteDetailPartsTest, SelectionMenuSingleAndMultiModes) {
   EXPECT_EQ(menu_title(multi, "done"), "Mark Selected as Done");
   EXPECT_EQ(submenu_ids(multi, "Send to"), std::vector<std::string>{"send:claude"});
   EXPECT_EQ(menu_title(multi, "edit"), "<absent>");
+  // "Copy as" copies the open note, which a multi-mode press leaves open.
+  kiv::app::on_selection_menu_choice(state, c, "copy-ref", requests);
+  ASSERT_TRUE(requests.clipboard_write);
+  EXPECT_EQ(requests.clipboard_write->text.reveal(), "@" + on_disk(b).file_name);
   kiv::app::on_selection_menu_choice(state, c, "section:Work", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(b).note.section, "Work");

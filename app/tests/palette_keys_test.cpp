@@ -211,7 +211,7 @@ TEST_F(PaletteKeysTest, TheCopyKeyCopiesAndTheCardMenuShowsTheBoundChords) {
   std::vector<std::string> copy_as;
   for (const auto& entry : kiv::app::selection_menu(state, id, {}).items) {
     if (const auto* item = std::get_if<oskel::PopupMenuItem::Item>(&entry.value))
-      chords[item->id] = item->accelerator;
+      chords[item->id] = item->key;
     if (const auto* sub = std::get_if<oskel::PopupMenuItem::Submenu>(&entry.value);
         sub && sub->title == "Copy as")
       for (const auto& inner : sub->menu->items)

@@ -18,6 +18,7 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/voice_panel_window.h"
 #include "kiv-core/settings.h"
+#include "kiv-keys/hold_machines.h"
 #include "kiv-speech/recorder.h"
 #include "kiv-win-panels/voice_output.h"
 #include "oskel-app/runtime_frames.h"
@@ -132,15 +133,23 @@ class CountingSpeech : public VoiceSpeech {
 class KeptOutput : public panels::VoiceOutput {
  public:
   panels::WindowContext active_window() override { return {}; }
-  panels::VoiceInsertResult insert_text(std::string_view) override { return panels::Inserted{}; }
-  panels::VoiceInsertResult type_text(std::string_view) override { return panels::Inserted{}; }
+  panels::VoiceInsertResult insert_text(std::string_view) override {
+    ++typed;
+    return panels::Inserted{};
+  }
+  panels::VoiceInsertResult type_text(std::string_view) override {
+    ++typed;
+    return panels::Inserted{};
+  }
+  std::atomic<int> typed{0};
   Result<std::optional<std::string>> read_selection() override { return std::nullopt; }
   void open_settings_pane(panels::SettingsPane) override {}
 };
 
 constexpr const char* kBackendName = "org.freedesktop.impl.portal.Test";
 
-std::string bound_session(dbus::BusLoop& loop) {
+// The session the service bound `shortcut` in (one session per shortcut).
+std::string bound_session(dbus::BusLoop& loop, const std::string& shortcut) {
   auto reply = dbus::portal_call(
       loop, kBackendName, dbus::kPortalObjectPath, "org.freedesktop.DBus.Mock", "GetMethodCalls",
       [](sdbus::MethodCall& call) { call << std::string("BindShortcuts"); }, seconds(10));
@@ -148,8 +157,13 @@ std::string bound_session(dbus::BusLoop& loop) {
   if (!reply) return {};
   std::vector<sdbus::Struct<std::uint64_t, std::vector<sdbus::Variant>>> calls;
   *reply >> calls;
-  if (calls.empty()) return {};
-  return calls.back().get<1>().at(1).get<sdbus::ObjectPath>();
+  using Entry = sdbus::Struct<std::string, std::map<std::string, sdbus::Variant>>;
+  for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+    const std::vector<sdbus::Variant>& arguments = call->get<1>();
+    for (const Entry& entry : arguments.at(2).get<std::vector<Entry>>())
+      if (entry.get<0>() == shortcut) return arguments.at(1).get<sdbus::ObjectPath>();
+  }
+  return {};
 }
 
 // The main window and the voice panel on this thread, as the program's UI
@@ -161,7 +175,7 @@ class VoicePanelHold : public ::testing::Test {
     VoiceServices services;
     services.recorder = microphone;
     services.speech = speech;
-    services.output = std::make_shared<KeptOutput>();
+    services.output = output;
     voice = voice_panel_slot(HostSender{}, std::move(services));
     voice_frames = voice.slot.spec.make_frames();
 
@@ -170,28 +184,35 @@ class VoicePanelHold : public ::testing::Test {
     app.services.emplace();
     app.services->voice_panel = voice.link;
     app.services->shortcuts = std::make_shared<oskel::ShortcutService>();
+    app.services->note_panel.app = note_panel;
+    // Dictation and a second chord the portal carries, the quick note's.
     keys::CaptureSlots slots;
     slots[keys::kDictateSlot] = {"Control+Option+D"};
+    slots[keys::kNoteSlot] = {"Control+Option+N"};
     core::set_capture_slots(app.settings, slots);
     main_frames = oskel::make_runtime_frames<AppState>("Inter", std::move(app), &main_window_view);
     AppState& state = main_frames->state();
     oskel::WindowSpec spec;
     spec.shortcuts = state.services->shortcuts;
     spec.app = main;
-    auto bound = oskel::attach_window_shortcuts(
+    auto bound = oskel::shortcut_service_rebind(
         spec, [] {}, true);
     ASSERT_TRUE(bound);
     attached.emplace(std::move(*bound));
     refresh_capture_keys(state);
     ASSERT_TRUE(pump_until([&] { return state.services->key_hub->state()->portal_bound; }));
     {
+      // Bound in the slots' order: the quick note's chord, then dictation's.
       std::lock_guard lock(state.services->key_hub->portal_lock());
-      ASSERT_EQ(state.services->key_hub->portal_ids().size(), 1u);
-      id = std::to_string(state.services->key_hub->portal_ids().front());
+      ASSERT_EQ(state.services->key_hub->portal_ids().size(), 2u);
+      note_id = std::to_string(state.services->key_hub->portal_ids().front());
+      id = std::to_string(state.services->key_hub->portal_ids().back());
     }
     loop = std::move(dbus::BusLoop::open_session().value());
-    portal_session = bound_session(*loop);
+    portal_session = bound_session(*loop, id);
+    note_session = bound_session(*loop, note_id);
     ASSERT_FALSE(portal_session.empty());
+    ASSERT_FALSE(note_session.empty());
   }
   void TearDown() override {
     if (main_frames && main_frames->state().services)
@@ -223,14 +244,19 @@ class VoicePanelHold : public ::testing::Test {
     if (!ran) std::this_thread::sleep_for(milliseconds(1));
   }
 
-  void edge(const char* signal, std::uint64_t stamp) {
+  void edge(const char* signal, std::uint64_t stamp) { edge_of(portal_session, id, signal, stamp); }
+  void note_edge(const char* signal, std::uint64_t stamp) {
+    edge_of(note_session, note_id, signal, stamp);
+  }
+  void edge_of(const std::string& session, const std::string& shortcut, const char* signal,
+               std::uint64_t stamp) {
     auto reply = dbus::portal_call(
         *loop, kBackendName, dbus::kPortalObjectPath, "org.freedesktop.DBus.Mock", "EmitSignal",
         [&](sdbus::MethodCall& call) {
           call << std::string("org.freedesktop.impl.portal.GlobalShortcuts") << std::string(signal)
                << std::string("osta{sv}")
                << std::vector<sdbus::Variant>{
-                      sdbus::Variant(sdbus::ObjectPath(portal_session)), sdbus::Variant(id),
+                      sdbus::Variant(sdbus::ObjectPath(session)), sdbus::Variant(shortcut),
                       sdbus::Variant(stamp),
                       sdbus::Variant(std::map<std::string, sdbus::Variant>{})};
         },
@@ -282,6 +308,8 @@ class VoicePanelHold : public ::testing::Test {
   testkit::DesktopPortal portal{{.scheme = 0, .response = 0, .bound = true}};
   std::shared_ptr<ClockedMicrophone> microphone = std::make_shared<ClockedMicrophone>();
   std::shared_ptr<CountingSpeech> speech = std::make_shared<CountingSpeech>();
+  std::shared_ptr<KeptOutput> output = std::make_shared<KeptOutput>();
+  std::shared_ptr<oskel::WindowAppHandle> note_panel = std::make_shared<oskel::WindowAppHandle>();
   std::shared_ptr<oskel::WindowAppHandle> main = std::make_shared<oskel::WindowAppHandle>();
   VoicePanelSlot voice;
   std::unique_ptr<oskel::WindowFrames> voice_frames;
@@ -289,14 +317,24 @@ class VoicePanelHold : public ::testing::Test {
   std::optional<oskel::ShortcutAttachment> attached;
   std::unique_ptr<dbus::BusLoop> loop;
   std::string id;
+  std::string note_id;
   std::string portal_session;
+  std::string note_session;
 };
 
 long long in_ms(Clock::duration d) {
   return static_cast<long long>(std::chrono::duration_cast<milliseconds>(d).count());
 }
 
-TEST_F(VoicePanelHold, AHeldChordRecordsUntilTheReleaseAndTranscribesOnce) {
+// Within one frame of `expected`.
+void expect_take(Clock::duration take, Clock::duration expected, const char* what) {
+  EXPECT_GE(take, expected - kFrame) << what << ": " << in_ms(take) << " ms";
+  EXPECT_LE(take, expected + kFrame) << what << ": " << in_ms(take) << " ms";
+}
+
+// Activated at t and Deactivated at t + 1.2 s: the take records from the
+// press to the release, 1.2 s within one frame, and is transcribed once.
+TEST_F(VoicePanelHold, AHeldChordRecordsFromThePressUntilTheReleaseAndTranscribesOnce) {
   {
     // A release that never comes ends the hold where a take ends anyway.
     const auto& hub = main_frames->state().services->key_hub;
@@ -308,6 +346,8 @@ TEST_F(VoicePanelHold, AHeldChordRecordsUntilTheReleaseAndTranscribesOnce) {
   edge("Activated", 10000);
   ASSERT_TRUE(pump_until([&] { return microphone->recording.load(); }));
   const auto recording_from = Clock::now();
+  // Recording begins with the press, not when the hold is confirmed.
+  EXPECT_LT(recording_from - pressed, keys::kHoldChordDelay);
   pump_until([] { return false; }, pressed + milliseconds(1200) - Clock::now());
   const auto late = Clock::now() - (pressed + milliseconds(1200));
   edge("Deactivated", 11200);
@@ -315,46 +355,52 @@ TEST_F(VoicePanelHold, AHeldChordRecordsUntilTheReleaseAndTranscribesOnce) {
   pump_for(milliseconds(300));
   const std::vector<Clock::duration> takes = speech->takes();
   ASSERT_EQ(takes.size(), 2u);  // the learning tap's take and this one
-  // The take starts when the hold is confirmed, 180 ms after the press,
-  // and lasts until the release.
-  const Clock::duration held = takes[1];
-  const Clock::duration expected = milliseconds(1200) - (recording_from - pressed);
-  EXPECT_GE(held, expected - kFrame);
-  EXPECT_LE(held, expected + kFrame + late);
-  EXPECT_GE(recording_from - pressed, milliseconds(180));
+  expect_take(takes[1], milliseconds(1200), "a 1.2 s hold");
   std::fprintf(stderr,
-               "press to release 1200 ms, recording began %lld ms after the press, take %lld ms "
-               "(release sent %lld ms late)\n",
-               in_ms(recording_from - pressed), in_ms(held), in_ms(late));
+               "press to release 1200 ms (release sent %lld ms late): recording began %lld ms "
+               "after the press, take %lld ms\n",
+               in_ms(late), in_ms(recording_from - pressed), in_ms(takes[1]));
   EXPECT_FALSE(microphone->recording.load());
 }
 
-TEST_F(VoicePanelHold, AShortPressAndReleaseTogglesTheTake) {
+// 100 ms apart: a tap, which toggles the take on; it keeps the audio from
+// the press, and a second tap stops it.
+TEST_F(VoicePanelHold, AShortPressAndReleaseTogglesTheTakeRecordedFromThePress) {
   learn_releases();
+  const auto pressed = Clock::now();
   edge("Activated", 5000);
   pump_for(milliseconds(100));
   edge("Deactivated", 5100);
-  // Recording goes on past the release: the tap started it.
   ASSERT_TRUE(pump_until([&] { return microphone->recording.load(); }));
   pump_for(milliseconds(500));
   EXPECT_TRUE(microphone->recording.load());
   EXPECT_TRUE(panel_active());
-  // A second tap stops it, and the take is transcribed.
   edge("Activated", 6000);
   pump_for(milliseconds(100));
+  const auto stopped = Clock::now();
   edge("Deactivated", 6100);
   ASSERT_TRUE(pump_until([&] { return !panel_active() && speech->takes().size() == 2; }));
   EXPECT_FALSE(microphone->recording.load());
+  pump_for(milliseconds(300));
+  ASSERT_EQ(speech->takes().size(), 2u);
+  expect_take(speech->takes()[1], stopped - pressed, "first press to second release");
 }
 
+// A portal that never sends a release: each activation toggles, and the
+// take lasts from the first to the second.
 TEST_F(VoicePanelHold, WithoutReleasesEachActivationTapsTheTake) {
+  const auto first = Clock::now();
   edge("Activated", 1000);
   ASSERT_TRUE(pump_until([&] { return microphone->recording.load(); }));
   pump_for(milliseconds(1200));
   EXPECT_TRUE(microphone->recording.load());
+  const auto second = Clock::now();
   edge("Activated", 2200);
   ASSERT_TRUE(pump_until([&] { return !panel_active() && speech->takes().size() == 1; }));
   EXPECT_FALSE(microphone->recording.load());
+  pump_for(milliseconds(300));
+  ASSERT_EQ(speech->takes().size(), 1u);
+  expect_take(speech->takes()[0], second - first, "activation to activation");
 }
 
 TEST_F(VoicePanelHold, AClosedPortalSessionEndsTheHeldTakeWithinASecond) {
@@ -367,6 +413,37 @@ TEST_F(VoicePanelHold, AClosedPortalSessionEndsTheHeldTakeWithinASecond) {
   ASSERT_TRUE(pump_until([&] { return !microphone->recording.load(); }, seconds(1)));
   EXPECT_LT(Clock::now() - closing, seconds(1));
   ASSERT_TRUE(pump_until([&] { return !panel_active() && speech->takes().size() == 2; }));
+}
+
+// The press turns out to be part of another shortcut: the quick note's
+// chord comes while dictation's is down, before the hold is confirmed. The
+// take the press began is dropped: nothing transcribed or typed, the
+// microphone closed, the panel hidden as before; the quick note opens.
+TEST_F(VoicePanelHold, APressThatBecomesAnotherShortcutDropsItsTake) {
+  learn_releases();
+  const int typed_before = output->typed.load();
+  (void)note_panel->take_closures();
+  const auto pressed = Clock::now();
+  edge("Activated", 5000);
+  ASSERT_TRUE(pump_until([&] { return microphone->recording.load(); }));
+  note_edge("Activated", 5020);
+  const auto other = Clock::now();
+  ASSERT_LT(other - pressed, keys::kHoldChordDelay);
+  ASSERT_TRUE(pump_until([&] { return !microphone->recording.load() && !panel_active(); }));
+  note_edge("Deactivated", 5100);
+  edge("Deactivated", 5200);
+  pump_for(milliseconds(600));
+  EXPECT_EQ(speech->takes().size(), 1u);  // the learning tap's alone
+  EXPECT_EQ(output->typed.load(), typed_before);
+  EXPECT_FALSE(microphone->recording.load());
+  EXPECT_FALSE(panel_active());
+  EXPECT_EQ(note_panel->take_closures().size(), 1u);
+  {
+    const auto& hub = main_frames->state().services->key_hub;
+    std::lock_guard lock(hub->state()->mutex);
+    EXPECT_FALSE(hub->state()->holds[1].started);
+    EXPECT_FALSE(hub->state()->voice_active);
+  }
 }
 
 }  // namespace

@@ -81,6 +81,24 @@ Result<std::optional<SettledFile>> read_settled_file(const fs::path& path, std::
   return std::optional<SettledFile>(SettledFile{stamp, std::move(bytes)});
 }
 
+Result<SettledEntry> read_settled_entry(int folder, const char* name, std::uint64_t max_bytes) {
+  // O_NONBLOCK: a FIFO under a note's name must not wait for a writer.
+  UniqueFd fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  if (!fd && errno == ELOOP) return SettledEntry{std::nullopt, true};
+  if (!fd) return std::unexpected(system_error(errno));
+  struct stat before;
+  if (::fstat(fd.get(), &before) != 0) return std::unexpected(system_error(errno));
+  std::string bytes = KIV_TRY(read_regular_fd(fd.get(), max_bytes));
+  struct stat after;
+  if (::fstat(fd.get(), &after) != 0) return std::unexpected(system_error(errno));
+  struct stat now;
+  const files::FileStamp stamp = files::file_stamp(before);
+  if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || files::file_stamp(now) != stamp ||
+      files::file_stamp(after) != stamp || bytes.size() != stamp.size)
+    return SettledEntry{};
+  return SettledEntry{SettledFile{stamp, std::move(bytes)}, false};
+}
+
 bool changed_within(const files::FileStamp& stamp, std::chrono::nanoseconds window) {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);

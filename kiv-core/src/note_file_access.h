@@ -42,6 +42,21 @@ Result<std::optional<SettledFile>> read_settled_file(
     const std::filesystem::path& path, std::uint64_t max_bytes,
     const std::optional<std::filesystem::path>& inside = std::nullopt);
 
+// What read_settled_entry found at a folder's entry.
+struct SettledEntry {
+  // Empty when the file changed while it was read, or when it is a link.
+  std::optional<SettledFile> file;
+  // The entry is a symbolic link: read_settled_file, given where it leads
+  // and the vault folder, reads it with the check a link needs.
+  bool link = false;
+};
+
+// read_settled_file for the entry `name` of the open folder `folder`,
+// opened through the folder without following a link: a file reached that
+// way is one of the folder's own entries, so neither its path from the
+// root nor where the kernel says it lies needs asking.
+Result<SettledEntry> read_settled_entry(int folder, const char* name, std::uint64_t max_bytes);
+
 // Whether the file's status changed less than `window` ago (a change time
 // in the future, from another machine's clock, counts as long ago).
 bool changed_within(const files::FileStamp& stamp, std::chrono::nanoseconds window);

@@ -39,10 +39,13 @@ std::vector<NoteRef> visible_notes(const std::vector<NoteRef>& notes, std::strin
     if (record->note.archived != archived || (!show_done && record->note.done)) continue;
     if (matches_lowered(*record, needle)) out.push_back(record);
   }
-  std::stable_sort(out.begin(), out.end(), [](const NoteRef& a, const NoteRef& b) {
+  const auto shown_before = [](const NoteRef& a, const NoteRef& b) {
     if (a->note.pin != b->note.pin) return a->note.pin;
     return a->note.created > b->note.created;
-  });
+  };
+  // The vault lists in this order already: one pass sees it.
+  if (!std::is_sorted(out.begin(), out.end(), shown_before))
+    std::stable_sort(out.begin(), out.end(), shown_before);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,13 +68,21 @@ void run_in_pool(std::size_t count, const Job& job) {
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) job(i);
   };
+  // Every open and close takes the process's descriptor table lock: a
+  // helper reading thousands of files keeps a table of its own, so the
+  // readers do not queue on one another (the copy lives only as long as
+  // the helper, which ends with this call).
+  auto helper_work = [&] {
+    (void)::unshare(CLONE_FILES);
+    work();
+  };
   std::vector<std::future<void>> helpers;
   if (count >= kParallelFrom) {
     const unsigned threads =
         std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMostReaders) - 1;
     for (unsigned i = 0; i < threads; ++i) {
       try {
-        helpers.push_back(std::async(std::launch::async, work));
+        helpers.push_back(std::async(std::launch::async, helper_work));
       } catch (const std::system_error&) {
         break;  // no more threads: the ones running and this one do the rest
       }

@@ -21,12 +21,40 @@ namespace kiv::core {
 namespace fs = std::filesystem;
 namespace {
 
+using detail::SettledFile;
+
+// The vault folder with every link resolved, worked out at the first link
+// read (from any of the listing's threads), so a listing of plain files
+// never asks.
+class RealRoot {
+ public:
+  explicit RealRoot(const fs::path& root) : m_root(root) {}
+  const std::optional<fs::path>& get() {
+    std::call_once(m_resolved, [this] { m_real = detail::real_path(m_root); });
+    return m_real;
+  }
+
+ private:
+  const fs::path& m_root;
+  std::once_flag m_resolved;
+  std::optional<fs::path> m_real;
+};
+
 // A note-named link leading out of the vault is never read: in a shared or
 // synced folder anyone could plant one to a private file.
-Result<std::optional<std::shared_ptr<const CachedNote>>> read_note(
-    const Vault& vault, const std::optional<fs::path>& inside, const char* name) {
+Result<std::optional<SettledFile>> read_note_link(const Vault& vault, RealRoot& inside,
+                                                  const char* name) {
   const fs::path path = KIV_TRY(detail::note_file_path(vault.root, name));
-  auto file = KIV_TRY(detail::read_settled_file(path, kMaxNoteFileBytes, inside));
+  return detail::read_settled_file(path, kMaxNoteFileBytes, inside.get());
+}
+
+// A plain file is read through the open folder; only a link takes the
+// checked road.
+Result<std::optional<std::shared_ptr<const CachedNote>>> read_note(const Vault& vault, int folder,
+                                                                   RealRoot& inside,
+                                                                   const char* name) {
+  detail::SettledEntry entry = KIV_TRY(detail::read_settled_entry(folder, name, kMaxNoteFileBytes));
+  auto file = entry.link ? KIV_TRY(read_note_link(vault, inside, name)) : std::move(entry.file);
   if (!file) return std::optional<std::shared_ptr<const CachedNote>>();
   // A note that does not parse stays out at once, as a full rescan would
   // leave it out; only a file that changed while read waits for the next
@@ -35,9 +63,8 @@ Result<std::optional<std::shared_ptr<const CachedNote>>> read_note(
 }
 
 // Unreadable notes stay out of the list; the user hears why once per file.
-NoteRead read_note_or_report(const Vault& vault, const std::optional<fs::path>& inside,
-                             const char* name) {
-  auto note = read_note(vault, inside, name);
+NoteRead read_note_or_report(const Vault& vault, int folder, RealRoot& inside, const char* name) {
+  auto note = read_note(vault, folder, inside, name);
   if (note && !*note) return {nullptr, false};
   if (note) return {std::move(**note), true};
   if (vault.cache->newly_unreadable(name)) {
@@ -53,9 +80,9 @@ NoteRead read_note_or_report(const Vault& vault, const std::optional<fs::path>& 
 
 }  // namespace
 
-Result<Vault> open_vault(const fs::path& root) {
+Result<Vault> open_vault(const fs::path& root, TempFileSweep sweep) {
   KIV_TRY(detail::create_folders(root / "attachments"));
-  files::sweep_temp_files(root);
+  if (sweep == TempFileSweep::at_open) files::sweep_temp_files(root);
   write_vault_skill(root);
   Vault vault{root, std::make_shared<NoteCache>()};
   struct stat status;
@@ -64,13 +91,9 @@ Result<Vault> open_vault(const fs::path& root) {
 }
 
 Result<std::vector<std::shared_ptr<const CachedNote>>> list_cached_notes(const Vault& vault) {
-  // Worked out at the first file read, so a listing with nothing to read
-  // costs nothing more.
-  std::once_flag resolved;
-  std::optional<fs::path> inside;
-  return vault.cache->listing().list(vault.root, *vault.cache, [&](int, const char* name) {
-    std::call_once(resolved, [&] { inside = detail::real_path(vault.root); });
-    return read_note_or_report(vault, inside, name);
+  RealRoot inside(vault.root);
+  return vault.cache->listing().list(vault.root, *vault.cache, [&](int folder, const char* name) {
+    return read_note_or_report(vault, folder, inside, name);
   });
 }
 

@@ -81,6 +81,14 @@ TEST(NoteFilter, ShowsTheRightNotesInDisplayOrder) {
   EXPECT_EQ(ids(visible_notes(notes, "\xC3\xA4pfel", false, false)), Ids{"i"});
   EXPECT_EQ(ids(visible_notes(notes, "tax", true, false)), Ids{"a"});
   EXPECT_TRUE(note_matches_search(*taxes, "BODY OF T"));
+  // Notes already in display order, as the vault lists them, keep their
+  // order, ties included; ties out of order are not swapped either.
+  EXPECT_EQ(ids(visible_notes({make("x", "2026-01-07"), make("y", "2026-01-07"), taxes}, "", false,
+                              false)),
+            (Ids{"x", "y", "t"}));
+  EXPECT_EQ(ids(visible_notes({taxes, make("y", "2026-01-07"), make("x", "2026-01-07")}, "", false,
+                              false)),
+            (Ids{"y", "x", "t"}));
 
   auto with_section = [&](std::string section) {
     auto r = std::make_shared<NoteRecord>();

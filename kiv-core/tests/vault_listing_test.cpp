@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
 #include "kiv-core/vault.h"
+#include "kiv-core/vault_updates.h"
 #include "temp_folder.h"
 
 namespace kiv::core {
@@ -170,6 +173,35 @@ TEST_F(VaultListingTest, RescansAFolderThatWasReplaced) {
   write_outside(at("2026-03-14-cccccc.md"), note_text("2026-03-14T09:00:00.000Z", "third"));
   EXPECT_EQ(names(records(vault)), Names{"2026-03-14-cccccc.md"});
   fs::remove_all(folder.path().string() + "-moved");
+}
+
+// Enough notes for the listing's reader threads: plain files are read
+// through the folder, links by where they lead, and only links inside the
+// vault are listed.
+TEST_F(VaultListingTest, AColdListingReadsPlainNotesAndLinksInsideButNotLinksOut) {
+  std::map<std::string, std::string> bodies;  // file name → body, for every note to list
+  for (int i = 0; i < 60; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "2026-03-14-n%05d.md", i);
+    bodies[name] = "note " + std::to_string(i);
+    write_outside(at(name), note_text("2026-03-14T10:00:00Z", bodies[name]));
+  }
+  write_outside(side() / "private.md", note_text("2026-03-14T10:00:00Z", "private"));
+  fs::create_symlink(side() / "private.md", at("2026-03-14-outs00.md"));
+  fs::create_symlink(at("2026-03-14-n00007.md"), at("2026-03-14-inlnk0.md"));
+  fs::create_hard_link(at("2026-03-14-n00008.md"), at("2026-03-14-hardl0.md"));
+  bodies["2026-03-14-inlnk0.md"] = "note 7";
+  bodies["2026-03-14-hardl0.md"] = "note 8";
+
+  const Vault vault = open();
+  std::map<std::string, std::string> listed;
+  for (const NoteRecord& note : records(vault)) listed[note.file_name] = note.body;
+  EXPECT_EQ(listed, bodies);
+  // The readers' own descriptor tables went with them: the listing's
+  // thread still writes and lists.
+  auto saved = create_text_note(vault, "after the listing", "");
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_EQ(records(vault).size(), bodies.size() + 1);
 }
 
 TEST_F(VaultListingTest, EqualKeysAreOrderedByFileNameInEveryListing) {

@@ -79,6 +79,16 @@ TEST_F(VaultTest, OpeningKeepsAnExistingIndexAndAnEditedGuide) {
   EXPECT_EQ(read_file(at("SKILL.md")), skill_text());
 }
 
+TEST_F(VaultTest, OpeningSweepsStaleTempFilesUnlessTheCallerSweepsThem) {
+  const char* stale = ".2026-03-14-k3x9q2.md.0123456789abcdef.tmp";
+  for (const TempFileSweep sweep : {TempFileSweep::by_caller, TempFileSweep::at_open}) {
+    write_file(at(stale), "half a note");
+    fs::last_write_time(at(stale), fs::file_time_type::clock::now() - std::chrono::minutes(10));
+    ASSERT_TRUE(open_vault(folder.path(), sweep));
+    EXPECT_EQ(fs::exists(at(stale)), sweep == TempFileSweep::by_caller);
+  }
+}
+
 TEST(SkillText, SaysWhereTheCommandLivesOnLinux) {
   const std::string text = skill_text("/opt/kiv/kiv");
   EXPECT_EQ(text.find(".app"), std::string::npos);

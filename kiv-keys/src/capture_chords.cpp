@@ -88,11 +88,8 @@ std::optional<std::string_view> modifier_label(std::string_view word) {
   return std::nullopt;
 }
 
-std::vector<std::string_view> chord_display_tokens(std::string_view chord) {
-  std::vector<std::string_view> tokens;
-  for (std::string_view token : detail::split_chord_keys(chord))
-    tokens.push_back(modifier_label(token).value_or(token));
-  return tokens;
+ChordDisplayTokens chord_display_tokens(std::string_view chord) {
+  return ChordDisplayTokens(chord);
 }
 
 std::vector<CaptureChord> parse_capture_chords(std::span<const std::string> texts) {

@@ -30,7 +30,6 @@ TEST(CaptureChord, ThePlusKeyAsTheRecorderStoresIt) {
   EXPECT_EQ(std::get<KeyedChord>(chords[2]),
             (KeyedChord{.key = "+", .control = true, .shift = true}));
   EXPECT_EQ(capture_chord_label(list({"Control++"}), i18n::kEnglish), "Ctrl +");
-  EXPECT_EQ(chord_display_tokens("Control++"), (std::vector<std::string_view>{"Ctrl", "+"}));
 }
 
 TEST(CaptureChord, StepsAndHoldKeys) {
@@ -66,14 +65,35 @@ TEST(CaptureChord, ModifierLabels) {
   EXPECT_EQ(modifier_label("super"), std::nullopt);
 }
 
+std::vector<std::string_view> display_tokens(std::string_view chord) {
+  std::vector<std::string_view> tokens;
+  for (const std::string_view token : chord_display_tokens(chord)) tokens.push_back(token);
+  return tokens;
+}
+
 TEST(CaptureChord, DisplayTokens) {
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(chord_display_tokens("Control+Shift"), (V{"Ctrl", "\u21e7"}));
-  EXPECT_EQ(chord_display_tokens("CMD+k"), (V{"Super", "k"}));
-  EXPECT_EQ(chord_display_tokens("super+K"), (V{"super", "K"}));
-  EXPECT_EQ(chord_display_tokens("Alt"), (V{"Alt"}));
-  EXPECT_EQ(chord_display_tokens("Ctrl+"), (V{"Ctrl", ""}));
-  EXPECT_EQ(chord_display_tokens(""), (V{""}));
+  EXPECT_EQ(display_tokens("Control+Shift"), (V{"Ctrl", "\u21e7"}));
+  EXPECT_EQ(display_tokens("CMD+k"), (V{"Super", "k"}));
+  EXPECT_EQ(display_tokens("super+K"), (V{"super", "K"}));
+  EXPECT_EQ(display_tokens("Alt"), (V{"Alt"}));
+  EXPECT_EQ(display_tokens("Ctrl+"), (V{"Ctrl", ""}));
+  EXPECT_EQ(display_tokens(""), (V{""}));
+  // The plus key, as the recorder stores it, stays one token.
+  EXPECT_EQ(display_tokens("Control++"), (V{"Ctrl", "+"}));
+  EXPECT_EQ(display_tokens("+"), (V{"+"}));
+  EXPECT_EQ(display_tokens("a+++"), (V{"a", "", "+"}));
+  EXPECT_EQ(display_tokens("a+b+"), (V{"a", "b", ""}));
+}
+
+TEST(CaptureChord, DisplayTokensAreCutAsTheWalkReachesThem) {
+  auto tokens = chord_display_tokens("Mod+Alt+x");
+  auto at = tokens.begin();
+  EXPECT_EQ(*at, "Super");
+  EXPECT_EQ(*++at, "Alt");
+  EXPECT_EQ(*++at, "x");
+  EXPECT_TRUE(++at == std::default_sentinel);
+  static_assert(std::input_iterator<ChordDisplayTokens::iterator>);
 }
 
 struct KeyNameCase {

@@ -128,6 +128,9 @@ void feed_holds(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoste
       case keys::HoldResult::press: {
         hold.generation += 1;
         hold.pressed_at = now;
+        // Recording starts with the press; waiting for the hold's
+        // confirmation would lose the first words.
+        commands.push_back({kind, phase(LaunchPhase::provisional_start)});
         const std::uint64_t generation = hold.generation;
         state->start_timer(now + keys::kHoldChordDelay, [state, poster, mode, generation] {
           confirm_hold(state, poster, mode, generation);
@@ -140,6 +143,7 @@ void feed_holds(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoste
         break;
       case keys::HoldResult::early:
         hold.generation += 1;
+        commands.push_back({kind, phase(LaunchPhase::discard_provisional)});
         break;
       case keys::HoldResult::finish:
         hold.started = false;
@@ -166,8 +170,20 @@ TimerStarter sleeping_thread_timer() {
   };
 }
 
-void rebuild_capture_keys(CaptureKeyState& state, const keys::CaptureSlots& slots,
-                          bool hold_to_dictate) {
+namespace {
+
+// A press not yet confirmed as a hold that is forgotten has its take
+// dropped: no release will ever end it.
+void discard_unconfirmed(const HoldRecord& hold, std::size_t mode, Commands& discards) {
+  if (hold.matcher.pressed && !hold.started)
+    discards.push_back({kHoldKinds[mode], phase(LaunchPhase::discard_provisional)});
+}
+
+}  // namespace
+
+std::vector<LaunchCommand> rebuild_capture_keys(CaptureKeyState& state,
+                                                const keys::CaptureSlots& slots,
+                                                bool hold_to_dictate) {
   constexpr std::array<keys::CaptureSlot, 4> kChordSlots = {keys::kCaptureSlot, keys::kNoteSlot,
                                                             keys::kDrawSlot, keys::kAnnotateSlot};
   constexpr std::array<keys::CaptureSlot, 3> kHoldSlots = {keys::kVoiceSlot, keys::kDictateSlot,
@@ -178,30 +194,39 @@ void rebuild_capture_keys(CaptureKeyState& state, const keys::CaptureSlots& slot
     matcher.steps = keys::chord_shortcut_keys(slots[kChordSlots[index]]);
     state.chords[index] = std::move(matcher);
   }
+  Commands discards;
   for (std::size_t index = 0; index < kHoldSlots.size(); ++index) {
     HoldRecord& hold = state.holds[index];
+    discard_unconfirmed(hold, index, discards);
     hold.matcher = keys::HoldMatcher{.key = keys::chord_hold_key(slots[kHoldSlots[index]])};
     hold.started = false;
     // Raised, never reset: a timer of a press before the rebuild stays stale.
     hold.generation += 1;
   }
   state.hold_to_dictate = hold_to_dictate;
+  return discards;
 }
 
-void refresh_capture_keys(CaptureKeyState& state, KeyWatch& watch, const keys::CaptureSlots& slots,
-                          bool hold_to_dictate) {
-  rebuild_capture_keys(state, slots, hold_to_dictate);
+std::vector<LaunchCommand> refresh_capture_keys(CaptureKeyState& state, KeyWatch& watch,
+                                                const keys::CaptureSlots& slots,
+                                                bool hold_to_dictate) {
+  Commands discards = rebuild_capture_keys(state, slots, hold_to_dictate);
   key_watch_set_report_all(watch, needs_raw_keys(slots));
+  return discards;
 }
 
-void release_capture_holds(CaptureKeyState& state) {
+std::vector<LaunchCommand> release_capture_holds(CaptureKeyState& state) {
   std::lock_guard lock(state.mutex);
-  for (HoldRecord& hold : state.holds) {
+  Commands discards;
+  for (std::size_t mode = 0; mode < state.holds.size(); ++mode) {
+    HoldRecord& hold = state.holds[mode];
+    discard_unconfirmed(hold, mode, discards);
     hold.matcher.pressed = false;
     hold.matcher.held = false;
     hold.started = false;
     hold.generation += 1;
   }
+  return discards;
 }
 
 bool needs_raw_keys(const keys::CaptureSlots& slots) {
@@ -251,6 +276,31 @@ void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchP
     }
   }
   post_all(poster, commands);
+}
+
+void end_lost_capture_press(const std::shared_ptr<CaptureKeyState>& state,
+                            const LaunchPoster& poster, const CaptureKeyEvent& release,
+                            Instant now) {
+  Commands discards;
+  {
+    std::lock_guard lock(state->mutex);
+    for (std::size_t mode = 0; mode < state->holds.size(); ++mode) {
+      HoldRecord& hold = state->holds[mode];
+      const auto* chord = std::get_if<keys::HoldKeyCode>(&hold.matcher.key);
+      if (!chord || chord->key_code != release.key ||
+          chord->modifier_flags != (release.flags & keys::kModifierMask) || !hold.matcher.pressed ||
+          hold.matcher.held)
+        continue;
+      // Past the hold delay it is a hold whose timer is late; the release
+      // below finishes it.
+      if (now - hold.pressed_at >= keys::kHoldChordDelay) continue;
+      hold.matcher.pressed = false;
+      hold.generation += 1;
+      discards.push_back({kHoldKinds[mode], phase(LaunchPhase::discard_provisional)});
+    }
+  }
+  post_all(poster, discards);
+  on_capture_key(state, poster, release, now);
 }
 
 KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state, LaunchPoster poster) {

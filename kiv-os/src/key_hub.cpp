@@ -33,11 +33,12 @@ KeyHub::~KeyHub() {
 }
 
 void KeyHub::refresh(const keys::CaptureSlots& slots, bool hold_to_dictate) {
-  refresh_capture_keys(*m_state, *m_watch, slots, hold_to_dictate);
+  for (LaunchCommand discard : refresh_capture_keys(*m_state, *m_watch, slots, hold_to_dictate))
+    (*m_poster)(discard);
 }
 
 void KeyHub::release_holds() {
-  release_capture_holds(*m_state);
+  for (LaunchCommand discard : release_capture_holds(*m_state)) (*m_poster)(discard);
 }
 
 void KeyHub::set_voice_active(bool active) {

@@ -117,7 +117,12 @@ void portal_shortcut_edge(const std::shared_ptr<CaptureKeyState>& state, const L
     if (edge.kind == PortalEdgeKind::released) at = released_at(*press, edge.stamp_ms, now);
     portal.open.erase(press);
   }
-  on_capture_key(state, poster, {flags, key_code, keys::CaptureKeyKind::key_up}, at);
+  const keys::CaptureKeyEvent release{flags, key_code, keys::CaptureKeyKind::key_up};
+  if (edge.kind == PortalEdgeKind::session_closed) {
+    end_lost_capture_press(state, poster, release, at);
+  } else {
+    on_capture_key(state, poster, release, at);
+  }
 }
 
 void bind_portal_shortcuts(KeyHub& hub, std::shared_ptr<oskel::ShortcutService> service,

@@ -44,13 +44,21 @@ keys::CaptureSlots voice_slots() {
   return slots;
 }
 
-TEST(CaptureKeyRouter, TapTogglesAndALateTimerDoesNothing) {
+constexpr int kStart = 0, kFinish = 1, kCancel = 2, kToggle = 3, kProvisional = 4, kDiscard = 5;
+
+// Each press records at once; what the press becomes keeps or drops that
+// take.
+TEST(CaptureKeyRouter, APressRecordsAtOnceAndATapKeepsItAsTheToggle) {
   Router router(voice_slots());
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
+  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::voice_note, kProvisional},
+                                                {LaunchKind::voice_edit, kProvisional}}));
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_up);
   router.fire_timers();
-  EXPECT_EQ(router.posted,
-            (std::vector<Posted>{{LaunchKind::voice_note, 3}, {LaunchKind::voice_edit, 3}}));
+  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::voice_note, kProvisional},
+                                                {LaunchKind::voice_edit, kProvisional},
+                                                {LaunchKind::voice_note, kToggle},
+                                                {LaunchKind::voice_edit, kToggle}}));
 }
 
 TEST(CaptureKeyRouter, HoldStartsWhenTheTimerConfirmsAndReleaseFinishes) {
@@ -58,22 +66,65 @@ TEST(CaptureKeyRouter, HoldStartsWhenTheTimerConfirmsAndReleaseFinishes) {
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
   router.fire_timers();
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_up);
-  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::voice_note, 0},
-                                                {LaunchKind::voice_edit, 0},
-                                                {LaunchKind::voice_note, 1},
-                                                {LaunchKind::voice_edit, 1}}));
+  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::voice_note, kProvisional},
+                                                {LaunchKind::voice_edit, kProvisional},
+                                                {LaunchKind::voice_note, kStart},
+                                                {LaunchKind::voice_edit, kStart},
+                                                {LaunchKind::voice_note, kFinish},
+                                                {LaunchKind::voice_edit, kFinish}}));
 }
 
-TEST(CaptureKeyRouter, ReleasedHoldsAndRebuildsMakePendingTimersStale) {
+// The press that turns out to be part of something else: another key
+// before the hold is confirmed discards its take, after it cancels.
+TEST(CaptureKeyRouter, AnotherKeyDiscardsAnUnconfirmedPressAndCancelsAHold) {
+  keys::CaptureSlots slots;
+  slots[keys::kDictateSlot] = {"Control+Command"};
+  Router router(slots);
+  constexpr std::uint64_t kCtrlCmd = 0x40001 | 0x100008;
+  router.key(0x40001, 59, CaptureKeyKind::modifiers_changed);
+  router.key(kCtrlCmd, 55, CaptureKeyKind::modifiers_changed);
+  router.key(kCtrlCmd, 123, CaptureKeyKind::key_down);  // Control+Super+Left
+  router.fire_timers();
+  router.key(kCtrlCmd, 123, CaptureKeyKind::key_up);
+  router.key(0x40001, 55, CaptureKeyKind::modifiers_changed);
+  // Super pressed again and let go before the hold delay: a modifier
+  // chord's short tap does nothing but drop its take.
+  router.key(kCtrlCmd, 55, CaptureKeyKind::modifiers_changed);
+  router.key(0x40001, 55, CaptureKeyKind::modifiers_changed);
+  router.fire_timers();
+  router.key(kCtrlCmd, 55, CaptureKeyKind::modifiers_changed);
+  router.fire_timers();
+  router.key(kCtrlCmd, 0, CaptureKeyKind::key_down);
+  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::dictate, kProvisional},
+                                                {LaunchKind::dictate, kDiscard},
+                                                {LaunchKind::dictate, kProvisional},
+                                                {LaunchKind::dictate, kDiscard},
+                                                {LaunchKind::dictate, kProvisional},
+                                                {LaunchKind::dictate, kStart},
+                                                {LaunchKind::dictate, kCancel}}));
+}
+
+TEST(CaptureKeyRouter, ReleasedHoldsAndRebuildsDiscardUnconfirmedPressesAndStaleTheirTimers) {
   Router router(voice_slots());
+  const std::vector<LaunchCommand> discards = {{LaunchKind::voice_note, kDiscard},
+                                               {LaunchKind::voice_edit, kDiscard}};
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
-  release_capture_holds(*router.state);
+  EXPECT_EQ(release_capture_holds(*router.state), discards);
   router.fire_timers();
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
-  rebuild_capture_keys(*router.state, voice_slots(), false);
+  EXPECT_EQ(rebuild_capture_keys(*router.state, voice_slots(), false), discards);
   router.fire_timers();
   router.key(kCtrlAlt, 9, CaptureKeyKind::key_up);
-  EXPECT_EQ(router.posted, std::vector<Posted>{});
+  // Only the two presses' own provisional starts: no timer and no release
+  // reached the forgotten presses.
+  EXPECT_EQ(router.posted, (std::vector<Posted>{{LaunchKind::voice_note, kProvisional},
+                                                {LaunchKind::voice_edit, kProvisional},
+                                                {LaunchKind::voice_note, kProvisional},
+                                                {LaunchKind::voice_edit, kProvisional}}));
+  // A confirmed hold is no provisional take: nothing to discard.
+  router.key(kCtrlAlt, 9, CaptureKeyKind::key_down);
+  router.fire_timers();
+  EXPECT_EQ(release_capture_holds(*router.state), std::vector<LaunchCommand>{});
 }
 
 TEST(CaptureKeyRouter, EscapeShowsTheWindowOnlyWhileAVoiceCaptureRuns) {

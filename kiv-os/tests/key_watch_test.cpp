@@ -151,7 +151,10 @@ TEST_F(KeyWatchTest, HeldChordStartsAndFinishesThroughTheRouter) {
   EXPECT_EQ(commands.recv_for(seconds(10)),
             (std::pair<LaunchKind, int>{LaunchKind::key_status, 0}));
 
+  // The press records at once; the timer confirms the hold 180 ms later.
   xdotool({"keydown", "ctrl", "keydown", "alt", "keydown", "v"});
+  EXPECT_EQ(commands.recv_for(seconds(10)),
+            (std::pair<LaunchKind, int>{LaunchKind::voice_note, 4}));
   EXPECT_EQ(commands.recv_for(seconds(10)),
             (std::pair<LaunchKind, int>{LaunchKind::voice_note, 0}));
   xdotool({"keyup", "v", "keyup", "alt", "keyup", "ctrl"});
@@ -160,6 +163,34 @@ TEST_F(KeyWatchTest, HeldChordStartsAndFinishesThroughTheRouter) {
 
   xdotool({"keydown", "shift", "keyup", "shift", "keydown", "shift", "keyup", "shift"});
   EXPECT_EQ(commands.recv_for(seconds(10)), (std::pair<LaunchKind, int>{LaunchKind::capture, 0}));
+}
+
+// The same road when the press turns out to be part of another shortcut:
+// a key typed before the hold is confirmed discards the press's take, and
+// the pending confirmation does nothing.
+TEST_F(KeyWatchTest, APressJoinedByAnotherKeyIsDiscardedThroughTheRouter) {
+  auto state = std::make_shared<CaptureKeyState>();
+  keys::CaptureSlots slots;
+  slots[keys::kVoiceSlot] = {"Control+Option+V"};
+  rebuild_capture_keys(*state, slots, false);
+  auto [sender, commands] = make_channel<std::pair<LaunchKind, int>>();
+  LaunchPoster poster = std::make_shared<const std::function<void(LaunchCommand)>>(
+      [sender = std::move(sender)](LaunchCommand command) {
+        sender.send({command.kind, command.phase});
+      });
+  auto watch = std::make_shared<KeyWatch>(capture_key_listener(state, poster));
+  key_watch_set_report_all(*watch, needs_raw_keys(slots));
+  KeyWatchSupervisor supervisor(watch);
+  EXPECT_EQ(commands.recv_for(seconds(10)),
+            (std::pair<LaunchKind, int>{LaunchKind::key_status, 0}));
+
+  xdotool({"keydown", "ctrl", "keydown", "alt", "keydown", "v", "key", "x"});
+  EXPECT_EQ(commands.recv_for(seconds(10)),
+            (std::pair<LaunchKind, int>{LaunchKind::voice_note, 4}));
+  EXPECT_EQ(commands.recv_for(seconds(10)),
+            (std::pair<LaunchKind, int>{LaunchKind::voice_note, 5}));
+  xdotool({"keyup", "v", "keyup", "alt", "keyup", "ctrl"});
+  EXPECT_EQ(commands.recv_for(std::chrono::milliseconds(500)).error(), RecvError::empty);
 }
 
 // The hub the application starts: the watch reports every key once a chord

@@ -115,51 +115,58 @@ TEST(PortalShortcutEdge, ReleasesAreTimedByThePortalsTimestamps) {
   constexpr LaunchCommand kToggle{LaunchKind::dictate, 3};
   constexpr LaunchCommand kStart{LaunchKind::dictate, 0};
   constexpr LaunchCommand kFinish{LaunchKind::dictate, 1};
+  // Every press records at once; what it becomes keeps or ends the take.
+  constexpr LaunchCommand kProvisional{LaunchKind::dictate, 4};
+  constexpr LaunchCommand kDiscard{LaunchKind::dictate, 5};
   const EdgeCase cases[] = {
       {"a release 100 ms after the press toggles",
        {{pressed, 0, 5000}, {released, 100, 5100}},
        2000,
-       {kToggle}},
+       {kProvisional, kToggle}},
       {"held 1.2 s: started by the timer, finished by the release",
        {{pressed, 0, 5000}, {released, 1200, 6200}},
        2000,
-       {kStart, kFinish}},
+       {kProvisional, kStart, kFinish}},
       {"a release stamped 200 ms after the press, heard before the timer ran, is a hold",
        {{pressed, 0, 5000}, {released, 150, 5200}},
        2000,
-       {kStart, kFinish}},
+       {kProvisional, kStart, kFinish}},
       {"a release stamped 100 ms after the press but heard late is still a tap",
        {{pressed, 0, 5000}, {released, 170, 5100}},
        2000,
-       {kToggle}},
+       {kProvisional, kToggle}},
       {"the session's end finishes a hold",
        {{pressed, 0, 5000}, {session_closed, 900, std::nullopt}},
        2000,
-       {kStart, kFinish}},
+       {kProvisional, kStart, kFinish}},
+      {"the session's end before the hold delay is no tap: the press's take is dropped",
+       {{pressed, 0, 5000}, {session_closed, 100, std::nullopt}},
+       2000,
+       {kProvisional, kDiscard}},
       {"a release that never comes ends at the hold limit, and only there",
        {{pressed, 0, 5000}},
        300'000 - 1,
-       {kStart}},
+       {kProvisional, kStart}},
       {"a release that never comes ends at the hold limit",
        {{pressed, 0, 5000}},
        300'000,
-       {kStart, kFinish}},
+       {kProvisional, kStart, kFinish}},
       {"a release after the limit ended the hold changes nothing",
        {{pressed, 0, 5000}, {released, 400'000, 405'000}},
        400'000,
-       {kStart, kFinish}},
+       {kProvisional, kStart, kFinish}},
       {"the cap follows the press still open, not an earlier one",
        {{pressed, 0, 5000}, {released, 1000, 6000}, {pressed, 2000, 7000}},
        301'000,
-       {kStart, kFinish, kStart}},
+       {kProvisional, kStart, kFinish, kProvisional, kStart}},
       {"the cap ends the later press at its own limit",
        {{pressed, 0, 5000}, {released, 1000, 6000}, {pressed, 2000, 7000}},
        302'000,
-       {kStart, kFinish, kStart, kFinish}},
+       {kProvisional, kStart, kFinish, kProvisional, kStart, kFinish}},
       {"a release without timestamps is timed by its arrival",
        {{pressed, 0, std::nullopt}, {released, 100, std::nullopt}},
        2000,
-       {kToggle}},
+       {kProvisional, kToggle}},
   };
   for (const EdgeCase& c : cases) {
     EdgeRouter router;
@@ -178,9 +185,11 @@ TEST(PortalShortcutEdge, UntilAReleaseIsHeardAnActivationIsATap) {
   router.edge(PortalEdgeKind::released, 1200, 6200);
   router.edge(PortalEdgeKind::pressed, 2000, 7000);
   router.edge(PortalEdgeKind::released, 3000, 8000);
-  EXPECT_EQ(router.posted,
-            (std::vector<LaunchCommand>{
-                {LaunchKind::dictate, 3}, {LaunchKind::dictate, 0}, {LaunchKind::dictate, 1}}));
+  EXPECT_EQ(router.posted, (std::vector<LaunchCommand>{{LaunchKind::dictate, 4},
+                                                       {LaunchKind::dictate, 3},
+                                                       {LaunchKind::dictate, 4},
+                                                       {LaunchKind::dictate, 0},
+                                                       {LaunchKind::dictate, 1}}));
 }
 
 // A UI thread stand-in: closures the shortcut service posts wait until the
@@ -263,9 +272,11 @@ TEST_F(PortalBinding, BoundChordsTapAndARefusedOneIsReported) {
   EXPECT_TRUE(key_hub->state()->portal_bound);
   EXPECT_EQ(key_hub->portal_ids().size(), 2u);
 
-  // A press and then a release: a hold chord toggles, as a tap does.
+  // A press and then a release: a hold chord toggles, as a tap does,
+  // keeping the take its press began.
   ASSERT_TRUE(service.dispatch_shortcut_press(chord("ctrl+alt+v")));
   m_ui.wait_and_run();
+  EXPECT_EQ(next(), (LaunchCommand{LaunchKind::voice_note, 4}));
   EXPECT_EQ(next(), (LaunchCommand{LaunchKind::voice_note, 3}));
   ASSERT_TRUE(service.dispatch_shortcut_press(chord("ctrl+alt+n")));
   m_ui.wait_and_run();
@@ -417,6 +428,7 @@ TEST_F(PortalBinding, APortalActivationIsATap) {
   ASSERT_TRUE(loop);
   emit_activated(**loop, bound_session(**loop), std::to_string(id));
   m_ui.wait_and_run();
+  EXPECT_EQ(next(), (LaunchCommand{LaunchKind::voice_note, 4}));
   EXPECT_EQ(next(), (LaunchCommand{LaunchKind::voice_note, 3}));
 }
 
@@ -487,10 +499,12 @@ class PortalHold : public PortalBinding {
 constexpr LaunchCommand kToggle{LaunchKind::dictate, 3};
 constexpr LaunchCommand kStart{LaunchKind::dictate, 0};
 constexpr LaunchCommand kFinish{LaunchKind::dictate, 1};
+constexpr LaunchCommand kProvisional{LaunchKind::dictate, 4};
 
 TEST_F(PortalHold, ActivationAndReleaseHoldAndTapTheChord) {
   // Before any release has come, an activation is a tap.
   edge("Activated", 1000);
+  EXPECT_EQ(next(), kProvisional);
   EXPECT_EQ(next(), kToggle);
   edge("Deactivated", 1100);
   wait_for_releases();
@@ -500,6 +514,7 @@ TEST_F(PortalHold, ActivationAndReleaseHoldAndTapTheChord) {
   edge("Activated", 5000);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   edge("Deactivated", 5100);
+  EXPECT_EQ(next(), kProvisional);
   EXPECT_EQ(next(), kToggle);
   expect_quiet();
 
@@ -511,6 +526,7 @@ TEST_F(PortalHold, ActivationAndReleaseHoldAndTapTheChord) {
   const auto frame = std::chrono::microseconds(16'667);
   const auto pressed = std::chrono::steady_clock::now();
   edge("Activated", 10000);
+  EXPECT_EQ(next(), kProvisional);
   EXPECT_EQ(next(), kStart);
   std::this_thread::sleep_until(pressed + milliseconds(1200));
   const auto late = std::chrono::steady_clock::now() - (pressed + milliseconds(1200));
@@ -528,19 +544,23 @@ TEST_F(PortalHold, ActivationAndReleaseHoldAndTapTheChord) {
 
 TEST_F(PortalHold, WithoutReleasesEveryActivationIsATap) {
   edge("Activated", 1000);
+  EXPECT_EQ(next(), kProvisional);
   EXPECT_EQ(next(), kToggle);
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   edge("Activated", 2200);
+  EXPECT_EQ(next(), kProvisional);
   EXPECT_EQ(next(), kToggle);
   expect_quiet();
 }
 
 TEST_F(PortalHold, AClosedSessionEndsTheHold) {
   edge("Activated", 1000);
+  EXPECT_EQ(next(), kProvisional);
   EXPECT_EQ(next(), kToggle);
   edge("Deactivated", 1100);
   wait_for_releases();
   edge("Activated", 5000);
+  EXPECT_EQ(next(), kProvisional);
   EXPECT_EQ(next(), kStart);
   const auto closing = std::chrono::steady_clock::now();
   close_backend_session(*m_loop, m_portal_session);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
+
+#include "oskel-app/post_to_window.h"
+#include "oskel-app/runtime_frames.h"
 
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
@@ -13,9 +17,11 @@ float note_panel_offset(float display_height) {
   return std::max(0.18f * display_height, 48.0f);
 }
 
-NotePanelState note_panel_init(std::shared_ptr<NotePanelHost> host) {
+NotePanelState note_panel_init(NotePanelInitParts parts) {
   NotePanelState state;
-  state.host = std::move(host);
+  state.host = std::move(parts.host);
+  state.window = std::move(parts.window);
+  state.activate = std::move(parts.activate);
   return state;
 }
 
@@ -76,11 +82,17 @@ void note_panel_dismiss(NotePanelState& state) {
   if (unicode::trim(state.editor.text, unicode::is_white_space).empty())
     oskel::edit_model_clear(state.editor);
   state.editor.focused = false;
-  if (state.host) state.host->hide_window();
+  if (state.window) {
+    state.window->hide();
+    state.window->set_shown(false);
+  }
   if (!was_open) return;
   if (state.host) state.host->notify_hidden();
   auto context = std::exchange(state.context, std::nullopt);
-  if (context && state.host) state.host->give_focus_back(std::move(*context));
+  if (context && state.activate)
+    std::thread([activate = state.activate, window = std::move(*context)] {
+      (*activate)(window);
+    }).detach();
 }
 
 void note_dismiss_if_unfocused(NotePanelState& state, std::uint64_t token) {
@@ -91,8 +103,13 @@ void note_panel_focus_changed(NotePanelState& state, bool focused, NoteClock::ti
   state.focused = focused;
   if (focused || !state.open) return;
   if (now >= state.grace_until) return note_panel_dismiss(state);
-  if (state.host)
-    state.host->check_focus_later(state.grace_until - now + kNoteFocusRecheck, state.generation);
+  if (!state.window) return;
+  std::thread([window = state.window, delay = state.grace_until - now + kNoteFocusRecheck,
+               token = state.generation] {
+    std::this_thread::sleep_for(delay);  // resumes with the time left after a signal
+    oskel::post_to_window<oskel::RuntimeFrames<NotePanelState>>(
+        *window, [token](NotePanelState& s) { note_dismiss_if_unfocused(s, token); });
+  }).detach();
 }
 
 void note_panel_text_changed(NotePanelState& state) {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "base/utf8.h"
+#include "image_header/image_header_size.h"
 #include "kiv-i18n/translate.h"
 #include "oskel-image/decode.h"
 
@@ -30,41 +31,6 @@ Result<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
                                   std::istreambuf_iterator<char>());
   if (in.bad()) return fail(ErrorKind::io, path.string() + ": cannot be read");
   return bytes;
-}
-
-std::uint32_t big_endian(const std::uint8_t* p, int n) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < n; ++i) value = value << 8 | p[i];
-  return value;
-}
-
-// Width and height from a PNG or JPEG header, without decoding pixels.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> header_size(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> head(64 * 1024);
-  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (head.size() >= 24 && std::equal(std::begin(kPng), std::end(kPng), head.begin()) &&
-      std::equal(head.begin() + 12, head.begin() + 16, "IHDR"))
-    return std::pair{big_endian(&head[16], 4), big_endian(&head[20], 4)};
-  if (head.size() < 4 || head[0] != 0xFF || head[1] != 0xD8) return std::nullopt;
-  for (std::size_t at = 2; at + 9 < head.size();) {
-    if (head[at] != 0xFF) return std::nullopt;
-    const std::uint8_t marker = head[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    const std::uint32_t length = big_endian(&head[at + 2], 2);
-    const bool sof =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (sof) return std::pair{big_endian(&head[at + 7], 2), big_endian(&head[at + 5], 2)};
-    if (length < 2) return std::nullopt;
-    at += 2 + length;
-  }
-  return std::nullopt;
 }
 
 bool has_png_extension(const fs::path& path) {
@@ -302,7 +268,7 @@ std::string preview_title(const PreviewState& state) {
   else
     title = text(state, "preview.title");
   if (has_current(state))
-    if (auto size = header_size(state.paths[state.index]))
+    if (auto size = image_header::image_file_header_size(state.paths[state.index]))
       title += " · " + std::to_string(size->first) + " × " + std::to_string(size->second);
   return title;
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "oskel-app/runtime_frames.h"
 
 namespace kiv::panels {
 namespace {
@@ -12,22 +17,37 @@ using namespace std::chrono_literals;
 
 struct FakeHost : NotePanelHost {
   std::vector<core::NewNote> notes;
-  std::vector<std::string> calls;
-  std::vector<std::pair<NoteClock::duration, std::uint64_t>> checks;
+  int hidden_notices = 0;
   void add_note(core::NewNote note) override { notes.push_back(std::move(note)); }
-  void hide_window() override { calls.push_back("hide"); }
-  void notify_hidden() override { calls.push_back("hidden"); }
-  void give_focus_back(os::WindowIdentity window) override {
-    calls.push_back("focus " + std::to_string(window.window));
+  void notify_hidden() override { ++hidden_notices; }
+};
+
+// The windows the panel gave the focus back to, from its own thread.
+struct FocusBack {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::uint32_t> windows;
+
+  void add(os::WindowIdentity window) {
+    std::lock_guard lock(mutex);
+    windows.push_back(window.window);
+    changed.notify_all();
   }
-  void check_focus_later(NoteClock::duration delay, std::uint64_t token) override {
-    checks.emplace_back(delay, token);
+  std::vector<std::uint32_t> wait_for(std::size_t count) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 5s, [&] { return windows.size() >= count; });
+    return windows;
   }
 };
 
 struct NotePanel : ::testing::Test {
   std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
-  NotePanelState state = note_panel_init(host);
+  std::shared_ptr<oskel::WindowAppHandle> window = std::make_shared<oskel::WindowAppHandle>();
+  std::shared_ptr<FocusBack> focus_back = std::make_shared<FocusBack>();
+  NotePanelState state =
+      note_panel_init({host, window,
+                       std::make_shared<const std::function<void(os::WindowIdentity)>>(
+                           [focus = focus_back](os::WindowIdentity w) { focus->add(w); })});
   NoteClock::time_point t0 = NoteClock::now();
 
   void open(std::optional<os::WindowIdentity> context = os::WindowIdentity{"gedit", "gedit", 42,
@@ -38,6 +58,11 @@ struct NotePanel : ::testing::Test {
   void type(std::string text) {
     state.editor = oskel::edit_model_from_str(text);
     note_panel_text_changed(state);
+  }
+  // The window was asked to hide and no longer counts as shown.
+  bool window_hidden() {
+    return window->take_requests().visibility == oskel::VisibilityRequest::hide &&
+           !window->is_shown();
   }
 };
 
@@ -57,10 +82,13 @@ TEST_F(NotePanel, EnterSendsOneTrimmedNoteAndOnlyASavedNoteCloses) {
   EXPECT_TRUE(host->notes[0].section.empty());
   EXPECT_TRUE(state.open);
 
+  window->set_shown(true);
   note_save_result(state, true);
   EXPECT_FALSE(state.open);
   EXPECT_TRUE(state.editor.text.empty());
-  EXPECT_EQ(host->calls, (std::vector<std::string>{"hide", "hidden", "focus 42"}));
+  EXPECT_TRUE(window_hidden());
+  EXPECT_EQ(host->hidden_notices, 1);
+  EXPECT_EQ(focus_back->wait_for(1), std::vector<std::uint32_t>{42});
 }
 
 TEST_F(NotePanel, AFailedSaveKeepsTheTextSaysSoAndTakesEnterAgain) {
@@ -118,18 +146,21 @@ TEST_F(NotePanel, BlankEnterClosesWithoutANoteAndOwnWindowsGetNoFocusBack) {
   note_panel_submit(state);
   EXPECT_TRUE(host->notes.empty());
   EXPECT_FALSE(state.open);
-  EXPECT_EQ(host->calls, (std::vector<std::string>{"hide", "hidden"}));
+  EXPECT_TRUE(window_hidden());
+  EXPECT_EQ(host->hidden_notices, 1);
+  EXPECT_TRUE(focus_back->windows.empty());  // none was started: no context
+
+  // A dismissal of a closed panel hides again but tells nobody.
+  note_panel_dismiss(state);
+  EXPECT_TRUE(window_hidden());
+  EXPECT_EQ(host->hidden_notices, 1);
 }
 
 TEST_F(NotePanel, FocusLossClosesAtOnceAfterTheGraceAndIsCheckedAgainWithin) {
   open();
+  const std::uint64_t token = state.generation;
+  // The focus came back before the delayed check: it leaves the panel open.
   note_panel_focus_changed(state, false, t0 + 100ms);
-  EXPECT_TRUE(state.open);
-  ASSERT_EQ(host->checks.size(), 1u);
-  EXPECT_EQ(host->checks[0].first, 220ms);
-  const std::uint64_t token = host->checks[0].second;
-
-  // The focus came back: the delayed check leaves the panel open.
   note_panel_focus_changed(state, true, t0 + 150ms);
   note_dismiss_if_unfocused(state, token);
   EXPECT_TRUE(state.open);
@@ -138,11 +169,31 @@ TEST_F(NotePanel, FocusLossClosesAtOnceAfterTheGraceAndIsCheckedAgainWithin) {
   note_panel_focus_changed(state, false, t0 + 200ms);
   open();
   state.focused = false;
-  note_dismiss_if_unfocused(state, host->checks.back().second);
+  note_dismiss_if_unfocused(state, token);
   EXPECT_TRUE(state.open);
 
   note_panel_focus_changed(state, false, t0 + 300ms);
   EXPECT_FALSE(state.open);
+}
+
+TEST_F(NotePanel, AFocusLossWithinTheGraceComesBackThroughTheWindowsQueue) {
+  auto frames = oskel::make_runtime_frames<NotePanelState>(
+      "Inter", std::move(state),
+      [](oskel::Cx&, const NotePanelState&, oskel::WindowAppearance) { return oskel::Element(); });
+  NotePanelState& panel = frames->state();
+  const NoteClock::time_point start = NoteClock::now();
+  note_panel_reset(panel, os::WindowIdentity{"gedit", "gedit", 42, 7}, start);
+  note_panel_focus_changed(panel, false, start + 100ms);
+  EXPECT_TRUE(panel.open);
+
+  // The check waits out the rest of the grace and 20 ms more, then queues
+  // itself on the window.
+  while (!window->has_pending() && NoteClock::now() - start < 5s) std::this_thread::sleep_for(5ms);
+  EXPECT_GE(NoteClock::now() - start, 220ms);
+  oskel::WindowRequests requests;
+  for (auto& closure : window->take_closures()) closure(*frames, requests);
+  EXPECT_FALSE(panel.open);
+  EXPECT_EQ(focus_back->wait_for(1), std::vector<std::uint32_t>{42});
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "oskel-app/ready_file.h"
 #include "oskel-app/window_media.h"
 #include "oskel-platform/clipboard_service.h"
-#include "oskel-platform/media_clock.h"
 #include "oskel-runtime/input_record.h"
 #include "window/event_loop.h"
 
@@ -201,9 +200,6 @@ class EventLoopHandler final : public win::LoopHandler {
 std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options,
                                           win::LaunchTokens launch_tokens, WindowHooks hooks) {
   note_event_loop_start();
-  // Windows with no tooling option are a person's: audio players then keep
-  // to what is heard rather than to the frames.
-  if (options == ToolingOptions{}) mark_interactive_run();
   restart_media_clock();
   auto created = win::EventLoop::create();
   if (!created) return created.error().message;

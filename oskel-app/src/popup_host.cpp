@@ -75,9 +75,9 @@ Element menu_view(Cx&, const MenuState& state, WindowAppearance) {
                        .child(std::move(mark))
                        .child(text_element(title).single_line().grow(1).color(
                            lit ? Color{1, 1, 1, 1} : (enabled ? text : faint)));
-    if (item && item->accelerator)
-      line = std::move(line).child(text_element(accelerator_label(*item->accelerator))
-                                       .color(lit ? Color{1, 1, 1, 1} : faint));
+    if (item && item->key)
+      line = std::move(line).child(
+          text_element(accelerator_label(*item->key)).color(lit ? Color{1, 1, 1, 1} : faint));
     if (!item)
       line = std::move(line).child(text_element(">").color(lit ? Color{1, 1, 1, 1} : faint));
     if (lit) line = std::move(line).background(accent);

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "oskel-app/window_host.h"
+#include "oskel-platform/media_clock.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 
@@ -21,8 +23,30 @@ kiv::Result<ToolingOptions> own_tooling_options(WindowSlot& slot, ToolingOptions
   return std::move(parsed.options);
 }
 
+// A kind whose options ask for tooling output runs headless to its end and
+// leaves nothing on the loop; its on-created callback is never called.
+void run_kind_headless(WindowSlot& slot, ToolingOptions options, const OpenContext& context) {
+  WindowSpec spec = std::move(slot.spec);
+  if (const auto& physical = slot.options.physical_size) {
+    const float scale = options.scale.value_or(2.0f);
+    spec.default_size = {static_cast<float>(physical->width) / scale,
+                         static_cast<float>(physical->height) / scale};
+  }
+  spec.options = slot.options;
+  std::shared_ptr<WindowHandle> handle = std::move(slot.handle);
+  slot.on_created.reset();
+  if (!context.hooks || !context.hooks->headless) {
+    std::fprintf(stderr, "oskel: window \"%s\" asks for a headless run, which needs the tooling\n",
+                 slot.key.c_str());
+    return;
+  }
+  context.hooks->headless(std::move(spec), std::move(options), std::move(handle));
+}
+
 // The kind's run as an OS window on the event loop: its runtime, wakers and
-// host; the host makes the OS window when the window is first shown.
+// host; the host makes the OS window when the window is first shown. A kind
+// whose options ask for tooling output runs headless instead and gives no
+// host.
 std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions options,
                                          OpenContext context) {
   // An on-screen tooling run traces and counts the frames of the selected
@@ -41,6 +65,11 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
     options.scene.reset();
     options.size.reset();
   }
+  if (runs_headless(options)) {
+    run_kind_headless(slot, std::move(options), context);
+    return nullptr;
+  }
+  set_native_windows();
   RuntimeStart start;
   start.dark = options.theme != "light";
   start.request_frame = [app = std::weak_ptr(slot.spec.app)] {
@@ -53,6 +82,10 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
     std::fprintf(stderr, "%s\n", frames.error().message.c_str());
     std::exit(2);
   }
+  if (context.hooks && context.hooks->playground)
+    context.hooks->playground(**frames, slot.spec, options);
+  // A window starts in the system's accent whatever its runtime was built with.
+  if (WindowRuntimeCore* core = (*frames)->runtime_core()) core->window.accents = WindowAccents{};
   HostSetup setup;
   setup.key = slot.key;
   setup.options = slot.options;

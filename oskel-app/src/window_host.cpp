@@ -110,7 +110,7 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
       m_runtime(std::move(runtime)),
       m_context(std::move(context)),
       m_stats(m_setup.key, std::make_shared<SharedSurfaceReport>(), now()),
-      m_shortcuts(attach_window_shortcuts(
+      m_shortcuts(shortcut_service_rebind(
           m_setup.spec, window_wake_callbacks(m_context.proxy, m_context.index).wake,
           m_context.wayland)) {
   m_context.extra_hosts = nullptr;  // the start step's list, gone after it
@@ -118,6 +118,8 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
   if (m_setup.options.transparent) m_runtime->set_transparent(true);
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
+    core->window.hit_regions_only = m_setup.options.hit_regions_only;
+    core->window.inside_test_off = m_setup.options.inside_test_off;
     follow_desktop_motion(*core);
     m_clipboard.emplace(window_wake_callbacks(m_context.proxy, m_context.index).wake);
     // A live value another thread changes brings the window back to show it.
@@ -128,7 +130,7 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
       return std::nullopt;
     });
   }
-  if (m_setup.spec.app) m_menu.emplace(native_menu_attach(m_setup.spec.app, false));
+  if (m_setup.spec.app) m_menu.emplace(native_menu_update(m_setup.spec.app, false));
   if (m_context.hooks) {
     if (m_context.hooks->interactions && m_runtime->runtime_core())
       m_interactions = m_context.hooks->interactions(m_setup.key);

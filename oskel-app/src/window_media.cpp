@@ -20,7 +20,7 @@ void restart_media_clock(Instant now) {
 }
 
 void step_media(double seconds) {
-  tick_videos(seconds, interactive_run_marked());
+  tick_videos(seconds, native_windows());
   poll_recorders();
 }
 

@@ -22,6 +22,7 @@ void start_window_runtime(WindowFrames& frames, const WindowSpec& spec, const Ru
     // An empty title in the `WindowSpec` leaves the window without one.
     if (!core->window.window_title && !spec.title.empty()) core->window.window_title = spec.title;
     core->scroll.window_pin = spec.pin_lists_to_end;
+    if (spec.fit_to_content) core->window.fit_to_content = 1;
     core->keys.key_handlers_on = spec.view_key_handlers;
     live_values_wake(*core, start.request_frame);
   }

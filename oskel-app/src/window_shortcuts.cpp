@@ -2,7 +2,7 @@
 
 namespace oskel {
 
-std::optional<ShortcutAttachment> attach_window_shortcuts(const WindowSpec& spec,
+std::optional<ShortcutAttachment> shortcut_service_rebind(const WindowSpec& spec,
                                                           std::function<void()> wake,
                                                           bool wayland) {
   if (!spec.shortcuts || !spec.app) return std::nullopt;

@@ -79,7 +79,7 @@ TEST(NativeMenu, ItemsAreActivatedByIdOrByATitleOnlyOneHas) {
   auto app = std::make_shared<Handle>();
   native_menu_set_items(*app, {item("open", "Open"), separator(), item("s1", "Same"),
                                item("s2", "Same"), item("gone", "Gone", false)});
-  const auto handle = native_menu_attach(app, true);
+  const auto handle = native_menu_update(app, true);
   struct Case {
     std::string text;
     std::optional<std::string> error;
@@ -111,7 +111,7 @@ TEST(NativeMenu, ActivationsNeedARunnerAndTheVersionTheyWereMadeFor) {
   EXPECT_EQ(native_menu_error_text(native_menu_activate(app, "open").error()), not_running);
 
   {
-    const auto handle = native_menu_attach(app, true);
+    const auto handle = native_menu_update(app, true);
     ASSERT_TRUE(native_menu_activate(app, "open"));
     native_menu_set_items(*app, {item("open", "Open")});  // a new version
     EXPECT_TRUE(run_queued(*app).empty());
@@ -129,7 +129,7 @@ TEST(NativeMenu, ADesktopRunReportsEachVersionOnce) {
   {
     auto app = std::make_shared<Handle>();
     testing::internal::CaptureStderr();
-    auto handle = native_menu_attach(app, false);  // empty: nothing to say
+    auto handle = native_menu_update(app, false);  // empty: nothing to say
     native_menu_set_items(*app, {item("open", "Open")});
     native_menu_sync(handle);
     native_menu_sync(handle);
@@ -143,7 +143,7 @@ TEST(NativeMenu, ADesktopRunReportsEachVersionOnce) {
     auto app = std::make_shared<Handle>();
     native_menu_set_items(*app, {item("open", "Open")});
     testing::internal::CaptureStderr();
-    auto handle = native_menu_attach(app, true);
+    auto handle = native_menu_update(app, true);
     native_menu_sync(handle);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(error_texts(*app).empty());
@@ -154,7 +154,7 @@ TEST(NativeMenu, AnInvalidModelIsDroppedAtAttachAndReportedLater) {
   auto app = std::make_shared<Handle>();
   native_menu_set_items(*app, {item("a", "A"), item("a", "B")});
   testing::internal::CaptureStderr();
-  auto handle = native_menu_attach(app, false);
+  auto handle = native_menu_update(app, false);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // kept, not printed
   EXPECT_EQ(error_texts(*app), std::vector<std::string>{"invalid menu: duplicate id a"});
   {

@@ -87,6 +87,57 @@ TEST(HandlerSizeRequests, ResizeTheRealWindow) {
   EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
 }
 
+// A window that fits its content takes the height of what its view lays
+// out from the first frame on, and grows and shrinks as the view does.
+TEST(HandlerSizeRequests, AWindowThatFitsItsContentFollowsItsHeight) {
+  test::use_software_gpu();
+  auto server = XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  unsetenv("WAYLAND_DISPLAY");
+  const std::string display = server->display();
+
+  auto rows = std::make_shared<std::atomic<int>>(3);
+  test::ProbeWindow probe{
+      .key = "fitted", .title = "Fitted", .size = {300, 500}, .fit_to_content = true};
+  probe.make_frames = [rows] {
+    struct Empty {};
+    return make_runtime_frames<
+        Empty>("Inter", Empty{}, [rows](Cx&, const Empty&, WindowAppearance) {
+      Element column = Element().key("root").column().width(300);
+      for (int i = 0; i < rows->load(); ++i)
+        column = std::move(column).child(
+            Element().key("row" + std::to_string(i)).height(50).fill_width().background(kWhite));
+      return column;
+    });
+  };
+
+  std::jthread driver([&] {
+    auto found = run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Fitted$"});
+    ASSERT_TRUE(found) << found.error().message;
+    const std::string id = std::to_string(std::stoul(*found));
+    std::string geometry;
+    const auto reaches = [&](int height) {
+      return test::eventually([&] {
+        auto info = run_x11_tool(display, "xwininfo", {"-id", id});
+        geometry = info ? *info : "";
+        return geometry.find("Width: 300\n") != std::string::npos &&
+               geometry.find("Height: " + std::to_string(height) + "\n") != std::string::npos;
+      });
+    };
+    const auto show_rows = [&](int n) {
+      rows->store(n);
+      probe.app->post([](WindowFrames&, WindowRequests&) { return true; });
+    };
+    EXPECT_TRUE(reaches(150)) << geometry;
+    show_rows(6);
+    EXPECT_TRUE(reaches(300)) << geometry;
+    show_rows(2);
+    EXPECT_TRUE(reaches(100)) << geometry;
+    ASSERT_TRUE(send_delete_window(display, static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+}
+
 // A placed bar resized through its handle before its first show appears
 // where its placement puts a window of the new size.
 TEST(HandlerSizeRequests, APlacedWindowResizedBeforeItsFirstShowKeepsItsPlace) {

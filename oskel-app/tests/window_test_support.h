@@ -152,6 +152,7 @@ struct ProbeWindow {
   LogicalSize size{320, 240};
   WindowOptions options{.min_size = LogicalSize{100, 100}};
   bool fixed_size = false;
+  bool fit_to_content = false;
   bool animating = false;
   std::shared_ptr<ProbeRecord> record = std::make_shared<ProbeRecord>();
   std::shared_ptr<WindowAppHandle> app = std::make_shared<WindowAppHandle>();
@@ -175,6 +176,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   slot.spec.title = probe.title;
   slot.spec.default_size = probe.size;
   slot.spec.fixed_size = probe.fixed_size;
+  slot.spec.fit_to_content = probe.fit_to_content;
   slot.options = probe.options;
   slot.spec.app = probe.app;
   slot.handle = probe.handle;

@@ -829,6 +829,9 @@ TEST_F(X11Windows, AFrameLimitOnScreenEndsOnlyTheSelectedWindow) {
   options.frames = 3;
   ProbeWindow selected{.key = "selected", .title = "Selected", .size = {320, 240}};
   ProbeWindow other{.key = "other", .title = "Other", .size = {320, 240}};
+  // Side by side: a window the other covers whole is occluded and presents
+  // nothing until it shows again.
+  other.options.position = kiv::window::PhysicalPosition{400, 0};
   std::jthread driver([&] {
     const uint32_t first = window_id("Selected");
     const uint32_t second = window_id("Other");

@@ -9,7 +9,7 @@ namespace {
 // One clock per UI thread: windows of one thread share their frame time.
 thread_local std::optional<double> t_media_clock;
 
-std::atomic<bool> g_interactive_run{false};
+std::atomic<bool> g_native_windows{false};
 
 }  // namespace
 
@@ -21,12 +21,12 @@ void set_media_clock(std::optional<double> seconds) {
   t_media_clock = seconds;
 }
 
-void mark_interactive_run() {
-  g_interactive_run.store(true, std::memory_order_relaxed);
+void set_native_windows() {
+  g_native_windows.store(true, std::memory_order_relaxed);
 }
 
-bool interactive_run_marked() {
-  return g_interactive_run.load(std::memory_order_relaxed);
+bool native_windows() {
+  return g_native_windows.load(std::memory_order_relaxed);
 }
 
 }  // namespace oskel

@@ -288,10 +288,10 @@ std::uint64_t video_frame_hash(std::uint64_t seed, const NativeSurfaceShared* su
   return seed + std::rotl(e, 31);
 }
 
-void tick_videos(double now, bool interactive_run) {
+void tick_videos(double now, bool native_windows) {
   set_media_clock(now);
   const std::vector<std::shared_ptr<VideoPlayer>> live = live_players();
-  if (interactive_run) return;
+  if (native_windows) return;
   for (const std::shared_ptr<VideoPlayer>& player : live) {
     if (!player->state.is_audio) continue;
     const std::optional<double> clock = media_clock();

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kSideKey = "playground-side";
 constexpr std::string_view kFilterKey = "playground-filter";
-constexpr std::string_view kSlotPrefix = "playground-slot-";
 
 // Whether the node or one of its ancestors has a key `matches` accepts.
 template <class Match>
@@ -49,10 +48,8 @@ void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime) 
   if (!playground_note_focus_key(state, focused)) return;
   // A stage key's dispatch moves focus for the story, not for the user.
   if (runtime.route.pinned) return;
+  state.controls_slot_focused = runtime.tooling.focused_slot.value_or(false);
   const auto index = focused ? node_by_key(runtime, *focused) : std::nullopt;
-  state.controls_slot_focused =
-      index && within(runtime.tree.nodes, *index,
-                      [](std::string_view key) { return key.starts_with(kSlotPrefix); });
   if (!index) return;
   const FocusRegion region = within(runtime.tree.nodes, *index, is_side_key) ? FocusRegion::side
                              : within(runtime.tree.nodes, *index, is_stage_key)
@@ -186,7 +183,7 @@ std::optional<bool> slot_key(PlaygroundState& state, WindowRuntimeCore& runtime,
   const auto index = node_by_key(runtime, *runtime.focus.focused_path);
   if (!index) return std::nullopt;
   const auto& own = runtime.tree.nodes[*index].key;
-  if (!own || !own->starts_with(kSlotPrefix)) return std::nullopt;
+  if (!own || !own->starts_with(kPlaygroundSlotPrefix)) return std::nullopt;
   switch (key.value.kind) {
     case KeyKind::escape:
     case KeyKind::tab:

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/utf8.h"
 #include "oskel-gate/checks.h"
 #include "oskel-gate/report.h"
 #include "oskel-runtime/window_runtime.h"
@@ -14,7 +15,8 @@ std::optional<GateRun> GateRun::from_environment(std::span<const ScriptEvent> sc
                                                  std::array<float, 2> viewport, double fps,
                                                  float scale) {
   const char* path = std::getenv("OSKEL_MOTION_GATE");
-  if (!path) return std::nullopt;
+  // A value that is no text names no file: the run records nothing.
+  if (!path || !kiv::is_valid_utf8(path)) return std::nullopt;
   GateRun run(path, script, scale);
   run.m_recording.viewport = viewport;
   run.m_recording.fps = fps;

@@ -230,7 +230,7 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   }
   ScriptReplay replay(script.events, {width, height}, scale);
   // The application's menu answers the script as a menu bar would.
-  const auto menu = native_menu_attach(spec.app, true);
+  const auto menu = native_menu_update(spec.app, true);
   replay.set_app({spec.reopen, spec.app, shortcuts.get()});
   if (options.keys) replay.keep_keycaps();
   // "--keys" and "--pointer" draw over the frames from the framework's own

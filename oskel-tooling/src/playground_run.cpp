@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 #include "base/debug_quote.h"
+#include "oskel-app/post_to_window.h"
 #include "oskel-motion/thread_clock.h"
 #include "oskel-playground/group_state.h"
 #include "oskel-playground/playground_keys.h"
@@ -494,7 +497,7 @@ void install_stage_record(const std::shared_ptr<PlaygroundRunState>& run, Window
 }  // namespace
 
 PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundState state,
-                                         PlaygroundScenes scenes) {
+                                         PlaygroundScenes scenes, bool stage_when_opened) {
   WindowRuntimeCore& core = frames.core();
   auto own = std::make_shared<std::function<Element(Cx&)>>(std::move(core.frame.view));
   auto run = std::make_shared<PlaygroundRunState>(
@@ -511,7 +514,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   note_stage_route(run->state, core);
   // The stage's pointer handlers find the playground beside the window's state.
   core.hub.secondary_state = state_ref(run->state);
-  install_stage_record(run, core);
+  if (!stage_when_opened || run->state.open) install_stage_record(run, core);
   core.tooling.playground_outbox.emplace();
   core.frame.view = [own, run, &core, &frames](Cx& cx) {
     // What a press asked for takes effect before the tree is built anew.
@@ -524,7 +527,9 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     // Rows built after the view get the entry's state too: a scene's is in
     // the window's slot, a story's is what it gives its rows.
     core.hub.row_state = playground.open ? run->stories.row_state(entry) : StateRef{};
-    core.tooling.playground_stage->live = playground.open && run->stories.live(entry);
+    if (playground.open && !core.tooling.playground_stage) install_stage_record(run, core);
+    if (core.tooling.playground_stage)
+      core.tooling.playground_stage->live = playground.open && run->stories.live(entry);
     const StateRef own_state = run->states.own_state ? run->states.own_state() : run->window_state;
     const bool context_dark = frames.appearance() == WindowAppearance::dark;
     const bool window_dark = playground_window_dark(playground, own_state, context_dark);
@@ -600,6 +605,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     return taken;
   };
   core.tooling.playground_focus_moved = [run, &core] { playground_focus_moved(run->state, core); };
+  core.tooling.focused_slot = false;
   // A press takes the keyboard to the column it lands in.
   core.tooling.playground_columns = [run, &core] {
     return playground_columns(run->state, core.window.viewport_size[0]);
@@ -628,6 +634,38 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
       live->state.pending_commands.emplace_back(LeaveNotice{});
       run_playground_commands(*live, frames);
     }
+  };
+}
+
+bool declares_playground(const WindowSpec& spec) {
+  return !spec.stories.empty() || !spec.scene_variants.empty() || !spec.scene_triggers.empty() ||
+         !spec.scene_controls.empty() || !spec.scene_stages.empty() || !spec.stage_sizes.empty() ||
+         spec.playground_open_shortcut || spec.playground_theme_hook ||
+         spec.playground_stage_claims_keys || spec.width_loader || spec.width_saver ||
+         spec.group_loader || spec.group_saver;
+}
+
+void install_declared_playground(WindowFrames& frames, WindowSpec& spec,
+                                 const ToolingOptions& options) {
+  if (options.playground || !declares_playground(spec)) return;
+  // A person's window never turns into the playground by itself: only the
+  // variable, set to anything but "0", opens it.
+  const char* asked = std::getenv("OSKEL_PLAYGROUND");
+  if (!asked || std::string_view(asked) == "0") return;
+  auto* elements = frames_as<RuntimeFramesBase>(frames);
+  if (!elements) return;
+  auto state = playground_state_for(spec, std::nullopt, std::nullopt);
+  if (!state) {
+    std::fprintf(stderr, "oskel: %s\n", state.error().message.c_str());
+    return;
+  }
+  state->open = true;
+  auto leave = std::make_shared<PlaygroundLeaveNotice>(
+      install_playground(*elements, std::move(*state), playground_scenes(spec)));
+  spec.on_close = [leave, close = std::move(spec.on_close)](WindowFrames& runtime,
+                                                            WindowRequests& requests) {
+    if (*leave) (*leave)();
+    if (close) close(runtime, requests);
   };
 }
 

@@ -47,7 +47,8 @@ namespace {
 std::optional<std::string> run_windowed(AppSetup setup, ToolingOptions options,
                                         kiv::window::LaunchTokens launch_tokens) {
   auto result = run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens),
-                               WindowHooks{interaction_feed_maker(), window_trace_maker()});
+                               WindowHooks{interaction_feed_maker(), window_trace_maker(),
+                                           &run_headless, &install_declared_playground});
   flush_interaction_export();
   return result;
 }

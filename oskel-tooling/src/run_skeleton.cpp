@@ -138,6 +138,9 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
     std::fprintf(stderr, "oskel: wrote %s (%llu frames at %s fps)\n", (*finished)->c_str(),
                  static_cast<unsigned long long>(outputs.video_frames),
                  shortest_decimal(plan.fps).c_str());
+  // The video encoder's and writers' work is done; what the GPU still holds
+  // is waited for before the strip and the reports.
+  target.device->poll(true);
   outputs.write_strip();
   if (steps.report) steps.report(frames_start);
 }

@@ -114,7 +114,7 @@ Json popup_item_json(const PopupMenuItem& item) {
     o["title"] = plain->title;
     o["enabled"] = plain->enabled;
     o["checked"] = plain->checked;
-    if (plain->accelerator) o["keyEquivalent"] = format_key_chord(*plain->accelerator);
+    if (plain->key) o["keyEquivalent"] = format_key_chord(*plain->key);
     if (plain->symbol) o["symbol"] = *plain->symbol;
   } else if (const auto* sub = std::get_if<PopupMenuItem::Submenu>(&item.value)) {
     o["submenu"] = sub->title;

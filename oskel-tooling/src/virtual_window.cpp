@@ -63,7 +63,7 @@ VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<W
   m_frames->window_resized(scale, m_size[0], m_size[1]);
   m_frames->set_visible(m_visible);
   m_spec.app->set_shown(m_visible);
-  m_menu.emplace(native_menu_attach(m_spec.app, true));
+  m_menu.emplace(native_menu_update(m_spec.app, true));
   if (m_spec.shortcuts)
     m_shortcuts.emplace(m_spec.shortcuts->attach(
         std::make_shared<const std::function<void(UiWork)>>([this](UiWork work) {

@@ -97,6 +97,18 @@ TEST_F(GateRunTest, PixelsThatFlashWithNoElementAreReported) {
             "pt at 12,12) #000000ff → #ffffffff → #000000ff over frames 39–43\n");
 }
 
+TEST(GateRunSwitch, OnlyAPathThatIsTextSwitchesTheGateOn) {
+  struct Case {
+    const char* value;
+    bool records;
+  } cases[] = {{nullptr, false}, {"/tmp/gate.txt", true}, {"/tmp/gate\xff.txt", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    ScopedEnv gate("OSKEL_MOTION_GATE", c.value);
+    EXPECT_EQ(GateRun::from_environment({}, {100, 100}, 60, 1).has_value(), c.records);
+  }
+}
+
 TEST_F(GateRunTest, AnElementIsRecordedAsDrawnInsideItsAncestorsClips) {
   ToolingOptions options;
   options.snap = (folder.path() / "snap.png").string();

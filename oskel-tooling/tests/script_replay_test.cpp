@@ -400,7 +400,7 @@ TEST(ScriptReplay, ApplicationEventsReachTheApplicationNotTheWindow) {
                 .app = std::make_shared<WindowAppHandle>(),
                 .shortcuts = &shortcuts};
   // The menu's item counts presses of the form, as the window's own work.
-  const auto menu = native_menu_attach(app.app, true);
+  const auto menu = native_menu_update(app.app, true);
   NativeMenuItem<WindowFrames, WindowRequests> about;
   about.id = "about";
   about.title = "About";

@@ -54,7 +54,7 @@ WindowSpec page_window() {
                                               .symbol = {},
                                               .enabled = true,
                                               .checked = false,
-                                              .accelerator = *parse_key_name("ctrl+a")}});
+                                              .key = *parse_key_name("ctrl+a")}});
     menu.items.push_back({PopupMenuItem::Separator{}});
     menu.selected = "copy";
     popups.requests.push_back({menu, std::array<float, 2>{4, 5}, nullptr});

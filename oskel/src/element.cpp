@@ -772,6 +772,17 @@ Element&& Element::cache_root(bool on) && {
   return std::move(*this);
 }
 
+Element&& Element::escape(bool on) && {
+  if (!on && !extras) return std::move(*this);
+  extras_of(*this).escape = on;
+  return std::move(*this);
+}
+
+Element&& Element::transition_curves(LayoutTransition first, LayoutTransition second) && {
+  extras_of(*this).curves = Rc<TransitionCurves>::make(TransitionCurves{first, second});
+  return std::move(*this);
+}
+
 Element&& Element::enter_delay(float delay) && {
   extras_of(*this).enter_delay = std::isfinite(delay) && delay > 0 ? delay : 0;
   return std::move(*this);
@@ -843,6 +854,13 @@ Element&& Element::on_scroll_end(StateFlagHandler handler) && {
 
 Element&& Element::on_scroll_away(StateFlagHandler handler) && {
   props_make_mut_or_default(*this).on_scroll_away = std::move(handler);
+  return std::move(*this);
+}
+
+Element&& Element::on_scroll_away(StateFlagHandler handler, float threshold) && {
+  ElementProps& props = props_make_mut_or_default(*this);
+  props.on_scroll_away = std::move(handler);
+  props.scroll_away_threshold = threshold;
   return std::move(*this);
 }
 

@@ -108,7 +108,8 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
          a.backdrop_blur == b.backdrop_blur && a.effect_slot == b.effect_slot &&
-         a.cache_root == b.cache_root && a.enter_delay == b.enter_delay &&
+         a.cache_root == b.cache_root && a.escape == b.escape && same_record(a.curves, b.curves) &&
+         a.enter_delay == b.enter_delay &&
          optional_record_equal(a.child_exit_spec, b.child_exit_spec, presence_equal) &&
          a.frame_springs == b.frame_springs &&
          a.layout_transition_flag == b.layout_transition_flag && a.image_fit == b.image_fit &&
@@ -141,9 +142,11 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.fold_reveal == b.fold_reveal && a.outline == b.outline && a.on_copy.same_as(b.on_copy) &&
          a.on_window_focus.same_as(b.on_window_focus) && a.on_rect.same_as(b.on_rect) &&
          a.on_offset_rect.same_as(b.on_offset_rect) && a.on_scroll_end.same_as(b.on_scroll_end) &&
-         a.on_scroll_away.same_as(b.on_scroll_away) && a.on_paint_read.same_as(b.on_paint_read) &&
-         a.on_scroll.same_as(b.on_scroll) && a.live_rect == b.live_rect &&
-         a.on_selection_change.same_as(b.on_selection_change);
+         a.on_scroll_away.same_as(b.on_scroll_away) &&
+         std::bit_cast<uint32_t>(a.scroll_away_threshold) ==
+             std::bit_cast<uint32_t>(b.scroll_away_threshold) &&
+         a.on_paint_read.same_as(b.on_paint_read) && a.on_scroll.same_as(b.on_scroll) &&
+         a.live_rect == b.live_rect && a.on_selection_change.same_as(b.on_selection_change);
 }
 
 bool element_equal(const Element& a, const Element& b) {

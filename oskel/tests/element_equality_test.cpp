@@ -60,6 +60,12 @@ TEST(ElementEquality, RebuiltTreesAreEqualAndEveryChangeIsSeen) {
          return std::move(e).drop_shadow({0, 0, 0, 0.3f}, 2, 6);
        }},
       {"presence", [](Element e) { return std::move(e).presence(PresenceSpec{}); }},
+      {"escape", [](Element e) { return std::move(e).escape(); }},
+      {"cache root", [](Element e) { return std::move(e).cache_root(); }},
+      {"curves",
+       [](Element e) {
+         return std::move(e).transition_curves({1, 0.2f, 0}, {1, 0.2f, 0});
+       }},
       {"motion rate", [](Element e) { return std::move(e).motion_rate(0.5f); }},
       {"child added", [](Element e) { return std::move(e).child(Element()); }},
       {"deep style",
@@ -135,6 +141,11 @@ TEST(ElementEquality, SharedRecordsByIdentityOrByField) {
   EXPECT_TRUE(element_equal(image, image.clone()));
   EXPECT_FALSE(element_equal(image, image_element(shape)));  // another shape record
   EXPECT_TRUE(vector_shape_equal(*image.extras->shape_content, shape));
+
+  // Curves are a shared record: the same one is equal, an equal copy is not.
+  Element curved = Element().transition_curves({1, 0.2f, 0}, {1, 0.3f, 0});
+  EXPECT_TRUE(element_equal(curved, curved.clone()));
+  EXPECT_FALSE(element_equal(curved, Element().transition_curves({1, 0.2f, 0}, {1, 0.3f, 0})));
 }
 
 TEST(ElementEquality, GradientComparesOnlyTheGeometryAndStopsItUses) {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app-jobs/vault_jobs.h"
+#include "image_header/image_header_size.h"
 #include "kiv-account/analytics.h"
 #include "kiv-app/grants_worker.h"
-#include "kiv-app/image_header_size.h"
 #include "kiv-app/launch_command.h"
 #include "kiv-app/note_text_links.h"
 #include "kiv-app/single_instance.h"
@@ -184,7 +184,8 @@ struct AppState {
   mutable NoteTextLinks note_text_links;
   // The pixel sizes read from image files' headers, so that the image strip
   // reads each file once.
-  mutable std::map<std::filesystem::path, std::optional<PixelSize>> image_header_sizes;
+  mutable std::map<std::filesystem::path, std::optional<image_header::PixelSize>>
+      image_header_sizes;
   oskel::EditModel title_editor;
   oskel::EditModel composer;
   oskel::EditModel section_field;

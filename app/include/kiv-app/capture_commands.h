@@ -4,6 +4,7 @@
 // a note from any producer.
 
 #include <cstdint>
+#include <optional>
 
 #include "kiv-app/app_state.h"
 #include "kiv-core/vault.h"
@@ -18,6 +19,16 @@ enum class VoiceMode : std::uint8_t { voice_note = 0, dictation = 1, voice_edit 
 enum class VoiceAction : std::uint8_t { nothing, start, restart, finish, cancel, ignore };
 VoiceAction voice_action(VoiceMode mode, std::uint8_t phase, bool active, bool processing,
                          bool dictating);
+
+// What a hold chord's command does to the take its press started:
+// `record` starts it at the press, `keep` lets it go on (the hold was
+// confirmed, or the press was a tap, which toggles the take on anyway),
+// `discard` drops it untranscribed, `decide` leaves the command to
+// `voice_action`, `none` does nothing. `provisional` is the mode of the
+// take a press started and no later command has settled yet.
+enum class ProvisionalStep : std::uint8_t { none, record, keep, discard, decide };
+ProvisionalStep provisional_step(VoiceMode mode, std::uint8_t phase, bool active, bool settled,
+                                 std::optional<VoiceMode> provisional);
 
 // Starts, finishes or cancels the voice capture of `mode` in the voice
 // window; nothing without services.

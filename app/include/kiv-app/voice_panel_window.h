@@ -137,6 +137,9 @@ bool voice_meter_move(const oskel::WindowRuntimeCore& core, const VoiceMeter& me
 struct VoicePanelLink {
   std::shared_ptr<panels::VoicePanelHandle> handle;
   std::shared_ptr<panels::VoiceSharedFlags> flags;
+  // The take a hold chord's press started, until the hold's confirmation
+  // or its tap keeps it or the press is discarded. The UI thread's own.
+  std::optional<panels::VoiceMode> provisional_take{};
 };
 
 struct VoicePanelSlot {

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -43,18 +44,20 @@ bool vault_path_relevant(const std::filesystem::path& root, const std::filesyste
   return name != "INDEX.md" && !name.ends_with(".tmp");
 }
 
+void on_vault_fs_event(const Sender<Wake>& changes, const std::filesystem::path& root,
+                       const files::TreeEvent& event) {
+  if (std::ranges::any_of(event.paths,
+                          [&](const auto& path) { return vault_path_relevant(root, path); }))
+    changes.send(Wake{});
+}
+
 std::optional<VaultJobsHandle> start_vault_watch(const core::Vault& vault, PostListing post,
                                                  std::optional<Sender<Wake>> image_text,
                                                  std::ostream& errors) {
   auto [sender, receiver] = make_channel<Wake>();
   auto watch = files::TreeWatch::start(vault.root,
                                        [sender, root = vault.root](const files::TreeEvent& event) {
-                                         for (const auto& path : event.paths) {
-                                           if (vault_path_relevant(root, path)) {
-                                             sender.send(Wake{});
-                                             return;
-                                           }
-                                         }
+                                         on_vault_fs_event(sender, root, event);
                                        });
   if (!watch) {
     errors << "kiv: can't watch the vault: " << watch.error().message << "\n";

@@ -36,6 +36,16 @@ TEST(VaultWatch, RelevantPaths) {
   for (const Case& c : cases) EXPECT_EQ(vault_path_relevant(root, c.path), c.relevant) << c.path;
 }
 
+TEST(VaultWatch, AnEventWakesOnceWhenAnyOfItsPathsMatters) {
+  const fs::path root = "/v";
+  auto [sender, receiver] = make_channel<Wake>();
+  on_vault_fs_event(sender, root, {{"/v/INDEX.md", "/v/a.md", "/v/b.md"}});
+  on_vault_fs_event(sender, root, {{"/v/INDEX.md", "/v/.trash/a.md", "/v/c.tmp"}});
+  on_vault_fs_event(sender, root, {});
+  EXPECT_TRUE(receiver.try_recv());
+  EXPECT_FALSE(receiver.try_recv());
+}
+
 TEST(VaultWatch, FindsTheOcrProgram) {
   testkit::TempFolder folder;
   folder.write("bin1/tesseract/keep", "");  // a folder named tesseract: skipped

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "base/file_read.h"
+#include "image_header/image_header_size.h"
 #include "kiv-app/app_press.h"
 #include "kiv-app/draw_window.h"
-#include "kiv-app/image_header_size.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_writes.h"
@@ -51,6 +51,13 @@ std::optional<ImageRef> strip_thumbnail(const AppState& state, const fs::path& p
 
 Color stroke_colour(const ui::Palette& palette) {
   return palette.dark ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f};
+}
+
+// Keys go by position, so after a reorder or a removal a key names another
+// picture: its box jumps to the new size instead of morphing from the old
+// one, and a dragged tile follows the pointer without a spring's lag.
+Element tile_wrapper(const std::string& position, float width) {
+  return Element().key("image-" + position).size(width, kTile).no_animation();
 }
 
 Element image_tile(const ImageRef& thumb, float width, const ui::Palette& palette) {
@@ -112,13 +119,15 @@ Element image_corner_button(const ui::Palette& palette, std::string key, std::st
       .centred()
       .cursor(CursorKind::Pointer)
       .label(std::move(label))
+      .origin(0, 1)
       .child(oskel::icon_element(icon, 10).color(palette.text));
 }
 
 float image_file_tile_width(const AppState& state, const fs::path& path) {
   auto known = state.image_header_sizes.find(path);
   if (known == state.image_header_sizes.end())
-    known = state.image_header_sizes.emplace(path, image_file_header_size(path)).first;
+    known =
+        state.image_header_sizes.emplace(path, image_header::image_file_header_size(path)).first;
   if (!known->second) return kTile;
   return image_tile_width(known->second->first, known->second->second);
 }
@@ -172,8 +181,14 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
             .child(ui::text_line(text(state, "image.add"), 12, 500, 16, palette.muted)));
   }
 
-  Element strip =
-      Element().key("image-strip").row().gap(6).fill_width().scroll(oskel::ScrollAxes::horizontal);
+  // Tiles cut by the strip's ends fade out, showing there is more to scroll.
+  Element strip = Element()
+                      .key("image-strip")
+                      .row()
+                      .gap(6)
+                      .fill_width()
+                      .scroll(oskel::ScrollAxes::horizontal)
+                      .edge_fade(24);
   const std::string id = note.note.id;
   std::vector<std::optional<ImageRef>> thumbs;
   auto widths = std::make_shared<std::vector<float>>();
@@ -197,9 +212,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
         on_remove_image_pressed(id, entry));
     if (!thumb) {
       strip = std::move(strip).child(
-          Element()
-              .key("image-" + k)
-              .size(kTile, kTile)
+          tile_wrapper(k, kTile)
               .child(Element()
                          .size(kTile, kTile)
                          .radius(kTileRadius)
@@ -226,7 +239,7 @@ Element image_strip_view(const AppState& state, const core::NoteRecord& note,
                                          text(state, "image.annotate"))
                          .absolute(2, std::nullopt, std::nullopt, 2),
                      on_annotate_image_pressed(id, path));
-    Element wrapper = Element().key("image-" + k).size(width, kTile);
+    Element wrapper = tile_wrapper(k, width);
     if (state.image_drag && state.image_drag->position == image.position &&
         std::isfinite(state.image_drag->offset))
       oskel::layout_style_set(wrapper.style, [&](auto& e) {

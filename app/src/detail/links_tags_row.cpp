@@ -151,7 +151,9 @@ Element links_tags_row(const AppState& state, const core::NoteRecord& record,
                                    .truncate()
                                    .min_width(0)
                                    .shrink(1));
-  section = on_app_press(std::move(section),
+  // It takes the keyboard focus, so Tab reaches it and Space opens the
+  // picker; Escape on it goes on to close what is open.
+  section = on_app_press(std::move(section).focusable(),
                          [](AppState& s, oskel::WindowRequests&) { on_section_chip_pressed(s); });
 
   Element row = Element()

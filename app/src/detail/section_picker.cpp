@@ -215,6 +215,7 @@ std::optional<Element> section_picker_layer(const AppState& state, const ui::Pal
                        .on_press(swallow_press());
   return Element()
       .key("section-picker-layer")
+      .name("section-chip")
       .absolute(0, 0, 0, 0)
       .child(std::move(picker))
       .on_press<AppState>([](AppState& s, HandlerContext&, Point) { close_section_picker(s); });

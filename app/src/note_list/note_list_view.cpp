@@ -1,6 +1,7 @@
 #include "kiv-app/note_list_view.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <variant>
 
@@ -136,8 +137,14 @@ Element hint_row(std::string_view chord, std::string_view label, const ui::Palet
 std::optional<std::string> hold_double_text(const keys::ChordList& chords,
                                             i18n::UiLanguage language) {
   if (chords.size() != 2 || chords[0] != chords[1]) return std::nullopt;
-  const std::vector<std::string_view> tokens = keys::chord_display_tokens(chords[0]);
-  if (tokens.size() != 2) return std::nullopt;
+  // Two tokens exactly: a third one is read only to say there is one.
+  std::array<std::string_view, 2> tokens;
+  std::size_t count = 0;
+  for (const std::string_view token : keys::chord_display_tokens(chords[0])) {
+    if (count == tokens.size()) return std::nullopt;
+    tokens[count++] = token;
+  }
+  if (count != tokens.size()) return std::nullopt;
   return i18n::i18n_translate(
       language, "capture.holdDouble",
       {{"held", std::string(tokens[0])}, {"tapped", std::string(tokens[1])}});

@@ -24,14 +24,14 @@ namespace kiv::app {
 namespace {
 
 oskel::PopupMenuItem item(std::string id, std::string title,
-                          std::optional<oskel::KeyChord> accelerator = std::nullopt) {
-  return {oskel::PopupMenuItem::Item{std::move(id), std::move(title), std::nullopt, true, false,
-                                     accelerator}};
+                          std::optional<oskel::KeyChord> key = std::nullopt) {
+  return {
+      oskel::PopupMenuItem::Item{std::move(id), std::move(title), std::nullopt, true, false, key}};
 }
 
 // The action's in-app chord as the menu shows it beside an entry; none when
 // the action is unbound or its chord does not read as one.
-std::optional<oskel::KeyChord> accelerator(const AppState& state, keys::KeyBindingAction action) {
+std::optional<oskel::KeyChord> action_key(const AppState& state, keys::KeyBindingAction action) {
   const auto found =
       state.settings.shortcuts.find(std::string(keys::key_binding_info(action).name));
   if (found == state.settings.shortcuts.end() || found->second.empty()) return std::nullopt;
@@ -76,7 +76,7 @@ oskel::PopupMenu selection_menu(AppState& state, const std::string& id,
   else if (!note.note.images.empty() && unicode::trim(note.body, unicode::is_white_space).empty())
     copy_label = text(note.note.images.size() == 1 ? "action.copyImage" : "action.copyImages");
   using A = keys::KeyBindingAction;
-  menu.items.push_back(item(multi ? "copy-list" : "copy", copy_label, accelerator(state, A::copy)));
+  menu.items.push_back(item(multi ? "copy-list" : "copy", copy_label, action_key(state, A::copy)));
   menu.items.push_back(
       submenu(text("action.copyAs"),
               {item("copy-ref", text("drov.atRef")), item("copy-path", text("drov.copyPath")),
@@ -92,16 +92,16 @@ oskel::PopupMenu selection_menu(AppState& state, const std::string& id,
   }
   menu.items.push_back(item("mark",
                             text(marked(state, id) ? "drov.removeSelection" : "drov.addSelection"),
-                            accelerator(state, A::toggle_mark)));
+                            action_key(state, A::toggle_mark)));
   if (state.selected_id && *state.selected_id != id)
     menu.items.push_back(item("select-to", text("drov.selectTo")));
   const bool all_done = std::ranges::all_of(selected, [](auto& r) { return r.note.done; });
   menu.items.push_back(item("done",
                             text(multi ? (all_done ? "drov.reopenSelected" : "drov.doneSelected")
                                        : (note.note.done ? "drov.markNotDone" : "drov.markDone")),
-                            accelerator(state, A::done)));
+                            action_key(state, A::done)));
   menu.items.push_back(
-      item("pin", text(note.note.pin ? "action.unpin" : "action.pin"), accelerator(state, A::pin)));
+      item("pin", text(note.note.pin ? "action.unpin" : "action.pin"), action_key(state, A::pin)));
   if (!multi && !note.note.done && !note.note.archived)
     menu.items.push_back(
         submenu(text("remind.menu"),
@@ -118,12 +118,12 @@ oskel::PopupMenu selection_menu(AppState& state, const std::string& id,
       item("archive",
            text(multi ? (any_open ? "drov.archiveSelected" : "drov.restoreSelected")
                       : (note.note.archived ? "drov.moveToInbox" : "action.archive")),
-           accelerator(state, A::archive)));
+           action_key(state, A::archive)));
   menu.items.push_back(item("delete", text(multi ? "action.deleteSelected" : "action.delete"),
-                            accelerator(state, A::delete_note)));
+                            action_key(state, A::delete_note)));
   if (!multi) {
     menu.items.push_back(separator);
-    menu.items.push_back(item("edit", text("action.edit"), accelerator(state, A::edit)));
+    menu.items.push_back(item("edit", text("action.edit"), action_key(state, A::edit)));
   }
   return menu;
 }
@@ -141,8 +141,7 @@ void on_selection_menu_choice(AppState& state, const std::string& id, std::strin
   } else if (choice == "copy-prompt") {
     copy_as_prompt(state, selected_note_records(state), requests);
   } else if (choice == "copy-ref" || choice == "copy-path") {
-    if (const core::NoteRecord* note = listed_note(state, id))
-      copy_note(state, *note, choice == "copy-ref" ? "at" : "path", requests);
+    copy_selected_note(state, choice == "copy-ref" ? "at" : "path", requests);
   } else if (choice == "reveal") {
     if (const core::NoteRecord* note = listed_note(state, id))
       (void)shell::reveal_in_file_manager(state.vault.root / note->file_name);

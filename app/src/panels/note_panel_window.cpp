@@ -4,8 +4,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <functional>
 
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
@@ -34,33 +33,23 @@ using NoteFrames = oskel::RuntimeFrames<NotePanelState>;
 
 class NotePanelWindowHost final : public panels::NotePanelHost {
  public:
-  NotePanelWindowHost(HostSender host, std::shared_ptr<oskel::WindowAppHandle> self)
-      : m_host(std::move(host)), m_self(std::move(self)) {}
+  explicit NotePanelWindowHost(HostSender host) : m_host(std::move(host)) {}
 
   void add_note(core::NewNote note) override {
     send_host_message(m_host, {HostMessageKind::add_note, 0, std::move(note)});
   }
-  void hide_window() override { m_self->hide(); }
   void notify_hidden() override {
     send_host_message(m_host, {HostMessageKind::window_notice, 5, std::monostate{}});
-  }
-  void give_focus_back(os::WindowIdentity window) override {
-    if (window.window == 0) return;
-    std::thread([id = window.window] { os::active_window_x11(id); }).detach();
-  }
-  void check_focus_later(panels::NoteClock::duration delay, std::uint64_t token) override {
-    std::thread([self = m_self, delay, token] {
-      std::this_thread::sleep_for(delay);  // sleep_for resumes after signals
-      oskel::post_to_window<NoteFrames>(*self, [token](NotePanelState& state) {
-        panels::note_dismiss_if_unfocused(state, token);
-      });
-    }).detach();
   }
 
  private:
   HostSender m_host;
-  std::shared_ptr<oskel::WindowAppHandle> m_self;
 };
+
+// Gives the focus back to the window that was active when the panel opened.
+void activate_window(os::WindowIdentity window) {
+  if (window.window != 0) os::active_window_x11(window.window);
+}
 
 Element note_panel_view(const NotePanelState& state, const HostSender& host,
                         oskel::WindowAppearance appearance) {
@@ -157,8 +146,9 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
   slot.spec.make_frames = [host, self,
                            window = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
-    NotePanelState state =
-        panels::note_panel_init(std::make_shared<NotePanelWindowHost>(host, self));
+    NotePanelState state = panels::note_panel_init(
+        {std::make_shared<NotePanelWindowHost>(host), self,
+         std::make_shared<const std::function<void(os::WindowIdentity)>>(activate_window)});
     auto frames = oskel::make_runtime_frames<NotePanelState>(
         "System Font, Inter", std::move(state),
         [host](oskel::Cx&, const NotePanelState& s, oskel::WindowAppearance appearance) {

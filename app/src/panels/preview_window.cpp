@@ -110,8 +110,8 @@ Element tabular(Element text) {
   return std::move(text).font(std::move(style));
 }
 
-Element toolbar_button(const ui::Palette& palette, std::string_view key, std::string_view icon,
-                       std::string label) {
+Element preview_toolbar_button(const ui::Palette& palette, std::string_view key,
+                               std::string_view icon, std::string label) {
   return Element()
       .key(key)
       .kind_name("button")
@@ -124,51 +124,44 @@ Element toolbar_button(const ui::Palette& palette, std::string_view key, std::st
       .child(oskel::icon_element(icon, 14).color(palette.text));
 }
 
+// A pressable strip without a background, so the image shows through.
+Element preview_side_button(std::string_view key, std::string label) {
+  return ui::width_fraction(
+      Element().key(key).kind_name("button").label(label).cursor(oskel::CursorKind::Pointer),
+      0.25f);
+}
+
+Element preview_arrow(const ui::Palette& palette, std::string_view key, std::string_view icon) {
+  return Element()
+      .key(key)
+      .size(32, 32)
+      .radius(16)
+      .centred()
+      .background(oskel::Color{palette.surface.r, palette.surface.g, palette.surface.b, 0.92f})
+      .border(palette.border, 1)
+      .drop_shadow(oskel::Color{0, 0, 0, 0.12f}, 2, 8)
+      .child(oskel::icon_element(icon, 16).color(palette.text));
+}
+
+// A paging strip over the full height of the stage at one side, its arrow
+// badge halfway down at the outer edge.
 Element side_strip(const ui::Palette& palette, bool previous, std::string label) {
-  Element arrow =
-      Element()
-          .key(previous ? "previous-arrow" : "next-arrow")
-          .size(32, 32)
-          .radius(16)
-          .centred()
-          .background(oskel::Color{palette.surface.r, palette.surface.g, palette.surface.b, 0.92f})
-          .border(palette.border, 1)
-          .drop_shadow(oskel::Color{0, 0, 0, 0.12f}, 2, 8)
-          .child(oskel::icon_element(previous ? "lucide-chevron-left" : "lucide-chevron-right", 16)
-                     .color(palette.text));
   Element column = ui::width_fraction(
       ui::height_fraction(Element().column().justify_content(AlignKeyword::center), 1), 1);
   column = previous ? std::move(column).padding_left(20).align_items(AlignKeyword::start)
                     : std::move(column).padding_right(20).align_items(AlignKeyword::end);
-  Element strip =
-      ui::width_fraction(Element()
-                             .key(previous ? "previous" : "next")
-                             .kind_name("button")
-                             .label(label)
-                             .cursor(oskel::CursorKind::Pointer)
-                             .absolute(previous ? std::optional<float>(0) : std::nullopt, 0,
-                                       previous ? std::nullopt : std::optional<float>(0), 0)
-                             .child(std::move(column).child(std::move(arrow))),
-                         0.25f);
+  Element strip = preview_side_button(previous ? "previous" : "next", std::move(label))
+                      .absolute(previous ? std::optional<float>(0) : std::nullopt, 0,
+                                previous ? std::nullopt : std::optional<float>(0), 0)
+                      .child(std::move(column).child(
+                          previous ? preview_arrow(palette, "previous-arrow", "lucide-chevron-left")
+                                   : preview_arrow(palette, "next-arrow", "lucide-chevron-right")));
   return previous ? on_preview_press(std::move(strip), panels::preview_previous)
                   : on_preview_press(std::move(strip), panels::preview_next);
 }
 
-// The image's box inside the stage: the whole image, its aspect kept,
-// centred (the stage's size comes from the last layout).
-Element fitted_image(oskel::Cx& cx, const PreviewState& state) {
-  const oskel::LayoutSize stage = oskel::read_layout_size(cx, "stage");
-  const auto [w, h] = state.current_size;
-  Element image = Element().key("image").image(oskel::pixels_content(*state.current));
-  if (!stage.known || w == 0 || h == 0) return ui::flex_fill(std::move(image).fill_width());
-  const float room_w = std::max(stage.width - 24, 1.0f), room_h = std::max(stage.height - 12, 1.0f);
-  const float scale = std::min(room_w / static_cast<float>(w), room_h / static_cast<float>(h));
-  return ui::flex_fill(Element().centred().fill_width().min_height(0).child(
-      std::move(image).size(static_cast<float>(w) * scale, static_cast<float>(h) * scale)));
-}
-
-Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender& host,
-                     oskel::WindowAppearance appearance) {
+Element preview_panel_view(const PreviewState& state, const HostSender& host,
+                           oskel::WindowAppearance appearance) {
   const auto [palette, weight, language] = panel_look(host.model, appearance);
   const std::size_t count = state.paths.size();
   const bool present = panels::preview_present(state);
@@ -187,22 +180,31 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
             .row()
             .gap(2)
             .absolute(std::nullopt, 5, 6, std::nullopt)
-            .child(on_preview_press(toolbar_button(palette, "copy", "lucide-copy", copy),
+            .child(on_preview_press(preview_toolbar_button(palette, "copy", "lucide-copy", copy),
                                     panels::preview_copy))
             .child(on_preview_press(
-                toolbar_button(palette, "reveal", "lucide-folder-open",
-                               i18n::i18n_translate(language, "palette.openVault")),
+                preview_toolbar_button(palette, "reveal", "lucide-folder-open",
+                                       i18n::i18n_translate(language, "palette.openVault")),
                 panels::preview_reveal))
-            .child(on_preview_press(toolbar_button(palette, "open", "lucide-external-link",
-                                                   i18n::i18n_translate(language, "image.open")),
-                                    panels::preview_open))
-            .child(
-                on_preview_press(toolbar_button(palette, "annotate", "lucide-pen-line", annotate),
-                                 panels::preview_annotate)));
+            .child(on_preview_press(
+                preview_toolbar_button(palette, "open", "lucide-external-link",
+                                       i18n::i18n_translate(language, "image.open")),
+                panels::preview_open))
+            .child(on_preview_press(
+                preview_toolbar_button(palette, "annotate", "lucide-pen-line", annotate),
+                panels::preview_annotate)));
   }
 
-  Element stage = ui::flex_fill(ui::width_fraction(
-      Element().key("stage").column().min_height(0).padding_x(12).padding_bottom(12), 1));
+  // The window has no title bar: the picture is where it is picked up to be
+  // moved, as a title bar would be (the paging strips keep their presses).
+  Element stage = ui::flex_fill(ui::width_fraction(Element()
+                                                       .key("stage")
+                                                       .column()
+                                                       .min_height(0)
+                                                       .padding_x(12)
+                                                       .padding_bottom(12)
+                                                       .window_move_area(),
+                                                   1));
   if (missing) {
     std::string text = i18n::i18n_translate(language, "audio.missing");
     for (auto at = text.find("Recording"); at != std::string::npos; at = text.find("Recording", at))
@@ -213,7 +215,10 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
                 .child(oskel::icon_element("lucide-image-off", 24).color(palette.muted))
                 .child(ui::text_line(text, 12, weight, 16, palette.muted));
   } else if (state.current) {
-    stage = std::move(stage).child(fitted_image(cx, state));
+    // The whole image inside the box, its aspect kept, centred.
+    stage = std::move(stage).child(
+        ui::flex_fill(Element().key("image").fill_width().min_height(0).image_fit(
+            oskel::pixels_content(*state.current), oskel::ImageFit::contain)));
   }
   if (count > 1)
     stage = std::move(stage)
@@ -231,7 +236,8 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
                         .padding_y(4)
                         .min_width(0)
                         .shrink(1)
-                        .scroll(oskel::ScrollAxes::horizontal);
+                        .scroll(oskel::ScrollAxes::horizontal)
+                        .edge_fade(16);
     for (std::size_t i = 0; i < state.thumbs.size(); ++i) {
       const bool selected = i == state.index;
       Element thumb =
@@ -243,10 +249,11 @@ Element preview_view(oskel::Cx& cx, const PreviewState& state, const HostSender&
               .cursor(oskel::CursorKind::Pointer)
               .second_fill(oskel::with_alpha(palette.text, 0.06f))
               .opacity(selected ? 1.0f : 0.55f)
-              // A stroke draws nothing on a plain group; the outline shows
-              // which image is open.
-              .border(selected ? palette.accent : palette.border, selected ? 2.0f : 1.0f)
-              .child(Element().size(56, 40).radius(6).image(oskel::pixels_content(state.thumbs[i])))
+              // Offset by 2, the open image's ring lies outside the picture.
+              .stroke(selected ? palette.accent : palette.border, selected ? 2.0f : 1.0f,
+                      selected ? 2.0f : 0.0f)
+              .child(Element().size(56, 40).radius(6).image_fit(
+                  oskel::pixels_content(state.thumbs[i]), oskel::ImageFit::cover))
               .on_press<PreviewState>([i](PreviewState& s, HandlerContext&, oskel::Point) {
                 panels::preview_select(s, i);
               });
@@ -344,8 +351,8 @@ oskel::WindowSlot preview_panel_slot(HostSender host,
     state.annotate_slot = annotate;
     auto frames = oskel::make_runtime_frames<PreviewState>(
         "System Font, Inter", std::move(state),
-        [host](oskel::Cx& cx, const PreviewState& s, oskel::WindowAppearance appearance) {
-          return preview_view(cx, s, host, appearance);
+        [host](oskel::Cx&, const PreviewState& s, oskel::WindowAppearance appearance) {
+          return preview_panel_view(s, host, appearance);
         });
     frames->core().keys.window_key_handler = oskel::KeyHandler(&preview_window_key);
     return frames;

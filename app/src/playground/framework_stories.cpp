@@ -1,5 +1,8 @@
 #include "kiv-app/framework_stories.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,11 +71,45 @@ class ButtonsStory final : public oskel::Story {
   }
 };
 
-// Where the long list stands against its end, as its viewport last told.
+constexpr float kLongListRowHeight = 24;
+// The row a ring follows on screen as the list scrolls, without a commit.
+constexpr std::size_t kFollowedRow = 5;
+
+// Where the long list stands, as its viewport last told: against its end,
+// its scroll offset and the height it was painted at.
 struct ListEnd {
   bool at_end = false;
   bool far_from_end = true;
+  float offset = 0;
+  float painted_height = 0;
+  std::array<float, 4> painted{};  // the list viewport's painted rectangle
+  // Where the followed row was painted last; the ring is drawn there.
+  std::shared_ptr<oskel::LiveSignal> followed_row = oskel::LiveSignal::make();
 };
+
+// "Rows 0–24 of 10000", over the list's bottom right corner: the rows the
+// viewport shows, from its offset and the height it was painted at; its
+// shadow shows once the list has moved.
+Element range_tag(const ListEnd& end, float scale) {
+  const auto first = static_cast<std::size_t>(std::max(0.0f, end.offset) / kLongListRowHeight);
+  const auto shown = static_cast<std::size_t>(
+      std::ceil(std::max(0.0f, end.painted_height / scale) / kLongListRowHeight));
+  const std::size_t last = std::min(kLongListRows, first + std::max<std::size_t>(shown, 1)) - 1;
+  Element tag =
+      Element()
+          .key("long-list-header")
+          .absolute(std::nullopt, std::nullopt, 16, 8)
+          .padding(6)
+          .corner_radius(6)
+          .background(Color{0.93f, 0.94f, 0.96f, 1})
+          .child(oskel::text_element("Rows " + std::to_string(first) + "\u2013" +
+                                     std::to_string(last) + " of " + std::to_string(kLongListRows))
+                     .key("long-list-range")
+                     .color(Color{0.1f, 0.1f, 0.12f, 1}));
+  if (end.offset <= 0) return tag;
+  return std::move(tag).shadow(
+      oskel::BoxShadow{.x = 0, .y = 2, .blur = 6, .spread = 0, .color = Color{0, 0, 0, 0.25f}});
+}
 
 // The end of the list shows in a tag over its top right corner: "End of
 // the list" there, "Near the end" within a screen of it.
@@ -96,8 +133,10 @@ class LongListStory final : public oskel::Story {
   oskel::StateRef handler_state(oskel::StoryLiveState& live) override {
     return oskel::state_ref(*static_cast<ListEnd*>(live.get()));
   }
-  Element view(oskel::StoryLiveState& live, oskel::Cx&) override {
+  Element view(oskel::StoryLiveState& live, oskel::Cx& cx) override {
     const ListEnd& end = *static_cast<const ListEnd*>(live.get());
+    // Paint reads and live rectangles come in pixels.
+    const float scale = cx.scale > 0 ? cx.scale : 1.0f;
     oskel::VirtualRowSource rows;
     rows.count = kLongListRows;
     rows.key = [](std::size_t i) { return "row" + std::to_string(i); };
@@ -105,12 +144,17 @@ class LongListStory final : public oskel::Story {
     // selection of the rows visible.
     const oskel::Color wash =
         kiv::ui::selection_wash(kiv::ui::palette_by_theme_name("paper", "amber", false, 50));
-    rows.build = [wash](std::size_t i) {
-      return Element().height(24).fill_width().padding(4).child(
-          oskel::text_element("Row " + std::to_string(i))
-              .key("text")
-              .selectable()
-              .selection_color(wash));
+    rows.build = [wash, followed = end.followed_row](std::size_t i) {
+      Element row = Element()
+                        .height(kLongListRowHeight)
+                        .fill_width()
+                        .padding(4)
+                        .child(oskel::text_element("Row " + std::to_string(i))
+                                   .key("text")
+                                   .selectable()
+                                   .selection_color(wash));
+      if (i != kFollowedRow) return row;
+      return std::move(row).live_rect(followed);
     };
     rows.version = 1;
     Element list = Element()
@@ -120,6 +164,13 @@ class LongListStory final : public oskel::Story {
                        .scroll()
                        .on_scroll_end<ListEnd>([](ListEnd& e, bool at_end) { e.at_end = at_end; })
                        .on_scroll_away<ListEnd>([](ListEnd& e, bool far) { e.far_from_end = far; })
+                       .on_scroll<ListEnd>(
+                           [](ListEnd& e, const std::array<float, 4>& at) { e.offset = at[1]; })
+                       .on_paint_read<ListEnd>([](ListEnd& e, oskel::HandlerContext&,
+                                                  const std::array<float, 4>& painted) {
+                         e.painted = painted;
+                         e.painted_height = painted[3];
+                       })
                        .child(Element()
                                   .key("rows")
                                   .column()
@@ -127,7 +178,27 @@ class LongListStory final : public oskel::Story {
                                   .growth(oskel::GrowthSpec{})
                                   .virtual_rows(24, std::move(rows))
                                   .selection_root());
-    return Element().key("long-list-stage").fill().child(std::move(list)).push_child(end_tag(end));
+    const auto first = static_cast<std::size_t>(std::max(0.0f, end.offset) / kLongListRowHeight);
+    const bool followed_shown =
+        first <= kFollowedRow && end.painted_height > 0 &&
+        (kFollowedRow - first) * kLongListRowHeight < end.painted_height / scale;
+    Element stage = Element()
+                        .key("long-list-stage")
+                        .fill()
+                        .child(std::move(list))
+                        .push_child(end_tag(end))
+                        .child(range_tag(end, scale));
+    const oskel::LiveValue row = end.followed_row->load();
+    if (!followed_shown || !(row.v[2] > 0)) return stage;
+    // A ring where the followed row was painted, placed from the list's own
+    // painted corner: it moves with the row as the list scrolls.
+    const float left = (row.v[0] - end.painted[0]) / scale;
+    const float top = (row.v[1] - end.painted[1]) / scale;
+    return std::move(stage).child(Element()
+                                      .key("long-list-follow")
+                                      .absolute(left, top, std::nullopt, std::nullopt)
+                                      .size(row.v[2] / scale, row.v[3] / scale)
+                                      .border(Color{0.9f, 0.3f, 0.2f, 1}, 2));
   }
 };
 

@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "base/app_identity.h"
 #include "base/log.h"
+#include "files/atomic_write.h"
 #include "kiv-account/analytics.h"
 #include "kiv-app/app_started.h"
 #include "kiv-app/app_state.h"
@@ -58,10 +61,23 @@ void deliver_launch(const std::shared_ptr<oskel::WindowAppHandle>& app,
   if (route.show_main) app->activate();
 }
 
+// Stale temporary files go on a thread of their own: reading a folder of
+// thousands of notes for them would hold up the first window.
+void sweep_temp_files_aside(const std::filesystem::path& root) {
+  try {
+    std::thread([root] { files::sweep_temp_files(root); }).detach();
+  } catch (const std::system_error&) {
+    files::sweep_temp_files(root);
+  }
+}
+
 core::Vault open_configured_vault(const core::Settings& settings) {
   const auto folder = core::vault_dir(settings);
-  auto vault = core::open_vault(folder);
-  if (vault) return std::move(*vault);
+  auto vault = core::open_vault(folder, core::TempFileSweep::by_caller);
+  if (vault) {
+    sweep_temp_files_aside(vault->root);
+    return std::move(*vault);
+  }
   log_line(kKivLogPrefix,
            "can't open the vault at " + folder.string() + ": " + vault.error().message);
   return core::Vault{folder, nullptr};

@@ -52,7 +52,15 @@ bool notices_shown(const AppState& state) {
   return state.settings.notify && state.services && !voice_flags(*state.services).active;
 }
 
-// Kinds 1 to 5 count as a capture used; voice only when it starts one.
+// Whether the take a hold chord's press started for `mode` still waits
+// for what the hold becomes.
+bool provisional_take_of(const AppState& state, std::uint8_t mode) {
+  return state.services && state.services->voice_panel &&
+         state.services->voice_panel->provisional_take == static_cast<panels::VoiceMode>(mode);
+}
+
+// Kinds 1 to 5 count as a capture used; voice only when it starts one; a
+// take recorded from a press counts once it is kept, not at the press.
 void track_capture(AppState& state, LaunchCommand command) {
   const auto phase = command.launch_phase();
   const bool voice_active = voice_flags(*state.services).active;
@@ -68,7 +76,9 @@ void track_capture(AppState& state, LaunchCommand command) {
       type = "annotate";
       break;
     case LaunchKind::voice_note:
-      if (phase == LaunchPhase::start || (phase == LaunchPhase::toggle && !voice_active))
+      // A tap that keeps the take its press started is a voice note begun.
+      if (phase == LaunchPhase::start ||
+          (phase == LaunchPhase::toggle && (!voice_active || provisional_take_of(state, 0))))
         type = "voice";
       break;
     case LaunchKind::dictate:
@@ -122,7 +132,10 @@ void start_screenshot(AppState& state) {
 
 void cancel_voice(AppState& state) {
   AppServices& services = *state.services;
-  if (services.voice_panel) post_voice_cancel(*services.voice_panel);
+  if (services.voice_panel) {
+    services.voice_panel->provisional_take.reset();
+    post_voice_cancel(*services.voice_panel);
+  }
   if (services.key_hub) {
     services.key_hub->set_voice_active(false);
     services.key_hub->release_holds();
@@ -149,8 +162,68 @@ VoiceAction voice_action(VoiceMode mode, std::uint8_t phase, bool active, bool p
       if (!active) return VoiceAction::start;
       if (mode == VoiceMode::dictation && !dictating) return VoiceAction::ignore;
       return VoiceAction::finish;
+    case LaunchPhase::provisional_start:
+    case LaunchPhase::discard_provisional:
+      // They depend on the take a press started (`provisional_step`).
+      return VoiceAction::ignore;
   }
   return VoiceAction::ignore;
+}
+
+ProvisionalStep provisional_step(VoiceMode mode, std::uint8_t phase, bool active, bool settled,
+                                 std::optional<VoiceMode> provisional) {
+  switch (static_cast<LaunchPhase>(phase)) {
+    case LaunchPhase::provisional_start:
+      // A recording already running is the one this press may stop (a
+      // tap) and is left alone; a take that has settled is replaced, as
+      // any start replaces it.
+      if (provisional || (active && !settled)) return ProvisionalStep::none;
+      return ProvisionalStep::record;
+    case LaunchPhase::discard_provisional:
+      return provisional == mode ? ProvisionalStep::discard : ProvisionalStep::none;
+    case LaunchPhase::start:
+    case LaunchPhase::toggle:
+      return provisional == mode ? ProvisionalStep::keep : ProvisionalStep::decide;
+    case LaunchPhase::finish:
+    case LaunchPhase::cancel:
+      break;
+  }
+  return ProvisionalStep::decide;
+}
+
+// The take of a hold chord's press: recorded at once, kept by the hold or
+// the tap it becomes, dropped (nothing transcribed) when it is discarded.
+// False when the command is left to `voice_action`.
+bool run_provisional_step(AppServices& services, VoiceMode mode, std::uint8_t phase,
+                          const VoiceFlags& flags) {
+  if (!services.voice_panel) return false;
+  VoicePanelLink& panel = *services.voice_panel;
+  const auto panel_mode = static_cast<panels::VoiceMode>(mode);
+  std::optional<VoiceMode> provisional;
+  if (panel.provisional_take) provisional = static_cast<VoiceMode>(*panel.provisional_take);
+  switch (provisional_step(mode, phase, flags.active, flags.settled, provisional)) {
+    case ProvisionalStep::none:
+      return true;
+    case ProvisionalStep::record:
+      panel.provisional_take = panel_mode;
+      post_voice_start(panel, panel_mode);
+      if (services.key_hub) services.key_hub->set_voice_active(true);
+      return true;
+    case ProvisionalStep::keep:
+      panel.provisional_take.reset();
+      return true;
+    case ProvisionalStep::discard:
+      panel.provisional_take.reset();
+      post_voice_cancel(panel);
+      if (services.key_hub) services.key_hub->set_voice_active(false);
+      return true;
+    case ProvisionalStep::decide:
+      // Whatever this command does to the panel, no take of a press is
+      // waiting any more.
+      panel.provisional_take.reset();
+      return false;
+  }
+  return false;
 }
 
 void toggle_voice_capture(AppState& state, VoiceMode mode, std::uint8_t phase) {
@@ -158,6 +231,7 @@ void toggle_voice_capture(AppState& state, VoiceMode mode, std::uint8_t phase) {
   AppServices& services = *state.services;
   // A panel that shows a final state (settled) is one a new start replaces.
   const VoiceFlags flags = voice_flags(services);
+  if (run_provisional_step(services, mode, phase, flags)) return;
   const VoiceAction action =
       voice_action(mode, phase, flags.active, flags.settled, flags.mode_plus_one == 2);
   if (action == VoiceAction::ignore) return;

@@ -55,9 +55,15 @@ struct NewNote {
   std::optional<yaml::Node> cost;
 };
 
-// Creates attachments/, sweeps stale temp files, writes SKILL.md when needed
-// and INDEX.md when missing.
-Result<Vault> open_vault(const std::filesystem::path& root);
+// Who sweeps the stale temporary files writes cut short leave in the vault
+// folder: reading a folder of thousands of notes takes milliseconds, which
+// a program starting its window spends on another thread.
+enum class TempFileSweep { at_open, by_caller };
+
+// Creates attachments/, sweeps stale temp files (unless left to the
+// caller), writes SKILL.md when needed and INDEX.md when missing.
+Result<Vault> open_vault(const std::filesystem::path& root,
+                         TempFileSweep sweep = TempFileSweep::at_open);
 
 // Every readable note, pinned first, then newest `created` first, then by
 // file name (the same order however the folder happens to be read). A file

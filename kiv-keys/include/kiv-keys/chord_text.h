@@ -3,7 +3,9 @@
 // grammar: capture chords (global triggers, "Control+Option+V", bare modifiers
 // for double-taps) and binding chords (in-app keys, "Mod+K", "Shift+ArrowDown").
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,9 +73,58 @@ using HoldKey = std::variant<HoldNone, HoldKeyCode, HoldModifiers>;
 
 std::optional<Modifier> parse_modifier_name(std::string_view word);
 std::optional<std::string_view> modifier_label(std::string_view word);
-// Each "+"-separated token of a chord text (empty ones included), modifier
-// names in their display form ("Super", "Ctrl", "Alt", "⇧"), others as written.
-std::vector<std::string_view> chord_display_tokens(std::string_view chord);
+// The tokens of a chord text cut at every "+" (empty ones included), modifier
+// names in their display form ("Super", "Ctrl", "Alt", "⇧"), others as
+// written. A "+" left as the whole rest is the plus key itself, as the
+// recorder stores it ("Control++"): cut there too it would show as two empty
+// keys. Each token is cut and named only when the walk reaches it, so a
+// caller that needs the first few reads no further.
+class ChordDisplayTokens {
+ public:
+  class iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(std::string_view chord) : m_rest(chord) { cut(); }
+    std::string_view operator*() const { return modifier_label(m_token).value_or(m_token); }
+    iterator& operator++() {
+      if (m_last) {
+        m_done = true;
+      } else {
+        cut();
+      }
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(std::default_sentinel_t) const { return m_done; }
+
+   private:
+    void cut() {
+      const std::size_t plus = m_rest == "+" ? std::string_view::npos : m_rest.find('+');
+      m_last = plus == std::string_view::npos;
+      m_token = m_rest.substr(0, plus);
+      m_rest = m_last ? std::string_view{} : m_rest.substr(plus + 1);
+    }
+    std::string_view m_rest;
+    std::string_view m_token;
+    bool m_last = false;
+    bool m_done = false;
+  };
+
+  explicit ChordDisplayTokens(std::string_view chord) : m_chord(chord) {}
+  iterator begin() const { return iterator(m_chord); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  std::string_view m_chord;
+};
+
+ChordDisplayTokens chord_display_tokens(std::string_view chord);
 std::vector<CaptureChord> parse_capture_chords(std::span<const std::string> texts);
 std::optional<std::uint16_t> mac_key_code(std::string_view key);
 std::optional<CaptureKeyStep> capture_key_step(const CaptureChord& chord);

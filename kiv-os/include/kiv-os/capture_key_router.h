@@ -4,7 +4,9 @@
 // press-sequence, hold-chord and hold-key machines of kiv-keys under one
 // lock and posts the launch commands (kind, phase) that follow. Timers
 // confirm holds: a hold chord counts as held 180 ms after its press, the
-// hold key once the hold-key machine says so. A generation per hold makes a
+// hold key once the hold-key machine says so. A hold chord's take records
+// from the press (a provisional start); the confirmation or a tap keeps it,
+// a press that turns out to be something else discards it. A generation per hold makes a
 // stale timer do nothing.
 
 #include <array>
@@ -81,17 +83,23 @@ struct CaptureKeyState {
 
 // From the seven capture slots (and the hold-key setting): the sequence
 // matchers, the hold matchers and `hold_to_dictate`. Takes the lock.
-void rebuild_capture_keys(CaptureKeyState& state, const keys::CaptureSlots& slots,
-                          bool hold_to_dictate);
+// Returns what the caller is to post for the presses it forgot before they
+// were confirmed: their provisional takes are discarded.
+std::vector<LaunchCommand> rebuild_capture_keys(CaptureKeyState& state,
+                                                const keys::CaptureSlots& slots,
+                                                bool hold_to_dictate);
 // Whether the raw watch must report every key, not only modifiers: some
 // chord has a key step, or a hold chord is set.
 bool needs_raw_keys(const keys::CaptureSlots& slots);
 // After the settings changed: the machines rebuilt, and the key watch told
-// whether it must report every key.
-void refresh_capture_keys(CaptureKeyState& state, KeyWatch& watch, const keys::CaptureSlots& slots,
-                          bool hold_to_dictate);
+// whether it must report every key. Returns the discards as the rebuild.
+std::vector<LaunchCommand> refresh_capture_keys(CaptureKeyState& state, KeyWatch& watch,
+                                                const keys::CaptureSlots& slots,
+                                                bool hold_to_dictate);
 // Forgets every hold in progress; a pending hold timer then does nothing.
-void release_capture_holds(CaptureKeyState& state);
+// Returns the discards of the presses not yet confirmed, for the caller to
+// post.
+std::vector<LaunchCommand> release_capture_holds(CaptureKeyState& state);
 
 void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                     const keys::CaptureKeyEvent& event);
@@ -99,6 +107,14 @@ void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchP
 // press is a hold even when the confirming timer has not run yet.
 void on_capture_key(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
                     const keys::CaptureKeyEvent& event, keys::Instant now);
+
+// The key source lost a chord while it was down (the portal closed its
+// session): a hold finishes as `release` would finish it, while a press
+// not yet a hold is no tap (nothing released it) and its take is
+// discarded rather than toggled on with no source left to stop it.
+void end_lost_capture_press(const std::shared_ptr<CaptureKeyState>& state,
+                            const LaunchPoster& poster, const keys::CaptureKeyEvent& release,
+                            keys::Instant now);
 
 // The key watch's listener: keys to the router, a status as launch command
 // (key_status, code) unless the portal carries the chords and the watch

@@ -29,7 +29,9 @@ class KeyHub {
   KeyHub(const KeyHub&) = delete;
   KeyHub& operator=(const KeyHub&) = delete;
 
-  // After the capture settings changed.
+  // After the capture settings changed. Both this and `release_holds`
+  // post the discard of each press they forget before its hold was
+  // confirmed.
   void refresh(const keys::CaptureSlots& slots, bool hold_to_dictate);
   void release_holds();
   // A voice capture started by a key runs: Escape cancels it.

@@ -20,8 +20,19 @@ enum class LaunchKind : std::uint8_t {
 };
 
 // Launch arguments send `toggle`, capture chords `start`, hold keys all four.
+// A hold chord's press also sends `provisional_start` at once, so that no
+// speech before the hold is confirmed is lost: the hold's `start` or its
+// tap's `toggle` keeps that take, `discard_provisional` (the press turned
+// out to be part of something else) drops it untranscribed.
 // Kind 9 carries a status code in the phase byte instead.
-enum class LaunchPhase : std::uint8_t { start = 0, finish = 1, cancel = 2, toggle = 3 };
+enum class LaunchPhase : std::uint8_t {
+  start = 0,
+  finish = 1,
+  cancel = 2,
+  toggle = 3,
+  provisional_start = 4,
+  discard_provisional = 5,
+};
 // Kind 9's phase byte: how the key source is doing, as its watch or the
 // portal reported it (the watch's own status codes).
 enum class KeySourceReport : std::uint8_t { running = 0, denied = 1, could_not_start = 2 };

@@ -5,9 +5,9 @@
 // and says so. A text typed but not saved stays for the next opening. The
 // panel closes on Escape, on an empty Enter and when it
 // loses the focus (after a 300 ms grace from opening), and gives the focus
-// back to the window that was active when it opened. The window and the
-// application are reached through `NotePanelHost`, so the logic stands on
-// its own.
+// back to the window that was active when it opened. The application is
+// reached through `NotePanelHost`, the window through its handle and the
+// focus hand-back through `activate`, so the logic stands on its own.
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 #include "kiv-core/vault.h"
 #include "kiv-os/active_window.h"
+#include "oskel-app/window_spec.h"
 #include "oskel/edit_model.h"
 
 namespace kiv::panels {
@@ -33,20 +34,26 @@ inline constexpr float kNotePanelHeight = 162;
 // panel sits: 18% of the height, at least 48 points.
 float note_panel_offset(float display_height);
 
+// The application's side: its message sink.
 class NotePanelHost {
  public:
   virtual ~NotePanelHost() = default;
   // Hands the note to the application, which answers through
   // `note_save_result`.
   virtual void add_note(core::NewNote note) = 0;
-  // Hides the window (every dismissal asks, even of a closed panel).
-  virtual void hide_window() = 0;
   // Tells the application the panel hid itself.
   virtual void notify_hidden() = 0;
-  // Gives the focus back to `window`, off the UI thread.
-  virtual void give_focus_back(os::WindowIdentity window) = 0;
-  // Runs `note_dismiss_if_unfocused(token)` on the UI thread after `delay`.
-  virtual void check_focus_later(NoteClock::duration delay, std::uint64_t token) = 0;
+};
+
+// Gives the focus back to a window; called off the UI thread.
+using NoteActivate = std::shared_ptr<const std::function<void(os::WindowIdentity)>>;
+
+// What the panel's state is built from.
+struct NotePanelInitParts {
+  std::shared_ptr<NotePanelHost> host;
+  // The note window's own handle: its queue, visibility and loop wake.
+  std::shared_ptr<oskel::WindowAppHandle> window;
+  NoteActivate activate;
 };
 
 struct NotePanelState {
@@ -55,6 +62,8 @@ struct NotePanelState {
   std::optional<os::WindowIdentity> context;
   NoteClock::time_point grace_until = NoteClock::now();
   std::shared_ptr<NotePanelHost> host;
+  std::shared_ptr<oskel::WindowAppHandle> window;
+  NoteActivate activate;
   std::uint64_t generation = 0;
   bool open = false;
   bool focused = false;
@@ -68,7 +77,7 @@ struct NotePanelState {
   std::function<float()> reference_height;
 };
 
-NotePanelState note_panel_init(std::shared_ptr<NotePanelHost> host);
+NotePanelState note_panel_init(NotePanelInitParts parts);
 
 // Opening (again): a fresh focused field, the new context, a new grace.
 void note_panel_reset(NotePanelState& state, std::optional<os::WindowIdentity> context,

@@ -88,7 +88,7 @@ void native_menu_sync(NativeMenuHandle<Args...>& handle) {
 // window). An invalid model is dropped and its fault kept, unprinted; then
 // the model is synced once.
 template <class... Args>
-NativeMenuHandle<Args...> native_menu_attach(const std::shared_ptr<AppHandle<Args...>>& app,
+NativeMenuHandle<Args...> native_menu_update(const std::shared_ptr<AppHandle<Args...>>& app,
                                              bool headless) {
   {
     PoisonMutex::Guard lock(app->menu_lock());

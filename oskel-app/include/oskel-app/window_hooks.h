@@ -19,7 +19,10 @@
 namespace oskel {
 
 class WindowFrames;
+class WindowHandle;
 struct SharedSurfaceReport;
+struct ToolingOptions;
+struct WindowSpec;
 
 // Appends the presents seen on the screen since the last call.
 using PresentCollector = std::function<void(std::vector<kiv::gpu::PresentedImage>&)>;
@@ -50,9 +53,22 @@ class FrameTrace {
 using FrameTraceMaker = std::function<kiv::Result<std::unique_ptr<FrameTrace>>(
     const std::string& path, float width, float height, double hz, float scale, bool trace_all)>;
 
+// Runs one window kind headless to its end, for a kind whose own options
+// ask for tooling output; the window's requests keep reaching `handle`.
+using HeadlessRun = std::function<void(WindowSpec spec, ToolingOptions options,
+                                       std::shared_ptr<WindowHandle> handle)>;
+
+// Gives an on-screen window the playground its specification declares, as
+// the options or the environment ask; `spec` is the window's, still to be
+// handed to its host.
+using PlaygroundRun =
+    std::function<void(WindowFrames& frames, WindowSpec& spec, const ToolingOptions& options)>;
+
 struct WindowHooks {
   InteractionExportMaker interactions;
   FrameTraceMaker trace;
+  HeadlessRun headless;
+  PlaygroundRun playground;
 };
 
 }  // namespace oskel

@@ -30,6 +30,10 @@ struct WindowOptions {
   bool always_on_top = false;
   bool visible = true;  // shown when created before the host has started
   bool resizable = true;
+  // Whether the pointer is over a pressed element (a release there clicks):
+  // decided by its painted hit regions alone, or never.
+  bool hit_regions_only = false;
+  bool inside_test_off = false;
   // What the window is to the window manager (window.h).
   kiv::window::WindowType type = kiv::window::WindowType::normal;
 };

@@ -15,7 +15,7 @@ namespace oskel {
 
 // None when the window has no service. `wake` brings the loop to the
 // window's posted work. The attachment must not outlive the window's service.
-std::optional<ShortcutAttachment> attach_window_shortcuts(const WindowSpec& spec,
+std::optional<ShortcutAttachment> shortcut_service_rebind(const WindowSpec& spec,
                                                           std::function<void()> wake, bool wayland);
 
 }  // namespace oskel

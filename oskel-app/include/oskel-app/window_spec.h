@@ -95,6 +95,10 @@ struct WindowSpec {
   // end while it lays out, whatever the viewport was scrolled to (a log that
   // must show its newest lines).
   bool pin_lists_to_end = false;
+  // The window's height follows its view's content: a commit whose laid-out
+  // root changed height asks the window for the new one (a panel that grows
+  // and shrinks with what it shows).
+  bool fit_to_content = false;
   // Off for a window that shows its view without letting it act on keys:
   // the focused element's and the window's key handlers hear none, while
   // focus moves and text editing still work.

@@ -3,9 +3,9 @@
 // players and recorders that follow it read. Each frame's step of the
 // players sets it; a window run restarts it from 0. None until then.
 //
-// The process is an interactive run once windows opened without any
-// tooling option; audio players then move only with what a person hears,
-// not with the frame driver.
+// `native_windows` holds once a window kind of the process runs as an OS
+// window (not headless); audio players then move only with what a person
+// hears, not with the frame driver.
 
 #include <optional>
 
@@ -14,7 +14,7 @@ namespace oskel {
 std::optional<double> media_clock();
 void set_media_clock(std::optional<double> seconds);
 
-void mark_interactive_run();
-bool interactive_run_marked();
+void set_native_windows();
+bool native_windows();
 
 }  // namespace oskel

@@ -101,7 +101,7 @@ std::uint64_t video_frame_hash(std::uint64_t seed, const NativeSurfaceShared* su
                                VideoPlayer* player);
 
 // The frame driver's step: the media clock, then the audio players (not in
-// interactive runs; video players move with the paint).
-void tick_videos(double now, bool interactive_run);
+// a process with OS windows; video players move with the paint).
+void tick_videos(double now, bool native_windows);
 
 }  // namespace oskel

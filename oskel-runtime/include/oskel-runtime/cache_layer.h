@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "oskel-render/instance.h"
@@ -59,7 +61,18 @@ struct LayerCache {
   uint64_t current_mark = 0;
   uint64_t frame = 0;
   std::array<uint8_t, 2> render_state{};  // mixed into every fingerprint
+  // The focused element's path the layers were drawn with: a focus ring or
+  // fill inside a layer shows where focus was.
+  std::optional<std::string> focus_key;
 };
+
+// Compares `key` with the focus key the layers were drawn with; when they
+// differ, the stored key is dropped and every stored picture must be
+// painted again before it is reused.
+void cache_layer_check_key(LayerCache& cache, std::optional<std::string_view> key);
+
+// The paint build drew the layers with `key` focused.
+void cache_layer_note_key(LayerCache& cache, const std::optional<std::string>& key);
 
 // The glyph atlas pages the cached layers' glyphs read (bit min(page, 31)):
 // the frame's text upkeep keeps them.

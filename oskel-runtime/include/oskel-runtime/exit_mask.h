@@ -24,6 +24,11 @@ void rebuild_exit_cache(WindowRuntimeCore& runtime);
 // ones whose parent or anchor target may. Leaving nodes never may.
 void build_exit_mask(WindowRuntimeCore& runtime);
 
+// Widens a scope's mask (one byte per node, 1 inside) by the nodes attached
+// to it: those anchored to a node inside, and their descendants. Leaving
+// nodes are never attached.
+void mark_attached_nodes(const WindowRuntimeCore& runtime, std::vector<uint8_t>& mask);
+
 // One byte per node from the last paint: 1 when nobody can see the node
 // (drawn at an opacity below 1/512, or neither it nor a descendant reached
 // the window), else 0. Empty when the paint is older than the list.

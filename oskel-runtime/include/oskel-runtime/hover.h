@@ -73,6 +73,11 @@ bool update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool mot
 // The hovered set again, after the pointer moved or left.
 void refresh_hover(WindowRuntimeCore& runtime);
 
+// Hover at the point a motion reached: the hovered set again, and whether
+// an element that takes hover is under the point. A pointer that moved
+// while motion ran stops counting as such once the motion is still.
+void paint_hover_focus(WindowRuntimeCore& runtime, float x, float y);
+
 // Whether the element under the pointer is no longer the recorded hover
 // target, so a frame must run for its hover look and help bubble: the hover
 // target moves on only in a frame's hover step, and a still window draws no

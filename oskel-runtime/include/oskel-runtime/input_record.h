@@ -50,7 +50,7 @@ enum class DragOutcome : uint8_t { copied = 0, moved = 1, linked = 2, cancelled 
 
 struct DragData {
   float local_x = 0, local_y = 0;
-  std::array<float, 4> press_origin{};  // element width, height at the press; local press x, y
+  std::array<float, 4> press_details{};  // element width, height at the press; local press x, y
   float delta_x = 0, delta_y = 0;
   float carried = 0;
   uint32_t press_word = 0;  // the click count of the press

@@ -126,6 +126,9 @@ struct PaintFrame {
   // The rectangles each paint-read listener last heard (or was given
   // silently while the layout settled), by node.
   std::unordered_map<NodeId, PaintReadPair> paint_reads;
+  // Some element of the last commit takes its live rectangle or listens for
+  // paint reads; without one the paint walks the nodes for neither.
+  bool layout_observers = false;
   uint64_t signature = 0;
   bool scale_settle = false;  // an icon was rasterised at a rounded scale
   bool video = false;         // a painted video plays on: the next frame shows its next picture

@@ -26,7 +26,7 @@ inline constexpr float kClickSlop = 4.0f;  // units a click may move on either a
 struct PointerCapture {
   std::string key;
   std::array<float, 2> local_press{};
-  std::array<float, 4> press_origin{};  // element width, height; local press x, y
+  std::array<float, 4> press_details{};  // element width, height; local press x, y
   float carried = 0;
   uint32_t press_word = 0;         // the click count of the press
   std::array<uint8_t, 2> flags{};  // the second goes into Drag records
@@ -139,7 +139,14 @@ struct PointerState {
   std::optional<PointerCapture> capture;
   PointerButton capture_button;
   bool capture_pressed = false;
-  std::array<float, 2> press_position{};
+  std::array<float, 2> press_origin{};  // window point of the held press
+  // The pointer has not moved since the last primary press.
+  bool still_since_press = false;
+  // The pointer moved while motion ran; cleared once the motion is still.
+  bool moved_while_animating = false;
+  // The last hover evaluation found an element that takes hover at the
+  // pointer; a move clears it until hover is evaluated there.
+  bool hover_hit = false;
   double press_time = 0;
   // The device's time of the event being routed, when the platform gave one.
   std::optional<double> event_time;

@@ -31,7 +31,7 @@ struct PopupMenuItem {
     bool enabled = true;
     bool checked = false;
     // The chord shown beside the title; the menu never presses it itself.
-    std::optional<KeyChord> accelerator{};
+    std::optional<KeyChord> key{};
   };
   struct Separator {};
   struct Submenu {

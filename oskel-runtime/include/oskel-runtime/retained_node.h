@@ -60,8 +60,13 @@ struct Appearance {
   float element_scale = 1.0f;  // motion property 89
   uint32_t word = 0;
   std::array<uint8_t, 8> flags{};
+  // The element's look follows the hover level even without a hover fill:
+  // it declares a hover transition of its own.
+  bool hover_styled = false;
 
   const Color& hover_fill() const { return state_color_a; }
+  // The node takes a hover level: it paints a hover fill or is hover-styled.
+  bool follows_hover() const { return state_color_a.a > 0 || hover_styled; }
   const Color& press_fill() const { return state_color_b; }
   bool has_state_fill() const { return state_color_a.a > 0 || state_color_b.a > 0; }
   bool flag(AppearanceFlag f) const { return flags[static_cast<uint8_t>(f)] != 0; }
@@ -107,13 +112,6 @@ inline const NodeRare& node_rare_empty() {
   static const NodeRare empty;
   return empty;
 }
-
-// The motion curves a node inherits; shared with the node it came from.
-struct TransitionCurves {
-  LayoutTransition first;
-  LayoutTransition second;
-  bool operator==(const TransitionCurves&) const = default;
-};
 
 // An edit model owned by a node: a secure field's text (and composition) is
 // zeroed when the model goes, not just freed.
@@ -181,9 +179,14 @@ struct RetainedNode {
   // Shows without an entrance: set on a realised virtual row that was
   // already there before this commit.
   uint8_t no_appear = 0;
-  std::array<uint8_t, 3> carried_flags{};  // element flags 10, 7 and 8, for the paint phase
-  uint8_t taken = 0;                       // a tombstone left by memo reuse or remount
-  uint8_t remounted = 0;                   // built by the remount pass of this commit
+  // Read by the paint phase: painted outside every enclosing layer scope;
+  // painted through a kept cache layer; its presence opacity is tracked
+  // for the nodes below it.
+  uint8_t escape = 0;
+  uint8_t cache_root = 0;
+  uint8_t presence_tracked = 0;
+  uint8_t taken = 0;      // a tombstone left by memo reuse or remount
+  uint8_t remounted = 0;  // built by the remount pass of this commit
   LayoutMotionMode mode = LayoutMotionMode::outside_rows;
 
   const NodeRare& rare_or_empty() const { return rare ? *rare : node_rare_empty(); }

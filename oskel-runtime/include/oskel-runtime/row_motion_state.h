@@ -67,6 +67,27 @@ struct StackMotion {
   bool moving = false;
 };
 
+// A row that folds away while its element leaves: the extent it showed
+// when its fold began and the frame clock then. While the hold lasts the
+// element is not taken out early for being unseen, so the row keeps its
+// place in the fold instead of dropping out of it.
+struct FoldHold {
+  NodeId node = 0;
+  double extent = 0;
+  double since = 0;
+};
+
+// The stack a held row folds in.
+struct FoldHoldLink {
+  NodeId node = 0;
+  NodeId stack = 0;
+};
+
+struct FoldHolds {
+  std::vector<FoldHold> list;
+  std::vector<FoldHoldLink> links;
+};
+
 struct RowMotionState {
   std::unordered_map<NodeId, RowMotion> rows;
   std::unordered_map<NodeId, StackMotion> stacks;
@@ -75,6 +96,7 @@ struct RowMotionState {
   // built from stood in it, filled once per commit when that paint's
   // records are still those of the list.
   NodeIdMap previous_index;
+  FoldHolds fold_holds;
 };
 
 }  // namespace oskel

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oskel-runtime/input_echo.h"
@@ -18,6 +19,9 @@
 namespace oskel {
 
 struct WindowRequests;
+
+// The key of the playground's controls slot begins so.
+inline constexpr std::string_view kPlaygroundSlotPrefix = "playground-slot-";
 
 struct ToolingState {
   // The overlay runtime.
@@ -36,6 +40,10 @@ struct ToolingState {
   // Told after every focus move or clear, so that the playground follows
   // focus that a press moved as well as focus that its keys moved.
   std::function<void()> playground_focus_moved;
+  // Present while a playground is attached to the window: whether keyboard
+  // focus (not the pointer's hover focus) is on the playground's controls
+  // slot, rewritten by every focus move.
+  std::optional<bool> focused_slot;
   // While the playground shows its stage: the widths of the columns on the
   // stage's left and right, as drawn; none while it is hidden.
   std::function<std::optional<std::array<float, 2>>()> playground_columns;

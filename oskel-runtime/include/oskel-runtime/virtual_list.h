@@ -85,6 +85,9 @@ struct VirtualListState {
   std::vector<Element> parked_rows;
   std::pair<size_t, size_t> parked_window{};
   std::optional<std::string> root_path;  // the selection root the list lies in
+  // The list lies in a subtree that takes no interaction (a disabled
+  // element): its rows take no part in selection, unrealised ones included.
+  bool selection_skip = false;
   // The focused text fields of a row outside the window, by path: the
   // field keeps focus and its unfinished composition while its row is
   // unrealised. Filled again by every commit's walk.

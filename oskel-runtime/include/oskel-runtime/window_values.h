@@ -64,6 +64,10 @@ struct WindowValues {
   double double_press_interval = 0.5;
   double paint_interval = 0.5;
   float drag_out_threshold = 8.0f;  // the pressed element's own, else 8
+  // Whether the pointer is over the pressed element: only its painted hit
+  // regions decide, never its rectangle; or it never counts as over it.
+  bool hit_regions_only = false;
+  bool inside_test_off = false;
   bool transparent_background = false;
   bool reduce_motion = false;
   // The desktop's appearance as the window's host resolved it: 0 light, 1

@@ -117,6 +117,20 @@ void finish_cache_layer_scope(PaintList& list, size_t open_index, const Vec4& re
   }
 }
 
+void cache_layer_check_key(LayerCache& cache, std::optional<std::string_view> key) {
+  const bool same = cache.focus_key.has_value() == key.has_value() &&
+                    (!key || std::string_view(*cache.focus_key) == *key);
+  if (same) return;
+  cache.focus_key.reset();
+  // A stamp no paint gives: the next paint draws each layer's records
+  // again, and a picture whose records come out the same keeps its texture.
+  for (auto& [layer, entry] : cache.entries) entry.stamp = 0;
+}
+
+void cache_layer_note_key(LayerCache& cache, const std::optional<std::string>& key) {
+  if (cache.focus_key != key) cache.focus_key = key;
+}
+
 uint32_t retained_glyph_pages(const LayerCache& cache) {
   uint32_t pages = 0;
   for (const auto& [key, entry] : cache.entries) pages |= entry.glyph_pages;

@@ -130,8 +130,9 @@ uint64_t node_content_hash(const WindowRuntimeCore& runtime, uint32_t index, boo
     h = mix(h, text_hash(node.edit->text));
     h = mix(mix(h, node.edit->caret), node.edit->anchor);
   }
-  // Hover and press fills follow levels the pointer sets without a commit.
-  if (a.has_state_fill()) {
+  // Hover and press fills, and a hover-styled look, follow levels the
+  // pointer sets without a commit.
+  if (a.has_state_fill() || a.hover_styled) {
     for (const PropId prop : {prop::kHoverLevel, prop::kPressLevel}) {
       if (const auto v = scene_prop_current(runtime.motion, node.node_id, prop))
         h = mix(h, bits((*v)[0]));
@@ -148,7 +149,8 @@ uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
   EnvHash h;
   optional_key(h, runtime.pointer.hover_target);
   for (const auto& key : runtime.pointer.interaction_keys) optional_key(h, key);
-  optional_key(h, runtime.focus.focused_path);
+  // Where focus is reaches the layers through their focus key
+  // (`cache_layer_check_key`), which every focus move hands the new path.
   h.byte(runtime.focus.focus_visible).byte(runtime.focus.pointer_focus);
   h.byte(runtime.paint.encode_srgb)
       .byte(runtime.window.accent_index)
@@ -187,7 +189,7 @@ void prepare_cache_frame(const WindowRuntimeCore& runtime, CacheFrame& frame) {
   const NodeList& nodes = runtime.tree.nodes;
   frame.any = false;
   for (const RetainedNode& node : nodes) {
-    if (node.appearance.extras && node.appearance.extras->cache_root) {
+    if (node.cache_root) {
       frame.any = true;
       break;
     }
@@ -202,8 +204,8 @@ void prepare_cache_frame(const WindowRuntimeCore& runtime, CacheFrame& frame) {
     const RetainedNode& node = nodes[i];
     CandidateInput& in = inputs[i];
     in.parent = node.parent;
-    in.cache_root = node.appearance.extras && node.appearance.extras->cache_root;
-    in.escape = node.appearance.top_layer();
+    in.cache_root = node.cache_root != 0;
+    in.escape = node.escape != 0;
   }
   // Only candidates are tested: the rest of the tree is painted directly.
   std::vector<uint8_t> candidate(nodes.size(), 0);

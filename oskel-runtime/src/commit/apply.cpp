@@ -64,10 +64,13 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
   in_clear.clear();
   bool& release_handlers = runtime.keys.key_release_handlers_present;
   release_handlers = false;
+  bool& observers = runtime.paint.layout_observers;
+  observers = false;
   for (uint32_t i = 0; i < next.size(); ++i) {
     const RetainedNode& node = next[i];
     if (node.live) bound.push_back(i);
     release_handlers = release_handlers || hears_key_releases(node);
+    observers = observers || (node.props && (node.props->live_rect || node.props->on_paint_read));
     if ((node.edit || node.edit_binding) && shown_secret(node).in_clear)
       in_clear.push_back(node.node_id);
     const Appearance& a = node.appearance;
@@ -80,6 +83,11 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
       runtime.tree.sticky_layers = runtime.tree.sticky_layers || node.rare->sticky_edge != 255;
     }
   }
+  // Elements held by keyed sticky entries paint on the sticky layer.
+  const auto& held = runtime.scroll.sticky.entries();
+  runtime.tree.sticky_layers =
+      runtime.tree.sticky_layers ||
+      std::any_of(held.begin(), held.end(), [](const StickyEntry& e) { return e.key.has_value(); });
 }
 
 // A content-sized window follows its root's height: the host applies the

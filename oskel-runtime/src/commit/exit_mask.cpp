@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "motion/fold_hold.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
@@ -75,6 +76,12 @@ void build_exit_mask(WindowRuntimeCore& runtime) {
   mask.assign(n, 1);
   if (!runtime.focus.modal_root) return;
   std::fill(mask.begin(), mask.begin() + *runtime.focus.modal_root, 0);
+  mark_attached_nodes(runtime, mask);
+}
+
+void mark_attached_nodes(const WindowRuntimeCore& runtime, std::vector<uint8_t>& mask) {
+  const NodeList& nodes = runtime.tree.nodes;
+  const auto n = static_cast<uint32_t>(std::min(nodes.size(), mask.size()));
   for (bool changed = true; changed;) {
     changed = false;
     for (uint32_t k = 0; k < n; ++k) {
@@ -157,6 +164,8 @@ bool finish_unseen_exits(WindowRuntimeCore& runtime) {
     if (scene_presence_state(world, id).phase != kExiting) continue;
     // A flight about to land here may still bring the node into view.
     if (awaits_flight(runtime, id)) continue;
+    // A row folding away keeps its place in the fold until its exit ends.
+    if (fold_hold_lists(runtime.moves.row_motion.fold_holds, id)) continue;
     if (!mask) mask = motion_cull_mask(runtime);
     if (i >= mask->size() || !(*mask)[i]) continue;
     if (const auto index = scene_node_index(world, id)) {

@@ -41,6 +41,7 @@ Appearance appearance_of(const Element& e) {
   a.state_color_b = e.further_paint_color;
   a.shape = {e.radii.top_left, e.radii.top_right, e.radii.bottom_right, e.radii.bottom_left};
   a.extras = e.extras;
+  a.hover_styled = e.extras && e.extras->hover_transition;
   a.border_width = e.border_width;
   a.opacity = e.opacity_value;
   a.further_factor = e.second_factor;
@@ -292,10 +293,12 @@ T take(const T& value, std::false_type) {
   return value;
 }
 
-// An anchored element moves with what it is anchored to: it takes the curves
-// of the first node with its anchor's key, else those of its parent.
+// An element's own curves hold for its subtree; an anchored element moves
+// with what it is anchored to: it takes the curves of the first node with its
+// anchor's key, else those of its parent.
 Rc<TransitionCurves> transition_curves_for(const ElementExtras* extras,
                                            std::optional<uint32_t> parent, const NodeList& nodes) {
+  if (extras && extras->curves) return extras->curves;
   if (extras && extras->anchor && extras->anchor->anchor_key) {
     const std::string& key = *extras->anchor->anchor_key;
     const auto target = std::find_if(nodes.begin(), nodes.end(),
@@ -383,6 +386,9 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       node.inert = parent.inert;
     }
     node.curves = transition_curves_for(extras, inherited.parent, nodes);
+    node.escape = extras && extras->escape;
+    node.cache_root = extras && extras->cache_root;
+    node.presence_tracked = element.presence_spec != nullptr;
     if (node.props) {
       const ElementProps& props = *node.props;
       if (props.disabled) node.inert = 1;

@@ -4,6 +4,7 @@
 #include "commit/flatten.h"
 #include "commit/memo_reuse.h"
 #include "commit/tree_index.h"
+#include "motion/fold_hold.h"
 #include "oskel-runtime/hover.h"
 
 namespace oskel {
@@ -66,11 +67,14 @@ void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous) {
 void refresh_paint_order(WindowRuntimeCore& runtime) {
   const bool leaving = runtime.tree.live_node_count < runtime.tree.nodes.size();
   if (!(runtime.tree.top_layer_any || runtime.tree.sticky_layers || leaving ||
-        !runtime.moves.flights.empty())) {
+        !runtime.moves.flights.empty() || !runtime.moves.row_motion.fold_holds.list.empty())) {
     runtime.tree.paint_order.clear();
     return;
   }
-  TreeIndexInput input{runtime.tree.sticky_layers, runtime.tree.top_layer_any, {}};
+  TreeIndexInput input{runtime.tree.sticky_layers, runtime.tree.top_layer_any, {}, {}};
+  for (const StickyEntry& entry : runtime.scroll.sticky.entries()) {
+    if (entry.key) input.sticky_paths.push_back(*entry.key);
+  }
   for (const PendingFlight& flight : runtime.moves.flights) {
     if (const auto index = runtime.tree.id_to_index.find(flight.node))
       input.flights.push_back(*index);
@@ -114,6 +118,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
   paint_range_remap(runtime.tree.memo, moved_to);
   runtime.tree.tree_generation += 1;
   runtime.paint.exit_cache.present = false;
+  prune_fold_holds(runtime);
   refresh_paint_order(runtime);
   return true;
 }

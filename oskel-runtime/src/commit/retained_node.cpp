@@ -51,7 +51,9 @@ RetainedNode copy_retained_node(const RetainedNode& n) {
   c.prop89_active = n.prop89_active;
   c.prop94_returning = n.prop94_returning;
   c.no_appear = n.no_appear;
-  c.carried_flags = n.carried_flags;
+  c.escape = n.escape;
+  c.cache_root = n.cache_root;
+  c.presence_tracked = n.presence_tracked;
   c.taken = n.taken;
   c.remounted = n.remounted;
   c.mode = n.mode;
@@ -82,7 +84,7 @@ void make_tombstone(RetainedNode& node) {
   node.live.reset();
   node.quick_springs = node.no_animation = node.grow_only = node.fold_reveal = 0;
   node.inert = node.prop89_active = node.prop94_returning = node.no_appear = 0;
-  node.carried_flags = {};
+  node.escape = node.cache_root = node.presence_tracked = 0;
   node.remounted = 0;
   node.mode = LayoutMotionMode::outside_rows;
   node.taken = 1;

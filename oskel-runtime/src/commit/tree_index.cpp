@@ -6,10 +6,12 @@ namespace oskel {
 
 namespace {
 
-uint8_t layer_class(const RetainedNode& node) {
+uint8_t layer_class(const RetainedNode& node, const std::vector<std::string_view>& sticky_paths) {
   const NodeRare& rare = node.rare_or_empty();
   if (rare.anchor && rare.anchor->anchor_key) return 2;
   if (node_is_sticky(node)) return 1;
+  if (std::find(sticky_paths.begin(), sticky_paths.end(), node.path) != sticky_paths.end())
+    return 1;
   return 0;
 }
 
@@ -70,7 +72,7 @@ void index_tree(const NodeList& nodes, const TreeIndexInput& input,
   } else {
     for (const uint8_t cls : {2, 1, 0}) {
       for (uint32_t i = n; i-- > 0;) {
-        if (layer_class(nodes[i]) == cls) link(i);
+        if (layer_class(nodes[i], input.sticky_paths) == cls) link(i);
       }
     }
   }

@@ -6,6 +6,7 @@
 // tree.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "oskel-runtime/retained_node.h"
@@ -16,6 +17,9 @@ struct TreeIndexInput {
   bool sticky_layers = false;     // some node is sticky: order layers within each child list
   bool top_layer = false;         // some node paints its subtree above the main tree
   std::vector<uint32_t> flights;  // node indices of travelling nodes
+  // Paths of the elements that keyed sticky entries hold: they sit on the
+  // sticky layer too.
+  std::vector<std::string_view> sticky_paths;
 };
 
 // Whether a node sits on the sticky layer; the scroll code answers it.

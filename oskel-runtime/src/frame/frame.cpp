@@ -1,6 +1,7 @@
 #include "oskel-runtime/frame.h"
 #include "scroll/reveal_hold.h"
 #include "scroll/sticky_hold.h"
+#include "scroll/sticky_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "input/fields/caret_reveal.h"
 #include "input/pointer/point_queries.h"
 #include "motion/element_loops.h"
+#include "motion/fold_hold.h"
 #include "motion/paint_motion.h"
 #include "motion/reveal_fade.h"
 #include "motion/row_motion.h"
@@ -148,7 +150,11 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
       runtime.tree.commit_serial > 0 && reasons == CommitWhy{}.add(CommitReason::relayout);
   runtime.tree.pass_why = reasons;
   runtime.tree.commit_why |= reasons;
+  // Elements the handlers asked to keep in place are held from where they
+  // show now; the keys have done their work once this commit ran.
+  sticky_layout(runtime, requests);
   if (f.view) run_commit(runtime, f.view, requests);
+  requests.sticky_keys.clear();
   runtime.scroll.anchor_capture = false;
   runtime.tree.pass_why = {};
   runtime.tree.may_skip_view = 0;
@@ -543,6 +549,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // Leaving nodes whose exit has played go before anything reads the list.
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
   release_group_rest_markers(runtime, report.events);
+  // Rows whose fold no longer holds them stop ordering the paint.
+  if (keep_fold_holds(runtime)) refresh_paint_order(runtime);
   rebuild_exit_cache(runtime);
   if (step_scroll_followers(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
   if (step_row_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
@@ -580,7 +588,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // Entrances drawn where nobody sees them are not played.
   enter_unseen_entries(runtime);
   release_pinned_header_requests(runtime);
-  listened = publish_live_rects(runtime) || listened;
+  if (runtime.paint.layout_observers) listened = publish_live_rects(runtime) || listened;
   // Only then do records of reveals that have come to rest go.
   retain_scroll_to_key_requests(runtime);
   if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
@@ -602,7 +610,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   const bool settled = f.read_streak > 3;
   bool reads = layout_read_pass(runtime, settled, LayoutCallbackKind::window);
   reads = layout_read_pass(runtime, settled, LayoutCallbackKind::screen) || reads;
-  reads = queue_paint_reads(runtime, settled) || reads;
+  if (runtime.paint.layout_observers || !runtime.paint.paint_reads.empty())
+    reads = queue_paint_reads(runtime, settled) || reads;
   // Text flights draw above everything the build painted.
   if (paint_text_flights(runtime)) wake.add(WakeReason::text_flight);
 

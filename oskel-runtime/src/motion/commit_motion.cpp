@@ -9,6 +9,7 @@
 #include "kiv_unicode/properties.h"
 #include "motion/color_transition.h"
 #include "motion/node_motion.h"
+#include "motion/paint_motion.h"
 #include "motion/reveal_fade.h"
 #include "motion/scalar_props.h"
 #include "motion/text_flights.h"
@@ -234,8 +235,9 @@ std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeLis
   return unseen;
 }
 
-// Flights whose destination has come to rest on its place.
-std::vector<NodeId> landed_flights(const WindowRuntimeCore& runtime) {
+// Flights whose destination has come to rest on its place, found before the
+// commit walks its nodes.
+std::vector<NodeId> land_flight_candidates(const WindowRuntimeCore& runtime) {
   std::vector<NodeId> landed;
   const float t = flight_landing_tolerance(runtime.window.device_scale);
   for (const PendingFlight& f : runtime.moves.flights) {
@@ -386,6 +388,22 @@ void fade_out_hidden_row(Pass& pass, const RetainedNode& node, const RetainedNod
 
 bool parent_moved(const Pass& pass, const RetainedNode& node) {
   return node.parent && *node.parent < pass.moved.size() && pass.moved[*node.parent];
+}
+
+// A flight that came to rest on a place its layout still gives it is over:
+// the node goes back into tree order. One whose place moved on flies on from
+// where it shows: ended there, it would jump to its new place in one frame.
+bool land_flights(Pass& pass, const RetainedNode& node) {
+  const NodeId id = node.node_id;
+  if (std::find(pass.landed.begin(), pass.landed.end(), id) == pass.landed.end()) return false;
+  const PendingFlight* flight = find_flight(pass.runtime.moves.flights, id);
+  if (!flight || !(flight->rect == node.rect) || parent_moved(pass, node)) return false;
+  MotionState& moves = pass.runtime.moves;
+  drop_flights_of(moves.flights, id);
+  drop_travel_records_without_flight(moves);
+  std::erase_if(moves.text_flights, [&](const TextFlight& t) { return t.node == id; });
+  scene_end_travel(pass.world, id);
+  return true;
 }
 
 bool frame_running(const MotionWorld& world, uint32_t index) {
@@ -550,18 +568,8 @@ void node_motion(Pass& pass, uint32_t i) {
     scene_set_trailing(world, index, node.appearance.trailing());
   }
 
-  // A flight that came to rest on a place its layout still gives it is over:
-  // the node goes back into tree order. One whose place moved on flies on.
   PendingFlight* flight = quiet ? nullptr : find_flight(runtime.moves.flights, id);
-  if (flight && had_scene && !exiting &&
-      std::find(pass.landed.begin(), pass.landed.end(), id) != pass.landed.end() &&
-      flight->rect == node.rect && !parent_moved(pass, node)) {
-    drop_flights_of(runtime.moves.flights, id);
-    drop_travel_records_without_flight(runtime.moves);
-    std::erase_if(runtime.moves.text_flights, [&](const TextFlight& t) { return t.node == id; });
-    scene_end_travel(world, id);
-    flight = nullptr;
-  }
+  if (flight && had_scene && !exiting && land_flights(pass, node)) flight = nullptr;
 
   // Frame. A settling commit moves on only the frames that are moving.
   const bool unseen_snap = unseen && !has_flight_id && !flight;
@@ -739,6 +747,18 @@ std::array<float, 2> flight_scroll_offset(const Pass& pass, const RetainedNode& 
   return {from[0] - to[0], from[1] - to[1]};
 }
 
+using MatchMap = std::unordered_map<std::string_view, MatchCandidate>;
+
+// Stable: the entries in the order of the positions the map gives their ids,
+// which is tree order whatever order the map holds them in.
+void sort_flight_keys(std::vector<MatchedEntry>& entries, const MatchMap& map) {
+  if (entries.size() < 2) return;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const MatchedEntry& a, const MatchedEntry& b) {
+                     return map.at(*a.id).index < map.at(*b.id).index;
+                   });
+}
+
 // Matched ids that moved to a node coming in make it fly from the old one.
 void start_flights(Pass& pass) {
   WindowRuntimeCore& runtime = pass.runtime;
@@ -748,7 +768,7 @@ void start_flights(Pass& pass) {
   if (pass.matched.empty() && previous.empty()) return;
 
   // The element last in tree order holds an id given twice.
-  std::unordered_map<std::string_view, MatchCandidate> map;
+  MatchMap map;
   for (const MatchCandidate& c : pass.matched) {
     const auto [it, inserted] = map.insert_or_assign(*c.id, c);
     if (!inserted && runtime.tree.commit_warnings) {
@@ -757,14 +777,10 @@ void start_flights(Pass& pass) {
                                               "each element its own id");
     }
   }
-  std::vector<const MatchCandidate*> order;
-  order.reserve(map.size());
-  for (const auto& entry : map) order.push_back(&entry.second);
-  std::sort(order.begin(), order.end(),
-            [](const MatchCandidate* a, const MatchCandidate* b) { return a->index < b->index; });
-  for (const MatchCandidate* c : order) {
-    runtime.moves.matched_ids.push_back({c->id, pass.in.next[c->index].node_id});
-  }
+  std::vector<MatchedEntry>& matched = runtime.moves.matched_ids;
+  matched.reserve(map.size());
+  for (const auto& [id, c] : map) matched.push_back({c.id, pass.in.next[c.index].node_id});
+  sort_flight_keys(matched, map);
 
   if (pass.in.instant || runtime.moves.motion_off) return;
   const WindowRequests& requests = pass.in.requests;
@@ -885,6 +901,53 @@ std::array<float, 2> flight_start(const WindowRuntimeCore& runtime, const NodeLi
   return from;
 }
 
+// How an ancestor that was on screen at the last commit drew its content:
+// the scene placed its corner at `translation` (its layout place moved by
+// its offset or travel) and painted it at `origin`, distances from there
+// scaled by `scale`. The scene travels a node from such scene places.
+struct AncestorPlace {
+  std::array<float, 2> translation{};
+  float scale = 1;
+  std::array<float, 2> origin{};
+};
+
+// The zoom the scene gives node `index` of `nodes` and its content, its
+// ancestors' composed with its own.
+PaintZoom composed_zoom(const MotionWorld& world, const NodeList& nodes, uint32_t index) {
+  const RetainedNode& node = nodes[index];
+  const PaintZoom parent =
+      node.parent && *node.parent < index ? composed_zoom(world, nodes, *node.parent) : PaintZoom{};
+  const auto motion = node_paint_motion(world, node.node_id, node.window_rect, 1.0f, parent,
+                                        node_element_scale(world, node));
+  return motion ? motion->zoom : parent;
+}
+
+// The nearest ancestor of node `index` of the new list that was laid out by
+// the last commit and still has its scene node: the painted point is mapped
+// back through what it did to its content. A node the scene scaled draws its
+// content about its pivot; one it moved (an offset, a travel) draws it moved.
+AncestorPlace ancestor_place(const Pass& pass, uint32_t index,
+                             std::unordered_map<NodeId, uint32_t>& previous_index) {
+  const NodeList& previous = pass.in.previous;
+  if (previous_index.empty()) {
+    for (uint32_t i = 0; i < previous.size(); ++i) previous_index.emplace(previous[i].node_id, i);
+  }
+  for (auto p = pass.in.next[index].parent; p; p = pass.in.next[*p].parent) {
+    const auto at = previous_index.find(pass.in.next[*p].node_id);
+    if (at == previous_index.end()) continue;
+    const auto scene = scene_node_index(pass.world, previous[at->second].node_id);
+    if (!scene || !pass.world.scene.nodes[*scene].composed) return {};
+    const std::array<float, 4>& shown = pass.world.scene.nodes[*scene].composed->rect;
+    const PaintZoom zoom = composed_zoom(pass.world, previous, at->second);
+    AncestorPlace place;
+    place.translation = {shown[0], shown[1]};
+    place.scale = zoom.scale > 0 ? zoom.scale : 1.0f;
+    place.origin = zoom.map(shown[0], shown[1]);
+    return place;
+  }
+  return {};
+}
+
 // Requested flights: the node that now carries a path flies in from the
 // point where its content was, when it is new or coming back.
 void start_requested_flights(Pass& pass) {
@@ -898,6 +961,7 @@ void start_requested_flights(Pass& pass) {
   FrameTransition pair;
   pair.horizontal.transition = presence_transition(spring.duration, spring.bounce);
   pair.vertical.transition = pair.horizontal.transition;
+  std::unordered_map<NodeId, uint32_t> previous_index;
   for (const FlightRequest& request : requests) {
     const auto target = std::find_if(pass.in.next.begin(), pass.in.next.end(),
                                      [&](const RetainedNode& n) { return n.path == request.path; });
@@ -907,7 +971,11 @@ void start_requested_flights(Pass& pass) {
     if (!pass.came_in[static_cast<size_t>(target - pass.in.next.begin())]) continue;
     const std::array<float, 4>& w = target->window_rect;
     const auto index = static_cast<uint32_t>(target - pass.in.next.begin());
-    const std::array<float, 2> from = flight_start(runtime, pass.in.next, index, request.point);
+    const AncestorPlace place = ancestor_place(pass, index, previous_index);
+    const std::array<float, 2> unzoomed{
+        (request.point[0] - place.origin[0]) / place.scale + place.translation[0],
+        (request.point[1] - place.origin[1]) / place.scale + place.translation[1]};
+    const std::array<float, 2> from = flight_start(runtime, pass.in.next, index, unzoomed);
     if (scene_node_index(pass.world, id)) {
       scene_travel_from_rect(pass.world, id, {from[0], from[1], w[2] - w[0], w[3] - w[1]}, pair);
     }
@@ -1198,7 +1266,7 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             input,
             runtime.motion,
             unseen_mask(runtime, input.previous, input.next, pairs),
-            runtime.moves.flights.empty() ? std::vector<NodeId>{} : landed_flights(runtime),
+            runtime.moves.flights.empty() ? std::vector<NodeId>{} : land_flight_candidates(runtime),
             {},
             {},
             PreviousIndex(input.previous),

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "commit/element_path.h"
+#include "motion/fold_hold.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/turn.h"
 #include "oskel-runtime/virtual_list.h"
@@ -158,6 +159,18 @@ std::optional<uint32_t> painted_previous(StackTurn& turn, NodeId id) {
 // without paint records of that list, every node counts as painted.
 bool painted_last_frame(StackTurn& turn, NodeId id) {
   return !turn.paint_valid || painted_previous(turn, id).has_value();
+}
+
+// Whether the last paint drew removed row `id` wholly above the top of the
+// viewport at `viewport_path`: nobody saw it there.
+bool painted_above_view(StackTurn& turn, NodeId id, std::string_view viewport_path) {
+  const auto row = painted_previous(turn, id);
+  const auto viewport_id = turn.runtime.tree.path_ids.find(viewport_path);
+  if (!row || viewport_id == turn.runtime.tree.path_ids.end()) return false;
+  const auto viewport = painted_previous(turn, viewport_id->second);
+  if (!viewport) return false;
+  const Vec4* rects = turn.runtime.paint.rects.data();
+  return rects[*row].y + rects[*row].w <= rects[*viewport].y + 0.5f;
 }
 
 // The pixels per point of previous node `index` as the last paint drew it.
@@ -366,14 +379,19 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     }
     // A removed row folds away where it was, unless nobody saw it (a row
     // that only left its list's window lost its motion at the commit's start).
+    // A row that the viewport's anchor takes out above the top goes at
+    // once: the anchor has already moved the offset by all of it, so a fold
+    // there would push what the user reads down and slide it back.
     const auto row = motion.rows.find(id);
     if (row != motion.rows.end() && row->second.track.value > 0.01f && !drop_all &&
-        painted_last_frame(turn, id)) {
+        painted_last_frame(turn, id) &&
+        !(anchor_mode && painted_above_view(turn, id, list.viewport_path))) {
       if (!state.exit_deadlines.contains(id)) {
         state.exit_deadlines.emplace(id, turn.now + kRowFoldDelay);
         row->second.fold_start = row->second.track.value;
         row->second.track.min_duration = 0;
         scalar_spring_retarget(row->second.track, 0);
+        add_fold_hold(motion.fold_holds, id, stack.node_id, row->second.fold_start, turn.now);
       }
       if (in_merged.insert(id).second) merged.push_back(id);
     } else {

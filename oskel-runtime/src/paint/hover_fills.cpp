@@ -107,7 +107,7 @@ std::optional<HoverMotionState> hover_motion_state(const WindowRuntimeCore& runt
                                                    const std::string* held,
                                                    std::optional<uint32_t> owner) {
   const RetainedNode& node = runtime.tree.nodes[i];
-  if (!(node.appearance.hover_fill().a > 0) || node.taken) return std::nullopt;
+  if (!node.appearance.follows_hover() || node.taken) return std::nullopt;
   const auto scene_index = scene_node_index(runtime.motion, node.node_id);
   if (!scene_index || is_in_exiting_subtree(runtime, i)) return std::nullopt;
   HoverMotionState state;
@@ -141,7 +141,7 @@ bool hover_levels_held_by_motion(const WindowRuntimeCore& runtime) {
   std::optional<uint32_t> owner;
   bool owner_known = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
-    if (!(runtime.tree.nodes[i].appearance.hover_fill().a > 0)) continue;
+    if (!runtime.tree.nodes[i].appearance.follows_hover()) continue;
     if (!owner_known) {
       owner = hover_owner_at_pointer(runtime);
       owner_known = true;
@@ -224,12 +224,12 @@ bool update_hover_motion(WindowRuntimeCore& runtime, HoverMotionMode mode) {
     const RetainedNode& node = runtime.tree.nodes[i];
     const Appearance& a = node.appearance;
     const ElementProps* props = node.props ? node.props.get() : nullptr;
-    const bool hover_fill = a.hover_fill().a > 0, press_fill = a.press_fill().a > 0;
+    const bool hover_level = a.follows_hover(), press_fill = a.press_fill().a > 0;
     const bool press_scale = props && props->press_scale_on;
-    if (!hover_fill && !press_fill && !press_scale) continue;
+    if (!hover_level && !press_fill && !press_scale) continue;
     if (node.taken || !scene_node_index(world, node.node_id)) continue;
     if (is_in_exiting_subtree(runtime, i)) continue;
-    if (hover_fill) {
+    if (hover_level) {
       if (!owner_known) {
         owner = hover_owner_at_pointer(runtime);
         owner_known = true;

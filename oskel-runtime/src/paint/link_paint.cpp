@@ -87,7 +87,7 @@ LinkStates node_link_states(const WindowRuntimeCore& runtime, const RetainedNode
                      p.capture_button.kind == PointerButtonKind::left) ||
                     (p.text_press_active && p.text_press_key == node.path);
   states.pressed =
-      states.hovered && held && link_at(pieces, p.press_position, scale) == states.hovered;
+      states.hovered && held && link_at(pieces, p.press_origin, scale) == states.hovered;
   return states;
 }
 

@@ -576,9 +576,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
         runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k) : runtime.tree.paint_order[k];
     if (index >= n) render_stop("paint order names a node outside the list");
     const RetainedNode& node = nodes[index];
-    // A top-layer node paints above every layer it sits in, none of which
+    // An escaping node paints above every layer it sits in, none of which
     // holds it.
-    const bool escapes = node.appearance.top_layer();
+    const bool escapes = node.escape != 0;
     while (!paint.scopes.empty() &&
            (escapes || !is_ancestor(nodes, paint.scopes.back().node, index))) {
       close_scope(paint, cache_walk);
@@ -712,7 +712,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     }
     // A static subtree that asks for it paints into a layer kept across
     // frames, or not at all while the kept picture holds.
-    if (emit && !cache_walk.pending && extras && extras->cache_root && paint.cache_frame.any &&
+    if (emit && !cache_walk.pending && node.cache_root && paint.cache_frame.any &&
         !paint.cache_frame.nodes.changing[index]) {
       open_cache_layer(paint, cache_walk, index, node.node_id, box.rect, box.zoom, clip);
       emit = !cache_walk.eliding();
@@ -861,6 +861,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   while (!paint.scopes.empty()) close_scope(paint, cache_walk);
   paint.glyphs = glyphs;
   forget_unused_layers(paint);
+  cache_layer_note_key(paint.layer_cache, runtime.focus.focused_path);
   paint_input_help(runtime);
   // Other nodes painted, or a video showed another picture: one more frame
   // lets what follows from it show.

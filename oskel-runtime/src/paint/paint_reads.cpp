@@ -33,8 +33,8 @@ bool scroll_moving(const WindowRuntimeCore& runtime, NodeId id) {
   const auto it = runtime.scroll.viewports.find(id);
   if (it == runtime.scroll.viewports.end()) return false;
   const ViewportScroll& s = it->second;
-  return s.compensation() > 0 || s.goal_y || s.spring_y_running || s.spring_x_running ||
-         s.momentum_y != 0 || s.momentum_x != 0;
+  return s.compensation() > 0 || s.frame_settling || s.goal_y || s.spring_y_running ||
+         s.spring_x_running || s.momentum_y != 0 || s.momentum_x != 0;
 }
 
 bool in_flight(const WindowRuntimeCore& runtime, const RetainedNode& node) {
@@ -51,8 +51,9 @@ bool follower_moving(const WindowRuntimeCore& runtime, NodeId id) {
   if (it == followers.end()) return false;
   constexpr float kGoalSlack = 1.0f / 128;
   constexpr float kVelocitySlack = 0.5f;
+  constexpr float kResidueSlack = 0.01f;
   return std::fabs(it->second.goal - it->second.value) > kGoalSlack ||
-         std::fabs(it->second.velocity) > kVelocitySlack;
+         std::fabs(it->second.velocity) > kVelocitySlack || it->second.residue > kResidueSlack;
 }
 
 // The node or an ancestor still animates what decides where it paints; an
@@ -78,16 +79,24 @@ bool still_moving(const WindowRuntimeCore& runtime, uint32_t index) {
   return false;
 }
 
-// The layout's rectangle with the scales of the node and its ancestors.
+// The layout's rectangle with the scales of the node and its ancestors,
+// moved by one shift that sums their offsets and their transform origins'
+// distances from the centre: a change to any of them reads as a move.
 Vec4 stable_rect(const WindowRuntimeCore& runtime, uint32_t index) {
   const RetainedNode& node = runtime.tree.nodes[index];
   float s = 1;
+  float shift = 0;
+  constexpr float kCentre = 0.5f;
   for (std::optional<uint32_t> at = index; at && *at < runtime.tree.nodes.size();
        at = runtime.tree.nodes[*at].parent) {
-    s *= runtime.tree.nodes[*at].scale;
+    const RetainedNode& link = runtime.tree.nodes[*at];
+    s *= link.scale;
+    shift += link.appearance.offset[0] + link.appearance.offset[1];
+    if (const auto& extras = link.appearance.extras; extras && extras->transform_origin)
+      shift += (extras->transform_origin->x - kCentre) + (extras->transform_origin->y - kCentre);
   }
   const auto& r = node.window_rect;
-  return {r[0] * s, r[1] * s, (r[2] - r[0]) * s, (r[3] - r[1]) * s};
+  return {r[0] * s + shift, r[1] * s + shift, (r[2] - r[0]) * s, (r[3] - r[1]) * s};
 }
 
 bool near(float a, float b) {

@@ -4,6 +4,7 @@
 
 #include "commit/element_path.h"
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -33,6 +34,25 @@ std::optional<uint32_t> node_by_path(const WindowRuntimeCore& runtime, std::stri
     if (runtime.tree.nodes[i].path == path) return i;
   }
   return std::nullopt;
+}
+
+std::optional<uint32_t> live_node_by_path(const WindowRuntimeCore& runtime, std::string_view path) {
+  const auto node = node_by_path(runtime, path);
+  if (!node || is_in_exiting_subtree(runtime, *node)) return std::nullopt;
+  return node;
+}
+
+// The row of `list` that a '/'-separated tail of the target names, the
+// longest tail first.
+const VirtualRowEntry* row_named_by_tail(const VirtualListState& list, std::string_view target) {
+  for (size_t from = 0; from <= target.size();) {
+    const auto row = list.row_map.find(std::string(target.substr(from)));
+    if (row != list.row_map.end()) return &row->second;
+    const size_t slash = target.find('/', from);
+    if (slash == std::string_view::npos) break;
+    from = slash + 1;
+  }
+  return nullptr;
 }
 
 // The largest bottom of the viewport's children, below its top.
@@ -83,9 +103,10 @@ void place_in_growing_rows(const WindowRuntimeCore& runtime, uint32_t target, Pl
 
 // Where the target sits: a realised node, else a row of a virtual list
 // found by the target's last key segments.
-std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest& r) {
+std::optional<Place> find_place(WindowRuntimeCore& runtime, const std::optional<std::string>& scope,
+                                const std::string& target_key) {
   // A key naming no element may name a keyed span inside a text.
-  if (const auto target = find_reveal_target(runtime, r.key, r.scope, TargetMatch::key)) {
+  if (const auto target = find_reveal_target(runtime, target_key, scope, TargetMatch::key)) {
     const auto viewport = enclosing_viewport(runtime, target->node, false);
     if (viewport) {
       const float top = target->top - runtime.tree.nodes[*viewport].window_rect[1];
@@ -101,15 +122,19 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const RevealRequest&
     }
     if (!target->span) return std::nullopt;
   }
-  const std::string_view key = std::string_view(r.key).substr(r.key.rfind('/') + 1);
-  for (auto& [path, list] : runtime.scroll.virtual_lists) {
-    if (!key_path_has_segment(path, r.scope)) continue;
-    const auto row = list.row_map.find(std::string(key));
-    if (row == list.row_map.end()) continue;
+  // A row not realised yet: the lists are looked for in node order.
+  for (uint32_t n = 0; n < runtime.tree.nodes.size(); ++n) {
+    const std::string& path = runtime.tree.nodes[n].path;
+    if (!key_path_has_segment(path, scope)) continue;
+    VirtualListState* found = virtual_list_state_get(runtime, path);
+    if (!found) continue;
+    VirtualListState& list = *found;
+    const VirtualRowEntry* row = row_named_by_tail(list, target_key);
+    if (!row) continue;
     const auto viewport = node_by_path(runtime, list.viewport_path);
     if (!viewport) continue;
     const auto& o = virtual_list_row_offsets(list);
-    const size_t i = row->second.index;
+    const size_t i = row->index;
     const float top = virtual_list_edge(list, i);
     const float bottom = o[i + 1];
     const float start = list.list_top + list.pad_top;
@@ -124,7 +149,7 @@ size_t lists_in_viewport(const WindowRuntimeCore& runtime, uint32_t viewport) {
   const std::string& path = runtime.tree.nodes[viewport].path;
   size_t lists = 0;
   for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
-    if (list.viewport_path == path) lists += 1;
+    if (list.viewport_path == path && scroll_key_target(runtime, list_path, list)) lists += 1;
   }
   return lists;
 }
@@ -145,21 +170,11 @@ double least_move(double offset, double size, double top, double span, float mar
   return lo;
 }
 
-double wanted_offset(const RevealRequest& r, double offset, double size, double top, double span,
+double wanted_offset(bool center, double offset, double size, double top, double span,
                      float margin) {
-  if (r.center) return std::max(0.0, top - std::max(0.0, (size - span) / 2));
+  if (center) return std::max(0.0, top - std::max(0.0, (size - span) / 2));
   return least_move(offset, size, top, span, margin);
 }
-
-struct Attempt {
-  bool again = false;
-  bool found = false;
-  bool spring_running = false;
-  float spring_velocity = 0;
-  NodeId viewport = 0;
-  double offset_before = 0;
-  double height = 0;
-};
 
 ScrollToKeyRequest* key_request_of(WindowRuntimeCore& runtime, const std::string& viewport) {
   for (ScrollToKeyRequest& k : runtime.scroll.key_requests) {
@@ -168,8 +183,19 @@ ScrollToKeyRequest* key_request_of(WindowRuntimeCore& runtime, const std::string
   return nullptr;
 }
 
-void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Attempt& out) {
-  const std::optional<Place> place = find_place(runtime, r);
+}  // namespace
+
+bool scroll_key_target(const WindowRuntimeCore& runtime, std::string_view list_key,
+                       const VirtualListState& list) {
+  return live_node_by_path(runtime, list_key) && live_node_by_path(runtime, list.viewport_path);
+}
+
+void reveal_target_offsets(RevealAttempt& out, WindowRuntimeCore& runtime,
+                           const std::optional<std::string>& scope, const std::string& target,
+                           bool center, bool first, bool commit) {
+  out.again = false;
+  out.spring_state = kRevealNothingFound;
+  const std::optional<Place> place = find_place(runtime, scope, target);
   if (!place) return;
   const RetainedNode& v = runtime.tree.nodes[place->viewport];
   // A viewport nothing scrolled yet has no record; it gets one here, or a
@@ -187,7 +213,7 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
       place->node ? sticky_top_inset(runtime, place->viewport, *place->node) : StuckInset{};
   top -= stuck.inset;
   span += stuck.inset;
-  const double wanted = stuck.needs_scroll ? wanted_offset(r, s.y, h, top, span, margin) : s.y;
+  const double wanted = stuck.needs_scroll ? wanted_offset(center, s.y, h, top, span, margin) : s.y;
   const double z = std::min(s.y_max, std::max(0.0, wanted));
   // A reveal whose destination is the end of the content keeps a pinned
   // viewport following that end.
@@ -196,22 +222,21 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
       (s.pinned_to_end || z >= s.y_max - 0.5)) {
     const double end = std::max(0.0, double{place->content_end} - h);
     const double laid_out =
-        std::max(0.0, wanted_offset(r, s.y, h, place->laid_out_top - stuck.inset,
+        std::max(0.0, wanted_offset(center, s.y, h, place->laid_out_top - stuck.inset,
                                     place->laid_out_height + stuck.inset, margin));
     at_end = std::min(end, laid_out) >= end - 0.5;
   }
   double from = s.y;
   if (first) {
-    out.found = true;
-    out.spring_running = s.spring_y_running;
+    out.spring_state = s.spring_y_running ? 1 : 0;
     out.spring_velocity = s.spring_y_velocity;
     out.viewport = s.node;
     out.offset_before = s.y;
-    out.height = h;
+    out.viewport_height = h;
     s.stop_y();
     std::erase_if(runtime.scroll.key_requests,
                   [&](const ScrollToKeyRequest& k) { return k.viewport == v.path; });
-    runtime.scroll.key_requests.push_back({v.path, r.key, r.scope, r.center, at_end});
+    runtime.scroll.key_requests.push_back({v.path, target, scope, center, at_end});
     if (std::fabs(z - s.y) < 0.5) {
       s.pinned_to_end = false;
       return;
@@ -227,7 +252,7 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
   s.offset_changed = true;
   s.stop_y();
   // Each list of the viewport gets its pass to realise its rows there.
-  const size_t lists = runtime.frame.view ? lists_in_viewport(runtime, place->viewport) : 0;
+  const size_t lists = commit ? lists_in_viewport(runtime, place->viewport) : 0;
   for (size_t i = 0; i < lists; ++i) {
     WindowRequests dropped;
     run_commit(runtime, runtime.frame.view, dropped);
@@ -237,6 +262,8 @@ void attempt(WindowRuntimeCore& runtime, const RevealRequest& r, bool first, Att
     out.again = true;
   }
 }
+
+namespace {
 
 void reveal_across(WindowRuntimeCore& runtime, const RevealRequest& r) {
   // A link or mark of a text is revealed across by its own extent, not the
@@ -275,26 +302,27 @@ void reveal_across(WindowRuntimeCore& runtime, const RevealRequest& r) {
 
 void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool instant) {
   instant = instant || !request.animate || runtime.window.reduce_motion;
-  Attempt first;
-  attempt(runtime, request, true, first);
-  Attempt last = first;
+  const bool commit = runtime.frame.view != nullptr;
+  RevealAttempt first;
+  reveal_target_offsets(first, runtime, request.scope, request.key, request.center, true, commit);
+  RevealAttempt last = first;
   for (int more = 1; last.again && more < kRevealAttempts; ++more) {
-    last = Attempt{};
+    last = RevealAttempt{};
     last.offset_before = first.offset_before;
-    attempt(runtime, request, false, last);
+    reveal_target_offsets(last, runtime, request.scope, request.key, request.center, false, commit);
   }
   // After a commit that asked for no motion the reveal does not animate
   // either.
-  if (first.found && !instant && !runtime.scroll.growth.instant) {
+  if (first.spring_state != kRevealNothingFound && !instant && !runtime.scroll.growth.instant) {
     const auto at = runtime.scroll.viewports.find(first.viewport);
     if (at != runtime.scroll.viewports.end()) {
       ViewportScroll& s = at->second;
-      const double d = s.y, b = first.offset_before, h = first.height;
+      const double d = s.y, b = first.offset_before, h = first.viewport_height;
       if (std::fabs(d - b) > 0.5) {
         const double start = std::clamp(b, d - 2 * h, d + 2 * h);
         s.y = start;
         s.goal_y = d;
-        float v = first.spring_running ? first.spring_velocity : 0.0f;
+        float v = first.spring_state == 1 ? first.spring_velocity : 0.0f;
         const double gap = std::fabs(start - d);
         if (v * (start - d) < 0 && std::fabs(v) > gap * kDefaultSpringRate) {
           v = static_cast<float>(gap * kDefaultSpringRate) * (d > start ? 1.0f : -1.0f);

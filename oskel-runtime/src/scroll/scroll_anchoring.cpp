@@ -121,6 +121,15 @@ bool scope_has_active_motion(const WindowRuntimeCore& runtime, std::string_view 
     const auto& rows = runtime.moves.row_motion.rows;
     if (const auto r = rows.find(node.node_id); r != rows.end() && row_motion_moving(r->second))
       return true;
+    // A removed row still folding in a stack here moves what follows it,
+    // though its element has gone.
+    const auto& stacks = runtime.moves.row_motion.stacks;
+    if (const auto st = stacks.find(node.node_id); st != stacks.end()) {
+      for (const NodeId id : st->second.order) {
+        const auto r = rows.find(id);
+        if (r != rows.end() && row_motion_moving(r->second)) return true;
+      }
+    }
     // A viewport inside the scope still springing or flinging moves its
     // content too.
     const auto s = runtime.scroll.viewports.find(node.node_id);

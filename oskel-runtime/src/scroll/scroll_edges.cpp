@@ -32,7 +32,9 @@ bool queue_scroll_edge_records(WindowRuntimeCore& runtime) {
     // A threshold that is not a number leaves the node's height alone.
     const double remaining = state.y_max - state.y;
     const float height = node.rect[3];
-    const double limit = std::isnan(height) ? 0.0 : double{height};
+    const float threshold = node.props->scroll_away_threshold;
+    double limit = std::isnan(height) ? 0.0 : double{height};
+    if (!std::isnan(threshold)) limit = std::max(limit, double{threshold});
     const bool away = remaining > limit;
     if (state.reported_away != away) {
       state.reported_away = away;

@@ -61,7 +61,8 @@ std::optional<std::pair<SelectionPoint, SelectionPoint>> virtual_selection_colle
   std::optional<uint32_t> list;
   for (uint32_t i = n; i < count && within(runtime, i, n); ++i) {
     const auto at = runtime.scroll.virtual_lists.find(runtime.tree.nodes[i].path);
-    if (at != runtime.scroll.virtual_lists.end() && !at->second.keys.empty()) {
+    if (at != runtime.scroll.virtual_lists.end() && !at->second.keys.empty() &&
+        !at->second.selection_skip) {
       list = i;
       break;
     }

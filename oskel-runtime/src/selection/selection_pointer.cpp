@@ -293,7 +293,7 @@ void open_selection_menu(WindowRuntimeCore& runtime, uint32_t node, float x, flo
     trace_input_format(runtime.hub.trace, "selection menu {}", runtime.tree.nodes[node].path);
   PopupMenu menu;
   PopupMenuItem::Item copy{"copy", runtime.selection.copy_label, std::nullopt, copied.has_value()};
-  if (const auto chord = parse_key_name("ctrl+c")) copy.accelerator = *chord;
+  if (const auto chord = parse_key_name("ctrl+c")) copy.key = *chord;
   menu.items.push_back({std::move(copy)});
   // The text is taken now: "Copy" chosen later copies what was selected
   // when the menu opened.

@@ -83,7 +83,7 @@ void apply_in_rows(WindowRuntimeCore& runtime, const SelectionRequest& request) 
                                : std::get<SelectAllRequest>(request).key;
   std::vector<std::string> lists;
   for (const auto& [path, state] : runtime.scroll.virtual_lists)
-    if (live_node_index_by_key(runtime, path)) lists.push_back(path);
+    if (!state.selection_skip && live_node_index_by_key(runtime, path)) lists.push_back(path);
   std::sort(lists.begin(), lists.end());  // a fixed search order
   for (const std::string& list_path : lists) {
     const VirtualListState& state = runtime.scroll.virtual_lists.at(list_path);

@@ -188,7 +188,7 @@ SelectionPoint resolve_stored_end(const WindowRuntimeCore& runtime, const std::s
     for (const auto& [list_path, state] : runtime.scroll.virtual_lists) {
       const uint64_t here = position++;
       if (list_path != row->list_path) continue;
-      if (!live_node_index_by_key(runtime, list_path)) break;
+      if (state.selection_skip || !live_node_index_by_key(runtime, list_path)) break;
       const auto index = row_index_of(state, row->row_key);
       if (!index) break;
       if (in_window(state, *index)) {
@@ -211,7 +211,9 @@ SelectionPoint resolve_stored_end(const WindowRuntimeCore& runtime, const std::s
   uint64_t position = 0;
   for (const auto& [list_path, state] : runtime.scroll.virtual_lists) {
     const uint64_t here = position++;
-    if (state.kept_row_texts.empty() || !live_node_index_by_key(runtime, list_path)) continue;
+    if (state.selection_skip || state.kept_row_texts.empty() ||
+        !live_node_index_by_key(runtime, list_path))
+      continue;
     for (size_t i = 0; i < state.kept_row_texts.size(); ++i) {
       const VirtualRowText& r = state.kept_row_texts[i];
       if (r.path != path) continue;
@@ -274,7 +276,7 @@ bool selection_in_virtual_rows(const WindowRuntimeCore& runtime) {
       runtime, SelectionPoint::at_node(std::max(anchor.node(), focus.node())));
   for (const auto& [path, state] : runtime.scroll.virtual_lists) {
     const uint64_t n = state.keys.size();
-    if (n == 0 || (state.first == 0 && state.last >= n)) continue;
+    if (n == 0 || state.selection_skip || (state.first == 0 && state.last >= n)) continue;
     const auto list = live_node_index_by_key(runtime, path);
     if (!list) continue;
     const uint64_t m = 2ull * *list + 1;
@@ -300,7 +302,7 @@ std::optional<RowSpan> virtual_rows_between_points(const WindowRuntimeCore& runt
   };
   if (!ra && !rb) {
     for (const auto& [path, state] : runtime.scroll.virtual_lists) {
-      if (state.keys.empty()) continue;
+      if (state.keys.empty() || state.selection_skip) continue;
       const auto list = live_node_index_by_key(runtime, path);
       if (!list) continue;
       const uint64_t l2 = 2ull * *list;

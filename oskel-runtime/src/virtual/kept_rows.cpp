@@ -13,7 +13,8 @@ namespace {
 // Row `index` as elements, built or parked; calls `use` with it.
 template <class F>
 void with_row(const VirtualListState& state, size_t index, F use) {
-  if (index >= state.keys.size()) return;
+  // A list selection skips has no texts to keep.
+  if (index >= state.keys.size() || state.selection_skip) return;
   if (state.row_source) {
     if (index >= state.row_source->count) return;
     Element row = build_source_row(*state.row_source, state.row_state, index);

@@ -215,7 +215,8 @@ std::optional<VirtualFragments> virtual_selection_fragments(const WindowRuntimeC
     const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
                                               runtime.tree.live_node_count);
     for (uint32_t i = *root; i < count && within(runtime, i, *root); ++i) {
-      if (runtime.scroll.virtual_lists.contains(runtime.tree.nodes[i].path)) {
+      const auto at = runtime.scroll.virtual_lists.find(runtime.tree.nodes[i].path);
+      if (at != runtime.scroll.virtual_lists.end() && !at->second.selection_skip) {
         list_path = runtime.tree.nodes[i].path;
         break;
       }

@@ -181,7 +181,7 @@ bool stack_rows_moving(const Walk& walk, const std::string& path) {
 }
 
 void prepare_stack(Walk& walk, Element& stack, const std::string& path, const MeasureParent& parent,
-                   const std::optional<std::string>& root_path) {
+                   const std::optional<std::string>& root_path, bool inert) {
   WindowRuntimeCore& runtime = walk.runtime;
   const std::string& viewport_path = parent.path;
   const ScrollMode parent_kind = parent.kind;
@@ -230,6 +230,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
   state.row_source = spec.rows;
   state.row_state = runtime.hub.row_state ? runtime.hub.row_state : runtime.hub.app_state;
   state.root_path = root_path;
+  state.selection_skip = inert;
   state.visible_rows = spec.visible_rows;
   if (spec.reveal_row != state.reveal_row_seen) {
     state.reveal_row_seen = spec.reveal_row;
@@ -336,8 +337,9 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
   stack.children = std::move(rows);
 }
 
+// `inert`: an element above takes no interaction (it is disabled).
 void visit(Walk& walk, Element& e, const MeasureParent& parent, uint64_t index, float height,
-           const std::optional<std::string>& root_path) {
+           const std::optional<std::string>& root_path, bool inert) {
   const std::string path = child_path(parent.path, e.key_text, index);
   if (e.shared_children) {
     // A memoised child list is shared with its cache: rows are chosen in a
@@ -354,7 +356,8 @@ void visit(Walk& walk, Element& e, const MeasureParent& parent, uint64_t index, 
   const std::optional<std::string> own_root =
       e.props && e.props->selection_root ? std::optional<std::string>(path) : std::nullopt;
   const std::optional<std::string>& scope = own_root ? own_root : root_path;
-  if (e.virtual_stack) prepare_stack(walk, e, path, parent, scope);
+  const bool inert_here = inert || (e.props && e.props->disabled);
+  if (e.virtual_stack) prepare_stack(walk, e, path, parent, scope, inert_here);
   const ScrollMode kind = scroll_mode_of(e);
   const MeasureParent here{path, kind, own};
   // Most visited elements have one flagged child among many: the siblings
@@ -364,7 +367,7 @@ void visit(Walk& walk, Element& e, const MeasureParent& parent, uint64_t index, 
     Element& child = e.children[i];
     if (!child.subtree_flag) continue;
     if (!heights) heights.emplace(e.style, own, kind != ScrollMode::none, e.children);
-    visit(walk, child, here, i, heights->of(child), scope);
+    visit(walk, child, here, i, heights->of(child), scope, inert_here);
   }
 }
 
@@ -404,7 +407,8 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
   const float height = runtime.window.fit_to_content ? std::numeric_limits<float>::infinity()
                                                      : runtime.window.viewport_size[1];
   const std::string no_path;
-  visit(walk, root, MeasureParent{no_path, ScrollMode::none, height}, 0, height, std::nullopt);
+  visit(walk, root, MeasureParent{no_path, ScrollMode::none, height}, 0, height, std::nullopt,
+        false);
 }
 
 bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes, bool window_pin) {

@@ -115,7 +115,7 @@ TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
   const Case cases[] = {
       {"text", [](CachedCard& f) { f.commit([](Cx&) { return card_view("Another title"); }); }},
       {"hover", [](CachedCard& f) { f.core().pointer.hover_target = "root/card/btn"; }},
-      {"focus", [](CachedCard& f) { f.core().focus.focused_path = "root/card/btn"; }},
+      {"focus", [](CachedCard& f) { focus_element(f.core(), "root/card/btn", true); }},
       {"selection",
        [](CachedCard& f) {
          f.core().paint.selected.push_back({f.index("root/card/title"), 0, 6});
@@ -135,6 +135,28 @@ TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
     build_paint(f.core());
     EXPECT_EQ(f.paint().cache_stats.elided, 1u);
   }
+}
+
+// The layers remember the focus they were drawn with: moving focus away
+// and back paints them again before a picture is reused, and focusing the
+// focused element again keeps them.
+TEST(CachePaint, TheLayersAreKeyedByTheFocusTheyWereDrawnWith) {
+  CachedCard f;
+  build_paint(f.core());
+  ASSERT_EQ(f.paint().cache_stats.elided, 1u);
+  EXPECT_EQ(f.paint().layer_cache.focus_key, std::nullopt);
+  focus_element(f.core(), std::nullopt, false);  // no change
+  build_paint(f.core());
+  EXPECT_EQ(f.paint().cache_stats.elided, 1u);
+
+  focus_element(f.core(), "root/card/btn", false);
+  EXPECT_FALSE(f.paint().layer_cache.focus_key);  // dropped by the move
+  build_paint(f.core());
+  EXPECT_EQ(f.paint().cache_stats.elided, 0u);
+  EXPECT_EQ(f.paint().layer_cache.focus_key, std::optional<std::string>("root/card/btn"));
+  focus_element(f.core(), "root/card/btn", false);
+  build_paint(f.core());
+  EXPECT_EQ(f.paint().cache_stats.elided, 1u);
 }
 
 TEST(CachePaint, AMovingChildPaintsTheCardDirectlyUntilItSettles) {
@@ -250,10 +272,10 @@ TEST(CachePaint, EnvironmentHashFollowsWindowState) {
   CachedCard f;
   const uint64_t base = paint_environment_hash(f.core());
   EXPECT_EQ(paint_environment_hash(f.core()), base);
-  f.core().focus.focused_path = "root/card/btn";
+  f.core().focus.focus_visible = true;
   const uint64_t focused = paint_environment_hash(f.core());
   EXPECT_NE(focused, base);
-  f.core().focus.focused_path.reset();
+  f.core().focus.focus_visible = false;
   f.core().window.device_scale = 1.5f;
   const uint64_t scaled = paint_environment_hash(f.core());
   EXPECT_NE(scaled, base);

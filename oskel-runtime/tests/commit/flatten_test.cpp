@@ -160,5 +160,98 @@ TEST(Flatten, QuietAndInertHoldForTheWholeSubtree) {
   EXPECT_EQ(root.node("r").no_animation, 1);
 }
 
+Element anchored_to(std::string_view key, std::string_view target) {
+  Element e = Element().key(key).size(10, 10).absolute(0, 0, std::nullopt, std::nullopt);
+  AnchorSpec spec;
+  spec.anchor_key = std::string(target);
+  e.extras = Rc<ElementExtras>::make(default_extras());
+  extras_make_mut(e.extras).anchor = spec;
+  return e;
+}
+
+TEST(Flatten, CurvesAreTheElementsOwnElseItsAnchorsElseItsParents) {
+  const LayoutTransition quick{1, 0.1f, 0};
+  const LayoutTransition slow{1, 0.9f, 0.2f};
+  const LayoutTransition bouncy{1, 0.4f, 0.5f};
+  CommitFixture f;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .transition_curves(quick, quick)
+        .child(Element().key("plain").size(10, 10))
+        .child(Element().key("button").size(10, 10).transition_curves(slow, bouncy))
+        .child(anchored_to("pop", "button"))
+        .child(std::move(anchored_to("own", "button")).transition_curves(bouncy, bouncy))
+        .child(anchored_to("lost", "nothing"));
+  });
+  const RetainedNode& root = f.node("root");
+  ASSERT_TRUE(root.curves);
+  EXPECT_EQ(*root.curves, (TransitionCurves{quick, quick}));
+  // Shared with the node they came from, not copied.
+  EXPECT_EQ(&*f.node("root/plain").curves, &*root.curves);
+  EXPECT_EQ(&*f.node("root/pop").curves, &*f.node("root/button").curves);
+  EXPECT_EQ(*f.node("root/pop").curves, (TransitionCurves{slow, bouncy}));
+  EXPECT_EQ(*f.node("root/own").curves, (TransitionCurves{bouncy, bouncy}));
+  EXPECT_EQ(&*f.node("root/lost").curves, &*root.curves);
+
+  // An anchor target without curves ends the search: the parent's hold.
+  CommitFixture g;
+  g.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .child(Element().key("bare").size(10, 10))
+        .child(
+            Element().key("box").transition_curves(quick, slow).child(anchored_to("pop", "bare")));
+  });
+  EXPECT_FALSE(g.node("root/bare").curves);
+  EXPECT_EQ(&*g.node("root/box/pop").curves, &*g.node("root/box").curves);
+}
+
+TEST(Flatten, AMemoisedSubtreeIsTakenOverOnlyUnderTheCurvesItWasBuiltUnder) {
+  struct Case {
+    const char* name;
+    LayoutTransition next;
+    size_t runs;
+  };
+  const LayoutTransition quick{1, 0.1f, 0};
+  const Case cases[] = {
+      {"equal curves in a new record", quick, 1},
+      {"other curves", LayoutTransition{1, 0.5f, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutTransition curve = quick;
+    const auto view = [&](Cx&) {
+      return Element().key("root").transition_curves(curve, curve).child(memo("card", 1, [] {
+        return Element().key("card").size(20, 20);
+      }));
+    };
+    CommitFixture f;
+    f.commit(view);
+    curve = c.next;
+    const CommitInput again = build_commit_input(f.window, view);
+    EXPECT_EQ(again.reuse_runs.size(), c.runs);
+  }
+}
+
+TEST(Flatten, PaintFlagsAreTheElementsOwnAndNotHandedDown) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").child(Element()
+                                           .key("card")
+                                           .cache_root()
+                                           .escape()
+                                           .presence(PresenceSpec{})
+                                           .child(Element().key("inner").size(5, 5)));
+  });
+  const RetainedNode& card = f.node("root/card");
+  EXPECT_EQ(card.escape, 1);
+  EXPECT_EQ(card.cache_root, 1);
+  EXPECT_EQ(card.presence_tracked, 1);
+  const RetainedNode& inner = f.node("root/card/inner");
+  EXPECT_EQ(inner.escape + inner.cache_root + inner.presence_tracked, 0);
+  EXPECT_EQ(f.node("root").escape + f.node("root").cache_root + f.node("root").presence_tracked, 0);
+}
+
 }  // namespace
 }  // namespace oskel

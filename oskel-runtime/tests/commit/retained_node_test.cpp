@@ -59,7 +59,7 @@ const auto cards = [](Cx&) {
   Element column = Element().key("cards").column();
   for (const char* key : {"first", "second"}) {
     column = std::move(column).child(memo(key, 0, [key] {
-      return Element().key(key).size(100, 40).background(kFill).opacity(0.5f).child(
+      return Element().key(key).size(100, 40).background(kFill).opacity(0.5f).cache_root().child(
           text_element("Card").key("title"));
     }));
   }
@@ -74,6 +74,7 @@ TEST(RetainedNodeStore, ARecordMovedOutLeavesATombstoneThatKeepsOnlyItsPlace) {
   uint32_t at = 0;
   while (f.window.tree.nodes[at].path != "cards/second") ++at;
   ASSERT_TRUE(before.key);
+  ASSERT_EQ(before.cache_root, 1);
   const ElementText* title_text = &*f.node("cards/second/title").text;
 
   auto view = cards;
@@ -93,9 +94,9 @@ TEST(RetainedNodeStore, ARecordMovedOutLeavesATombstoneThatKeepsOnlyItsPlace) {
   EXPECT_EQ(tomb.scale, 1.0f);
   EXPECT_EQ(tomb.motion_rate, 1.0f);
   EXPECT_EQ(tomb.mode, LayoutMotionMode::outside_rows);
-  EXPECT_EQ(tomb.carried_flags, (std::array<uint8_t, 3>{}));
   EXPECT_EQ(tomb.quick_springs + tomb.no_animation + tomb.grow_only + tomb.fold_reveal +
-                tomb.inert + tomb.no_appear + tomb.remounted,
+                tomb.inert + tomb.no_appear + tomb.remounted + tomb.escape + tomb.cache_root +
+                tomb.presence_tracked,
             0);
   // What it keeps: where the record stood.
   EXPECT_EQ(tomb.node_id, before.node_id);
@@ -112,6 +113,7 @@ TEST(RetainedNodeStore, ARecordMovedOutLeavesATombstoneThatKeepsOnlyItsPlace) {
   EXPECT_EQ(moved->node_id, before.node_id);
   EXPECT_EQ(moved->appearance.fill, kFill);
   EXPECT_EQ(moved->appearance.opacity, 0.5f);
+  EXPECT_EQ(moved->cache_root, 1);
   const auto title = std::find_if(next.nodes.begin(), next.nodes.end(), [](const RetainedNode& n) {
     return n.path == "cards/second/title";
   });

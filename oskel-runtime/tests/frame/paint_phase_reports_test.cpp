@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <sstream>
@@ -89,6 +90,35 @@ TEST(ScrollEdges, ANearlyFinishedScrollIsNotYetAtItsEnd) {
   route_wheel(f.core(), 10, 10, 0, -1);
   f.frames(600);
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"end yes"}));
+}
+
+// A threshold farther than the viewport's height moves where "away" begins;
+// one that is not a number leaves the height alone.
+TEST(ScrollEdges, AThresholdFartherThanTheHeightCountsAsNearTheEnd) {
+  const struct {
+    float threshold;
+    const char* last;  // what the listener heard last, 350 points down
+  } cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), "away yes"}, {100, "away yes"}, {300, "away no"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.threshold);
+    EdgeFixture f;
+    f.core().frame.view = [threshold = c.threshold](Cx&) {
+      Element viewport = Element().key("list").width(300).height(200).scroll().column();
+      viewport = std::move(viewport).on_scroll_away<TestState>(logger("away"), threshold);
+      for (int i = 0; i < 20; ++i)
+        viewport =
+            std::move(viewport).child(Element().key("row" + std::to_string(i)).size(300, 40));
+      return Element().key("root").fill().child(std::move(viewport));
+    };
+    f.core().tree.dirty = 1;
+    f.frames(4);
+    // 250 points remain: more than the height, less than 300.
+    route_wheel(f.core(), 10, 10, 0, -350);
+    f.frames(600);
+    ASSERT_FALSE(f.app().calls.empty());
+    EXPECT_EQ(f.app().calls.back(), c.last);
+  }
 }
 
 struct ReadFixture : HubFixture {

@@ -843,6 +843,45 @@ TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledVi
   EXPECT_TRUE(f.window.moves.travel_records.empty());
 }
 
+// A box the scene draws scaled about its middle or moved by an offset shows
+// its content away from its layout place: a card that comes into it from a
+// painted point starts where that point lies in the box's layout.
+TEST(CommitMotion, ARequestedFlightStartsWhereThePointLiesInAScaledOrMovedBox) {
+  struct Case {
+    const char* name;
+    float scale;
+    std::array<float, 2> offset;
+    std::array<float, 2> expected_start;  // window points, layout places
+  };
+  // The box lies at (100, 100), 200 by 200; the point was painted at (300, 260).
+  const Case cases[] = {
+      {"scaled twice about its middle", 2, {0, 0}, {100 + 300 / 2.0f, 100 + 260 / 2.0f}},
+      {"moved by an offset", 1, {30, 40}, {300 - 30, 260 - 40}},
+      // Moved to (130, 140), it scales about its moved middle (230, 240).
+      {"moved and scaled", 2, {30, 40}, {(300 + 230) / 2.0f - 30, (260 + 240) / 2.0f - 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    bool shown = false;
+    f.commit([&](Cx&) {
+      Element box = Element().key("box").size(200, 200).element_scale(c.scale).offset(c.offset[0],
+                                                                                      c.offset[1]);
+      if (shown) box = std::move(box).child(sized("card", 20, 10));
+      return Element().key("root").fill().padding(100).child(std::move(box));
+    });
+    build_paint(f.window);
+    shown = true;
+    f.window.moves.flight_requests = {{"root/box/card", {300, 260}}};
+    f.commit();
+    const RetainedNode& card = f.node("root/box/card");
+    const auto travel = scene_travel_of(f.window.motion, card.node_id);
+    ASSERT_TRUE(travel);
+    EXPECT_NEAR(travel->dx, c.expected_start[0] - card.window_rect[0], 1e-3f);
+    EXPECT_NEAR(travel->dy, c.expected_start[1] - card.window_rect[1], 1e-3f);
+  }
+}
+
 TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted) {
   CommitFixture f;
   bool moved = false;
@@ -981,6 +1020,28 @@ TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
   EXPECT_TRUE(f.window.tree.commit_warnings->front().starts_with(
       "duplicate matched id \"say \\\"hi\\\"\": the last"))
       << f.window.tree.commit_warnings->front();
+}
+
+TEST(CommitMotion, TheMatchedListComesOutInTreeOrder) {
+  CommitFixture f;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill();
+    // Ids whose text order is not their tree order, some given twice.
+    for (int k = 0; k < 40; ++k) {
+      const int id = (k * 17) % 29;
+      root = std::move(root).child(
+          sized("n" + std::to_string(k), 5, 5).matched_id("id" + std::to_string(id)));
+    }
+    return root;
+  });
+  const std::vector<MatchedEntry>& matched = f.window.moves.matched_ids;
+  ASSERT_EQ(matched.size(), 29u);
+  std::vector<uint32_t> positions;
+  for (const MatchedEntry& e : matched) {
+    positions.push_back(*f.window.tree.id_to_index.find(e.node));
+  }
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_EQ(std::adjacent_find(positions.begin(), positions.end()), positions.end());
 }
 
 TEST(CommitMotion, ReducedMotionStartsNoFlightButKeepsTheMatchedList) {

@@ -9,10 +9,13 @@
 #include <set>
 
 #include "hub_fixture.h"
+#include "motion/fold_hold.h"
 #include "motion/row_motion.h"
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "scroll/sticky_layout.h"
 
 namespace oskel {
 namespace {
@@ -25,6 +28,7 @@ struct RowsFixture : HubFixture {
   std::map<std::string, float> pads;
   std::set<std::string> grow_only;  // rows that never shrink below what shows
   std::set<std::string> faded;      // rows nobody sees (opacity 0)
+  std::set<std::string> leaving;    // rows that fade out and shrink when removed
   float view_height = 400;
   bool pinned = true;
   bool shown = true;
@@ -48,12 +52,20 @@ struct RowsFixture : HubFixture {
             std::move(list).child(std::move(row).child(Element().key("x").height(20).fill_width()));
         continue;
       }
-      list = std::move(list).child(Element()
-                                       .key(k)
-                                       .height(h == heights.end() ? 40.0f : h->second)
-                                       .fill_width()
-                                       .opacity(faded.contains(k) ? 0.0f : 1.0f)
-                                       .grow_only(grow_only.contains(k)));
+      Element row = Element()
+                        .key(k)
+                        .height(h == heights.end() ? 40.0f : h->second)
+                        .fill_width()
+                        .opacity(faded.contains(k) ? 0.0f : 1.0f)
+                        .grow_only(grow_only.contains(k));
+      if (leaving.contains(k)) {
+        PresenceSpec exit;
+        exit.exit_duration = 0.3f;
+        exit.exit.opacity = 0;
+        exit.exit.scale = 0.5f;
+        row = std::move(row).presence(exit);
+      }
+      list = std::move(list).child(std::move(row));
     }
     Element viewport = Element().key("view").width(300).height(view_height).column();
     viewport = pinned ? std::move(viewport).scroll_pinned_to_end() : std::move(viewport).scroll();
@@ -532,6 +544,130 @@ TEST(RowFoldHold, RowsBelowAFoldAboveTheTopDoNotMoveOnScreen) {
   EXPECT_TRUE(f.core().scroll.sticky.empty());
 }
 
+// The same fold asked for the way a view asks for it: the application's
+// tick shrinks the row and names the box the fold covers in `sticky_keys`.
+// The frame lays the box's entry out before the commit, the fold holds it,
+// and what the user reads below stays where it was painted.
+struct FoldByRequest : RowsFixture {
+  std::optional<float> fold;  // the next tick folds `a` to this padding
+  std::vector<std::string> keys_to_hold{"root/view/list/a/x"};
+  explicit FoldByRequest(int rows = 10) {
+    pinned = false;
+    keys = {"a"};
+    for (int i = 0; i < rows; ++i) keys.push_back("r" + std::to_string(i));
+    pads["a"] = 200;
+    core().frame.tick = [this](WindowRuntimeCore&, WindowRequests& requests, double) {
+      if (!fold) return false;
+      pads["a"] = *std::exchange(fold, std::nullopt);
+      requests.sticky_keys = keys_to_hold;
+      return true;
+    };
+    refresh();
+    frames(120);
+    scroll().y = 230;
+    frames(2);
+  }
+};
+
+TEST(RowFoldHold, AStickyKeyAViewAsksForBecomesTheFoldsAnchor) {
+  FoldByRequest f;
+  f.scroll().y = 60;
+  f.frames(2);
+  f.fold = 0;
+  f.frame();
+  // Only the 60 points above the top go at once; the entry the key laid
+  // out holds the rest of the fold until it lets go.
+  const NodeId a = f.id("root/view/list/a");
+  ASSERT_TRUE(f.core().scroll.fold_anchors.contains(a));
+  const FoldAnchor& anchor = f.core().scroll.fold_anchors.at(a);
+  EXPECT_EQ(anchor.entry.node, "root/view/list/a/x");
+  EXPECT_EQ(anchor.entry.key, "root/view/list/a/x");
+  EXPECT_EQ(anchor.entry.viewport, "root/view");
+  EXPECT_EQ(anchor.painted_offset, 60);
+  EXPECT_NEAR(f.row("a").track.ramp_intercept, 220, 1e-3);
+  EXPECT_NEAR(f.scroll().y, 0, 1e-3);
+  f.frames(120);
+  EXPECT_TRUE(f.core().scroll.fold_anchors.empty());
+  EXPECT_TRUE(f.core().scroll.sticky.empty());
+}
+
+TEST(RowFoldHold, AStickyKeyAViewAsksForHoldsWhatTheUserReadsWhileARowAboveFolds) {
+  FoldByRequest f;
+  const float r0 = f.painted_top("root/view/list/r0");
+  const float r3 = f.painted_top("root/view/list/r3");
+  ASSERT_TRUE(f.core().scroll.sticky.empty());
+  f.fold = 100;
+  f.frame();
+  // The whole fold lay above the top: it went at once, and the viewport
+  // moved back by as much.
+  EXPECT_EQ(f.row("a").track.value, 120);
+  EXPECT_NEAR(f.scroll().y, 130, 1e-3);
+  EXPECT_TRUE(f.core().requests.sticky_keys.empty());
+  for (int i = 0; i < 90; ++i) {
+    EXPECT_NEAR(f.painted_top("root/view/list/r0"), r0, 1.0f) << i;
+    EXPECT_NEAR(f.painted_top("root/view/list/r3"), r3, 1.0f) << i;
+    f.frame();
+  }
+  EXPECT_EQ(f.row("a").track.value, 120);
+  EXPECT_TRUE(f.core().scroll.fold_anchors.empty());
+  EXPECT_TRUE(f.core().scroll.sticky.empty());
+}
+
+// A row removed above the top of a scrolled list that keeps its own anchor
+// goes at once: the anchor moves the offset by all of it, so a fold there
+// would push what the user reads down by the row and slide it back.
+TEST(RowFoldHold, ARowRemovedAboveTheTopLeavesWhatShowsWhereItWas) {
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    FoldByRequest f(40);
+    f.core().frame.tick = [&](WindowRuntimeCore&, WindowRequests& requests, double) {
+      if (!f.fold) return false;
+      f.fold.reset();
+      f.keys.erase(f.keys.begin());
+      if (asked) requests.sticky_keys = {"root/view/list/r0"};
+      return true;
+    };
+    const float r0 = f.painted_top("root/view/list/r0");
+    const float r3 = f.painted_top("root/view/list/r3");
+    f.fold = 0;
+    for (int i = 0; i < 90; ++i) {
+      f.frame();
+      EXPECT_NEAR(f.painted_top("root/view/list/r0"), r0, 1.0f) << i;
+      EXPECT_NEAR(f.painted_top("root/view/list/r3"), r3, 1.0f) << i;
+    }
+  }
+}
+
+// A key names an element by path or key path; one that names nothing, or
+// an element outside any vertical viewport, lays out no entry; a key asked
+// for again holds its element from where it shows now.
+TEST(StickyLayout, EachKeyNamingAnElementInAViewportBecomesAKeyedEntryWhereItPainted) {
+  FoldByRequest f;
+  f.core().frame.tick = nullptr;
+  WindowRequests requests;
+  requests.sticky_keys = {"root/view/list/r2", "nothing/here", "root", "root/view/list/r2"};
+  sticky_layout(f.core(), requests);
+  const auto& entries = f.core().scroll.sticky.entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].node, "root/view/list/r2");
+  EXPECT_EQ(entries[0].key, "root/view/list/r2");
+  EXPECT_EQ(entries[0].viewport, "root/view");
+  EXPECT_EQ(entries[0].ratio, f.painted_top("root/view/list/r2") - f.painted_top("root/view"));
+  // A held element paints on the sticky layer, above its plain siblings.
+  f.core().tree.dirty = 1;
+  f.frame();
+  ASSERT_TRUE(f.core().tree.sticky_layers);
+  const auto& order = f.core().tree.paint_order;
+  ASSERT_FALSE(order.empty());
+  const auto r2 = f.index("r2");
+  const auto r3 = f.index("r3");
+  ASSERT_TRUE(r2 && r3);
+  const auto at = [&](uint32_t i) {
+    return std::find(order.begin(), order.end(), i) - order.begin();
+  };
+  EXPECT_GT(at(*r2), at(*r3));
+}
+
 // A row that grows again while its fold plays slower holds the row below
 // it where it was painted instead of the content its fold covered, and
 // grows at once only by what its approach line does not cover.
@@ -557,6 +693,68 @@ TEST(RowGrowHold, ARowGrowingOnItsLineHoldsTheRowBelowIt) {
   EXPECT_EQ(t.value, value);
   EXPECT_EQ(t.ramp_slope, 0);
   EXPECT_NEAR(t.ramp_intercept, 220 - value, 1e-3);
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A removed row that folds while its element leaves is held: nobody seeing
+// it does not take it out of the scene before its exit is over, and the
+// hold ends with the exit. A row that folds without leaving is not held
+// past the next frame.
+TEST(FoldHold, ALeavingRowIsHeldUntilItsExitEndsEvenWhereNobodySeesIt) {
+  RowsFixture f;
+  f.leaving = {"b"};
+  f.refresh();
+  f.frames(60);
+  const NodeId b = f.id("root/view/list/b");
+  f.keys = {"a", "c"};
+  f.refresh();
+  const FoldHolds& holds = f.core().moves.row_motion.fold_holds;
+  ASSERT_EQ(holds.list.size(), 1u);
+  EXPECT_EQ(holds.list[0].node, b);
+  EXPECT_EQ(holds.list[0].extent, 40);
+  ASSERT_EQ(holds.links.size(), 1u);
+  EXPECT_EQ(holds.links[0].stack, f.id("root/view/list"));
+  ASSERT_EQ(scene_presence_state(f.core().motion, b).phase, kExiting);
+
+  // Painted as if nobody saw it: the hold keeps it in the scene.
+  const auto index = f.core().tree.id_to_index.find(b);
+  ASSERT_TRUE(index);
+  f.core().paint.states[*index].seen_opacity = 0;
+  finish_unseen_exits(f.core());
+  EXPECT_TRUE(scene_node_index(f.core().motion, b));
+
+  // Its exit plays out; then the row and its hold go.
+  f.frames(60);
+  EXPECT_FALSE(f.core().tree.id_to_index.find(b));
+  EXPECT_TRUE(holds.list.empty());
+  EXPECT_TRUE(holds.links.empty());
+}
+
+// The list follows the node list and the motion: an entry whose node is
+// no longer in the list goes at the prune, one whose node neither leaves
+// nor scales goes at the next frame, and its link goes with it.
+TEST(FoldHold, EntriesGoWithTheirNodeOrOnceTheNodeNeitherLeavesNorScales) {
+  RowsFixture f;
+  FoldHolds& holds = f.core().moves.row_motion.fold_holds;
+  const NodeId a = f.id("root/view/list/a");
+  const NodeId stack = f.id("root/view/list");
+  add_fold_hold(holds, 12345, stack, 40, 0);
+  add_fold_hold(holds, a, stack, 40, 0);
+  add_fold_hold(holds, a, stack, 30, 1);  // held again from now
+  ASSERT_EQ(holds.list.size(), 2u);
+  EXPECT_EQ(holds.list[1].extent, 30);
+  prune_fold_holds(f.core());
+  ASSERT_EQ(holds.list.size(), 1u);
+  EXPECT_EQ(holds.list[0].node, a);
+  ASSERT_EQ(holds.links.size(), 1u);
+  f.frame();
+  EXPECT_TRUE(holds.list.empty());
+  EXPECT_TRUE(holds.links.empty());
 }
 
 }  // namespace

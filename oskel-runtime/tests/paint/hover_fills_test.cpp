@@ -304,6 +304,95 @@ TEST(PressScale, APressNearTheEdgeStaysPressedAndClicks) {
   EXPECT_EQ(f.take(), (std::vector<std::string>{"press root/b"}));
 }
 
+// Whether the pointer is still over the pressed button, so that the release
+// clicks: by its unscaled place, by what the last paint left of its hit
+// region (shrunk to half), or never.
+TEST(PressScale, TheWindowsOptionsDecideWhetherTheReleaseOverTheShrunkEdgeClicks) {
+  struct Case {
+    const char* name;
+    bool hit_regions_only;
+    bool inside_test_off;
+    bool clicks;
+  };
+  const Case cases[] = {
+      {"unscaled place", false, false, true},
+      {"hit regions only", true, false, false},
+      {"inside test off", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillFixture f(scaling_button);
+    f.core().window.hit_regions_only = c.hit_regions_only;
+    f.core().window.inside_test_off = c.inside_test_off;
+    handle_pointer_move(f.core(), 78, 20);
+    pointer_press(f.core(), 78, 20);
+    f.ticks(30);
+    handle_pointer_move(f.core(), 77, 21);
+    f.ticks(2);
+    EXPECT_EQ(f.core().pointer.pressed_inside, c.clicks);
+    f.take();
+    pointer_release_entry(f.core(), 77, 21);
+    EXPECT_EQ(f.take(),
+              c.clicks ? std::vector<std::string>{"press root/b"} : std::vector<std::string>{});
+  }
+}
+
+// A pointer that moves while the layout still springs counts as moving
+// until the motion is still, then as resting again.
+TEST(PressScale, APointerMovedDuringMotionRestsOnceTheMotionSettles) {
+  struct View {
+    bool wide = false;
+  };
+  auto view = std::make_shared<View>();
+  FillFixture f([view](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("grows").size(view->wide ? 200 : 80, 40).spring_transition(0.5f, 0));
+  });
+  handle_pointer_move(f.core(), 150, 10);
+  EXPECT_FALSE(f.core().pointer.moved_while_animating);  // nothing moved
+  view->wide = true;
+  f.core().tree.dirty = 1;
+  f.ticks(3);
+  handle_pointer_move(f.core(), 151, 10);
+  EXPECT_TRUE(f.core().pointer.moved_while_animating);
+  for (int i = 0; i < 120 && f.core().pointer.moved_while_animating; ++i) f.tick(1.0 / 60);
+  EXPECT_FALSE(f.core().pointer.moved_while_animating);
+}
+
+// An element that declares a hover transition of its own is hover-styled:
+// without any fill its hover level follows the pointer along that
+// transition; a plain element beside it has no hover level at all.
+TEST(HoverStyled, AnElementWithItsOwnHoverTransitionTakesAHoverLevelWithoutAFill) {
+  FillFixture f([](Cx&) {
+    const Transition slow = transition_tween(0.2f, Easing{});
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element().key("styled").size(80, 40).hover_transition(slow, slow))
+        .child(Element().key("plain").size(80, 40));
+  });
+  const auto node = [&](std::string_view key) -> const RetainedNode& {
+    return f.core().tree.nodes[*node_by_key(f.core(), key)];
+  };
+  const auto level = [&](std::string_view key) -> std::optional<float> {
+    const auto v = scene_prop_current(f.core().motion, node(key).node_id, prop::kHoverLevel);
+    return v ? std::optional<float>((*v)[0]) : std::nullopt;
+  };
+  EXPECT_TRUE(node("root/styled").appearance.hover_styled);
+  EXPECT_FALSE(node("root/plain").appearance.hover_styled);
+  handle_pointer_move(f.core(), 10, 10);
+  f.ticks(7);  // about half of the enter
+  ASSERT_TRUE(level("root/styled"));
+  EXPECT_GT(*level("root/styled"), 0.1f);
+  EXPECT_LT(*level("root/styled"), 0.9f);
+  f.ticks(20);
+  EXPECT_FLOAT_EQ(level("root/styled").value_or(0), 1.0f);
+  handle_pointer_move(f.core(), 10, 50);  // onto the plain one
+  f.ticks(30);
+  EXPECT_FLOAT_EQ(level("root/styled").value_or(1), 0.0f);
+  EXPECT_FALSE(level("root/plain"));
+}
+
 TEST(PressScale, ReducedMotionKeepsTheSize) {
   FillFixture f(scaling_button);
   f.core().window.reduce_motion = true;

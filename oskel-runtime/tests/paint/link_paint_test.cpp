@@ -92,7 +92,7 @@ TEST(LinkPaint, PressedLinkFallsBackToItsHoverPaints) {
   f.hover_link();
   f.window.pointer.capture = PointerCapture{"root/t"};
   f.window.pointer.capture_pressed = true;
-  f.window.pointer.press_position = *f.window.pointer.pointer_position;
+  f.window.pointer.press_origin = *f.window.pointer.pointer_position;
   build_paint(f.window);
   EXPECT_EQ(count(f.glyph_fills(), premultiplied_fill(kRed, false, 1)), 9);
   const Vec4 blue = premultiplied_fill(kBlue, false, 1);
@@ -103,7 +103,7 @@ TEST(LinkPaint, PressedLinkFallsBackToItsHoverPaints) {
                           }),
             1);
   // A press that began elsewhere does not press the link.
-  f.window.pointer.press_position = {1, 1};
+  f.window.pointer.press_origin = {1, 1};
   build_paint(f.window);
   EXPECT_EQ(
       std::count_if(list.begin(), list.end(), [&](const Instance& i) { return i.fill == blue; }),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 
 #include "commit_fixture.h"
@@ -91,31 +92,44 @@ TEST(PaintBuild, HalfOpaqueSubtreeIsComposedInOneScope) {
   }
 }
 
-// A top-layer node inside a half-opaque panel paints after the panel's
-// layer closes, opaque.
-TEST(PaintBuild, ATopLayerNodeEscapesItsAncestorsLayersAndClips) {
-  CommitFixture f;
-  f.commit([](Cx&) {
-    return Element().key("root").fill().child(
-        Element()
-            .key("panel")
-            .size(200, 100)
-            .background(kWhite)
-            .opacity(0.5f)
-            .child(text_element("Hi").key("t"))
-            .child(Element().key("pop").size(50, 300).background(kWhite)));
-  });
-  for (RetainedNode& n : f.window.tree.nodes) {
-    if (n.path.ends_with("pop")) n.appearance.set_flag(AppearanceFlag::top_layer, true);
+// A node that escapes, inside a half-opaque panel that clips, paints after
+// the panel's layer closes, opaque and unclipped; without it the panel's
+// layer holds it and clips it.
+TEST(PaintBuild, AnEscapingNodeLeavesItsAncestorsLayersAndClips) {
+  for (const bool escapes : {false, true}) {
+    SCOPED_TRACE(escapes);
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      return Element().key("root").fill().child(
+          Element()
+              .key("panel")
+              .size(200, 100)
+              .scroll()
+              .background(kWhite)
+              .opacity(0.5f)
+              .child(text_element("Hi").key("t"))
+              .child(Element().key("pop").size(50, 300).background(kWhite).escape(escapes)));
+    });
+    EXPECT_EQ(f.node("root/panel/pop").escape, escapes ? 1 : 0);
+    build_paint(f.window);
+    const PaintList& list = f.window.paint.list;
+    ASSERT_GE(list.instances.size(), 2u);
+    if (escapes) {
+      EXPECT_EQ(list.instances[list.instances.size() - 2].kind(), InstanceKind::scope_end);
+      const Instance& popup = list.instances.back();
+      EXPECT_EQ(popup.kind(), InstanceKind::rounded_rect);
+      EXPECT_EQ(popup.fill.w, 1.0f);
+      EXPECT_EQ(popup.clip, kUnboundedClip);
+    } else {
+      EXPECT_EQ(list.instances.back().kind(), InstanceKind::scope_end);
+      const auto popup =
+          std::find_if(list.instances.begin(), list.instances.end(), [](const Instance& i) {
+            return i.kind() == InstanceKind::rounded_rect && i.rect.w == 300;
+          });
+      ASSERT_NE(popup, list.instances.end());
+      EXPECT_NE(popup->clip, kUnboundedClip);
+    }
   }
-  build_paint(f.window);
-  const PaintList& list = f.window.paint.list;
-  ASSERT_GE(list.instances.size(), 2u);
-  EXPECT_EQ(list.instances[list.instances.size() - 2].kind(), InstanceKind::scope_end);
-  const Instance& popup = list.instances.back();
-  EXPECT_EQ(popup.kind(), InstanceKind::rounded_rect);
-  EXPECT_EQ(popup.fill.w, 1.0f);
-  EXPECT_EQ(popup.clip, kUnboundedClip);
 }
 
 // Other nodes painted ask for one more frame; the same ones again do not.

@@ -22,12 +22,13 @@ struct RowsState {
   size_t count = 10000;
   float row_height = 40;
   uint64_t version = 1;
+  std::string key_prefix = "n";
 };
 
 Element builder_view(const RowsState& rows) {
   VirtualRowSource source;
   source.count = rows.count;
-  source.key = [](size_t i) { return "n" + std::to_string(i); };
+  source.key = [prefix = rows.key_prefix](size_t i) { return prefix + std::to_string(i); };
   const float h = rows.row_height;
   source.build = [h](size_t) { return Element().height(h).fill_width().focusable(); };
   source.version = rows.version;
@@ -491,6 +492,35 @@ TEST(VirtualStackReveal, ARowFarOutsideTheWindowIsRealisedAndShown) {
   // Least distance from above: the row's bottom at the viewport's bottom.
   EXPECT_NEAR(r[3] - v[1] - f.scroll().y, 400, 0.5);
   EXPECT_EQ(f.scroll().goal_y, std::nullopt);
+}
+
+TEST(VirtualStackReveal, AnUnrealisedRowIsNamedByATailOfTheTargetInsideTheScope) {
+  struct Case {
+    const char* prefix;
+    const char* target;
+    std::optional<std::string> scope;
+    bool shown;
+  } cases[] = {
+      {"n", "n400", std::nullopt, true},
+      {"n", "list/n400", std::nullopt, true},
+      {"n", "n400", "view", true},        // the list's path has the scope as a segment
+      {"n", "n400", "elsewhere", false},  // no list inside that scope
+      {"n", "n400/x", std::nullopt, false},
+      // A row key of several segments: a longer tail than the last segment.
+      {"notes/", "list/notes/400", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    RowsState rows;
+    rows.count = 1000;
+    rows.key_prefix = c.prefix;
+    StackFixture f(rows);
+    f.core().requests.reveals.push_back({c.target, c.scope, false, false});
+    f.frame();
+    const double expected = c.shown ? 401 * 40 - 400 : 0;
+    EXPECT_NEAR(f.scroll().y, expected, 0.5);
+    EXPECT_EQ(f.state().first > 300, c.shown);
+  }
 }
 
 TEST(VirtualStackReveal, AnAnimatedRevealStartsTwoViewportsBeforeItsDestination) {

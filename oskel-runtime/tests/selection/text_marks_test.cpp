@@ -156,7 +156,7 @@ TEST(TextMarks, PartsOfATextAreItsShownLinksThenItsNamedMarks) {
   EXPECT_FALSE(parts[0].pressed);
   f.core().pointer.text_press_active = true;
   f.core().pointer.text_press_key = f.core().tree.nodes[second].path;
-  f.core().pointer.press_position = *f.core().pointer.pointer_position;
+  f.core().pointer.press_origin = *f.core().pointer.pointer_position;
   EXPECT_TRUE(text_part_records(f.core(), second)[0].pressed);
 }
 

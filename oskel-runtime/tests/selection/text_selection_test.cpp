@@ -724,7 +724,7 @@ std::optional<std::string> secondary_click(SelectionFixture& f, std::array<float
   const auto& item = std::get<PopupMenuItem::Item>(request.menu.items.at(0).value);
   EXPECT_EQ(item.id, "copy");
   EXPECT_EQ(item.title, f.core().selection.copy_label);
-  EXPECT_EQ(item.accelerator, parse_key_name("ctrl+c").value());
+  EXPECT_EQ(item.key, parse_key_name("ctrl+c").value());
   WindowRequests requests;
   request.callback(StateAccess{}, id, requests);
   return requests.clipboard_write ? std::string(requests.clipboard_write->text.reveal())

@@ -34,8 +34,9 @@ struct Rows {
   // one, each row's name is one besides the root above, or there is none
   // at all.
   enum class Roots : uint8_t { above, rows, names, none } roots = Roots::above;
-  bool list_listens = false;  // the list hears its share of the selection
-  bool rows_copy = false;     // each row answers a copy inside it
+  bool list_listens = false;   // the list hears its share of the selection
+  bool rows_copy = false;      // each row answers a copy inside it
+  bool view_disabled = false;  // the list's scroll view is turned off
 };
 
 std::string tag_of(size_t i) {
@@ -89,6 +90,7 @@ Element rows_view(const Rows& rows) {
         });
   }
   Element view = Element().key("view").width(400).height(400).column().scroll();
+  if (rows.view_disabled) view = std::move(view).disabled();
   if (!rows.edges) list = std::move(list).selection_root();
   view = std::move(view).child(std::move(list));
   Element root = Element().key("root").fill().column();
@@ -104,12 +106,14 @@ struct RowsFixture : HubFixture {
   Rows rows;
   double now = 0;
 
-  explicit RowsFixture(size_t count, bool edges = true) {
+  explicit RowsFixture(size_t count, bool edges = true,
+                       const std::function<void(Rows&)>& setup = {}) {
     for (size_t i = 0; i < count; ++i) {
       rows.names.push_back("Row " + std::to_string(i));
       rows.ids.push_back(i);
     }
     rows.edges = edges;
+    if (setup) setup(rows);
     core().frame.view = [this](Cx&) { return rows_view(rows); };
     core().tree.dirty = 1;
     frame();
@@ -202,6 +206,35 @@ TEST(VirtualSelection, ADragThatScrollsItsAnchorAwayCopiesEveryRowBetween) {
   ASSERT_TRUE(f.node(3, "name"));
   EXPECT_EQ(resolve_anchor_node(f.core()), f.node(3, "name"));
   EXPECT_EQ(f.copied(), rows_text(3, 900, f.rows));
+}
+
+// A list inside a turned-off element takes no part in selection: a drag
+// from the title above it to the footer below it copies the two and none
+// of the list's rows, realised or not, and no row is kept for it.
+TEST(VirtualSelection, ADragAcrossAListInsideADisabledElementCopiesWithoutItsRows) {
+  RowsFixture f(1000, true, [](Rows& rows) { rows.view_disabled = true; });
+  EXPECT_TRUE(f.list().selection_skip);
+  const auto title = node_shown_rect(f.core(), *live_node_index_by_key(f.core(), "root/title"));
+  const auto footer = node_shown_rect(f.core(), *live_node_index_by_key(f.core(), "root/footer"));
+  pointer_press(f.core(), title[0] + 1, (title[1] + title[3]) / 2);
+  f.frame();
+  handle_pointer_move(f.core(), footer[2] - 1, (footer[1] + footer[3]) / 2);
+  pointer_release_entry(f.core(), footer[2] - 1, (footer[1] + footer[3]) / 2);
+  f.frame();
+  EXPECT_EQ(f.copied(), "Notes\nEnd");
+  EXPECT_FALSE(selection_in_virtual_rows(f.core()));
+  EXPECT_TRUE(f.list().kept_row_texts.empty());
+
+  // Turned on again, the same drag runs through every row.
+  f.rows.view_disabled = false;
+  f.rebuild();
+  EXPECT_FALSE(f.list().selection_skip);
+  pointer_press(f.core(), title[0] + 1, (title[1] + title[3]) / 2);
+  f.frame();
+  handle_pointer_move(f.core(), footer[2] - 1, (footer[1] + footer[3]) / 2);
+  pointer_release_entry(f.core(), footer[2] - 1, (footer[1] + footer[3]) / 2);
+  f.frame();
+  EXPECT_EQ(f.copied(), "Notes\n" + rows_text(0, 999, f.rows) + "\nEnd");
 }
 
 TEST(VirtualSelection, ABackwardDragCopiesInDocumentOrder) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "oskel-app/runtime_frames.h"
+#include "oskel-app/tooling_options.h"
 #include "oskel-app/window_spec.h"
 #include "oskel-playground/live_stage.h"
 
@@ -48,9 +49,21 @@ LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths)
 // state; a trigger's key or button fires it on the scene's state.
 // The returned notice tells the scene on the stage, now, that it is being
 // left (the window closes or the run ends); it does nothing once the window
-// is gone.
+// is gone. With `stage_when_opened` the stage's record waits for the first
+// opening, so a window whose playground stays closed commits as it would
+// without one (relayouts and row remounts included).
 using PlaygroundLeaveNotice = std::function<void()>;
 PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundState state,
-                                         PlaygroundScenes scenes);
+                                         PlaygroundScenes scenes, bool stage_when_opened = false);
+
+// Whether the window's specification declares a playground of its own
+// (stories, scene extras, stage sizes or playground hooks).
+bool declares_playground(const WindowSpec& spec);
+
+// An on-screen window's declared playground, opened when OSKEL_PLAYGROUND is
+// set to anything but "0" and `--playground` did not already give it one;
+// the window's close tells the scene on the stage first.
+void install_declared_playground(WindowFrames& frames, WindowSpec& spec,
+                                 const ToolingOptions& options);
 
 }  // namespace oskel

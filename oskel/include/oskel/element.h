@@ -291,6 +291,12 @@ struct Element {
   // The element and its subtree are painted once into an offscreen layer and
   // the picture is reused while nothing in it changes.
   Element&& cache_root(bool on = true) &&;
+  // The element is painted outside every layer and clip of its ancestors
+  // (a pop-up over a clipped, faded parent), inside their turns only.
+  Element&& escape(bool on = true) &&;
+  // The motion curves the element's subtree takes: anchored elements take
+  // those of what they are anchored to, others their parent's.
+  Element&& transition_curves(LayoutTransition first, LayoutTransition second) &&;
   Element&& enter_delay(float delay) &&;
   Element&& image(ContentBinding content) &&;
   Element&& image_fit(ContentBinding content, ImageFit fit) &&;
@@ -392,6 +398,13 @@ struct Element {
     return std::move(*this).on_scroll_away(state_flag_handler<S>(std::move(f)));
   }
   Element&& on_scroll_away(StateFlagHandler handler) &&;
+  // The same, away once more than `threshold` points (and more than the
+  // viewport's own height) remain to its end.
+  template <class S, class F>
+  Element&& on_scroll_away(F f, float threshold) && {
+    return std::move(*this).on_scroll_away(state_flag_handler<S>(std::move(f)), threshold);
+  }
+  Element&& on_scroll_away(StateFlagHandler handler, float threshold) &&;
   // Four values the paint phase read back for the element.
   template <class S, class F>
   Element&& on_paint_read(F f) && {

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -349,7 +350,12 @@ struct ElementExtras {
   float backdrop_blur = 0;                // points; what lies behind shows blurred
   std::optional<EffectSlot> effect_slot;
   bool cache_root = false;  // painted through a cache layer
-  float enter_delay = 0;    // seconds
+  // Painted outside every layer and clip its ancestors open (a pop-up),
+  // keeping only their turns.
+  bool escape = false;
+  // The motion curves handed down to the nodes below it.
+  Rc<TransitionCurves> curves;
+  float enter_delay = 0;  // seconds
   // How a child of this element goes when it leaves while the element
   // stays; without one each child exits by its own presence.
   std::optional<PresenceSpec> child_exit_spec;
@@ -527,6 +533,9 @@ struct ElementProps {
   // than its threshold, or came back.
   StateFlagHandler on_scroll_end;
   StateFlagHandler on_scroll_away;
+  // How far from its end (points) the viewport counts as away, besides its
+  // own height; NaN: its height alone.
+  float scroll_away_threshold = std::numeric_limits<float>::quiet_NaN();
   // Four values the paint phase read back for the element.
   ReadBackHandler on_paint_read;
   // A scroll viewport's offsets and their limits (x, y, x max, y max),

@@ -24,4 +24,12 @@ struct LayoutTransition {
   bool operator==(const LayoutTransition&) const = default;
 };
 
+// The two motion curves an element hands down to the nodes below it; a node
+// shares the record with the node it took it from.
+struct TransitionCurves {
+  LayoutTransition first;
+  LayoutTransition second;
+  bool operator==(const TransitionCurves&) const = default;
+};
+
 }  // namespace oskel

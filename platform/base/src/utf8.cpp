@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kiv {
 namespace {
 
@@ -49,7 +52,17 @@ Utf8Step decode_utf8_step(std::string_view bytes) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   while (!bytes.empty()) {
+    // ASCII, the bulk of most text, is checked eight bytes at a time.
+    std::uint64_t word = 0;
+    if (bytes.size() >= sizeof word) {
+      std::memcpy(&word, bytes.data(), sizeof word);
+      if ((word & kHighBits) == 0) {
+        bytes.remove_prefix(sizeof word);
+        continue;
+      }
+    }
     const Utf8Step step = decode_utf8_step(bytes);
     if (!step.valid) return false;
     bytes.remove_prefix(step.length);

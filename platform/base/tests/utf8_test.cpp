@@ -34,6 +34,22 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalSubpart) {
   }
 }
 
+// ASCII is checked a word at a time: a wide or broken sequence counts
+// wherever it falls, in a word, across two, or in the tail.
+TEST(Utf8, ValidityDoesNotDependOnWhereAWideByteFalls) {
+  const std::string_view sequences[] = {"\xC3\xA9", "\xF0\x9F\x98\x80", "\x80", "\xC3",
+                                        "\xED\xA0\x80"};
+  for (const std::string_view sequence : sequences) {
+    for (std::size_t at = 0; at <= 24; ++at) {
+      std::string text(24, 'a');
+      text.insert(at, sequence);
+      const bool valid = decode_utf8_lossy(sequence) == sequence;
+      EXPECT_EQ(is_valid_utf8(text), valid) << testing::PrintToString(text);
+    }
+  }
+  EXPECT_TRUE(is_valid_utf8(std::string(1000, 'x')));
+}
+
 TEST(Utf8, CountsUtf16Units) {
   EXPECT_EQ(utf16_length(""), 0u);
   EXPECT_EQ(utf16_length("abc"), 3u);

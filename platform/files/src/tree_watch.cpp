@@ -1,16 +1,21 @@
 #include "files/tree_watch.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/unique_fd.h"
 
@@ -41,13 +46,32 @@ struct TreeWatch::State {
 
   // The folder and every folder below it (symbolic links are not followed).
   void add_tree(const std::filesystem::path& folder) {
-    if (!add(folder, false)) return;
-    std::error_code error;
-    for (std::filesystem::recursive_directory_iterator
-             it(folder, std::filesystem::directory_options::skip_permission_denied, error),
-         end;
-         !error && it != end; it.increment(error)) {
-      if (it->is_directory(error) && !it->is_symlink(error)) add(it->path(), false);
+    if (add(folder, false)) add_folders_below(folder);
+  }
+
+  // Every folder below `folder`, links not followed. Only folders get a
+  // path: a vault folder of thousands of notes costs one read of its names.
+  void add_folders_below(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> below;
+    {
+      const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), &::closedir);
+      if (!entries) return;  // a folder that cannot be read is not watched below
+      while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool is_folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+          struct stat status;
+          is_folder =
+              ::fstatat(::dirfd(entries.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+              S_ISDIR(status.st_mode);
+        }
+        if (is_folder) below.push_back(folder / name);
+      }
+    }
+    for (const auto& path : below) {
+      add(path, false);
+      add_folders_below(path);
     }
   }
 
@@ -106,13 +130,7 @@ Result<std::unique_ptr<TreeWatch>> TreeWatch::start(
                 root.string() + ": " + std::strerror(errno));
   // The root itself may be a link to the vault; below it links are not
   // followed, so a link cannot pull a foreign tree into the watch.
-  std::error_code error;
-  for (std::filesystem::recursive_directory_iterator
-           it(root, std::filesystem::directory_options::skip_permission_denied, error),
-       end;
-       !error && it != end; it.increment(error)) {
-    if (it->is_directory(error) && !it->is_symlink(error)) state->add(it->path(), false);
-  }
+  state->add_folders_below(root);
   try {
     state->thread = std::thread([s = state.get()] { s->run(); });
   } catch (const std::system_error& e) {

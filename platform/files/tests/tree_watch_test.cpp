@@ -45,6 +45,26 @@ TEST(TreeWatch, SeesChangesInFoldersMadeAfterTheStart) {
   watch->reset();  // stops the thread; no callback after this
 }
 
+TEST(TreeWatch, WatchesNestedFoldersPresentAtTheStartButNotLinkedOnes) {
+  testkit::TempFolder folder;
+  testkit::TempFolder elsewhere;
+  for (int i = 0; i < 50; ++i) folder.write("note-" + std::to_string(i) + ".md", "x");
+  folder.write("a/b/c/deep.md", "x");
+  elsewhere.write("outside.md", "x");
+  std::filesystem::create_directory_symlink(elsewhere.path(), folder.path() / "link");
+  Seen seen;
+  auto watch = TreeWatch::start(folder.path(), [&](const TreeEvent& e) { seen.add(e); });
+  ASSERT_TRUE(watch) << watch.error().message;
+
+  testkit::write_file(elsewhere.path() / "outside.md", "y");
+  testkit::write_file(folder.path() / "a/b/c/deep.md", "y");
+  seen.wait_for(folder.path() / "a/b/c/deep.md");
+  testkit::write_file(folder.path() / "a/b/sentinel.md", "y");
+  seen.wait_for(folder.path() / "a/b/sentinel.md");
+  watch->reset();
+  EXPECT_FALSE(seen.paths.contains(folder.path() / "link/outside.md"));
+}
+
 TEST(TreeWatch, AMissingRootIsAnError) {
   testkit::TempFolder folder;
   auto watch = TreeWatch::start(folder.path() / "gone", [](const TreeEvent&) {});

@@ -24,6 +24,11 @@ struct Wake {};
 // INDEX.md and not a "*.tmp" file (compared byte for byte).
 bool vault_path_relevant(const std::filesystem::path& root, const std::filesystem::path& path);
 
+// The watch callback: one wake-up on `changes` for an event with at least
+// one relevant path, none otherwise.
+void on_vault_fs_event(const Sender<Wake>& changes, const std::filesystem::path& root,
+                       const files::TreeEvent& event);
+
 // Posts a fresh listing of the vault at `root` to the UI thread, which
 // drops it when another vault is open by then.
 using PostListing = std::function<void(std::filesystem::path root, std::vector<core::NoteRef>)>;

@@ -50,6 +50,22 @@ bool release_keys_of(WindowRuntimeCore& runtime) {
   return taken;
 }
 
+// The playground's controls slot shows keyboard focus while focus is on
+// the slot itself and the pointer's hover did not put it there.
+void note_focused_slot(WindowRuntimeCore& runtime) {
+  std::optional<bool>& slot = runtime.tooling.focused_slot;
+  if (!slot) return;
+  const std::optional<std::string>& path = runtime.focus.focused_path;
+  bool on = false;
+  if (path && !runtime.focus.pointer_focus) {
+    if (const auto index = first_node_with_path(runtime.tree.nodes, *path)) {
+      const std::optional<std::string>& key = runtime.tree.nodes[*index].key;
+      on = key && key->starts_with(kPlaygroundSlotPrefix);
+    }
+  }
+  if (std::exchange(*slot, on) != on) runtime.frame.needs_frame = true;
+}
+
 }  // namespace
 
 bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path) {
@@ -57,6 +73,7 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
 }
 
 bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> path, bool visible) {
+  cache_layer_check_key(runtime.paint.layer_cache, path);
   const bool changes = runtime.focus.focused_path.has_value() != path.has_value() ||
                        (path && *runtime.focus.focused_path != *path);
   bool result = false;
@@ -78,6 +95,7 @@ bool focus_element(WindowRuntimeCore& runtime, std::optional<std::string_view> p
   runtime.focus.focused_path = std::move(next);
   runtime.focus.focus_visible = visible;
   if (runtime.focus.focused_path) runtime.focus.last_focused_path = runtime.focus.focused_path;
+  note_focused_slot(runtime);
   // A playground around the window shows where the keyboard went, also
   // when a press moved focus rather than a key.
   if (changes && runtime.tooling.playground_focus_moved) runtime.tooling.playground_focus_moved();

@@ -47,8 +47,11 @@ void track_modal_scope(WindowRuntimeCore& runtime) {
     // A closing dialog confines nothing while its exit plays out.
     if (is_in_exiting_subtree(runtime, i) || !node_shown_to_root(runtime, i)) continue;
     runtime.focus.modal_scope_start = i;
-    runtime.focus.modal_scope_mask.assign(count, 0);
-    std::fill(runtime.focus.modal_scope_mask.begin() + i, runtime.focus.modal_scope_mask.end(), 1);
+    std::vector<uint8_t>& mask = runtime.focus.modal_scope_mask;
+    mask.assign(count, 0);
+    std::fill(mask.begin() + i, mask.end(), 1);
+    // A pop-over anchored to the dialog belongs to it wherever it sits.
+    mark_attached_nodes(runtime, mask);
     return;
   }
 }

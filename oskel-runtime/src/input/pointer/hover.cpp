@@ -7,6 +7,7 @@
 #include "frame/wake_schedule.h"
 #include "input/focus/field_focus.h"
 #include "motion/motion_rates.h"
+#include "motion/paint_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/focus.h"
@@ -84,7 +85,10 @@ void settle_delayed(WindowRuntimeCore& runtime, const std::string& key, double n
     return;
   }
   const bool hovered = contains(runtime.hub.hovered_keys, key);
-  const bool wanted = hovered && (on || (!p.capture && !runtime.hub.hover_enter_suppressed));
+  // No enter starts under a pointer that has stayed where it pressed.
+  const bool wanted =
+      hovered &&
+      (on || (!p.capture && !runtime.hub.hover_enter_suppressed && !p.still_since_press));
   auto pending = std::find_if(p.pending_hover_changes.begin(), p.pending_hover_changes.end(),
                               [&](const PendingHoverChange& c) { return c.key == key; });
   if (wanted == on) {
@@ -188,7 +192,8 @@ bool hover_frozen_by_motion(const WindowRuntimeCore& runtime, std::optional<uint
                             const HoverCandidates* candidates,
                             const std::vector<HoverMotionState>* states) {
   const PointerState& p = runtime.pointer;
-  if (!runtime.pointer.pointer_position || p.capture || p.input_motion) return false;
+  if (!runtime.pointer.pointer_position || p.capture || p.input_motion || p.moved_while_animating)
+    return false;
   const bool same_target = target && runtime.pointer.hover_target &&
                            runtime.tree.nodes[*target].path == *runtime.pointer.hover_target;
   if (!same_target) {
@@ -315,9 +320,10 @@ void drop_stale_hover(WindowRuntimeCore& runtime, const RetainedNode& leaving) {
 
 bool update_pointer_hover(WindowRuntimeCore& runtime, float x, float y, bool motion_busy) {
   PointerState& p = runtime.pointer;
-  if (p.input_motion && !motion_busy) p.input_motion = false;
+  if (!motion_busy) p.input_motion = p.moved_while_animating = false;
   std::optional<HoverCandidates> candidates = hover_candidates(runtime);
   auto target = press_target_at(runtime, x, y);
+  p.hover_hit = target.has_value();
   const bool frozen =
       hover_frozen_by_motion(runtime, target, candidates ? &*candidates : nullptr, nullptr);
   p.hover_frozen = frozen;
@@ -356,9 +362,18 @@ void refresh_hover(WindowRuntimeCore& runtime) {
   update_hover_targets(runtime, std::move(candidates->keys), p.hover_frozen);
 }
 
+void paint_hover_focus(WindowRuntimeCore& runtime, float x, float y) {
+  PointerState& p = runtime.pointer;
+  if (p.moved_while_animating && !motion_moves_geometry(runtime)) p.moved_while_animating = false;
+  refresh_hover(runtime);
+  p.hover_hit = press_target_at(runtime, x, y).has_value();
+}
+
 bool hover_target_stale(const WindowRuntimeCore& runtime) {
   const PointerState& p = runtime.pointer;
   if (p.capture) return false;
+  // The motion's own hover evaluation found nothing under the pointer.
+  if (!p.hover_hit) return runtime.pointer.hover_target.has_value();
   const auto& at = runtime.pointer.pointer_position;
   const auto target = at ? press_target_at(runtime, (*at)[0], (*at)[1]) : std::nullopt;
   if (!target) return runtime.pointer.hover_target.has_value();

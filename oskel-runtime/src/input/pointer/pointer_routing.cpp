@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "motion/paint_motion.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
@@ -85,9 +86,9 @@ input::Drag drag_up(const WindowRuntimeCore& runtime, uint32_t index, const Poin
   const auto local = pointer_local_position(runtime, index, x, y);
   DragData data{local[0],
                 local[1],
-                capture.press_origin,
-                x - p.press_position[0],
-                y - p.press_position[1],
+                capture.press_details,
+                x - p.press_origin[0],
+                y - p.press_origin[1],
                 capture.carried,
                 capture.press_word,
                 DragPhase::up,
@@ -167,7 +168,7 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
                     std::move(payload),
                     visible,
                     {element[0], element[1], element[2] - element[0], element[3] - element[1]},
-                    p.press_position};
+                    p.press_origin};
   p.capture.reset();
   p.pressed_inside = false;
   p.drag_out_pending = false;
@@ -182,7 +183,7 @@ void start_drag_out(WindowRuntimeCore& runtime, uint32_t index) {
 void text_drag_step(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   if (!p.text_press_key) return;
-  if (!near(p.press_position, x, y)) p.edit_last_press.reset();
+  if (!near(p.press_origin, x, y)) p.edit_last_press.reset();
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (node.path != *p.text_press_key || !node.edit_binding || node_excluded(runtime, i)) continue;
@@ -193,6 +194,18 @@ void text_drag_step(WindowRuntimeCore& runtime, float x, float y) {
   }
   p.text_press_key.reset();
   cancel_text_drag_steps(p);
+}
+
+// Whether the pointer is over the pressed element, so that a release
+// there clicks. A window may leave the answer to the painted hit regions
+// alone, or say that the pointer is never over it.
+bool pressed_element_under(const WindowRuntimeCore& runtime, uint32_t index, float x, float y) {
+  if (runtime.window.inside_test_off) return false;
+  if (!runtime.window.hit_regions_only) return hit_test_node(runtime, index, x, y);
+  const NodeId id = runtime.tree.nodes[index].node_id;
+  return std::ranges::any_of(runtime.paint.hit_regions, [&](const HitRegion& region) {
+    return region.node_id == id && region_contains(runtime, region, x, y);
+  });
 }
 
 FocusFlags focus_flags_of(const RetainedNode& node) {
@@ -358,7 +371,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     clear_focus_if_any(runtime);
     return;
   }
-  p.press_position = {x, y};
+  p.press_origin = {x, y};
+  p.still_since_press = true;
   const uint32_t count =
       press_count(p.click_counter, node.path, now, x, y, runtime.window.double_press_interval);
   const ElementProps* props = props_of(node);
@@ -408,8 +422,8 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
   if (!p.drag_out_pending && has_drag(node)) {
     queue(runtime, input::Drag{node.path,
                                {},
-                               DragData{local[0], local[1], p.capture->press_origin, 0, 0, 0, count,
-                                        DragPhase::down, 0}});
+                               DragData{local[0], local[1], p.capture->press_details, 0, 0, 0,
+                                        count, DragPhase::down, 0}});
   }
   p.capture_button = {};
   p.pressed_inside = true;
@@ -418,7 +432,12 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
 void handle_pointer_move(WindowRuntimeCore& runtime, float x, float y, bool report) {
   PointerState& p = runtime.pointer;
   const bool changed = runtime.pointer.pointer_position != std::array<float, 2>{x, y};
-  if (changed) runtime.hub.hover_enter_suppressed = false;
+  if (changed) {
+    runtime.hub.hover_enter_suppressed = false;
+    p.still_since_press = false;
+    p.hover_hit = false;
+    if (!p.moved_while_animating && motion_moves_geometry(runtime)) p.moved_while_animating = true;
+  }
   runtime.pointer.pointer_position = {x, y};
   // Back inside before the button came up: the release is no leave.
   if (!outside_window(runtime)) p.pending_leave = false;
@@ -436,36 +455,32 @@ void handle_pointer_move(WindowRuntimeCore& runtime, float x, float y, bool repo
     queue(runtime, input::PointerMove{node.path, local[0], local[1], x, y});
   }
   // Hover is settled before the press acts on the motion.
-  refresh_hover(runtime);
+  paint_hover_focus(runtime, x, y);
   std::optional<uint32_t> index;
   if (p.capture) index = node_by_key(runtime, p.capture->key);
-  const float dx = x - p.press_position[0], dy = y - p.press_position[1];
+  const float dx = x - p.press_origin[0], dy = y - p.press_origin[1];
   // The motion that turns a press into a drag-out moves no selection.
   if (index && p.drag_out_pending && std::hypot(dx, dy) > runtime.window.drag_out_threshold) {
     start_drag_out(runtime, *index);
     // Started, it ended the press; an empty payload leaves the press going.
     if (!p.capture) return;
   }
-  if (p.capture && !near(p.press_position, x, y)) p.moved_past_slop = true;
+  if (p.capture && !near(p.press_origin, x, y)) p.moved_past_slop = true;
   if (runtime.selection.state.dragging) selection_drag(runtime, x, y);
   if (p.capture && p.text_press_active && report) text_drag_step(runtime, x, y);
-  if (p.capture) {
-    if (index) {
-      const RetainedNode& node = runtime.tree.nodes[*index];
-      if (!p.press_scrolled) p.pressed_inside = hit_test_node(runtime, *index, x, y);
-      // An element that drags out leaves its motion to the platform's drag,
-      // even after an empty payload started none.
-      const bool drags_out = p.drag_out_enabled && offers_drag_out(node);
-      if (report && has_drag(node) && !drags_out && !p.text_press_active) {
-        const auto local = pointer_local_position(runtime, *index, x, y);
-        queue(runtime,
-              input::Drag{p.capture->key, p.capture_button,
-                          DragData{local[0], local[1], p.capture->press_origin, dx, dy, 0,
-                                   p.capture->press_word, DragPhase::move, p.capture->flags[1]}});
-      }
-    } else {
-      p.pressed_inside = false;
-    }
+  // A pressed element not found for now keeps what was last known of it.
+  if (!p.capture || !index) return;
+  const RetainedNode& node = runtime.tree.nodes[*index];
+  if (!p.press_scrolled) p.pressed_inside = pressed_element_under(runtime, *index, x, y);
+  // An element that drags out leaves its motion to the platform's drag,
+  // even after an empty payload started none.
+  const bool drags_out = p.drag_out_enabled && offers_drag_out(node);
+  if (report && has_drag(node) && !drags_out && !p.text_press_active) {
+    const auto local = pointer_local_position(runtime, *index, x, y);
+    queue(runtime,
+          input::Drag{p.capture->key, p.capture_button,
+                      DragData{local[0], local[1], p.capture->press_details, dx, dy, 0,
+                               p.capture->press_word, DragPhase::move, p.capture->flags[1]}});
   }
 }
 
@@ -520,7 +535,7 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
         if (double_pending) {
           queue(runtime, input::DoublePress{capture->key});
         } else {
-          p.pending_click = PendingClick{capture->key, p.press_time, p.press_position};
+          p.pending_click = PendingClick{capture->key, p.press_time, p.press_origin};
         }
       }
     }
@@ -539,7 +554,7 @@ bool finish_pending_press(WindowRuntimeCore& runtime) {
   if (!index) return false;
   const RetainedNode& node = runtime.tree.nodes[*index];
   if (!has_drag(node) || (p.drag_out_enabled && offers_drag_out(node))) return false;
-  const auto at = runtime.pointer.pointer_position.value_or(p.press_position);
+  const auto at = runtime.pointer.pointer_position.value_or(p.press_origin);
   queue(runtime, drag_up(runtime, *index, *p.capture, at[0], at[1], 1));
   p.capture_button = {};
   p.capture.reset();
@@ -638,6 +653,8 @@ bool opens_selection_menu(const RetainedNode& node) {
 void secondary_press(WindowRuntimeCore& runtime, float x, float y) {
   PointerState& p = runtime.pointer;
   p.pointer_position = {x, y};
+  if (!p.moved_while_animating && motion_moves_geometry(runtime)) p.moved_while_animating = true;
+  p.hover_hit = false;
   p.input_motion = true;
   p.hover_frozen = false;
   press_resets(runtime);
@@ -704,10 +721,10 @@ void route_button_press(WindowRuntimeCore& runtime, PointerButton button, float 
     p.capture = make_capture(runtime, *i, local, 1);
     if (props->on_drag) {
       queue(runtime, input::Drag{node.path, button,
-                                 DragData{local[0], local[1], p.capture->press_origin, 0, 0, 0, 1,
+                                 DragData{local[0], local[1], p.capture->press_details, 0, 0, 0, 1,
                                           DragPhase::down, 0}});
     }
-    p.press_position = {x, y};
+    p.press_origin = {x, y};
     p.press_time = press_clock(runtime);
     p.click_counter = {};
     p.pending_click.reset();

@@ -133,6 +133,51 @@ TEST(FocusRepair, OpeningAModalScopeLetsGoOfWhatThePointerHeld) {
 // Candidates are each focusable node on its own: a focus group is not
 // folded into one stop, a negative Tab index and a disabled node are left
 // out, and positive Tab indices come first.
+// A playground around the window learns whether keyboard focus sits on its
+// controls slot itself: not on something inside it, not where the pointer's
+// hover put it, and not while no playground is attached.
+TEST(FocusSlot, APlaygroundHearsWhetherKeyboardFocusIsOnItsControlsSlot) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .child(Element().key("other").size(40, 20).focusable())
+        .child(Element()
+                   .key("playground-slot-2")
+                   .size(40, 20)
+                   .focusable()
+                   .child(Element().key("inner").size(20, 10).focusable()));
+  });
+  focus_element(f.window, "root/playground-slot-2");
+  EXPECT_FALSE(f.window.tooling.focused_slot);  // no playground: nothing to tell
+  focus_element(f.window, std::nullopt);
+
+  f.window.tooling.focused_slot = false;
+  struct Step {
+    std::optional<std::string> path;
+    bool hover_focus;
+    bool on_slot;
+  };
+  const Step steps[] = {
+      {"root/playground-slot-2", false, true},
+      {"root/playground-slot-2", true, false},  // the same focus, now the hover's
+      {"root/playground-slot-2/inner", false, false},
+      {"root/playground-slot-2", false, true},
+      {"root/other", false, false},
+      {std::nullopt, false, false},
+  };
+  bool before = false;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path.value_or("none"));
+    f.window.frame.needs_frame = false;
+    f.window.focus.pointer_focus = step.hover_focus;
+    focus_element(f.window, step.path);
+    EXPECT_EQ(f.window.tooling.focused_slot, step.on_slot);
+    EXPECT_EQ(f.window.frame.needs_frame, before != step.on_slot);
+    before = step.on_slot;
+  }
+}
+
 TEST(FocusCandidates, ListEveryStopInTabOrderWithGroupsUnfolded) {
   CommitFixture f;
   f.commit([](Cx&) -> Element {

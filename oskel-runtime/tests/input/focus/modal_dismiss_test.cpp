@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "input/focus/modal_dismiss.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/paint_build.h"
@@ -19,6 +22,7 @@ namespace {
 struct Dialogs {
   bool open = true;
   bool dismissable = true;
+  bool tip = false;  // a tip attached to the dialog's button, placed before the dialog
   int dismissed = 0;
 };
 
@@ -33,6 +37,13 @@ struct DialogFixture {
     std::function<Element(Cx&)> view = [this](Cx&) {
       Element root = Element().key("root").column().fill();
       root = std::move(root).child(Element().key("behind").size(40, 20).focusable());
+      if (app().tip) {
+        Element tip = Element().key("tip").size(40, 20).focusable();
+        ElementExtras extras;
+        extras.anchor = AnchorSpec{.anchor_key = "ok"};
+        tip.extras = make_rc<ElementExtras>(std::move(extras));
+        root = std::move(root).child(std::move(tip));
+      }
       if (app().open) {
         Element dialog = Element().key("dialog").size(300, 200).child(
             Element().key("ok").size(40, 20).focusable());
@@ -124,6 +135,45 @@ TEST(ModalDismiss, APressOutsideTheScopeDismissesIt) {
   EXPECT_FALSE(apply_input_record(f.core(), late, frame));
   EXPECT_EQ(f.core().focus.focused_path, f.path_of("behind"));
   EXPECT_EQ(f.app().dismissed, 1);
+}
+
+// What is attached to the dialog belongs to its scope wherever it sits in
+// the tree: it takes focus, Tab reaches it and a press on it is no press
+// outside the dialog.
+TEST(ModalDismiss, ANodeAttachedToTheScopeTakesFocusAndPresses) {
+  DialogFixture f;
+  f.app().tip = true;
+  f.commit();
+  build_paint(f.core());
+  const auto tip = first_node_with_path(f.core().tree.nodes, f.path_of("tip"));
+  const auto behind = first_node_with_path(f.core().tree.nodes, f.path_of("behind"));
+  ASSERT_TRUE(tip && behind && f.core().focus.modal_scope_start);
+  EXPECT_LT(*tip, *f.core().focus.modal_scope_start);
+  EXPECT_EQ(f.core().focus.modal_scope_mask[*tip], 1);
+  EXPECT_EQ(f.core().focus.modal_scope_mask[*behind], 0);
+  const std::vector<uint32_t> order = focus_order(f.core());
+  EXPECT_NE(std::find(order.begin(), order.end(), *tip), order.end());
+  EXPECT_EQ(std::find(order.begin(), order.end(), *behind), order.end());
+
+  const auto records = [&] {
+    std::vector<InputKind> kinds;
+    for (const InputRecord& r : f.core().pending_input) kinds.push_back(r.kind());
+    f.core().pending_input.clear();
+    return kinds;
+  };
+  const auto has = [](const std::vector<InputKind>& kinds, InputKind kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+  };
+  pointer_press(f.core(), 10, 30);  // on the tip
+  pointer_release_entry(f.core(), 10, 30);
+  const std::vector<InputKind> on_tip = records();
+  EXPECT_FALSE(has(on_tip, InputKind::dismiss));
+  pointer_press(f.core(), 10, 10);  // on "behind"
+  pointer_release_entry(f.core(), 10, 10);
+  EXPECT_TRUE(has(records(), InputKind::dismiss));
+  focus_element(f.core(), f.path_of("tip"));
+  f.commit();
+  EXPECT_EQ(f.core().focus.focused_path, f.path_of("tip"));  // not pulled back into the dialog
 }
 
 // A dialog on its way out, or one the scene no longer shows, confines

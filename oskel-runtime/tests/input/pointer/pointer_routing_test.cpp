@@ -13,6 +13,7 @@
 
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/hit_test.h"
+#include "oskel-runtime/hover.h"
 #include "oskel-runtime/key_entry.h"
 #include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/window_focus.h"
@@ -432,6 +433,29 @@ TEST(PointerClicks, AnElementThatDragsTakesTheDragFromItsText) {
   handle_pointer_move(f.core(), 60, 45);
   pointer_release_entry(f.core(), 60, 45);
   EXPECT_GT(f.core().selection.state.focus_offset, 0u);
+}
+
+// A press leaves the pointer still where it pressed until it moves to
+// another point; a move to the same point changes neither that nor whether
+// something that takes hover is under it.
+TEST(PointerMoves, OnlyAMoveToAnotherPointEndsTheStillnessOfAPress) {
+  PointerFixture f;
+  f.show(two_buttons);
+  const PointerState& p = f.core().pointer;
+  pointer_press(f.core(), 10, 10);
+  EXPECT_TRUE(p.still_since_press);
+  EXPECT_TRUE(p.hover_hit);
+  EXPECT_EQ(p.press_origin, (std::array<float, 2>{10, 10}));
+  handle_pointer_move(f.core(), 10, 10);
+  EXPECT_TRUE(p.still_since_press);
+  EXPECT_TRUE(p.hover_hit);
+  handle_pointer_move(f.core(), 11, 10);
+  EXPECT_FALSE(p.still_since_press);
+  EXPECT_TRUE(p.hover_hit);  // still over "a"
+  pointer_release_entry(f.core(), 11, 10);
+  handle_pointer_move(f.core(), 300, 100);  // over nothing
+  EXPECT_FALSE(p.hover_hit);
+  EXPECT_TRUE(hover_target_stale(f.core()));  // "a" is still the hover target
 }
 
 TEST(PointerDrags, DownMovesAndUpWithTheDelta) {

@@ -1,4 +1,4 @@
-#include "kiv-app/image_header_size.h"
+#include "image_header/image_header_size.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kiv::app {
+namespace kiv::image_header {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::optional<PixelSize> image_file_header_size(const std::filesystem::path& pat
   return image_header_size(head);
 }
 
-}  // namespace kiv::app
+}  // namespace kiv::image_header

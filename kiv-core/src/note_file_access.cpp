@@ -35,6 +35,24 @@ std::optional<fs::path> opened_path(int fd) {
   return fs::path(std::string(target, static_cast<std::size_t>(length)));
 }
 
+// Reads open file `fd` whole; none when it changed while read: its stamp
+// before and after the read, and `now_stamp()` (the name's stamp once read),
+// must agree with each other and with the bytes read.
+template <typename NowStamp>
+Result<std::optional<SettledFile>> read_settled_fd(int fd, std::uint64_t max_bytes,
+                                                   NowStamp now_stamp) {
+  struct stat before;
+  if (::fstat(fd, &before) != 0) return std::unexpected(system_error(errno));
+  std::string bytes = KIV_TRY(read_regular_fd(fd, max_bytes));
+  struct stat after;
+  if (::fstat(fd, &after) != 0) return std::unexpected(system_error(errno));
+  const files::FileStamp stamp = files::file_stamp(before);
+  const std::optional<files::FileStamp> now = now_stamp();
+  if (files::file_stamp(after) != stamp || now != stamp || bytes.size() != stamp.size)
+    return std::optional<SettledFile>();
+  return std::optional<SettledFile>(SettledFile{stamp, std::move(bytes)});
+}
+
 }  // namespace
 
 std::optional<fs::path> real_path(const fs::path& path) {
@@ -69,16 +87,7 @@ Result<std::optional<SettledFile>> read_settled_file(const fs::path& path, std::
     if (auto where = opened_path(fd.get()); where && !lies_inside(*where, *inside))
       return fail(ErrorKind::invalid_input, "a link to a file outside the vault");
   }
-  struct stat before;
-  if (::fstat(fd.get(), &before) != 0) return std::unexpected(system_error(errno));
-  std::string bytes = KIV_TRY(read_regular_fd(fd.get(), max_bytes));
-  struct stat after;
-  if (::fstat(fd.get(), &after) != 0) return std::unexpected(system_error(errno));
-  const files::FileStamp stamp = files::file_stamp(before);
-  const std::optional<files::FileStamp> now = files::file_stamp(path);
-  if (files::file_stamp(after) != stamp || now != stamp || bytes.size() != stamp.size)
-    return std::optional<SettledFile>();
-  return std::optional<SettledFile>(SettledFile{stamp, std::move(bytes)});
+  return read_settled_fd(fd.get(), max_bytes, [&] { return files::file_stamp(path); });
 }
 
 Result<SettledEntry> read_settled_entry(int folder, const char* name, std::uint64_t max_bytes) {
@@ -86,17 +95,13 @@ Result<SettledEntry> read_settled_entry(int folder, const char* name, std::uint6
   UniqueFd fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   if (!fd && errno == ELOOP) return SettledEntry{std::nullopt, true};
   if (!fd) return std::unexpected(system_error(errno));
-  struct stat before;
-  if (::fstat(fd.get(), &before) != 0) return std::unexpected(system_error(errno));
-  std::string bytes = KIV_TRY(read_regular_fd(fd.get(), max_bytes));
-  struct stat after;
-  if (::fstat(fd.get(), &after) != 0) return std::unexpected(system_error(errno));
-  struct stat now;
-  const files::FileStamp stamp = files::file_stamp(before);
-  if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || files::file_stamp(now) != stamp ||
-      files::file_stamp(after) != stamp || bytes.size() != stamp.size)
-    return SettledEntry{};
-  return SettledEntry{SettledFile{stamp, std::move(bytes)}, false};
+  auto file = KIV_TRY(read_settled_fd(fd.get(), max_bytes, [&] {
+    struct stat now;
+    return ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0
+               ? std::optional<files::FileStamp>(files::file_stamp(now))
+               : std::nullopt;
+  }));
+  return SettledEntry{std::move(file), false};
 }
 
 bool changed_within(const files::FileStamp& stamp, std::chrono::nanoseconds window) {

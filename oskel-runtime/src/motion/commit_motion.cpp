@@ -725,9 +725,8 @@ void node_motion(Pass& pass, uint32_t i) {
 // The scene knows layout places only: a source inside scrolled viewports was
 // painted away from its place by their scrolling, and the destination will
 // be by that of its own. The flight starts where the source was painted.
-std::array<float, 2> flight_scroll_offset(const Pass& pass, const RetainedNode& source,
-                                          const RetainedNode& destination,
-                                          const std::unordered_map<NodeId, uint32_t>& previous) {
+std::array<float, 2> flight_scroll_offset(Pass& pass, const RetainedNode& source,
+                                          const RetainedNode& destination) {
   const std::vector<NodePaintState>& states = pass.runtime.paint.states;
   if (states.size() != pass.in.previous.size()) return {0, 0};
   const float scale = pass.runtime.window.device_scale;
@@ -739,9 +738,7 @@ std::array<float, 2> flight_scroll_offset(const Pass& pass, const RetainedNode& 
   const std::array<float, 2> from = shift(source.parent);
   std::optional<uint32_t> kept;
   for (auto p = destination.parent; p && !kept; p = pass.in.next[*p].parent) {
-    if (const auto at = previous.find(pass.in.next[*p].node_id); at != previous.end()) {
-      kept = at->second;
-    }
+    kept = pass.previous.find(pass.in.next[*p].node_id);
   }
   const std::array<float, 2> to = shift(kept);
   return {from[0] - to[0], from[1] - to[1]};
@@ -784,7 +781,6 @@ void start_flights(Pass& pass) {
 
   if (pass.in.instant || runtime.moves.motion_off) return;
   const WindowRequests& requests = pass.in.requests;
-  std::unordered_map<NodeId, uint32_t> previous_index;
   for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
     const auto found = map.find(*it->id);
     if (found == map.end() || !found->second.eligible) continue;
@@ -794,14 +790,9 @@ void start_flights(Pass& pass) {
     if (target == source || runtime.tree.id_to_index.contains(source)) continue;
     const auto source_scene = scene_node_index(world, source);
     if (!source_scene || world.scene.nodes[*source_scene].phase == kExiting) continue;
-    if (previous_index.empty()) {
-      for (uint32_t i = 0; i < pass.in.previous.size(); ++i) {
-        previous_index.emplace(pass.in.previous[i].node_id, i);
-      }
-    }
-    const auto old = previous_index.find(source);
-    if (old == previous_index.end()) continue;
-    const RetainedNode& old_node = pass.in.previous[old->second];
+    const auto old = pass.previous.find(source);
+    if (!old) continue;
+    const RetainedNode& old_node = pass.in.previous[*old];
 
     SpringSpec spring{0.4f, 0.0f};
     const NodeRare& rare = destination.rare_or_empty();
@@ -822,8 +813,7 @@ void start_flights(Pass& pass) {
     const float old_opacity =
         live_opacity ? (*live_opacity)[0] : world.scene.nodes[*source_scene].opacity;
 
-    const std::array<float, 2> start =
-        flight_scroll_offset(pass, old_node, destination, previous_index);
+    const std::array<float, 2> start = flight_scroll_offset(pass, old_node, destination);
     scene_apply_props(world, source, target, pair, start[0], start[1]);
     // What a live value drives stays with it.
     const Rgba fill = linear(destination.appearance.fill);
@@ -841,7 +831,7 @@ void start_flights(Pass& pass) {
     runtime.moves.flights.push_back({target, destination.rect});
 
     // Text in both carries its glyphs over.
-    const auto source_text = first_text_node(pass.in.previous, old->second);
+    const auto source_text = first_text_node(pass.in.previous, *old);
     const auto target_text = first_text_node(pass.in.next, found->second.index);
     if (source_text && target_text) {
       const bool painted = runtime.paint.text_ranges.size() == pass.in.previous.size();
@@ -926,19 +916,15 @@ PaintZoom composed_zoom(const MotionWorld& world, const NodeList& nodes, uint32_
 // the last commit and still has its scene node: the painted point is mapped
 // back through what it did to its content. A node the scene scaled draws its
 // content about its pivot; one it moved (an offset, a travel) draws it moved.
-AncestorPlace ancestor_place(const Pass& pass, uint32_t index,
-                             std::unordered_map<NodeId, uint32_t>& previous_index) {
+AncestorPlace ancestor_place(Pass& pass, uint32_t index) {
   const NodeList& previous = pass.in.previous;
-  if (previous_index.empty()) {
-    for (uint32_t i = 0; i < previous.size(); ++i) previous_index.emplace(previous[i].node_id, i);
-  }
   for (auto p = pass.in.next[index].parent; p; p = pass.in.next[*p].parent) {
-    const auto at = previous_index.find(pass.in.next[*p].node_id);
-    if (at == previous_index.end()) continue;
-    const auto scene = scene_node_index(pass.world, previous[at->second].node_id);
+    const auto at = pass.previous.find(pass.in.next[*p].node_id);
+    if (!at) continue;
+    const auto scene = scene_node_index(pass.world, previous[*at].node_id);
     if (!scene || !pass.world.scene.nodes[*scene].composed) return {};
     const std::array<float, 4>& shown = pass.world.scene.nodes[*scene].composed->rect;
-    const PaintZoom zoom = composed_zoom(pass.world, previous, at->second);
+    const PaintZoom zoom = composed_zoom(pass.world, previous, *at);
     AncestorPlace place;
     place.translation = {shown[0], shown[1]};
     place.scale = zoom.scale > 0 ? zoom.scale : 1.0f;
@@ -961,7 +947,6 @@ void start_requested_flights(Pass& pass) {
   FrameTransition pair;
   pair.horizontal.transition = presence_transition(spring.duration, spring.bounce);
   pair.vertical.transition = pair.horizontal.transition;
-  std::unordered_map<NodeId, uint32_t> previous_index;
   for (const FlightRequest& request : requests) {
     const auto target = std::find_if(pass.in.next.begin(), pass.in.next.end(),
                                      [&](const RetainedNode& n) { return n.path == request.path; });
@@ -971,7 +956,7 @@ void start_requested_flights(Pass& pass) {
     if (!pass.came_in[static_cast<size_t>(target - pass.in.next.begin())]) continue;
     const std::array<float, 4>& w = target->window_rect;
     const auto index = static_cast<uint32_t>(target - pass.in.next.begin());
-    const AncestorPlace place = ancestor_place(pass, index, previous_index);
+    const AncestorPlace place = ancestor_place(pass, index);
     const std::array<float, 2> unzoomed{
         (request.point[0] - place.origin[0]) / place.scale + place.translation[0],
         (request.point[1] - place.origin[1]) / place.scale + place.translation[1]};

@@ -72,7 +72,7 @@ TEST_F(AppStateTest, AFreshStateStartsEmptyWithTheVaultsNotes) {
   EXPECT_FALSE(state.undo);
   EXPECT_FALSE(state.playback || state.transcription_job || state.summary_job);
   EXPECT_TRUE(state.search_field.text.empty() && state.composer.text.empty());
-  EXPECT_FALSE(state.show_archive || state.cheatsheet_open);
+  EXPECT_FALSE(state.show_archive || state.cheat_open);
 }
 
 // The first listing is read on a worker while the window starts; the state

@@ -401,7 +401,7 @@ TEST(DrawToolbar, PressesChangeOnlyTheDrawing) {
 
   choose_draw_tool(doc, draw::DrawTool::select);
   for (const auto& [id, item] : doc.items) doc.selection.push_back(id);
-  draw::doc_commit_group(doc);
+  draw::commit_edit(doc);
   const std::size_t steps = doc.undo_steps.size();
   press_in(*find_key(draw_header_view(doc, ui::Palette{}), "color-red"), state);
   for (const auto& [id, item] : doc.items) EXPECT_EQ(item.color, draw::InkColor{1});

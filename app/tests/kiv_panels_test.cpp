@@ -2,7 +2,8 @@
 // `kiv --note` opens the quick note, typed text and Enter put a note into
 // the vault, and a text left by Escape is still there when the panel opens
 // again; a Markdown file outside the vault opens in the file window, where
-// typing is saved to the file, keeping its permissions.
+// typing is saved to the file, keeping its permissions, and Ctrl+0 widens it
+// for the note list.
 
 #include <gmock/gmock.h>
 
@@ -181,6 +182,37 @@ TEST(KivFileWindow, TypingIsSavedToTheFileKeepingItsPermissions) {
   }));
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  kiv->kill_and_wait();
+  unsetenv("KIV_SETTINGS");
+}
+
+// Ctrl+0 brings the note list in beside the editor: the window widens by
+// the list's 300 points and its 7-point divider, and narrows back when the
+// list goes again.
+TEST(KivFileWindow, CtrlZeroWidensTheWindowByTheNoteListAndBack) {
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  prepare_home(home);
+  const auto file = home.write("docs/plan.md", "# Plan\n");
+
+  auto kiv = kiv::ChildProcess::spawn({kKiv, {file.string()}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  std::string window;
+  ASSERT_TRUE(eventually([&] { return !(window = file_window(server->display())).empty(); }));
+  const auto id = static_cast<std::uint32_t>(std::stoul(window));
+  const auto width_is = [&](std::uint32_t wanted) {
+    return eventually([&] {
+      auto shown = kiv::testkit::capture_window(server->display(), id);
+      return shown && shown->width == wanted;
+    });
+  };
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", window}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"key", "ctrl+0"}));
+  EXPECT_TRUE(width_is(747 + 7 + 300));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"key", "ctrl+0"}));
+  EXPECT_TRUE(width_is(747));
 
   kiv->kill_and_wait();
   unsetenv("KIV_SETTINGS");

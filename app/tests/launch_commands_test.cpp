@@ -152,6 +152,26 @@ TEST(KeySourceReports, EachReportSetsTheTraysState) {
   }
 }
 
+// A report is published to the other windows through the shared model,
+// and an open onboarding or settings window is woken to take it.
+TEST(KeySourceReports, AReportReachesTheSharedModelAndWakesTheOtherWindows) {
+  testkit::TempFolder folder;
+  testkit::ScopedEnv settings_file{"KIV_SETTINGS", (folder.path() / "settings.json").c_str()};
+  AppStateEnvironment environment;
+  environment.tooling = true;
+  environment.services.emplace();
+  AppState state = make_app_state(std::move(environment));
+  state.services->shared_settings.model = std::make_shared<ui::AppModel>(ui::AppModelFields{});
+  state.services->onboarding_window.app = std::make_shared<oskel::WindowAppHandle>();
+  state.services->settings_window.app = std::make_shared<oskel::WindowAppHandle>();
+  run_launch_command(
+      state, {os::LaunchKind::key_status, static_cast<std::uint8_t>(os::KeySourceReport::denied)});
+  EXPECT_EQ(state.services->shared_settings.model->lock()->tray_request,
+            static_cast<std::uint8_t>(KeySourceStatus::denied));
+  EXPECT_TRUE(state.services->onboarding_window.app->take_requests().frame_requested);
+  EXPECT_TRUE(state.services->settings_window.app->take_requests().frame_requested);
+}
+
 TEST(Grants, BannerByCountAndConflictsOncePerProgram) {
   EXPECT_EQ(permission_banner(0, i18n::kEnglish), std::nullopt);
   EXPECT_EQ(permission_banner(1, i18n::kEnglish), "1 permission missing");

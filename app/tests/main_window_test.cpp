@@ -12,6 +12,9 @@
 
 #include "kiv-app/detail_pane.h"
 #include "kiv-app/press_handlers.h"
+#include "kiv-core/paths.h"
+#include "kiv-core/settings.h"
+#include "kiv-ui/palette.h"
 #include "oskel-layout/layout_style.h"
 #include "oskel/edit_binding.h"
 #include "testkit_scoped_env/scoped_env.h"
@@ -117,9 +120,20 @@ TEST(MainWindowView, BannersAppearInOrderAndOnlyWhenTheyApply) {
   // Each banner's button is the accent, a little lighter under the pointer.
   const Element* fix = find_key(root, "banner-grants-action");
   ASSERT_NE(fix, nullptr);
+  // The hover colour is laid over the button's fill, so it must differ
+  // from the accent to show at all.
   EXPECT_EQ(fix->background_color.a, 1.0f);
-  EXPECT_FLOAT_EQ(fix->second_fill_color.a, 0.8f * fix->background_color.a);
-  EXPECT_EQ(fix->second_fill_color.r, fix->background_color.r);
+  EXPECT_EQ(fix->second_fill_color.a, 1.0f);
+  EXPECT_NE(fix->second_fill_color.r, fix->background_color.r);
+  // Each banner and the header's icon box are edged by a hairline stroke.
+  for (const char* key : {"banner-grants", "app-icon"}) {
+    const Element* edged = find_key(root, key);
+    ASSERT_TRUE(edged && edged->extras && edged->extras->stroke) << key;
+    EXPECT_FLOAT_EQ(edged->extras->stroke->width, 1) << key;
+    EXPECT_FLOAT_EQ(edged->extras->stroke->color.a,
+                    std::string_view(key) == "app-icon" ? 0.1f : 0.06f)
+        << key;
+  }
   // A failure shows as a banner, not in the status row.
   EXPECT_EQ(text_of(*find_key(root, "status-right")), "");
 
@@ -134,6 +148,14 @@ TEST(MainWindowView, BannersAppearInOrderAndOnlyWhenTheyApply) {
 TEST(MainWindowView, DismissingTheLastConflictRemovesTheBanner) {
   kiv::testkit::TempFolder folder;
   kiv::testkit::ScopedEnv config("XDG_CONFIG_HOME", folder.path().c_str());
+  kiv::testkit::ScopedEnv settings_file("KIV_SETTINGS", nullptr);
+  // The setup windows wrote their own marks into the file after the main
+  // window read it.
+  kiv::core::Settings stored;
+  stored.onboarded_build = "build-7";
+  stored.screen_asked = true;
+  std::filesystem::create_directories(folder.path() / "Kiv");
+  ASSERT_TRUE(kiv::core::save_settings(stored, kiv::core::settings_path(), false));
   AppState state;
   state.settings.fn_dictate = true;
   state.conflict_apps = {{"com.a", "Alpha"}};
@@ -141,7 +163,10 @@ TEST(MainWindowView, DismissingTheLastConflictRemovesTheBanner) {
   press(*find_key(root, "banner-fn-dismiss"), state);
   EXPECT_EQ(state.settings.fn_conflict_dismissed, std::vector<std::string>{"com.a"});
   EXPECT_EQ(find_key(view(state), "banner-fn"), nullptr);
-  EXPECT_TRUE(std::filesystem::exists(folder.path() / "Kiv" / "settings.json"));
+  const kiv::core::Settings saved = kiv::core::load_settings(kiv::core::settings_path()).settings;
+  EXPECT_EQ(saved.fn_conflict_dismissed, std::vector<std::string>{"com.a"});
+  EXPECT_EQ(saved.onboarded_build, "build-7");
+  EXPECT_TRUE(saved.screen_asked);
 }
 
 TEST(MainWindowView, InboxAndArchivePillsSwitchTheListAndCloseTheOpenNote) {
@@ -438,26 +463,41 @@ TEST(MainWindowView, TheDetailPaneShowsTheOpenNoteOrTheLastOneWhileShrinking) {
 
 TEST(PressHandlers, TheCheatSheetTakesItsPressesAndItsBackdropCloses) {
   AppState state;
-  state.cheatsheet_open = true;
+  state.cheat_open = true;
   const Element root = view(state);
   press(*find_key(root, "cheatsheet"), state);
-  EXPECT_TRUE(state.cheatsheet_open);
+  EXPECT_TRUE(state.cheat_open);
   press(*find_key(root, "cheatsheet-backdrop"), state);
-  EXPECT_FALSE(state.cheatsheet_open);
+  EXPECT_FALSE(state.cheat_open);
 }
 
 TEST(PressHandlers, ActionsRunOnTheStateAndPressesOnLayersStop) {
   AppState state;
-  Element button =
-      kiv::app::on_press_action(Element(), [](AppState& s) { s.cheatsheet_open = true; });
+  Element button = kiv::app::on_press_action(Element(), [](AppState& s) { s.cheat_open = true; });
   EXPECT_EQ(button.kind, "button");
   press(button, state);
-  EXPECT_TRUE(state.cheatsheet_open);
+  EXPECT_TRUE(state.cheat_open);
   Element text = kiv::app::on_press_action(oskel::Element().kind_name("text"), [](AppState&) {});
   EXPECT_EQ(text.kind, "text");
   Element layer = Element().on_press(kiv::app::swallow_press());
   press(layer, state);
-  EXPECT_TRUE(state.cheatsheet_open);
+  EXPECT_TRUE(state.cheat_open);
+}
+
+// Only an active toolbar segment is the accent; its hover shade is laid
+// over that accent, so it must be a colour of its own to show.
+TEST(NoteToolbar, AnActiveSegmentIsTheAccentWithAHoverThatShows) {
+  const kiv::ui::Palette palette = kiv::ui::settings_palette(kiv::core::Settings{}, true);
+  const Element active = kiv::app::segment_icon_button("pin", "lucide-pin-off", true, {}, palette);
+  EXPECT_EQ(active.background_color, palette.accent);
+  EXPECT_EQ(active.second_fill_color.a, 1.0f);
+  EXPECT_NE(active.second_fill_color, palette.accent);
+  ASSERT_EQ(active.children.size(), 1u);
+  EXPECT_EQ(active.children[0].extras->icon_tint, palette.on_accent);
+  const Element plain =
+      kiv::app::segment_icon_button("done", "lucide-circle-check", false, {12, 0, 0, 12}, palette);
+  EXPECT_EQ(plain.background_color.a, 0.0f);
+  EXPECT_EQ(plain.second_fill_color, palette.fill);
 }
 
 }  // namespace

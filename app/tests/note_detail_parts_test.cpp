@@ -11,6 +11,7 @@
 #include "kiv-app/card_drop.h"
 #include "kiv-app/image_strip.h"
 #include "kiv-app/links_tags_row.h"
+#include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_cost.h"
 #include "kiv-app/note_editing.h"
@@ -25,6 +26,7 @@
 #include "kiv-app/toasts.h"
 #include "kiv-core/reminders.h"
 #include "kiv-core/rfc3339.h"
+#include "oskel-app/runtime_frames.h"
 #include "oskel-tooling/png_file.h"
 #include "oskel/edit_splice.h"
 #include "testkit_scoped_env/scoped_env.h"
@@ -135,7 +137,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   EXPECT_EQ(state.picker_highlight, 1u);  // Work, inbox: stays on the inbox
   // Closing the note takes the picker and its highlight away with it.
   kiv::app::deselect_note(state);
-  EXPECT_FALSE(state.section_picker_open);
+  EXPECT_FALSE(state.section_find);
   EXPECT_FALSE(state.picker_highlight);
   kiv::app::select_note(state, id);
   kiv::app::on_section_chip_pressed(state);
@@ -147,7 +149,7 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   state.section_find = oskel::edit_model_from_str("  Garden ");
   EXPECT_TRUE(key(state, KeyKind::enter));
   kiv::app::finish_note_writes(state);
-  EXPECT_FALSE(state.section_picker_open);
+  EXPECT_FALSE(state.section_find);
   EXPECT_EQ(on_disk(id).note.section, "Garden");
   EXPECT_EQ(on_disk(id).body, "open, edited");
   ASSERT_TRUE(state.undo);
@@ -158,10 +160,10 @@ TEST_F(NoteDetailPartsTest, PickerKeysMoveTheHighlightAndFileTheNote) {
   kiv::app::on_section_chip_pressed(state);
   kiv::app::finish_note_writes(state);
   EXPECT_TRUE(key(state, KeyKind::enter));
-  EXPECT_FALSE(state.section_picker_open);
+  EXPECT_FALSE(state.section_find);
   state.toast.reset();
   const std::string updated = on_disk(id).note.updated;
-  kiv::app::file_note(state, "Garden", requests);
+  kiv::app::file_note_into_section(state, "Garden", requests);
   kiv::app::finish_note_writes(state);
   EXPECT_EQ(on_disk(id).note.updated, updated);
   EXPECT_FALSE(state.toast);
@@ -407,6 +409,29 @@ TEST_F(NoteDetailPartsTest, TheSectionChipTakesTheKeyboardFocus) {
   const oskel::Element* chip = keyed(row, "section-chip");
   ASSERT_TRUE(chip && chip->callbacks);
   EXPECT_TRUE(chip->callbacks->focus_flags.focusable);
+}
+
+// The send button and its menu half are one split button on screen: the
+// menu half's border lies over the send half's right border.
+TEST_F(NoteDetailPartsTest, TheSendButtonsTwoHalvesTouch) {
+  auto frames = oskel::make_runtime_frames<AppState>("Inter", state_with({{"send me", ""}}),
+                                                     &kiv::app::main_window_view);
+  frames->window_resized(1.0f, 1100.0f, 700.0f);
+  frames->runtime_core()->tree.dirty = 1;
+  frames->set_frame_instant(std::chrono::steady_clock::now());
+  frames->frame_tick(0, 1.0 / 60.0);
+  const auto rect = [&](std::string_view key) -> std::optional<std::array<float, 4>> {
+    const oskel::WindowRuntimeCore& core = *frames->runtime_core();
+    for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+      if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == key)
+        return core.tree.nodes[i].window_rect;
+    return std::nullopt;
+  };
+  const auto send = rect("send-ai");
+  const auto more = rect("send-ai-more");
+  ASSERT_TRUE(send && more);
+  EXPECT_NEAR((*more)[0], (*send)[2] - 1, 0.01f);
+  EXPECT_NEAR((*more)[1], (*send)[1], 0.01f);
 }
 
 TEST(StripDropSlot, LandsOnTheFurthestCentrePassed) {

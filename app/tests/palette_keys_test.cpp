@@ -71,13 +71,11 @@ TEST_F(PaletteKeysTest, ModKTogglesThePaletteFromAnywhereAndAsksFocusForItsQuery
 
 TEST_F(PaletteKeysTest, OpeningThePaletteClosesTheSectionPickerWithItsFindAndHighlight) {
   AppState state = state_with({"a"});
-  state.section_picker_open = 1;
-  state.section_find.text = "wor";
+  state.section_find = oskel::edit_model_from_str("wor");
   state.picker_highlight = 1;
   kiv::app::toggle_palette(state);
   ASSERT_TRUE(state.palette);
-  EXPECT_EQ(state.section_picker_open, 0);
-  EXPECT_TRUE(state.section_find.text.empty());
+  EXPECT_FALSE(state.section_find);
   EXPECT_FALSE(state.picker_highlight);
 }
 

@@ -5,11 +5,18 @@
 #include "kiv-app/pane_widening.h"
 
 #include <gmock/gmock.h>
+#include <pthread.h>
 
+#include <csignal>
+#include <thread>
+
+#include "kiv-app/delayed_window_request.h"
 #include "kiv-app/detail_pane.h"
+#include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-core/vault_updates.h"
+#include "oskel-app/runtime_frames.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -143,6 +150,57 @@ TEST_F(PaneWideningTest, TheNarrowSizeComesBackOnceAtTheNextStart) {
   EXPECT_EQ(*resize->size, (std::array{400.0f, 640.0f}));
   kiv::app::restore_collapsed_size(state);
   EXPECT_TRUE(state.main_window->take_messages().empty());
+}
+
+// The size comes back to the UI thread no sooner than its delay, as the
+// resize request of the frame that runs it: animated unless motion is
+// snappy.
+TEST_F(PaneWideningTest, TheDelayedSizeBecomesARequestOfALaterFrame) {
+  auto frames = oskel::make_runtime_frames<AppState>("Inter", state_with_notes(0),
+                                                     &kiv::app::main_window_view);
+  const struct {
+    milliseconds delay;
+    bool snappy;
+  } cases[] = {{milliseconds(40), false}, {milliseconds(0), true}};
+  for (const auto& c : cases) {
+    auto app = std::make_shared<oskel::WindowAppHandle>();
+    const auto started = std::chrono::steady_clock::now();
+    kiv::app::start_delayed_window_request({c.delay, app, 797, 700, c.snappy});
+    std::vector<oskel::WindowAppHandle::Closure> posted;
+    const auto guard = started + std::chrono::seconds(30);
+    while (posted.empty() && std::chrono::steady_clock::now() < guard) {
+      posted = app->take_closures();
+      if (posted.empty()) std::this_thread::sleep_for(milliseconds(1));
+    }
+    ASSERT_EQ(posted.size(), 1u) << c.snappy;
+    EXPECT_GE(std::chrono::steady_clock::now() - started, c.delay);
+    oskel::WindowRequests requests;
+    posted.front()(*frames, requests);
+    ASSERT_TRUE(requests.size) << c.snappy;
+    EXPECT_EQ(requests.size->width, 797);
+    EXPECT_EQ(requests.size->height, 700);
+    EXPECT_EQ(requests.size->animate, !c.snappy);
+    EXPECT_EQ(requests.spring.has_value(), !c.snappy);
+  }
+}
+
+// A signal that wakes the waiting thread early does not bring the size
+// forward: the thread sleeps on to the end of its delay.
+TEST(DelayedWindowRequest, ASignalDuringTheDelayDoesNotShortenIt) {
+  struct sigaction woken {};
+  woken.sa_handler = [](int) {};  // no SA_RESTART: the sleep returns early
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR1, &woken, &before), 0);
+  auto app = std::make_shared<oskel::WindowAppHandle>();
+  const auto started = std::chrono::steady_clock::now();
+  std::thread waiting(kiv::app::delayed_window_request,
+                      kiv::app::DelayedWindowJob{milliseconds(40), app, 797, 700, false});
+  std::this_thread::sleep_for(milliseconds(10));
+  pthread_kill(waiting.native_handle(), SIGUSR1);
+  waiting.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(40));
+  EXPECT_EQ(app->take_closures().size(), 1u);
+  sigaction(SIGUSR1, &before, nullptr);
 }
 
 }  // namespace

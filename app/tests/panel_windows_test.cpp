@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "kiv-app/capture_commands.h"
@@ -16,6 +17,7 @@
 #include "kiv-win-panels/file_window.h"
 #include "kiv-win-panels/note_panel.h"
 #include "kiv-win-panels/voice_panel_state.h"
+#include "oskel-app/posted_closure.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel/edit_model.h"
@@ -204,6 +206,55 @@ TEST_F(PanelWindowsTest, EscapeInTheFileEditorSavesAndGivesUpTheKeyboard) {
   EXPECT_EQ(testkit::read_file(plain), "# Plan today");
 }
 
+// Ctrl+0 brings the note list in beside the editor and asks for the frame
+// at which the reveal ends, so the widths stop being pinned on time.
+TEST_F(PanelWindowsTest, CtrlZeroShowsTheNoteListAndWakesTheWindowWhenItsRevealEnds) {
+  AppState state = app_state();
+  const fs::path plain = folder.write("elsewhere/plan.md", "# Plan");
+  open_note_file(state, plain);
+  file.run_posted();
+  file.frames->window_resized(1.0f, 747.0f, 600.0f);
+  const auto frame = [&] {
+    file.frames->runtime_core()->tree.dirty = 1;
+    file.frames->set_frame_instant(std::chrono::steady_clock::now());
+    file.frames->frame_tick(0, 1.0 / 60.0);
+  };
+  for (int i = 0; i < 2; ++i) frame();
+  EXPECT_FALSE(shows(*file.frames, "file-list"));
+  oskel::WindowRequests keys;
+  ASSERT_TRUE(oskel::handle_key_input(*file.frames->runtime_core(),
+                                      {oskel::KeyValue::command_key('0'), {}}, false, keys));
+  panels::FileWindowState& s = file.state();
+  EXPECT_TRUE(s.sidebar_open);
+  ASSERT_TRUE(s.sidebar_anim_end);
+  EXPECT_FLOAT_EQ(s.pinned_editor_width, 747 - 14);
+  // The window widens by the list and its divider, animated.
+  ASSERT_TRUE(keys.size);
+  EXPECT_FLOAT_EQ(keys.size->width, 747 + 7 + 300);
+  EXPECT_TRUE(keys.size->animate);
+  EXPECT_TRUE(std::ranges::any_of(keys.wake_after, [](const oskel::WakeAfter& wake) {
+    return wake.seconds == 0 && wake.nanos == 420'000'000;
+  }));
+  frame();
+  EXPECT_TRUE(shows(*file.frames, "file-list"));
+}
+
+// The window only hides when closed: an edit typed just before is on disk
+// at once, not whenever the window is shown again or the program quits.
+TEST_F(PanelWindowsTest, ClosingTheFileWindowWritesTheEditThatWaits) {
+  AppState state = app_state();
+  const fs::path plain = folder.write("elsewhere/plan.md", "# Plan");
+  open_note_file(state, plain);
+  file.run_posted();
+  panels::FileWindowState& s = file.state();
+  oskel::edit_set_selection(s.editor, 6, 6);
+  oskel::edit_replace_selection(s.editor, " today");
+  panels::file_window_text_changed(s);
+  oskel::run_close_hook(file.slot.spec, *file.frames);
+  EXPECT_EQ(testkit::read_file(plain), "# Plan today");
+  EXPECT_FALSE(s.pending_since);
+}
+
 // A long vault scrolls inside the full-height list card, a long file inside
 // the editor, and the "snappy" motion setting turns the window's animations
 // off.
@@ -254,6 +305,57 @@ TEST_F(PanelWindowsTest, TheFileWindowsListAndEditorScrollAndSnappyMotionDoesNot
     ASSERT_TRUE(root);
     EXPECT_EQ(root->no_animation != 0, motion == "snappy");
   }
+}
+
+// A done note's title is muted, a note with neither a time nor a source
+// has an empty detail line, and the open note's row is washed with the
+// accent where the others carry the fill.
+TEST_F(PanelWindowsTest, TheNoteListMutesDoneNotesAndWashesTheOpenOne) {
+  panels::FileWindowState& s = file.state();
+  s.sidebar_open = true;
+  const auto note = [](std::string id, std::string body, bool done, std::string created) {
+    core::NoteRecord record;
+    record.note.id = std::move(id);
+    record.note.done = done;
+    record.note.created = std::move(created);
+    record.body = std::move(body);
+    return record;
+  };
+  s.notes = {note("aaaaaa", "Call Ann", true, ""), note("bbbbbb", "Buy milk", false, "")};
+  s.target = panels::FileTarget::of_note("bbbbbb");
+  file.frames->window_resized(1.0f, 1054.0f, 600.0f);
+  file.frames->runtime_core()->tree.dirty = 1;
+  file.frames->set_frame_instant(std::chrono::steady_clock::now());
+  file.frames->frame_tick(0, 1.0 / 60.0);
+  const oskel::WindowRuntimeCore& core = *file.frames->runtime_core();
+  const auto index_of = [&](std::string_view key) -> std::optional<std::uint32_t> {
+    for (std::uint32_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+      if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == key) return i;
+    return std::nullopt;
+  };
+  // The row's two lines, title first.
+  const auto lines = [&](std::uint32_t row) {
+    std::vector<const oskel::RetainedNode*> texts;
+    for (std::uint32_t i = row + 1; i < core.tree.live_node_count; ++i)
+      if (core.tree.nodes[i].parent == row && core.tree.nodes[i].text)
+        texts.push_back(&core.tree.nodes[i]);
+    return texts;
+  };
+  const auto done = index_of("kiv-aaaaaa");
+  const auto open = index_of("kiv-bbbbbb");
+  ASSERT_TRUE(done && open);
+  const auto done_lines = lines(*done), open_lines = lines(*open);
+  ASSERT_EQ(done_lines.size(), 2u);
+  ASSERT_EQ(open_lines.size(), 2u);
+  EXPECT_EQ(done_lines[0]->text->text, "Call Ann");
+  EXPECT_EQ(done_lines[1]->text->text, "");
+  EXPECT_EQ(done_lines[0]->text->color, done_lines[1]->text->color);  // muted
+  EXPECT_NE(open_lines[0]->text->color, done_lines[0]->text->color);
+  const oskel::Appearance& washed = core.tree.nodes[*open].appearance;
+  const oskel::Appearance& plain = core.tree.nodes[*done].appearance;
+  EXPECT_TRUE(washed.extras && washed.extras->gradient);
+  EXPECT_FALSE(plain.extras && plain.extras->gradient);
+  EXPECT_GT(plain.fill.a, 0.0f);
 }
 
 TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {

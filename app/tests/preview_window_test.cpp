@@ -14,6 +14,7 @@
 #include "kiv-app/panel_windows.h"
 #include "kiv-win-panels/preview_panel.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "oskel-tooling/png_file.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -108,6 +109,31 @@ TEST_F(PreviewWindowTest, TheImageFitsWholeAndTheOpenThumbnailIsRingedOutsideIts
   };
   EXPECT_TRUE(ring_outside("thumb-1"));
   EXPECT_FALSE(ring_outside("thumb-0"));
+}
+
+// The window has no title bar of its own: a press on the picture starts
+// moving the window, as a title bar would, while the paging strips over
+// the picture's sides keep their presses and page.
+TEST_F(PreviewWindowTest, APressOnThePictureMovesTheWindowAndTheStripsPage) {
+  show("first", {picture("one.png", 300, 200), picture("two.png", 300, 200),
+                 picture("three.png", 300, 200)});
+  oskel::WindowRuntimeCore& core = *frames->runtime_core();
+  const auto press_at = [&](std::string_view key, float share) {
+    const oskel::RetainedNode* at = node(key);
+    ASSERT_TRUE(at) << key;
+    const std::array<float, 4> box = at->window_rect;
+    const float x = box[0] + (box[2] - box[0]) * share, y = (box[1] + box[3]) / 2;
+    core.pointer.background.request = oskel::WindowMoveRequest::none;
+    oskel::handle_pointer_move(core, x, y);
+    oskel::pointer_press(core, x, y);
+    oskel::pointer_release_entry(core, x, y);
+  };
+  press_at("stage", 0.5f);
+  EXPECT_EQ(core.pointer.background.request, oskel::WindowMoveRequest::start_move);
+  press_at("next", 0.5f);
+  EXPECT_EQ(core.pointer.background.request, oskel::WindowMoveRequest::none);
+  frames->frame_tick(0, 1.0 / 60.0);
+  EXPECT_EQ(node("title")->text->text.substr(0, 5), "2 / 3");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ const ViewPalette kPalette{{0.9f, 0.9f, 0.9f, 1}, {0, 0, 0, 1}};
 // Wavy strokes of 40 points spread over the area.
 void add_strokes(DrawDoc& doc, int count, float width, float height) {
   for (int i = 0; i < count; ++i) {
-    Stroke pen;
+    Pen pen;
     for (int k = 0; k < 40; ++k) {
       const float t = float(k) / 39;
       pen.points.push_back({t * 160, 20 * std::sin(t * 9 + float(i)), 0.5f});

@@ -511,7 +511,7 @@ struct BenchFileHost : kiv::panels::FileWindowHost {
   void add_note(kiv::core::NewNote) override {}
   void reveal(const fs::path&) override {}
   void open_link(const std::string&) override {}
-  void resize_window(float, float, bool) override {}
+  bool snappy_motion() override { return false; }
   void save_done() override { wakeup.wake(); }
   void wait_for_wake(benchmark::State& state) { wakeup.wait(state); }
 };
@@ -546,11 +546,12 @@ void BM_FileWindowSaveOnTheUiThread(benchmark::State& state) {
     panels::file_window_text_changed(before_window);
     panels::file_window_text_changed(after_window);
     Clock::time_point start = Clock::now();
-    const panels::FileSaveDone written = panels::run_file_save(
-        {before_window.target, *before_vault, text, before_window.saved_text, before_window.known});
+    const panels::FileSaveDone written =
+        panels::run_file_save({before_window.target, *before_vault, text, before_window.saved_text,
+                               before_window.known_mtime});
     if (!written.ok || written.conflict_copy) state.SkipWithError("save failed");
     before_window.saved_text = text;
-    before_window.known = kiv::files::file_stamp(*panels::file_window_path(before_window));
+    before_window.known_mtime = kiv::files::file_stamp(*panels::file_window_path(before_window));
     before_window.pending_since.reset();
     before.push_back(Clock::now() - start);
 

@@ -43,7 +43,7 @@ bool BaseKey::operator==(const BaseKey& other) const {
          background == other.background && dark == other.dark;
 }
 
-std::optional<RgbaImage> decode_picture(const std::vector<std::uint8_t>& bytes) {
+std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes) {
   auto decoded = oskel::decode_raster(bytes);
   if (!decoded) return std::nullopt;
   RgbaImage image{decoded->width, decoded->height, std::move(decoded->bytes)};
@@ -67,7 +67,7 @@ DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes
   doc.annotate_mode = annotate;
   doc.current_color = annotate ? InkColor::red : InkColor::ink;
   if (image_bytes) {
-    if (auto image = decode_picture(*image_bytes)) set_image_underlay(doc, std::move(*image));
+    if (auto image = decode_image(*image_bytes)) set_image_underlay(doc, std::move(*image));
   }
   return doc;
 }
@@ -90,7 +90,7 @@ void set_image_underlay(DrawDoc& doc, RgbaImage image) {
 }
 
 bool offer_image(DrawDoc& doc, const std::vector<std::uint8_t>& bytes) {
-  auto image = decode_picture(bytes);
+  auto image = decode_image(bytes);
   if (!image) return false;
   doc.offer_thumbnail = oskel::pixels_new();
   oskel::pixels_set_rgba(doc.offer_thumbnail, image->width, image->height,
@@ -145,31 +145,49 @@ void doc_remove_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids) {
   });
 }
 
-UndoStep edit_changes(const PendingGroup& edit, const std::map<std::uint64_t, DrawItem>& items) {
-  UndoStep step;
-  for (const auto& [id, before] : edit) {
-    auto it = items.find(id);
-    std::optional<DrawItem> after;
-    if (it != items.end()) after = it->second;
-    if (before == after) continue;
-    step.push_back({before, std::move(after), id});
-  }
-  return step;
+EditChanges::iterator::iterator(PendingGroup::const_iterator at, const EditChanges* changes)
+    : m_at(at), m_changes(changes) {
+  settle();
 }
 
-void doc_commit_group(DrawDoc& doc) {
+EditChanges::iterator& EditChanges::iterator::operator++() {
+  ++m_at;
+  settle();
+  return *this;
+}
+
+// Moves on to the first entry at or after the current one whose item
+// differs from its value before the edit, and holds that change.
+void EditChanges::iterator::settle() {
+  for (; m_at != m_changes->m_edit->end(); ++m_at) {
+    const auto& [id, before] = *m_at;
+    const auto it = m_changes->m_items->find(id);
+    std::optional<DrawItem> after;
+    if (it != m_changes->m_items->end()) after = it->second;
+    if (before == after) continue;
+    m_current = {before, std::move(after), id};
+    return;
+  }
+}
+
+EditChanges edit_changes(const PendingGroup& edit, const EditChanges::Items& items) {
+  return {edit, items};
+}
+
+void commit_edit(DrawDoc& doc) {
   if (!doc.pending_group) return;
   PendingGroup edit = std::move(*doc.pending_group);
   doc.pending_group.reset();
-  UndoStep step = edit_changes(edit, doc.items);
+  const EditChanges changes = edit_changes(edit, doc.items);
+  UndoStep step(changes.begin(), changes.end());
   if (step.empty()) return;
   doc.undo_steps.push_back(std::move(step));
   if (doc.undo_steps.size() > kUndoLimit) doc.undo_steps.erase(doc.undo_steps.begin());
   doc.redo_steps.clear();
 }
 
-void doc_apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side) {
-  for (const ItemChange& change : step) {
+void apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side) {
+  for (const DrawChange& change : step) {
     const auto& value = side == ChangeSide::before ? change.before : change.after;
     if (value) {
       doc.items.insert_or_assign(change.id, *value);
@@ -186,7 +204,7 @@ void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoSte
   if (!from.empty()) {
     UndoStep step = std::move(from.back());
     from.pop_back();
-    doc_apply_changes(doc, step, side);
+    apply_changes(doc, step, side);
     to.push_back(std::move(step));
   }
   clean_selection(doc);
@@ -200,7 +218,7 @@ void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoSte
 // they are.
 void draw_undo(DrawDoc& doc) {
   finish_text_edit(doc);
-  doc_commit_group(doc);
+  commit_edit(doc);
   step_history(doc, doc.undo_steps, doc.redo_steps, ChangeSide::before);
 }
 void draw_redo(DrawDoc& doc) {
@@ -310,7 +328,7 @@ void doc_scale_items(DrawDoc& doc, const std::vector<DrawItem>& snapshot, float 
       std::visit(
           [&](auto& kind) {
             using K = std::decay_t<decltype(kind)>;
-            if constexpr (std::is_same_v<K, Box> || std::is_same_v<K, Ellipse>) {
+            if constexpr (std::is_same_v<K, Box> || std::is_same_v<K, Circle>) {
               kind.extent.w = std::max(kind.extent.w * scale_x, 1.0f);
               kind.extent.h = std::max(kind.extent.h * scale_y, 1.0f);
             } else if constexpr (std::is_same_v<K, Line>) {

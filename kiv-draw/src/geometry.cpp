@@ -54,7 +54,7 @@ bool segments_cross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
          orientation(c, d, a) * orientation(c, d, b) < 0;
 }
 
-std::vector<Vec2> pen_polyline(const Stroke& pen) {
+std::vector<Vec2> pen_polyline(const Pen& pen) {
   std::vector<Vec2> out;
   out.reserve(pen.points.size());
   for (const StrokePoint& p : pen.points) out.push_back({p.x, p.y});
@@ -84,7 +84,7 @@ Vec2 to_window(const DrawDoc& doc, Vec2 p) {
 }
 
 Rect item_local_bounds(const DrawItem& item) {
-  if (const auto* pen = std::get_if<Stroke>(&item.shape)) {
+  if (const auto* pen = std::get_if<Pen>(&item.shape)) {
     const float m = pen_bounds_margin(item.size);
     float x0 = std::numeric_limits<float>::infinity(), y0 = x0;
     float x1 = -x0, y1 = -x0;
@@ -99,7 +99,7 @@ Rect item_local_bounds(const DrawItem& item) {
   if (const auto* box = std::get_if<Box>(&item.shape)) {
     return {0, 0, box->extent.w == 0 ? 1 : box->extent.w, box->extent.h == 0 ? 1 : box->extent.h};
   }
-  if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
+  if (const auto* circle = std::get_if<Circle>(&item.shape)) {
     return {0, 0, circle->extent.w == 0 ? 1 : circle->extent.w,
             circle->extent.h == 0 ? 1 : circle->extent.h};
   }
@@ -204,10 +204,10 @@ bool marquee_hits(const DrawItem& item, Rect r) {
   };
   if (const auto* box = std::get_if<Box>(&item.shape))
     return box_touches(box->extent.w, box->extent.h);
-  if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
+  if (const auto* circle = std::get_if<Circle>(&item.shape)) {
     return box_touches(circle->extent.w, circle->extent.h);
   }
-  if (const auto* pen = std::get_if<Stroke>(&item.shape)) {
+  if (const auto* pen = std::get_if<Pen>(&item.shape)) {
     if (pen->points.empty()) return false;
     if (pen->points.size() == 1) return contains(local, {pen->points[0].x, pen->points[0].y});
     return polyline_touches(pen_polyline(*pen));
@@ -239,7 +239,7 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
         {0, 0}, {box->extent.w, 0}, {box->extent.w, box->extent.h}, {0, box->extent.h}, {0, 0}};
     return polyline_distance(q, outline) <= w + tol;
   }
-  if (const auto* circle = std::get_if<Ellipse>(&item.shape)) {
+  if (const auto* circle = std::get_if<Circle>(&item.shape)) {
     const float rx = circle->extent.w / 2, ry = circle->extent.h / 2;
     if (!(rx > 0 && ry > 0)) return false;
     const float ux = q.x - rx, uy = q.y - ry, k = w + tol;
@@ -252,7 +252,7 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
   if (const auto* line = std::get_if<Line>(&item.shape)) {
     return polyline_distance(q, line_curve_points(line->vector, line->bend)) <= w + tol;
   }
-  if (const auto* pen = std::get_if<Stroke>(&item.shape)) {
+  if (const auto* pen = std::get_if<Pen>(&item.shape)) {
     if (pen->points.empty()) return false;
     return polyline_distance(q, pen_polyline(*pen)) <= 0.9f * w + tol;
   }

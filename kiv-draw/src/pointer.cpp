@@ -211,7 +211,7 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
       pen->last = q;
       if (const DrawItem* current = doc_find_item(doc, pen->id)) {
         DrawItem item = *current;
-        if (auto* points = std::get_if<Stroke>(&item.shape)) {
+        if (auto* points = std::get_if<Pen>(&item.shape)) {
           points->points.push_back({q.x - item.offset.x, q.y - item.offset.y, 0.5f});
         }
         doc_put_item(doc, std::move(item));
@@ -256,7 +256,7 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
       bool sized = true;
       if (auto* box = std::get_if<Box>(&item.shape)) {
         box->extent.w = w, box->extent.h = h;
-      } else if (auto* circle = std::get_if<Ellipse>(&item.shape)) {
+      } else if (auto* circle = std::get_if<Circle>(&item.shape)) {
         circle->extent.w = w, circle->extent.h = h;
       } else {
         sized = false;
@@ -304,7 +304,7 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
 // Ends a tool that made one item: back to the select tool with the item
 // selected (or nothing when it was removed).
 void finish_new_item(DrawDoc& doc, std::uint64_t id) {
-  doc_commit_group(doc);
+  commit_edit(doc);
   finish_text_edit(doc);
   doc.tool = DrawTool::select;
   doc.revision += 1;
@@ -314,7 +314,7 @@ void finish_new_item(DrawDoc& doc, std::uint64_t id) {
 
 void remove_new_item(DrawDoc& doc, std::uint64_t id) {
   with_edit(doc, [&] { doc_remove_items(doc, {id}); });
-  doc_commit_group(doc);
+  commit_edit(doc);
 }
 
 }  // namespace
@@ -343,7 +343,7 @@ void pointer_press(DrawDoc& doc, Vec2 window, PointerModifiers mods, std::uint32
     case DrawTool::hand:
       break;
     case DrawTool::pen: {
-      const std::uint64_t id = add_item(doc, Stroke{{{0, 0, 0.5f}}}, p);
+      const std::uint64_t id = add_item(doc, Pen{{{0, 0, 0.5f}}}, p);
       doc.gesture = PenStroke{id, p};
       break;
     }
@@ -362,7 +362,7 @@ void pointer_press(DrawDoc& doc, Vec2 window, PointerModifiers mods, std::uint32
     case DrawTool::box:
     case DrawTool::circle: {
       const std::uint64_t id =
-          doc.tool == DrawTool::box ? add_item(doc, Box{1, 1}, p) : add_item(doc, Ellipse{1, 1}, p);
+          doc.tool == DrawTool::box ? add_item(doc, Box{1, 1}, p) : add_item(doc, Circle{1, 1}, p);
       doc.gesture = DrawShape{false, id, p};
       break;
     }
@@ -389,7 +389,7 @@ void cancel_gesture(DrawDoc& doc, DrawGesture g) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, MoveItems> || std::is_same_v<K, ResizeItems> ||
                       std::is_same_v<K, RotateItems> || std::is_same_v<K, DragLineHandle>) {
-          doc_commit_group(doc);
+          commit_edit(doc);
         } else if constexpr (std::is_same_v<K, PenStroke> || std::is_same_v<K, DrawLine> ||
                              std::is_same_v<K, DrawShape>) {
           remove_new_item(doc, kind.id);
@@ -410,7 +410,7 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
   if (std::holds_alternative<PenStroke>(g) || std::holds_alternative<MoveItems>(g) ||
       std::holds_alternative<ResizeItems>(g) || std::holds_alternative<RotateItems>(g) ||
       std::holds_alternative<DragLineHandle>(g)) {
-    doc_commit_group(doc);
+    commit_edit(doc);
   } else if (auto* erase = std::get_if<Erase>(&g)) {
     if (!erase->marked.empty()) {
       with_edit(doc, [&] { doc_remove_items(doc, erase->marked); });
@@ -436,7 +436,7 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
       };
       bool changed = false;
       if (auto* box = std::get_if<Box>(&item.shape)) changed = settle(box->extent.w, box->extent.h);
-      if (auto* circle = std::get_if<Ellipse>(&item.shape))
+      if (auto* circle = std::get_if<Circle>(&item.shape))
         changed = settle(circle->extent.w, circle->extent.h);
       if (changed) doc_put_item(doc, std::move(item));
     }

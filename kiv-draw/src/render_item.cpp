@@ -68,7 +68,7 @@ Path box_path(const DrawItem& item, const Box& box) {
   return path;
 }
 
-Path circle_path(const DrawItem& item, const Ellipse& circle) {
+Path circle_path(const DrawItem& item, const Circle& circle) {
   const Wobble w = wobble_of(item);
   const float amp = std::min((circle.extent.w + circle.extent.h) / 400 + 0.3f, 0.9f);
   float phase = kTwoPi * w.u(1);
@@ -141,7 +141,7 @@ Path text_path(const DrawItem& item, const Text& text) {
   return path;
 }
 
-Path pen_path(const DrawItem& item, const Stroke& pen) {
+Path pen_path(const DrawItem& item, const Pen& pen) {
   if (pen.points.empty()) return {};
   const float width = pen_width(item.size);
   const std::vector<Vec2> polygon =
@@ -196,9 +196,9 @@ ItemPath item_path(const DrawItem& item) {
   return std::visit(
       [&](const auto& kind) -> ItemPath {
         using K = std::decay_t<decltype(kind)>;
-        if constexpr (std::is_same_v<K, Stroke>) return {pen_path(item, kind), true};
+        if constexpr (std::is_same_v<K, Pen>) return {pen_path(item, kind), true};
         if constexpr (std::is_same_v<K, Box>) return {box_path(item, kind), false};
-        if constexpr (std::is_same_v<K, Ellipse>) return {circle_path(item, kind), false};
+        if constexpr (std::is_same_v<K, Circle>) return {circle_path(item, kind), false};
         if constexpr (std::is_same_v<K, Line>) return {line_path(item, kind), false};
         if constexpr (std::is_same_v<K, Text>) return {text_path(item, kind), true};
       },

@@ -129,7 +129,7 @@ void finish_text_edit(DrawDoc& doc) {
     with_edit(doc, [&] { doc_remove_items(doc, {id}); });
     std::erase(doc.selection, id);
   }
-  doc_commit_group(doc);
+  commit_edit(doc);
   doc.revision += 1;
 }
 

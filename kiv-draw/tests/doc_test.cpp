@@ -51,8 +51,8 @@ TEST(DrawDoc, PutOutsideAnEditIsOneStepInsideItJoins) {
   doc_put_item(doc, moved);
   moved.offset.x = 60;
   doc_put_item(doc, moved);
-  add(doc, item(2, Ellipse{5, 5}));
-  doc_commit_group(doc);
+  add(doc, item(2, Circle{5, 5}));
+  commit_edit(doc);
   ASSERT_EQ(doc.undo_steps.size(), 2u);
   ASSERT_EQ(doc.undo_steps[1].size(), 2u);
   EXPECT_EQ(doc.undo_steps[1][0].before->offset.x, 0);  // the value at the first touch
@@ -63,7 +63,7 @@ TEST(DrawDoc, PutOutsideAnEditIsOneStepInsideItJoins) {
 TEST(DrawDoc, RemovalOutsideAnEditIsOneStepSkippingMissingIds) {
   DrawDoc doc = draw_new_doc(false);
   add(doc, item(1, Box{10, 10}));
-  add(doc, item(2, Ellipse{5, 5}));
+  add(doc, item(2, Circle{5, 5}));
   doc_remove_items(doc, {2, 7, 1});
   EXPECT_TRUE(doc.items.empty());
   ASSERT_EQ(doc.undo_steps.size(), 3u);
@@ -86,7 +86,7 @@ TEST(DrawDoc, ChangeAndBackRecordsNothingAndKeepsRedo) {
   doc_put_item(doc, it);
   it.offset.x = 0;
   doc_put_item(doc, it);
-  doc_commit_group(doc);
+  commit_edit(doc);
   EXPECT_EQ(doc.undo_steps.size(), 1u);
   EXPECT_EQ(doc.redo_steps.size(), 1u);
   draw_redo(doc);
@@ -151,7 +151,7 @@ TEST(DrawDoc, RedoLeavesAnOpenEditAndATextBeingTypedAsTheyAre) {
   EXPECT_TRUE(doc.items.contains(2));
   EXPECT_EQ(doc.items.at(1).offset.x, 5);
   ASSERT_EQ(doc.undo_steps.size(), 2u);
-  doc_commit_group(doc);  // the gesture's end: the move becomes a step of its own
+  commit_edit(doc);  // the gesture's end: the move becomes a step of its own
   ASSERT_EQ(doc.undo_steps.size(), 3u);
   draw_undo(doc);
   EXPECT_EQ(doc.items.at(1).offset.x, 0);
@@ -264,7 +264,7 @@ TEST(DrawDoc, DecodedImagesArePremultipliedAndOffersPreviewStraight) {
   // One opaque and one half-transparent white pixel.
   const std::vector<std::uint8_t> pixels = {10, 20, 30, 255, 255, 255, 255, 128};
   const auto png = testing::write_png_rgba(2, 1, pixels);
-  const auto image = decode_picture(png);
+  const auto image = decode_image(png);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->rgba, (std::vector<std::uint8_t>{10, 20, 30, 255, 128, 128, 128, 128}));
 

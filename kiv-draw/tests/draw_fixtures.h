@@ -30,8 +30,8 @@ inline void add(DrawDoc& doc, DrawItem it) {
   doc_put_item(doc, std::move(it));
 }
 
-inline Stroke straight_pen(float x0, float y0, float x1, float y1, int steps) {
-  Stroke pen;
+inline Pen straight_pen(float x0, float y0, float x1, float y1, int steps) {
+  Pen pen;
   for (int i = 0; i <= steps; ++i) {
     const float t = float(i) / float(steps);
     pen.points.push_back({x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 0.5f});

@@ -25,7 +25,7 @@ void expect_rgb(const std::uint8_t* px, Rgb want, int tolerance = 2) {
 DrawDoc sample_drawing(bool dark) {
   DrawDoc doc = draw_new_doc(false);
   doc.dark_canvas = dark;
-  Stroke wave;
+  Pen wave;
   for (int i = 0; i <= 60; ++i) {
     const float t = float(i) / 60;
     wave.points.push_back({t * 300, 30 * std::sin(t * 6.283f * 1.5f), 0.5f});
@@ -37,7 +37,7 @@ DrawDoc sample_drawing(bool dark) {
   DrawItem box = item(2, Box{140, 90}, 20, 130);
   box.color = InkColor::blue;
   add(doc, box);
-  DrawItem circle = item(3, Ellipse{110, 110}, 200, 120);
+  DrawItem circle = item(3, Circle{110, 110}, 200, 120);
   circle.color = InkColor::green;
   circle.size = InkSize::small;
   add(doc, circle);

@@ -50,10 +50,10 @@ TEST(DrawGeometry, LocalBoundsOfEachKind) {
   };
   const Case cases[] = {
       {Box{0, 0}, {0, 0, 1, 1}},
-      {Ellipse{30, 0}, {0, 0, 30, 1}},
+      {Circle{30, 0}, {0, 0, 30, 1}},
       {Line{{-10, 20}, 3, 0}, {-13, -3, 16, 26}},
-      {Stroke{}, {-3, -3, 6, 6}},
-      {Stroke{{{2, 4, 0.5f}, {12, -6, 0.5f}, {NAN, 1, 0.5f}}}, {-1, -9, 16, 16}},
+      {Pen{}, {-3, -3, 6, 6}},
+      {Pen{{{2, 4, 0.5f}, {12, -6, 0.5f}, {NAN, 1, 0.5f}}}, {-1, -9, 16, 16}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(item_local_bounds(item(1, c.kind)), c.expected) << c.kind.index();
@@ -76,9 +76,9 @@ TEST(DrawGeometry, HitTestFindsOutlinesAndTopItems) {
   DrawDoc doc = draw_new_doc(false);
   add(doc, item(1, Box{200, 200}, 0, 0));
   add(doc, item(2, Text{"note", 1}, 400, 0));
-  add(doc, item(3, Ellipse{100, 100}, 0, 300));
-  add(doc, item(4, Ellipse{0, 50}, 300, 300));
-  DrawItem dot = item(5, Stroke{{{0, 0, 0.5f}}}, 600, 600);
+  add(doc, item(3, Circle{100, 100}, 0, 300));
+  add(doc, item(4, Circle{0, 50}, 300, 300));
+  DrawItem dot = item(5, Pen{{{0, 0, 0.5f}}}, 600, 600);
   dot.size = InkSize::large;
   add(doc, dot);
   add(doc, item(6, Box{50, 50}, 180, 180));

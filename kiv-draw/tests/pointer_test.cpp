@@ -36,7 +36,7 @@ TEST(DrawPointer, PenClickLeavesADotAsOneStep) {
   drag(doc, {{40, 50}});
   ASSERT_EQ(doc.items.size(), 1u);
   const DrawItem& dot = doc.items.at(1);
-  EXPECT_EQ(std::get<Stroke>(dot.shape).points.size(), 1u);
+  EXPECT_EQ(std::get<Pen>(dot.shape).points.size(), 1u);
   EXPECT_EQ(dot.offset.x, 40);
   EXPECT_EQ(dot.z, 1);
   ASSERT_EQ(doc.undo_steps.size(), 1u);
@@ -49,7 +49,7 @@ TEST(DrawPointer, PenAddsPointsOnlyAfterAPixelAndAQuarter) {
   pointer_press(doc, {0, 0}, kNone, 1, false);
   for (float x : {0.5f, 1.0f, 1.2f, 1.25f, 2.0f, 2.6f}) pointer_move(doc, {x, 0}, kNone);
   pointer_release(doc, false);
-  const auto& points = std::get<Stroke>(doc.items.at(1).shape).points;
+  const auto& points = std::get<Pen>(doc.items.at(1).shape).points;
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[1].x, 1.25f);
   EXPECT_EQ(points[2].x, 2.6f);
@@ -59,9 +59,9 @@ TEST(DrawPointer, PenAddsPointsOnlyAfterAPixelAndAQuarter) {
 TEST(DrawPointer, EraserMarksAlongTheSweepAndRemovesOnRelease) {
   DrawDoc doc = with_tool(DrawTool::eraser);
   for (std::uint64_t id = 1; id <= 5; ++id) {
-    add(doc, item(id, Stroke{{{0, 0, 0.5f}}}, float(id) * 12, 100));
+    add(doc, item(id, Pen{{{0, 0, 0.5f}}}, float(id) * 12, 100));
   }
-  add(doc, item(6, Stroke{{{0, 0, 0.5f}}}, 30, 300));
+  add(doc, item(6, Pen{{{0, 0, 0.5f}}}, 30, 300));
   const auto steps = doc.undo_steps.size();
   pointer_press(doc, {0, 100}, kNone, 1, false);
   pointer_move(doc, {60, 100}, kNone);  // one fast move: 10 samples
@@ -105,7 +105,7 @@ TEST(DrawPointer, ShiftSnapsLinesAndSquaresBoxes) {
   doc.tool = DrawTool::circle;
   drag(doc, {{50, 50}, {20, 90}}, kShift);
   const DrawItem& circle = doc.items.at(2);
-  EXPECT_EQ(std::get<Ellipse>(circle.shape), (Ellipse{40, 40}));
+  EXPECT_EQ(std::get<Circle>(circle.shape), (Circle{40, 40}));
   EXPECT_EQ(circle.offset.x, 10);
   EXPECT_EQ(circle.offset.y, 50);
 }

@@ -24,7 +24,7 @@ TEST(DrawItemRaster, WobbleIsSeededByTheItemId) {
   DrawItem b = a;
   b.id = 8;
   EXPECT_NE(draw_alone(a), draw_alone(b));
-  DrawItem ring = item(3, Ellipse{100, 100}, 40, 40);
+  DrawItem ring = item(3, Circle{100, 100}, 40, 40);
   EXPECT_EQ(draw_alone(ring), draw_alone(ring));
 }
 
@@ -53,7 +53,7 @@ TEST(DrawItemRaster, PointBoxStaysNearItsOrigin) {
 }
 
 TEST(DrawItemRaster, CircleWobbleIsSmallForASmallCircle) {
-  const Path path = item_path(item(2, Ellipse{100, 100})).path;
+  const Path path = item_path(item(2, Circle{100, 100})).path;
   // Every segment contributes one point at most 0.24 off the true circle;
   // quadratics through midpoints stay inside that band.
   for (const PathCommand& c : path.commands) {

@@ -133,6 +133,29 @@ TEST(DisplaySession, WaylandByTypeOrDisplay) {
   }
 }
 
+// A fresh connection with its screen's root, but none on a Wayland session
+// (an X compatibility server answers there too) or for a screen the server
+// does not have.
+TEST(DisplaySession, OpensTheScreenTheDisplayNamesOnlyOutsideWayland) {
+  // The private server points DISPLAY at itself; the tests after this one
+  // get theirs back.
+  testkit::ScopedEnv outer_display("DISPLAY", std::getenv("DISPLAY"));
+  auto server = testkit::XvfbServer::start();
+  ASSERT_TRUE(server) << server.error().message;
+  testkit::ScopedEnv type("XDG_SESSION_TYPE", nullptr);
+  {
+    testkit::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const auto x = open_x11_display();
+    ASSERT_TRUE(x);
+    EXPECT_NE(x->root(), 0u);
+    const std::string name = server->display();
+    testkit::ScopedEnv missing_screen("DISPLAY", (name.substr(0, name.find('.')) + ".3").c_str());
+    EXPECT_FALSE(open_x11_display());
+  }
+  testkit::ScopedEnv wayland("WAYLAND_DISPLAY", "");
+  EXPECT_FALSE(open_x11_display());
+}
+
 // The road of a dictation on X11: the raw watch, the router, its 180 ms timer.
 TEST_F(KeyWatchTest, HeldChordStartsAndFinishesThroughTheRouter) {
   auto state = std::make_shared<CaptureKeyState>();

@@ -32,7 +32,7 @@ Element text_button_look(const Palette& palette, std::string_view key, std::stri
       .background(fill)
       .shadow(shadow)
       .align_items(oskel::AlignKeyword::center)
-      .child(oskel::text_element_from_string(std::string(label)).color(ink));
+      .child(text_line(label, 11, 500, 15, ink));
 }
 
 Element shortcut_hint_row(const Palette& palette, std::string_view chord,

@@ -14,6 +14,7 @@ const kiv::ui::Palette kDark = kiv::ui::palette_by_theme_name("paper", "amber", 
 
 struct Counter {
   int last = -1;
+  int presses = 0;
 };
 
 TEST(TextButton, RaisedButtonsGetAFillAndAShadow) {
@@ -38,7 +39,28 @@ TEST(TextButton, RaisedButtonsGetAFillAndAShadow) {
     ASSERT_EQ(button.children.size(), 1u);
     EXPECT_EQ(button.children[0].text->text, "Save");
     EXPECT_EQ(button.children[0].text->color, c.raised ? c.palette.text : c.palette.muted);
+    EXPECT_EQ(button.children[0].text->style.font_size, 11);
+    EXPECT_EQ(button.children[0].text->style.weight, 500);
+    EXPECT_EQ(button.children[0].text->style.line_height, 15);
   }
+}
+
+// The press function gets the button's own value, press after press.
+TEST(TextButton, EachPressPassesTheButtonsValue) {
+  const Element button = kiv::ui::text_button<Counter>(
+      kLight,
+      [](Counter& s, std::uint8_t v) {
+        s.last = v;
+        s.presses += 1;
+      },
+      "mode-source", "Source", false, 1);
+  ASSERT_TRUE(button.props && button.props->on_press);
+  Counter counter;
+  oskel::HandlerContext context;
+  const oskel::StateAccess access{oskel::state_ref(counter), {}, {oskel::Point{}}, &context};
+  for (int i = 0; i < 2; ++i) button.props->on_press(access, context, oskel::Point{});
+  EXPECT_EQ(counter.presses, 2);
+  EXPECT_EQ(counter.last, 1);
 }
 
 TEST(ShortcutHintRow, CapsThenTheTranslatedLabel) {

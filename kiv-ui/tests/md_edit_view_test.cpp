@@ -12,6 +12,7 @@ namespace {
 
 using kiv::ui::md_edit_view;
 using kiv::ui::MdViewOptions;
+using kiv::ui::StrikeLine;
 using oskel::StyleRun;
 using oskel::with_alpha;
 
@@ -79,7 +80,7 @@ TEST(MdEditView, FinishedTasksAreStruckAndTheirHiddenMarksKeepOneCharacter) {
   const oskel::Color faded = with_alpha(kLight.muted, 0.7f);
   EXPECT_EQ(run_at(task, 6, 10)->color, faded);
   ASSERT_EQ(task.strikes.size(), 1u);
-  EXPECT_EQ(task.strikes[0], (oskel::StrikeSpan{6, 10, faded}));
+  EXPECT_EQ(task.strikes[0], (StrikeLine{6, 10, faded}));
 
   // "~~x~~" starts its line: the first "~" stays as wide as a character.
   const auto struck = md_edit_view("~~x~~", kLight, {});
@@ -87,7 +88,7 @@ TEST(MdEditView, FinishedTasksAreStruckAndTheirHiddenMarksKeepOneCharacter) {
   EXPECT_EQ(run_at(struck, 0, 1)->color, oskel::kTransparent);
   EXPECT_EQ(run_at(struck, 1, 2)->size, 0.01f);
   EXPECT_EQ(run_at(struck, 3, 5)->size, 0.01f);
-  EXPECT_EQ(struck.strikes, (std::vector<oskel::StrikeSpan>{{2, 3, std::nullopt}}));
+  EXPECT_EQ(struck.strikes, (std::vector<StrikeLine>{{2, 3, std::nullopt}}));
 }
 
 TEST(MdEditView, CodeLinksAndHighlights) {

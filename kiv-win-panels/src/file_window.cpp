@@ -28,7 +28,7 @@ using detail::read_utf8_file;
 using detail::same_version;
 
 std::string translate(const FileWindowState& state, std::string_view key) {
-  return i18n::i18n_translate(state.host ? state.host->language() : i18n::kEnglish, key);
+  return i18n::i18n_translate(state.model ? state.model->language() : i18n::kEnglish, key);
 }
 
 void show_toast(FileWindowState& state, std::string text, FileClock::time_point until) {
@@ -52,7 +52,7 @@ std::optional<files::FileStamp> current_stamp(const FileWindowState& state) {
 
 FileWindowState file_window_initial_state(std::shared_ptr<FileWindowHost> host) {
   FileWindowState state;
-  state.host = std::move(host);
+  state.model = std::move(host);
   return state;
 }
 
@@ -69,10 +69,10 @@ std::optional<fs::path> file_window_path(const FileWindowState& state) {
     case FileTarget::Kind::path:
       return state.target.path;
     case FileTarget::Kind::note: {
-      if (!state.host) return std::nullopt;
+      if (!state.model) return std::nullopt;
       auto record = listed_note(state.notes, state.target.note_id);
       if (!record) return std::nullopt;
-      return state.host->vault().root / record->file_name;
+      return state.model->vault().root / record->file_name;
     }
     case FileTarget::Kind::none:
       break;
@@ -96,7 +96,7 @@ void file_window_reload(FileWindowState& state) {
   if (state.pending_since || state.saving) return;
   auto text = file_window_read_text(state);
   if (!text) return;
-  state.known = current_stamp(state);
+  state.known_mtime = current_stamp(state);
   if (*text == state.saved_text) return;
   const bool focused = state.editor.focused;
   state.editor = oskel::edit_model_from_str(*text);
@@ -106,8 +106,8 @@ void file_window_reload(FileWindowState& state) {
 
 void file_window_reload_list(FileWindowState& state) {
   state.notes.clear();
-  if (!state.host) return;
-  const core::Vault vault = state.host->vault();
+  if (!state.model) return;
+  const core::Vault vault = state.model->vault();
   if (!vault.cache) return;
   auto listed = core::vault_list_notes(vault);
   if (!listed) return;
@@ -134,12 +134,12 @@ SaveOutcome apply_save(FileWindowState& state, const FileSaveDone& written,
         now + kCantSaveToastLife);
     if (state.target.kind == FileTarget::Kind::note) file_window_reload_list(state);
     state.saved_text.clear();
-    state.known.reset();
+    state.known_mtime.reset();
     file_window_reload(state);
     return SaveOutcome::conflict;
   }
   state.saved_text = written.saved_text;
-  state.known = written.stamp;
+  state.known_mtime = written.stamp;
   return SaveOutcome::saved;
 }
 
@@ -162,11 +162,11 @@ bool file_window_save_in_background(FileWindowState& state, FileClock::time_poin
     return false;
   }
   if (!state.save_job)
-    state.save_job = std::make_shared<FileSaveJob>([host = state.host] {
+    state.save_job = std::make_shared<FileSaveJob>([host = state.model] {
       if (host) host->save_done();
     });
-  FileSaveRequest request{state.target, state.host ? state.host->vault() : core::Vault{},
-                          state.editor.text, state.saved_text, state.known};
+  FileSaveRequest request{state.target, state.model ? state.model->vault() : core::Vault{},
+                          state.editor.text, state.saved_text, state.known_mtime};
   if (!state.save_job->start(std::move(request))) return false;
   state.pending_since.reset();
   state.saving = state.editor.text;
@@ -199,7 +199,7 @@ void file_window_open_target(FileWindowState& state, FileTarget target) {
   state.target = std::move(target);
   state.editor = oskel::EditModel{};
   state.saved_text.clear();
-  state.known.reset();
+  state.known_mtime.reset();
   file_window_reload(state);
 }
 
@@ -225,6 +225,19 @@ void file_window_open_note(FileWindowState& state, const std::string& id) {
   // A note opens only from a current listing, so its file is known.
   if (!listed_note(state.notes, id)) file_window_reload_list(state);
   file_window_open_target(state, FileTarget::of_note(id));
+}
+
+void file_window_focus_changed(FileWindowState& state, bool focused) {
+  if (!focused) {
+    file_window_save_in_background(state);
+    return;
+  }
+  if (state.sidebar_open) file_window_reload_list(state);
+  file_window_reload(state);
+}
+
+void file_window_closed(FileWindowState& state) {
+  file_window_save(state);
 }
 
 void file_window_text_changed(FileWindowState& state, FileClock::time_point now) {
@@ -265,11 +278,11 @@ FileTick file_window_tick(FileWindowState& state, FileClock::time_point now) {
     return tick;
   const auto stamp = current_stamp(state);
   if (!stamp) {
-    if (state.known) {
+    if (state.known_mtime) {
       file_window_reload(state);
       tick.changed = true;
     }
-  } else if (!state.known || !same_version(*state.known, *stamp)) {
+  } else if (!state.known_mtime || !same_version(*state.known_mtime, *stamp)) {
     file_window_reload(state);
     tick.changed = true;
   }
@@ -283,7 +296,7 @@ void file_window_add_to_kiv(FileWindowState& state, FileClock::time_point now) {
   if (trimmed.empty()) return;
   core::NewNote note;
   note.body = std::string(trimmed);
-  if (state.host) state.host->add_note(std::move(note));
+  if (state.model) state.model->add_note(std::move(note));
   show_toast(state, translate(state, "toast.added"), now + kFileToastLife);
 }
 
@@ -293,25 +306,30 @@ std::string file_window_copy(FileWindowState& state, FileClock::time_point now) 
 }
 
 void file_window_reveal(FileWindowState& state) {
-  if (auto path = file_window_path(state); path && state.host) state.host->reveal(*path);
+  if (auto path = file_window_path(state); path && state.model) state.model->reveal(*path);
 }
 
-std::optional<SidebarResize> file_window_toggle_sidebar(FileWindowState& state, bool snappy,
-                                                        FileClock::time_point now) {
-  if (!state.root_size) return std::nullopt;
+void file_window_toggle_sidebar(FileWindowState& state, oskel::WindowRequests& requests,
+                                FileClock::time_point now) {
+  if (!state.root_size) return;
   const auto [w, h] = *state.root_size;
   const float d = state.sidebar_open && state.list_width ? *state.list_width : state.sidebar_width;
   state.sidebar_open = !state.sidebar_open;
   if (state.sidebar_open) file_window_reload_list(state);
   const bool opening = state.sidebar_open;
-  SidebarResize resize{opening ? w + kDividerWidth + d : w - kDividerWidth - d, h, !snappy};
-  if (!snappy) {
-    state.sidebar_anim_end = now + std::chrono::milliseconds(420);
-    state.pinned_editor_width = (opening ? w : w - kDividerWidth - d) - 14;
-    state.toggle_width = d;
-  }
-  if (state.host) state.host->resize_window(resize.width, resize.height, resize.animate);
-  return resize;
+  oskel::WindowSizeRequest resize;
+  resize.width = opening ? w + kDividerWidth + d : w - kDividerWidth - d;
+  resize.height = h;
+  requests.size = resize;
+  if (state.model && state.model->snappy_motion()) return;
+  state.sidebar_anim_end = now + kSidebarAnimation;
+  state.pinned_editor_width = (opening ? w : w - kDividerWidth - d) - 14;
+  state.toggle_width = d;
+  // The runtime gives a handler's animated resize its own size spring.
+  requests.size->animate = true;
+  const auto nanos = std::chrono::nanoseconds(kSidebarAnimation).count();
+  requests.wake_after.push_back({static_cast<std::uint64_t>(nanos / 1'000'000'000),
+                                 static_cast<std::uint32_t>(nanos % 1'000'000'000)});
 }
 
 void file_window_divider_drag(FileWindowState& state, DragPhase phase, float translation) {
@@ -326,6 +344,10 @@ void file_window_divider_drag(FileWindowState& state, DragPhase phase, float tra
     state.sidebar_width = std::max(width, 200.0f);
   }
   if (phase == DragPhase::end) state.dragging = false;
+}
+
+void file_window_set_source_mode(FileWindowState& state, bool source) {
+  state.source_mode = source;
 }
 
 std::string file_window_title(const FileWindowState& state) {

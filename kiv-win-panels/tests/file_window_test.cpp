@@ -29,10 +29,8 @@ struct FakeHost : FileWindowHost {
   void add_note(core::NewNote note) override { added.push_back(std::move(note)); }
   void reveal(const fs::path&) override {}
   void open_link(const std::string&) override {}
-  std::vector<std::pair<float, bool>> resizes;  // width, animated
-  void resize_window(float width, float, bool animate) override {
-    resizes.emplace_back(width, animate);
-  }
+  bool snappy = false;
+  bool snappy_motion() override { return snappy; }
 };
 
 // Another program's write: new bytes and a modification time that surely
@@ -256,21 +254,63 @@ TEST_F(VaultFileWindow, AnOutsideBodyChangeKeepsBothAsTwoNotes) {
   EXPECT_EQ(bodies, (std::vector<std::string>{"our body", "their body"}));
 }
 
-TEST_F(FileWindow, SidebarToggleAndDividerFollowTheMeasuredSizes) {
-  EXPECT_FALSE(file_window_toggle_sidebar(state, true));  // nothing measured yet
-  state.root_size = std::pair{747.0f, 600.0f};
-  auto opened = file_window_toggle_sidebar(state, true);
-  ASSERT_TRUE(opened);
-  EXPECT_FLOAT_EQ(opened->width, 747 + 7 + 300);
+// The list holds the vault's notes but the archived ones; the open request
+// brings it in only when its bit 0 asks, and otherwise leaves the sidebar
+// as it was.
+TEST_F(VaultFileWindow, TheListLeavesOutArchivedNotesAndOpensOnlyOnBitZero) {
+  core::NewNote old;
+  old.body = "archived body";
+  auto archived = core::create_note(host->the_vault, old);
+  ASSERT_TRUE(archived);
+  archived->note.archived = true;
+  ASSERT_TRUE(core::save_note(host->the_vault, *archived));
+  const fs::path outside = folder.write("elsewhere/plan.md", "# Plan");
+
+  file_window_open_file_message(state, outside.string(), 0);
+  EXPECT_FALSE(state.sidebar_open);
+  file_window_open_file_message(state, outside.string(), 1);
   EXPECT_TRUE(state.sidebar_open);
+  ASSERT_EQ(state.notes.size(), 1u);
+  EXPECT_EQ(state.notes[0].note.id, note.note.id);
+  file_window_open_file_message(state, outside.string(), 0);
+  EXPECT_TRUE(state.sidebar_open);
+}
+
+TEST_F(FileWindow, SidebarToggleAndDividerFollowTheMeasuredSizes) {
+  oskel::WindowRequests early;
+  file_window_toggle_sidebar(state, early);  // nothing measured yet
+  EXPECT_FALSE(state.sidebar_open);
+  EXPECT_FALSE(early.size);
+
+  host->snappy = true;
+  state.root_size = std::pair{747.0f, 600.0f};
+  oskel::WindowRequests opened;
+  file_window_toggle_sidebar(state, opened);
+  ASSERT_TRUE(opened.size);
+  EXPECT_FLOAT_EQ(opened.size->width, 747 + 7 + 300);
+  EXPECT_FLOAT_EQ(opened.size->height, 600);
+  EXPECT_FALSE(opened.size->animate);
+  EXPECT_TRUE(opened.wake_after.empty());
+  EXPECT_FALSE(state.sidebar_anim_end);
+  EXPECT_TRUE(state.sidebar_open);
+
+  // Closing takes the list's measured width, animated, and wakes the
+  // window when the reveal ends.
+  host->snappy = false;
   state.root_size = std::pair{1054.0f, 600.0f};
   state.list_width = 280;
-  auto closed = file_window_toggle_sidebar(state, false, t0);
-  ASSERT_TRUE(closed);
-  EXPECT_FLOAT_EQ(closed->width, 1054 - 7 - 280);
-  EXPECT_TRUE(closed->animate);
+  oskel::WindowRequests closed;
+  file_window_toggle_sidebar(state, closed, t0);
+  ASSERT_TRUE(closed.size);
+  EXPECT_FLOAT_EQ(closed.size->width, 1054 - 7 - 280);
+  EXPECT_TRUE(closed.size->animate);
+  ASSERT_EQ(closed.wake_after.size(), 1u);
+  EXPECT_EQ(closed.wake_after[0].seconds, 0u);
+  EXPECT_EQ(closed.wake_after[0].nanos, 420'000'000u);
   EXPECT_EQ(state.sidebar_anim_end, t0 + 420ms);
-  EXPECT_EQ(host->resizes, (std::vector<std::pair<float, bool>>{{1054, false}, {767, true}}));
+  EXPECT_FLOAT_EQ(state.pinned_editor_width, 1054 - 7 - 280 - 14);
+  EXPECT_FLOAT_EQ(state.toggle_width, 280);
+  EXPECT_FALSE(state.sidebar_open);
 
   state.root_size = std::pair{600.0f, 600.0f};
   const std::pair<float, float> drags[] = {{50, 299}, {-500, 200}};  // (translation, width)

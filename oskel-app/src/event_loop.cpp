@@ -155,7 +155,7 @@ class EventLoopHandler final : public win::LoopHandler {
       auto send = [proxy = m_proxy, index](WakeKind kind) {
         return [proxy, index, kind] { (void)proxy.send_value(WakeEvent{kind, index, {}}); };
       };
-      extra->attach_wakers(send(WakeKind::nudge), send(WakeKind::redraw));
+      extra->attach_wakers(send(WakeKind::nudge), send(WakeKind::redraw), gpu);
       extra->start(loop);
       m_hosts.push_back(std::move(extra));
     }

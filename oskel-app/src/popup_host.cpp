@@ -8,6 +8,7 @@
 #include "oskel-render/renderer.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel/constructors.h"
+#include "oskel/controls.h"
 
 namespace oskel {
 
@@ -24,16 +25,6 @@ struct MenuState {
   float min_width = 0;
   bool dark = true;
 };
-
-// "Ctrl+C": the chord as a menu shows it beside an item.
-std::string accelerator_label(KeyChord chord) {
-  std::string out;
-  for (const std::string& part : shortcut_label_parts(chord)) {
-    if (!out.empty()) out += '+';
-    out += part;
-  }
-  return out;
-}
 
 std::string row_key(std::size_t row) {
   return "row-" + std::to_string(row);
@@ -77,7 +68,7 @@ Element menu_view(Cx&, const MenuState& state, WindowAppearance) {
                            lit ? Color{1, 1, 1, 1} : (enabled ? text : faint)));
     if (item && item->key)
       line = std::move(line).child(
-          text_element(accelerator_label(*item->key)).color(lit ? Color{1, 1, 1, 1} : faint));
+          text_element(shortcut_label(*item->key)).color(lit ? Color{1, 1, 1, 1} : faint));
     if (!item)
       line = std::move(line).child(text_element(">").color(lit ? Color{1, 1, 1, 1} : faint));
     if (lit) line = std::move(line).background(accent);

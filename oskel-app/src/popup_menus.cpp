@@ -31,7 +31,7 @@ void WindowHost::show_popup_menu(win::EventLoop& loop, const std::shared_ptr<win
     if (placement) {
       std::optional<std::string_view> theme;
       if (m_setup.tooling.theme) theme = *m_setup.tooling.theme;
-      const PopupOwner owner{m_gpu, shown->get(), system_is_dark(*shown, theme)};
+      const PopupOwner owner{m_gpu, shown->get(), window_prefers_dark(*shown, theme)};
       auto opened = PopupHost::open(loop, owner, queue.requests.front().menu, *placement);
       if (opened) {
         m_popup = std::move(*opened);

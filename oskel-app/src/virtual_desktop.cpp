@@ -200,24 +200,26 @@ void route_file_drag(VirtualDesktop& desktop, const FileDragEvent& drag,
 
 void route_reopen(VirtualDesktop& desktop, const DisplayList& displays, double time) {
   const size_t n = desktop.windows.size();
-  auto candidate = [&](size_t i) {
-    const LifecycleFlags flags = desktop.windows[i]->lifecycle_flags();
+  const auto candidate = [](const LifecycleFlags& flags) {
     return !flags.closed && !flags.excluded;
   };
+  const std::vector<LifecycleFlags> before = collect_lifecycle_flags(desktop.windows);
   bool some_visible = false;
   for (size_t i = 0; i < n; ++i)
-    some_visible = some_visible || (candidate(i) && desktop.windows[i]->is_visible());
+    some_visible = some_visible || (candidate(before[i]) && desktop.windows[i]->is_visible());
   bool handled = false;
   for (auto& window : desktop.windows) handled = window->reopen(some_visible) || handled;
   if (handled || desktop.reopen_handled_by_app) return;
   route_desktop_requests(desktop, displays, time);
 
+  // The requests just routed may have shown, hidden or closed windows.
+  const std::vector<LifecycleFlags> after = collect_lifecycle_flags(desktop.windows);
   std::optional<size_t> latest, preferred;
   uint64_t latest_stamp = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (!candidate(i)) continue;
+  for (size_t i = 0; i < std::min(n, after.size()); ++i) {
+    const LifecycleFlags& flags = after[i];
+    if (!candidate(flags)) continue;
     if (desktop.windows[i]->is_visible()) return;
-    const LifecycleFlags flags = desktop.windows[i]->lifecycle_flags();
     if (flags.hide_stamp > 0 && flags.hide_stamp >= latest_stamp) {
       latest = i;
       latest_stamp = flags.hide_stamp;

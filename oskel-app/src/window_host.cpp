@@ -41,6 +41,9 @@ namespace win = kiv::window;
 
 namespace {
 
+// How long a window keeps the renderer of its last GPU springs.
+constexpr Duration kSpringRendererKeep = std::chrono::seconds(30);
+
 Instant now() {
   return std::chrono::steady_clock::now();
 }
@@ -116,7 +119,6 @@ WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, O
   m_context.extra_hosts = nullptr;  // the start step's list, gone after it
   m_logical_size = m_setup.initial_size;
   m_runtime->window_resized(1.0f, m_logical_size.width, m_logical_size.height);
-  if (m_setup.options.transparent) m_runtime->set_transparent(true);
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
     core->window.hit_regions_only = m_setup.options.hit_regions_only;
     core->window.inside_test_off = m_setup.options.inside_test_off;
@@ -291,7 +293,7 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    // of the content's corner, not of the frame around it.
                    WindowRuntimeCore* core = m_runtime->runtime_core();
                    if (!core) return;
-                   sync_window_position(e.position);
+                   sync_window_position(loop, e.position);
                    const double scale = m_window->window->scale_factor();
                    // A move onto another monitor can bring a new scale (the
                    // runtime keeps it floored at 1).
@@ -888,7 +890,7 @@ void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> s
   if (!m_placement || !m_window || loop.backend() == win::Backend::wayland) return;
   const auto output = choose_output(loop.backend(), loop.monitors(),
                                     m_window->window->current_monitor(), *m_placement);
-  if (!output) return sync_window_position();
+  if (!output) return sync_window_position(loop);
   const double scale = output->scale_factor;
   const float width = static_cast<float>(output->size.width / scale);
   const float height = static_cast<float>(output->size.height / scale);
@@ -897,19 +899,19 @@ void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> s
       placement_frame(m_placement->mode, width, height, window.width, window.height);
   m_window->window->request_inner_size(win::LogicalSize{frame.width, frame.height});
   m_window->window->set_outer_position(placed_position(output->position, scale, frame));
-  sync_window_position();
+  sync_window_position(loop);
 }
 
-void WindowHost::sync_window_position(std::optional<win::PhysicalPosition> fallback) {
+void WindowHost::sync_window_position(win::EventLoop& loop,
+                                      std::optional<win::PhysicalPosition> fallback) {
   WindowRuntimeCore* core = m_runtime->runtime_core();
   if (!core || !m_window) return;
   std::optional<win::PhysicalPosition> at = m_window->window->inner_position();
   if (!at) at = fallback;
   if (!at) return;
-  const double scale = m_window->window->scale_factor();
-  if (set_window_origin(*core, static_cast<float>(at->x / scale),
-                        static_cast<float>(at->y / scale)))
-    request_redraw();
+  const auto origin =
+      logical_inner_position(at, loop.primary_monitor(), m_window->window->scale_factor());
+  if (set_window_origin(*core, (*origin)[0], (*origin)[1])) request_redraw();
 }
 
 void WindowHost::merge_content_resize(const ResizeRequest& request) {
@@ -950,7 +952,7 @@ void WindowHost::apply_content_resize(win::EventLoop& loop) {
   if (size) wanted = win::LogicalSize{size->width, size->height};
   if (auto position = content_resize_position(geometry, wanted, pending.centre)) {
     window.set_outer_position(*position);
-    sync_window_position();
+    sync_window_position(loop);
   }
 }
 
@@ -1051,6 +1053,9 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     } else {
       report("transparency unavailable for " + m_setup.key + "; using an opaque window");
     }
+    // An opaque surface shows black where nothing is drawn: such a window
+    // keeps painting its root's fill.
+    if (config.alpha_mode != gpu::CompositeAlphaMode::Opaque) m_runtime->set_transparent(true);
   }
   const gpu::TextureFormat target = render_target_format(config, linear);
   if (!m_renderer) {
@@ -1079,6 +1084,9 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     m_setup.on_created.reset();
     hook(window);
   }
+  // Elements that follow their place on screen know it before the first
+  // move of the window.
+  sync_window_position(loop);
 }
 
 void WindowHost::hand_in_host_word(const win::Window& window) {
@@ -1096,7 +1104,7 @@ bool WindowHost::update_appearance() {
   // every frame therefore takes the appearance afresh.
   std::optional<std::string_view> theme;
   if (m_setup.tooling.theme) theme = *m_setup.tooling.theme;
-  const bool dark = system_is_dark(m_window->window, theme);
+  const bool dark = window_prefers_dark(m_window->window, theme);
   const bool changed =
       m_runtime->set_appearance(dark ? WindowAppearance::dark : WindowAppearance::light);
   if (changed && m_renderer) {
@@ -1248,11 +1256,13 @@ void WindowHost::draw(win::EventLoop& loop) {
     m_present_whole = true;
     m_presented.forget();
   }
-  m_stats.redraw(std::exchange(m_pacing_redraw, false), t);
+  const bool paced = std::exchange(m_pacing_redraw, false);
+  m_stats.redraw(paced, t);
   // The redraw cleared the statistics' wake mark: the observer hears a turn.
   notify_frame_observer_now(m_frame_observer);
   m_frame_deadline.reset();
   if (const bool linear = m_runtime->linear_output(); linear != m_window->linear) {
+    drop_gpu_motion();
     SurfaceTarget target{m_gpu, m_window->surface, m_window->config, std::nullopt};
     if (!switch_surface_blend(target, *m_renderer, linear)) return;
     m_window->config = target.config;
@@ -1260,6 +1270,8 @@ void WindowHost::draw(win::EventLoop& loop) {
     // The same records show other pixels in the new encoding.
     m_presented.forget();
   }
+  if (paced && draw_gpu_motion(loop, t)) return;
+  drop_gpu_motion();
 
   if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
   update_appearance();
@@ -1267,6 +1279,9 @@ void WindowHost::draw(win::EventLoop& loop) {
   const double cpu_at_start_ms = m_frame_trace ? thread_cpu_ms() : 0;
   // A window that draws itself moves on the wall clock while it animates.
   DesktopHook* const hook = m_setup.spec.desktop_hook.get();
+  // Without a hook the framework draws the paint list itself, and springs
+  // may move its records on the GPU.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) core->paint.gpu_springs = !hook;
   FrameAdvance advance = advance_frame_clock(m_previous_frame, *m_runtime, t, hook_animating());
   if (WindowRuntimeCore* core = m_runtime->runtime_core();
       core && std::exchange(core->frame.text_input_changed, false))
@@ -1403,7 +1418,96 @@ void WindowHost::draw(win::EventLoop& loop) {
                            1000.0 / hz);
   }
 
+  // Only a window animating on its own hands its motion over: frames that
+  // input or work brought would each make a renderer for a batch that the
+  // next input ends.
+  if (paced) keep_gpu_motion(advance);
   finish_frame(loop, advance, t);
+}
+
+bool WindowHost::draw_gpu_motion(win::EventLoop& loop, Instant t) {
+  WindowRuntimeCore* const core = m_runtime->runtime_core();
+  // A tooling run that counts or traces frames sees each of them run.
+  if (!m_gpu_motion || !core || m_setup.spec.desktop_hook || m_trace || m_frame_trace ||
+      m_setup.tooling.frames || !m_runtime->visible() || m_runtime->has_pending_work())
+    return false;
+  const double elapsed =
+      t < m_previous_frame ? 0.0 : std::chrono::duration<double>(t - m_previous_frame).count();
+  m_previous_frame = std::max(m_previous_frame, t);
+  if (!step_gpu_motion(*core, *m_gpu_motion, std::min(elapsed, kMaxFrameStep))) return false;
+  if (std::exchange(core->frame.text_input_changed, false)) sync_input_method();
+
+  auto texture = acquire_surface_texture(
+      surface_ops(*m_window->surface, m_gpu->device, m_window->config), 1, m_stats, t);
+  if (!texture) {
+    drop_gpu_motion();
+    drag_out_host_frame(texture.error(), true, t);
+    return true;
+  }
+  m_retry_backoff = kRetryBackoff;
+  const PaintList& list = m_runtime->paint_list();
+  const std::uint32_t width = texture->texture->width();
+  const std::uint32_t height = texture->texture->height();
+  m_spring_renderer->set_spring_clock(core->motion.store.clock);
+  m_spring_renderer->render_layers(m_runtime->glyph_pages(), list.instances, width, height);
+  auto encoder = m_gpu->device->create_command_encoder("frame");
+  const gpu::TextureFormat target = render_target_format(m_window->config, m_window->linear);
+  m_spring_renderer->render_frame(*encoder, texture->texture->create_view_as(target),
+                                  m_runtime->clear_color());
+  m_spring_renderer->submit_frame(std::move(encoder));
+  m_window->window->pre_present_notify();
+  if (auto presented = m_window->surface->present(*texture, {}); !presented) {
+    m_frame_deadline = next_frame_deadline(AcquireFailure::outdated, t, m_retry_backoff);
+    (void)m_window->surface->configure(m_gpu->device, m_window->config);
+    drop_gpu_motion();
+    return true;
+  }
+  m_stats.present(now());
+  // The window runs no frame: to its pacing it is idle, though it draws on.
+  m_stats.set_pacing({PacingTag::idle});
+  m_idle = false;
+  m_next_tick = t + kRuntimeWakeFloor;
+  settle_window(loop);
+  return true;
+}
+
+void WindowHost::keep_gpu_motion(const FrameAdvance& advance) {
+  WindowRuntimeCore* const core = m_runtime->runtime_core();
+  if (!core || !advance.wants_another_frame || m_setup.spec.desktop_hook || m_trace ||
+      m_frame_trace || m_setup.tooling.frames || m_runtime->has_pending_work())
+    return;
+  std::optional<GpuMotionBatch> batch = gpu_motion_batch(*core);
+  if (!batch) return;
+  // The springs renderer of an earlier batch takes the new springs: its
+  // pipelines cost tens of milliseconds to compile, too long for the first
+  // frames of every animation.
+  const gpu::TextureFormat format = m_renderer->current_format();
+  if (m_spring_renderer && m_spring_format == format) {
+    if (!gpu_springs_refill(*m_spring_renderer, core->motion.store, batch->nodes,
+                            core->paint.list.spring_ids))
+      return;
+  } else {
+    auto renderer = gpu_springs_prepare(m_gpu->device, format, false, core->motion.store,
+                                        batch->nodes, core->paint.list.spring_ids);
+    if (!renderer) return;
+    m_spring_renderer = std::move(*renderer);
+    m_spring_format = format;
+  }
+  // A new renderer has none of the glyph atlas yet (a page not yet drawn on
+  // has no pixels).
+  for (const GlyphPageUpload& page : m_runtime->glyph_pages()) {
+    if (page.dirty_rows && !page.pixels.empty()) *page.dirty_rows = std::pair{0u, kGlyphAtlasSide};
+  }
+  m_gpu_motion = std::move(batch);
+  m_spring_used = now();
+}
+
+void WindowHost::drop_gpu_motion() {
+  if (!m_gpu_motion) return;
+  m_gpu_motion.reset();
+  m_renderer->redraw_all();
+  m_presented.forget();
+  m_present_whole = true;
 }
 
 // The allocator keeps freed memory for the process; once the window paints a
@@ -1426,6 +1530,10 @@ void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance,
     m_next_tick.reset();
     m_stats.set_pacing({PacingTag::idle});
     if (m_first_frame_seen && m_renderer) m_renderer->warm_layer_pipelines();
+    // A window that has not animated for a while gives back the second
+    // renderer's atlas and buffers.
+    if (m_spring_renderer && !m_gpu_motion && t - m_spring_used > kSpringRendererKeep)
+      m_spring_renderer.reset();
     give_back_what_the_window_let_go();
   } else {
     m_next_tick = t + kRuntimeWakeFloor;

@@ -15,8 +15,10 @@ thread_local Instant t_media_origin = std::chrono::steady_clock::now();
 
 void restart_media_clock(Instant now) {
   t_media_origin = now;
-  set_media_clock(0.0);
+  // Recorders first, while the clock still reads the old time: a recording
+  // keeps what it ran since its last step and goes on from there at 0.
   reset_recorders();
+  set_media_clock(0.0);
 }
 
 void step_media(double seconds) {

@@ -85,8 +85,9 @@ class NotingHost final : public ExtraHost {
   NotingHost(std::shared_ptr<test::LineLog> log, std::shared_ptr<Wakers> wakers)
       : m_log(std::move(log)), m_wakers(std::move(wakers)) {}
 
-  void attach_wakers(std::function<void()> nudge, std::function<void()> redraw) override {
-    m_log->add("attach");
+  void attach_wakers(std::function<void()> nudge, std::function<void()> redraw,
+                     std::shared_ptr<GpuSlot> shared) override {
+    m_log->add(shared ? "attach" : "attach without the windows' shared cell");
     m_wakers->nudge = std::move(nudge);
     m_wakers->redraw = std::move(redraw);
   }

@@ -261,6 +261,42 @@ TEST_F(WindowLifecycle, AMovedWindowsElementsKnowWhereItsContentIs) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// Screen positions count from the primary output's corner, from the window's
+// creation on: here the primary output is the right half of the screen.
+TEST_F(WindowLifecycle, ElementsCountTheirScreenPlaceFromThePrimaryOutput) {
+  for (const char* monitor : {"left 640/169x800/212+0+0", "*right 640/169x800/212+640+0"}) {
+    const std::string text = monitor;
+    const auto space = text.find(' ');
+    tool("xrandr", {"--setmonitor", text.substr(0, space), text.substr(space + 1), "none"});
+  }
+  ProbeWindow probe{.key = "placed", .title = "Placed", .size = {200, 120}};
+  probe.options.position = kiv::window::PhysicalPosition{700, 100};
+  probe.make_frames = [] { return test::text_card_frames(); };
+  auto origin = std::make_shared<std::array<std::atomic<int>, 2>>();
+  const auto elements_see = [&](int x, int y) {
+    return eventually([&] {
+      probe.app->post([origin](WindowFrames& frames, WindowRequests&) {
+        const auto& at = frames.runtime_core()->reads.screen_origin;
+        (*origin)[0] = static_cast<int>(at[0]);
+        (*origin)[1] = static_cast<int>(at[1]);
+        return false;
+      });
+      return (*origin)[0] == x && (*origin)[1] == y;
+    });
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Placed");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    EXPECT_TRUE(elements_see(60, 100)) << "elements saw " << (*origin)[0] << ", " << (*origin)[1];
+    tool("xdotool", {"windowmove", "--sync", std::to_string(id), "900", "300"});
+    EXPECT_TRUE(elements_see(260, 300)) << "elements saw " << (*origin)[0] << ", " << (*origin)[1];
+    tool("xdotool", {"windowmove", "--sync", std::to_string(id), "100", "50"});
+    EXPECT_TRUE(elements_see(-540, 50)) << "elements saw " << (*origin)[0] << ", " << (*origin)[1];
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // A window whose secondary press opens a one-item menu; answers are logged.
 struct MenuOwner {
   std::shared_ptr<test::LineLog> answers;

@@ -64,6 +64,21 @@ TEST(WindowMedia, AHeadlessWindowsFramesRecordOnTheirWallTime) {
   EXPECT_EQ(std::filesystem::file_size(path), 44u + 2u * 8000u);
 }
 
+TEST(WindowMedia, ARestartKeepsWhatARecordingRanSinceItsLastStep) {
+  set_media_clock(7.0);
+  ActiveRecording recording;
+  recording.source = SilenceSource{};
+  recording.sample_rate = 8000;
+  auto recorder = recorder_start(std::move(recording), true);
+  poll_recorders();
+  set_media_clock(7.5);  // a frame moved the clock, the recorders not yet
+  restart_media_clock();
+  set_media_clock(0.25);
+  poll_recorders();
+  std::lock_guard lock(recorder->state_mutex);
+  EXPECT_DOUBLE_EQ(recorder->state.elapsed, 0.75);
+}
+
 TEST(WindowMedia, TheHostsMediaTimeCountsFromTheRunsStart) {
   const Instant start = std::chrono::steady_clock::now();
   restart_media_clock(start);

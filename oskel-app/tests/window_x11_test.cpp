@@ -10,6 +10,7 @@
 
 #include "oskel-app/posted_closure.h"
 #include "oskel-platform/appearance.h"
+#include "oskel-text/text_system.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -147,6 +148,8 @@ TEST_F(X11Windows, NewDefaultFontsFromOneWindowRedrawTheOthers) {
     ASSERT_TRUE(send_delete_window(display(), second_id));
   });
   EXPECT_EQ(result, std::nullopt);
+  // The loop ran on this thread: later tests' windows start from Inter again.
+  set_text_defaults("Inter", "Inter");
 }
 
 // "--theme light" draws the view light.
@@ -846,6 +849,30 @@ TEST_F(X11Windows, AFrameLimitOnScreenEndsOnlyTheSelectedWindow) {
     ASSERT_TRUE(send_delete_window(display(), second));
   });
   EXPECT_EQ(run_event_loop(test::probe_setup({selected, other}), options), std::nullopt);
+  driver.join();
+}
+
+// Options naming a window that does not exist select none: not the first.
+TEST_F(X11Windows, AFrameLimitForAWindowThatIsNotThereEndsNone) {
+  ToolingOptions options;
+  options.native = true;
+  options.frames = 3;
+  options.window = "nowhere";
+  ProbeWindow first{.key = "first", .title = "First", .size = {320, 240}};
+  ProbeWindow second{.key = "second", .title = "Second", .size = {320, 240}};
+  second.options.position = kiv::window::PhysicalPosition{400, 0};
+  std::jthread driver([&] {
+    const uint32_t one = window_id("First");
+    const uint32_t two = window_id("Second");
+    EXPECT_TRUE(eventually([&] { return viewable(one) && viewable(two); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(viewable(one));
+    EXPECT_TRUE(viewable(two));
+    // Both are asked to close whatever was seen, so that the loop ends.
+    (void)send_delete_window(display(), one);
+    EXPECT_TRUE(send_delete_window(display(), two));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({first, second}), options), std::nullopt);
   driver.join();
 }
 

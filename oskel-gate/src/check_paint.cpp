@@ -111,7 +111,7 @@ void check_paint_series(const CheckContext& ctx, std::vector<CheckCandidate>& ca
       std::vector<SeriesSample> series(painted.size());
       for (std::uint64_t g = 0; g < painted.size(); ++g)
         if (const GatePaint* p = paint_of(g); p && !(p->held & (1u << row)))
-          series[g] = {true, paint_property_value(*p, row)};
+          series[g] = {1, paint_property_value(*p, row)};
       const auto hits = check_series(series, params, [&](std::uint64_t k) {
         return std::max(k >= 1 ? frame_weight(k - 1, row) : 0.0f, frame_weight(k, row));
       });

@@ -142,8 +142,7 @@ std::vector<GateFinding> check_regions(const CheckContext& ctx,
                                cell_value(rec.rasters[k]->cells[cell])) >= 0.5f;
     }
     if (!changes) continue;
-    for (std::uint64_t k = 0; k < n; ++k)
-      series[k] = {true, cell_value(rec.rasters[k]->cells[cell])};
+    for (std::uint64_t k = 0; k < n; ++k) series[k] = {1, cell_value(rec.rasters[k]->cells[cell])};
     for (const SeriesHit& hit : check_series(series, params, [](std::uint64_t) { return 1.0f; }))
       groups[{hit.frame, hit.kind}].push_back({cell, hit});
   }

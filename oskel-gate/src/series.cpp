@@ -3,6 +3,9 @@
 // second change the same way ("changes-twice").
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "oskel-gate/checks.h"
 
@@ -16,19 +19,6 @@ float distance(const Value& a, const Value& b) {
   float sum = 0;
   for (int k = 0; k < 6; ++k) sum += (a[k] - b[k]) * (a[k] - b[k]);
   return std::sqrt(sum);
-}
-
-float point_segment_distance(const Value& p, const Value& a, const Value& b) {
-  float length2 = 0, dot = 0;
-  for (int k = 0; k < 6; ++k) {
-    length2 += (b[k] - a[k]) * (b[k] - a[k]);
-    dot += (p[k] - a[k]) * (b[k] - a[k]);
-  }
-  if (length2 < 1e-12f) return distance(p, a);
-  const float t = std::clamp(dot / length2, 0.0f, 1.0f);
-  Value on{};
-  for (int k = 0; k < 6; ++k) on[k] = a[k] + t * (b[k] - a[k]);
-  return distance(p, on);
 }
 
 struct Series {
@@ -45,13 +35,26 @@ struct Series {
 
 }  // namespace
 
+float point_segment_distance(const Value& p, const Value& a, const Value& b) {
+  float length2 = 0, dot = 0;
+  for (int k = 0; k < 6; ++k) {
+    length2 += (b[k] - a[k]) * (b[k] - a[k]);
+    dot += (p[k] - a[k]) * (b[k] - a[k]);
+  }
+  if (length2 < 1e-12f) return distance(p, a);
+  const float t = std::clamp(dot / length2, 0.0f, 1.0f);
+  Value on{};
+  for (int k = 0; k < 6; ++k) on[k] = a[k] + t * (b[k] - a[k]);
+  return distance(p, on);
+}
+
 std::vector<SeriesHit> check_series(const std::vector<SeriesSample>& samples,
                                     const SeriesParams& params, const SeriesWeight& weight) {
   std::vector<SeriesHit> hits;
   const std::size_t n = samples.size();
   if (n < 2) return hits;
   const Series S{samples, params.still};
-  std::vector<bool> claimed(n, false);
+  std::vector<std::uint8_t> claimed(n, 0);
 
   for (std::size_t i = 1; i < n; ++i) {
     if (!S.present(i) || !S.present(i - 1)) continue;
@@ -79,11 +82,11 @@ std::vector<SeriesHit> check_series(const std::vector<SeriesSample>& samples,
       const float X = point_segment_distance(samples[i].value, samples[i - 1].value, after);
       if (X >= v / 2 && f * X >= params.flash_min) {
         hits.push_back({"flash", i, i - 1, I, X});
-        claimed[i] = true;
+        claimed[i] = 1;
         for (std::size_t k = i + 1; k <= I; ++k) {
           if (k == I && !S.present(I)) break;
           if (S.present(k) && S.present(k - 1) && S.d(k - 1, k) >= v / 2) {
-            claimed[k] = true;
+            claimed[k] = 1;
             break;
           }
         }
@@ -111,7 +114,7 @@ std::vector<SeriesHit> check_series(const std::vector<SeriesSample>& samples,
               point_segment_distance(samples[i - 1].value, samples[*p].value, samples[i].value);
           if (X >= v / 2 && f * X >= params.flash_min) {
             hits.push_back({"flash", i, *p, i, X});
-            claimed[i] = true;
+            claimed[i] = 1;
             back = true;
           }
         }

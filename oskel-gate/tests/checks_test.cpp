@@ -381,6 +381,134 @@ TEST(StopStart, ScriptedInputDuringTheBurstExcusesIt) {
   for (const GateFinding& f : motion_gate_check_all(rec)) EXPECT_NE(f.kind, "stop-start");
 }
 
+// Steps of x by frame (frame 0 adds none): `lead` frames at rest, a move of
+// `step`, then three times `rest` still frames and a set-off of `step` (of
+// alternating sign when `alternate`), then stillness up to `frames`. The
+// first set-off is at frame lead + rest + 1.
+std::vector<float> stutter(std::uint64_t lead, float step, std::uint64_t rest, std::uint64_t frames,
+                           bool alternate = false) {
+  std::vector<float> steps(lead, 0);
+  steps.push_back(step);
+  for (int k = 1; k <= 3; ++k) {
+    steps.insert(steps.end(), rest, 0);
+    steps.push_back(alternate && k % 2 == 1 ? -step : step);
+  }
+  steps.resize(std::max<std::size_t>(steps.size(), frames), 0);
+  return steps;
+}
+
+std::uint64_t stepping_node(GateRecording& rec, const std::string& path,
+                            const std::vector<float>& steps,
+                            std::optional<std::uint64_t> parent = std::nullopt,
+                            bool diagonal = false) {
+  const std::uint64_t n = add_node(rec, path, parent);
+  float x = 100;
+  for (std::uint64_t f = 0; f < steps.size(); ++f) {
+    x += steps[f];
+    add_sample(rec, n, f, {x, diagonal ? x : 100, 40, 40});
+  }
+  return n;
+}
+
+std::vector<GateFinding> stop_starts(const GateRecording& rec) {
+  std::vector<GateFinding> out;
+  for (const GateFinding& f : motion_gate_check_all(rec))
+    if (f.kind == "stop-start") out.push_back(f);
+  return out;
+}
+
+TEST(StopStart, AKickNeedsARestOfThreeToHalfASecondTravelAndTheSameDirection) {
+  struct Case {
+    const char* name;
+    float step;
+    std::uint64_t rest;
+    bool alternate, diagonal, reported;
+  } cases[] = {
+      {"a rest of three steps", 1, 3, false, false, true},
+      {"two still steps are no rest", 1, 2, false, false, false},
+      {"a rest of half a second", 1, 30, false, false, true},
+      {"one step longer", 1, 31, false, false, false},
+      {"too little travel before the rest", 0.2f, 4, false, false, false},
+      {"just enough travel", 0.3f, 4, false, false, true},
+      {"setting off the other way", 1, 4, true, false, false},
+      {"both axes: x only", 1, 4, false, true, true},
+  };
+  for (const Case& c : cases) {
+    GateRecording rec = recording(200);
+    stepping_node(rec, "root/thumb", stutter(5, c.step, c.rest, 200, c.alternate), std::nullopt,
+                  c.diagonal);
+    const auto found = stop_starts(rec);
+    if (!c.reported) {
+      EXPECT_THAT(found, IsEmpty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.name;
+    EXPECT_EQ(found[0].frame, 5 + c.rest + 1) << c.name;
+    EXPECT_EQ(found[0].message, "x rests and sets off again 3 times in 2 s") << c.name;
+  }
+}
+
+TEST(StopStart, AnUnusableSampleStartsTheScanAfresh) {
+  // Faded out (or out of sight) for one frame of the second rest: the next
+  // set-off has no direction to continue, so only two kicks are left.
+  for (const bool out_of_sight : {false, true}) {
+    GateRecording rec = recording(100);
+    const std::uint64_t n = stepping_node(rec, "root/thumb", stutter(5, 1, 4, 100));
+    GateSample& broken = rec.nodes[n].samples[10 + 2];
+    if (out_of_sight)
+      broken.visible_rect = {0, 0, 0.5f, 1};
+    else
+      broken.opacity = 0.2f;
+    EXPECT_THAT(stop_starts(rec), IsEmpty()) << out_of_sight;
+  }
+}
+
+TEST(StopStart, OnlyMarksOfScriptedInputExcuseABurst) {
+  GateRecording rec = recording(100);
+  stepping_node(rec, "root/thumb", stutter(5, 1, 4, 100));
+  rec.marks.push_back({15, "event: key"});
+  EXPECT_EQ(stop_starts(rec).size(), 1u);
+  rec.marks.push_back({20, "script"});  // the third kick's frame
+  EXPECT_THAT(stop_starts(rec), IsEmpty());
+}
+
+TEST(StopStart, AKeptBurstAbsorbsItsParentsSubtreeForTwoSeconds) {
+  // root > {a > {x, z}, b > y}; each number is where a node's burst begins.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::uint64_t>> bursts;
+    std::vector<std::string> reported;
+  } cases[] = {
+      {"a container and its child: the container, even when the child starts first",
+       {{"a", 40}, {"x", 20}},
+       {"a@40"}},
+      {"the child more than two seconds away", {{"a", 20}, {"x", 141}}, {"a@20", "x@141"}},
+      {"the child exactly two seconds away", {{"a", 20}, {"x", 140}}, {"a@20"}},
+      {"siblings", {{"x", 20}, {"z", 30}}, {"x@20"}},
+      {"cousins", {{"x", 20}, {"y", 30}}, {"x@20", "y@30"}},
+      {"the top absorbs its whole tree", {{"root", 20}, {"y", 30}}, {"root@20"}},
+  };
+  constexpr std::uint64_t kFrames = 240;
+  for (const Case& c : cases) {
+    GateRecording rec = recording(kFrames);
+    const auto steps = [&](const std::string& name) {
+      for (const auto& [node, kick] : c.bursts)
+        if (node == name) return stutter(kick - 5, 1, 4, kFrames);
+      return std::vector<float>(kFrames, 0);
+    };
+    const auto root = stepping_node(rec, "root", steps("root"));
+    const auto a = stepping_node(rec, "root/a", steps("a"), root);
+    const auto b = stepping_node(rec, "root/b", steps("b"), root);
+    stepping_node(rec, "root/a/x", steps("x"), a);
+    stepping_node(rec, "root/a/z", steps("z"), a);
+    stepping_node(rec, "root/b/y", steps("y"), b);
+    std::vector<std::string> found;
+    for (const GateFinding& f : stop_starts(rec))
+      found.push_back(f.path.substr(f.path.rfind('/') + 1) + "@" + std::to_string(f.frame));
+    EXPECT_EQ(found, c.reported) << c.name;
+  }
+}
+
 TEST(IdentityKinds, ASecondElementUnderOneKeyIsTwice) {
   GateRecording rec = recording(10);
   resting_node(rec, "root/list", 0, 10, {0, 0, 300, 300});

@@ -7,7 +7,7 @@ namespace {
 
 std::vector<SeriesSample> series(const std::vector<float>& values) {
   std::vector<SeriesSample> out;
-  for (const float v : values) out.push_back({true, {v, 0, 0, 0, 0, 0}});
+  for (const float v : values) out.push_back({1, {v, 0, 0, 0, 0, 0}});
   return out;
 }
 
@@ -49,6 +49,11 @@ TEST(Series, FindsSnapsFlashesAndSecondChanges) {
       {"one step", {0, 0, 0, 1, 1, 1, 1}, base, "snap@3[2-3] "},
       {"one step below the minimum", {0, 0, 0, 1, 1, 1, 1}, strict, ""},
       {"away and back", {0, 0, 0, 1, 1, 0, 0, 0}, base, "flash@3[2-6] "},
+      // Steps too small to count drift away; the jump back is the flash.
+      {"drift away, jump back",
+       {0, 0, 0, 0, 0.125f, 0.25f, 0.375f, 0.5f, 0, 0, 0},
+       twice,
+       "flash@8[3-8] "},
       {"two changes the same way",
        {0, 0, 0.3f, 0.3f, 0.3f, 0.3f, 0.6f, 0.6f, 0.6f},
        twice,
@@ -77,7 +82,7 @@ TEST(Series, AStepThatWeighsNothingIsNeverReported) {
 
 TEST(Series, AnAbsentSampleCountsAsACalmNeighbour) {
   auto values = series({0, 0, 5, 1, 1, 1, 1});
-  values[1].present = false;
+  values[1].present = 0;
   const SeriesParams params{.min_gap = 2,
                             .max_gap = 4,
                             .window = 24,
@@ -87,6 +92,24 @@ TEST(Series, AnAbsentSampleCountsAsACalmNeighbour) {
   const auto hits = check_series(values, params, kOne);
   ASSERT_FALSE(hits.empty());
   EXPECT_EQ(hits[0].frame, 3u);
+}
+
+// The distance to the nearest point of the segment, its ends included; a
+// segment without length is its start.
+TEST(Series, PointSegmentDistanceIsToTheNearestPointOfTheSegment) {
+  using V = std::array<float, 6>;
+  const struct {
+    V p, a, b;
+    float distance;
+  } cases[] = {
+      {{1, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0}, 1},   // beside its middle
+      {{-3, 4, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0}, 5},  // before its start
+      {{5, 0, 0, 0, 0, 4}, {0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0}, 5},   // past its end
+      {{0, 0, 0, 3, 4, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 5},   // no length
+      {{0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, -1}, {0, 0, 0, 0, 0, 3}, 0},  // on it
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(point_segment_distance(c.p, c.a, c.b), c.distance) << c.distance;
 }
 
 }  // namespace

@@ -111,6 +111,15 @@ void scene_set_trace_label(MotionWorld& world, NodeId id, std::string_view label
   if (const auto index = scene_node_index(world, id)) world.scene.nodes[*index].dirty = 1;
 }
 
+bool motion_world_set_scale(MotionWorld& world, float scale_factor) {
+  const float scale = scale_factor > 1.0f ? scale_factor : 1.0f;
+  if (world.store.scale == scale) return false;
+  world.store.scale = scale;
+  for (SceneNode& node : world.scene.nodes)
+    if (node.alive) node.dirty = 1;
+  return true;
+}
+
 void scene_insert(MotionWorld& world, NodeId id, const SceneNodeInput& input, bool animate,
                   float delay) {
   MotionScene& scene = world.scene;

@@ -402,6 +402,31 @@ TEST_F(SceneTest, ReducedMotionFadesOnly) {
   EXPECT_EQ(composed(1)->opacity, 1.0f);
 }
 
+// Positions settle within 1/128 of a physical pixel: a new scale composes
+// every node again, and a scale below one counts as one.
+TEST_F(SceneTest, ANewScaleReachesTheStoreAndComposesEveryNodeAgain) {
+  scene_insert(world, 1, input({0, 0, 40, 40}), false, 0);
+  scene_insert(world, 2, input({0, 50, 40, 40}), false, 0);
+  settle();
+  EXPECT_EQ(world.store.scale, 2.0f);
+  EXPECT_EQ(world.scene.nodes[index_of(1)].dirty, 0);
+  EXPECT_TRUE(motion_world_set_scale(world, 3.0f));
+  EXPECT_EQ(world.store.scale, 3.0f);
+  EXPECT_EQ(world.scene.nodes[index_of(1)].dirty, 1);
+  EXPECT_EQ(world.scene.nodes[index_of(2)].dirty, 1);
+  frame();
+  EXPECT_FALSE(motion_world_set_scale(world, 3.0f));
+  EXPECT_EQ(world.scene.nodes[index_of(1)].dirty, 0);
+  struct Case {
+    float asked, stored;
+    bool changed;
+  };
+  for (const Case c : {Case{0.5f, 1, true}, Case{std::nanf(""), 1, false}, Case{1, 1, false}}) {
+    EXPECT_EQ(motion_world_set_scale(world, c.asked), c.changed) << c.asked;
+    EXPECT_EQ(world.store.scale, c.stored) << c.asked;
+  }
+}
+
 TEST_F(SceneTest, SettersSkipStaticValuesAndStartFromThem) {
   SceneNodeInput in = input({0, 0, 10, 10});
   in.opacity = 0.8f;

@@ -78,8 +78,8 @@ DesktopAnimations desktop_animations() {
   return g_animations.load();
 }
 
-bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
-                    std::optional<std::string_view> theme_text) {
+bool window_prefers_dark(const std::shared_ptr<kiv::window::Window>& window,
+                         std::optional<std::string_view> theme_text) {
   {
     AppearanceWindows& list = appearance_windows();
     std::lock_guard lock(list.mutex);

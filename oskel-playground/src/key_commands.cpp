@@ -181,10 +181,11 @@ std::optional<PlaygroundCommand> find_trigger_key(const PlaygroundKeyState& stat
 
 PlaygroundKeyResult playground_key_commands(const PlaygroundKeyState& state, const KeyInput& key) {
   const KeyModifiers& m = key.modifiers;
-  if (m.alt || m.logo || state.zone == FocusRegion::stage || !state.open) return simple(Kind::pass);
+  if (m.alt || m.logo || state.zone == PlaygroundFocusRegion::stage || !state.open)
+    return simple(Kind::pass);
   const bool control = m.ctrl || m.cmd;
   const std::optional<char32_t> c = key_character(key, control);
-  if (state.zone == FocusRegion::side) return side_zone(state, key, control, c);
+  if (state.zone == PlaygroundFocusRegion::side) return side_zone(state, key, control, c);
   if (c) {
     if (auto trigger = find_trigger_key(state, *c)) return command(std::move(*trigger));
     if (*c == U'/') return simple(Kind::focus_filter);

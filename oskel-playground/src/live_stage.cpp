@@ -53,7 +53,9 @@ Element divider(const PlaygroundPalette& palette, float height) {
   return Element().row().size(1, height).background(palette[PlaygroundColour::hairline]);
 }
 
-Element keycap_of(const PlaygroundPalette& palette, const std::string& shown) {
+}  // namespace
+
+Element keycap(const PlaygroundPalette& palette, const std::string& shown) {
   return Element()
       .kind_name("cap")
       .row()
@@ -65,6 +67,8 @@ Element keycap_of(const PlaygroundPalette& palette, const std::string& shown) {
       .background(palette[PlaygroundColour::selection_light])
       .child(text(shown, 12, 500, palette[PlaygroundColour::text]));
 }
+
+namespace {
 
 // A list box of the side column: the variants or the triggers.
 Element side_list(std::string key, const PlaygroundPalette& palette) {
@@ -97,7 +101,7 @@ Element side_button(std::string key, const std::string& label, const PlaygroundP
       .corner_radius(8)
       .focusable()
       .focus_fill(focus)
-      .child(keycap_of(palette, cap))
+      .child(keycap(palette, cap))
       .child(text(label, 13, 400, colour).truncate());
 }
 
@@ -109,9 +113,24 @@ Element title_line(std::string key, std::string_view words, float size, Color co
   return text(words, size, 600, colour).key(key).truncate();
 }
 
-Element side_column(const PlaygroundState& state, StageContent& stage,
-                    const PlaygroundPalette& palette, bool dark, Color accent, float width,
-                    float height) {
+}  // namespace
+
+std::vector<PlaygroundTrigger> entry_triggers(const PlaygroundState& state) {
+  if (state.current >= state.entries.size()) return replay_first({});
+  const PlaygroundEntry& entry = state.entries[state.current];
+  // A story that is only a view has nothing to set off, not even replay.
+  if (entry.plain) return {};
+  return replay_first(entry.triggers);
+}
+
+const std::vector<std::string>& entry_variants(const PlaygroundState& state, std::size_t entry) {
+  static const std::vector<std::string> kNone;
+  return entry < state.entries.size() ? state.entries[entry].variants : kNone;
+}
+
+Element playground_side_column(const PlaygroundState& state, StageContent& stage,
+                               const PlaygroundPalette& palette, bool dark, Color accent,
+                               float width, float height) {
   Element column =
       Element().column().key("playground-side").size(width, height).padding(12).gap(12);
   const PlaygroundEntry* entry =
@@ -137,13 +156,14 @@ Element side_column(const PlaygroundState& state, StageContent& stage,
     if (stage.controls_focusable) slot = std::move(slot).focusable().no_focus_ring();
     column = std::move(column).child(std::move(slot));
   }
-  const std::size_t variant_count = entry ? entry->variants.size() : 0;
+  const std::vector<std::string>& variant_names = entry_variants(state, state.current);
+  const std::size_t variant_count = variant_names.size();
   if (variant_count > 0) {
     Element variants = side_list("playground-variants", palette);
     for (std::size_t m = 0; m < std::min<std::size_t>(variant_count, 9); ++m) {
       const bool selected = m == entry->selected_variant;
       Element button =
-          side_button("playground-variant-" + std::to_string(m), entry->variants[m], palette,
+          side_button("playground-variant-" + std::to_string(m), variant_names[m], palette,
                       std::to_string(m + 1),
                       palette[selected ? PlaygroundColour::text : PlaygroundColour::muted], accent);
       if (selected) button = std::move(button).background(palette.selection(dark));
@@ -151,11 +171,7 @@ Element side_column(const PlaygroundState& state, StageContent& stage,
     }
     column = std::move(column).child(std::move(variants));
   }
-  // Every entry but a plain view offers replay, first.
-  const std::vector<PlaygroundTrigger> listed =
-      entry && entry->plain
-          ? std::vector<PlaygroundTrigger>{}
-          : replay_first(entry ? entry->triggers : std::vector<PlaygroundTrigger>{});
+  const std::vector<PlaygroundTrigger> listed = entry_triggers(state);
   Element triggers = side_list("playground-triggers", palette);
   for (const PlaygroundTrigger& trigger : listed) {
     std::string key = "playground-trigger-";
@@ -178,8 +194,6 @@ Element side_column(const PlaygroundState& state, StageContent& stage,
                  .padding_x(4)
                  .wrap());
 }
-
-}  // namespace
 
 Element queue_on_press(Element element, PlaygroundCommand command) {
   // Held by pointer: moving a variant of strings into the handler trips the
@@ -232,7 +246,7 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
   const PlaygroundPalette palette = playground_palette(dark);
   const PlaygroundPalette stage_palette = playground_palette(playground_stage_dark(state, dark));
   const auto [sidebar_width, side_width] =
-      fit_panel_widths(state.widths.sidebar, state.widths.side, width);
+      fit_panel_widths(state.widths.sidebar_width, state.widths.side_width, width);
   const float free = std::max(width - sidebar_width - side_width - 2, 0.0f);
   Element content = stage.content
                         ? *std::move(stage.content)
@@ -275,7 +289,7 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
                            .centred()
                            .corner_radius(0)
                            .child(std::move(frame));
-  if (state.focus == FocusRegion::stage)
+  if (state.focus == PlaygroundFocusRegion::stage)
     stage_area = std::move(stage_area)
                      .child(Element()
                                 .key("playground-stage-ring")
@@ -290,7 +304,7 @@ Element playground_live_stage(const PlaygroundState& state, StageContent stage, 
       .child(divider(palette, height))
       .child(std::move(stage_area))
       .child(divider(palette, height))
-      .child(side_column(state, stage, palette, dark, accent, side_width, height))
+      .child(playground_side_column(state, stage, palette, dark, accent, side_width, height))
       .child(resize_edge("playground-sidebar-edge", sidebar_width - 3, width, height,
                          drag_sidebar_edge, reset_sidebar_width))
       .child(resize_edge("playground-side-edge", width - side_width - 4, width, height,

@@ -29,7 +29,7 @@ std::pair<float, float> fit_panel_widths(float sidebar, float side, float w) {
 }
 
 float free_stage_width(const PanelWidths& widths, float w) {
-  const auto [sidebar, side] = fit_panel_widths(widths.sidebar, widths.side, w);
+  const auto [sidebar, side] = fit_panel_widths(widths.sidebar_width, widths.side_width, w);
   return std::max(w - sidebar - side - kDividers, 0.0f);
 }
 
@@ -39,8 +39,8 @@ enum class Column { sidebar, side };
 
 void drag_edge(PanelWidths& widths, Column column, float w, DragPhase phase, float dx,
                bool cancelled, float& storage) {
-  const auto [sidebar, side] = fit_panel_widths(widths.sidebar, widths.side, w);
-  float& stored = column == Column::sidebar ? widths.sidebar : widths.side;
+  const auto [sidebar, side] = fit_panel_widths(widths.sidebar_width, widths.side_width, w);
+  float& stored = column == Column::sidebar ? widths.sidebar_width : widths.side_width;
   switch (phase) {
     case DragPhase::down:
       storage = column == Column::sidebar ? sidebar : side;
@@ -56,7 +56,7 @@ void drag_edge(PanelWidths& widths, Column column, float w, DragPhase phase, flo
         stored = storage;
         return;
       }
-      if (widths.saver) widths.saver(widths.sidebar, widths.side);
+      if (widths.saver) widths.saver(widths.sidebar_width, widths.side_width);
       return;
   }
 }
@@ -74,13 +74,13 @@ void drag_side_edge(PanelWidths& widths, float w, DragPhase phase, float dx, boo
 }
 
 void reset_sidebar_width(PanelWidths& widths) {
-  widths.sidebar = kDefaultSidebarWidth;
-  if (widths.saver) widths.saver(widths.sidebar, widths.side);
+  widths.sidebar_width = kDefaultSidebarWidth;
+  if (widths.saver) widths.saver(widths.sidebar_width, widths.side_width);
 }
 
 void reset_side_width(PanelWidths& widths) {
-  widths.side = kDefaultSideWidth;
-  if (widths.saver) widths.saver(widths.sidebar, widths.side);
+  widths.side_width = kDefaultSideWidth;
+  if (widths.saver) widths.saver(widths.sidebar_width, widths.side_width);
 }
 
 }  // namespace oskel

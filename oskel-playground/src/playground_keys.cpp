@@ -20,8 +20,9 @@ constexpr std::string_view kFilterKey = "playground-filter";
 // Whether the node or one of its ancestors has a key `matches` accepts.
 template <class Match>
 bool within(const NodeList& nodes, std::uint32_t index, Match matches) {
-  for (std::optional<std::uint32_t> i = index; i; i = nodes[*i].parent)
-    if (nodes[*i].key && matches(*nodes[*i].key)) return true;
+  // A link outside the store is a broken tree: at() ends the program.
+  for (std::optional<std::uint32_t> i = index; i; i = nodes.at(*i).parent)
+    if (nodes.at(*i).key && matches(*nodes.at(*i).key)) return true;
   return false;
 }
 
@@ -44,6 +45,10 @@ bool playground_note_focus_key(PlaygroundState& state, const std::optional<std::
 }
 
 void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime) {
+  // Focus a stage key set aside and gave back is the focus the playground
+  // saw before the key: the region it had then stands.
+  if (auto given_back = std::exchange(runtime.tooling.outside_focus_key, std::nullopt))
+    state.last_focused = std::move(given_back);
   const std::optional<std::string>& focused = runtime.focus.focused_path;
   if (!playground_note_focus_key(state, focused)) return;
   // A stage key's dispatch moves focus for the story, not for the user.
@@ -51,10 +56,10 @@ void playground_track_focus(PlaygroundState& state, WindowRuntimeCore& runtime) 
   state.controls_slot_focused = runtime.tooling.focused_slot.value_or(false);
   const auto index = focused ? node_by_key(runtime, *focused) : std::nullopt;
   if (!index) return;
-  const FocusRegion region = within(runtime.tree.nodes, *index, is_side_key) ? FocusRegion::side
-                             : within(runtime.tree.nodes, *index, is_stage_key)
-                                 ? FocusRegion::stage
-                                 : FocusRegion::browser;
+  const PlaygroundFocusRegion region =
+      within(runtime.tree.nodes, *index, is_side_key)    ? PlaygroundFocusRegion::side
+      : within(runtime.tree.nodes, *index, is_stage_key) ? PlaygroundFocusRegion::stage
+                                                         : PlaygroundFocusRegion::browser;
   if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
 }
 
@@ -66,7 +71,7 @@ bool playground_focus_outside_side(const WindowRuntimeCore& runtime) {
 }
 
 void playground_set_focus_region(PlaygroundState& state, WindowRuntimeCore& runtime,
-                                 FocusRegion region) {
+                                 PlaygroundFocusRegion region) {
   state.last_focused = runtime.focus.focused_path;
   if (std::exchange(state.focus, region) != region) runtime.tree.dirty = 1;
 }
@@ -75,26 +80,26 @@ std::optional<std::array<float, 2>> playground_columns(const PlaygroundState& st
                                                        float window_width) {
   if (!state.open) return std::nullopt;
   const auto [sidebar, side] =
-      fit_panel_widths(state.widths.sidebar, state.widths.side, window_width);
+      fit_panel_widths(state.widths.sidebar_width, state.widths.side_width, window_width);
   return std::array<float, 2>{sidebar, side};
 }
 
 void playground_press_zone(PlaygroundState& state, WindowRuntimeCore& runtime, std::uint8_t zone) {
-  const FocusRegion region = zone == 1   ? FocusRegion::stage
-                             : zone == 2 ? FocusRegion::side
-                                         : FocusRegion::browser;
+  const PlaygroundFocusRegion region = zone == 1   ? PlaygroundFocusRegion::stage
+                                       : zone == 2 ? PlaygroundFocusRegion::side
+                                                   : PlaygroundFocusRegion::browser;
   playground_set_focus_region(state, runtime, region);
 }
 
 void playground_drop_focus(PlaygroundState& state, WindowRuntimeCore& runtime) {
   focus_element(runtime, std::nullopt, true);
-  playground_set_focus_region(state, runtime, FocusRegion::browser);
+  playground_set_focus_region(state, runtime, PlaygroundFocusRegion::browser);
 }
 
 void playground_focus_moved(PlaygroundState& state, WindowRuntimeCore& runtime) {
-  const FocusRegion before = state.focus;
+  const PlaygroundFocusRegion before = state.focus;
   playground_track_focus(state, runtime);
-  const FocusRegion after = std::exchange(state.focus, before);
+  const PlaygroundFocusRegion after = std::exchange(state.focus, before);
   playground_set_focus_region(state, runtime, after);
 }
 
@@ -120,13 +125,9 @@ PlaygroundKeyState playground_key_state(const PlaygroundState& state) {
     if (entry.kind == EntryKind::scene) ++keys.scene_count;
   }
   keys.filter = state.filter.text;
-  keys.rows = playground_state_rows(state);
-  // Replay first, then the entry's own triggers; a plain view has none.
-  if (state.current < state.entries.size()) {
-    const PlaygroundEntry& entry = state.entries[state.current];
-    if (!entry.plain) keys.triggers = replay_first(entry.triggers);
-    keys.variant_count = entry.variants.size();
-  }
+  keys.rows = playground_tree_rows(state);
+  keys.triggers = entry_triggers(state);
+  keys.variant_count = entry_variants(state, state.current).size();
   return keys;
 }
 
@@ -136,7 +137,7 @@ namespace {
 // Enter the chosen story while the filter still lists it, else the first.
 std::optional<std::size_t> filter_story(const PlaygroundState& state, bool chosen_first) {
   if (chosen_first && !state.selected_folder)
-    for (const PlaygroundTreeRow& row : playground_state_rows(state))
+    for (const PlaygroundTreeRow& row : playground_tree_rows(state))
       if (row.kind == PlaygroundTreeRow::Kind::story && row.story == state.current)
         return row.story;
   return playground_first_tree_entry(state);
@@ -248,9 +249,9 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
   if (const auto taken = slot_key(state, runtime, key)) return *taken;
   PlaygroundKeyState keys = playground_key_state(state);
   // A key the stage's story typed reads the keyboard as being in the stage.
-  if (runtime.tooling.stage_key_in_flight) keys.zone = FocusRegion::stage;
+  if (runtime.tooling.stage_key_in_flight) keys.zone = PlaygroundFocusRegion::stage;
   const PlaygroundKeyResult result = playground_key_commands(keys, key);
-  const auto zone = [&](FocusRegion region, bool clear_focus) {
+  const auto zone = [&](PlaygroundFocusRegion region, bool clear_focus) {
     if (clear_focus) focus_element(runtime, std::nullopt);
     playground_set_focus_region(state, runtime, region);
     return true;
@@ -274,13 +275,14 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
       return true;
     }
     case Kind::enter_stage:
-      return zone(FocusRegion::stage, true);
+      return zone(PlaygroundFocusRegion::stage, true);
     case Kind::leave_side:
-      return zone(FocusRegion::browser, true);
+      playground_drop_focus(state, runtime);
+      return true;
     case Kind::enter_side: {
       const std::vector<std::string> side = playground_side_focus_keys(runtime);
       if (!side.empty()) focus(side.front());
-      return zone(FocusRegion::side, false);
+      return zone(PlaygroundFocusRegion::side, false);
     }
     case Kind::step_side: {
       const std::vector<std::string> side = playground_side_focus_keys(runtime);
@@ -289,8 +291,9 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
       const auto at = runtime.focus.focused_path
                           ? std::find(side.begin(), side.end(), *runtime.focus.focused_path)
                           : side.end();
+      // From outside the paths a step back (or none) lands on the last.
       const std::ptrdiff_t next = at == side.end()
-                                      ? (result.step < 0 ? n - 1 : 0)
+                                      ? (result.step <= 0 ? n - 1 : 0)
                                       : ((at - side.begin() + result.step) % n + n) % n;
       const std::string& target = side[static_cast<std::size_t>(next)];
       focus(target);
@@ -301,7 +304,7 @@ bool offer_playground_key(PlaygroundState& state, WindowRuntimeCore& runtime, co
     case Kind::focus_filter:
       if (const auto path = playground_filter_path(runtime.tree.nodes)) {
         focus(*path);
-        return zone(FocusRegion::browser, false);
+        return zone(PlaygroundFocusRegion::browser, false);
       }
       return false;  // no filter field: the key goes on
   }

@@ -46,13 +46,13 @@ std::string hint_part(std::string_view key, std::string_view word) {
 
 }  // namespace
 
-std::string key_hint(FocusRegion region, std::size_t variants, bool side_has_focusables) {
+std::string key_hint(PlaygroundFocusRegion region, std::size_t variants, bool side_has_focusables) {
   std::vector<std::string> parts;
   switch (region) {
-    case FocusRegion::stage:
+    case PlaygroundFocusRegion::stage:
       parts = {"Keys go to the story", hint_part("Esc", "stories")};
       break;
-    case FocusRegion::side:
+    case PlaygroundFocusRegion::side:
       parts.push_back(hint_part("↑↓", "controls"));
       if (variants == 1) parts.push_back(hint_part("1", "variant"));
       if (variants >= 2)
@@ -60,7 +60,7 @@ std::string key_hint(FocusRegion region, std::size_t variants, bool side_has_foc
             hint_part("1\u2013" + std::to_string(std::min<std::size_t>(variants, 9)), "variants"));
       parts.push_back(hint_part("Esc", "stories"));
       break;
-    case FocusRegion::browser:
+    case PlaygroundFocusRegion::browser:
       parts = {hint_part("↑↓", "stories"), hint_part("←→", "groups"), hint_part("/", "filter")};
       if (side_has_focusables) parts.push_back(hint_part("Tab", "controls"));
       parts.push_back(hint_part("Esc", "back"));
@@ -69,15 +69,6 @@ std::string key_hint(FocusRegion region, std::size_t variants, bool side_has_foc
   std::string text;
   for (const std::string& part : parts) {
     if (!text.empty()) text += "\u00a0\u00b7 ";
-    text += part;
-  }
-  return text;
-}
-
-std::string shortcut_label(const KeyChord& chord) {
-  std::string text;
-  for (const std::string& part : shortcut_label_parts(chord)) {
-    if (!text.empty()) text += '+';
     text += part;
   }
   return text;
@@ -126,7 +117,7 @@ std::string_view last_part(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::size_t> find_entry(const std::vector<std::string>& names,
+std::optional<std::size_t> find_story(const std::vector<std::string>& names,
                                       std::string_view name) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == name || last_part(names[i]) == name) return i;
@@ -144,8 +135,8 @@ void apply_loaded_widths(PanelWidths& widths, float sidebar, float side) {
     if (!(value > 0) || !std::isfinite(value)) return;
     field = std::round(std::clamp(value, low, high));
   };
-  apply(widths.sidebar, sidebar, 150, 520);
-  apply(widths.side, side, 180, 560);
+  apply(widths.sidebar_width, sidebar, 150, 520);
+  apply(widths.side_width, side, 180, 560);
 }
 
 }  // namespace oskel

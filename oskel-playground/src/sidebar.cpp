@@ -99,20 +99,22 @@ Element tree_row_frame(const Look& look, std::string key, std::string label, std
 
 Element entry_row(const PlaygroundState& state, const Look& look, const PlaygroundTreeRow& row) {
   const std::size_t e = row.story;
+  // A row past the entries is a broken tree: at() ends the program.
+  const PlaygroundEntry& entry = state.entries.at(e);
   const bool current = e == state.current;
   const bool selected = current && !state.selected_folder;
   const PlaygroundPalette& p = look.palette;
   Element element =
-      tree_row_frame(look, "playground-item-" + std::to_string(e),
-                     after_last_slash(state.entries[e].name), row.depth, 28, selected)
-          .child(entry_text(after_last_slash(state.entries[e].name),
+      tree_row_frame(look, "playground-item-" + std::to_string(e), after_last_slash(entry.name),
+                     row.depth, 28, selected)
+          .child(entry_text(after_last_slash(entry.name),
                             p[current ? PlaygroundColour::text : PlaygroundColour::muted])
                      .single_line()
                      .truncate()
                      .shrink(1)
                      .min_width(0));
   // An entry with triggers of its own shows that it can be set in motion.
-  if (!state.entries[e].triggers.empty())
+  if (!entry.triggers.empty())
     element = std::move(element).child(spacer()).child(
         Element()
             .key("playground-motion-" + std::to_string(e))
@@ -265,8 +267,9 @@ Element playground_sidebar(const PlaygroundState& state, const PlaygroundPalette
                            bool dark, Color accent, float top_inset, float width, float height) {
   const PlaygroundPalette& p = palette;
   const Look look{palette, mix(p[PlaygroundColour::muted], p[PlaygroundColour::background], 0.45f),
-                  state.focus == FocusRegion::browser ? Color{accent.r, accent.g, accent.b, 0.2f}
-                                                      : p.selection(dark)};
+                  state.focus == PlaygroundFocusRegion::browser
+                      ? Color{accent.r, accent.g, accent.b, 0.2f}
+                      : p.selection(dark)};
   Element column = Element().column().size(width, height);
   const float strip = top_inset > 0 ? 28 : 0;
   if (strip > 0) column = std::move(column).child(Element().size(width, strip));
@@ -298,7 +301,7 @@ Element playground_sidebar(const PlaygroundState& state, const PlaygroundPalette
                          ClosePlayground{})))
           .child(filter_row(state, look, width));
   Element rows = Element().column().key("playground-rows").fill_width();
-  const std::vector<PlaygroundTreeRow> tree = playground_state_rows(state);
+  const std::vector<PlaygroundTreeRow> tree = playground_tree_rows(state);
   for (std::size_t n = 0; n < tree.size(); ++n)
     rows = std::move(rows).child(tree[n].kind == PlaygroundTreeRow::Kind::story
                                      ? entry_row(state, look, tree[n])

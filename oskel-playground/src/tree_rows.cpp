@@ -126,14 +126,26 @@ std::vector<std::size_t> playground_group_listing(const std::vector<PlaygroundEn
   return out;
 }
 
-std::vector<PlaygroundTreeRow> playground_tree_rows(const std::vector<PlaygroundEntry>& entries,
-                                                    const std::vector<std::size_t>& listed,
-                                                    const std::vector<std::string>& collapsed,
-                                                    std::string_view filter) {
+std::size_t playground_group_count(const std::vector<PlaygroundEntry>& entries,
+                                   const std::vector<std::size_t>& listed, std::string_view path,
+                                   std::string_view filter) {
+  return static_cast<std::size_t>(std::count_if(listed.begin(), listed.end(), [&](std::size_t i) {
+    return in_group(entries[i], path) && playground_filter_match(entries[i].name, filter);
+  }));
+}
+
+std::string playground_filter_text(const PlaygroundState& state) {
+  return state.filter.text;
+}
+
+std::vector<PlaygroundTreeRow> playground_tree_rows(const PlaygroundState& state) {
+  const std::vector<PlaygroundEntry>& entries = state.entries;
+  const std::vector<std::size_t>& listed = state.listed;
+  const std::string& filter = state.filter.text;
   using Row = PlaygroundTreeRow;
   const bool filtering = !trimmed(filter).empty();
   const auto closed = [&](const std::string& path) {
-    return !filtering && contains(collapsed, path);
+    return !filtering && contains(state.collapsed, path);
   };
   const auto first_entry = [&](const std::string& path) -> std::size_t {
     for (const std::size_t index : listed)
@@ -162,31 +174,8 @@ std::vector<PlaygroundTreeRow> playground_tree_rows(const std::vector<Playground
   return rows;
 }
 
-std::vector<PlaygroundTreeRow> playground_tree_rows(const std::vector<PlaygroundEntry>& entries,
-                                                    const std::vector<std::string>& collapsed) {
-  std::vector<std::size_t> all(entries.size());
-  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-  return playground_tree_rows(entries, all, collapsed, {});
-}
-
-std::size_t playground_group_count(const std::vector<PlaygroundEntry>& entries,
-                                   const std::vector<std::size_t>& listed, std::string_view path,
-                                   std::string_view filter) {
-  return static_cast<std::size_t>(std::count_if(listed.begin(), listed.end(), [&](std::size_t i) {
-    return in_group(entries[i], path) && playground_filter_match(entries[i].name, filter);
-  }));
-}
-
-std::string playground_filter_text(const PlaygroundState& state) {
-  return state.filter.text;
-}
-
-std::vector<PlaygroundTreeRow> playground_state_rows(const PlaygroundState& state) {
-  return playground_tree_rows(state.entries, state.listed, state.collapsed, state.filter.text);
-}
-
 std::optional<std::size_t> playground_first_tree_entry(const PlaygroundState& state) {
-  for (const PlaygroundTreeRow& row : playground_state_rows(state))
+  for (const PlaygroundTreeRow& row : playground_tree_rows(state))
     if (row.kind == PlaygroundTreeRow::Kind::story) return row.story;
   return std::nullopt;
 }

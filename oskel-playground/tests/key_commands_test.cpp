@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-playground/palette.h"
 #include "oskel-playground/playground_keys.h"
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/window_route.h"
 #include "oskel/constructors.h"
 
@@ -66,14 +69,14 @@ TEST(PlaygroundKeys, GatesAndTheSideColumn) {
   PlaygroundKeyState s = tree();
   EXPECT_EQ(playground_key_commands(s, named(KeyKind::tab, kAlt)), plain(K::pass));
   EXPECT_EQ(playground_key_commands(s, named(KeyKind::tab, kSuper)), plain(K::pass));
-  s.zone = FocusRegion::stage;
+  s.zone = PlaygroundFocusRegion::stage;
   EXPECT_EQ(playground_key_commands(s, named(KeyKind::tab)), plain(K::pass));
-  s.zone = FocusRegion::browser;
+  s.zone = PlaygroundFocusRegion::browser;
   s.open = false;
   EXPECT_EQ(playground_key_commands(s, text("r")), plain(K::pass));
 
   s = tree();
-  s.zone = FocusRegion::side;
+  s.zone = PlaygroundFocusRegion::side;
   const struct {
     KeyInput key;
     std::size_t variants;
@@ -119,7 +122,7 @@ TEST(PlaygroundKeys, SteppingThroughTheSideColumnShowsAndRevealsTheFocus) {
   ASSERT_EQ(playground_side_focus_keys(runtime), (std::vector<std::string>{first, second}));
   PlaygroundState state;
   focus_element(runtime, first, false);
-  state.focus = FocusRegion::side;
+  state.focus = PlaygroundFocusRegion::side;
   state.last_focused = runtime.focus.focused_path;
   WindowRequests requests;
   EXPECT_TRUE(offer_playground_key(state, runtime, named(KeyKind::down), false, requests));
@@ -135,7 +138,7 @@ TEST(PlaygroundKeys, AKeysCommandTakesThePlaceOfTheKeysCommandStillWaiting) {
   WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
   PlaygroundState state;
   state.entries = {{.name = "Cards/Red", .variants = {"Bright", "Dim", "Pale"}}};
-  state.focus = FocusRegion::side;
+  state.focus = PlaygroundFocusRegion::side;
   WindowRequests requests;
   ASSERT_TRUE(offer_playground_key(state, runtime, text("2"), false, requests));
   state.pending_commands.emplace_back(SetStageTheme{StageTheme::dark});
@@ -160,7 +163,11 @@ TEST(PlaygroundKeys, TrackingFocusFindsTheRegionAndMarksOnlyAChange) {
     auto button = [](const char* key) { return Element().key(key).size(40, 20).focusable(); };
     return Element()
         .key("root")
-        .child(Element().key("playground-side").child(button("a")).child(button("b")))
+        .child(Element()
+                   .key("playground-side")
+                   .child(button("a"))
+                   .child(button("b"))
+                   .child(Element().key("playground-stage-3").child(button("e"))))
         .child(Element().key("playground-stage-2").child(button("c")))
         .child(Element().key("playground-stage-x").child(button("d")));
   };
@@ -171,14 +178,16 @@ TEST(PlaygroundKeys, TrackingFocusFindsTheRegionAndMarksOnlyAChange) {
     return std::string();
   };
   PlaygroundState state;
+  // A stage inside the side column is the side column's.
   struct Step {
     const char* key;
-    FocusRegion region;
+    PlaygroundFocusRegion region;
     bool dirty;
-  } steps[] = {{"a", FocusRegion::side, true},
-               {"b", FocusRegion::side, false},
-               {"c", FocusRegion::stage, true},
-               {"d", FocusRegion::browser, true}};
+  } steps[] = {{"a", PlaygroundFocusRegion::side, true},
+               {"b", PlaygroundFocusRegion::side, false},
+               {"c", PlaygroundFocusRegion::stage, true},
+               {"d", PlaygroundFocusRegion::browser, true},
+               {"e", PlaygroundFocusRegion::side, true}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.key);
     focus_element(runtime, path(step.key), false);
@@ -191,7 +200,7 @@ TEST(PlaygroundKeys, TrackingFocusFindsTheRegionAndMarksOnlyAChange) {
   }
   playground_drop_focus(state, runtime);
   EXPECT_FALSE(runtime.focus.focused_path);
-  EXPECT_EQ(state.focus, FocusRegion::browser);
+  EXPECT_EQ(state.focus, PlaygroundFocusRegion::browser);
 }
 
 // While a stage key's record holds the route, focus it moves is only noted:
@@ -219,7 +228,7 @@ TEST(PlaygroundKeys, FocusMovedUnderAPinnedRouteLeavesTheRegion) {
   EXPECT_FALSE(playground_focus_outside_side(runtime));  // nothing focused
   focus_element(runtime, side, false);
   playground_track_focus(state, runtime);
-  EXPECT_EQ(state.focus, FocusRegion::side);
+  EXPECT_EQ(state.focus, PlaygroundFocusRegion::side);
   EXPECT_FALSE(playground_focus_outside_side(runtime));
   {
     const RoutePin pin(runtime.route, true);
@@ -227,14 +236,106 @@ TEST(PlaygroundKeys, FocusMovedUnderAPinnedRouteLeavesTheRegion) {
     runtime.tree.dirty = 0;
     playground_track_focus(state, runtime);
   }
-  EXPECT_EQ(state.focus, FocusRegion::side);
+  EXPECT_EQ(state.focus, PlaygroundFocusRegion::side);
   EXPECT_EQ(runtime.tree.dirty, 0);
   EXPECT_EQ(state.last_focused, stage);
   playground_track_focus(state, runtime);
-  EXPECT_EQ(state.focus, FocusRegion::side);
+  EXPECT_EQ(state.focus, PlaygroundFocusRegion::side);
   EXPECT_TRUE(playground_focus_outside_side(runtime));
   runtime.focus.focused_path = "root/gone";
   EXPECT_TRUE(playground_focus_outside_side(runtime));
+}
+
+// A press on the stage's card gives the stage the keys while the filter
+// keeps focus. A key the story types sets the filter aside and gives it
+// back: the stage keeps the keys, and the window needs no new frame for it.
+// With the playground hidden, the key is the window's own, focus and all.
+TEST(PlaygroundKeys, AStageKeyGivesBackTheFocusItSetAsideAndKeepsTheRegion) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  WindowRequests commit_requests;
+  auto view = [](Cx&) {
+    return Element()
+        .key("root")
+        .child(Element().key("playground-filter").size(40, 20).focusable())
+        .child(Element().key("playground-stage-1").size(40, 20));
+  };
+  run_commit(runtime, view, commit_requests);
+  const std::string filter = runtime.tree.nodes[1].path;
+  PlaygroundState state;
+  state.open = true;
+  runtime.tooling.playground_stage = std::make_unique<PlaygroundStage>();
+  runtime.tooling.playground_keys = [&](const KeyInput& key, bool repeat, WindowRequests& r) {
+    return offer_playground_key(state, runtime, key, repeat, r);
+  };
+  focus_element(runtime, filter, false);
+  playground_track_focus(state, runtime);
+  ASSERT_EQ(state.focus, PlaygroundFocusRegion::browser);
+  playground_press_zone(state, runtime, 1);
+  {
+    // The key's record holds the route while it is handled.
+    const RoutePin pin(runtime.route, true);
+    WindowRequests requests = window_requests_new(runtime);
+    playground_stage_input(runtime, text("q"), requests);
+  }
+  EXPECT_EQ(runtime.focus.focused_path, filter);
+  runtime.tree.dirty = 0;
+  playground_track_focus(state, runtime);
+  EXPECT_EQ(state.focus, PlaygroundFocusRegion::stage);
+  EXPECT_EQ(runtime.tree.dirty, 0);
+  EXPECT_EQ(state.last_focused, filter);
+
+  // The key is handled without the filter's focus while the stage shows,
+  // and as an ordinary key of the window, focus and all, while it is hidden.
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    runtime.tooling.playground_stage->shown = shown;
+    std::optional<std::string> seen = "<not offered>";
+    runtime.tooling.playground_keys = [&](const KeyInput&, bool, WindowRequests&) {
+      seen = runtime.focus.focused_path;
+      return true;
+    };
+    WindowRequests requests = window_requests_new(runtime);
+    playground_stage_input(runtime, text("q"), requests);
+    EXPECT_EQ(seen, shown ? std::nullopt : std::optional(filter));
+    EXPECT_EQ(runtime.focus.focused_path, filter);
+  }
+}
+
+// The side column's trigger buttons and the keys offer the same triggers:
+// replay first (the entry's own "r" in place of the default), none at all
+// for a story that is only a view, and replay alone past the entries.
+TEST(PlaygroundKeys, TheKeysAndTheSideColumnOfferTheSameTriggers) {
+  const auto trigger_buttons = [](const PlaygroundState& state) {
+    StageContent stage;
+    const Element column = playground_side_column(state, stage, playground_palette(false), false,
+                                                  Color{0, 0, 1, 1}, 264, 600);
+    std::vector<std::string> shown;
+    for (const Element& list : column.children)
+      if (list.key_text == "playground-triggers")
+        for (const Element& button : list.children)
+          shown.push_back(*button.key_text + " " + button.children[0].children[0].text->text);
+    return shown;
+  };
+  PlaygroundState state;
+  state.entries = {
+      {.name = "Panels/Voice/Notch", .triggers = {{U'x', "Expand"}, {U'r', "Restart"}}},
+      {.name = "About", .kind = EntryKind::story, .plain = true}};
+  state.listed = {0, 1};
+  const struct {
+    std::size_t current;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {0, {"playground-trigger-r R", "playground-trigger-x X"}},
+      {1, {}},
+      {2, {"playground-trigger-r R"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    state.current = c.current;
+    EXPECT_EQ(trigger_buttons(state), c.buttons);
+    EXPECT_EQ(playground_key_state(state).triggers, entry_triggers(state));
+    EXPECT_EQ(entry_triggers(state).size(), c.buttons.size());
+  }
 }
 
 // The focused slot of a story's controls: Escape and Tab leave it for
@@ -265,13 +366,13 @@ TEST(PlaygroundKeys, AFocusedControlsSlotKeepsLeftAndLetsEscapeAndTabLeave) {
     PlaygroundState state;
     focus_element(runtime, slot, false);
     runtime.focus.pointer_focus = c.pointer_focus;
-    state.focus = FocusRegion::side;
+    state.focus = PlaygroundFocusRegion::side;
     state.last_focused = runtime.focus.focused_path;
     WindowRequests requests;
     EXPECT_EQ(offer_playground_key(state, runtime, c.key, false, requests), c.taken);
     EXPECT_EQ(runtime.focus.focused_path.has_value(), c.focus_kept);
     if (!c.focus_kept) {
-      EXPECT_EQ(state.focus, FocusRegion::browser);
+      EXPECT_EQ(state.focus, PlaygroundFocusRegion::browser);
     }
   }
 }
@@ -352,11 +453,17 @@ TEST(PlaygroundKeys, TheStoryList) {
 }
 
 TEST(PlaygroundKeys, RowsFollowTheNamesFoldersAndClosedFolders) {
-  const std::vector<PlaygroundEntry> entries{{"Home", EntryKind::scene},
-                                             {"Settings/General", EntryKind::scene},
-                                             {"Forms/Buttons/Primary", EntryKind::story},
-                                             {"Forms/Buttons/Secondary", EntryKind::story},
-                                             {"About", EntryKind::story}};
+  PlaygroundState state;
+  state.entries = {{"Home", EntryKind::scene},
+                   {"Settings/General", EntryKind::scene},
+                   {"Forms/Buttons/Primary", EntryKind::story},
+                   {"Forms/Buttons/Secondary", EntryKind::story},
+                   {"About", EntryKind::story}};
+  state.listed = {0, 1, 2, 3, 4};
+  const auto rows_with_closed = [&](std::string closed) {
+    state.collapsed = {std::move(closed)};
+    return playground_tree_rows(state);
+  };
   const auto shown = [](const std::vector<Row>& rows) {
     std::vector<std::string> out;
     for (const Row& r : rows)
@@ -365,12 +472,12 @@ TEST(PlaygroundKeys, RowsFollowTheNamesFoldersAndClosedFolders) {
     return out;
   };
   using List = std::vector<std::string>;
-  EXPECT_EQ(shown(playground_tree_rows(entries, {"Forms/Buttons"})),
+  EXPECT_EQ(shown(rows_with_closed("Forms/Buttons")),
             (List{"0 Scenes", "1 #0", "0 Settings", "1 #1", "0 Forms", "1 Forms/Buttons", "0 Pages",
                   "1 #4"}));
-  EXPECT_EQ(shown(playground_tree_rows(entries, {"Forms"})),
+  EXPECT_EQ(shown(rows_with_closed("Forms")),
             (List{"0 Scenes", "1 #0", "0 Settings", "1 #1", "0 Forms", "0 Pages", "1 #4"}));
-  EXPECT_EQ(playground_group_paths(entries[2]), (List{"Forms", "Forms/Buttons"}));
+  EXPECT_EQ(playground_group_paths(state.entries[2]), (List{"Forms", "Forms/Buttons"}));
 }
 
 TEST(PlaygroundKeys, StageKeysCarryA32BitNumber) {

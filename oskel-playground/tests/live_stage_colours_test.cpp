@@ -18,7 +18,7 @@ const Element* find_key(const Element& e, std::string_view key) {
   return nullptr;
 }
 
-PlaygroundState one_scene(FocusRegion focus) {
+PlaygroundState one_scene(PlaygroundFocusRegion focus) {
   PlaygroundState state;
   state.entries = {{.name = "Cards/Red", .variants = {"Bright", "Dim"}}};
   state.listed = {0};
@@ -31,8 +31,8 @@ TEST(LiveStageColours, TheRingAndTheFocusTintFollowTheContextForTheLook) {
   cx.themed_values = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark);
-    const Element root = playground_live_stage(one_scene(FocusRegion::stage), StageContent{},
-                                               {dark, dark}, 1000, 600, cx);
+    const Element root = playground_live_stage(one_scene(PlaygroundFocusRegion::stage),
+                                               StageContent{}, {dark, dark}, 1000, 600, cx);
     const Element* ring = find_key(root, "playground-stage-ring");
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->border_color, cx.focus_ring(dark ? 1 : 0));
@@ -49,7 +49,7 @@ TEST(LiveStageColours, TheRingAndTheFocusTintFollowTheContextForTheLook) {
 TEST(LiveStageColours, TheThemeHookPicksThePaletteAndTheContextTheAccent) {
   Cx cx;
   cx.themed_values = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 1, 1}, Color{1, 1, 0, 1}};
-  PlaygroundState state = one_scene(FocusRegion::stage);
+  PlaygroundState state = one_scene(PlaygroundFocusRegion::stage);
   int own = 7;
   EXPECT_FALSE(playground_window_dark(state, state_ref(own), false));
   EXPECT_TRUE(playground_window_dark(state, state_ref(own), true));
@@ -72,7 +72,7 @@ TEST(LiveStageColours, TheThemeHookPicksThePaletteAndTheContextTheAccent) {
 // below it.
 TEST(LiveStageColours, TheSidebarKeepsTheContextsTopInsetClear) {
   Cx cx;
-  const PlaygroundState state = one_scene(FocusRegion::browser);
+  const PlaygroundState state = one_scene(PlaygroundFocusRegion::browser);
   const auto sidebar = [&] {
     return std::move(
         playground_live_stage(state, StageContent{}, {}, 1000, 600, cx).children.at(0));
@@ -86,7 +86,7 @@ TEST(LiveStageColours, TheSidebarKeepsTheContextsTopInsetClear) {
 }
 
 TEST(LiveStageColours, TheClosedBarOffersThePlaygroundWithItsIconAndCount) {
-  PlaygroundState state = one_scene(FocusRegion::browser);
+  PlaygroundState state = one_scene(PlaygroundFocusRegion::browser);
   state.listed = {0, 0, 0};
   state.open = false;
   const auto own = [] { return Element().key("own"); };

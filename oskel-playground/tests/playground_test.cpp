@@ -29,21 +29,22 @@ TEST(PanelWidths, StoredWidthsFitTheWindow) {
     EXPECT_EQ(fit_panel_widths(c.sidebar, c.side, c.window),
               std::pair(c.fitted_sidebar, c.fitted_side))
         << c.window;
-    PanelWidths widths{.sidebar = c.sidebar, .side = c.side, .saver = nullptr};
+    PanelWidths widths{.sidebar_width = c.sidebar, .side_width = c.side, .saver = nullptr};
     EXPECT_EQ(free_stage_width(widths, c.window), c.stage) << c.window;
   }
 }
 
 TEST(PanelWidths, DraggingAnEdgeRoundsClampsAndSavesAtTheEnd) {
   std::vector<std::pair<float, float>> saved;
-  PanelWidths widths{
-      .sidebar = 200, .side = 264, .saver = [&](float a, float b) { saved.emplace_back(a, b); }};
+  PanelWidths widths{.sidebar_width = 200, .side_width = 264, .saver = [&](float a, float b) {
+                       saved.emplace_back(a, b);
+                     }};
   float storage = 0;
   drag_sidebar_edge(widths, 1000, DragPhase::down, 0, false, storage);
   drag_sidebar_edge(widths, 1000, DragPhase::move, 37.4f, false, storage);
-  EXPECT_EQ(widths.sidebar, 237);
+  EXPECT_EQ(widths.sidebar_width, 237);
   drag_sidebar_edge(widths, 1000, DragPhase::move, 37.5f, false, storage);
-  EXPECT_EQ(widths.sidebar, 238);
+  EXPECT_EQ(widths.sidebar_width, 238);
   EXPECT_TRUE(saved.empty());
   drag_sidebar_edge(widths, 1000, DragPhase::up, 37.5f, false, storage);
   EXPECT_EQ(saved, (std::vector<std::pair<float, float>>{{238, 264}}));
@@ -51,22 +52,22 @@ TEST(PanelWidths, DraggingAnEdgeRoundsClampsAndSavesAtTheEnd) {
   // The side column sits on the right: dragging right shrinks it to 180.
   drag_side_edge(widths, 1000, DragPhase::down, 0, false, storage);
   drag_side_edge(widths, 1000, DragPhase::move, 500, false, storage);
-  EXPECT_EQ(widths.side, 180);
+  EXPECT_EQ(widths.side_width, 180);
   drag_side_edge(widths, 1000, DragPhase::up, 500, true, storage);
-  EXPECT_EQ(widths.side, 264);  // a cancelled drag puts the start width back
+  EXPECT_EQ(widths.side_width, 264);  // a cancelled drag puts the start width back
   EXPECT_EQ(saved.size(), 1u);
 }
 
 TEST(PanelWidths, DoubleClickRestoresTheDefaultAndSaves) {
   std::pair<float, float> saved{};
-  PanelWidths widths{.sidebar = 250, .side = 400, .saver = [&](float a, float b) {
+  PanelWidths widths{.sidebar_width = 250, .side_width = 400, .saver = [&](float a, float b) {
                        saved = {a, b};
                      }};
   reset_side_width(widths);
   EXPECT_EQ(saved, std::pair(250.0f, 264.0f));
-  PanelWidths unsaved{.sidebar = 250, .side = 400, .saver = nullptr};
+  PanelWidths unsaved{.sidebar_width = 250, .side_width = 400, .saver = nullptr};
   reset_sidebar_width(unsaved);
-  EXPECT_EQ(unsaved.sidebar, 200);
+  EXPECT_EQ(unsaved.sidebar_width, 200);
 }
 
 TEST(PanelWidths, LoadedWidthsAreClampedRoundedOrIgnored) {
@@ -82,8 +83,8 @@ TEST(PanelWidths, LoadedWidthsAreClampedRoundedOrIgnored) {
                                          {NAN, 200}}) {
     PanelWidths widths;
     apply_loaded_widths(widths, c.loaded, 300);
-    EXPECT_EQ(widths.sidebar, c.expected) << c.loaded;
-    EXPECT_EQ(widths.side, 300);
+    EXPECT_EQ(widths.sidebar_width, c.expected) << c.loaded;
+    EXPECT_EQ(widths.side_width, 300);
   }
 }
 
@@ -103,8 +104,8 @@ TEST(PanelWidths, TheApplicationsOwnHooksTakeThePlaceOfThePrefsFile) {
   auto state = playground_state_for(spec, std::nullopt);
   ASSERT_TRUE(state);
   EXPECT_EQ(loads, 1);
-  EXPECT_EQ(state->widths.sidebar, 520);  // clamped and rounded as a stored width
-  EXPECT_EQ(state->widths.side, 300);
+  EXPECT_EQ(state->widths.sidebar_width, 520);  // clamped and rounded as a stored width
+  EXPECT_EQ(state->widths.side_width, 300);
   reset_sidebar_width(state->widths);
   EXPECT_EQ(saved, (std::vector<std::pair<float, float>>{{200, 300}}));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Hooked"));
@@ -113,7 +114,7 @@ TEST(PanelWidths, TheApplicationsOwnHooksTakeThePlaceOfThePrefsFile) {
   spec.width_loader = nullptr;
   state = playground_state_for(spec, std::nullopt);
   ASSERT_TRUE(state);
-  EXPECT_EQ(state->widths.sidebar, 200);
+  EXPECT_EQ(state->widths.sidebar_width, 200);
   reset_side_width(state->widths);
   EXPECT_EQ(saved.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Hooked"));
@@ -159,14 +160,14 @@ TEST(SideTexts, TitlesSplitTheEntryName) {
 
 TEST(SideTexts, HintsSayWhatTheKeysDoWhereTheFocusIs) {
   const std::string sep = "\u00a0\u00b7 ";
-  EXPECT_EQ(key_hint(FocusRegion::stage, 3, true),
+  EXPECT_EQ(key_hint(PlaygroundFocusRegion::stage, 3, true),
             "Keys go to the story" + sep + "Esc\u00a0stories");
-  EXPECT_EQ(key_hint(FocusRegion::side, 12, true),
+  EXPECT_EQ(key_hint(PlaygroundFocusRegion::side, 12, true),
             "↑↓\u00a0controls" + sep + "1\u20139\u00a0variants" + sep + "Esc\u00a0stories");
-  EXPECT_EQ(key_hint(FocusRegion::side, 1, true),
+  EXPECT_EQ(key_hint(PlaygroundFocusRegion::side, 1, true),
             "↑↓\u00a0controls" + sep + "1\u00a0variant" + sep + "Esc\u00a0stories");
   EXPECT_EQ(
-      key_hint(FocusRegion::browser, 0, false),
+      key_hint(PlaygroundFocusRegion::browser, 0, false),
       "↑↓\u00a0stories" + sep + "←→\u00a0groups" + sep + "/\u00a0filter" + sep + "Esc\u00a0back");
   EXPECT_EQ(closed_bar_hint(3, "Ctrl+Shift+P"), "3 stories · Ctrl+Shift+P");
   EXPECT_EQ(closed_bar_hint(1, std::nullopt), "1 story");
@@ -179,7 +180,7 @@ TEST(SideTexts, EntriesAreFoundByPathSegmentCaseOrSlug) {
   EXPECT_EQ(story_slug(""), "");
   EXPECT_EQ(story_slug("Ärger Über"), "ärger-über");
   const std::vector<std::string> names = {"Panels/Voice", "Button Group/Primary", "buttons",
-                                          "Buttons"};
+                                          "Buttons", "Voice/Notch dictating"};
   struct Case {
     std::string name;
     std::optional<std::size_t> found;
@@ -189,8 +190,13 @@ TEST(SideTexts, EntriesAreFoundByPathSegmentCaseOrSlug) {
                                          {"Buttons", 3},  // exact beats case-blind
                                          {"VOICE", 0},
                                          {"button-group-primary", 1},
+                                         {"notch DICTATING", 4},
+                                         {"voice-notch-dictating", 4},
+                                         // The slug is the whole name's.
+                                         {"notch-dictating", std::nullopt},
+                                         {"Voice Notch dictating", std::nullopt},
                                          {"nosuch", std::nullopt}})
-    EXPECT_EQ(find_entry(names, c.name), c.found) << c.name;
+    EXPECT_EQ(find_story(names, c.name), c.found) << c.name;
 }
 
 }  // namespace

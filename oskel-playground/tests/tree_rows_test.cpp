@@ -100,27 +100,27 @@ TEST(PlaygroundTree, ListingKeepsGroupsTogetherAndPutsNamedGroupsFirst) {
 
 TEST(PlaygroundTree, GroupRowsCarryTheirFirstEntryAndCountsFollowTheFilter) {
   PlaygroundState s = forms();
-  EXPECT_EQ(shown(playground_state_rows(s)),
+  EXPECT_EQ(shown(playground_tree_rows(s)),
             (List{"0 Scenes@0", "1 #0", "0 Forms@1", "1 Forms/Btn@1", "2 #1", "2 #2", "1 #3"}));
   EXPECT_EQ(playground_group_count(s.entries, s.listed, "Forms", ""), 3u);
   s.filter = edit_model_from_str("second");
-  EXPECT_EQ(shown(playground_state_rows(s)), (List{"0 Forms@1", "1 Forms/Btn@1", "2 #2"}));
+  EXPECT_EQ(shown(playground_tree_rows(s)), (List{"0 Forms@1", "1 Forms/Btn@1", "2 #2"}));
   EXPECT_EQ(playground_group_count(s.entries, s.listed, "Forms", s.filter.text), 1u);
   s.filter = edit_model_from_str("nothing");
-  EXPECT_TRUE(playground_state_rows(s).empty());
+  EXPECT_TRUE(playground_tree_rows(s).empty());
 }
 
 TEST(PlaygroundTree, ClosedGroupsHideTheirContentsUnlessAFilterIsTyped) {
   PlaygroundState s = forms();
   s.collapsed = {"Forms/Btn"};
-  EXPECT_EQ(shown(playground_state_rows(s)),
+  EXPECT_EQ(shown(playground_tree_rows(s)),
             (List{"0 Scenes@0", "1 #0", "0 Forms@1", "1 Forms/Btn@1", "1 #3"}));
   s.collapsed = {"Forms"};
-  EXPECT_EQ(shown(playground_state_rows(s)), (List{"0 Scenes@0", "1 #0", "0 Forms@1"}));
+  EXPECT_EQ(shown(playground_tree_rows(s)), (List{"0 Scenes@0", "1 #0", "0 Forms@1"}));
   s.filter = edit_model_from_str("prim");
-  EXPECT_EQ(shown(playground_state_rows(s)), (List{"0 Forms@1", "1 Forms/Btn@1", "2 #1"}));
+  EXPECT_EQ(shown(playground_tree_rows(s)), (List{"0 Forms@1", "1 Forms/Btn@1", "2 #1"}));
   s.filter = edit_model_from_str("   ");
-  EXPECT_EQ(shown(playground_state_rows(s)), (List{"0 Scenes@0", "1 #0", "0 Forms@1"}));
+  EXPECT_EQ(shown(playground_tree_rows(s)), (List{"0 Scenes@0", "1 #0", "0 Forms@1"}));
 }
 
 TEST(PlaygroundTree, RevealOpensTheEntrysGroupsAndRepairSelectsTheTopClosedGroup) {

@@ -12,8 +12,8 @@ layout(std430, set = 1, binding = 1) readonly buffer SpringIds { uint spring_ids
 void main() {
   Record r = input_record();
   SpringNode node = spring_nodes[spring_ids[gl_InstanceIndex]];
-  vec2 offset = vec2(spring_value(node.x, g.pad), spring_value(node.y, g.pad));
-  float alpha = clamp(spring_value(node.opacity, g.pad), 0.0, 1.0);
+  vec2 offset = vec2(spring_sample(node.x, g.pad).x, spring_sample(node.y, g.pad).x);
+  float alpha = clamp(spring_sample(node.opacity, g.pad).x, 0.0, 1.0);
   float k = r.params.y;
   r.rect.xy += offset;
   r.fill *= alpha;

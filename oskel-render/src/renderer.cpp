@@ -190,6 +190,37 @@ std::shared_ptr<gpu::BindGroup> make_uber_bind_group(
   return r.device->create_bind_group("uber", r.group0_layout, std::move(entries));
 }
 
+namespace {
+
+// Fills the spring buffers, growing them (and the group that binds them) when
+// the data outgrew them; frames still in flight keep the old ones alive.
+void write_springs(RendererState& r, const SpringData& springs) {
+  if (springs.nodes.empty() || springs.ids.empty()) {
+    render_stop("GPU springs need at least one node and one index");
+  }
+  for (std::uint32_t id : springs.ids) {
+    if (id >= springs.nodes.size()) render_stop("spring index out of range");
+  }
+  r.springs_count = static_cast<std::uint32_t>(springs.ids.size());
+  const auto nodes = std::as_bytes(std::span(springs.nodes));
+  const auto ids = std::as_bytes(std::span(springs.ids));
+  const bool grow = !r.spring_nodes || !r.spring_ids || r.spring_nodes->size() < nodes.size() ||
+                    r.spring_ids->size() < ids.size();
+  if (grow) {
+    r.spring_nodes = r.device->create_buffer(
+        {"spring nodes", nodes.size(), gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst});
+    r.spring_ids = r.device->create_buffer(
+        {"spring ids", ids.size(), gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst});
+    r.springs_group = r.device->create_bind_group(
+        "spring properties", r.springs_layout,
+        {{0, r.spring_nodes, 0, 0, nullptr, nullptr}, {1, r.spring_ids, 0, 0, nullptr, nullptr}});
+  }
+  r.device->queue().write_buffer(r.spring_nodes, 0, nodes);
+  r.device->queue().write_buffer(r.spring_ids, 0, ids);
+}
+
+}  // namespace
+
 std::unique_ptr<RendererState> renderer_new(std::shared_ptr<gpu::Device> device,
                                             gpu::TextureFormat format, bool srgb_blend,
                                             std::optional<SpringData> springs) {
@@ -213,34 +244,12 @@ std::unique_ptr<RendererState> renderer_new(std::shared_ptr<gpu::Device> device,
   r->fragment_module = device->create_shader_module("uber", k_uber_frag);
   r->vertex_module = r->composite_module;
   if (springs) {
-    if (springs->nodes.empty() || springs->ids.empty()) {
-      render_stop("GPU springs need at least one node and one index");
-    }
-    if (!device->features().shader_f64) {
-      // The spring sine and cosine reduce their angle in double precision,
-      // as the CPU does; without it the two would not agree.
-      render_stop("GPU springs need a device with double-precision shaders");
-    }
-    for (std::uint32_t id : springs->ids) {
-      if (id >= springs->nodes.size()) render_stop("spring index out of range");
-    }
     r->springs_on = true;
-    r->springs_count = static_cast<std::uint32_t>(springs->ids.size());
     r->springs_layout = device->create_bind_group_layout(
         "spring properties", {{0, Vertex, gpu::BindingType::StorageBufferReadOnly, false, 0},
                               {1, Vertex, gpu::BindingType::StorageBufferReadOnly, false, 0}});
     groups.push_back(r->springs_layout);
-    const auto nodes = std::as_bytes(std::span(springs->nodes));
-    const auto ids = std::as_bytes(std::span(springs->ids));
-    r->spring_nodes = device->create_buffer(
-        {"spring nodes", nodes.size(), gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst});
-    r->spring_ids = device->create_buffer(
-        {"spring ids", ids.size(), gpu::BufferUsage::Storage | gpu::BufferUsage::CopyDst});
-    device->queue().write_buffer(r->spring_nodes, 0, nodes);
-    device->queue().write_buffer(r->spring_ids, 0, ids);
-    r->springs_group = device->create_bind_group(
-        "spring properties", r->springs_layout,
-        {{0, r->spring_nodes, 0, 0, nullptr, nullptr}, {1, r->spring_ids, 0, 0, nullptr, nullptr}});
+    write_springs(*r, *springs);
     r->vertex_module = device->create_shader_module("uber", k_uber_springs_vert);
   }
   r->pipeline_layout = device->create_pipeline_layout("uber", groups);
@@ -568,6 +577,11 @@ void Renderer::held_cache(HeldCache& held) const {
 
 void Renderer::set_spring_clock(double now) {
   renderer_set_spring_clock(*m_state, now);
+}
+
+void Renderer::replace_springs(SpringData springs) {
+  if (!m_state->springs_on) render_stop("GPU springs: this renderer was made without springs");
+  write_springs(*m_state, springs);
 }
 
 bool Renderer::encode_layers(gpu::CommandEncoder& encoder,

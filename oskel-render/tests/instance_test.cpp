@@ -174,6 +174,31 @@ TEST(CloseLayerScope, KeepsScopesThatNeedALayer) {
   }
 }
 
+// A kept scope's end record moves with the scope's node; a folded scope's
+// child keeps its own; a window without GPU springs keeps no ids at all.
+TEST(CloseLayerScope, SpringIdsStayInStepWithTheRecords) {
+  const auto two = [] {
+    return std::vector{scope(1), child(InstanceKind::rounded_rect),
+                       child(InstanceKind::rounded_rect)};
+  };
+  const struct {
+    const char* name;
+    std::vector<Instance> instances;
+    std::vector<std::uint32_t> ids, after;
+  } cases[] = {
+      {"kept", two(), {3, 4, 5}, {3, 4, 5, 3}},
+      {"folded", {scope(0.5f), child(InstanceKind::rounded_rect)}, {3, 4}, {4}},
+      {"no springs", two(), {}, {}},
+  };
+  for (const auto& c : cases) {
+    PaintList list;
+    list.instances = c.instances;
+    list.spring_ids = c.ids;
+    close_layer_scope(list, 0, 0);
+    EXPECT_EQ(list.spring_ids, c.after) << c.name;
+  }
+}
+
 TEST(CloseLayerScope, MovesTheScopeOntoALoneSurfacePlacement) {
   PaintList list;
   list.instances = {scope(0.5f)};

@@ -206,6 +206,8 @@ std::vector<HiddenAxisSetting> hidden_axes_at_weight(std::span<const uint8_t> by
   } else {
     size_t i = 1;
     while (i < kept.size() && !(w <= kept[i].weight)) ++i;
+    // A weight that is not a number lies between no two instances.
+    if (i == kept.size()) return {};
     const Candidate& a = kept[i - 1];
     const Candidate& b = kept[i];
     float t = (w - a.weight) / (b.weight - a.weight);

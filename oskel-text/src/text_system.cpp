@@ -154,12 +154,12 @@ std::unique_ptr<TextSystem> text_system_new(const FontDataList& font_data,
     std::sort(ids.begin(), ids.end());
     registered.insert(registered.end(), ids.begin(), ids.end());
   };
-  if (font_data.empty()) {
-    take(fc.register_blob(std::make_shared<FontBlob>(builtin_inter_font(), 1)));
-  } else {
-    uint64_t blob_id = 1;
-    for (auto data : font_data) take(fc.register_blob(std::make_shared<FontBlob>(data, blob_id++)));
-  }
+  // The caller's fonts, else the built-in faces; either way shared, not copied.
+  using Blobs = std::span<const std::span<const uint8_t>>;
+  const Blobs blobs = font_data.empty() ? Blobs(builtin_inter_faces()) : Blobs(font_data);
+  uint64_t blob_id = 1;
+  for (std::span<const uint8_t> data : blobs)
+    take(fc.register_blob(std::make_shared<FontBlob>(data, blob_id++)));
 
   std::optional<uint32_t> default_id = fc.family_by_name(default_list);
   std::optional<uint32_t> mono_id = fc.family_by_name(monospace_list);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -44,6 +45,7 @@ TEST(FontTables, HiddenAxesFollowTheNamedInstances) {
       {100, {{font_tag("HIDD"), 3}}},
       {1000, {{font_tag("HIDD"), 12}}},
       {400, {}},  // at the default: left out
+      {std::nanf(""), {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(hidden_axes_at_weight(font, 0, c.weight), c.expected) << c.weight;

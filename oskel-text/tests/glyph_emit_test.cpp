@@ -220,21 +220,22 @@ uint32_t coverage_sum(const TextSystem& ts, const GlyphQuad& q) {
 }
 
 TEST_F(GlyphEmitTest, VariationCoordinatesAndCffOutlinesAreDrawn) {
-  const GlyphFont regular = inter->at(24);
+  const TestFont variable(FontBlob::map_file(test::kVariableInter, 904));
+  const GlyphFont regular = variable.at(24);
   GlyphFont bold = regular;
   // wght at its maximum: normalised +1.0 in F2Dot14.
-  unsigned axes = hb_ot_var_get_axis_count(inter->face);
+  unsigned axes = hb_ot_var_get_axis_count(variable.face);
   ASSERT_GE(axes, 1u);
   std::vector<int16_t> coords(axes, 0);
   hb_ot_var_axis_info_t info[8];
   unsigned count = 8;
-  hb_ot_var_get_axis_infos(inter->face, 0, &count, info);
+  hb_ot_var_get_axis_infos(variable.face, 0, &count, info);
   for (unsigned i = 0; i < count; ++i)
     if (info[i].tag == HB_TAG('w', 'g', 'h', 't')) coords[i] = 16384;
   bold.variation_hash = variation_hash(coords);
   EXPECT_NE(bold.variation_hash, 0u);
-  emit_glyph(*ts, regular, {}, inter->glyph('l'), 1, {5, 30}, 0, quads);
-  emit_glyph(*ts, bold, coords, inter->glyph('l'), 1, {5, 30}, 0, quads);
+  emit_glyph(*ts, regular, {}, variable.glyph('l'), 1, {5, 30}, 0, quads);
+  emit_glyph(*ts, bold, coords, variable.glyph('l'), 1, {5, 30}, 0, quads);
   ASSERT_EQ(quads.size(), 2u);
   EXPECT_GT(coverage_sum(*ts, quads[1]), coverage_sum(*ts, quads[0]) * 3 / 2);
 

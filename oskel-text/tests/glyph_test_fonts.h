@@ -1,6 +1,6 @@
 #pragma once
-// Fonts for the glyph tests: the built-in Inter, fixture fonts and Debian's
-// colour emoji, as `GlyphFont`s with glyph lookups by character.
+// Fonts for the glyph tests: the built-in Inter, fixture fonts, Debian's
+// variable Inter and colour emoji, as `GlyphFont`s with glyph lookups by character.
 
 #include <hb.h>
 
@@ -57,6 +57,10 @@ inline std::shared_ptr<const FontBlob> fixture_blob(const std::string& name, uin
   return FontBlob::map_file(std::string(KIV_TEST_DATA) + "/fonts/" + name, id);
 }
 
+// The built-in faces have no axes; variation is drawn from the face they are
+// made from.
+inline constexpr const char* kVariableInter =
+    "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
 inline constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
 }  // namespace oskel::test

@@ -58,7 +58,7 @@ TEST_F(TextLayoutTest, InterIsBuiltInAndHasNoEastAsianRole) {
   EXPECT_EQ(l->runs[0].clusters.size(), 12u);
   EXPECT_GT(l->width, 50);
   EXPECT_FLOAT_EQ(l->height, 16.25f);  // 1.25 × 13
-  // Heavier text is wider: the weight axis is used.
+  // Heavier text is wider: it is set in the heaviest built-in face.
   TextStyle bold;
   bold.weight = 700;
   EXPECT_GT(lay("Hello, world", std::nullopt, bold)->width, l->width);

@@ -171,7 +171,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   const FramePlan& plan = run_script.plan;
   const float scale = options.scale.value_or(2.0f);
 
-  const DisplayList displays = script_placement(options, script_json ? &*script_json : nullptr);
+  const ScriptPlacement displays = script_placement(options, script_json ? &*script_json : nullptr);
   const Display* primary = &displays.displays.front();
   for (const Display& d : displays.displays)
     if (d.primary) {
@@ -250,13 +250,13 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   // their text.
   std::optional<WindowRuntimeCore> echo = overlay_runtime(options, out_w, out_h, scale);
   auto route_event = [&](const ScriptEvent& event, double t) {
-    if (echo && echo->tooling.input_echo) {
+    if (echo && echo->tooling.key_captions) {
       // Typing into a secure field of the key window is captioned as bullets.
       WindowRuntimeCore* focused = desktop.focused && desktop.key && *desktop.key < windows.size()
                                        ? windows[*desktop.key]->frames().runtime_core()
                                        : nullptr;
       if (auto entry = keycap_entry(event, focused && focus_is_secure(*focused)))
-        push_key_caption(*echo->tooling.input_echo, std::move(entry->text), entry->is_text,
+        push_key_caption(*echo->tooling.key_captions, std::move(entry->text), entry->is_text,
                          event.time);
     }
     auto scripted = desktop_event(event);
@@ -330,7 +330,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
     auto encoder = device->create_command_encoder("desktop");
     composite.encode(*encoder, output_view, draws);
     if (overlay && echo) {
-      if (echo->tooling.press_marks) *echo->tooling.press_marks = ripple_press_marks(ripples);
+      if (echo->tooling.pointer_ripples)
+        *echo->tooling.pointer_ripples = ripple_press_marks(ripples);
       // Captions follow the focused key window's background, else the theme.
       const Tone tone = desktop.focused && desktop.key
                             ? desktop.windows[*desktop.key]->background_tone()

@@ -149,7 +149,7 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   const auto report_hook = std::move(spec.headless_report);
   const RunScript script = load_run_script(options);
   const FramePlan& plan = script.plan;
-  const DisplayList displays = script_placement(options, script.json ? &*script.json : nullptr);
+  const ScriptPlacement displays = script_placement(options, script.json ? &*script.json : nullptr);
 
   // The playground's entries and widths come first: without --size its
   // window is its own size, the window's stage between the two columns.
@@ -359,9 +359,9 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     // runtime; their glyphs are on its text pages.
     std::span<const Instance> overlay_records;
     if (overlay) {
-      if (const KeyCaptionLog* log = replay.keycaps()) overlay->tooling.input_echo = *log;
-      if (overlay->tooling.press_marks)
-        *overlay->tooling.press_marks = ripple_press_marks(replay.ripples());
+      if (const KeyCaptionLog* log = replay.keycaps()) overlay->tooling.key_captions = *log;
+      if (overlay->tooling.pointer_ripples)
+        *overlay->tooling.pointer_ripples = ripple_press_marks(replay.ripples());
       const bool dark = options.keys_theme == KeysTheme::automatic
                             ? keycaps_dark(runtime.clear_color(), dark_run)
                             : options.keys_theme == KeysTheme::dark;

@@ -9,7 +9,6 @@
 #include <utility>
 #include <variant>
 
-#include "base/debug_quote.h"
 #include "oskel-app/post_to_window.h"
 #include "oskel-motion/thread_clock.h"
 #include "oskel-playground/group_state.h"
@@ -88,12 +87,12 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   // Variants and triggers name their scene; one the window lacks is dropped.
   const std::vector<std::string> names = scene_names(spec);
   const auto scene_of = [&](const std::string& scene) {
-    const auto found = find_entry(names, scene);
+    const auto found = find_story(names, scene);
     if (!found)
       std::fprintf(stderr,
                    "oskel: the playground has a trigger, side column or stage for %s, which isn't "
                    "one of AppSpec::scenes\n",
-                   kiv::debug_quoted(scene).c_str());
+                   scene.c_str());
     return found;
   };
   for (const SceneVariant& v : spec.scene_variants)
@@ -140,23 +139,9 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
     };
   // The list's first entry opens when none is named.
   if (!state.listed.empty()) state.current = state.listed.front();
-  if (name) {
-    std::vector<std::string> listed;
-    for (const std::size_t i : state.listed) listed.push_back(state.entries[i].name);
-    const auto found = find_entry(listed, *name);
-    if (!found)
-      return kiv::fail(kiv::ErrorKind::invalid_input,
-                       "no story " + *name + " in the playground; it has: " + joined(listed));
-    state.current = state.listed[*found];
-  }
-  if (variant) {
-    if (state.current >= state.entries.size())
-      return kiv::fail(kiv::ErrorKind::invalid_input, "--variant needs an entry to choose it for");
-    PlaygroundEntry& entry = state.entries[state.current];
-    auto chosen = find_variant(entry, *variant);
-    if (!chosen) return std::unexpected(std::move(chosen).error());
-    entry.selected_variant = *chosen;
-  }
+  if (auto chosen = select_story_variant(state, name, variant); !chosen)
+    return std::unexpected(std::move(chosen).error());
+  if (name) state.current = *find_listed_entry(state, *name);
   return state;
 }
 
@@ -169,7 +154,8 @@ LogicalSize playground_window_size(LogicalSize stage, const PanelWidths& widths)
   // The list wants room for a few dozen rows; the stage keeps the window's
   // own size.
   constexpr float kComfortableHeight = 560;
-  return {std::max(widths.sidebar + widths.side + 2 + stage.width, kPlaygroundMinimumSize.width),
+  return {std::max(widths.sidebar_width + widths.side_width + 2 + stage.width,
+                   kPlaygroundMinimumSize.width),
           std::max({stage.height, kComfortableHeight, kPlaygroundMinimumSize.height})};
 }
 
@@ -232,15 +218,15 @@ PlaygroundRunState make_run_state(PlaygroundState state, PlaygroundScenes scenes
   run.triggers.resize(names.size());
   run.controls.resize(names.size());
   for (SceneControls& controls : scenes.controls)
-    if (const auto at = find_entry(names, controls.scene))
+    if (const auto at = find_story(names, controls.scene))
       run.controls[*at].push_back(std::move(controls));
   // The same scenes as the entries' lists were made from (which warned of
   // the others).
   for (SceneVariant& variant : scenes.variants)
-    if (const auto at = find_entry(names, variant.scene))
+    if (const auto at = find_story(names, variant.scene))
       run.variants[*at].push_back(std::move(variant));
   for (SceneTrigger& trigger : scenes.triggers)
-    if (const auto at = find_entry(names, trigger.scene))
+    if (const auto at = find_story(names, trigger.scene))
       run.triggers[*at].push_back(std::move(trigger));
   run.scene_leave = std::move(scene_leave);
   run.actions.resize(names.size());
@@ -343,7 +329,7 @@ void close_playground(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   run.scene_live = false;
   state.open = false;
   state.selected_folder.reset();
-  state.focus = FocusRegion::browser;
+  state.focus = PlaygroundFocusRegion::browser;
   edit_model_clear(state.filter);
   for (PlaygroundEntry& entry : state.entries) entry.selected_variant = 0;
   run.stories.drop_all(state);
@@ -528,8 +514,10 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     // the window's slot, a story's is what it gives its rows.
     core.hub.row_state = playground.open ? run->stories.row_state(entry) : StateRef{};
     if (playground.open && !core.tooling.playground_stage) install_stage_record(run, core);
-    if (core.tooling.playground_stage)
+    if (core.tooling.playground_stage) {
       core.tooling.playground_stage->live = playground.open && run->stories.live(entry);
+      core.tooling.playground_stage->shown = playground.open;
+    }
     const StateRef own_state = run->states.own_state ? run->states.own_state() : run->window_state;
     const bool context_dark = frames.appearance() == WindowAppearance::dark;
     const bool window_dark = playground_window_dark(playground, own_state, context_dark);
@@ -619,7 +607,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     PlaygroundState& playground = run->state;
     if (!playground.open) return false;
     playground_track_focus(playground, core);
-    if (playground.focus != FocusRegion::browser) {
+    if (playground.focus != PlaygroundFocusRegion::browser) {
       playground_drop_focus(playground, core);
     } else {
       playground.pending_commands.emplace_back(ClosePlayground{});

@@ -18,7 +18,7 @@ std::vector<std::string> listed_names(const PlaygroundState& state) {
 }  // namespace
 
 std::optional<std::size_t> find_listed_entry(const PlaygroundState& state, std::string_view name) {
-  const auto found = find_entry(listed_names(state), name);
+  const auto found = find_story(listed_names(state), name);
   if (!found) return std::nullopt;
   return state.listed[*found];
 }

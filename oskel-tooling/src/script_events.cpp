@@ -1,12 +1,16 @@
 #include "oskel-tooling/script_events.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <expected>
 
+#include "oskel-platform/shortcut_error.h"
 #include "oskel-tooling/exit_with_message.h"
 #include "oskel-tooling/script_keys.h"
 #include "oskel/key_chord.h"
@@ -75,7 +79,7 @@ ScriptTarget read_target(const json& event) {
   return TargetOffset{};
 }
 
-GesturePhase read_phase(const json& event) {
+GesturePhase gesture_phase(const json& event) {
   const auto phase = text(event, "phase");
   if (!phase || *phase == "moved") return GesturePhase::changed;
   if (*phase == "began") return GesturePhase::began;
@@ -83,7 +87,7 @@ GesturePhase read_phase(const json& event) {
   exit_with_message("unknown gesture phase " + *phase + "; use began, moved or ended");
 }
 
-ScriptModifiers read_modifiers(const json& event) {
+ScriptModifiers script_modifiers(const json& event) {
   auto on = [&](const char* name) { return boolean(event, name).value_or(false); };
   return {on("shift"), on("cmd"), on("alt"), on("ctrl"), on("logo")};
 }
@@ -106,13 +110,36 @@ class Expansion {
   void release(double time, const Button& button, const ScriptTarget& target) {
     push(time, button.release, target).button = button.number;
   }
-  void move_to_target(double time, const ScriptTarget& target) {
+  void push_move_to_target(double time, const ScriptTarget& target) {
     if (!std::holds_alternative<TargetOffset>(target)) push(time, ScriptEventKind::move, target);
   }
 
  private:
   std::vector<ScriptEvent>& m_out;
 };
+
+// The file's bytes, or the system's text for why they could not be read (a
+// folder opens but does not read). Reading stops one byte past the largest
+// image the clipboard takes: a longer file is refused whatever follows.
+std::expected<std::vector<std::uint8_t>, std::string> whole_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(std::strerror(errno));
+  std::vector<std::uint8_t> bytes;
+  std::array<std::uint8_t, 65536> buffer{};
+  while (bytes.size() <= MAX_IMAGE_BYTES) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return std::unexpected(std::strerror(error));
+    }
+    bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+  }
+  ::close(fd);
+  return bytes;
+}
 
 PastePayload paste_payload_from_json(const json& source) {
   PastePayload payload;
@@ -121,12 +148,9 @@ PastePayload paste_payload_from_json(const json& source) {
   payload.html = text(source, "html");
   payload.rtf = text(source, "rtf");
   if (auto png = text(source, "png")) {
-    std::ifstream file(*png, std::ios::binary);
-    std::ostringstream bytes;
-    if (file) bytes << file.rdbuf();
-    if (!file || file.bad()) exit_with_message("paste png " + *png + ": " + std::strerror(errno));
-    const std::string read = bytes.str();
-    payload.image = clipboard_image_from_png(std::vector<std::uint8_t>(read.begin(), read.end()));
+    auto bytes = whole_file(*png);
+    if (!bytes) exit_with_message("paste png " + *png + ": " + bytes.error());
+    payload.image = clipboard_image_from_png(std::move(*bytes));
     if (!payload.image)
       exit_with_message("paste png " + *png + ": not a PNG, or over clipboard::MAX_IMAGE_BYTES");
   }
@@ -169,7 +193,9 @@ void file_drag(Expansion& out, const json& value, const std::string& kind, doubl
 
 KeyChord parse_chord(const std::string& chord_text) {
   auto chord = parse_key_name(chord_text);
-  if (!chord) exit_with_message("invalid accelerator: " + chord.error().text);
+  if (!chord)
+    exit_with_message(
+        shortcut_error_display({ShortcutErrorKind::invalid_accelerator, chord.error().text}));
   return *chord;
 }
 
@@ -185,7 +211,7 @@ void shortcut_event(Expansion& out, const std::string& chord_text, double t) {
 }
 
 void key_event(Expansion& out, const json& event, double t, bool press) {
-  const ScriptModifiers modifiers = read_modifiers(event);
+  const ScriptModifiers modifiers = script_modifiers(event);
   KeyValue key = script_key(text(event, "name").value_or(""), modifiers.cmd);
   const bool repeat = press && boolean(event, "repeat").value_or(false);
   const auto code = text(event, "code");
@@ -361,29 +387,29 @@ void parse_event(Expansion& out, const json& event) {
   } else if (type == "scroll") {
     expand_scroll(out, event, target, t);
   } else if (type == "wheel") {
-    out.move_to_target(t, target);
+    out.push_move_to_target(t, target);
     ScriptEvent& wheel = out.push(t, ScriptEventKind::wheel, target);
     wheel.x = single(event, "dx");
     wheel.y = single(event, "dy");
-    wheel.modifiers = read_modifiers(event);
-    wheel.phase = read_phase(event);
+    wheel.modifiers = script_modifiers(event);
+    wheel.phase = gesture_phase(event);
     wheel.precise = boolean(event, "precise").value_or(true);
   } else if (type == "fling") {
     ScriptEvent& fling = out.push(t, ScriptEventKind::fling, target);
     fling.x = single(event, "vx");
     fling.y = single(event, "vy");
   } else if (type == "magnify") {
-    out.move_to_target(t, target);
+    out.push_move_to_target(t, target);
     ScriptEvent& magnify = out.push(t, ScriptEventKind::magnify, target);
     magnify.x = single(event, "delta");
-    magnify.phase = read_phase(event);
+    magnify.phase = gesture_phase(event);
   } else if (type == "rotate") {
-    out.move_to_target(t, target);
+    out.push_move_to_target(t, target);
     ScriptEvent& rotate = out.push(t, ScriptEventKind::rotate, target);
     rotate.x = single(event, "degrees");
-    rotate.phase = read_phase(event);
+    rotate.phase = gesture_phase(event);
   } else if (type == "smart-magnify") {
-    out.move_to_target(t, target);
+    out.push_move_to_target(t, target);
     out.push(t, ScriptEventKind::smart_magnify, target);
   } else if (type == "resize") {
     expand_resize(out, event, t);

@@ -1,6 +1,8 @@
 #include "oskel-tooling/script_placement.h"
 
 #include <cmath>
+#include <string>
+#include <variant>
 
 #include "oskel-tooling/exit_with_message.h"
 #include "png_file/png_read.h"
@@ -11,9 +13,11 @@ using nlohmann::json;
 
 namespace {
 
-Display read_display(const json& element, std::size_t i, double device_scale) {
+// The element's display, or the message that refuses it.
+std::variant<ScriptDisplay, std::string> read_display(const json& element, std::size_t i,
+                                                      double device_scale) {
   const std::string index = std::to_string(i);
-  Display display;
+  ScriptDisplay display;
   const json* frame =
       element.is_object() && element.contains("frame") ? &element["frame"] : nullptr;
   bool frame_ok = frame && frame->is_array() && frame->size() == 4;
@@ -24,13 +28,12 @@ Display read_display(const json& element, std::size_t i, double device_scale) {
                      (*frame)[2].get<double>(), (*frame)[3].get<double>()};
     frame_ok = display.frame.width > 0 && display.frame.height > 0;
   }
-  if (!frame_ok)
-    exit_with_message("script: display " + index + " needs \"frame\": [x, y, width, height]");
+  if (!frame_ok) return "script: display " + index + " needs \"frame\": [x, y, width, height]";
   display.scale = device_scale;
   if (element.contains("scale") && !element["scale"].is_null()) {
     const json& scale = element["scale"];
     if (!scale.is_number() || !(scale.get<double>() > 0) || !std::isfinite(scale.get<double>()))
-      exit_with_message("script: display " + index + " \"scale\" must be a number above 0");
+      return "script: display " + index + " \"scale\" must be a number above 0";
     display.scale = scale.get<double>();
   }
   display.id = static_cast<std::uint32_t>(i + 1);
@@ -51,9 +54,20 @@ Display read_display(const json& element, std::size_t i, double device_scale) {
 
 }  // namespace
 
-DisplayList script_placement(const ToolingOptions& options, const json* script) {
+std::optional<ScriptDisplay> next_script_display(ScriptDisplayReader& reader) {
+  if (reader.error || reader.next >= reader.displays.size()) return std::nullopt;
+  const std::size_t i = reader.next++;
+  auto read = read_display(reader.displays[i], i, reader.device_scale);
+  if (auto* message = std::get_if<std::string>(&read)) {
+    reader.error = std::move(*message);
+    return std::nullopt;
+  }
+  return std::get<ScriptDisplay>(read);
+}
+
+ScriptPlacement script_placement(const ToolingOptions& options, const json* script) {
   const double scale = options.scale.value_or(2.0f);
-  DisplayList list;
+  ScriptPlacement list;
   DisplayFrame frame{0, 0, 1920 / scale, 1080 / scale};
   if (options.desktop && options.size) {
     frame = {0, 0, options.size->first, options.size->second};
@@ -63,16 +77,17 @@ DisplayList script_placement(const ToolingOptions& options, const json* script) 
     if (!backdrop) exit_with_file_error(*options.desktop, backdrop.error().message);
     frame = {0, 0, backdrop->width() / scale, backdrop->height() / scale};
   }
-  list.displays.push_back(Display{frame, scale, 1, true});
+  list.displays.push_back(ScriptDisplay{frame, scale, 1, true});
   if (!script || !script->is_object()) return list;
 
   if (script->contains("displays")) {
     const json& displays = (*script)["displays"];
     if (!displays.is_array()) exit_with_message("script: \"displays\" must be an array");
-    if (displays.empty()) exit_with_message("script: \"displays\" is empty");
     list.displays.clear();
-    for (std::size_t i = 0; i < displays.size(); ++i)
-      list.displays.push_back(read_display(displays[i], i, scale));
+    ScriptDisplayReader reader{displays, scale, 0, std::nullopt};
+    while (auto display = next_script_display(reader)) list.displays.push_back(*display);
+    if (reader.error) exit_with_message(*reader.error);
+    if (list.displays.empty()) exit_with_message("script: \"displays\" is empty");
   }
   if (script->contains("pointer")) {
     const json& pointer = (*script)["pointer"];

@@ -1,6 +1,7 @@
 #include "oskel-tooling/trace_elements.h"
 
 #include "oskel-motion/props.h"
+#include "oskel-runtime/element_descriptions.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/text_marks.h"
 
@@ -33,29 +34,30 @@ bool holds_secure_text(const RetainedNode& node) {
 std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtime) {
   std::vector<TraceElement> list;
   list.reserve(runtime.tree.nodes.size());
-  // Node index → entry index; tombstones have none.
+  // Node index → entry index; nodes left out have none.
   std::vector<std::optional<std::uint32_t>> entry_of(runtime.tree.nodes.size());
-  for (std::size_t i = 0; i < runtime.tree.nodes.size(); ++i) {
+  ElementDescriptions described =
+      describe_elements(runtime, runtime.motion, runtime.paint.selected, frame_clock_now(runtime));
+  while (std::optional<ElementDescription> d = described.next()) {
+    const std::uint32_t i = d->node;
     const RetainedNode& node = runtime.tree.nodes[i];
     if (node.taken) continue;
     TraceElement e;
-    e.path = node.path;
-    e.node_index = static_cast<std::uint32_t>(i);
-    e.key = node.key;
-    if (node.callbacks) {
-      e.name = node.callbacks->name;
-      e.focusable = node.callbacks->focus_flags.focusable;
-    }
-    e.role = std::string(node.kind);
-    if (node.parent && *node.parent < entry_of.size()) e.parent = entry_of[*node.parent];
-    const auto& w = node.window_rect;
-    e.target = {w[0], w[1], w[2] - w[0], w[3] - w[1]};
+    e.path = std::move(d->path);
+    e.node_index = i;
+    e.key = std::move(d->key);
+    if (node.callbacks) e.name = node.callbacks->name;
+    e.focusable = d->focusable;
+    e.role = std::move(d->kind);
+    if (d->parent && *d->parent < entry_of.size()) e.parent = entry_of[*d->parent];
+    e.target = d->rect;
     e.rect = e.target;
     if (const auto offset = scene_offset_value(runtime.motion, node.node_id)) {
       e.rect[0] += (*offset)[0];
       e.rect[1] += (*offset)[1];
     }
     e.previous_rect = e.rect;
+    e.scroll = d->scroll;
     e.opacity = shown_opacity(runtime.motion, node.node_id, node.appearance.opacity);
     e.scale = motion_value(runtime.motion, node.node_id, prop::kScale, node.scale);
     e.blur = motion_value(runtime.motion, node.node_id, prop::kBlur, 0);
@@ -65,10 +67,11 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
     e.press = motion_value(runtime.motion, node.node_id, prop::kPressLevel, 0);
     e.drag_out =
         runtime.pointer.active_drag_out && runtime.pointer.active_drag_out->key == node.path;
-    e.label = node.rare_or_empty().label;
+    e.label = std::move(d->label);
     e.secure = holds_secure_text(node);
     // A secret never leaves the process through a tooling file.
-    if (node.text && !e.secure && !node.text->text.empty()) e.text = node.text->text;
+    if (node.text && d->text && !d->text->empty()) e.text = std::move(d->text);
+    e.selected = std::move(d->selected);
     if (node.text) e.color = node.text->color;
     if (const ElementExtras* x = node.appearance.extras ? &*node.appearance.extras : nullptr;
         x && x->icon && x->icon->icon) {
@@ -76,10 +79,12 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
       e.color = x->icon_tint;
     }
     e.fill = node.appearance.fill;
-    e.focused = runtime.focus.focused_path == node.path;
-    e.focus_visible = e.focused && runtime.focus.focus_visible;
-    e.inert = node.inert != 0;
-    e.exiting = is_in_exiting_subtree(runtime, static_cast<std::uint32_t>(i));
+    e.focused = d->focused;
+    e.focus_visible = d->focus_ring_shown;
+    e.inert = d->inert;
+    e.exiting = d->exiting;
+    e.moving = d->moving;
+    e.loop_phase = d->progress;
     entry_of[i] = static_cast<std::uint32_t>(list.size());
     list.push_back(std::move(e));
   }

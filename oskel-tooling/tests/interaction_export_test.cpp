@@ -134,6 +134,76 @@ TEST(RollupPercentiles, CappedAtTheMaximum) {
   const RollupEntry split = row_of({{0.05, 50}, {10, 50}});
   EXPECT_NEAR(rollup_percentile(split, 0.5), 0.1, 1e-12);
   EXPECT_EQ(rollup_percentile(split, 0.98), 10);
+  const RollupEntry even = row_of({{1, 100}});
+  EXPECT_EQ(rollup_percentile(even, 0.5), 1);
+  EXPECT_EQ(rollup_percentile(even, 0.98), 1);
+}
+
+// Each row is a span of its own trace over the rollup's window, its
+// attributes in a fixed order, the milliseconds to three decimals.
+TEST(RollupSpans, OneSpanPerRowWithItsCountsAndPercentiles) {
+  RollupEntry row;
+  row.route = names().intern("notes");
+  row.control = names().intern("list/row*");
+  row.action = "press";
+  row.count = 3;
+  row.slow = 2;
+  row.scheduler_wait = 1;
+  row.max_ms = 42.12345;
+  row.histogram[latency_bucket(42.12345)] = 3;
+  const RollupReport report{{row, row}, at_ms(0), at_ms(1000)};
+  std::uint64_t next = 0;
+  const auto spans = rollup_spans(report, TimeAnchor{kT0, 5}, [&] { return ++next; });
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[0]["name"], "ui.rollup");
+  EXPECT_EQ(spans[0]["traceId"], "00000000000000010000000000000002");
+  EXPECT_EQ(spans[1]["traceId"], "00000000000000040000000000000005");
+  EXPECT_EQ(spans[0]["startTimeUnixNano"], "5");
+  EXPECT_EQ(spans[0]["endTimeUnixNano"], "1000000005");
+  EXPECT_FALSE(spans[0].contains("parentSpanId"));
+  std::vector<std::string> keys;
+  for (const Json& a : spans[0]["attributes"]) keys.push_back(a["key"]);
+  EXPECT_EQ(keys, (std::vector<std::string>{"oskel.route", "oskel.control", "oskel.action",
+                                            "oskel.count", "oskel.slow", "oskel.scheduler_wait",
+                                            "oskel.p50_ms", "oskel.p98_ms", "oskel.max_ms"}));
+  EXPECT_EQ(spans[0]["attributes"][3]["value"], Json({{"intValue", "3"}}));
+  EXPECT_EQ(spans[0]["attributes"][6]["value"], Json({{"doubleValue", 42.123}}));
+  EXPECT_EQ(spans[0]["attributes"][8]["value"], Json({{"doubleValue", 42.123}}));
+}
+
+// The sampler's findings follow the interaction's own attributes: the three
+// hottest frames of however many, each over the sample count, and the stack
+// one frame a line.
+TEST(InteractionSpans, SamplingAttributesComeLastAndKeepThreeHotFrames) {
+  InteractionReport report;
+  report.closed.record = record(0, 1, 2);
+  report.closed.work_ended_at = at_ms(3);
+  report.closed.presented_at = at_ms(4);
+  report.closed.cause = InteractionCause::queued;
+  ThreadSampling sampling;
+  sampling.samples = 20;
+  sampling.samples_waiting = 4;
+  sampling.hot = {{"layout", 7}, {"shape", 5}, {"paint", 3}, {"commit", 2}, {"view", 1}};
+  sampling.stack = {"main", "frame", "layout"};
+  report.closed.record.sampling = sampling;
+  std::uint64_t next = 0;
+  const auto spans = interaction_spans(report, TimeAnchor{kT0, 0}, [&] { return ++next; });
+  ASSERT_FALSE(spans.empty());
+  std::vector<std::pair<std::string, Json>> attributes;
+  for (const Json& a : spans[0]["attributes"]) attributes.emplace_back(a["key"], a["value"]);
+  ASSERT_GE(attributes.size(), 7u);
+  const std::vector<std::pair<std::string, Json>> tail(attributes.end() - 7, attributes.end());
+  const std::vector<std::pair<std::string, Json>> expected = {
+      {"oskel.cause", {{"stringValue", "queued"}}},
+      {"oskel.samples", {{"intValue", "20"}}},
+      {"oskel.samples_waiting", {{"intValue", "4"}}},
+      {"oskel.hot.0", {{"stringValue", "layout (7/20)"}}},
+      {"oskel.hot.1", {{"stringValue", "shape (5/20)"}}},
+      {"oskel.hot.2", {{"stringValue", "paint (3/20)"}}},
+      {"oskel.stack", {{"stringValue", "main\nframe\nlayout"}}},
+  };
+  EXPECT_EQ(tail, expected);
+  for (const auto& [key, value] : attributes) EXPECT_NE(key, "oskel.commit_why");
 }
 
 TEST(InteractionSpans, PhasesAttributesAndIds) {

@@ -76,10 +76,10 @@ TEST(KeycapCaptions, TheOverlayRuntimeLaysOutItsEchoAndPressesAsTheInputOverlay)
   options.keys = KeysCorner::top_right;
   options.pointer = true;
   std::optional<WindowRuntimeCore> overlay = overlay_runtime(options, 240, 120, 1);
-  ASSERT_TRUE(overlay && overlay->tooling.input_echo && overlay->tooling.press_marks);
-  push_key_caption(*overlay->tooling.input_echo, "\u2303K", false, 0.1);
+  ASSERT_TRUE(overlay && overlay->tooling.key_captions && overlay->tooling.pointer_ripples);
+  push_key_caption(*overlay->tooling.key_captions, "\u2303K", false, 0.1);
   const std::vector<PointerRipple> presses{{0.1, {50, 60}}};
-  *overlay->tooling.press_marks = ripple_press_marks(presses);
+  *overlay->tooling.pointer_ripples = ripple_press_marks(presses);
   overlay_frame(*overlay, true, {240, 120}, 0.15);
   const RetainedNode *caption = nullptr, *ripple = nullptr;
   for (const RetainedNode& node : overlay->tree.nodes) {

@@ -32,10 +32,10 @@ TEST(OverlayRuntime, BuiltForCaptionsOrRipplesWithTheMediaClockAtZero) {
       continue;
     }
     EXPECT_EQ(media_clock(), 0.0);
-    EXPECT_EQ(runtime->tooling.input_echo.has_value(), c.captions);
-    EXPECT_EQ(runtime->tooling.press_marks.has_value(), c.ripples);
+    EXPECT_EQ(runtime->tooling.key_captions.has_value(), c.captions);
+    EXPECT_EQ(runtime->tooling.pointer_ripples.has_value(), c.ripples);
     EXPECT_EQ(runtime->tooling.keys_corner, c.keys ? static_cast<uint8_t>(*c.keys) : 0);
-    EXPECT_EQ(runtime->tooling.forced_appearance, 1);
+    EXPECT_EQ(runtime->tooling.keys_theme, 1);
   }
   set_media_clock(std::nullopt);
 }

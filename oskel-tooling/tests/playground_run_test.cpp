@@ -593,8 +593,8 @@ TEST_F(PlaygroundRun, StoredWidthsAreClampedAndUnknownNamesListTheEntries) {
                            R"({"playground_sidebar_w": 1000, "playground_side_w": "wide"})");
   const auto state = playground_state_for(card_window(), std::nullopt);
   ASSERT_TRUE(state);
-  EXPECT_EQ(state->widths.sidebar, 520);
-  EXPECT_EQ(state->widths.side, 264);
+  EXPECT_EQ(state->widths.sidebar_width, 520);
+  EXPECT_EQ(state->widths.side_width, 264);
   EXPECT_EQ(state->current, 0u);
   EXPECT_EQ(playground_state_for(card_window(), std::string("RED"))->current, 1u);
   const auto unknown = playground_state_for(card_window(), std::string("nosuch"));
@@ -648,7 +648,7 @@ TEST_F(PlaygroundRun, VariantsAreChosenByNumberOrNameAndUnknownOnesListWhatThere
       playground_state_for(shade_window(), std::string("red"), std::string("+2"));
   // A variant for a scene the window lacks is dropped, once, with a warning.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "oskel: the playground has a trigger, side column or stage for \"nosuch\", which "
+            "oskel: the playground has a trigger, side column or stage for nosuch, which "
             "isn't one of AppSpec::scenes\n");
   ASSERT_TRUE(by_number);
   EXPECT_EQ(by_number->entries[1].variants, (std::vector<std::string>{"Bright", "Dim"}));

@@ -180,13 +180,23 @@ TEST(ScriptEvents, PhysicalKeys) {
   EXPECT_FALSE(KeySignal{chord[1].word}.pressed());
   EXPECT_EQ(chord[2].word, 2u);
   EXPECT_EQ(parse(R"([{"physical": "k"}])").size(), 2u);
+
+  // Global shortcuts carry the chord whole, modifiers and all.
+  const auto shortcuts =
+      parse(R"([{"shortcut": "cmd+space", "t": 1}, {"type": "shortcut", "chord": "alt+f4"}])");
+  ASSERT_EQ(kinds(shortcuts), (std::vector{Kind::shortcut, Kind::shortcut}));
+  EXPECT_EQ(shortcuts[0].chord, *parse_key_name("alt+f4"));
+  EXPECT_EQ(shortcuts[1].chord, *parse_key_name("cmd+space"));
+  EXPECT_EQ(shortcuts[1].target, ScriptTarget{TargetOffset{}});
 }
 
 TEST(ScriptEvents, MalformedEventsEndTheProgram) {
   kiv::testkit::TempFolder folder;
   const auto text_file = folder.path() / "note.txt";
   std::ofstream(text_file) << "not an image";
-  const std::string paste_text = R"([{"type": "paste", "png": ")" + text_file.string() + R"("}])";
+  const auto paste_png = [](const std::filesystem::path& path) {
+    return R"([{"type": "paste", "png": ")" + path.string() + R"("}])";
+  };
   const struct {
     std::string script;
     std::string message;
@@ -204,7 +214,11 @@ TEST(ScriptEvents, MalformedEventsEndTheProgram) {
        "drag_files needs \"at\": \\[x, y\\] or \"key\""},
       {R"([{"drop_files": "leave"}])", "drop_files needs \"paths\""},
       {R"([{"drop_files": {"paths": [1], "key": "k"}}])", "drop_files: paths are strings"},
-      {paste_text, "paste png .*: not a PNG, or over clipboard::MAX_IMAGE_BYTES"},
+      {paste_png(text_file), "paste png .*: not a PNG, or over clipboard::MAX_IMAGE_BYTES"},
+      {paste_png(folder.path() / "gone.png"), "paste png .*gone.png: No such file or directory"},
+      {paste_png(folder.path()), "paste png .*: Is a directory"},
+      {R"([{"type": "shortcut", "chord": 5}])",
+       "a \"shortcut\" event needs a \"chord\", like \"cmd\\+space\""},
       {R"([{"type": "key", "name": "enter"}])", "unknown key enter"},
       {R"([{"type": "key", "name": "F25"}])", "unknown key F25"},
       {R"([{"type": "key", "name": "F0"}])", "unknown key F0"},

@@ -10,13 +10,13 @@ namespace {
 
 using nlohmann::json;
 
-DisplayList place(const char* script, ToolingOptions options = {}) {
+ScriptPlacement place(const char* script, ToolingOptions options = {}) {
   const json value = json::parse(script);
   return script_placement(options, &value);
 }
 
 TEST(ScriptPlacement, DefaultAndScriptedDisplays) {
-  const DisplayList plain = script_placement({}, nullptr);
+  const ScriptPlacement plain = script_placement({}, nullptr);
   ASSERT_EQ(plain.displays.size(), 1u);
   EXPECT_EQ(plain.displays[0].frame.width, 960);
   EXPECT_EQ(plain.displays[0].frame.height, 540);
@@ -27,7 +27,7 @@ TEST(ScriptPlacement, DefaultAndScriptedDisplays) {
   EXPECT_EQ(script_placement(one, nullptr).displays[0].frame.width, 1920);
   EXPECT_EQ(place("[]").displays.size(), 1u);
 
-  const DisplayList scripted = place(R"({"displays": [{"frame": [0, 0, 1440, 900]},
+  const ScriptPlacement scripted = place(R"({"displays": [{"frame": [0, 0, 1440, 900]},
       {"frame": [1440, 0, 800, 600], "id": 7, "scale": null, "primary": true}],
       "pointer": [100, 200.5]})");
   ASSERT_EQ(scripted.displays.size(), 2u);
@@ -39,7 +39,7 @@ TEST(ScriptPlacement, DefaultAndScriptedDisplays) {
   EXPECT_EQ(scripted.pointer, (std::array{100.0, 200.5}));
 
   // Ids are whole numbers from 0 up, whatever way they are written.
-  const DisplayList ids = place(R"({"displays": [{"frame": [0, 0, 1, 1], "id": 7.0},
+  const ScriptPlacement ids = place(R"({"displays": [{"frame": [0, 0, 1, 1], "id": 7.0},
       {"frame": [0, 0, 1, 1], "id": 4294967301}, {"frame": [0, 0, 1, 1], "id": 2.5},
       {"frame": [0, 0, 1, 1], "id": -3}]})");
   ASSERT_EQ(ids.displays.size(), 4u);
@@ -88,6 +88,22 @@ TEST(ScriptPlacement, BadMembersEndTheProgram) {
   };
   for (const auto& c : cases)
     EXPECT_EXIT(place(c.script), ::testing::ExitedWithCode(2), c.message) << c.script;
+}
+
+// The walk stops at the first bad element with its message: the good
+// element after it is never read, so its display is never made.
+TEST(ScriptPlacement, TheDisplayWalkEndsAtTheFirstBadElement) {
+  const json displays = json::parse(R"([{"frame": [0, 0, 10, 20], "scale": 3},
+      {"frame": [0, 0, 10]}, {"frame": [0, 0, 30, 40]}])");
+  ScriptDisplayReader reader{displays, 2, 0, std::nullopt};
+  const auto first = next_script_display(reader);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->frame.height, 20);
+  EXPECT_EQ(first->scale, 3);
+  EXPECT_FALSE(next_script_display(reader));
+  EXPECT_EQ(reader.error, "script: display 1 needs \"frame\": [x, y, width, height]");
+  EXPECT_FALSE(next_script_display(reader));
+  EXPECT_EQ(reader.next, 2u);
 }
 
 }  // namespace

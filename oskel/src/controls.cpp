@@ -58,9 +58,9 @@ std::string key_label(char32_t c) {
   return out;
 }
 
-std::string shortcut_label(std::span<const std::string> parts) {
+std::string shortcut_label(KeyChord shortcut) {
   std::string label;
-  for (const std::string& part : parts) {
+  for (const std::string& part : shortcut_label_parts(shortcut)) {
     if (!label.empty()) label += '+';
     label += part;
   }

@@ -53,8 +53,9 @@ TEST(Controls, KeyLabels) {
   EXPECT_EQ(key_label(U'é'), "é");
   EXPECT_EQ(key_label(U' '), "Space");
   EXPECT_EQ(key_label(U'5'), "5");
-  const std::string parts[] = {"Ctrl", "Shift", "K"};
-  EXPECT_EQ(shortcut_label(parts), "Ctrl+Shift+K");
+  const auto chord = [](std::string_view text) { return parse_key_name(text).value(); };
+  EXPECT_EQ(shortcut_label(chord("ctrl+shift+k")), "Ctrl+Shift+K");
+  EXPECT_EQ(shortcut_label(chord("f5")), "F5");
 }
 
 TEST(Controls, IconButtonColoursByActivity) {

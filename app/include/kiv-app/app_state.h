@@ -199,15 +199,13 @@ struct AppState {
   // palette and the build that drops the field: the framework may still ask
   // for the field's model then, and asking must not open the palette again.
   oskel::EditModel closed_palette_query;
-  bool cheatsheet_open = false;
+  bool cheat_open = false;
   bool show_archive = false;
   EditorMode editor_mode = EditorMode::live;
-  std::uint8_t section_picker_open = 0;
-  std::uint8_t section_picker_find = 0;
-  // The section picker (open while `section_picker_open`): its find field
-  // and highlighted row; the detail pane's tag field; the pointer over the
-  // note's origin label or its card.
-  oskel::EditModel section_find;
+  // The section picker's find field, present exactly while the picker is
+  // open, and its highlighted row; the detail pane's tag field; the pointer
+  // over the note's origin label or its card.
+  std::optional<oskel::EditModel> section_find;
   std::optional<std::size_t> picker_highlight;
   oskel::EditModel tag_field;
   bool origin_hovered = false;

@@ -56,7 +56,7 @@ void delete_selected_notes(AppState& state, oskel::WindowRequests& requests);
 
 // New notes go to this section: the list shows the inbox, marks are dropped,
 // a section rename ends.
-void use_section(AppState& state, const std::string& name);
+void choose_section(AppState& state, const std::string& name);
 
 // The section a typed name means: none (the inbox) for blank text or
 // "inbox" in any case, else the known section equal to it ignoring case,

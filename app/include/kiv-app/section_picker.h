@@ -33,7 +33,8 @@ void on_section_chip_pressed(AppState& state);
 void close_section_picker(AppState& state);
 // Closes the picker and moves the open note into `section` ("" = inbox),
 // undoably; nothing more when it is already there.
-void file_note(AppState& state, const std::string& section, oskel::WindowRequests& requests);
+void file_note_into_section(AppState& state, const std::string& section,
+                            oskel::WindowRequests& requests);
 // The find field's keys: arrows move the highlight, Enter files, Escape closes.
 bool section_find_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests);
 

@@ -1,14 +1,7 @@
 #include "app-jobs/thumbnails.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "base/file_read.h"
 #include "oskel-image/decode.h"
@@ -158,31 +151,6 @@ Result<ThumbnailImage> load_thumbnail(const std::filesystem::path& path, std::ui
     return std::max<std::uint32_t>(1, std::uint32_t(std::lround(v * scale)));
   };
   return area_scale(image, side(image.width), side(image.height));
-}
-
-void thumbnail_thread(Receiver<ThumbnailRequest> requests) {
-  pthread_setname_np(pthread_self(), "kiv-thumbs");
-  while (auto request = requests.recv()) {
-    const std::uint64_t target =
-        std::min<std::uint64_t>(std::uint64_t(request->key.size) * 2, 4294967295u);
-    auto image = load_thumbnail(request->key.path, std::uint32_t(target));
-    request->answer(std::move(request->key), std::move(image));
-  }
-}
-
-const Sender<ThumbnailRequest>& thumbnail_sender() {
-  // Never emptied: the thread lives as long as the process.
-  static const Sender<ThumbnailRequest> sender = [] {
-    auto [sender, receiver] = make_channel<ThumbnailRequest>();
-    try {
-      std::thread(thumbnail_thread, std::move(receiver)).detach();
-    } catch (const std::system_error& e) {
-      std::fprintf(stderr, "kiv: thumbnail thread: %s\n", e.what());
-      std::abort();
-    }
-    return sender;
-  }();
-  return sender;
 }
 
 }  // namespace kiv::app

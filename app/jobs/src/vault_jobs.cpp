@@ -27,6 +27,18 @@ void vault_watch_thread(Receiver<Wake> changes, core::Vault vault, PostListing p
   }
 }
 
+std::optional<std::filesystem::path> find_tesseract_on_path(std::string_view path_text) {
+  std::error_code error;
+  while (true) {
+    const std::size_t colon = path_text.find(':');
+    const std::filesystem::path candidate =
+        std::filesystem::path(path_text.substr(0, colon)) / "tesseract";
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+    if (colon == std::string_view::npos) return std::nullopt;
+    path_text.remove_prefix(colon + 1);
+  }
+}
+
 }  // namespace
 
 bool vault_path_relevant(const std::filesystem::path& root, const std::filesystem::path& path) {
@@ -78,19 +90,10 @@ std::optional<VaultJobsHandle> start_vault_watch(const core::Vault& vault, PostL
 
 std::optional<std::filesystem::path> find_ocr_program(const char* path_variable,
                                                       const std::filesystem::path& companion) {
-  std::error_code error;
-  if (path_variable) {
-    std::string_view rest = path_variable;
-    while (true) {
-      const std::size_t colon = rest.find(':');
-      const std::filesystem::path candidate =
-          std::filesystem::path(rest.substr(0, colon)) / "tesseract";
-      if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
+  if (path_variable)
+    if (auto found = find_tesseract_on_path(path_variable)) return found;
   const std::filesystem::path own = companion / "kiv-ocr";
+  std::error_code error;
   if (std::filesystem::is_regular_file(own, error)) return own;
   return std::nullopt;
 }

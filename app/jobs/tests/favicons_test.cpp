@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
+#include <condition_variable>
+#include <mutex>
 
 #include "testkit/http_server.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -42,7 +43,8 @@ TEST(Favicons, FetchesOnceStoresTheIconAndShowsItAsAThumbnail) {
   testkit::TempFolder folder;
   const std::string icon = "\x89PNG\r\n\x1a\n not really";
   testkit::HttpServer server([&](const testkit::RecordedRequest& r) {
-    if (r.target == "/ip3/example.com.ico") return testkit::ScriptedReply{.body = icon};
+    if (r.target == "/ip3/example.com.ico" || r.target == "/ip3/empty.example.net.ico")
+      return testkit::ScriptedReply{.body = icon};
     if (r.target == "/ip3/big.example.org.ico")
       return testkit::ScriptedReply{.body = std::string(kFaviconBodyLimit + 1, 'x')};
     return testkit::ScriptedReply{.status = 404, .body = "not found"};
@@ -54,17 +56,35 @@ TEST(Favicons, FetchesOnceStoresTheIconAndShowsItAsAThumbnail) {
   oskel::ImageCache pool([] {});
   std::vector<ThumbnailKey> sent;
   auto send = [&](const ThumbnailKey& key) { sent.push_back(key); };
-  std::promise<void> drawn;
-  auto redraw = [&] { drawn.set_value(); };
+  std::mutex mutex;
+  std::condition_variable drawn;
+  int draws = 0;
+  auto redraw = [&] {
+    std::lock_guard lock(mutex);
+    ++draws;
+    drawn.notify_all();
+  };
+  auto wait_for_draws = [&](int n) {
+    std::unique_lock lock(mutex);
+    drawn.wait(lock, [&] { return draws >= n; });
+  };
 
   EXPECT_FALSE(favicon_for(favicons, cache, "example.com", &pool, send, redraw));
   EXPECT_FALSE(favicon_for(favicons, cache, "example.com", &pool, send, redraw));  // one fetch
-  drawn.get_future().wait();
+  wait_for_draws(1);
   EXPECT_EQ(testkit::read_file(favicons.folder / "example.com.ico"), icon);
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_FALSE(favicon_for(favicons, cache, "example.com", &pool, send, redraw));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], (ThumbnailKey{favicons.folder / "example.com.ico", 14}));
+
+  // An empty icon file counts as none: it is fetched again, once, and rewritten.
+  folder.write("favicons/empty.example.net.ico", "");
+  EXPECT_FALSE(favicon_for(favicons, cache, "empty.example.net", &pool, send, redraw));
+  EXPECT_FALSE(favicon_for(favicons, cache, "empty.example.net", &pool, send, redraw));
+  wait_for_draws(2);
+  EXPECT_EQ(testkit::read_file(favicons.folder / "empty.example.net.ico"), icon);
+  EXPECT_EQ(server.requests().size(), 2u);
 
   // Bodies past the limit and error pages store nothing.
   EXPECT_FALSE(fetch_favicon(favicons.service, "big.example.org", favicons.folder / "big.ico"));
@@ -73,7 +93,7 @@ TEST(Favicons, FetchesOnceStoresTheIconAndShowsItAsAThumbnail) {
   EXPECT_FALSE(std::filesystem::exists(favicons.folder / "gone.ico"));
 
   EXPECT_FALSE(favicon_for(favicons, cache, "nas.local", &pool, send, redraw));
-  EXPECT_EQ(server.requests().size(), 3u);  // the local host was never sent
+  EXPECT_EQ(server.requests().size(), 4u);  // the local host was never sent
 }
 
 }  // namespace

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
-#include "app-jobs/delayed_request.h"
-
 namespace kiv::app {
 namespace {
 
@@ -46,16 +42,6 @@ TEST(SummaryJob, PostsTheOutcomeUnlessCancelled) {
   EXPECT_TRUE(posted[1].error);
   EXPECT_EQ(posted[1].text, "No clean-up model");
   EXPECT_EQ(posted[1].note_id, "bbbbbb");
-}
-
-TEST(DelayedRequest, PostsFromItsOwnThread) {
-  std::promise<std::thread::id> posted;
-  start_delayed_request(std::chrono::milliseconds(0),
-                        [&] { posted.set_value(std::this_thread::get_id()); });
-  EXPECT_TRUE(posted.get_future().get() != std::this_thread::get_id());
-  std::promise<void> later;
-  start_delayed_request(std::chrono::milliseconds(40), [&] { later.set_value(); });
-  later.get_future().wait();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <future>
 
 #include "base/run_child_process.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -130,40 +129,6 @@ TEST(Thumbnails, ScalesTheShorterSideToTheTargetOnly) {
     EXPECT_NEAR(thumb->rgba[2], 0xcc, 4);
   }
   EXPECT_FALSE(load_thumbnail(folder.write("text.png", "not a picture"), 56));
-}
-
-TEST(Thumbnails, TheThreadAnswersInOrderAtTwiceTheSize) {
-  testkit::TempFolder folder;
-  const fs::path png = folder.path() / "big.png";
-  ASSERT_TRUE(run_child_process({"ffmpeg",
-                                 {"-v", "error", "-f", "lavfi", "-i", "color=c=red:s=400x300",
-                                  "-frames:v", "1", png.string()}})
-                  .status.success());
-  auto [sender, receiver] = make_channel<ThumbnailRequest>();
-  std::vector<std::string> answers;
-  auto answer = [&](ThumbnailKey key, Result<ThumbnailImage> image) {
-    answers.push_back(key.path.filename().string() + ":" +
-                      (image ? std::to_string(image->height) : "failed"));
-  };
-  sender.send({{png, 28}, answer});
-  sender.send({{folder.path() / "missing.png", 28}, answer});
-  { auto gone = std::move(sender); }
-  thumbnail_thread(std::move(receiver));  // ends once the requests are served
-  EXPECT_EQ(answers, (std::vector<std::string>{"big.png:56", "missing.png:failed"}));
-}
-
-TEST(Thumbnails, OneProcessWideThreadServesEveryRequest) {
-  testkit::TempFolder folder;
-  EXPECT_EQ(&thumbnail_sender(), &thumbnail_sender());
-  std::promise<std::string> one, two;
-  thumbnail_sender().send(
-      {{folder.path() / "a.png", 28},
-       [&](ThumbnailKey, Result<ThumbnailImage> r) { one.set_value(r ? "image" : "failed"); }});
-  thumbnail_sender().send(
-      {{folder.path() / "a.png", 56},
-       [&](ThumbnailKey key, Result<ThumbnailImage>) { two.set_value(std::to_string(key.size)); }});
-  EXPECT_EQ(one.get_future().get(), "failed");
-  EXPECT_EQ(two.get_future().get(), "56");
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST(VaultWatchMissing, ARemovedVaultCannotBeWatched) {
 }  // namespace
 }  // namespace kiv::app
 
-#include "app-jobs/start_vault_jobs.h"
+#include "app-jobs/vault_job_threads.h"
 #include "testkit_scoped_env/scoped_env.h"
 
 namespace kiv::app {
@@ -188,7 +188,7 @@ TEST(StartVaultJobs, WiresTheJobsToTheWatch) {
       .companion_folder = folder.path() / "none",
   };
   std::ostringstream errors;
-  auto handle = start_vault_jobs(
+  auto handle = start_vault_job_threads(
       *vault,
       [&](std::optional<Sender<TagRequest>> tags, fs::path, std::vector<core::NoteRef>) {
         std::lock_guard lock(mutex);

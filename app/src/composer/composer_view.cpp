@@ -59,6 +59,21 @@ bool on_composer_paste(AppState& state, HandlerContext&, const oskel::PastedCont
   return take_composer_paste(state, paste);
 }
 
+// The voice button asks as the other windows ask: the voice-note action.
+void on_voice_pressed(AppState& state, oskel::WindowRequests& requests) {
+  on_host_message(state, HostMessage{HostMessageKind::app_action, kVoiceNoteAction, {}}, requests);
+}
+
+void on_attach_pressed(AppState& state, oskel::WindowRequests& requests) {
+  open_attach_menu(state, requests);
+}
+
+// An index the list no longer has (it shrank in between) removes nothing.
+void on_remove_attachment_pressed(AppState& state, std::size_t n) {
+  if (n < state.composer_images.size())
+    state.composer_images.erase(state.composer_images.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 constexpr float kPendingTile = 40;
 
 // A tile for each pending file whose thumbnail is ready or failed (one still
@@ -88,11 +103,9 @@ Element attachment_strip(const AppState& state, const ui::Palette& palette) {
     } else {
       continue;
     }
-    strip = std::move(strip).child(
-        on_app_press(std::move(tile), [n](AppState& s, oskel::WindowRequests&) {
-          if (n < s.composer_images.size())
-            s.composer_images.erase(s.composer_images.begin() + static_cast<std::ptrdiff_t>(n));
-        }));
+    strip = std::move(strip).child(on_app_press(
+        std::move(tile),
+        [n](AppState& s, oskel::WindowRequests&) { on_remove_attachment_pressed(s, n); }));
   }
   if (state.composer_images.size() > 1)
     strip = std::move(strip).child(
@@ -182,13 +195,10 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                     .on_press<AppState>(
                         [](AppState& s, HandlerContext& cx, Point) { on_composer_submit(s, cx); });
 
-  Element voice = on_app_press(square_icon_button("voice", "lucide-mic", palette, 28, 14),
-                               [](AppState& s, oskel::WindowRequests&) {
-                                 run_launch_command(s, LaunchCommand{LaunchKind::voice_note, 3});
-                               });
-  Element attach =
-      on_app_press(square_icon_button("attach", "lucide-image-plus", palette, 28, 14),
-                   [](AppState& s, oskel::WindowRequests& r) { open_attach_menu(s, r); });
+  Element voice =
+      on_app_press(square_icon_button("voice", "lucide-mic", palette, 28, 14), on_voice_pressed);
+  Element attach = on_app_press(square_icon_button("attach", "lucide-image-plus", palette, 28, 14),
+                                on_attach_pressed);
 
   Element toolbar = Element()
                         .key("composer-tools")
@@ -213,7 +223,7 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
   add_files_drop_target(card, state.vault.root, "composer");
   card = std::move(card).child(attachment_strip(state, palette));
   if (state.marked_ids.empty())
-    card = std::move(card).child(Element().column().padding_y(4).min_height(44).padding_x(4).child(
+    card = std::move(card).child(Element().column().padding_y(4).min_height(44).child(
         oskel::scroll_box_lines(std::move(box), 1, 7)));
   else
     card = std::move(card).child(bulk_action_bar(state, palette));

@@ -23,6 +23,7 @@
 #include "kiv-keys/chord_text.h"
 #include "kiv-ui/edit_strikes.h"
 #include "kiv-ui/element_style.h"
+#include "kiv-ui/hint_buttons.h"
 #include "kiv-ui/md_edit_view.h"
 #include "kiv-ui/surfaces.h"
 #include "kiv-ui/text_utilities.h"
@@ -76,7 +77,7 @@ Element segment_icon_button(std::string_view key, std::string_view icon, bool ac
       CursorKind::Pointer);
   segment = active ? std::move(segment)
                          .background(palette.accent)
-                         .second_fill(with_alpha(palette.accent, 0.8f))
+                         .second_fill(ui::accent_hover(palette, palette.background))
                    : std::move(segment).second_fill(palette.fill);
   return std::move(segment).child(
       oskel::icon_element(icon, 12).color(active ? palette.on_accent : palette.text));
@@ -104,6 +105,40 @@ void flag_press(AppState& state, NoteFlag flag, oskel::WindowRequests& requests)
   toggle_selected_flag(state, flag, requests);
 }
 
+// The toolbar's handlers; only annotate captures anything (the note id).
+void on_done_pressed(AppState& state, oskel::WindowRequests& requests) {
+  flag_press(state, NoteFlag::done, requests);
+}
+void on_pin_pressed(AppState& state, oskel::WindowRequests& requests) {
+  flag_press(state, NoteFlag::pin, requests);
+}
+void on_archive_pressed(AppState& state, oskel::WindowRequests& requests) {
+  flag_press(state, NoteFlag::archived, requests);
+}
+void on_copy_pressed(AppState& state, oskel::WindowRequests& requests) {
+  copy_selected_note(state, "text", requests);
+}
+void on_remind_pressed(AppState& state, oskel::WindowRequests& requests) {
+  open_reminder_menu(state, requests);
+}
+void on_send_pressed(AppState& state, oskel::WindowRequests& requests) {
+  send_to_preferred_agent(state, requests, false);
+}
+void on_send_menu_pressed(AppState& state, oskel::WindowRequests& requests) {
+  open_send_menu(state, requests);
+}
+void on_close_pressed(AppState& state, oskel::WindowRequests&) {
+  deselect_note(state);
+}
+void on_annotate_pressed(AppState& state, const std::string& id) {
+  for (const core::NoteRef& n : state.notes) {
+    if (!n || n->note.id != id || n->note.images.empty()) continue;
+    if (auto path = core::resolve_attachment_path(state.vault.root, n->note.images.front()))
+      open_annotate_image(state, id, *path);
+    return;
+  }
+}
+
 // Draws over the note's first image; only for a note with images.
 std::optional<Element> annotate_button(const AppState& state, const core::NoteRecord& note,
                                        const ui::Palette& palette) {
@@ -112,14 +147,8 @@ std::optional<Element> annotate_button(const AppState& state, const core::NoteRe
   return segment_icon_button("annotate", "lucide-pen-line", false, {0, 12, 12, 0}, palette)
       .label(label)
       .tooltip(label)
-      .on_press<AppState>([id = note.note.id](AppState& s, HandlerContext&, Point) {
-        for (const core::NoteRef& n : s.notes) {
-          if (!n || n->note.id != id || n->note.images.empty()) continue;
-          if (auto path = core::resolve_attachment_path(s.vault.root, n->note.images.front()))
-            open_annotate_image(s, id, *path);
-          return;
-        }
-      });
+      .on_press<AppState>(
+          [id = note.note.id](AppState& s, HandlerContext&, Point) { on_annotate_pressed(s, id); });
 }
 
 // The reminder's menu; the bell shows the due time when there is one.
@@ -130,20 +159,18 @@ std::optional<Element> remind_button(const AppState& state, const core::NoteReco
   const std::string label =
       due ? core::due_text(note, core::Instant(std::chrono::system_clock::now()), state.language)
           : i18n::i18n_translate(state.language, "remind.menu");
-  return Element()
-      .key("remind")
-      .size(28, 28)
-      .radius(9.6f)
-      .second_fill(palette.fill)
-      .centred()
-      .cursor(CursorKind::Pointer)
-      .label(label)
-      .tooltip(label)
-      .child(oskel::icon_element("lucide-bell", 14).color(due ? palette.accent : palette.text))
-      .on_press<AppState>([](AppState& s, HandlerContext& cx, Point) {
-        oskel::WindowRequests scratch;
-        open_reminder_menu(s, cx.requests ? *cx.requests : scratch);
-      });
+  return with_press(
+      Element()
+          .key("remind")
+          .size(28, 28)
+          .radius(9.6f)
+          .second_fill(palette.fill)
+          .centred()
+          .cursor(CursorKind::Pointer)
+          .label(label)
+          .tooltip(label)
+          .child(oskel::icon_element("lucide-bell", 14).color(due ? palette.accent : palette.text)),
+      on_remind_pressed);
 }
 
 Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow,
@@ -180,13 +207,13 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
                                   false, {12, 0, 0, 12}, palette)
                   .label(done)
                   .tooltip(done),
-              [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::done, r); }))
-          .child(with_press(
-              segment_icon_button("pin", note.note.pin ? "lucide-pin-off" : "lucide-pin",
-                                  note.note.pin, {}, palette)
-                  .label(pin)
-                  .tooltip(pin),
-              [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::pin, r); }))
+              on_done_pressed))
+          .child(
+              with_press(segment_icon_button("pin", note.note.pin ? "lucide-pin-off" : "lucide-pin",
+                                             note.note.pin, {}, palette)
+                             .label(pin)
+                             .tooltip(pin),
+                         on_pin_pressed))
           .child(with_press(
               segment_icon_button(
                   "archive-kiv", note.note.archived ? "lucide-archive-restore" : "lucide-archive",
@@ -194,7 +221,7 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
                   palette)
                   .label(archive + " · E")
                   .tooltip_with_shortcut(archive, "E"),
-              [](AppState& s, oskel::WindowRequests& r) { flag_press(s, NoteFlag::archived, r); }))
+              on_archive_pressed))
           .push_child(annotate_button(state, note, palette));
   Element send_button = text_button("send-ai", send_label, palette, {12, 0, 0, 12})
                             .gap(5)
@@ -208,32 +235,38 @@ Element toolbar(const AppState& state, const core::NoteRecord& note, bool narrow
                                  .truncate()
                                  .shrink(1)
                                  .min_width(0));
-  row = std::move(row)
-            .child(std::move(segments))
-            .child(Element().width(1).height(16).background(palette.border))
-            .child(with_press(
-                text_button("copy", text("action.copy"), palette, {12, 0, 0, 12})
-                    .tooltip(text("action.copy"))
-                    .gap(4)
-                    .child(oskel::icon_element("lucide-copy", 12).color(palette.text)),
-                [](AppState& s, oskel::WindowRequests& r) { copy_selected_note(s, "text", r); }))
-            .child(ui::flex_fill(Element()))
-            .push_child(remind_button(state, note, palette))
-            .child(with_press(std::move(send_button),
-                              [](AppState& s, oskel::WindowRequests& r) {
-                                send_to_preferred_agent(s, r, false);
-                              }))
-            .child(ui::margins(
-                with_press(
-                    text_button("send-ai-more", text("drov.sendTo"), palette, {0, 12, 12, 0})
-                        .width(22)
-                        .padding_x(0)
-                        .child(oskel::icon_element("lucide-chevron-down", 12).color(palette.text)),
-                    [](AppState& s, oskel::WindowRequests& r) { open_send_menu(s, r); }),
-                -1, std::nullopt, std::nullopt, std::nullopt))
-            .child(with_press(
-                labelled_icon_button("close", text("action.close") + " · Esc", "lucide-x", palette),
-                [](AppState& s, oskel::WindowRequests&) { deselect_note(s); }));
+  // The two halves of the send button touch: the menu half's border lies
+  // over the send half's right border.
+  Element send_split =
+      Element()
+          .key("send-split")
+          .row()
+          .min_width(0)
+          .shrink(1)
+          .child(with_press(std::move(send_button), on_send_pressed))
+          .child(ui::margins(
+              with_press(
+                  text_button("send-ai-more", text("drov.sendTo"), palette, {0, 12, 12, 0})
+                      .width(22)
+                      .padding_x(0)
+                      .child(oskel::icon_element("lucide-chevron-down", 12).color(palette.text)),
+                  on_send_menu_pressed),
+              -1, std::nullopt, std::nullopt, std::nullopt));
+  row =
+      std::move(row)
+          .child(std::move(segments))
+          .child(Element().width(1).height(16).background(palette.border))
+          .child(with_press(text_button("copy", text("action.copy"), palette, {12, 0, 0, 12})
+                                .tooltip(text("action.copy"))
+                                .gap(4)
+                                .child(oskel::icon_element("lucide-copy", 12).color(palette.text)),
+                            on_copy_pressed))
+          .child(ui::height_fraction(ui::flex_fill(Element()), 1))
+          .push_child(remind_button(state, note, palette))
+          .child(std::move(send_split))
+          .child(with_press(
+              labelled_icon_button("close", text("action.close") + " · Esc", "lucide-x", palette),
+              on_close_pressed));
   return row;
 }
 
@@ -327,22 +360,10 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
 
 Element mode_button(std::string_view key, std::string label, bool selected, EditorMode value,
                     const ui::Palette& palette) {
-  Element button =
-      Element()
-          .key(key)
-          .row()
-          .height(20)
-          .padding_x(8)
-          .radius(6)
-          .centred()
-          .cursor(CursorKind::Pointer)
-          .child(ui::text_line(label, 11, 500, 15, selected ? palette.text : palette.muted));
-  if (selected)
-    button = std::move(button)
-                 .background(palette.background)
-                 .drop_shadow(with_alpha(Color{0, 0, 0, 1}, 0.08f), 1, 2);
-  return std::move(button).on_press<AppState>(
-      [value](AppState& s, HandlerContext&, Point) { set_editor_mode(s, value); });
+  return ui::text_button<AppState>(
+      palette,
+      [](AppState& s, std::uint8_t mode) { set_editor_mode(s, static_cast<EditorMode>(mode)); },
+      key, label, selected, static_cast<std::uint8_t>(value));
 }
 
 Element footer(const AppState& state, const core::NoteRecord& note, const ui::Palette& palette) {

@@ -539,8 +539,7 @@ void deselect_note(AppState& state) {
   save_before_leaving(state);
   state.rename_editor.reset();
   state.pending_focus = 0;
-  state.section_picker_open = 0;
-  state.section_picker_find = 0;
+  state.section_find.reset();
   state.picker_highlight.reset();
   state.selected_id.reset();
   state.note_editor.focused = false;

@@ -38,7 +38,8 @@ std::string_view trimmed(std::string_view text) {
 }
 
 oskel::EditModel& find_lens(AppState& state) {
-  return state.section_find;
+  if (!state.section_find) state.section_find.emplace();
+  return *state.section_find;
 }
 
 }  // namespace
@@ -57,21 +58,20 @@ std::vector<PickerEntry> picker_entries(const std::vector<std::string>& known,
 }
 
 void on_section_chip_pressed(AppState& state) {
-  const bool open = state.section_picker_open == 0;
+  const bool open = !state.section_find;
   close_section_picker(state);
   if (!open) return;
-  state.section_picker_open = 1;
-  state.section_find.focused = true;
+  state.section_find.emplace().focused = true;
   state.focus_request = "section-find";
 }
 
 void close_section_picker(AppState& state) {
-  state.section_picker_open = 0;
-  state.section_find = oskel::EditModel{};
+  state.section_find.reset();
   state.picker_highlight.reset();
 }
 
-void file_note(AppState& state, const std::string& section, oskel::WindowRequests& requests) {
+void file_note_into_section(AppState& state, const std::string& section,
+                            oskel::WindowRequests& requests) {
   close_section_picker(state);
   state.rename_editor.reset();
   state.pending_focus = 0;
@@ -91,9 +91,10 @@ void file_note(AppState& state, const std::string& section, oskel::WindowRequest
 
 bool section_find_key(AppState& state, const oskel::KeyInput& key,
                       oskel::WindowRequests& requests) {
-  if (!state.section_picker_open) return false;
+  if (!state.section_find) return false;
+  const std::string query = state.section_find->text;
   const std::vector<std::string> known = core::section_names(state.notes);
-  const std::vector<PickerEntry> entries = picker_entries(known, state.section_find.text);
+  const std::vector<PickerEntry> entries = picker_entries(known, query);
   const long last = static_cast<long>(entries.size()) - 1;
   const long current = state.picker_highlight ? static_cast<long>(*state.picker_highlight) : -1;
   switch (key.value.kind) {
@@ -105,9 +106,9 @@ bool section_find_key(AppState& state, const oskel::KeyInput& key,
     }
     case oskel::KeyKind::enter: {
       if (state.picker_highlight && *state.picker_highlight < entries.size()) {
-        file_note(state, entries[*state.picker_highlight].name, requests);
-      } else if (!trimmed(state.section_find.text).empty()) {
-        file_note(state, section_key(state.section_find.text, known).value_or(""), requests);
+        file_note_into_section(state, entries[*state.picker_highlight].name, requests);
+      } else if (!trimmed(query).empty()) {
+        file_note_into_section(state, section_key(query, known).value_or(""), requests);
       } else {
         close_section_picker(state);
       }
@@ -137,11 +138,11 @@ PickerPlace picker_place(std::array<float, 4> chip, float window_width, float wi
 std::optional<Element> section_picker_layer(const AppState& state, const ui::Palette& palette,
                                             std::optional<std::array<float, 4>> chip,
                                             std::optional<std::array<float, 2>> window) {
-  if (!state.section_picker_open || !chip || !window) return std::nullopt;
+  if (!state.section_find || !chip || !window) return std::nullopt;
   const core::NoteRecord* note = selected_note(state);
   const std::string current = note ? note->note.section : "";
   const std::vector<PickerEntry> entries =
-      picker_entries(core::section_names(state.notes), state.section_find.text);
+      picker_entries(core::section_names(state.notes), state.section_find->text);
   const float weight = text_weight(state.settings);
 
   oskel::TextStyle style;
@@ -149,7 +150,7 @@ std::optional<Element> section_picker_layer(const AppState& state, const ui::Pal
   style.weight = weight;
   style.line_height = 16;
   Element field =
-      oskel::text_box_element(state.section_find, style)
+      oskel::text_box_element(*state.section_find, style)
           .key("section-find")
           .single_line()
           .grow(1)
@@ -194,7 +195,7 @@ std::optional<Element> section_picker_layer(const AppState& state, const ui::Pal
     rows = std::move(rows).child(std::move(row).on_press<AppState>(
         [name = entry.name](AppState& s, HandlerContext& cx, Point) {
           oskel::WindowRequests scratch;
-          file_note(s, name, cx.requests ? *cx.requests : scratch);
+          file_note_into_section(s, name, cx.requests ? *cx.requests : scratch);
         }));
   }
 

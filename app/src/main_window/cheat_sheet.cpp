@@ -99,14 +99,15 @@ Element cheat_sheet_overlay(const AppState& state, const ui::Palette& palette,
     groups = std::move(groups).child(std::move(column));
   }
 
-  Element header = Element()
-                       .row()
-                       .gap(12)
-                       .justify_content(AlignKeyword::space_between)
-                       .align_items(AlignKeyword::center)
-                       .padding_bottom(8)
-                       .child(ui::text_line(text("cheat.title"), 13, 500, 19.5f, palette.text))
-                       .child(ui::keycap_hint("Esc", palette, palette.muted, 18));
+  Element header =
+      ui::margins(Element()
+                      .row()
+                      .gap(12)
+                      .justify_content(AlignKeyword::space_between)
+                      .align_items(AlignKeyword::center)
+                      .child(ui::text_line(text("cheat.title"), 13, 500, 19.5f, palette.text))
+                      .child(ui::keycap_hint("Esc", palette, palette.muted, 18)),
+                  std::nullopt, std::nullopt, std::nullopt, 8);
   Element content =
       Element().column().padding(12).child(std::move(header)).child(std::move(groups));
   Element scroll = Element().column().fill_width().min_height(0).scroll().child(std::move(content));
@@ -128,7 +129,7 @@ Element cheat_sheet_overlay(const AppState& state, const ui::Palette& palette,
       .absolute(0.0f, 0.0f, 0.0f, 0.0f)
       .fill()
       .background(Color{0, 0, 0, 0.35f})
-      .on_press<AppState>([](AppState& s, HandlerContext&, Point) { s.cheatsheet_open = false; })
+      .on_press<AppState>([](AppState& s, HandlerContext&, Point) { s.cheat_open = false; })
       .child(Element().column().fill_width().padding_top(48).child(std::move(sheet)));
 }
 

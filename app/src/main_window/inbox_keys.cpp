@@ -58,8 +58,7 @@ void leave_note(AppState& state) {
   save_before_leaving(state);
   state.rename_editor.reset();
   state.pending_focus = 0;
-  state.section_picker_open = 0;
-  state.section_picker_find = 0;
+  state.section_find.reset();
   state.selected_id.reset();
   state.note_editor.focused = false;
 }
@@ -91,8 +90,8 @@ void dismiss(AppState& state, const std::optional<std::string>& focused_key,
   if (state.rename_editor) {
     state.rename_editor.reset();
     state.pending_focus = 0;
-  } else if (state.cheatsheet_open) {
-    state.cheatsheet_open = false;
+  } else if (state.cheat_open) {
+    state.cheat_open = false;
   } else if (!state.marked_ids.empty()) {
     state.marked_ids.clear();
   } else {
@@ -129,13 +128,12 @@ bool run_action(AppState& state, A action, const std::optional<std::string>& foc
     case A::cheatsheet:
       state.rename_editor.reset();
       state.pending_focus = 0;
-      state.section_picker_open = 0;
-      state.section_picker_find = 0;
-      state.cheatsheet_open = !state.cheatsheet_open;
+      state.section_find.reset();
+      state.cheat_open = !state.cheat_open;
       return true;
     case A::compose:
       close_palette(state);
-      state.cheatsheet_open = false;
+      state.cheat_open = false;
       state.show_archive = false;
       leave_note(state);
       state.marked_ids.clear();
@@ -203,7 +201,7 @@ bool run_bound_action(AppState& state, A action, const std::optional<std::string
       !keys::binding_works_in_text_fields(chord_of(state, action)))
     return false;
   if (action == A::undo && editing) return false;
-  const bool busy = editing || state.palette || focused_key.has_value() || state.cheatsheet_open;
+  const bool busy = editing || state.palette || focused_key.has_value() || state.cheat_open;
   if (list_action(action) && busy) return false;
   return run_action(state, action, focused_key, requests);
 }
@@ -303,7 +301,7 @@ void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequ
   } else if (id == "stop-transcribing") {
     stop_transcribing(state);
   } else if (id == "cheatsheet") {
-    state.cheatsheet_open = true;
+    state.cheat_open = true;
   } else if (id == "select-all") {
     state.marked_ids = visible_note_ids(state);
   } else if (id.starts_with("send:")) {

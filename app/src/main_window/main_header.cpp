@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "kiv-app/app_actions.h"
+#include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/thumbnail_cache.h"
-#include "kiv-core/paths.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
 #include "oskel-runtime/pixels_content.h"
@@ -68,7 +68,9 @@ Element banner_row(const ui::Palette& palette, std::string_view message, std::st
                           .radius(8)
                           .centred()
                           .background(palette.accent)
-                          .second_fill(with_alpha(palette.accent, 0.8f))
+                          // The accent at 80 % over the banner: laid over
+                          // the accent itself it would show no change.
+                          .second_fill(ui::accent_hover(palette, palette.surface))
                           .cursor(CursorKind::Pointer)
                           .child(ui::text_line(button, 12, 500, 16, palette.on_accent)),
                       action);
@@ -81,7 +83,7 @@ Element banner_row(const ui::Palette& palette, std::string_view message, std::st
                        .radius(8)
                        .align_items(AlignKeyword::center)
                        .background(palette.surface)
-                       .border(Color{0, 0, 0, 0.06f}, 1)
+                       .stroke(Color{0, 0, 0, 0.06f}, 1, 0)
                        .child(std::move(text))
                        .child(std::move(action_button));
   return ui::margins(std::move(banner), 10, 10, std::nullopt, 6);
@@ -105,7 +107,7 @@ Element main_header(const AppState& state, const ui::Palette& palette) {
   const Color icon_edge = palette.dark ? Color{1, 1, 1, 0.1f} : Color{0, 0, 0, 0.1f};
   // Decoded by the image pool, never on this thread; the box stays empty
   // until then and without a pool.
-  Element icon_box = Element().key("app-icon").size(16, 16).radius(4.5f).border(icon_edge, 1);
+  Element icon_box = Element().key("app-icon").size(16, 16).radius(4.5f).stroke(icon_edge, 1, 0);
   if (const std::optional<ImageRef> icon = dock_icon(state))
     icon_box = std::move(icon_box).image(oskel::pixels_content((*icon)->pixels()));
   Element title = ui::flex_fill(ui::height_fraction(Element().row(), 1))
@@ -160,7 +162,9 @@ std::vector<Element> main_banners(const AppState& state, const ui::Palette& pale
               auto& dismissed = s.settings.fn_conflict_dismissed;
               if (std::ranges::find(dismissed, id) != dismissed.end()) return;
               dismissed.push_back(id);
-              (void)core::save_settings(s.settings, core::settings_path(), false);
+              // Written as every settings change is, keeping what the setup
+              // windows keep in the file.
+              persist_settings(s);
               publish_settings(s);
             });
     banner = std::move(banner).child(std::move(dismiss));

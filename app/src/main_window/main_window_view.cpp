@@ -103,7 +103,7 @@ namespace {
 std::optional<Element> note_overlays(oskel::Cx& cx, const AppState& state,
                                      const ui::Palette& palette, bool window_known,
                                      std::array<float, 2> content_size) {
-  if (!state.section_picker_open) return std::nullopt;
+  if (!state.section_find) return std::nullopt;
   const oskel::LayoutAnswer chip = oskel::read_layout(cx, "section-chip");
   if (!chip.known || !window_known) return std::nullopt;
   return section_picker_layer(state, palette, chip.rect, content_size);
@@ -155,7 +155,7 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
   if (auto bubble = memo_link_bubble(
           cx, state, palette, window.known ? std::optional<float>(content_width) : std::nullopt))
     root = std::move(root).child(std::move(*bubble));
-  if (state.cheatsheet_open)
+  if (state.cheat_open)
     root = std::move(root).child(cheat_sheet_overlay(
         state, palette, window.known ? std::optional<float>(content_height) : std::nullopt));
   root = std::move(root).push_child(

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <vector>
 
-#include "app-jobs/delayed_request.h"
 #include "files/atomic_write.h"
 #include "kiv-app/background_results.h"
+#include "kiv-app/delayed_window_request.h"
 #include "kiv-app/main_post.h"
 #include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
@@ -131,11 +131,8 @@ void run_widening_step(AppState& state, Instant now) {
   if (!outcome.resize) return;
   // The size is asked of the window in a frame of its own after the delay,
   // as a request of that frame.
-  start_delayed_request(outcome.resize->delay, [app = state.app, resize = *outcome.resize] {
-    post_to_main(app, [resize](AppState&, oskel::WindowRequests& requests) {
-      apply_deferred_resize(requests, resize.width, resize.height, resize.snappy);
-    });
-  });
+  start_delayed_window_request({outcome.resize->delay, state.app, outcome.resize->width,
+                                outcome.resize->height, outcome.resize->snappy});
 }
 
 bool tick_widening(AppState& state, oskel::WindowRequests& requests, Instant now) {

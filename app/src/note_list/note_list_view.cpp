@@ -65,7 +65,12 @@ Element section_header(const AppState& state, const VisibleRow& row, const ui::P
   const bool folded = row.kind == RowKind::folded_section;
   const std::string& name = row.section;
   const i18n::UiLanguage language = state.language;
-  auto fold = [name](AppState& s, HandlerContext&, Point) { toggle_section_fold(s, name); };
+  // The header stays where it was pressed while its notes fold away or
+  // unfold below it, and the rows after them slide to their new places.
+  auto fold = [name](AppState& s, HandlerContext& cx, Point) {
+    if (cx.requests) cx.requests->sticky_keys.push_back("section-" + name);
+    toggle_section_fold(s, name);
+  };
 
   Element header = Element()
                        .key("section-" + name)
@@ -113,7 +118,7 @@ Element section_header(const AppState& state, const VisibleRow& row, const ui::P
   header = std::move(header).child(
       ui::flex_fill(Element().height(1).min_width(16).background(palette.border)));
   return std::move(header)
-      .on_press<AppState>([name](AppState& s, HandlerContext&, Point) { use_section(s, name); })
+      .on_press<AppState>([name](AppState& s, HandlerContext&, Point) { choose_section(s, name); })
       .on<AppState>(&oskel::ElementProps::on_double_press, fold)
       .on<AppState>(&oskel::ElementProps::on_secondary_press, [name](AppState& s,
                                                                      HandlerContext& cx, Point at) {
@@ -235,6 +240,7 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
   if (listing->rows.empty())
     return list_frame(state, palette,
                       ui::flex_fill(Element().key("rows").column().fill_width().scroll())
+                          .padding_y(2)
                           .child(empty_state(state, palette)));
 
   // Only the rows in view are built, and a note's row is built again only
@@ -250,7 +256,6 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
                          .key(listing->keys[i])
                          .row()
                          .padding_x(10)
-                         .padding_y(3)
                          .child(note_card(*state, *row.note, palette));
       if (state->settings.motion == "balanced")
         wrap = std::move(wrap).presence(kBalancedRowPresence);
@@ -270,6 +275,7 @@ Element note_list_view(const AppState& state, const ui::Palette& palette) {
                       .key("rows-stack")
                       .column()
                       .fill_width()
+                      .gap(6)
                       .growth(oskel::GrowthSpec{})
                       .virtual_rows(36, std::move(source));
   return list_frame(state, palette,

@@ -72,9 +72,9 @@ void handle_section_menu(AppState& state, const SectionMenuSnapshot& snapshot, s
                          oskel::WindowRequests& requests) {
   const std::string& name = snapshot.name;
   if (id == "use") {
-    use_section(state, name);
+    choose_section(state, name);
   } else if (id == "rename") {
-    use_section(state, name);
+    choose_section(state, name);
     deselect_note(state);
     state.renaming_section = name;
     state.composer = oskel::edit_model_from_str(name);

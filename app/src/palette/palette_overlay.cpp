@@ -185,7 +185,6 @@ void toggle_palette(AppState& state) {
     return;
   }
   close_section_picker(state);
-  state.section_picker_find = 0;
   state.rename_editor.reset();
   state.pending_focus = 0;
   PaletteState& opened = palette_state_of(state);

@@ -16,6 +16,7 @@
 #include "kiv-shell/desktop_open.h"
 #include "kiv-ui/edit_strikes.h"
 #include "kiv-ui/element_style.h"
+#include "kiv-ui/hint_buttons.h"
 #include "kiv-ui/md_edit_view.h"
 #include "kiv-ui/md_input.h"
 #include "kiv-ui/md_spans.h"
@@ -42,9 +43,8 @@ using FileFrames = oskel::RuntimeFrames<FileWindowState>;
 
 class FileWindowHostImpl final : public panels::FileWindowHost {
  public:
-  FileWindowHostImpl(HostSender host, std::shared_ptr<oskel::WindowHandle> window,
-                     std::weak_ptr<oskel::WindowAppHandle> app)
-      : m_host(std::move(host)), m_window(std::move(window)), m_app(std::move(app)) {}
+  FileWindowHostImpl(HostSender host, std::weak_ptr<oskel::WindowAppHandle> app)
+      : m_host(std::move(host)), m_app(std::move(app)) {}
   // On the window's save thread: the outcome is taken on the window's own.
   void save_done() override {
     if (auto app = m_app.lock())
@@ -52,9 +52,8 @@ class FileWindowHostImpl final : public panels::FileWindowHost {
         return panels::file_window_take_save(state) != panels::SaveOutcome::nothing;
       });
   }
-  bool snappy() { return m_host.model && m_host.model->lock()->settings.motion == "snappy"; }
-  void resize_window(float width, float height, bool animate) override {
-    if (m_window) m_window->send(oskel::ResizeRequest{std::array{width, height}, animate, false});
+  bool snappy_motion() override {
+    return m_host.model && m_host.model->lock()->settings.motion == "snappy";
   }
   core::Vault vault() override {
     if (!m_host.model) return {};
@@ -75,12 +74,8 @@ class FileWindowHostImpl final : public panels::FileWindowHost {
 
  private:
   HostSender m_host;
-  std::shared_ptr<oskel::WindowHandle> m_window;
   std::weak_ptr<oskel::WindowAppHandle> m_app;
 };
-
-// How long the window takes to widen or narrow for the sidebar.
-constexpr float kSidebarSlideSeconds = 0.28f;
 
 // Why the file window asks for a later frame: its tick's earliest timer
 // (the poll, the save, the toast, the sidebar), or an edit's save.
@@ -160,13 +155,15 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key,
   }
 }
 
-// The "motion" setting "snappy" resizes without animation.
 bool snappy_motion(const FileWindowState& state) {
-  auto* host = dynamic_cast<FileWindowHostImpl*>(state.host.get());
-  return host && host->snappy();
+  return state.model && state.model->snappy_motion();
 }
 
-bool window_keys(const oskel::StateAccess& access, const oskel::KeyInput& key) {
+void file_window_sidebar_button(FileWindowState& state, oskel::WindowRequests* requests) {
+  if (requests) panels::file_window_toggle_sidebar(state, *requests);
+}
+
+bool file_window_keys(const oskel::StateAccess& access, const oskel::KeyInput& key) {
   FileWindowState& state = oskel::resolve_state<FileWindowState>(access);
   if (key.value.kind != oskel::KeyKind::command) return false;
   if (key.value.character == 's') {
@@ -174,7 +171,7 @@ bool window_keys(const oskel::StateAccess& access, const oskel::KeyInput& key) {
     return true;
   }
   if (key.value.character == '0') {
-    panels::file_window_toggle_sidebar(state, snappy_motion(state));
+    file_window_sidebar_button(state, access.context ? access.context->requests : nullptr);
     return true;
   }
   return false;
@@ -208,8 +205,8 @@ oskel::Color oklch(float l, float c, float hue_degrees) {
   return {encode(r), encode(g), encode(bl), 1};
 }
 
-Element list_view(const FileWindowState& state, const ui::Palette& palette,
-                  i18n::UiLanguage language, float weight) {
+Element file_window_list_view(const FileWindowState& state, const ui::Palette& palette,
+                              i18n::UiLanguage language, float weight) {
   // A long vault scrolls inside the card; the header stays.
   Element rows = ui::flex_fill(
       Element().column().fill_width().padding_x(8).padding_bottom(8).gap(4).min_height(0).scroll());
@@ -266,8 +263,8 @@ Element tabular(Element text) {
   return std::move(text).font(std::move(style));
 }
 
-Element editor_card(const FileWindowState& state, const ui::Palette& palette,
-                    i18n::UiLanguage language, float weight) {
+Element file_window_editor_pane(const FileWindowState& state, const ui::Palette& palette,
+                                i18n::UiLanguage language, float weight) {
   const bool is_path = state.target.kind == FileTarget::Kind::path;
   Element toolbar =
       Element()
@@ -278,14 +275,13 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
           .padding_right(8)
           .gap(6)
           .align_items(AlignKeyword::center)
-          .child(
-              labelled_icon_button("sidebar",
-                                   i18n::i18n_translate(language, "editor.kivs") + " · Ctrl+0",
-                                   "lucide-panel-left", palette)
-                  // The toggle asks for the window's new size itself.
-                  .on_press<FileWindowState>([](FileWindowState& s, HandlerContext&, oskel::Point) {
-                    panels::file_window_toggle_sidebar(s, snappy_motion(s));
-                  }))
+          .child(labelled_icon_button("sidebar",
+                                      i18n::i18n_translate(language, "editor.kivs") + " · Ctrl+0",
+                                      "lucide-panel-left", palette)
+                     .on_press<FileWindowState>(
+                         [](FileWindowState& s, HandlerContext& cx, oskel::Point) {
+                           file_window_sidebar_button(s, cx.requests);
+                         }))
           .child(ui::flex_fill(Element().min_width(0).child(
               ui::text_line(panels::file_window_title(state), 13, 600, 19.5f, palette.text)
                   .single_line()
@@ -346,9 +342,9 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
                     .single_line()
                     .truncate()));
   }
-  if (state.known) {
-    const core::Instant modified{std::chrono::seconds(state.known->modified_seconds) +
-                                 std::chrono::nanoseconds(state.known->modified_nanoseconds)};
+  if (state.known_mtime) {
+    const core::Instant modified{std::chrono::seconds(state.known_mtime->modified_seconds) +
+                                 std::chrono::nanoseconds(state.known_mtime->modified_nanoseconds)};
     const std::string when = core::utc_timestamp_text(modified);
     file_line = std::move(file_line).child(
         ui::text_line(i18n::i18n_translate(language, "editor.edited",
@@ -417,22 +413,14 @@ Element editor_card(const FileWindowState& state, const ui::Palette& palette,
     auto path = panels::file_window_path(state);
     return path ? home_short(*path) : std::string();
   }();
+  // Live is value 0, source value 1.
   const auto mode_button = [&](std::string_view key, std::string_view label, bool source) {
-    const bool selected = state.source_mode == source;
-    return Element()
-        .key(key)
-        .kind_name("button")
-        .height(20)
-        .padding_x(8)
-        .radius(6)
-        .centred()
-        .cursor(oskel::CursorKind::Pointer)
-        .background(selected ? palette.background : oskel::kTransparent)
-        .child(ui::text_line(i18n::i18n_translate(language, label), 11, 500, 14,
-                             selected ? palette.text : palette.muted))
-        .on_press<FileWindowState>([source](FileWindowState& s, HandlerContext&, oskel::Point) {
-          s.source_mode = source;
-        });
+    return ui::text_button<FileWindowState>(
+        palette,
+        [](FileWindowState& s, std::uint8_t value) {
+          panels::file_window_set_source_mode(s, value != 0);
+        },
+        key, i18n::i18n_translate(language, label), state.source_mode == source, source ? 1 : 0);
   };
   Element status =
       Element()
@@ -501,7 +489,7 @@ std::optional<Element> link_bubble(oskel::Cx& cx, const FileWindowState& state,
   const float top = (*caret)[1] + (*caret)[3] + 6;
   Element open = link_open_button(palette).on_press<FileWindowState>(
       [target = link->target](FileWindowState& s, HandlerContext&, oskel::Point) {
-        if (s.host) s.host->open_link(target);
+        if (s.model) s.model->open_link(target);
       });
   return link_bubble_frame(palette, left, top, link_kind_icon(label.file, palette), label.text,
                            weight, std::move(open))
@@ -520,7 +508,7 @@ Element file_window_view(oskel::Cx& cx, const FileWindowState& state, const Host
   Element panes = ui::flex_fill(ui::width_fraction(Element().key("panes").row().min_height(0), 1));
   if (state.sidebar_open || state.sidebar_anim_end) {
     const bool animating = state.sidebar_anim_end.has_value();
-    Element list = list_view(state, palette, language, weight);
+    Element list = file_window_list_view(state, palette, language, weight);
     list = animating ? std::move(list).width(state.toggle_width).min_width(state.toggle_width)
                      : std::move(list).width(state.sidebar_width);
     Element divider = ui::height_fraction(Element().key("divider").width(panels::kDividerWidth), 1)
@@ -546,11 +534,11 @@ Element file_window_view(oskel::Cx& cx, const FileWindowState& state, const Host
     // so the list slides in and out instead of jumping.
     reveal = animating
                  ? std::move(reveal).grow(1).shrink(1).min_width(0).radius(12).spring_transition(
-                       kSidebarSlideSeconds, 0)
+                       panels::kSidebarSlideSeconds, 0)
                  : std::move(reveal).min_width(207);
     panes = std::move(panes).child(std::move(reveal));
   }
-  panes = std::move(panes).child(editor_card(state, palette, language, weight));
+  panes = std::move(panes).child(file_window_editor_pane(state, palette, language, weight));
   Element root = ui::backdrop_gradient(palette).key("root").fill().child(std::move(panes));
   if (snappy_motion(state)) root = std::move(root).no_animation();
   if (auto bubble = link_bubble(cx, state, palette, weight))
@@ -569,17 +557,16 @@ oskel::WindowSlot file_window_slot(HostSender host) {
   oskel::set_opened_on_demand(slot);
   slot.handle = std::make_shared<oskel::WindowHandle>();
   slot.spec.make_frames =
-      [host, window = slot.handle,
-       app = std::weak_ptr(slot.spec.app)]() -> std::unique_ptr<oskel::WindowFrames> {
+      [host, app = std::weak_ptr(slot.spec.app)]() -> std::unique_ptr<oskel::WindowFrames> {
     FileWindowState state =
-        panels::file_window_initial_state(std::make_shared<FileWindowHostImpl>(host, window, app));
+        panels::file_window_initial_state(std::make_shared<FileWindowHostImpl>(host, app));
     auto frames = oskel::make_runtime_frames<FileWindowState>(
         "Inter", std::move(state),
         [host](oskel::Cx& cx, const FileWindowState& s, oskel::WindowAppearance appearance) {
           return file_window_view(cx, s, host, appearance);
         });
     FileFrames* raw = frames.get();
-    frames->core().keys.window_key_handler = oskel::KeyHandler(&window_keys);
+    frames->core().keys.window_key_handler = oskel::KeyHandler(&file_window_keys);
     frames->core().frame.tick = [raw](oskel::WindowRuntimeCore& core,
                                       oskel::WindowRequests& requests, double) {
       FileWindowState& state = raw->state();
@@ -602,15 +589,13 @@ oskel::WindowSlot file_window_slot(HostSender host) {
     // Leaving the window saves; coming back takes over outside changes.
     frames->core().hub.focus_hook = [raw](oskel::WindowRuntimeCore&, bool focused,
                                           oskel::WindowRequests&) {
-      FileWindowState& state = raw->state();
-      if (!focused) {
-        panels::file_window_save_in_background(state);
-        return;
-      }
-      if (state.sidebar_open) panels::file_window_reload_list(state);
-      panels::file_window_reload(state);
+      panels::file_window_focus_changed(raw->state(), focused);
     };
     return frames;
+  };
+  slot.spec.on_close = [](oskel::WindowFrames& frames, oskel::WindowRequests&) {
+    if (auto* runtime = oskel::frames_as<FileFrames>(frames))
+      panels::file_window_closed(runtime->state());
   };
   return slot;
 }

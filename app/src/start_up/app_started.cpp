@@ -1,8 +1,5 @@
 #include "kiv-app/app_started.h"
 
-#include <iostream>
-
-#include "app-jobs/start_vault_jobs.h"
 #include "kiv-app/agent_cache.h"
 #include "kiv-app/app_tray.h"
 #include "kiv-app/app_updates.h"
@@ -16,59 +13,18 @@
 #include "kiv-app/quit.h"
 #include "kiv-app/setup_windows_link.h"
 #include "kiv-app/start_housekeeping.h"
-#include "kiv-os/ocr.h"
+#include "kiv-app/start_vault_jobs.h"
 #include "kiv-os/portal_shortcut_binding.h"
-#include "kiv-speech/dictation/service_backends.h"
-#include "kiv-speech/dictation/tag_suggestions.h"
 #include "kiv-speech/recorder.h"
 
 namespace kiv::app {
-
-namespace {
-
-// Tags from the clean-up model, with the speech settings of the request.
-ProposeTags tag_proposer(speech::SpeechService speech) {
-  return [speech = std::move(speech)](
-             const TagRequest& request, const std::string& body,
-             const std::vector<std::string>& vocabulary,
-             const std::vector<std::string>& tags) -> Result<std::vector<std::string>> {
-    speech::DictationPrefs prefs;
-    prefs.cleanup_provider = request.cleanup_provider;
-    prefs.transcribe_provider = request.transcribe_provider;
-    prefs.speech_models = {request.speech_models.begin(), request.speech_models.end()};
-    auto proposed =
-        speech::suggest_tags(speech::speech_backends(speech), prefs, body, vocabulary, tags);
-    if (!proposed) return fail(ErrorKind::internal, speech::display_text(proposed.error()));
-    return std::move(*proposed);
-  };
-}
-
-}  // namespace
 
 void start_app_vault_jobs(AppState& state) {
   if (!state.vault.cache) return;
   // Saves from the UI thread leave INDEX.md to the vault's own thread.
   core::write_index_in_background(state.vault);
-  VaultJobsServices services;
-  services.recognize = [](const std::filesystem::path& program,
-                          const std::vector<std::filesystem::path>& images) {
-    return os::ocr_images(program, images);
-  };
-  services.companion_folder = companion_folder();
-  if (state.services && state.services->speech)
-    services.propose = tag_proposer(*state.services->speech);
-  auto started = start_vault_jobs(
-      state.vault,
-      [app = state.app](std::optional<Sender<TagRequest>> tags, std::filesystem::path root,
-                        std::vector<core::NoteRef> notes) {
-        post_to_main(app,
-                     [tags = std::move(tags), root = std::move(root), notes = std::move(notes)](
-                         AppState& main, oskel::WindowRequests&) mutable {
-                       on_vault_listing(main, root, std::move(notes), tags);
-                       refresh_tray(main);
-                     });
-      },
-      std::move(services), std::cerr);
+  auto started = start_vault_jobs(state.vault, state.app,
+                                  state.services ? state.services->speech : std::nullopt);
   if (started)
     state.vault_watcher = std::make_shared<VaultJobsHandle>(std::move(*started));
   else

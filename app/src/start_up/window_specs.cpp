@@ -65,7 +65,7 @@ oskel::WindowScene main_scene(std::string name, void (*apply)(AppState&)) {
 }
 
 void scene_cheatsheet(AppState& state) {
-  state.cheatsheet_open = true;
+  state.cheat_open = true;
 }
 void scene_fn_conflict(AppState& state) {
   state.conflict_apps = {{"com.electron.wispr-flow", "Wispr Flow"}};

@@ -41,8 +41,7 @@ void set_editor_mode(AppState& state, EditorMode mode) {
 
 void list_change_reset(AppState& state) {
   save_before_leaving(state);
-  state.section_picker_open = 0;
-  state.section_picker_find = 0;
+  state.section_find.reset();
   state.picker_highlight.reset();
   state.origin_hovered = false;
   state.origin_card_hovered = false;
@@ -52,10 +51,17 @@ void list_change_reset(AppState& state) {
 
 void publish_settings(AppState& state) {
   if (!state.services || !state.services->shared_settings.model) return;
-  auto locked = state.services->shared_settings.model->lock();
-  locked->settings = state.settings;
-  locked->language = state.language;
-  locked->tray_request = static_cast<std::uint8_t>(state.tray_state);
+  {
+    auto locked = state.services->shared_settings.model->lock();
+    locked->settings = state.settings;
+    locked->language = state.language;
+    locked->tray_request = static_cast<std::uint8_t>(state.tray_state);
+  }
+  // An open onboarding or settings window takes the new record on its next
+  // turn.
+  for (const WindowLink* window :
+       {&state.services->onboarding_window, &state.services->settings_window})
+    if (window->app) window->app->request_frame();
 }
 
 }  // namespace kiv::app

@@ -172,6 +172,8 @@ void apply_settings_change(AppState& state, core::Settings changed,
     save_before_leaving(state);
     empty_trash_in_background(state);  // the batch keeps the vault it was queued for
     state.vault = std::move(*opened);
+    // The old vault's jobs stop before the new vault's start.
+    state.vault_watcher.reset();
     start_app_vault_jobs(state);
     if (state.services && state.services->shared_settings.model)
       state.services->shared_settings.model->lock()->vault = state.vault;

@@ -108,8 +108,7 @@ void select_note(AppState& state, const std::string& id) {
   if (state.dirty_since || edited_note_save_in_flight(state)) save_edited_note(state);
   state.open_note_missing_since.reset();
   state.save_failures = 0;
-  state.section_picker_open = 0;
-  state.section_picker_find = 0;
+  state.section_find.reset();
   state.note_display_toggle = 0;
   stop_playback(state);
   state.selected_id = id;
@@ -249,7 +248,7 @@ void delete_selected_notes(AppState& state, oskel::WindowRequests& requests) {
            requests);
 }
 
-void use_section(AppState& state, const std::string& name) {
+void choose_section(AppState& state, const std::string& name) {
   state.section_field = oskel::edit_model_from_str(name);
   state.show_archive = false;
   state.marked_ids.clear();

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "kiv-app/app_tray.h"
-#include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_text_links.h"
+#include "kiv-app/thumbnail_thread.h"
 #include "kiv-core/attachments.h"
 #include "kiv-core/media.h"
 #include "kiv-core/paths.h"
@@ -25,20 +25,10 @@ oskel::ImageCache* pool_of(const AppState& state) {
   return state.image_pool ? &state.image_pool->cache : nullptr;
 }
 
-// The thread answers on the UI thread of the window that asked.
+// A thread that is gone drops the request; its key stays pending.
 void send_to_thumbnail_thread(const std::shared_ptr<oskel::WindowAppHandle>& app,
                               const ThumbnailKey& key) {
-  ThumbnailAnswer answer = [app](ThumbnailKey done, Result<ThumbnailImage> image) {
-    post_to_main(app, [done = std::move(done), image = std::move(image)](
-                          AppState& state, oskel::WindowRequests&) mutable {
-      if (image)
-        apply_thumbnail(state, done, std::move(*image));
-      else
-        mark_thumbnail_failed(state, done);
-    });
-  };
-  // A thread that is gone drops the request; its key stays pending.
-  (void)thumbnail_sender().send(ThumbnailRequest{key, std::move(answer)});
+  (void)thumbnail_sender().send(ThumbnailRequest{app, key.path, key.size});
 }
 
 std::optional<fs::path> canonical_file(const fs::path& path) {

@@ -105,7 +105,8 @@ void start_selection_capture(AppState& state) {
 
 // The picture goes to the region window (a whole monitor to crop) or
 // straight to the annotate window.
-void start_screenshot(AppState& state) {
+void start_screenshot_job(AppState& state) {
+  if (!state.services) return;
   AppServices& services = *state.services;
   if (!state.settings.screen_asked) {
     state.settings.screen_asked = true;
@@ -293,7 +294,7 @@ void run_launch_command(AppState& state, LaunchCommand command) {
     case LaunchKind::draw:
       return open_draw_window(services.draw_window);
     case LaunchKind::annotate:
-      return start_screenshot(state);
+      return start_screenshot_job(state);
     case LaunchKind::voice_note:
       return toggle_voice_capture(state, VoiceMode::voice_note, command.phase);
     case LaunchKind::dictate:

@@ -9,7 +9,9 @@
 // once, so the operation is one undo step. A commit keeps only items that really changed.
 // The document lives on the UI thread; the save thread only reads it.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,9 +53,9 @@ struct StrokePoint {
 };
 
 // A freehand stroke; points relative to the item's origin.
-struct Stroke {
+struct Pen {
   std::vector<StrokePoint> points;
-  bool operator==(const Stroke&) const = default;
+  bool operator==(const Pen&) const = default;
 };
 // The rectangle from the origin to (w, h).
 struct Box {
@@ -61,9 +63,9 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 // The ellipse inside the box from the origin to (w, h).
-struct Ellipse {
+struct Circle {
   Extent extent{1, 1};
-  bool operator==(const Ellipse&) const = default;
+  bool operator==(const Circle&) const = default;
 };
 // From the origin to (dx, dy); `bend` is the signed distance of the curve's
 // middle from the chord's midpoint along the left normal (0 = straight).
@@ -80,7 +82,7 @@ struct Text {
   bool operator==(const Text&) const = default;
 };
 
-using ItemShape = std::variant<Stroke, Box, Ellipse, Line, Text>;
+using ItemShape = std::variant<Pen, Box, Circle, Line, Text>;
 
 struct DrawItem {
   ItemShape shape;
@@ -96,14 +98,14 @@ struct DrawItem {
 
 // One entry of an undo step: none for `before` when the step created the item,
 // none for `after` when it removed it.
-struct ItemChange {
+struct DrawChange {
   std::optional<DrawItem> before;
   std::optional<DrawItem> after;
   std::uint64_t id = 0;
-  bool operator==(const ItemChange&) const = default;
+  bool operator==(const DrawChange&) const = default;
 };
 // One change per item that differs, in ascending id order.
-using UndoStep = std::vector<ItemChange>;
+using UndoStep = std::vector<DrawChange>;
 using PendingGroup = std::map<std::uint64_t, std::optional<DrawItem>>;
 
 // ---- The pointer gesture in progress ---------------------------------------
@@ -311,7 +313,7 @@ void decline_offer(DrawDoc& doc);
 
 // Image bytes of any known format to premultiplied RGBA8; none when they do
 // not decode or the size is unusable.
-std::optional<RgbaImage> decode_picture(const std::vector<std::uint8_t>& bytes);
+std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes);
 
 // ---- The edit protocol and the history -------------------------------------
 
@@ -325,13 +327,48 @@ void doc_record_before(DrawDoc& doc, std::uint64_t id);
 void doc_put_item(DrawDoc& doc, DrawItem item);
 // Removes the items that exist (one undo step of its own outside a group).
 void doc_remove_items(DrawDoc& doc, const std::vector<std::uint64_t>& ids);
-// The undo step of an open group against the current items.
-UndoStep edit_changes(const PendingGroup& edit, const std::map<std::uint64_t, DrawItem>& items);
+// The changes an open group made against the current items, in ascending id
+// order, each worked out only when the walk reaches it: an entry whose item
+// is as it was yields nothing.
+class EditChanges {
+ public:
+  using Items = std::map<std::uint64_t, DrawItem>;
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = DrawChange;
+    using difference_type = std::ptrdiff_t;
+    using reference = const DrawChange&;
+    using pointer = const DrawChange*;
+    iterator() = default;
+    iterator(PendingGroup::const_iterator at, const EditChanges* changes);
+    const DrawChange& operator*() const { return m_current; }
+    const DrawChange* operator->() const { return &m_current; }
+    iterator& operator++();
+    void operator++(int) { ++*this; }
+    bool operator==(const iterator& other) const { return m_at == other.m_at; }
+
+   private:
+    void settle();
+    PendingGroup::const_iterator m_at;
+    const EditChanges* m_changes = nullptr;
+    DrawChange m_current;
+  };
+
+  EditChanges(const PendingGroup& edit, const Items& items) : m_edit(&edit), m_items(&items) {}
+  iterator begin() const { return {m_edit->begin(), this}; }
+  iterator end() const { return {m_edit->end(), this}; }
+
+ private:
+  const PendingGroup* m_edit;
+  const Items* m_items;
+};
+EditChanges edit_changes(const PendingGroup& edit, const EditChanges::Items& items);
 // Closes the open group; a step that records something goes onto the undo
 // list (dropping the oldest past kUndoLimit) and clears redo.
-void doc_commit_group(DrawDoc& doc);
+void commit_edit(DrawDoc& doc);
 enum class ChangeSide : std::uint8_t { before = 0, after = 1 };
-void doc_apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side);
+void apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side);
 void draw_undo(DrawDoc& doc);
 void draw_redo(DrawDoc& doc);
 
@@ -341,7 +378,7 @@ void with_edit(DrawDoc& doc, Change&& change) {
   const bool opened = !doc.pending_group;
   if (opened) doc.pending_group.emplace();
   change();
-  if (opened) doc_commit_group(doc);
+  if (opened) commit_edit(doc);
 }
 
 // 1 + the larger of 0 and the highest z (NaN ignored): every new item's z.

@@ -21,9 +21,12 @@ struct MdViewOptions {
   bool source_mode = false;
 };
 
+// A strike line over a byte range, in its own colour or (none) the text's.
+using StrikeLine = oskel::StrikeSpan;
+
 struct MdView {
   std::vector<oskel::StyleRun> runs;
-  std::vector<oskel::StrikeSpan> strikes;  // no colour: the text's own
+  std::vector<StrikeLine> strikes;
   // Every link of the text, with its target: the pointer shows the hand
   // over them.
   std::vector<oskel::TextSpan> links;

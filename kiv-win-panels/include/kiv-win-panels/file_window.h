@@ -24,6 +24,7 @@
 #include "kiv-core/vault.h"
 #include "kiv-i18n/ui_language.h"
 #include "kiv-win-panels/file_target.h"
+#include "oskel-runtime/window_requests.h"
 #include "oskel/edit_model.h"
 
 namespace kiv::panels {
@@ -37,6 +38,9 @@ inline constexpr std::chrono::seconds kCantSaveToastLife{3};
 inline constexpr std::chrono::seconds kFileToastLife{2};
 inline constexpr float kSidebarDefaultWidth = 300;
 inline constexpr float kDividerWidth = 7;
+// How long the sidebar's reveal runs, and how long of it the list slides.
+inline constexpr std::chrono::milliseconds kSidebarAnimation{420};
+inline constexpr float kSidebarSlideSeconds = 0.28f;
 
 struct FileToast {
   std::string text;
@@ -52,8 +56,8 @@ class FileWindowHost {
   virtual void add_note(core::NewNote note) = 0;
   virtual void reveal(const std::filesystem::path& path) = 0;
   virtual void open_link(const std::string& target) = 0;
-  // A new inner size of the window, in points.
-  virtual void resize_window(float width, float height, bool animate) = 0;
+  // The "motion" setting is "snappy": the window changes size at once.
+  virtual bool snappy_motion() = 0;
   // A save on the window's save thread is done (called on that thread): the
   // window takes its outcome (file_window_take_save) on its own.
   virtual void save_done() {}
@@ -74,11 +78,12 @@ struct FileWindowState {
   std::optional<std::string> saving;
   // The open file as last read or written: its modification time shows in
   // the window, and with its size it tells another program's change.
-  std::optional<files::FileStamp> known;
+  std::optional<files::FileStamp> known_mtime;
   std::optional<FileClock::time_point> sidebar_anim_end;
   float pinned_editor_width = 0;
   float toggle_width = 0;
-  std::shared_ptr<FileWindowHost> host;
+  // The application behind the window: vault, language, messages.
+  std::shared_ptr<FileWindowHost> model;
   bool dragging = false;
   float drag_start_width = 0;
   float sidebar_width = kSidebarDefaultWidth;
@@ -127,6 +132,13 @@ void file_window_open_file_message(FileWindowState& state, const std::string& pa
 // A row of the note list.
 void file_window_open_note(FileWindowState& state, const std::string& id);
 
+// Leaving the window hands a waiting edit to the save thread; coming back
+// refreshes an open note list and takes over outside changes.
+void file_window_focus_changed(FileWindowState& state, bool focused);
+// Closing only hides the window, so a waiting edit is written now rather
+// than whenever the window is shown again.
+void file_window_closed(FileWindowState& state);
+
 // An edit: the save moves to 0.6 s from now.
 void file_window_text_changed(FileWindowState& state, FileClock::time_point now = FileClock::now());
 
@@ -143,16 +155,16 @@ std::string file_window_copy(FileWindowState& state, FileClock::time_point now =
 void file_window_reveal(FileWindowState& state);
 
 // The sidebar toggle: the window widens or narrows by the sidebar and its
-// divider (asked of the host, and given back); nothing happens before the
-// window's size is known. `snappy` resizes without animation.
-struct SidebarResize {
-  float width = 0, height = 0;
-  bool animate = false;
-};
-std::optional<SidebarResize> file_window_toggle_sidebar(
-    FileWindowState& state, bool snappy, FileClock::time_point now = FileClock::now());
+// divider, asked for in `requests` (animated, with a frame when the reveal
+// ends, unless motion is snappy); nothing happens before the window's size
+// is known.
+void file_window_toggle_sidebar(FileWindowState& state, oskel::WindowRequests& requests,
+                                FileClock::time_point now = FileClock::now());
 enum class DragPhase : std::uint8_t { start, move, end };
 void file_window_divider_drag(FileWindowState& state, DragPhase phase, float translation);
+
+// The live/source switch: true shows the Markdown source.
+void file_window_set_source_mode(FileWindowState& state, bool source);
 
 // The editor's title: the note's title, the file's name, or empty.
 std::string file_window_title(const FileWindowState& state);

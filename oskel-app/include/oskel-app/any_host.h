@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "oskel-app/wake_event.h"
@@ -47,12 +48,16 @@ class AnyHost {
   virtual void activate(kiv::window::EventLoop& loop) = 0;
 };
 
+struct GpuSlot;
+
 // A host a window kind brings along beside its own window. Once the windows
-// are open the loop gives it the end of its list and two callbacks that wake
-// the loop for it (a nudge, a redraw), then starts it.
+// are open the loop gives it the end of its list, two callbacks that wake
+// the loop for it (a nudge, a redraw) and the cell the loop's windows share,
+// then starts it.
 class ExtraHost : public AnyHost {
  public:
-  virtual void attach_wakers(std::function<void()> nudge, std::function<void()> redraw) = 0;
+  virtual void attach_wakers(std::function<void()> nudge, std::function<void()> redraw,
+                             std::shared_ptr<GpuSlot> shared) = 0;
 };
 
 }  // namespace oskel

@@ -6,6 +6,7 @@
 // itself). The content resize keeps a window on its output, or re-centres
 // it, after its size changed.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -98,5 +99,13 @@ struct ContentResizeGeometry {
 std::optional<kiv::window::PhysicalPosition> content_resize_position(
     const ContentResizeGeometry& geometry, std::optional<kiv::window::LogicalSize> new_size,
     bool centre);
+
+// Where a window's content sits, in logical points from the primary
+// output's corner (the windowing layer's `primary`, when it names one):
+// `inner` is the content's corner on the virtual screen, none when the
+// windowing layer cannot tell (Wayland never can).
+std::optional<std::array<float, 2>> logical_inner_position(
+    std::optional<kiv::window::PhysicalPosition> inner,
+    const std::optional<kiv::window::MonitorInfo>& primary, double scale);
 
 }  // namespace oskel

@@ -26,6 +26,7 @@
 #include "oskel-app/window_spec.h"
 #include "oskel-platform/file_dialog.h"
 #include "oskel-render/renderer.h"
+#include "oskel-runtime/gpu_motion.h"
 #include "oskel-runtime/input_method.h"
 
 namespace oskel {
@@ -109,12 +110,23 @@ class WindowHost final : public AnyHost {
   void place_window(kiv::window::EventLoop& loop, std::optional<LogicalSize> size = std::nullopt);
   // The runtime's idea of where the window's content sits on screen, from
   // the windowing layer (`fallback` when it cannot tell).
-  void sync_window_position(std::optional<kiv::window::PhysicalPosition> fallback = std::nullopt);
+  void sync_window_position(kiv::window::EventLoop& loop,
+                            std::optional<kiv::window::PhysicalPosition> fallback = std::nullopt);
   void merge_content_resize(const ResizeRequest& request);
   void apply_content_resize(kiv::window::EventLoop& loop);
   // Moves the size handlers asked for into the pending content resize.
   void take_size_request();
   void draw(kiv::window::EventLoop& loop);
+  // A paced redraw while the GPU carries the motion: steps the clocks and
+  // presents the kept paint list through the springs' renderer. False when
+  // the frame must run instead (the batch is then dropped).
+  bool draw_gpu_motion(kiv::window::EventLoop& loop, Instant t);
+  // After a paced frame that wants the next one: hands what only springs
+  // move to the GPU, when it can follow all of it.
+  void keep_gpu_motion(const FrameAdvance& advance);
+  // Back to drawing on the CPU; the screen showed what the springs' renderer
+  // drew, so the next present is whole.
+  void drop_gpu_motion();
   // The turn after a drawn frame: for one that was not presented (the
   // failure), the retry's deadline and pacing; the frame itself unless it
   // already ran; then what it asked of the platform, and the frame
@@ -239,6 +251,12 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;
   Instant m_previous_frame{};
+  // The springs the GPU moves on its own while nothing else changes, and the
+  // renderer made for them, kept for the next batch (its format, its last use).
+  std::optional<GpuMotionBatch> m_gpu_motion;
+  std::unique_ptr<Renderer> m_spring_renderer;
+  gpu::TextureFormat m_spring_format{};
+  Instant m_spring_used{};
   // The application's global shortcuts, bound while the host lives; last,
   // so it goes before the window setup that holds the service.
   std::optional<ShortcutAttachment> m_shortcuts;

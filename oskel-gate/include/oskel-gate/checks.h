@@ -22,7 +22,7 @@ std::string short_path(std::string_view path);
 // --- series checks, over one quantity followed frame by frame ---
 
 struct SeriesSample {
-  bool present = false;
+  std::uint32_t present = 0;  // 1 when the quantity exists in the frame
   std::array<float, 6> value{};
 };
 
@@ -41,6 +41,11 @@ struct SeriesHit {
 
 // How much step k (from frame k − 1 to k) counts.
 using SeriesWeight = std::function<float(std::uint64_t)>;
+
+// The distance over the six values from `p` to the segment from `a` to `b`
+// (to `a` when the segment has no length).
+float point_segment_distance(const std::array<float, 6>& p, const std::array<float, 6>& a,
+                             const std::array<float, 6>& b);
 
 std::vector<SeriesHit> check_series(const std::vector<SeriesSample>& samples,
                                     const SeriesParams& params, const SeriesWeight& weight);

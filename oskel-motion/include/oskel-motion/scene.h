@@ -152,6 +152,10 @@ struct MotionWorld {
 void motion_install_recorder(MotionWorld& world, MotionRecorder recorder);
 // Stores a node's recorder label; a changed label makes the node compose again.
 void scene_set_trace_label(MotionWorld& world, NodeId id, std::string_view label);
+// The window's scale factor reaches the store as max(scale, 1): positions
+// settle within a fraction of a physical pixel. Every alive node composes
+// again at the new scale. False when the store already had that scale.
+bool motion_world_set_scale(MotionWorld& world, float scale_factor);
 
 struct SceneFrameReport {
   std::span<const ComposedNode> composed;

@@ -57,11 +57,15 @@ static_assert(offsetof(SpringTrack, kind) == 28);
 static_assert(offsetof(SpringTrack, start) == 32);
 static_assert(offsetof(SpringTrack, duration) == 40);
 
-// x, y and opacity of one instance.
+// The tracks that move the records tied to one node.
 struct SpringNode {
-  std::array<SpringTrack, 3> tracks{};
+  SpringTrack x;                   // x offset
+  SpringTrack y;                   // y offset
+  SpringTrack opacity{.goal = 1};  // clamped to [0, 1] before it scales the colours
 };
 static_assert(sizeof(SpringNode) == 144);
+static_assert(offsetof(SpringNode, y) == 48);
+static_assert(offsetof(SpringNode, opacity) == 96);
 
 SpringTrack spring_track_from_curve(const MotionCurve& curve, float goal);
 // CPU twin of the shader's sampler, used to check the mirror layout.

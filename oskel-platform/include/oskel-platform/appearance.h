@@ -44,8 +44,8 @@ DesktopAnimations desktop_animations();
 // True for dark. Lists the window for redraws; the theme text "dark" or
 // "light" decides first, then the window's own theme, then the desktop
 // (dark when it has no preference).
-bool system_is_dark(const std::shared_ptr<kiv::window::Window>& window,
-                    std::optional<std::string_view> theme_text);
+bool window_prefers_dark(const std::shared_ptr<kiv::window::Window>& window,
+                         std::optional<std::string_view> theme_text);
 // How many windows are listed for those redraws.
 std::size_t appearance_listed_windows();
 // None when the window has a theme of its own or the desktop has no

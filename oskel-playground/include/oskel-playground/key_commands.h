@@ -33,7 +33,7 @@ struct PlaygroundTreeRow {
 // What the keys read of the playground.
 struct PlaygroundKeyState {
   bool open = false;
-  FocusRegion zone = FocusRegion::browser;
+  PlaygroundFocusRegion zone = PlaygroundFocusRegion::browser;
   std::size_t current = 0;                     // the current story
   std::optional<std::string> selected_folder;  // a folder row is selected instead
   std::string filter;

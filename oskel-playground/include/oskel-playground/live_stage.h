@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oskel-playground/key_commands.h"
+#include "oskel-playground/palette.h"
 #include "oskel-playground/panel_widths.h"
 #include "oskel-playground/side_texts.h"
 #include "oskel-playground/story.h"
@@ -60,7 +61,7 @@ struct PlaygroundState {
   bool reduce_motion = false;
   std::size_t current = 0;  // past the end: no entry
   std::uint64_t open_generation = 0;
-  FocusRegion focus = FocusRegion::browser;
+  PlaygroundFocusRegion focus = PlaygroundFocusRegion::browser;
   PanelWidths widths;
   std::optional<std::string> selected_folder;  // a folder row is selected instead
   std::vector<std::string> collapsed;          // folders the user closed
@@ -127,6 +128,21 @@ struct PlaygroundLook {
 // Whether the window is dark: the theme hook's answer for `own`, the
 // window's own state, when the playground has one; else `context_dark`.
 bool playground_window_dark(const PlaygroundState& state, StateRef own, bool context_dark);
+
+// The current entry's triggers as the side column and the keys offer them:
+// replay first (the entry's own "r" if it has one), none for a story that
+// is only a view.
+std::vector<PlaygroundTrigger> entry_triggers(const PlaygroundState& state);
+// The variant names of `entry`; none past the entries.
+const std::vector<std::string>& entry_variants(const PlaygroundState& state, std::size_t entry);
+// A key shown as a cap in the playground's colours.
+Element keycap(const PlaygroundPalette& palette, const std::string& shown);
+// The right-hand column: the entry's title, its controls (taken from
+// `stage`), its variants and triggers as numbered buttons, and the key hint
+// for where the keyboard is.
+Element playground_side_column(const PlaygroundState& state, StageContent& stage,
+                               const PlaygroundPalette& palette, bool dark, Color accent,
+                               float width, float height);
 
 // The sidebar keeps the context's top inset clear.
 Element playground_live_stage(const PlaygroundState& state, StageContent stage, PlaygroundLook look,

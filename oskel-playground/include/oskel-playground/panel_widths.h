@@ -13,8 +13,8 @@ inline constexpr float kDefaultSidebarWidth = 200;
 inline constexpr float kDefaultSideWidth = 264;
 
 struct PanelWidths {
-  float sidebar = kDefaultSidebarWidth;
-  float side = kDefaultSideWidth;
+  float sidebar_width = kDefaultSidebarWidth;
+  float side_width = kDefaultSideWidth;
   // Persists both widths; absent, changes last as long as the window.
   std::function<void(float sidebar, float side)> saver;
 };

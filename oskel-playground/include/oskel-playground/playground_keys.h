@@ -37,7 +37,7 @@ bool playground_focus_outside_side(const WindowRuntimeCore& runtime);
 // keeps the window's focused key and the region the caller names, and the
 // window commits again when the region changed.
 void playground_set_focus_region(PlaygroundState& state, WindowRuntimeCore& runtime,
-                                 FocusRegion region);
+                                 PlaygroundFocusRegion region);
 
 // The widths of the list's column and of the side column as the open
 // playground draws them in a window `window_width` wide; none while it is

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "oskel-playground/panel_widths.h"
-#include "oskel/controls.h"  // key_label: "Space", upper-case letters
+#include "oskel/controls.h"  // key_label, shortcut_label
 #include "oskel/key_chord.h"
 
 namespace oskel {
@@ -35,14 +35,13 @@ struct EntryTitle {
 };
 EntryTitle entry_title(std::string_view name, EntryKind kind);
 
-enum class FocusRegion { browser = 0, stage = 1, side = 2 };
+// Where the keyboard is: browser also stands for the title bar and for no
+// focus at all.
+enum class PlaygroundFocusRegion : std::uint8_t { browser = 0, stage = 1, side = 2 };
 
 // The one-line key hint; `variants` counts the entry's variants, and
 // `side_has_focusables` says whether Tab would find anything there.
-std::string key_hint(FocusRegion region, std::size_t variants, bool side_has_focusables);
-
-// A chord as the closed bar writes it: its key names joined with "+".
-std::string shortcut_label(const KeyChord& chord);
+std::string key_hint(PlaygroundFocusRegion region, std::size_t variants, bool side_has_focusables);
 
 // The closed bar's hint: the entry count and the chord that opens the
 // playground, joined with " · ".
@@ -54,7 +53,7 @@ std::string story_slug(std::string_view name);
 
 // The first entry whose full name or last "/" segment is `name` exactly,
 // else ignoring ASCII case, else whose full name's slug is `name`.
-std::optional<std::size_t> find_entry(const std::vector<std::string>& names, std::string_view name);
+std::optional<std::size_t> find_story(const std::vector<std::string>& names, std::string_view name);
 
 // Widths loaded from preferences: only positive finite values count; each
 // is clamped to its column's limits and rounded to a whole point.

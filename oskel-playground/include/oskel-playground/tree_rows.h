@@ -40,24 +40,16 @@ std::vector<std::size_t> playground_group_listing(const std::vector<PlaygroundEn
                                                   const std::vector<std::size_t>& indices,
                                                   const std::vector<std::string>& order);
 
-// The rows of the `listed` entries that pass the filter.
-std::vector<PlaygroundTreeRow> playground_tree_rows(const std::vector<PlaygroundEntry>& entries,
-                                                    const std::vector<std::size_t>& listed,
-                                                    const std::vector<std::string>& collapsed,
-                                                    std::string_view filter);
-// Every entry in the order given, without a filter.
-std::vector<PlaygroundTreeRow> playground_tree_rows(const std::vector<PlaygroundEntry>& entries,
-                                                    const std::vector<std::string>& collapsed);
-
 // How many listed entries of the group (its subgroups included) pass the
 // filter.
 std::size_t playground_group_count(const std::vector<PlaygroundEntry>& entries,
                                    const std::vector<std::size_t>& listed, std::string_view path,
                                    std::string_view filter);
 
-// The filter text of the state, and the rows its sidebar shows.
+// The filter text of the state, and the rows its sidebar shows: the listed
+// entries that pass the filter, under the groups that hold them.
 std::string playground_filter_text(const PlaygroundState& state);
-std::vector<PlaygroundTreeRow> playground_state_rows(const PlaygroundState& state);
+std::vector<PlaygroundTreeRow> playground_tree_rows(const PlaygroundState& state);
 // The entry of the first entry row the sidebar shows, if any.
 std::optional<std::size_t> playground_first_tree_entry(const PlaygroundState& state);
 

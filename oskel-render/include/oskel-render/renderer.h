@@ -48,7 +48,8 @@ struct DrawRun {
   std::uint64_t page = 0;
 };
 
-// Springs given at construction (see springs.h); fixed for the renderer's life.
+// Springs given at construction (see gpu_springs.h) or by replace_springs:
+// record i follows nodes[ids[i]].
 struct SpringData {
   std::vector<SpringNode> nodes;
   std::vector<std::uint32_t> ids;
@@ -71,7 +72,7 @@ struct RendererState;
 class Renderer {
  public:
   // The pipelines, atlases and buffers for targets of `format`; with spring
-  // data the GPU moves the records itself (see springs.h).
+  // data the GPU moves the records itself (see gpu_springs.h).
   static std::unique_ptr<Renderer> create(std::shared_ptr<gpu::Device> device,
                                           gpu::TextureFormat format, bool srgb_blend,
                                           std::optional<SpringData> springs = std::nullopt);
@@ -100,6 +101,9 @@ class Renderer {
                      std::uint32_t height);
   // The GPU spring clock (whole seconds, fraction) into `Globals.pad`.
   void set_spring_clock(double now);
+  // New springs for a renderer made with springs. Its pipelines stay: a
+  // window compiles them once, not at every animation start.
+  void replace_springs(SpringData springs);
   // Encodes the offscreen passes. Returns whether timestamp writes were given
   // and no pass took them.
   bool encode_layers(gpu::CommandEncoder& encoder,

@@ -11,8 +11,7 @@ layout(location = 0) out vec4 out_bits;
 
 void main() {
   int i = int(gl_FragCoord.x);
-  vec2 s = spring_offset(tracks[i], clocks[i]);
-  precise float value = tracks[i].goal + s.x;
-  float chosen = int(gl_FragCoord.y) == 0 ? value : s.y;
+  vec2 s = spring_sample(tracks[i], clocks[i]);
+  float chosen = int(gl_FragCoord.y) == 0 ? s.x : s.y;
   out_bits = unpackUnorm4x8(floatBitsToUint(chosen));
 }

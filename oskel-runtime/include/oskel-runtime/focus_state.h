@@ -20,7 +20,6 @@ struct EditHistory;
 // An edit model kept by element path for a field that is not shown.
 struct SavedEditModel {
   EditModel model;
-  uint8_t in_use = 1;  // only models in use are ever dropped as idle
 };
 using SavedEditModels = std::map<std::string, SavedEditModel, std::less<>>;
 

@@ -62,7 +62,8 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
 // A key the playground stage's story typed: dispatched as a fresh press
 // with focus outside the stage set aside, and with page keys held to the
 // stage, while the window shows a stage.
-bool stage_key_input(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests);
+bool playground_stage_input(WindowRuntimeCore& runtime, const KeyInput& key,
+                            WindowRequests& requests);
 // Applies a KeyEdit (input method) or Paste record to the focused text box.
 bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
                              WindowRequests& frame);

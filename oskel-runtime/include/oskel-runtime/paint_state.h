@@ -47,6 +47,9 @@ struct NodePaintState {
   std::array<float, 4> fade{};  // edge fades of enclosing scroll viewports
   Vec4 fade_rect = kUnboundedClip;
   std::array<float, 2> scroll{};  // pixels the enclosing viewports moved the node by
+  // Pixels the node itself was drawn away from where the viewports put it:
+  // its stuck distance, or its place as a row of a moving stack.
+  std::array<float, 2> own_shift{};
   SnapRecord snap;
   uint32_t turn_index = 0;  // 1-based into PaintFrame::turns; 0: not turned
   PaintZoom zoom;           // presence and scale zoom of the subtree
@@ -54,6 +57,11 @@ struct NodePaintState {
   // quarter octaves), or by an enter or exit (icons keep their resting size).
   bool scaling = false;
   bool presence_scaling = false;
+  // How far the node's and its ancestors' entrances or exits have come
+  // (1: present), and whether that lies between gone and present; left at
+  // 0 unless some node of the window has a presence of its own.
+  float presence = 0;
+  bool presence_in_flight = false;
 };
 
 struct LayerScopeEntry {
@@ -85,6 +93,10 @@ struct PaintReadPair {
 
 struct PaintFrame {
   PaintList list;
+  // GPU springs are on for the window: the list's `spring_ids` tie each
+  // record to the spring node of the tree node that painted it (see
+  // gpu_motion.h); otherwise that list stays empty.
+  bool gpu_springs = false;
   // Pixels of image elements, packed by the paint build, uploaded by the host.
   ImageAtlas images;
   PixelsWatch watched_pixels;  // the buffers behind `images`
@@ -134,5 +146,10 @@ struct PaintFrame {
   bool video = false;         // a painted video plays on: the next frame shows its next picture
   bool encode_srgb = false;   // the target does not encode colours itself
 };
+
+// Records no spring node claimed follow node 0, which rests.
+inline void pad_spring_ids(PaintFrame& paint) {
+  if (paint.gpu_springs) paint.list.spring_ids.resize(paint.list.instances.size(), 0);
+}
 
 }  // namespace oskel

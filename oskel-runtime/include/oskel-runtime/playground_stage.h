@@ -41,6 +41,9 @@ struct PlaygroundStageSlot {
 
 struct PlaygroundStage {
   bool live = false;
+  // Whether the playground shows the stage; while it is hidden a key meant
+  // for the stage is an ordinary key of the window.
+  bool shown = true;
   double clock = 0;  // the wall time of the frame that last ran the stage
   std::optional<PlaygroundStageTimers> timer_host;
   PlaygroundStageSlot slot;

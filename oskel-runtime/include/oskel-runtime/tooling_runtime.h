@@ -13,9 +13,9 @@ namespace oskel {
 inline constexpr uint8_t kNoKeyCorner = 0xFF;
 
 // `corner` is the key-caption corner (kNoKeyCorner: no captions);
-// `forced_appearance` 0 light, 1 dark, 2 follow the frame; the viewport in
+// `keys_theme` 0 light, 1 dark, 2 follow the frame; the viewport in
 // points. Text is laid out at the device scale, but never below 1.
-WindowRuntimeCore window_runtime_core_new(uint8_t corner, uint8_t forced_appearance, bool pointer,
+WindowRuntimeCore window_runtime_core_new(uint8_t corner, uint8_t keys_theme, bool pointer,
                                           float width, float height, float device_scale);
 
 // One frame of the overlay runtime: the appearance to draw with (the forced

@@ -26,9 +26,9 @@ inline constexpr std::string_view kPlaygroundSlotPrefix = "playground-slot-";
 struct ToolingState {
   // The overlay runtime.
   uint8_t keys_corner = 0;
-  uint8_t forced_appearance = 2;            // 0 light, 1 dark, 2 the frame's own appearance
-  std::optional<KeyCaptionLog> input_echo;  // absent: no key echo
-  std::optional<std::vector<PressMark>> press_marks;  // absent: no press marks
+  uint8_t keys_theme = 2;                     // 0 light, 1 dark, 2 the frame's own appearance
+  std::optional<KeyCaptionLog> key_captions;  // absent: no key captions
+  std::optional<std::vector<PressMark>> pointer_ripples;  // absent: no ripples
   // What the overlay showed last frame.
   std::vector<EchoItem> echo_items;
   std::vector<PressMark> mark_items;

@@ -26,6 +26,7 @@ namespace oskel {
 struct WindowRuntimeCore;
 struct WindowRequests;
 struct HandlerContext;
+struct StateAccess;
 
 // A one-shot callback the requester can still withdraw by emptying the slot.
 template <class F>
@@ -35,15 +36,26 @@ using SharedSlot = std::shared_ptr<std::optional<std::function<F>>>;
 // through which the callback asks the window for what follows.
 using ClipboardReadCallback = std::function<void(const ClipboardContent&, WindowRequests&)>;
 
-// The answer names the element under the point (path and key), or none;
-// what the callback asks in turn goes through the context's record.
-using PointQueryAnswer = void(HandlerContext& context, std::optional<std::string> path,
-                              std::optional<std::string> key);
-struct PointQuery {
-  std::optional<std::string> scope;
+// The element a query found: copies of its path and key.
+struct ElementHit {
+  std::string path;
+  std::optional<std::string> key;
+  bool operator==(const ElementHit&) const = default;
+};
+
+// A query's answer: none when the target names nothing or nothing visible
+// lies under the point. The callback reaches the state as event handlers
+// do, and queues what it asks next into the record being answered.
+using ElementQueryCallback = void(const StateAccess& access, HandlerContext& context,
+                                  const std::optional<ElementHit>& hit, WindowRequests& requests);
+// Which element lies under a point of the window (points), or which node of
+// the subtree of `target` (a key or key path) does.
+struct ElementQuery {
+  std::optional<std::string> target;
+  SharedSlot<ElementQueryCallback> callback;
   float x = 0, y = 0;
-  bool include_untested = false;
-  SharedSlot<PointQueryAnswer> answer;
+  // Nodes painted fully transparent count too.
+  bool include_hidden = false;
 };
 
 // A text flight's source or landing, by key. The flight words belong to the
@@ -206,7 +218,7 @@ struct WindowRequests {
 
   // Lists.
   std::vector<SharedSlot<void(const ClipboardContent&, WindowRequests&)>> clipboard_reads;
-  std::vector<PointQuery> point_queries;
+  std::vector<ElementQuery> element_queries;
   std::vector<TextFlightRequest> text_flights;
   std::vector<TextFlightRequest> aux_requests;
   std::vector<RevealRequest> reveals;

@@ -105,13 +105,17 @@ void bind_app_state(WindowRuntime<State>& runtime) {
   runtime.core.hub.app_state = state_ref(runtime.app);
 }
 
-// An empty runtime core for a window of `viewport` points at `device_scale`:
-// the text system from the given default family lists, a layout store with
-// room for 32 nodes, everything else empty.
+// An empty runtime core for an application window of `viewport` points at
+// `device_scale`: the text system from the given fonts and default family
+// lists (the thread's own lists instead, once it has them), a layout store
+// with room for 32 nodes, everything else empty.
 WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
                                            const std::string& default_list,
                                            const std::string& monospace_list, float width,
                                            float height, float device_scale);
+// The same around a text system the caller made.
+WindowRuntimeCore window_runtime_core_with_text(std::unique_ptr<TextSystem> text, float width,
+                                                float height, float device_scale);
 
 // The window's clock for input timing: the frame clock, recorded as the time
 // of the last input event. Everything else reads frame_clock_now, so a plain

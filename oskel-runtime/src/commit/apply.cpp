@@ -240,6 +240,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   const bool motion_off_kept = runtime.moves.motion_off == input.reduce_motion;
   runtime.moves.motion_off = input.reduce_motion;
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
+  runtime.motion.store.reduced_motion = runtime.motion.scene.reduced_motion;
   runtime.motion.scene.scale_factor = runtime.window.device_scale;
   runtime.moves.time_scale = input.time_scale;
   // A reset starts the window's motion afresh: no text is left in the air.

@@ -13,15 +13,18 @@ namespace oskel {
 
 namespace {
 
-// The changes every carried record takes.
+// The changes every carried record takes. The root takes its element's
+// wish to show without an entrance afresh, as a built root would: a subtree
+// carried to new paths has no scene nodes yet and would otherwise enter.
 void settle_carried(RetainedNode& record, uint32_t i, uint32_t start, uint32_t base,
-                    std::optional<uint32_t> root_parent) {
+                    std::optional<uint32_t> root_parent, const Element& element) {
   if (i == 0) {
     record.parent = root_parent;
   } else if (record.parent) {
     record.parent = base + (*record.parent - start);
   }
   clear_per_commit_fields(record);
+  if (i == 0 && element.props) record.no_appear = element.props->no_appear;
 }
 
 bool curves_match(const Rc<TransitionCurves>& stored, const Rc<TransitionCurves>& place) {
@@ -152,7 +155,7 @@ std::optional<uint32_t> try_reuse_memo(const Element& element, const FlattenInhe
         nodes.push_back(copy_retained_node(old));
       }
       RetainedNode& record = nodes.back();
-      settle_carried(record, i, e.start, base, place.parent);
+      settle_carried(record, i, e.start, base, place.parent, element);
       layout_store_keep(store, record.layout_index, base + i);
     }
     cx.cursor = static_cast<uint32_t>(end);
@@ -189,7 +192,7 @@ std::optional<uint32_t> try_reuse_memo(const Element& element, const FlattenInhe
       RetainedNode record = copy_retained_node(previous[e.start + i]);
       record.path = std::move(paths[i]);
       record.node_id = new_ids[i];
-      settle_carried(record, i, e.start, base, place.parent);
+      settle_carried(record, i, e.start, base, place.parent, element);
       layout_store_keep(store, record.layout_index, base + i);
       nodes.push_back(std::move(record));
     }

@@ -16,7 +16,7 @@
 #include "input/fields/caret.h"
 #include "input/fields/caret_blink.h"
 #include "input/fields/caret_reveal.h"
-#include "input/pointer/point_queries.h"
+#include "input/pointer/element_queries.h"
 #include "motion/element_loops.h"
 #include "motion/fold_hold.h"
 #include "motion/paint_motion.h"
@@ -271,7 +271,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     }
     set_current_input_time(saved);
   }
-  answer_point_queries(runtime, requests);
+  query_elements(runtime, requests);
   // Elements that listen to the selection hear what the records changed.
   for (InputRecord& change : collect_selection_changes(runtime)) {
     if (dispatch_record(runtime, change, requests)) {
@@ -614,6 +614,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     reads = queue_paint_reads(runtime, settled) || reads;
   // Text flights draw above everything the build painted.
   if (paint_text_flights(runtime)) wake.add(WakeReason::text_flight);
+  pad_spring_ids(runtime.paint);
 
   // A window that only waits for a later motion start sleeps until then: the
   // wake is kept for every shown window, whether or not it has live values.

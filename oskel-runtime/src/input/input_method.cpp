@@ -13,7 +13,7 @@ bool focused_field_secure(WindowRuntimeCore& runtime) {
   if (binding->snapshot.secure) return true;
   WindowRequests scratch;
   HandlerContext cx{&scratch};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   return binding->accessor(access).secure;
 }
 

@@ -724,9 +724,12 @@ void node_motion(Pass& pass, uint32_t i) {
 
 // The scene knows layout places only: a source inside scrolled viewports was
 // painted away from its place by their scrolling, and the destination will
-// be by that of its own. The flight starts where the source was painted.
-std::array<float, 2> flight_scroll_offset(Pass& pass, const RetainedNode& source,
+// be by that of its own. A row of a moving stack, or a stuck node, was
+// painted a distance of its own away from where they left it. The flight
+// starts where the source was painted.
+std::array<float, 2> flight_scroll_offset(Pass& pass, uint32_t source_index,
                                           const RetainedNode& destination) {
+  const RetainedNode& source = pass.in.previous[source_index];
   const std::vector<NodePaintState>& states = pass.runtime.paint.states;
   if (states.size() != pass.in.previous.size()) return {0, 0};
   const float scale = pass.runtime.window.device_scale;
@@ -735,7 +738,9 @@ std::array<float, 2> flight_scroll_offset(Pass& pass, const RetainedNode& source
     return std::array<float, 2>{-states[*index].scroll[0] / scale,
                                 -states[*index].scroll[1] / scale};
   };
-  const std::array<float, 2> from = shift(source.parent);
+  std::array<float, 2> from = shift(source.parent);
+  from[0] += states[source_index].own_shift[0] / scale;
+  from[1] += states[source_index].own_shift[1] / scale;
   std::optional<uint32_t> kept;
   for (auto p = destination.parent; p && !kept; p = pass.in.next[*p].parent) {
     kept = pass.previous.find(pass.in.next[*p].node_id);
@@ -813,7 +818,7 @@ void start_flights(Pass& pass) {
     const float old_opacity =
         live_opacity ? (*live_opacity)[0] : world.scene.nodes[*source_scene].opacity;
 
-    const std::array<float, 2> start = flight_scroll_offset(pass, old_node, destination);
+    const std::array<float, 2> start = flight_scroll_offset(pass, *old, destination);
     scene_apply_props(world, source, target, pair, start[0], start[1]);
     // What a live value drives stays with it.
     const Rgba fill = linear(destination.appearance.fill);

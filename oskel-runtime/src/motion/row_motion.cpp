@@ -390,6 +390,14 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
         state.exit_deadlines.emplace(id, turn.now + kRowFoldDelay);
         row->second.fold_start = row->second.track.value;
         row->second.track.min_duration = 0;
+        // Held to what shows where it was painted last, not where the
+        // commit that last laid it out saw it: the list may have scrolled
+        // since, and a row then below the window would fold at once.
+        if (!row->second.grow_only) {
+          row->second.limit = row_visible_limit(turn, id, row->second.track.value);
+          row->second.track.limited = std::isfinite(row->second.limit) ? 1 : 0;
+          row->second.track.limit = row->second.limit;
+        }
         scalar_spring_retarget(row->second.track, 0);
         add_fold_hold(motion.fold_holds, id, stack.node_id, row->second.fold_start, turn.now);
       }

@@ -43,6 +43,7 @@
 #include "paint/link_paint.h"
 #include "paint/paint_builders.h"
 #include "paint/placeholder_paint.h"
+#include "paint/presence_pass.h"
 #include "paint/rounded_clip.h"
 #include "paint/shape_paint.h"
 #include "paint/shape_path.h"
@@ -567,6 +568,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
       {runtime.window.viewport_size[0] * scale, runtime.window.viewport_size[1] * scale},
       runtime.frame.frame_clock);
   uint64_t signature = 0xcbf29ce484222325ull;
+  // The walk hands each node its parent's state: the presence worked out
+  // for every node beforehand is taken back up as the node is reached.
+  const bool presence_pass = presence_pre_pass(runtime, paint.states);
   const std::optional<uint32_t> ring_target = focus_ring_target(runtime);
   int backdrops = 0;
   uint64_t glyphs = 0;
@@ -616,24 +620,31 @@ bool build_paint(WindowRuntimeCore& runtime) {
       motion->zoom.shift[1] += shift[1];
     }
     const SnapRecord parent_snap = state.snap;
+    state.own_shift = {};
     if (node.rare && node.rare->sticky_edge != 255) {
       // A stuck node and its subtree paint where it sticks.
       const std::array<float, 2> shift = sticky_shift(runtime, index);
-      state.scroll[0] -= shift[0] * scale;
-      state.scroll[1] -= shift[1] * scale;
+      state.own_shift = {shift[0] * scale, shift[1] * scale};
     }
     // A row of a moving virtual stack paints at its animated place, cut to
     // the extent it shows.
     const std::optional<RowPlace> row_place = row_paint_place(runtime, index);
-    if (row_place) state.scroll[1] -= row_place->shift * scale;
+    if (row_place) state.own_shift[1] += row_place->shift * scale;
+    state.scroll[0] -= state.own_shift[0];
+    state.scroll[1] -= state.own_shift[1];
     const float shown = motion->opacity * node_extra_opacity(world, node);
     const float own =
         runtime.moves.loops.empty() ? shown : shown * loop_opacity_factor(runtime, node.node_id);
     state.zoom = motion->zoom;
     state.scaling = state.scaling || track_active(world, node.node_id, prop::kScale) ||
                     track_active(world, node.node_id, prop::kElementScale);
-    state.presence_scaling =
-        state.presence_scaling || track_active(world, node.node_id, prop::kPresence);
+    if (presence_pass) {
+      state.presence = paint.states[index].presence;
+      state.presence_in_flight = paint.states[index].presence_in_flight;
+    }
+    state.presence_scaling = state.presence_scaling ||
+                             (presence_pass ? state.presence_in_flight
+                                            : track_active(world, node.node_id, prop::kPresence));
     // Scrolled content paints where its viewports moved it; the motion scene
     // knows only layout places.
     motion->rect.x -= state.scroll[0];
@@ -824,8 +835,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
     }
     if (const Pixels* pixels = extras && extras->content ? bound_pixels(*extras->content) : nullptr)
       note_cached_picture(paint, cache_walk, *pixels);
-    if (alpha > 0.001f && node_is_interactive(node) && !is_in_exiting_subtree(runtime, index) &&
-        node_accepts_input(runtime, index)) {
+    if (alpha > 0.001f && !node.inert && node_is_interactive(node) &&
+        !is_in_exiting_subtree(runtime, index) && node_accepts_input(runtime, index)) {
       const std::array<float, 2> pivot =
           a.extras && a.extras->transform_origin
               ? std::array<float, 2>{a.extras->transform_origin->x, a.extras->transform_origin->y}
@@ -856,6 +867,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
     paint.painted[index] = 1;
     paint.rects[index] = box.rect;
     paint.painted_ids.push_back(node.node_id);
+    // What the node painted moves with its spring node.
+    if (paint.gpu_springs) paint.list.spring_ids.resize(paint.list.instances.size(), index + 1);
     signature = mix(signature, node.node_id);
   }
   while (!paint.scopes.empty()) close_scope(paint, cache_walk);
@@ -871,6 +884,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   }
   atlas_trim(runtime.paint.images);
   pixels_watch_end(paint.watched_pixels);
+  pad_spring_ids(paint);
   return paint.snap.redraw;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "input/pointer/point_queries.h"
+#include "input/pointer/element_queries.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-text/text_layout_cache.h"
@@ -116,7 +116,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   WindowHub& hub = runtime.hub;
   // 1. Element queries: answered now, and what the answers ask is applied
   // with the rest of the record.
-  answer_point_queries(runtime, requests);
+  query_elements(runtime, requests);
   // 2. Dismissal: the stronger request wins.
   hub.dismissal = std::max(hub.dismissal, requests.dismissal);
   requests.dismissal = WindowDismissal::none;

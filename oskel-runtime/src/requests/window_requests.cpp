@@ -63,7 +63,7 @@ WindowRequests window_requests_new(WindowRuntimeCore& runtime) {
 
 void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   append(dst.clipboard_reads, src.clipboard_reads);
-  append(dst.point_queries, src.point_queries);
+  append(dst.element_queries, src.element_queries);
   append(dst.text_flights, src.text_flights);
   append(dst.aux_requests, src.aux_requests);
   append(dst.reveals, src.reveals);
@@ -126,7 +126,7 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
 }
 
 bool window_requests_have_content(const WindowRequests& r) {
-  return !r.point_queries.empty() || !r.text_flights.empty() || !r.aux_requests.empty() ||
+  return !r.element_queries.empty() || !r.text_flights.empty() || !r.aux_requests.empty() ||
          !r.reveals.empty() || !r.scroll_to_end.empty() || !r.page_scrolls.empty() ||
          !r.scroll_to.empty() || !r.sticky_keys.empty() || !r.anchor_keys.empty();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/scroll_motion.h"
 #include "scroll/growth_rows.h"
 
 namespace oskel {
@@ -39,7 +40,25 @@ std::optional<std::pair<float, float>> scene_frame(const WindowRuntimeCore& runt
   return std::pair{composed->rect[1], composed->rect[3]};
 }
 
+// The viewport's animated frame lies within 0.01 of its laid-out frame on
+// both edges; a viewport without an animated frame has nothing to wait for.
+bool frame_meets_layout(const RetainedNode& v,
+                        const std::optional<std::pair<float, float>>& frame) {
+  return !frame || (std::fabs(frame->first - v.window_rect[1]) <= 0.01f &&
+                    std::fabs(frame->first + frame->second - v.window_rect[3]) <= 0.01f);
+}
+
 }  // namespace
+
+void begin_frame_compensation(const WindowRuntimeCore& runtime, uint32_t index, ViewportScroll& s) {
+  const RetainedNode& v = runtime.tree.nodes[index];
+  s.compensation_enabled =
+      v.rare_or_empty().scroll_mode == ScrollMode::pinned && is_vertical_viewport(v);
+  // A viewport mounted in this very frame has no animated frame yet: it
+  // may be about to enter, so it waits for its first one too.
+  const auto frame = scene_frame(runtime, v.node_id);
+  s.frame_settling = s.compensation_enabled && (!frame || !frame_meets_layout(v, frame));
+}
 
 bool viewport_has_pending_request(const WindowRuntimeCore& runtime, uint32_t viewport) {
   const std::string& path = runtime.tree.nodes[viewport].path;
@@ -96,11 +115,15 @@ GrowthTail growth_tail_step(WindowRuntimeCore& runtime, uint32_t index, Viewport
 bool step_scroll_compensation(WindowRuntimeCore& runtime, uint32_t index, ViewportScroll& s,
                               float elapsed) {
   ScrollFollower& f = s.compensation_follower;
+  const RetainedNode& v = runtime.tree.nodes[index];
   if (!s.pinned_to_end && !(f.value > 0) && !s.compensation_changed) {
     s.compensation_has_prev = false;
+    // An unpinned viewport does not step its compensation, but its reads
+    // must not wait for ever on a frame that has arrived.
+    if (s.frame_settling && frame_meets_layout(v, scene_frame(runtime, v.node_id)))
+      s.frame_settling = false;
     return false;
   }
-  const RetainedNode& v = runtime.tree.nodes[index];
   const auto child = end_child(runtime, index);
   const GrowthSpec* spec = child ? (runtime.tree.nodes[*child].rare_or_empty().growth
                                         ? &*runtime.tree.nodes[*child].rare_or_empty().growth
@@ -151,10 +174,7 @@ bool step_scroll_compensation(WindowRuntimeCore& runtime, uint32_t index, Viewpo
   s.prev_frame_top = top;
   s.prev_frame_bottom = frame_bottom;
   s.compensation_has_prev = true;
-  if (std::fabs(top - v.window_rect[1]) <= 0.01f &&
-      std::fabs(frame_bottom - v.window_rect[3]) <= 0.01f) {
-    s.frame_settling = false;
-  }
+  if (frame_meets_layout(v, frame)) s.frame_settling = false;
 
   if (f.value <= kRestGap) {
     f = ScrollFollower{};

@@ -25,6 +25,13 @@ bool viewport_has_pending_request(const WindowRuntimeCore& runtime, uint32_t vie
 GrowthTail growth_tail_step(WindowRuntimeCore& runtime, uint32_t index, ViewportScroll& s,
                             std::optional<double> range);
 
+// What a new entry of viewport `index` starts with: only a viewport whose
+// element sticks to its end compensates its own frame's motion, and until
+// its animated frame first meets its laid-out frame (it may still be
+// entering or travelling) that motion is not its own and is not
+// compensated; reads of what it holds wait meanwhile.
+void begin_frame_compensation(const WindowRuntimeCore& runtime, uint32_t index, ViewportScroll& s);
+
 // Moves the compensation of viewport `index` by `elapsed` seconds of paint
 // time; true while it is nonzero or changed.
 bool step_scroll_compensation(WindowRuntimeCore& runtime, uint32_t index, ViewportScroll& s,

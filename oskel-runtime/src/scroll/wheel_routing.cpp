@@ -10,6 +10,7 @@
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/wheel_sequence.h"
 #include "scroll/scroll_anchoring.h"
+#include "scroll/scroll_growth.h"
 
 namespace oskel {
 namespace {
@@ -94,6 +95,7 @@ ViewportScroll& viewport_scroll_entry(WindowRuntimeCore& runtime, uint32_t index
     if (is_horizontal_viewport(node)) {
       s.x_max = std::max(0.0, horizontal_scroll_extent(runtime, index));
     }
+    begin_frame_compensation(runtime, index, s);
   }
   return s;
 }

@@ -6,27 +6,27 @@
 
 namespace oskel {
 
-WindowRuntimeCore window_runtime_core_new(uint8_t corner, uint8_t forced_appearance, bool pointer,
+WindowRuntimeCore window_runtime_core_new(uint8_t corner, uint8_t keys_theme, bool pointer,
                                           float width, float height, float device_scale) {
   // The application's thread defaults never reach the overlay: it always
-  // draws with the same family.
-  WindowRuntimeCore core =
-      window_runtime_core_make({}, "Inter", "Inter", width, height, device_scale);
+  // draws with the built-in family.
+  WindowRuntimeCore core = window_runtime_core_with_text(text_system_new({}, "Inter", "Inter"),
+                                                         width, height, device_scale);
   core.tooling.keys_corner = corner == kNoKeyCorner ? 0 : corner;
-  if (corner != kNoKeyCorner) core.tooling.input_echo.emplace();
-  if (pointer) core.tooling.press_marks.emplace();
-  core.tooling.forced_appearance = forced_appearance;
+  if (corner != kNoKeyCorner) core.tooling.key_captions.emplace();
+  if (pointer) core.tooling.pointer_ripples.emplace();
+  core.tooling.keys_theme = keys_theme;
   return core;
 }
 
 uint8_t frame_entry_env(WindowRuntimeCore& runtime, uint8_t appearance, double now,
                         double target_time) {
   ToolingState& tooling = runtime.tooling;
-  const uint8_t used = tooling.forced_appearance == 2 ? appearance : tooling.forced_appearance;
+  const uint8_t used = tooling.keys_theme == 2 ? appearance : tooling.keys_theme;
   std::vector<EchoItem> items;
-  if (tooling.input_echo) items = echo_items_at(*tooling.input_echo, now);
+  if (tooling.key_captions) items = echo_items_at(*tooling.key_captions, now);
   std::vector<PressMark> marks;
-  if (tooling.press_marks) marks = press_marks_at(*tooling.press_marks, now);
+  if (tooling.pointer_ripples) marks = press_marks_at(*tooling.pointer_ripples, now);
   // A frame that shows what the last one showed commits nothing.
   if (items != tooling.echo_items || marks != tooling.mark_items ||
       used != tooling.echo_appearance) {

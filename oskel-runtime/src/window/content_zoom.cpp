@@ -30,6 +30,7 @@ bool apply(WindowRuntimeCore& runtime, ViewAfterChange view) {
   if (scale != runtime.window.device_scale) runtime.moves.text_flights.clear();
   runtime.window.device_scale = scale;
   runtime.window.text_scale = std::max(scale, 1.0f);
+  motion_world_set_scale(runtime.motion, scale);
   runtime.window.viewport_size = size;
   if (view == ViewAfterChange::build_again) {
     runtime.tree.dirty = 1;

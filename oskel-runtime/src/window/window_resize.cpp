@@ -18,6 +18,7 @@ bool window_resized(WindowRuntimeCore& runtime, float width, float height, float
   runtime.window.viewport_size = {width, height};
   runtime.window.device_scale = scale;
   runtime.window.text_scale = std::max(scale, 1.0f);
+  motion_world_set_scale(runtime.motion, scale);
   runtime.tree.relayout = 1;
   // Content follows the window's edges as they move, without springs.
   runtime.requests.skip_motion = true;

@@ -8,11 +8,18 @@ WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
                                            const std::string& default_list,
                                            const std::string& monospace_list, float width,
                                            float height, float device_scale) {
+  return window_runtime_core_with_text(text_system_for_thread(fonts, default_list, monospace_list),
+                                       width, height, device_scale);
+}
+
+WindowRuntimeCore window_runtime_core_with_text(std::unique_ptr<TextSystem> text, float width,
+                                                float height, float device_scale) {
   WindowRuntimeCore core;
-  core.text = text_system_new(fonts, default_list, monospace_list);
+  core.text = std::move(text);
   core.window.text_scale = std::max(device_scale, 1.0f);
   core.layout = layout_store_new(32);
   core.window.device_scale = device_scale;
+  motion_world_set_scale(core.motion, device_scale);
   core.window.viewport_size = {width, height};
   return core;
 }

@@ -107,6 +107,32 @@ TEST(CacheLayer, EmptyScopeLeavesNothing) {
   EXPECT_EQ(l.cache.entries.count(42), 0u);
 }
 
+// The records a cached scope adds or drops take or lose their spring ids with
+// them: the scope end and an elided layer's end follow the opening record.
+TEST(CacheLayer, SpringIdsStayInStepWithTheRecords) {
+  Layer l;
+  l.list.instances = {Instance::layer_composite({0, 0, 10, 10}, 1),
+                      Instance::rounded_rect({0, 0, 10, 10}, {}, {1, 1, 1, 1})};
+  l.list.spring_ids = {3, 4};
+  l.counter = 1;
+  l.submit(0, 0);
+  EXPECT_EQ(l.list.spring_ids, (std::vector<uint32_t>{3, 4, 3}));
+
+  l.list.clear();
+  l.list.instances = {Instance::layer_composite({}, 1)};
+  l.list.spring_ids = {5};
+  l.counter = 0;
+  l.submit(0, 0, true, 1, 1);
+  EXPECT_EQ(l.list.spring_ids, (std::vector<uint32_t>{5, 5}));
+
+  l.list.clear();
+  l.list.instances = {Instance::layer_composite({0, 0, 10, 10}, 1)};
+  l.list.spring_ids = {6};
+  l.submit(0, 0);
+  EXPECT_TRUE(l.list.instances.empty());
+  EXPECT_TRUE(l.list.spring_ids.empty());
+}
+
 TEST(CacheLayer, ElidedLayerIsPlacedFromItsEntryAtTheNewScale) {
   Layer l;
   l.paint(10, 10, 20.5f, 10);  // stored relative rect (-1, -1, 22, 11)

@@ -107,6 +107,32 @@ TEST(CachePaint, UnchangedCardIsLeftOutButStillTakesClicks) {
   EXPECT_NE(std::find(records.begin(), records.end(), "press root/card/btn"), records.end());
 }
 
+// Each record names the spring node of the node that painted it (its index
+// + 1): the kept card's layer, painted or left out, and its end are the card's.
+TEST(CachePaint, SpringIdsCoverEveryRecordOnlyWhileTheWindowHasGpuSprings) {
+  CachedCard f;
+  EXPECT_TRUE(f.paint().list.spring_ids.empty());
+  f.core().paint.gpu_springs = true;
+  const uint32_t card = f.index("root/card") + 1;
+  for (int frame = 0; frame < 2; ++frame) {  // the card painted, then left out
+    SCOPED_TRACE(frame);
+    build_paint(f.core());
+    const PaintList& list = f.paint().list;
+    ASSERT_EQ(cache_layers(list), 1u);
+    ASSERT_EQ(list.spring_ids.size(), list.instances.size());
+    for (size_t i = 0; i < list.instances.size(); ++i) {
+      const std::optional<InstanceKind> kind = list.instances[i].kind();
+      if (is_cache_open(list.instances[i]) || kind == InstanceKind::scope_end) {
+        EXPECT_EQ(list.spring_ids[i], card) << i;
+      }
+      EXPECT_LE(list.spring_ids[i], f.core().tree.nodes.size()) << i;
+    }
+  }
+  f.core().paint.gpu_springs = false;
+  build_paint(f.core());
+  EXPECT_TRUE(f.paint().list.spring_ids.empty());
+}
+
 TEST(CachePaint, ChangesInsideTheCardOrOfWhatItShowsPaintItAgain) {
   struct Case {
     const char* name;

@@ -13,6 +13,7 @@ namespace {
 struct Rows {
   std::vector<std::string> titles{"alpha", "beta", "gamma"};
   std::string parent = "list";
+  bool no_appear = false;
   int builds = 0;
 
   Element operator()(Cx&) {
@@ -21,7 +22,8 @@ struct Rows {
       const std::string key = "row-" + std::to_string(i);
       list = std::move(list).child(memo(key, titles[i], [&] {
         ++builds;
-        return Element().key(key).height(20).child(text_element(titles[i]).key("title"));
+        return Element().key(key).height(20).no_appear(no_appear).child(
+            text_element(titles[i]).key("title"));
       }));
     }
     return Element().key("root").child(std::move(list));
@@ -103,6 +105,24 @@ TEST(MemoReuse, ARegionUnderANewParentTakesTheIdsOfItsNewPaths) {
   EXPECT_EQ(f.window.tree.path_ids.at("root/other/row-0/title"),
             f.node("root/other/row-0/title").node_id);
   EXPECT_EQ(f.node("root/other/row-2").rect[1], 40);
+}
+
+// A row that asks to show without an entrance keeps asking when it is
+// carried, moved or re-pathed: under its new paths it has no scene node yet.
+TEST(MemoReuse, ACarriedRootKeepsItsElementsNoEntranceWish) {
+  CommitFixture f;
+  Rows rows;
+  rows.no_appear = true;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  EXPECT_EQ(f.node("root/list/row-0").no_appear, 1);
+  f.commit([&](Cx& cx) { return rows(cx); });
+  EXPECT_EQ(f.node("root/list/row-0").no_appear, 1);
+  rows.parent = "other";
+  CommitInput moved = build(f, rows);
+  ASSERT_EQ(moved.reuse_runs.size(), 3u);
+  apply_commit(f.window, std::move(moved), f.requests);
+  EXPECT_EQ(rows.builds, 3);
+  EXPECT_EQ(f.node("root/other/row-0").no_appear, 1);
 }
 
 TEST(MemoReuse, ADiscardedBuildGivesBackWhatItMoved) {

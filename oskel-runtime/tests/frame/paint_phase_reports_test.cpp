@@ -4,7 +4,8 @@
 // they rest; scroll listeners hear their viewport's offsets and live
 // rectangles take where their element painted. Also what it keeps in order
 // for motion: the recorder's names of the nodes and the group-rest markers
-// that came to rest.
+// that came to rest. A list pinned to its end holds back its reads and its
+// compensation until its frame has arrived where it was laid out.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
@@ -317,6 +319,125 @@ TEST(PaintPhase, OnlyMotionThatMovesElementsCountsAsMovingGeometry) {
   ViewportScroll& scroll = f.core().scroll.viewports[id];
   scroll.momentum_y = 400;
   EXPECT_TRUE(motion_moves_geometry(f.core()));
+}
+
+// A list pinned to its end that slides in 40 pt from below, then grows
+// 60 pt at its bottom with a spring: the motion of its own frame.
+struct PinnedFrameFixture : HubFixture {
+  std::shared_ptr<bool> shown = std::make_shared<bool>(false);
+  std::shared_ptr<float> height = std::make_shared<float>(100);
+  std::vector<std::array<float, 4>> reads;
+  uint32_t list = 0;
+
+  // How its scroll state begins: a scroll to the end in the frame that
+  // shows it, as a chat opens on its last line, or the wheel turned over it
+  // in the next frame.
+  enum class Start { to_end, wheel };
+
+  explicit PinnedFrameFixture(Start start = Start::to_end) {
+    core().frame.view = [shown = shown, height = height, log = &reads](Cx&) {
+      Element stack =
+          Element().key("stack").width(200).column().growth({}).on_paint_read<TestState>(
+              [log](TestState&, HandlerContext&, const std::array<float, 4>& v) {
+                log->push_back(v);
+              });
+      for (int i = 0; i < 6; ++i)
+        stack = std::move(stack).child(Element().key("row" + std::to_string(i)).size(200, 30));
+      PresenceSpec slide;
+      slide.enter.offset = {0, 40, 0, 0};
+      slide.enter_duration = 0.5f;
+      Element root = Element().key("root").fill().column().child(Element().key("top").size(10, 10));
+      if (!*shown) return root;
+      return std::move(root).child(Element()
+                                       .key("list")
+                                       .size(200, *height)
+                                       .column()
+                                       .scroll_pinned_to_end()
+                                       .spring_transition(0.4f, 0)
+                                       .presence(slide)
+                                       .child(std::move(stack)));
+    };
+    core().tree.dirty = 1;
+    frames(3);
+    *shown = true;
+    core().tree.dirty = 1;
+    if (start == Start::to_end) core().requests.scroll_to_end.push_back({"row5", false});
+    frames(1);
+    list = *find_live_node_by_key(core(), "list");
+    if (start == Start::wheel) route_wheel(core(), 50, 80, 0, 30);
+  }
+  bool has_scroll() { return core().scroll.viewports.contains(core().tree.nodes[list].node_id); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame_tick(core(), 0, 1.0 / 60);
+  }
+  ViewportScroll& scroll() { return viewport_scroll_entry(core(), list); }
+  float painted_offset() { return core().paint.states[list + 1].scroll[1]; }
+};
+
+TEST(PinnedFrame, ReadsWaitAndNothingIsCompensatedUntilTheFrameHasArrived) {
+  PinnedFrameFixture f;
+  ASSERT_TRUE(f.scroll().compensation_enabled);
+  EXPECT_TRUE(f.scroll().frame_settling);
+  int settling_frames = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    f.frames(1);
+    // The slide is the list's arrival, not motion of its own: the rows
+    // slide in with it instead of holding still in the window.
+    EXPECT_EQ(f.scroll().compensation(), 0) << frame;
+    if (!f.scroll().frame_settling) continue;
+    ++settling_frames;
+    EXPECT_TRUE(f.reads.empty()) << frame;
+  }
+  EXPECT_GT(settling_frames, 10);  // the slide takes about half a second
+  EXPECT_FALSE(f.scroll().frame_settling);
+  ASSERT_EQ(f.reads.size(), 1u);
+  // Where the rows painted once the list came to rest at 10: pinned, 80 up.
+  EXPECT_NEAR(f.reads[0][1], -70, 0.01);
+}
+
+TEST(PinnedFrame, AListTheWheelTurnedWhileItArrivedReadsOnceItHasArrived) {
+  PinnedFrameFixture f(PinnedFrameFixture::Start::wheel);
+  ASSERT_TRUE(f.has_scroll());
+  EXPECT_TRUE(f.scroll().frame_settling);
+  EXPECT_FALSE(f.scroll().pinned_to_end);
+  f.frames(90);
+  // Not pinned, it steps no compensation; its reads still do not wait for
+  // ever on a frame that has arrived.
+  EXPECT_FALSE(f.scroll().frame_settling);
+  ASSERT_EQ(f.reads.size(), 1u);
+  EXPECT_NEAR(f.reads[0][1], 10, 0.01);
+}
+
+TEST(PinnedFrame, ContentHoldsStillWhileTheArrivedFrameGrowsAndThenSettlesAtTheEnd) {
+  PinnedFrameFixture f;
+  f.frames(90);
+  ASSERT_FALSE(f.scroll().frame_settling);
+  EXPECT_EQ(f.painted_offset(), 80);  // 180 of rows in 100
+  *f.height = 160;
+  f.core().tree.dirty = 1;
+  // The frame's bottom moves down over a few frames; the rows stay where
+  // they were instead of following it (without compensation the offset is
+  // 52 by the sixth frame).
+  f.frames(6);
+  EXPECT_GT(f.scroll().compensation(), 15);
+  EXPECT_GT(f.painted_offset(), 70);
+  f.frames(120);
+  EXPECT_EQ(f.scroll().compensation(), 0);
+  EXPECT_EQ(f.painted_offset(), 20);
+}
+
+TEST(PinnedFrame, OnlyAListPinnedToItsEndCompensates) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("list").size(200, 100).scroll().child(Element().key("c").size(200, 300)));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const ViewportScroll& s =
+      viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list"));
+  EXPECT_FALSE(s.compensation_enabled);
+  EXPECT_FALSE(s.frame_settling);
 }
 
 }  // namespace

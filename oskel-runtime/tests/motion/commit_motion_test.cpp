@@ -906,6 +906,40 @@ TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted)
   EXPECT_EQ(travel->dy, a_top - 100.0f - f.node("root/b").window_rect[1]);
 }
 
+// A node stuck to its viewport's top flies from where it stuck, not from
+// where the scrolling alone would have put it.
+TEST(CommitMotion, AStuckNodeFliesFromWhereItStuck) {
+  struct Case {
+    double offset;
+    float painted;  // a's top in the window
+  };
+  for (const Case c : {Case{100, 100}, Case{250, 0}}) {
+    SCOPED_TRACE(c.offset);
+    CommitFixture f;
+    bool moved = false;
+    f.commit([&](Cx&) {
+      Element outer =
+          Element().key("outer").size(300, 300).column().scroll().child(sized("above", 300, 200));
+      if (!moved)
+        outer = std::move(outer).child(
+            sized("a", 10, 10).sticky(StickyEdge::top, 0).matched_id("card"));
+      outer = std::move(outer).child(sized("below", 300, 600));
+      Element root = Element().key("root").fill().column().child(std::move(outer));
+      if (moved) root = std::move(root).child(sized("b", 10, 10).matched_id("card"));
+      return root;
+    });
+    const NodeId outer = f.node("root/outer").node_id;
+    f.window.scroll.viewports[outer].node = outer;
+    f.window.scroll.viewports[outer].y = c.offset;
+    build_paint(f.window);
+    moved = true;
+    f.commit();
+    const auto travel = scene_travel_of(f.window.motion, f.node("root/b").node_id);
+    ASSERT_TRUE(travel);
+    EXPECT_NEAR(f.node("root/b").window_rect[1] + travel->dy, c.painted, 1e-3f);
+  }
+}
+
 // A flight hands over the look it can: an opacity that a live value drives
 // is left to the live value instead of blending from the old node's.
 // A card that flew in and came to rest goes back into tree order at the next

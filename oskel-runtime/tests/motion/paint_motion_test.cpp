@@ -243,6 +243,9 @@ TEST(TextFlights, AMatchedLabelCarriesItsTextAcrossAndLands) {
     }
     return root;
   };
+  // With GPU springs the records the flight adds after the build get ids too:
+  // the resting node's.
+  f.window.paint.gpu_springs = true;
   f.window.pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.window, 0, 1.0 / 60);
   const size_t still = glyphs_of(f.window.paint.list);
@@ -260,6 +263,10 @@ TEST(TextFlights, AMatchedLabelCarriesItsTextAcrossAndLands) {
   // The old glyphs and the incoming ones travel above the label, whose own
   // text fades out as they go.
   EXPECT_EQ(glyphs_of(f.window.paint.list), 15u);
+  // The flying glyphs come last and rest (no node painted them).
+  const std::vector<uint32_t>& ids = f.window.paint.list.spring_ids;
+  ASSERT_EQ(ids.size(), f.window.paint.list.instances.size());
+  EXPECT_TRUE(std::all_of(ids.end() - 10, ids.end(), [](uint32_t id) { return id == 0; }));
   const float own = text_flight_fade(f.window, "root/b/label");
   EXPECT_GT(own, 0.0f);
   EXPECT_LT(own, 1.0f);

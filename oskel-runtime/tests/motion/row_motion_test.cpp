@@ -26,9 +26,11 @@ struct RowsFixture : HubFixture {
   // Rows named here hold one 20 pt box below this much padding; a row
   // without a height of its own then grows with it.
   std::map<std::string, float> pads;
-  std::set<std::string> grow_only;  // rows that never shrink below what shows
-  std::set<std::string> faded;      // rows nobody sees (opacity 0)
-  std::set<std::string> leaving;    // rows that fade out and shrink when removed
+  std::set<std::string> grow_only;     // rows that never shrink below what shows
+  std::set<std::string> faded;         // rows nobody sees (opacity 0)
+  std::set<std::string> leaving;       // rows that fade out and shrink when removed
+  std::set<std::string> matched;       // rows whose key is their matched id
+  std::optional<std::string> landing;  // a box below the list takes this matched id
   float view_height = 400;
   bool pinned = true;
   bool shown = true;
@@ -58,6 +60,7 @@ struct RowsFixture : HubFixture {
                         .fill_width()
                         .opacity(faded.contains(k) ? 0.0f : 1.0f)
                         .grow_only(grow_only.contains(k));
+      if (matched.contains(k)) row = std::move(row).matched_id(k);
       if (leaving.contains(k)) {
         PresenceSpec exit;
         exit.exit_duration = 0.3f;
@@ -72,6 +75,9 @@ struct RowsFixture : HubFixture {
     viewport = std::move(viewport).child(std::move(list));
     Element root = Element().key("root").fill();
     if (shown) root = std::move(root).child(std::move(viewport));
+    if (landing)
+      root = std::move(root).column().child(
+          Element().key("landing").size(list_width, 40).matched_id(*landing));
     return root;
   }
 
@@ -236,6 +242,30 @@ TEST(RowMotion, ARemovedRowFoldsAwayInPlaceAndIsDroppedOnceFolded) {
   f.refresh();
   EXPECT_EQ(f.stack().order.size(), 2u);
   EXPECT_FALSE(f.motion().rows.contains(b));
+}
+
+// A row the last commit laid out below the window, scrolled into view
+// since without a commit, folds away where it shows instead of at once.
+TEST(RowMotion, ARowScrolledIntoViewSinceTheLastCommitFoldsWhereItShows) {
+  RowsFixture f;
+  f.pinned = false;
+  f.keys.clear();
+  for (int i = 0; i < 14; ++i) f.keys.push_back("r" + std::to_string(i));
+  f.refresh();
+  f.frames(60);  // the new rows have unfolded
+  f.refresh();   // r8 (top 384) showed only its first 16 points
+  f.scroll().y = 72;
+  f.frames(2);
+  const float r9 = f.painted_top("root/view/list/r9");
+  ASSERT_NEAR(r9, 360, 1);
+  const NodeId r8 = f.id("root/view/list/r8");
+  std::erase(f.keys, "r8");
+  f.refresh();
+  EXPECT_GT(f.motion().rows.at(r8).track.value, 30);
+  f.frames(4);
+  const float sliding = f.painted_top("root/view/list/r9");
+  EXPECT_LT(sliding, r9 - 2);
+  EXPECT_GT(sliding, r9 - 46);
 }
 
 TEST(RowMotion, AGrowOnlyRowKeepsWhatItShowsWhenItsContentShrinks) {
@@ -455,6 +485,39 @@ TEST(ContentSlide, RowContentSlidesFromWhereItShowedUnlessTheRowMovesAgainstIt) 
     const auto settled = scene_offset_value(f.core().motion, x);
     EXPECT_TRUE(!settled || (*settled)[1] == 0);
   }
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A row that leaves a stack while a row above it grows flies out from where
+// it was painted, above its layout place, not from that place.
+TEST(RowFlight, ARowFliesOutOfAMovingStackFromWherePainted) {
+  RowsFixture f;
+  f.matched = {"c"};
+  f.refresh();
+  f.frames(30);
+  f.heights["a"] = 200;
+  f.refresh();
+  f.frames(4);
+  const std::optional<uint32_t> c = f.index("c");
+  ASSERT_TRUE(c);
+  const float painted = f.painted_top("root/view/list/c");
+  ASSERT_LT(painted, f.core().tree.nodes[*c].window_rect[1] - 20);  // a is still growing
+  f.keys.pop_back();
+  f.landing = "c";
+  f.core().tree.dirty = 1;
+  WindowRequests requests;
+  run_commit(f.core(), f.core().frame.view, requests);
+  const NodeId landing = f.id("root/landing");
+  const auto travel = scene_travel_of(f.core().motion, landing);
+  ASSERT_TRUE(travel);
+  const auto at = f.core().tree.id_to_index.find(landing);
+  ASSERT_TRUE(at);
+  EXPECT_NEAR(f.core().tree.nodes[*at].window_rect[1] + travel->dy, painted, 0.5f);
 }
 
 }  // namespace

@@ -266,7 +266,14 @@ TEST(HitRegions, InteractiveVisibleNodesOnly) {
         .child(Element().key("press").size(40, 20).on_press(press_handler()))
         .child(Element().key("hidden").size(40, 20).on_press(press_handler()).opacity(0))
         .child(Element().key("plain").size(40, 20).background(kWhite))
-        .child(focusable(Element().key("focus").size(30, 10)));
+        .child(focusable(Element().key("focus").size(30, 10)))
+        // A disabled element and what it holds take no pointer input.
+        .child(Element()
+                   .key("off")
+                   .size(40, 20)
+                   .disabled()
+                   .on_press(press_handler())
+                   .child(Element().key("inner").size(20, 10).on_press(press_handler())));
   });
   build_paint(f.window);
   const auto& regions = f.window.paint.hit_regions;

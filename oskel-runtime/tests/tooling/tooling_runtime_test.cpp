@@ -24,24 +24,30 @@ TEST(ToolingRuntime, ScaleIsStoredButTextNeverLaysOutBelowOne) {
 
 TEST(ToolingRuntime, CornerAndPointerDecideWhichLogsExist) {
   const WindowRuntimeCore keys = window_runtime_core_new(3, 1, false, 10, 10, 1);
-  EXPECT_TRUE(keys.tooling.input_echo && keys.tooling.input_echo->captions.empty());
-  EXPECT_EQ(keys.tooling.input_echo->next_sequence, 0u);
-  EXPECT_FALSE(keys.tooling.press_marks);
+  EXPECT_TRUE(keys.tooling.key_captions && keys.tooling.key_captions->captions.empty());
+  EXPECT_EQ(keys.tooling.key_captions->next_sequence, 0u);
+  EXPECT_FALSE(keys.tooling.pointer_ripples);
   EXPECT_EQ(keys.tooling.keys_corner, 3);
-  EXPECT_EQ(keys.tooling.forced_appearance, 1);
+  EXPECT_EQ(keys.tooling.keys_theme, 1);
 
   const WindowRuntimeCore pointer = window_runtime_core_new(kNoKeyCorner, 2, true, 10, 10, 1);
-  EXPECT_FALSE(pointer.tooling.input_echo);
+  EXPECT_FALSE(pointer.tooling.key_captions);
   EXPECT_EQ(pointer.tooling.keys_corner, 0);
-  EXPECT_TRUE(pointer.tooling.press_marks && pointer.tooling.press_marks->empty());
+  EXPECT_TRUE(pointer.tooling.pointer_ripples && pointer.tooling.pointer_ripples->empty());
 }
 
-TEST(ToolingRuntime, FamiliesIgnoreTheThreadDefaults) {
+// An application window built now starts from the thread's lists; the
+// overlay's runtime keeps the built-in family.
+TEST(ToolingRuntime, FamiliesIgnoreTheThreadDefaultsThatAnApplicationWindowTakes) {
   set_text_defaults("Georgia", "DejaVu Sans Mono");
   const WindowRuntimeCore core = window_runtime_core_new(0, 2, false, 10, 10, 1);
+  const WindowRuntimeCore app = window_runtime_core_make({}, "Inter", "Inter", 10, 10, 1);
+  EXPECT_FALSE(text_defaults_changed(*app.text));
   set_text_defaults("Inter", "Inter");
   EXPECT_EQ(core.text->default_family_list, "Inter");
   EXPECT_EQ(core.text->monospace_family_list, "Inter");
+  EXPECT_EQ(app.text->default_family_list, "Georgia");
+  EXPECT_EQ(app.text->monospace_family_list, "DejaVu Sans Mono");
 }
 
 KeyCaptionLog typed(std::initializer_list<std::pair<const char*, double>> events, bool is_text) {
@@ -93,7 +99,7 @@ TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
   EXPECT_EQ(frame_entry_env(core, 0, 0.0, 0.0), 0);
   EXPECT_EQ(core.tree.dirty, 0) << "nothing to show and the same appearance";
 
-  push_key_caption(*core.tooling.input_echo, "a", true, 0.0);
+  push_key_caption(*core.tooling.key_captions, "a", true, 0.0);
   frame_entry_env(core, 0, 0.1, 0.1);
   EXPECT_EQ(core.tree.dirty, 1);
   ASSERT_EQ(core.tooling.echo_items.size(), 1u);
@@ -106,7 +112,7 @@ TEST(InputEcho, FrameEntryMarksDirtyOnlyWhenSomethingChanged) {
   EXPECT_EQ(core.tree.dirty, 1) << "the appearance changed";
 
   core.tree.dirty = 0;
-  core.tooling.press_marks->push_back({7, {10, 20}, 0.3});
+  core.tooling.pointer_ripples->push_back({7, {10, 20}, 0.3});
   frame_entry_env(core, 1, 0.35, 0.35);
   EXPECT_EQ(core.tree.dirty, 1);
   core.tree.dirty = 0;
@@ -126,7 +132,7 @@ TEST(InputEcho, TheFrameEntryRunsTheFrameWhichCommitsOnlyForAChange) {
   frame_entry_env(core, 0, 0.0, 0.1);
   EXPECT_DOUBLE_EQ(core.frame.wall_time, 0.1);
   EXPECT_EQ(builds, 1);
-  push_key_caption(*core.tooling.input_echo, "a", true, 0.1);
+  push_key_caption(*core.tooling.key_captions, "a", true, 0.1);
   frame_entry_env(core, 0, 0.2, 0.2);
   EXPECT_EQ(builds, 2);
   frame_entry_env(core, 0, 0.3, 0.3);

@@ -103,6 +103,8 @@ struct TextSystem {
   LayoutContext layout_context;
   FontContext font_context;
 
+  // The default family lists: the pair last applied, which a change is
+  // compared with, is also the pair names are resolved from.
   std::string default_family_list;
   std::string monospace_family_list;
   std::vector<std::string> symbol_families;

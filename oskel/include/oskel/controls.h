@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "oskel/element.h"
+#include "oskel/key_chord.h"
 
 namespace oskel {
 
@@ -19,8 +20,9 @@ Element icon_button(Palette palette, std::string_view key, IconHandle icon, std:
 Element keycap(Palette palette, std::string_view shown);
 // "Space" for a space, the upper-case letter for a to z, else the character.
 std::string key_label(char32_t c);
-// The parts of a shortcut (modifier names, then the key's name) joined by "+".
-std::string shortcut_label(std::span<const std::string> parts);
+// The shortcut's parts (modifier names, then the key's name) joined by "+":
+// "Ctrl+Shift+K".
+std::string shortcut_label(KeyChord shortcut);
 
 // The draw window's toolbar pieces.
 Element draw_separator(Palette palette);

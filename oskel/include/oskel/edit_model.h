@@ -174,6 +174,10 @@ struct EditModel : EditContent {
   // whoever reads it clears it.
   bool change_notified = false;
   uint8_t line_mode = 0;  // an EditLineMode
+  // 1 while the model is in use: only such a model keeps the saved edit
+  // state of its field's path or history from being dropped, and only such
+  // a saved model is ever dropped as idle.
+  uint8_t in_use = 1;
   EditModelIdentity identity;
 
   EditLineMode line_mode_kind() const { return static_cast<EditLineMode>(line_mode); }

@@ -1,8 +1,9 @@
 #pragma once
 // The thumbnail cache of the main window: views ask for (path, size) every
-// frame; the first ask sends the work to the "kiv-thumbs" thread and returns
+// frame; the first ask sends the work to the thumbnail thread and returns
 // nothing, and the thread's answer, applied on the UI thread, becomes a
-// framework image the next ask finds. Used on the UI thread only.
+// framework image the next ask finds. Used on the UI thread only. The
+// thread's decoding and scaling are here too.
 
 #include <cstdint>
 #include <filesystem>
@@ -94,22 +95,5 @@ class ThumbnailCache {
 // Decodes an image file and scales it down so its shorter side is `target`
 // pixels (never up), each side to the nearest pixel and at least 1.
 Result<ThumbnailImage> load_thumbnail(const std::filesystem::path& path, std::uint32_t target);
-
-// Answers one request on the UI thread of the window that asked.
-using ThumbnailAnswer = std::function<void(ThumbnailKey, Result<ThumbnailImage>)>;
-
-struct ThumbnailRequest {
-  ThumbnailKey key;
-  ThumbnailAnswer answer;
-};
-
-// The "kiv-thumbs" thread: one request at a time in the order sent, at
-// twice the requested size; ends when every sender is gone.
-void thumbnail_thread(Receiver<ThumbnailRequest> requests);
-
-// The process-wide sending end: the first call creates the channel and
-// starts the thread (a program that cannot start it stops with "thumbnail
-// thread"); every call returns the same sender.
-const Sender<ThumbnailRequest>& thumbnail_sender();
 
 }  // namespace kiv::app

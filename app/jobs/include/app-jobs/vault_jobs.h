@@ -47,8 +47,10 @@ std::optional<VaultJobsHandle> start_vault_watch(const core::Vault& vault, PostL
                                                  std::optional<Sender<Wake>> image_text,
                                                  std::ostream& errors);
 
-// The OCR program: the first regular file "tesseract" in a PATH entry, else
-// "kiv-ocr" in the companion folder when that is a regular file.
+// The OCR program: the first PATH entry (split at every ':'; an empty entry
+// is the current folder) holding a regular file "tesseract", links
+// followed; else (PATH unset, or none there) "kiv-ocr" in the companion
+// folder when that is a regular file.
 std::optional<std::filesystem::path> find_ocr_program(const char* path_variable,
                                                       const std::filesystem::path& companion);
 

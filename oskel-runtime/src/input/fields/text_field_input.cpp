@@ -55,7 +55,7 @@ bool offer_to_hook(WindowRuntimeCore& runtime, const KeyEditEvent& event,
   if (event.kind() == ImeEditKind::commit) k.hook_composition = false;
   InputMethodHook held = k.input_method_hook;  // the hook may replace itself
   HandlerContext cx{&requests};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   if (held(access, event, requests)) return true;
   requests.dispatch_flag = false;
   return false;

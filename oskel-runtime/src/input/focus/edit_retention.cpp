@@ -95,7 +95,8 @@ std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (!bound_field(node)) continue;
     const EditModel& model = node.edit_binding->accessor(reach.access);
-    fields.push_back({node.path, model.history, true, node.edit_binding, model.last_change});
+    fields.push_back(
+        {node.path, model.history, model.in_use == 1, node.edit_binding, model.last_change});
   }
   return fields;
 }
@@ -191,7 +192,7 @@ void retain_edit_state(WindowRuntimeCore& runtime, std::span<const FieldHistory>
   // The map is ordered by path bytes: the first idle state is the one with
   // the smallest path.
   for (auto it = focus.saved_edit_models.begin(); it != focus.saved_edit_models.end(); ++it) {
-    if (it->second.in_use != 1) continue;
+    if (it->second.model.in_use != 1) continue;
     if (!saved_edit_state_idle(focus.saved_edit_keep, context, it->first, it->second.model.history))
       continue;
     focus.saved_edit_models.erase(it);

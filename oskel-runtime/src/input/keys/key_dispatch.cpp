@@ -332,7 +332,7 @@ bool apply_key_record(WindowRuntimeCore& runtime, InputRecord& record, WindowReq
       note_key_press(runtime, queued->repeat);
     if (queued->route == input::KeyRoute::window) return dispatch(queued->key, queued->repeat);
     WindowRequests requests = window_requests_new(runtime);
-    const bool taken = stage_key_input(runtime, queued->key, requests);
+    const bool taken = playground_stage_input(runtime, queued->key, requests);
     merge_window_requests(frame, std::move(requests));
     return taken;
   }
@@ -366,9 +366,11 @@ void record_keyed_targets(WindowRuntimeCore& runtime) {
   targets = std::move(kept);
 }
 
-bool stage_key_input(WindowRuntimeCore& runtime, const KeyInput& key, WindowRequests& requests) {
+bool playground_stage_input(WindowRuntimeCore& runtime, const KeyInput& key,
+                            WindowRequests& requests) {
   ToolingState& tooling = runtime.tooling;
-  if (!tooling.playground_stage) return handle_key_input(runtime, key, false, requests);
+  if (!tooling.playground_stage || !tooling.playground_stage->shown)
+    return handle_key_input(runtime, key, false, requests);
   // Focus outside every stage steps aside while the story's key is handled,
   // so that the key reaches the story and not the playground's own list.
   std::optional<std::string> lifted;
@@ -397,7 +399,7 @@ bool send_key_signal(WindowRuntimeCore& runtime, KeySignal signal, WindowRequest
   if (!node.callbacks || !node.callbacks->on_key_signal) return false;
   KeySignalHandler held = node.callbacks->on_key_signal;
   HandlerContext cx{&requests, {}};
-  StateAccess access{runtime.hub.app_state, {}, {}, &cx};
+  StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx};
   return held(access, cx, signal);
 }
 

@@ -267,7 +267,7 @@ TEST(EditRetention, EachCommitDropsTheIdleSavedModelWithTheSmallestPath) {
   saved.emplace("root/a/x", saved_with(history()));
   saved.emplace("root/a", saved_with(history()));
   SavedEditModel unused = saved_with(history());
-  unused.in_use = 0;
+  unused.model.in_use = 0;
   saved.emplace("root/0", std::move(unused));
   w.focus().saved_edit_keep = "root/c";
   const auto paths = [&] {
@@ -283,6 +283,13 @@ TEST(EditRetention, EachCommitDropsTheIdleSavedModelWithTheSmallestPath) {
   w.commit();
   EXPECT_EQ(paths(), (std::vector<std::string>{"root/0", "root/b", "root/c", "root/title"}))
       << "the rest are in use, kept or not in use";
+  // A field whose model is no longer in use protects neither its path nor
+  // the history it shares.
+  w.window.app.title.in_use = 0;
+  w.commit();
+  EXPECT_EQ(paths(), (std::vector<std::string>{"root/0", "root/c", "root/title"}));
+  w.commit();
+  EXPECT_EQ(paths(), (std::vector<std::string>{"root/0", "root/c"}));
 }
 
 }  // namespace

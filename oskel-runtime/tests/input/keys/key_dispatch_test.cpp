@@ -1174,6 +1174,39 @@ TEST(TextInput, WithoutAFocusedFieldTheWindowsHookTakesTheInputMethod) {
   EXPECT_EQ(f.app().field.text, "x");
 }
 
+// Chrome over the window (the playground's filter box) keeps its own state
+// in the second slot: the input method and the raw key signal reach the
+// field's model and handler through it, as every other call does.
+struct ChromeState {
+  EditModel filter = edit_model_from_str("");
+  int signals = 0;
+};
+
+TEST(InputMethod, AFieldBoundToTheSecondStateIsReachedThroughIt) {
+  ChromeState chrome;
+  chrome.filter.secure = true;
+  KeyFixture f;
+  f.core().hub.secondary_state = state_ref(chrome);
+  f.commit([](Cx&) {
+    Element box = text_box_element(edit_model_from_str(""), TextStyle{});
+    box = std::move(box).key("filter").size(300, 40).edits<ChromeState>(
+        [](ChromeState& s) -> EditModel& { return s.filter; });
+    box = std::move(box).on_key_signal(
+        KeySignalHandler([](const StateAccess& access, HandlerContext&, KeySignal) {
+          ++resolve_state<ChromeState>(access).signals;
+          return false;
+        }));
+    return Element().child(std::move(box));
+  });
+  f.focus("filter");
+  InputMethodCache cache;
+  sync_input_method(f.core(), true, cache);
+  EXPECT_TRUE(cache.secure);
+  WindowRequests requests;
+  send_key_signal(f.core(), KeySignal::key({}, true, false, 1), requests);
+  EXPECT_EQ(chrome.signals, 1);
+}
+
 TEST(InputMethod, OnOnlyForAFocusedWindowThatTakesTextAndResentAfterFocusMoves) {
   KeyFixture f;
   f.commit(

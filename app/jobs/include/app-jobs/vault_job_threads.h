@@ -1,9 +1,10 @@
 #pragma once
-// The three jobs of an open vault: the change watch, the image text job (when
-// an OCR program is found) and the tag job (when the app has a speech
-// service). Dropping the returned handle stops them all: the watch ends, its
-// thread drops the other channels' senders, and each job ends when it next
-// waits.
+// The threads of an open vault's three jobs: the change watch, the image
+// text job (when an OCR program is found) and the tag job (when a tag
+// proposer is given), with the services they use handed in, so that they
+// run without the application around them. Dropping the returned handle
+// stops them all: the watch ends, its thread drops the other channels'
+// senders, and each job ends when it next waits.
 
 #include <filesystem>
 #include <functional>
@@ -29,7 +30,9 @@ struct VaultJobsServices {
   std::filesystem::path companion_folder;  // where "kiv-ocr" would be
 };
 
-std::optional<VaultJobsHandle> start_vault_jobs(const core::Vault& vault, PostVaultListing post,
-                                                VaultJobsServices services, std::ostream& errors);
+std::optional<VaultJobsHandle> start_vault_job_threads(const core::Vault& vault,
+                                                       PostVaultListing post,
+                                                       VaultJobsServices services,
+                                                       std::ostream& errors);
 
 }  // namespace kiv::app

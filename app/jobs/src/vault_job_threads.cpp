@@ -1,4 +1,4 @@
-#include "app-jobs/start_vault_jobs.h"
+#include "app-jobs/vault_job_threads.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -22,8 +22,10 @@ bool start_detached(Body body) {
 
 }  // namespace
 
-std::optional<VaultJobsHandle> start_vault_jobs(const core::Vault& vault, PostVaultListing post,
-                                                VaultJobsServices services, std::ostream& errors) {
+std::optional<VaultJobsHandle> start_vault_job_threads(const core::Vault& vault,
+                                                       PostVaultListing post,
+                                                       VaultJobsServices services,
+                                                       std::ostream& errors) {
   std::optional<Sender<Wake>> image_text;
   const auto program = find_ocr_program(std::getenv("PATH"), services.companion_folder);
   if (program && services.recognize) {

@@ -1,0 +1,141 @@
+// A real window on a private Xvfb whose only motion is a labelled card pushed
+// aside by a spring: the window presents the card moving while its frames do
+// not run, because the GPU moves the kept paint list, and it comes to rest
+// exactly where a frame drawn on the CPU puts it.
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "window_test_support.h"
+#include "x11_testkit/window_tools.h"
+#include "x11_window_test.h"
+
+namespace oskel {
+namespace {
+
+using kiv::testkit::capture_window;
+using kiv::testkit::send_delete_window;
+using test::eventually;
+using test::ProbeWindow;
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 120;
+
+struct Pushed {
+  bool pushed = false;
+};
+
+Element pushed_view(Cx&, const Pushed& state, WindowAppearance) {
+  return Element()
+      .key("root")
+      .fill()
+      .background(Color{0.08f, 0.08f, 0.1f, 1})
+      .padding(20)
+      .child(Element()
+                 .key("card")
+                 .size(60, 40)
+                 .radius(6)
+                 .background(Color{0.1f, 0.2f, 0.9f, 1})
+                 .offset(state.pushed ? 200 : 0, 0)
+                 .offset_transition(transition_spring(1.5f, 0))
+                 .padding(8)
+                 .child(text_element("Kiv").color(Color{1, 1, 1, 1})));
+}
+
+std::unique_ptr<RuntimeFrames<Pushed>> pushed_frames(bool pushed) {
+  return make_runtime_frames<Pushed>("Inter", Pushed{pushed}, &pushed_view);
+}
+
+// Whether the card's white label shows.
+bool label_shows(const kiv::testkit::WindowPixels& shown) {
+  for (std::size_t i = 0; i + 3 < shown.rgba.size(); i += 4) {
+    if (shown.rgba[i] > 200 && shown.rgba[i + 1] > 200 && shown.rgba[i + 2] > 200) return true;
+  }
+  return false;
+}
+
+// The middle of the card along the row through its middle (-1 when absent).
+double card_centre(std::uint32_t width, std::uint32_t height, const std::vector<uint8_t>& rgba) {
+  if (height < 40 || rgba.size() < std::size_t{width} * height * 4) return -1;
+  double sum = 0, moment = 0;
+  for (std::uint32_t x = 0; x < width; ++x) {
+    const std::size_t i = (std::size_t{40} * width + x) * 4;
+    // Only the card's own blue: the background is faintly blue too.
+    const double weight = std::max(0, rgba[i + 2] - rgba[i] - 32) / 255.0;
+    sum += weight;
+    moment += weight * (x + 0.5);
+  }
+  return sum > 0 ? moment / sum : -1;
+}
+
+class X11GpuMotion : public test::X11WindowTest {};
+
+TEST_F(X11GpuMotion, ASpringPushedCardMovesOnScreenWithoutItsFramesRunning) {
+  auto ticks = std::make_shared<std::atomic<int>>(0);
+  ProbeWindow probe{.key = "springs", .title = "Springs", .size = {kWidth, kHeight}};
+  probe.make_frames = [ticks] {
+    auto frames = pushed_frames(false);
+    frames->core().frame.tick = [ticks](WindowRuntimeCore&, WindowRequests&, double) {
+      ++*ticks;
+      return false;
+    };
+    return std::unique_ptr<WindowFrames>(std::move(frames));
+  };
+  std::set<long> between;
+  int unlabelled = 0;
+  int ran = -1;
+  auto result = run({probe}, [&] {
+    const std::uint32_t id = window_id("Springs");
+    ASSERT_NE(id, 0u);
+    kiv::testkit::WindowPixels shown;
+    const auto capture = [&] {
+      auto captured = capture_window(display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured.has_value();
+    };
+    const test::Rgba start = test::render_frames_offscreen(*pushed_frames(false), kWidth, kHeight);
+    const test::Rgba end = test::render_frames_offscreen(*pushed_frames(true), kWidth, kHeight);
+    const double from = card_centre(kWidth, kHeight, start.bytes);
+    const double to = card_centre(kWidth, kHeight, end.bytes);
+    ASSERT_GT(to - from, 199);
+    ASSERT_TRUE(eventually([&] { return capture() && shown.rgba == start.bytes; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int before = *ticks;
+    probe.app->post([](WindowFrames& frames, WindowRequests&) {
+      static_cast<RuntimeFrames<Pushed>&>(frames).state().pushed = true;
+      return true;
+    });
+    // On its way the card shows at many places between its two rests.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!capture()) continue;
+      const double at = card_centre(shown.width, shown.height, shown.rgba);
+      if (at > from + 5 && at < to - 5) {
+        between.insert(std::lround(at / 5));
+        unlabelled += label_shows(shown) ? 0 : 1;
+      }
+      if (std::abs(at - to) < 0.5) break;
+    }
+    // Once at rest it shows what a frame drawn on the CPU shows.
+    const test::Rgba expected =
+        test::render_frames_offscreen(*pushed_frames(true), kWidth, kHeight);
+    EXPECT_TRUE(eventually([&] { return capture() && shown.rgba == expected.bytes; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ran = *ticks - before;
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_GE(between.size(), 4u) << "presented frames of the card on its way";
+  EXPECT_EQ(unlabelled, 0) << "the label moves with the card";
+  // The frame that starts the spring, the one after it rests and a few for
+  // what the post and the start set off; not one per presented frame.
+  EXPECT_GE(ran, 1);
+  EXPECT_LE(ran, 8);
+}
+
+}  // namespace
+}  // namespace oskel

@@ -149,16 +149,15 @@ std::optional<kiv::window::PhysicalPosition> content_resize_position(
   return kiv::window::PhysicalPosition{pixel(x), pixel(y)};
 }
 
-std::optional<std::array<float, 2>> logical_inner_position(
-    std::optional<kiv::window::PhysicalPosition> inner,
-    const std::optional<kiv::window::MonitorInfo>& primary, double scale) {
-  if (!inner) return std::nullopt;
-  double x = inner->x, y = inner->y;
+std::array<float, 2> logical_inner_position(kiv::window::PhysicalPosition inner,
+                                            const std::optional<kiv::window::MonitorInfo>& primary,
+                                            double scale) {
+  double x = inner.x, y = inner.y;
   if (primary) {
     x -= primary->position.x;
     y -= primary->position.y;
   }
-  return std::array<float, 2>{static_cast<float>(x / scale), static_cast<float>(y / scale)};
+  return {static_cast<float>(x / scale), static_cast<float>(y / scale)};
 }
 
 }  // namespace oskel

@@ -909,9 +909,9 @@ void WindowHost::sync_window_position(win::EventLoop& loop,
   std::optional<win::PhysicalPosition> at = m_window->window->inner_position();
   if (!at) at = fallback;
   if (!at) return;
-  const auto origin =
-      logical_inner_position(at, loop.primary_monitor(), m_window->window->scale_factor());
-  if (set_window_origin(*core, (*origin)[0], (*origin)[1])) request_redraw();
+  const auto [x, y] =
+      logical_inner_position(*at, loop.primary_monitor(), m_window->window->scale_factor());
+  if (set_window_origin(*core, x, y)) request_redraw();
 }
 
 void WindowHost::merge_content_resize(const ResizeRequest& request) {

@@ -102,10 +102,9 @@ std::optional<kiv::window::PhysicalPosition> content_resize_position(
 
 // Where a window's content sits, in logical points from the primary
 // output's corner (the windowing layer's `primary`, when it names one):
-// `inner` is the content's corner on the virtual screen, none when the
-// windowing layer cannot tell (Wayland never can).
-std::optional<std::array<float, 2>> logical_inner_position(
-    std::optional<kiv::window::PhysicalPosition> inner,
-    const std::optional<kiv::window::MonitorInfo>& primary, double scale);
+// `inner` is the content's corner on the virtual screen.
+std::array<float, 2> logical_inner_position(kiv::window::PhysicalPosition inner,
+                                            const std::optional<kiv::window::MonitorInfo>& primary,
+                                            double scale);
 
 }  // namespace oskel

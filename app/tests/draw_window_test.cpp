@@ -20,6 +20,7 @@
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "testkit_scoped_env/scoped_env.h"
+#include "testkit_temp_folder/temp_folder.h"
 #include "window/clipboard.h"
 #include "x11_testkit/xvfb.h"
 
@@ -656,6 +657,111 @@ TEST(DrawWindowView, TheZoomBarHintAndOfferShowTheirTextAndHoverColours) {
   ASSERT_TRUE(use && dismiss);
   EXPECT_FLOAT_EQ(use->appearance.state_color_a.a, 0.8f);
   EXPECT_GT(dismiss->appearance.state_color_a.a, 0.0f);
+}
+
+const oskel::Element* keyed(const oskel::Element& element, std::string_view key) {
+  if (element.key_text == key) return &element;
+  for (const oskel::Element& child : element.children)
+    if (const oskel::Element* found = keyed(child, key)) return found;
+  return nullptr;
+}
+
+std::string texts_of(const oskel::Element& element) {
+  std::string out = element.text ? element.text->text + "\n" : "";
+  for (const oskel::Element& child : element.children) out += texts_of(child);
+  return out;
+}
+
+// The window's own handlers, as its view registers them.
+struct DrawView {
+  DrawWindowState* state;
+  oskel::Element root;
+
+  explicit DrawView(DrawWindowState& s) : state(&s), root(build(s)) {}
+  static oskel::Element build(DrawWindowState& s) {
+    oskel::Cx cx;
+    return draw_window_view(cx, s, oskel::WindowAppearance::light);
+  }
+  void press(std::string_view key) {
+    const oskel::Element* element = keyed(root, key);
+    ASSERT_TRUE(element && element->props && element->props->on_press) << key;
+    oskel::HandlerContext context;
+    oskel::StateAccess access;
+    access.primary = oskel::state_ref(*state);
+    access.context = &context;
+    element->props->on_press(access, context, oskel::Point{});
+  }
+  const oskel::DropTarget& drop_target() const { return *root.props->drop_target; }
+  void drop(std::vector<std::string> paths) {
+    oskel::HandlerContext context;
+    oskel::StateAccess access;
+    access.primary = oskel::state_ref(*state);
+    access.context = &context;
+    drop_target().on_drop_files(access, context, paths);
+  }
+};
+
+TEST(DrawWindowDrop, OnlyPicturesAreTakenAndOneOfferedOverAPictureCanBeDeclined) {
+  testkit::TempFolder folder;
+  const std::vector<std::uint8_t> png = screenshot_png(40, 30);
+  const auto picture = folder.write("shot.PNG", std::string(png.begin(), png.end()));
+  const auto words = folder.write("notes.txt", "not a picture");
+  BuiltDrawWindow window;
+  draw::DrawDoc& doc = window.state().model.doc;
+  draw::set_view_size(doc, 870, 600);
+
+  DrawView view(window.state());
+  ASSERT_TRUE(view.root.props && view.root.props->drop_target);
+  EXPECT_FALSE(view.drop_target().accepts(words.string()));
+  EXPECT_TRUE(view.drop_target().accepts(picture.string()));
+  view.drop({(folder.path() / "gone.png").string()});
+  EXPECT_FALSE(doc.offer);
+  view.drop({picture.string()});
+  ASSERT_TRUE(doc.offer);
+  view = DrawView(window.state());
+  EXPECT_EQ(texts_of(*keyed(view.root, "offer")), "Draw on this image?\nUse\nNot now\n");
+  view.press("offer-use");
+  EXPECT_FALSE(doc.offer);
+  ASSERT_TRUE(doc.picture);
+
+  // A second picture is offered "instead"; declining keeps the first.
+  view = DrawView(window.state());
+  EXPECT_FALSE(keyed(view.root, "offer"));
+  view.drop({picture.string()});
+  view = DrawView(window.state());
+  EXPECT_EQ(texts_of(*keyed(view.root, "offer")), "Draw on this image instead?\nUse\nNot now\n");
+  const auto revision = doc.revision;
+  view.press("offer-dismiss");
+  EXPECT_FALSE(doc.offer);
+  EXPECT_TRUE(doc.picture);
+  EXPECT_EQ(doc.revision, revision + 1);
+  view = DrawView(window.state());
+  EXPECT_FALSE(keyed(view.root, "offer"));
+}
+
+TEST(DrawWindowZoom, TheButtonsStepWithinTheirLimitsAndThePercentageRounds) {
+  BuiltDrawWindow window;
+  draw::DrawDoc& doc = window.state().model.doc;
+  draw::set_view_size(doc, 870, 600);
+  const auto percent = [&] {
+    const DrawView view(window.state());
+    return texts_of(*keyed(view.root, "zoom-reset"));
+  };
+  draw::draw_fit_view(doc, doc.view_offset, 3.8f);
+  DrawView(window.state()).press("zoom-in");
+  EXPECT_EQ(doc.zoom, 4.0f);
+  draw::draw_fit_view(doc, doc.view_offset, 0.26f);
+  DrawView(window.state()).press("zoom-out");
+  EXPECT_EQ(doc.zoom, 0.25f);
+  draw::draw_fit_view(doc, doc.view_offset, 1.234f);
+  EXPECT_EQ(percent(), "123%\n");
+  draw::draw_fit_view(doc, doc.view_offset, 0.0f);
+  DrawView(window.state()).press("zoom-in");
+  EXPECT_EQ(doc.zoom, 0.0f);
+  // The same size again changes nothing.
+  const auto revision = doc.revision;
+  draw::set_view_size(doc, 870, 600);
+  EXPECT_EQ(doc.revision, revision);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // `kiv --note` opens the quick note, typed text and Enter put a note into
 // the vault, and a text left by Escape is still there when the panel opens
 // again; a Markdown file outside the vault opens in the file window, where
-// typing is saved to the file, keeping its permissions, and Ctrl+0 widens it
-// for the note list.
+// typing is saved to the file, keeping its permissions, the Markdown keys
+// shape lists, and Ctrl+0 widens it for the note list.
 
 #include <gmock/gmock.h>
 
@@ -187,6 +187,78 @@ TEST(KivFileWindow, TypingIsSavedToTheFileKeepingItsPermissions) {
   unsetenv("KIV_SETTINGS");
 }
 
+// A text file that lies beside the notes but is not one of them is still a
+// file to edit.
+TEST(KivFileWindow, AFileBesideTheNotesThatIsNoNoteOpensInTheFileWindow) {
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  const auto vault = prepare_home(home);
+  const auto file = home.write("vault/README.md", "# Read me\n", 0600);
+
+  auto kiv = kiv::ChildProcess::spawn({kKiv, {file.string()}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  std::string window;
+  ASSERT_TRUE(eventually([&] { return !(window = file_window(server->display())).empty(); }));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", window}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", window, "300", "400", "click", "1"}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"type", "--delay", "20", "Be kind"}));
+  EXPECT_TRUE(eventually([&] {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str() == "# Read me\nBe kind";
+  }));
+  EXPECT_EQ(note_files(vault).size(), 1u);  // the file itself: no note was made of it
+
+  kiv->kill_and_wait();
+  unsetenv("KIV_SETTINGS");
+}
+
+// The Markdown keys in the file window, read back from disk: Enter goes on
+// with the list, Tab indents the item, Shift+Tab takes it back, and Tab on
+// a line with nothing to indent keeps the keyboard in the editor, so the
+// next letters land in the file.
+TEST(KivFileWindow, EnterAndTabShapeTheListAndTheKeyboardStaysInTheEditor) {
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  prepare_home(home);
+  const auto file = home.write("docs/list.md", "- milk", 0600);
+
+  auto kiv = kiv::ChildProcess::spawn({kKiv, {file.string()}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  std::string window;
+  ASSERT_TRUE(eventually([&] { return !(window = file_window(server->display())).empty(); }));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", window}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", window, "300", "400", "click", "1"}));
+  const auto read = [&] {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const auto keys = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"key", "--delay", "60"});
+    ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", arguments));
+  };
+  ASSERT_NO_FATAL_FAILURE(keys({"ctrl+End", "Return"}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"type", "--delay", "40", "eggs"}));
+  ASSERT_NO_FATAL_FAILURE(keys({"Tab"}));
+  EXPECT_TRUE(eventually([&] { return read() == "- milk\n    - eggs"; })) << read();
+  ASSERT_NO_FATAL_FAILURE(keys({"shift+Tab", "Return", "Return"}));
+  // The empty item has ended the list; a Shift+Tab on the bare line below
+  // has nothing to take back and changes nothing.
+  ASSERT_NO_FATAL_FAILURE(keys({"shift+Tab"}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"type", "--delay", "40", "bread"}));
+  EXPECT_TRUE(eventually([&] { return read() == "- milk\n- eggs\nbread"; })) << read();
+
+  kiv->kill_and_wait();
+  unsetenv("KIV_SETTINGS");
+}
+
 // Ctrl+0 brings the note list in beside the editor: the window widens by
 // the list's 300 points and its 7-point divider, and narrows back when the
 // list goes again.
@@ -202,6 +274,9 @@ TEST(KivFileWindow, CtrlZeroWidensTheWindowByTheNoteListAndBack) {
   std::string window;
   ASSERT_TRUE(eventually([&] { return !(window = file_window(server->display())).empty(); }));
   const auto id = static_cast<std::uint32_t>(std::stoul(window));
+  auto hints = run_x11_tool(server->display(), "xprop", {"-id", window, "WM_NORMAL_HINTS"});
+  ASSERT_TRUE(hints);
+  EXPECT_THAT(*hints, ::testing::HasSubstr("minimum size: 320 by 320"));
   const auto width_is = [&](std::uint32_t wanted) {
     return eventually([&] {
       auto shown = kiv::testkit::capture_window(server->display(), id);

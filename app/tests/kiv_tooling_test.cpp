@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -246,6 +247,76 @@ TEST_F(KivTooling, LeavingTheMainWindowWritesTheEditToTheVault) {
            "0.3", "--tree", (home.path() / "tree.json").string()});
   ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
   EXPECT_THAT(kiv::testkit::read_file(note), ::testing::HasSubstr("bu!y milk"));
+}
+
+// The card floats below the label, as tall as its two lines, and the panes
+// keep the window's width under it.
+TEST_F(KivTooling, ThePointerOnTheSourceLabelOpensTheOriginCard) {
+  const auto vault = home.path() / "vault";
+  home.write("vault/2026-12-17-abc123.md",
+             "---\nid: abc123\ncreated: \"2026-12-17T10:00:00.000Z\"\nsource: Safari\n"
+             "url: https://example.com/garden\npage: Garden notes\n---\nplant beans\n");
+  home.write(".config/Kiv/settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  // After the pane has widened, so the label stays under the pointer.
+  home.write("script.json", R"([{"type": "move", "key": "origin", "t": 0.6}])");
+  const auto out = std::filesystem::path(KIV_BUILD_DIR) / "origin_card.png";
+  const auto tree = home.path() / "tree.json";
+  const KivRun run = kiv({"--scene", "editor", "--size", "800x600", "--scale", "1", "--script",
+                          (home.path() / "script.json").string(), "--at", "1.2", "--snap",
+                          out.string(), "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const std::string dump = kiv::testkit::read_file(tree);
+  // An element's rect in the dump: x, y, width, height.
+  const auto rect_of = [&](const std::string& path) {
+    std::array<float, 4> rect{-1, -1, -1, -1};
+    const std::size_t at = dump.find("\"path\": \"" + path + "\"");
+    if (at == std::string::npos) return rect;
+    std::istringstream numbers(dump.substr(dump.find('[', at) + 1));
+    for (float& value : rect) {
+      numbers >> value;
+      numbers.ignore(1);
+    }
+    return rect;
+  };
+  const auto panes = rect_of("root/panes");
+  const auto label = rect_of("root/panes/editor/#2/#0/origin");
+  const auto card = rect_of("root/origin-card");
+  EXPECT_EQ(panes[2], 786.0f);
+  EXPECT_EQ(card[0], label[0]);
+  EXPECT_EQ(card[1], label[1] + label[3] + 6);
+  EXPECT_EQ(card[2], 256.0f);
+  EXPECT_EQ(card[3], 55.0f);
+  EXPECT_THAT(dump, ::testing::HasSubstr("Garden notes"));
+  EXPECT_THAT(dump, ::testing::HasSubstr("https://example.com/garden"));
+  EXPECT_EQ(read_png(out).width, 800u);
+}
+
+// Every note marked from the palette, one press on the bar's "Done" marks
+// them all done on disk, and the button turns to "Reopen".
+TEST_F(KivTooling, TheBulkBarsDoneActsOnEveryMarkedNote) {
+  const auto vault = home.path() / "vault";
+  const auto done = home.write("vault/2026-12-17-aaa111.md",
+                               "---\nid: aaa111\ncreated: \"2026-12-17T10:00:00.000Z\"\n"
+                               "done: true\n---\nbuy milk\n");
+  const auto open = home.write("vault/2026-12-17-bbb222.md",
+                               "---\nid: bbb222\ncreated: \"2026-12-17T11:00:00.000Z\"\n---\n"
+                               "call the bank\n");
+  home.write(".config/Kiv/settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  home.write("script.json", R"([{"type": "key", "name": "k", "cmd": true, "ctrl": true, "t": 0.3},
+                                {"type": "type", "text": "select all", "t": 0.5},
+                                {"type": "key", "name": "Enter", "t": 1.2},
+                                {"type": "tap", "key": "bulk-done", "t": 1.6}])");
+  const auto out = std::filesystem::path(KIV_BUILD_DIR) / "bulk_bar.png";
+  const auto tree = home.path() / "tree.json";
+  const KivRun run = kiv({"--script", (home.path() / "script.json").string(), "--at", "2.4",
+                          "--scale", "1", "--snap", out.string(), "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  EXPECT_THAT(kiv::testkit::read_file(done), ::testing::HasSubstr("done: true"));
+  EXPECT_THAT(kiv::testkit::read_file(open), ::testing::HasSubstr("done: true"));
+  const std::string dump = kiv::testkit::read_file(tree);
+  const std::size_t button = dump.find("bulk-bar/#0/bulk-done/#0");
+  ASSERT_NE(button, std::string::npos);
+  EXPECT_EQ(dump.substr(dump.find("\"text\": ", button), 16), "\"text\": \"Reopen\"");
 }
 
 TEST_F(KivTooling, ListsItsWindowsOnStandardOutput) {

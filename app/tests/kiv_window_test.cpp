@@ -105,6 +105,10 @@ TEST(KivWindow, OpensResizesAndEndsWithStatusZeroWhenClosed) {
   };
   EXPECT_TRUE(shows(360, 600));
   write_png("kiv_window.png", shown);
+  // The window manager is told how small it may become.
+  auto hints = run_x11_tool(server->display(), "xprop", {"-id", *found, "WM_NORMAL_HINTS"});
+  ASSERT_TRUE(hints);
+  EXPECT_THAT(*hints, ::testing::HasSubstr("minimum size: 272 by 416"));
   // Shown, it has told launch tools so in its ready file.
   const auto ready_file = ready_dir / ("kiv." + std::to_string(kiv->pid()));
   ASSERT_TRUE(std::filesystem::exists(ready_file));

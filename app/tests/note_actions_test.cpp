@@ -11,6 +11,7 @@
 #include <latch>
 #include <thread>
 
+#include "kiv-app/capture_commands.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
@@ -204,6 +205,34 @@ TEST_F(NoteActionsTest, ComposerAddsTrimmedNotesAndIgnoresBlankText) {
   ASSERT_FALSE(requests.wake_after.empty());
   EXPECT_EQ(requests.wake_after.back().seconds, 2u);
   EXPECT_EQ(requests.wake_after.back().nanos, 200'000'000u);
+}
+
+// Any Unicode space around the typed section is dropped, not just ASCII.
+TEST_F(NoteActionsTest, ANewNoteWithoutASectionTakesTheTypedSectionTrimmed) {
+  const struct {
+    std::string typed;
+    std::string section;
+  } cases[] = {
+      {" Work \n", "Work"},
+      {"\u3000Work\u00a0\u2003", "Work"},
+      {"\u0085\v", ""},
+      {"", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.typed);
+    AppState state = state_with({});
+    state.show_archive = true;
+    state.section_field.text = row.typed;
+    kiv::app::add_note(state, note("Call the bank"), requests);
+    ASSERT_EQ(state.notes.size(), 1u);
+    EXPECT_EQ(state.notes[0]->note.section, row.section);
+    EXPECT_EQ(state.selected_id, state.notes[0]->note.id);
+    EXPECT_FALSE(state.show_archive);
+    kiv::app::finish_note_writes(state);
+    EXPECT_EQ(kiv::core::find_note(vault, state.notes[0]->note.id)->note.section, row.section);
+    for (const auto& entry : std::filesystem::directory_iterator(vault.root))
+      if (entry.path().extension() == ".md") std::filesystem::remove(entry.path());
+  }
 }
 
 TEST_F(NoteActionsTest, ComposerStoresReadableImagesAndSkipsMissingOnes) {

@@ -411,6 +411,98 @@ TEST_F(NoteDetailPartsTest, TheSectionChipTakesTheKeyboardFocus) {
   EXPECT_TRUE(chip->callbacks->focus_flags.focusable);
 }
 
+TEST_F(NoteDetailPartsTest, TheOriginCardShowsWhereTheNoteCameFromAndPressesOnlyWebAddresses) {
+  AppState state = state_with({{"clipped", ""}});
+  const std::string id = id_of(state, "clipped");
+  const auto card = [&] { return kiv::app::origin_card(state, kiv::ui::Palette{}); };
+  change_note(state, id, [](kiv::core::Note& note) { note.page = "A page"; });
+  kiv::app::select_note(state, id);
+  EXPECT_FALSE(card());
+  state.origin_hovered = true;
+  {
+    const auto shown = card();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->children.size(), 1u);
+    EXPECT_EQ(shown->children[0].text->text, "A page");
+    EXPECT_FALSE(shown->children[0].props && shown->children[0].props->on_press);
+    ASSERT_TRUE(shown->extras && shown->extras->anchor);
+    EXPECT_EQ(shown->extras->anchor->anchor_key, "origin");
+  }
+  // Moving onto the card keeps it while the label's leave comes in.
+  state.origin_hovered = false;
+  state.origin_card_hovered = true;
+  EXPECT_TRUE(card());
+
+  const struct {
+    std::string url;
+    bool pressable;
+  } urls[] = {{"https://example.com/a", true},
+              {"http://example.com", true},
+              {"HTTPS://example.com", false},
+              {"ftp://example.com", false},
+              {"example.com/a", false}};
+  for (const auto& c : urls) {
+    change_note(state, id, [&](kiv::core::Note& note) {
+      note.page.clear();
+      note.url = c.url;
+    });
+    const auto shown = card();
+    ASSERT_TRUE(shown) << c.url;
+    ASSERT_EQ(shown->children.size(), 1u) << c.url;
+    const oskel::Element& url = shown->children[0];
+    EXPECT_EQ(url.text->text, c.url);
+    EXPECT_EQ(url.props && url.props->on_press, c.pressable) << c.url;
+  }
+
+  // Both flags set, but no note open: nothing.
+  state.origin_hovered = true;
+  state.selected_id.reset();
+  EXPECT_FALSE(card());
+}
+
+// Laid out in a window: the card floats below the label at the height of
+// its two lines, and the panes keep their width while it shows.
+TEST_F(NoteDetailPartsTest, TheOriginCardFloatsBelowItsLabelAtItsOwnHeight) {
+  AppState state = state_with({{"clipped", ""}});
+  const std::string id = id_of(state, "clipped");
+  change_note(state, id, [](kiv::core::Note& note) {
+    note.source = "Safari";
+    note.page = "Garden notes";
+    note.url = "https://example.com/garden";
+  });
+  kiv::app::select_note(state, id);
+  auto frames =
+      oskel::make_runtime_frames<AppState>("Inter", std::move(state), &kiv::app::main_window_view);
+  frames->window_resized(1.0f, 1100.0f, 700.0f);
+  const auto lay_out = [&] {
+    frames->runtime_core()->tree.dirty = 1;
+    frames->set_frame_instant(std::chrono::steady_clock::now());
+    frames->frame_tick(0, 1.0 / 60.0);
+  };
+  const auto rect = [&](std::string_view key) -> std::optional<std::array<float, 4>> {
+    const oskel::WindowRuntimeCore& core = *frames->runtime_core();
+    for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+      if (!core.tree.nodes[i].taken && core.tree.nodes[i].key == key)
+        return core.tree.nodes[i].window_rect;
+    return std::nullopt;
+  };
+  lay_out();
+  const auto panes = rect("panes");
+  ASSERT_TRUE(panes);
+  EXPECT_FALSE(rect("origin-card"));
+  frames->state().origin_hovered = true;
+  lay_out();
+  const auto label = rect("origin");
+  const auto card = rect("origin-card");
+  ASSERT_TRUE(label && card);
+  EXPECT_EQ(rect("panes"), panes);
+  EXPECT_NEAR((*card)[0], (*label)[0], 0.01f);
+  EXPECT_NEAR((*card)[1], (*label)[3] + 6, 0.01f);
+  EXPECT_NEAR((*card)[2] - (*card)[0], 256, 0.01f);
+  // Padding 10, a 16-point line, a gap of 4, a 15-point line, padding 10.
+  EXPECT_NEAR((*card)[3] - (*card)[1], 55, 0.5f);
+}
+
 // The send button and its menu half are one split button on screen: the
 // menu half's border lies over the send half's right border.
 TEST_F(NoteDetailPartsTest, TheSendButtonsTwoHalvesTouch) {
@@ -641,6 +733,95 @@ TEST_F(NoteDetailPartsTest, BulkCopyAsListMatchesTheCopyButtonAndPromptSaysSo) {
   requests.clipboard_write.reset();
   kiv::app::on_bulk_copy_chosen(state, "other", requests);
   EXPECT_FALSE(requests.clipboard_write);
+}
+
+// Presses the element keyed `key` under `root` as the framework does.
+void press_keyed(const oskel::Element& root, std::string_view key, AppState& state,
+                 oskel::WindowRequests& requests) {
+  const oskel::Element* element = keyed(root, key);
+  ASSERT_TRUE(element && element->props && element->props->on_press) << key;
+  oskel::HandlerContext context;
+  context.requests = &requests;
+  oskel::StateAccess access;
+  access.primary = oskel::state_ref(state);
+  access.context = &context;
+  element->props->on_press(access, context, oskel::Point{});
+}
+
+TEST_F(NoteDetailPartsTest, TheBulkBarsLabelsFollowTheMarkedNotesAndMergeNeedsTwoOfThem) {
+  AppState state = state_with({{"alpha", ""}, {"beta", ""}, {"gamma", ""}});
+  const std::string a = id_of(state, "alpha"), b = id_of(state, "beta"), c = id_of(state, "gamma");
+  const auto bar = [&] { return kiv::app::bulk_action_bar(state, kiv::ui::Palette{}); };
+  const auto label = [&](std::string_view key) {
+    const oskel::Element root = bar();
+    const oskel::Element* element = keyed(root, key);
+    return element ? tree_texts(*element) : std::string("<absent>");
+  };
+  const auto merge_pressable = [&] {
+    const oskel::Element root = bar();
+    const oskel::Element* merge = keyed(root, "bulk-merge");
+    EXPECT_TRUE(merge);
+    if (!merge) return false;
+    const bool pressable = merge->props && merge->props->on_press;
+    EXPECT_EQ(merge->opacity_value, pressable ? 1.0f : 0.5f);
+    return pressable;
+  };
+
+  // Marked ids that name no loaded note count for nothing.
+  state.marked_ids = {a};
+  EXPECT_FALSE(merge_pressable());
+  state.marked_ids = {a, "no-such-note"};
+  EXPECT_FALSE(merge_pressable());
+  state.marked_ids = {"no-such-note"};
+  EXPECT_EQ(label("bulk-done"), "Reopen\n");
+  EXPECT_EQ(label("bulk-archive"), "Restore\n");
+
+  // Done and open notes together read "Done"; one press makes them all
+  // done, and the button turns to "Reopen".
+  change_note(state, a, [](kiv::core::Note& note) { note.done = true; });
+  state.marked_ids = {a, b};
+  EXPECT_EQ(label("bulk-done"), "Done\n");
+  press_keyed(bar(), "bulk-done", state, requests);
+  kiv::app::finish_note_writes(state);
+  EXPECT_TRUE(on_disk(a).note.done);
+  EXPECT_TRUE(on_disk(b).note.done);
+  EXPECT_EQ(label("bulk-done"), "Reopen\n");
+  EXPECT_THAT(state.toast->text, ::testing::StartsWith("Done. "));
+
+  change_note(state, c, [](kiv::core::Note& note) { note.archived = true; });
+  state.marked_ids = {c};
+  EXPECT_EQ(label("bulk-archive"), "Restore\n");
+  state.marked_ids = {c, b};
+  EXPECT_EQ(label("bulk-archive"), "Archive\n");
+
+  // Two loaded notes merge into one, which opens; the marks go.
+  state.marked_ids = {a, b};
+  ASSERT_TRUE(merge_pressable());
+  press_keyed(bar(), "bulk-merge", state, requests);
+  kiv::app::finish_note_writes(state);
+  EXPECT_TRUE(state.marked_ids.empty());
+  EXPECT_THAT(state.toast->text, ::testing::StartsWith("Merged. "));
+  ASSERT_TRUE(state.selected_id);
+  EXPECT_THAT(on_disk(*state.selected_id).body,
+              ::testing::AllOf(::testing::HasSubstr("alpha"), ::testing::HasSubstr("beta")));
+}
+
+TEST_F(NoteDetailPartsTest, ClearingTheMarksBringsBackTheComposerWithItsText) {
+  AppState state = state_with({{"alpha", ""}, {"beta", ""}});
+  oskel::edit_replace_selection(state.composer, "half a thought");
+  state.marked_ids = {id_of(state, "alpha"), id_of(state, "beta")};
+  oskel::Cx cx;
+  const oskel::Element marked =
+      kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light);
+  ASSERT_TRUE(keyed(marked, "bulk-bar"));
+  EXPECT_FALSE(keyed(marked, "composer"));
+  press_keyed(marked, "bulk-clear", state, requests);
+  EXPECT_TRUE(state.marked_ids.empty());
+  const oskel::Element cleared =
+      kiv::app::main_window_view(cx, state, oskel::WindowAppearance::light);
+  EXPECT_FALSE(keyed(cleared, "bulk-bar"));
+  ASSERT_TRUE(keyed(cleared, "composer"));
+  EXPECT_EQ(state.composer.text, "half a thought");
 }
 
 std::vector<std::string> submenu_ids(const oskel::PopupMenu& menu, std::string_view title) {

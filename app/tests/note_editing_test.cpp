@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "kiv-app/app_actions.h"
+#include "kiv-app/detail_pane.h"
 #include "kiv-app/inbox_keys.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
@@ -23,6 +25,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/window_runtime.h"
+#include "oskel/edit_binding.h"
 #include "oskel/edit_splice.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -195,7 +198,7 @@ TEST_F(NoteEditingTest, ActionsAndLeavingTheNoteWriteThePendingEditFirst) {
       {"escape in the editor",
        [&](AppState& s) {
          s.note_editor.focused = true;
-         EXPECT_TRUE(kiv::app::note_editor_key(s, {KeyValue::of(KeyKind::escape), {}}, requests));
+         EXPECT_TRUE(kiv::app::on_memo_key(s, {KeyValue::of(KeyKind::escape), {}}, requests));
          EXPECT_FALSE(s.note_editor.focused);
        },
        {}},
@@ -447,7 +450,7 @@ TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {
   auto press = [&](KeyInput key, std::string text, std::size_t from, std::size_t to) {
     state.note_editor.text = std::move(text);
     oskel::edit_set_selection(state.note_editor, from, to);
-    return kiv::app::note_editor_key(state, key, requests);
+    return kiv::app::on_memo_key(state, key, requests);
   };
   KeyInput enter{KeyValue::of(KeyKind::enter), {}};
   KeyInput mod_enter = enter;
@@ -489,6 +492,91 @@ TEST_F(NoteEditingTest, EditorKeysContinueListsToggleTasksAndWrap) {
 
 // A vault folder renamed away is said in the Part's words, by the listing
 // and by the save, and the typing stays in the editor for when it is back.
+const oskel::Element* keyed(const oskel::Element& element, std::string_view key) {
+  if (element.key_text == key) return &element;
+  for (const oskel::Element& child : element.children)
+    if (const oskel::Element* found = keyed(child, key)) return found;
+  return nullptr;
+}
+
+std::string first_text(const oskel::Element& element) {
+  if (element.text) return element.text->text;
+  for (const oskel::Element& child : element.children)
+    if (std::string text = first_text(child); !text.empty()) return text;
+  return "";
+}
+
+// The footer's texts in order: saved state, path, word count.
+std::vector<std::string> footer_texts(const AppState& state) {
+  const kiv::core::NoteRecord* note = kiv::app::detail_note(state);
+  EXPECT_TRUE(note);
+  if (!note) return {};
+  const oskel::Element pane = kiv::app::note_detail_view(state, *note, false, kiv::ui::Palette{});
+  const oskel::Element* footer = keyed(pane, "editor-footer");
+  EXPECT_TRUE(footer);
+  if (!footer) return {};
+  std::vector<std::string> texts;
+  for (const oskel::Element& child : footer->children)
+    if (child.text) texts.push_back(child.text->text);
+  return texts;
+}
+
+TEST_F(NoteEditingTest, TheFooterShowsTheSavedStateThePathAndTheWordCount) {
+  AppState state = state_with({"one"});
+  const std::string id = id_of(state, "one");
+  kiv::app::select_note(state, id);
+  const std::string file = on_disk(id).file_name;
+  {
+    kiv::testkit::ScopedEnv home{"HOME", folder.path().c_str()};
+    EXPECT_EQ(footer_texts(state),
+              (std::vector<std::string>{"Saved", "~/vault/" + file, "1 word"}));
+  }
+  {
+    kiv::testkit::ScopedEnv home{"HOME", "/nowhere/else"};
+    EXPECT_EQ(footer_texts(state)[1], (folder.path() / "vault" / file).string());
+  }
+  const struct {
+    std::string body;
+    std::string count;
+  } counts[] = {{"", "0 words"}, {"one two", "2 words"}, {"one \u2014 two ...", "2 words"}};
+  for (const auto& c : counts) {
+    oskel::edit_set_selection(state.note_editor, 0, state.note_editor.text.size());
+    oskel::edit_replace_selection(state.note_editor, c.body);
+    EXPECT_EQ(footer_texts(state).back(), c.count) << c.body;
+  }
+  // Typing turns the state to "Unsaved" at once; the save turns it back.
+  type(state, " more");
+  EXPECT_EQ(footer_texts(state).front(), "Unsaved");
+  kiv::app::save_edited_note(state);
+  EXPECT_EQ(footer_texts(state).front(), "Saved");
+  EXPECT_EQ(on_disk(id).body, "one \u2014 two ... more");
+}
+
+TEST_F(NoteEditingTest, TheMemoCarriesItsPlaceholderAndSourceModeIsMonospaced) {
+  AppState state = state_with({"# Plan"});
+  kiv::app::select_note(state, id_of(state, "# Plan"));
+  const auto memo_style = [&] {
+    const oskel::Element pane =
+        kiv::app::note_detail_view(state, *kiv::app::detail_note(state), false, {});
+    const oskel::Element* memo = keyed(pane, "memo");
+    EXPECT_TRUE(memo && memo->text && memo->edit_binding);
+    EXPECT_EQ(memo->edit_binding->hint, "Add a memo");
+    return memo->text->style;
+  };
+  oskel::TextStyle live = memo_style();
+  EXPECT_EQ(live.font_size, 14.0f);
+  EXPECT_EQ(live.line_height, 21.0f);
+  EXPECT_NE(live.family.kind, oskel::FamilyKind::Monospace);
+  kiv::app::set_editor_mode(state, kiv::app::EditorMode::source);
+  const oskel::TextStyle source = memo_style();
+  EXPECT_EQ(source.font_size, 12.5f);
+  EXPECT_EQ(source.line_height, 20.0f);
+  EXPECT_EQ(source.family.kind, oskel::FamilyKind::Monospace);
+  kiv::app::set_editor_mode(state, kiv::app::EditorMode::live);
+  live = memo_style();
+  EXPECT_EQ(live.font_size, 14.0f);
+}
+
 TEST_F(NoteEditingTest, AVaultFolderThatWentAwayIsSaidAndTheTypingStays) {
   AppState state = state_with({"Keep"});
   kiv::app::select_note(state, id_of(state, "Keep"));

@@ -141,6 +141,26 @@ TEST_F(PanelWindowsTest, AFileOutsideTheVaultOpensInTheFileWindowByItsRealPath) 
   EXPECT_TRUE(file.slot.spec.app->take_closures().empty());
 }
 
+// Only a note directly in the vault's folder opens in the main window; a
+// text file beside the notes, or a note in a subfolder, is a file to edit.
+TEST_F(PanelWindowsTest, FilesInTheVaultThatAreNotItsNotesOpenInTheFileWindow) {
+  AppState state = app_state();
+  const core::NoteRecord made = *core::create_note(vault, quick_note("Plan"));
+  const fs::path sub = vault.root / "old" / made.file_name;
+  fs::create_directory(sub.parent_path());
+  fs::copy_file(vault.root / made.file_name, sub);
+  for (const fs::path& path : {folder.write("vault/README.md", "# Read me"), sub}) {
+    SCOPED_TRACE(path);
+    open_note_file(state, path);
+    file.run_posted();
+    EXPECT_EQ(file.state().target, panels::FileTarget::of_path(fs::canonical(path)));
+    EXPECT_FALSE(state.selected_id);
+  }
+  open_note_file(state, vault.root / made.file_name);
+  EXPECT_EQ(state.selected_id, made.note.id);
+  EXPECT_TRUE(file.slot.spec.app->take_closures().empty());
+}
+
 // Whether the window's last commit built a node with `key` (nodes past the
 // live ones are leaving).
 bool shows(oskel::WindowFrames& frames, std::string_view key) {
@@ -204,6 +224,100 @@ TEST_F(PanelWindowsTest, EscapeInTheFileEditorSavesAndGivesUpTheKeyboard) {
   EXPECT_FALSE(s.editor.focused);
   panels::file_window_finish_save(s);
   EXPECT_EQ(testkit::read_file(plain), "# Plan today");
+}
+
+// A Markdown key's edit in the file window is an edit like typing: it waits
+// to be saved and asks for the frame at which the save is due. A Tab with
+// nothing to indent is still the editor's.
+TEST_F(PanelWindowsTest, AMarkdownKeyInTheFileEditorIsSavedOnceTypingPauses) {
+  AppState state = app_state();
+  const fs::path plain = folder.write("elsewhere/list.md", "- milk");
+  open_note_file(state, plain);
+  file.run_posted();
+  file.frames->window_resized(1.0f, 900.0f, 600.0f);
+  panels::FileWindowState& s = file.state();
+  s.editor.focused = true;
+  for (int i = 0; i < 3; ++i) {
+    file.frames->runtime_core()->tree.dirty = 1;
+    file.frames->set_frame_instant(std::chrono::steady_clock::now());
+    file.frames->frame_tick(0, 1.0 / 60.0);
+  }
+  const auto press = [&](oskel::KeyModifiers modifiers) {
+    oskel::WindowRequests requests;
+    EXPECT_TRUE(oskel::handle_key_input(*file.frames->runtime_core(),
+                                        {oskel::KeyValue::of(oskel::KeyKind::tab), modifiers},
+                                        false, requests));
+    return requests;
+  };
+  const auto save_due = [](const oskel::WindowRequests& requests) {
+    return std::ranges::any_of(requests.wake_after, [](const oskel::WakeAfter& wake) {
+      return wake.seconds == 0 && wake.nanos == 600'000'000;
+    });
+  };
+
+  oskel::edit_set_selection(s.editor, 6, 6);
+  const oskel::WindowRequests indented = press({});
+  EXPECT_EQ(s.editor.text, "    - milk");
+  EXPECT_TRUE(s.pending_since);
+  EXPECT_TRUE(save_due(indented));
+  panels::file_window_save(s);
+  EXPECT_EQ(testkit::read_file(plain), "    - milk");
+
+  oskel::KeyModifiers shift;
+  shift.shift = 1;
+  EXPECT_TRUE(save_due(press(shift)));  // back to "- milk"
+  panels::file_window_save(s);
+  EXPECT_EQ(testkit::read_file(plain), "- milk");
+  oskel::edit_set_selection(s.editor, 0, 0);
+  const oskel::WindowRequests nothing = press(shift);
+  EXPECT_EQ(s.editor.text, "- milk");
+  EXPECT_FALSE(s.pending_since);
+  EXPECT_FALSE(save_due(nothing));
+}
+
+// What the file editor's keys leave in the text: each Markdown rule acts
+// only with its own modifiers, and keys it does not take fall through to the
+// field (Enter's line break, Control+X's cut).
+TEST_F(PanelWindowsTest, TheFileEditorsKeysActOnlyWithTheirOwnModifiers) {
+  AppState state = app_state();
+  const fs::path plain = folder.write("elsewhere/keys.md", "word");
+  open_note_file(state, plain);
+  file.run_posted();
+  file.frames->window_resized(1.0f, 900.0f, 600.0f);
+  panels::FileWindowState& s = file.state();
+  s.editor.focused = true;
+  for (int i = 0; i < 3; ++i) {
+    file.frames->runtime_core()->tree.dirty = 1;
+    file.frames->set_frame_instant(std::chrono::steady_clock::now());
+    file.frames->frame_tick(0, 1.0 / 60.0);
+  }
+  oskel::KeyModifiers none, control, control_shift;
+  control.ctrl = control.cmd = 1;
+  control_shift = control;
+  control_shift.shift = 1;
+  const struct {
+    const char* name;
+    oskel::KeyValue key;
+    oskel::KeyModifiers modifiers;
+    std::string text;  // after the key, with "word" selected first
+  } cases[] = {
+      // The indent rule's own: four spaces on a line that is no list item.
+      {"tab on a plain line", oskel::KeyValue::of(oskel::KeyKind::tab), none, "    word"},
+      {"enter on a plain line", oskel::KeyValue::of(oskel::KeyKind::enter), none, "\n"},
+      {"control+b", oskel::KeyValue::command_key('b'), control, "**word**"},
+      {"control+shift+b", oskel::KeyValue::command_key('b'), control_shift, "word"},
+      {"control+shift+x", oskel::KeyValue::command_key('x'), control_shift, "~~word~~"},
+      {"control+x", oskel::KeyValue::command_key('x'), control, ""},
+  };
+  for (const auto& c : cases) {
+    s.editor = oskel::edit_model_from_str("word");
+    s.editor.focused = true;
+    oskel::edit_set_selection(s.editor, 0, 4);
+    oskel::WindowRequests requests;
+    oskel::handle_key_input(*file.frames->runtime_core(), {c.key, c.modifiers}, false, requests);
+    EXPECT_EQ(s.editor.text, c.text) << c.name;
+    EXPECT_TRUE(s.editor.focused) << c.name;
+  }
 }
 
 // Ctrl+0 brings the note list in beside the editor and asks for the frame

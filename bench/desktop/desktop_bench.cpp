@@ -31,7 +31,7 @@ std::unique_ptr<oskel::WindowSpawner> window(std::string key, std::int32_t x) {
   oskel::WindowSlot slot;
   slot.key = std::move(key);
   slot.spec.default_size = {1280, 800};
-  slot.spec.options.position = kiv::window::PhysicalPosition{x, 40};
+  slot.options.position = kiv::window::PhysicalPosition{x, 40};
   slot.spec.make_frames = [] {
     return std::make_unique<oskel::FixedFrames>(&layout, std::array<float, 4>{0.1f, 0.1f, 0.1f, 1},
                                                 true);

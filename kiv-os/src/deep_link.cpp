@@ -72,10 +72,9 @@ std::optional<DeepLink> parse_deep_link(std::string_view link) {
     std::ranges::transform(id, id.begin(), [](char c) {
       return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     });
-    return DeepLink{DeepLinkKind::open, std::move(id)};
+    return Open{std::move(id)};
   }
-  if ((host == "new" || host == "new/") && tail.empty())
-    return DeepLink{DeepLinkKind::new_note, new_note_text(query)};
+  if ((host == "new" || host == "new/") && tail.empty()) return NewNote{new_note_text(query)};
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -91,9 +92,14 @@ std::optional<double> dimension(std::string_view element, std::string_view name)
     value.resize(value.size() - 2);
   const std::string rest(unicode::trim(value, unicode::is_white_space));
   if (rest.empty()) return 0.0;
-  char* end = nullptr;
-  const double number = std::strtod(rest.c_str(), &end);
-  if (end != rest.c_str() + rest.size() || !std::isfinite(number) || number < 0)
+  // Decimal only and the same in every locale: the program runs under the
+  // user's locale, where strtod would stop at a "." and read "0x10" as 16.
+  std::string_view digits = rest;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  double number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(number) ||
+      number < 0)
     return std::nullopt;
   return number;
 }

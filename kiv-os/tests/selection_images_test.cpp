@@ -48,6 +48,19 @@ TEST(SelectionImages, ElementsAndAttributes) {
   EXPECT_EQ(images[1].src, "\"q&.png");
   EXPECT_EQ(images[1].height, 40.0);
   EXPECT_EQ(html_attribute("<img alt=\"unclosed src=x>", "alt"), "\"unclosed");
+
+  // Sizes are decimal numbers: anything else leaves the size unknown.
+  const struct {
+    const char* value;
+    std::optional<double> want;
+  } sizes[] = {{"12.5", 12.5},        {" 40 PX", 40.0},        {"px", 0.0},
+               {"+8", 8.0},           {"0x10", std::nullopt},  {"-3", std::nullopt},
+               {"inf", std::nullopt}, {"1e400", std::nullopt}, {"12,5", std::nullopt}};
+  for (const auto& row : sizes) {
+    const auto found = html_image_elements(std::string("<img src=a width=\"") + row.value + "\">");
+    ASSERT_EQ(found.size(), 1u) << row.value;
+    EXPECT_EQ(found[0].width, row.want) << row.value;
+  }
 }
 
 TEST(SelectionImages, DataUrlsAndKinds) {

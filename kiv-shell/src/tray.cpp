@@ -3,9 +3,11 @@
 #include <charconv>
 #include <chrono>
 #include <ostream>
+#include <utility>
 
 #include "kiv-core/local_time.h"
 #include "kiv-shell/autostart.h"
+#include "kiv-shell/router.h"
 
 namespace kiv::shell {
 namespace {
@@ -31,12 +33,26 @@ std::optional<std::uint64_t> decimal(std::string_view text) {
   return value;
 }
 
-void report_failure(AppTray& tray, std::string_view error, std::ostream& errors) {
-  if (!tray.failing) errors << "kiv: no tray: " << error << "\n";
-  tray.failing = true;
+void report_failure(std::string_view error, std::ostream& errors) {
+  errors << "kiv: no tray: " << error << "\n";
 }
 
 }  // namespace
+
+TrayHandle::TrayHandle(TrayHandle&& other) noexcept
+    : icon(std::move(other.icon)), route_prefix(std::exchange(other.route_prefix, {})) {}
+
+TrayHandle& TrayHandle::operator=(TrayHandle&& other) noexcept {
+  if (this == &other) return *this;
+  if (!route_prefix.empty()) router_unregister(route_prefix);
+  icon = std::move(other.icon);
+  route_prefix = std::exchange(other.route_prefix, {});
+  return *this;
+}
+
+TrayHandle::~TrayHandle() {
+  if (!route_prefix.empty()) router_unregister(route_prefix);
+}
 
 core::TrayState tray_model_input(const core::Settings& settings,
                                  const std::vector<core::NoteRef>& notes,
@@ -97,24 +113,21 @@ void tray_refresh_with(AppTray& tray, const std::vector<core::TrayItem>& menu,
     return;
   }
 
-  TrayHandle handle{.route_prefix = "tray" + std::to_string(tray.next_counter++) + ":"};
+  // A failure below drops the handle, which unregisters the route again.
+  TrayHandle handle("tray" + std::to_string(tray.next_counter++) + ":");
+  router_register(handle.route_prefix, std::make_shared<const TrayPost>(post));
   auto icon = tray_icon_image(style);
-  if (!icon) return report_failure(tray, icon.error().message, errors);
-  const std::string prefix = handle.route_prefix;
+  if (!icon) return report_failure(icon.error().message, errors);
   dbus::StatusNotifierEvents events{
-      .chosen =
-          [post, prefix](const std::string& id) {
-            if (id.starts_with(prefix)) post(id.substr(prefix.size()));
-          },
-      .activated = [post] { post("activate"); },
+      .chosen = [](const std::string& id) { route_menu_event(id); },
+      .activated = [prefix = handle.route_prefix] { route_menu_event(prefix + "activate"); },
   };
   auto made = dbus::StatusNotifier::create({kTrayId, texts.title, texts.tooltip, std::move(*icon),
                                             native_menu(handle, built.entries, tray.generation)},
                                            std::move(events));
-  if (!made) return report_failure(tray, made.error().message, errors);
+  if (!made) return report_failure(made.error().message, errors);
   handle.icon = std::move(*made);
   tray.handle = std::move(handle);
-  tray.failing = false;
 }
 
 TrayChoice read_tray_choice(const AppTray& tray, std::string_view text) {

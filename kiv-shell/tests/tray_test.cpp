@@ -11,6 +11,7 @@
 #include "base/channel.h"
 #include "base/child_process.h"
 #include "kiv-shell/autostart.h"
+#include "kiv-shell/router.h"
 #include "kiv-shell/tray_icon.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_secret_service/secret_service_bus.h"
@@ -204,6 +205,13 @@ TEST_F(TrayOnBus, AChoiceComesBackAsItsActionAndStaleOnesDoNothing) {
       .onInterface("org.kde.StatusNotifierItem")
       .withArguments(0, 0);
   EXPECT_EQ(posted().back(), "activate");
+
+  // The menu's route lives as long as the handle.
+  route_menu_event("tray0:2.0");
+  EXPECT_EQ(posted().back(), "2.0");
+  tray.handle.reset();
+  route_menu_event("tray0:2.1");
+  EXPECT_EQ(posted().back(), "2.0");
 }
 
 TEST_F(TrayOnBus, QuitKivEndsTheProcessWithStatusZero) {
@@ -289,7 +297,7 @@ TEST(TrayModelInput, ReadsTheSettingsAndTheAutostartEntry) {
             core::CaptureStatus::live);
 }
 
-TEST(TrayWithoutBus, SaysSoOncePerStreakOfFailures) {
+TEST(TrayWithoutBus, EachFailedCreationSaysSo) {
   testkit::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
   AppTray tray;
   std::ostringstream errors;
@@ -303,7 +311,7 @@ TEST(TrayWithoutBus, SaysSoOncePerStreakOfFailures) {
   EXPECT_EQ(tray.next_counter, 2u);  // each attempt takes the next prefix
   const std::string text = errors.str();
   EXPECT_TRUE(text.starts_with("kiv: no tray: ")) << text;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 
 }  // namespace

@@ -43,12 +43,6 @@ bool has_png_extension(const fs::path& path) {
   return extension == "png";
 }
 
-oskel::Pixels to_pixels(oskel::RgbaImage image) {
-  oskel::Pixels pixels = oskel::pixels_new();
-  oskel::pixels_set_rgba(pixels, image.width, image.height, std::move(image.bytes));
-  return pixels;
-}
-
 i18n::UiLanguage language(const PreviewState& state) {
   return state.host ? state.host->language() : i18n::kEnglish;
 }
@@ -189,7 +183,7 @@ void preview_annotate(PreviewState& state) {
   if (state.host) state.host->annotate();
 }
 
-void preview_open(PreviewState& state) {
+void preview_open_file(PreviewState& state) {
   if (has_current(state) && state.host) state.host->open_file(state.paths[state.index]);
 }
 
@@ -197,36 +191,58 @@ void preview_reveal(PreviewState& state) {
   if (has_current(state) && state.host) state.host->reveal(state.paths[state.index]);
 }
 
+std::shared_ptr<oskel::ImageHandle> image_from_rgba(oskel::ImageCache& pool, std::uint32_t width,
+                                                    std::uint32_t height,
+                                                    std::vector<std::uint8_t> pixels) {
+  return pool.load_rgba(width, height, std::move(pixels));
+}
+
+void preview_pool_hook(PreviewState& state, std::shared_ptr<oskel::ImageCache> pool) {
+  state.pool = std::move(pool);
+  preview_reload(state);
+}
+
 void preview_image_loaded(PreviewState& state, oskel::RgbaImage image, std::uint64_t generation) {
-  if (generation != state.generation) return;
+  if (generation != state.generation || !state.pool) return;
   state.current_size = {image.width, image.height};
-  state.current = to_pixels(std::move(image));
+  state.current = image_from_rgba(*state.pool, image.width, image.height, std::move(image.bytes));
 }
 
 void preview_thumbs_loaded(PreviewState& state, std::vector<Result<oskel::RgbaImage>> thumbs,
                            std::uint64_t list_generation) {
-  if (list_generation != state.list_generation || thumbs.size() != state.paths.size()) return;
-  std::vector<oskel::Pixels> made;
-  for (auto& thumb : thumbs)
-    made.push_back(thumb ? to_pixels(std::move(*thumb))
-                         : to_pixels(oskel::RgbaImage{1, 1, std::vector<std::uint8_t>(4, 0)}));
+  if (!state.pool || list_generation != state.list_generation ||
+      thumbs.size() != state.paths.size())
+    return;
+  std::vector<std::shared_ptr<oskel::ImageHandle>> made;
+  for (auto& thumb : thumbs) {
+    // A tile that failed stays in its place, fully transparent.
+    oskel::RgbaImage image =
+        thumb ? std::move(*thumb) : oskel::RgbaImage{1, 1, std::vector<std::uint8_t>(4, 0)};
+    made.push_back(image_from_rgba(*state.pool, image.width, image.height, std::move(image.bytes)));
+  }
   state.thumbs = std::move(made);
+}
+
+void preview_loader(const PreviewJob& job, const PostPreviewImage& image,
+                    const PostPreviewThumbs& thumbs) {
+  if (auto shown = decode_image_file(job.path, FitMode::fit, kPreviewLimit))
+    image(std::move(*shown));
+  if (job.thumbs.size() < 2) return;
+  std::vector<Result<oskel::RgbaImage>> decoded;
+  for (const fs::path& path : job.thumbs)
+    decoded.push_back(decode_image_file(path, FitMode::fill, kThumbLimit));
+  thumbs(std::move(decoded));
 }
 
 PreviewLoaded preview_load(const PreviewJob& job) {
   PreviewLoaded loaded;
-  if (auto image = decode_image_file(job.path, FitMode::fit, kPreviewLimit))
-    loaded.image = std::move(*image);
-  if (job.thumbs.size() >= 2) {
-    std::vector<Result<oskel::RgbaImage>> thumbs;
-    for (const fs::path& path : job.thumbs)
-      thumbs.push_back(decode_image_file(path, FitMode::fill, kThumbLimit));
-    loaded.thumbs = std::move(thumbs);
-  }
+  preview_loader(
+      job, [&](oskel::RgbaImage image) { loaded.image = std::move(image); },
+      [&](std::vector<Result<oskel::RgbaImage>> thumbs) { loaded.thumbs = std::move(thumbs); });
   return loaded;
 }
 
-bool preview_key(PreviewState& state, PreviewKey key, std::string_view text, bool ctrl) {
+bool preview_key_handler(PreviewState& state, PreviewKey key, std::string_view text, bool ctrl) {
   if (key == PreviewKey::escape || key == PreviewKey::space || text == " ") {
     if (state.host) state.host->close_window();
     return true;
@@ -279,18 +295,19 @@ bool preview_present(const PreviewState& state) {
   return fs::is_regular_file(state.paths[state.index], error);
 }
 
-std::vector<fs::path> preview_sample_paths() {
+void preview_sample_images(PreviewState& state, std::size_t index) {
   const char* value = std::getenv("KIV_PREVIEW_IMAGES");
   std::vector<fs::path> paths;
-  if (!value || !is_valid_utf8(value)) return paths;
-  std::string_view rest = value;
-  for (;;) {
-    const auto colon = rest.find(':');
-    paths.emplace_back(std::string(rest.substr(0, colon)));
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
+  if (value && is_valid_utf8(value)) {
+    std::string_view rest = value;
+    for (;;) {
+      const auto colon = rest.find(':');
+      paths.emplace_back(std::string(rest.substr(0, colon)));
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
   }
-  return paths;
+  preview_set_images(state, std::move(paths), index);
 }
 
 }  // namespace kiv::panels

@@ -88,6 +88,7 @@ struct Preview : ::testing::Test {
   static PreviewState with_host(std::shared_ptr<PreviewHost> h) {
     PreviewState s;
     s.host = std::move(h);
+    s.pool = std::make_shared<oskel::ImageCache>([] {});
     return s;
   }
   std::vector<fs::path> three{write_png(folder, "a.png", 4, 2), write_png(folder, "b.png", 2, 2),
@@ -99,9 +100,9 @@ TEST_F(Preview, IndexIsClampedPagingWrapsAndOneImageNeverPages) {
   EXPECT_EQ(state.index, 2u);
   EXPECT_EQ(host->jobs.back().thumbs.size(), 3u);
   preview_select(state, 0);
-  EXPECT_TRUE(preview_key(state, PreviewKey::left, "", false));
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::left, "", false));
   EXPECT_EQ(state.index, 2u);
-  EXPECT_TRUE(preview_key(state, PreviewKey::right, "", false));
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::right, "", false));
   EXPECT_EQ(state.index, 0u);
   const std::size_t jobs = host->jobs.size();
   preview_select(state, 7);  // beyond the count: nothing
@@ -110,7 +111,7 @@ TEST_F(Preview, IndexIsClampedPagingWrapsAndOneImageNeverPages) {
   preview_set_images(state, {three[0]}, 0);
   const std::size_t one_jobs = host->jobs.size();
   EXPECT_TRUE(host->jobs.back().thumbs.empty());  // one image has no thumbnails
-  EXPECT_TRUE(preview_key(state, PreviewKey::right, "", false));
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::right, "", false));
   EXPECT_EQ(host->jobs.size(), one_jobs);
 }
 
@@ -139,13 +140,73 @@ TEST_F(Preview, ALateImageOrAThumbnailListOfAnotherListIsDropped) {
   EXPECT_TRUE(host->jobs.back().thumbs.empty());
 }
 
+TEST_F(Preview, TheShownImageIsHandedOnBeforeAnyThumbnailIsDecoded) {
+  PreviewJob job{three[0], 1, three, 1};
+  std::vector<std::string> steps;
+  preview_loader(
+      job,
+      [&](oskel::RgbaImage image) {
+        steps.push_back("image " + std::to_string(image.width));
+        // Gone before the strip is decoded: its tile must come out failed.
+        fs::remove(three[1]);
+      },
+      [&](std::vector<Result<oskel::RgbaImage>> thumbs) {
+        steps.push_back("thumbs");
+        ASSERT_EQ(thumbs.size(), 3u);
+        EXPECT_TRUE(thumbs[0]);
+        EXPECT_FALSE(thumbs[1]);
+        EXPECT_TRUE(thumbs[2]);
+      });
+  EXPECT_EQ(steps, (std::vector<std::string>{"image 4", "thumbs"}));
+
+  // A shown image that cannot be read is handed to no one; one path has
+  // no strip.
+  steps.clear();
+  preview_loader(
+      {three[1], 2, {}, 1}, [&](oskel::RgbaImage) { steps.push_back("image"); },
+      [&](std::vector<Result<oskel::RgbaImage>>) { steps.push_back("thumbs"); });
+  EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(Preview, NothingShowsBeforeThePoolAndItsHookLoadsTheShownImageAgain) {
+  std::shared_ptr<oskel::ImageCache> pool = std::exchange(state.pool, nullptr);
+  preview_set_images(state, three, 1);
+  const PreviewJob job = host->jobs.back();
+  PreviewLoaded loaded = preview_load(job);
+  preview_image_loaded(state, *loaded.image, job.generation);
+  preview_thumbs_loaded(state, std::move(*loaded.thumbs), job.list_generation);
+  EXPECT_FALSE(state.current);
+  EXPECT_TRUE(state.thumbs.empty());
+
+  const std::size_t jobs = host->jobs.size();
+  preview_pool_hook(state, pool);
+  ASSERT_EQ(host->jobs.size(), jobs + 1);
+  const PreviewJob again = host->jobs.back();
+  EXPECT_EQ(again.path, three[1]);
+  PreviewLoaded fresh = preview_load(again);
+  preview_image_loaded(state, *fresh.image, again.generation);
+  ASSERT_TRUE(state.current);
+  // The pool hands out one image for equal pixels of equal size.
+  EXPECT_EQ(state.current,
+            image_from_rgba(*pool, 2, 2, std::vector<std::uint8_t>(std::size_t{2} * 2 * 4, 200)));
+  EXPECT_NE(state.current,
+            image_from_rgba(*pool, 4, 1, std::vector<std::uint8_t>(std::size_t{4} * 1 * 4, 200)));
+
+  // A tile that cannot be decoded keeps its place as one transparent pixel.
+  std::vector<Result<oskel::RgbaImage>> strip = std::move(*fresh.thumbs);
+  strip[2] = fail(ErrorKind::parse, "broken");
+  preview_thumbs_loaded(state, std::move(strip), again.list_generation);
+  ASSERT_EQ(state.thumbs.size(), 3u);
+  EXPECT_EQ(state.thumbs[2], image_from_rgba(*pool, 1, 1, std::vector<std::uint8_t>(4, 0)));
+}
+
 TEST_F(Preview, KeysCopyAnnotateAndClose) {
   preview_set_images(state, three, 1);
-  EXPECT_TRUE(preview_key(state, PreviewKey::other, "A", false));
-  EXPECT_FALSE(preview_key(state, PreviewKey::other, "a", true));
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::other, "A", false));
+  EXPECT_FALSE(preview_key_handler(state, PreviewKey::other, "a", true));
   EXPECT_EQ(state.annotate_slot->path, three[1]);
-  EXPECT_TRUE(preview_key(state, PreviewKey::other, "c", true));
-  EXPECT_TRUE(preview_key(state, PreviewKey::other, " ", false));
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::other, "c", true));
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::other, " ", false));
   EXPECT_EQ(host->calls, (std::vector<std::string>{"annotate", "image", "toast Copied", "close"}));
 
   host->calls.clear();
@@ -177,9 +238,65 @@ TEST_F(Preview, TitleCountsAndReadsTheSizeFromTheHeader) {
   EXPECT_EQ(preview_title(state), "Preview");
 }
 
-TEST(PreviewSamples, SplitAtEveryColonKeepingEmptyPieces) {
-  testkit::ScopedEnv env("KIV_PREVIEW_IMAGES", "/a.png::/b.png");
-  EXPECT_EQ(preview_sample_paths(), (std::vector<fs::path>{"/a.png", "", "/b.png"}));
+TEST(PreviewSamples, SplitAtEveryColonKeepingEmptyPiecesAndClampTheIndex) {
+  PreviewState state;
+  {
+    testkit::ScopedEnv env("KIV_PREVIEW_IMAGES", "/a.png::/b.png");
+    preview_sample_images(state, 1);
+    EXPECT_EQ(state.paths, (std::vector<fs::path>{"/a.png", "", "/b.png"}));
+    EXPECT_EQ(state.index, 1u);
+  }
+  testkit::ScopedEnv env("KIV_PREVIEW_IMAGES", "/a.png:/b.png");
+  preview_sample_images(state, 1);
+  EXPECT_EQ(preview_title(state), "2 / 2");
+  EXPECT_EQ(state.paths[state.index], fs::path("/b.png"));
+  testkit::ScopedEnv one("KIV_PREVIEW_IMAGES", "");
+  preview_sample_images(state, 1);
+  EXPECT_EQ(state.paths, (std::vector<fs::path>{""}));
+  EXPECT_EQ(state.index, 0u);
+}
+
+// Home and End reload even in place and are handled without images; only
+// a name with a real "png" extension goes on the clipboard as an image.
+TEST_F(Preview, HomeAndEndReloadInPlaceAndOnlyARealPngExtensionCopiesPixels) {
+  preview_set_images(state, three, 0);
+  std::size_t jobs = host->jobs.size();
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::home, "", false));
+  EXPECT_EQ(host->jobs.size(), ++jobs);
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::end, "", false));
+  EXPECT_EQ(state.index, 2u);
+  EXPECT_EQ(host->jobs.size(), ++jobs);
+  EXPECT_FALSE(preview_key_handler(state, PreviewKey::other, "x", false));
+
+  const struct {
+    const char* name;
+    bool image;
+  } rows[] = {{"shot.PNG", true},
+              {".png", false},
+              {"photo.jpg", false},
+              {"x.png.txt", false},
+              {".hidden.png", true}};
+  for (const auto& row : rows) {
+    const fs::path path = write_png(folder, row.name, 2, 2);
+    preview_set_images(state, {path}, 0);
+    host->calls.clear();
+    preview_copy(state);
+    const std::vector<std::string> expected =
+        row.image ? std::vector<std::string>{"image", "toast Copied"}
+                  : std::vector<std::string>{"text " + path.string(), "toast Copied path"};
+    EXPECT_EQ(host->calls, expected) << row.name;
+  }
+
+  preview_close(state);
+  host->calls.clear();
+  jobs = host->jobs.size();
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::home, "", false));
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::end, "", false));
+  EXPECT_TRUE(preview_key_handler(state, PreviewKey::left, "", false));
+  EXPECT_EQ(host->jobs.size(), jobs);
+  // The list shown before closing is a new list again: its strip reloads.
+  preview_set_images(state, three, 0);
+  EXPECT_EQ(host->jobs.back().thumbs.size(), 3u);
 }
 
 }  // namespace

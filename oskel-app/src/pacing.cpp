@@ -49,17 +49,6 @@ std::optional<Instant> next_wake_instant(const WakeSchedule& schedule) {
   return std::max(wake, *schedule.origin + *reference + kRuntimeWakeFloor);
 }
 
-void schedule_wake_times(std::vector<double>& wake_times, std::span<const double> times,
-                         double offset) {
-  for (double time : times) {
-    const double t = time + offset;
-    auto at = std::lower_bound(wake_times.begin(), wake_times.end(), t,
-                               [](double a, double b) { return std::strong_order(a, b) < 0; });
-    if (at != wake_times.end() && std::strong_order(*at, t) == 0) continue;
-    wake_times.insert(at, t);
-  }
-}
-
 std::optional<PresentPercentiles> present_percentiles(std::vector<double> durations) {
   if (durations.empty()) return std::nullopt;
   std::sort(durations.begin(), durations.end());

@@ -27,12 +27,8 @@ kiv::Result<ToolingOptions> own_tooling_options(WindowSlot& slot, ToolingOptions
 // leaves nothing on the loop; its on-created callback is never called.
 void run_kind_headless(WindowSlot& slot, ToolingOptions options, const OpenContext& context) {
   WindowSpec spec = std::move(slot.spec);
-  if (const auto& physical = slot.options.physical_size) {
-    const float scale = options.scale.value_or(2.0f);
-    spec.default_size = {static_cast<float>(physical->width) / scale,
-                         static_cast<float>(physical->height) / scale};
-  }
   spec.options = slot.options;
+  size_for_headless(spec, options.scale.value_or(2.0f));
   std::shared_ptr<WindowHandle> handle = std::move(slot.handle);
   slot.on_created.reset();
   if (!context.hooks || !context.hooks->headless) {
@@ -121,6 +117,40 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
   return host;
 }
 
+kiv::Result<BuiltWindow> build_desktop_window(WindowSlot& slot, const ToolingOptions& given,
+                                              bool selected, float scale) {
+  ToolingOptions adjusted = given;
+  adjusted.size.reset();
+  if (!selected) {
+    adjusted.scene.reset();
+    adjusted.playground.reset();
+    adjusted.variant.reset();
+  }
+  ToolingOptions options = KIV_TRY(own_tooling_options(slot, std::move(adjusted)));
+  RuntimeStart start;
+  start.dark = options.theme != "light";
+  start.size = slot.spec.default_size;
+  if (options.size) start.size = {options.size->first, options.size->second};
+  start.scale = scale;
+  auto frames = KIV_TRY(init_window_frames(slot.spec, options.scene, start));
+  slot.on_created.reset();
+  slot.spec.default_size = start.size;
+  slot.spec.options = slot.options;
+  return BuiltWindow{std::move(slot.key), std::move(slot.spec), std::move(frames),
+                     std::move(options), std::move(slot.handle)};
+}
+
+}  // namespace
+
+void size_for_headless(WindowSpec& spec, float scale) {
+  if (const auto& physical = spec.options.physical_size) {
+    spec.default_size = {static_cast<float>(physical->width) / scale,
+                         static_cast<float>(physical->height) / scale};
+  }
+}
+
+namespace {
+
 class Spawner final : public WindowSpawner {
  public:
   explicit Spawner(WindowSlot slot) : m_slot(std::move(slot)) {}
@@ -135,11 +165,15 @@ class Spawner final : public WindowSpawner {
     return own_tooling_options(m_slot, std::move(options));
   }
 
-  WindowSpec take_spec() override { return std::move(m_slot.spec); }
+  WindowSpec take_spec() override {
+    m_slot.spec.options = m_slot.options;
+    return std::move(m_slot.spec);
+  }
   std::shared_ptr<WindowHandle> take_handle() override { return std::move(m_slot.handle); }
 
-  std::unique_ptr<DesktopWindow> build_window(const ToolingOptions&, bool, float) override {
-    return nullptr;
+  kiv::Result<BuiltWindow> build_window(const ToolingOptions& options, bool selected,
+                                        float scale) override {
+    return build_desktop_window(m_slot, options, selected, scale);
   }
 
   std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) override {

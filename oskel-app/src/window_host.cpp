@@ -385,7 +385,10 @@ void WindowHost::modifiers_changed(const win::Modifiers& held) {
 }
 
 bool WindowHost::step(win::EventLoop& loop) {
-  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_pointer.flush(*core)) {
+  // Files let go over a window that was hidden meanwhile land nowhere.
+  if (!m_window || !m_window->shown) {
+    m_pointer.discard_files();
+  } else if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_pointer.flush(*core)) {
     request_redraw();
   }
   // A file drag resting over the window: what lies under it may have moved.
@@ -940,7 +943,10 @@ void WindowHost::apply_content_resize(win::EventLoop& loop) {
   win::Window& window = *m_window->window;
   const auto monitor = window.current_monitor();
   const auto outer = window.outer_position();
-  if (size) window.request_inner_size(win::LogicalSize{size->width, size->height});
+  if (size) {
+    m_requested_size = size;
+    window.request_inner_size(win::LogicalSize{size->width, size->height});
+  }
   // A placed window not shown yet is placed for its new size, so that its
   // first show is where the placement puts it.
   if (size && m_placement && !m_window->shown) return place_window(loop, size);
@@ -1129,8 +1135,11 @@ void WindowHost::resized(win::PhysicalSize size) {
     }
   }
   const double scale = m_window->window->scale_factor();
-  m_logical_size = {static_cast<float>(size.width / scale),
-                    static_cast<float>(size.height / scale)};
+  // The answer to the application's own request lays out at the size it
+  // asked for, not at that size rounded to whole pixels.
+  m_logical_size = size_answering_request(
+      {static_cast<float>(size.width / scale), static_cast<float>(size.height / scale)},
+      std::exchange(m_requested_size, std::nullopt));
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   // A new size or scale moves everything: one whole frame.
   if (m_renderer) m_renderer->redraw_all();

@@ -37,6 +37,14 @@ LogicalSize clamp_to_size_limits(LogicalSize size, LogicalSize minimum,
   return size;
 }
 
+LogicalSize size_answering_request(LogicalSize reported,
+                                   const std::optional<LogicalSize>& requested) {
+  if (!requested) return reported;
+  const bool near = std::fabs(reported.width - requested->width) <= 1.0f &&
+                    std::fabs(reported.height - requested->height) <= 1.0f;
+  return near ? *requested : reported;
+}
+
 std::optional<std::string> small_default_size_warning(const std::string& window_name,
                                                       LogicalSize default_size,
                                                       LogicalSize minimum) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -101,6 +104,66 @@ TEST(X11Drops, AcceptedAndRefusedFilesReachTheTargetUnderThePointer) {
     EXPECT_EQ(calls->copy(), (std::vector<std::string>{"hover in", "hover out", "files /tmp/a.md",
                                                        "rejected /tmp/b.png"}));
     ASSERT_TRUE(send_delete_window(server->display(), id));
+  });
+  const auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A window hidden while files hang over it takes nothing when they are let
+// go: its drop target hears no drop, then or once it shows again.
+TEST(X11Drops, FilesLetGoOverAWindowHiddenMeanwhileLandNowhere) {
+  test::use_software_gpu();
+  auto server = XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  unsetenv("WAYLAND_DISPLAY");
+  auto calls = std::make_shared<Calls>();
+  ProbeWindow probe{.key = "hidden-drops", .title = "Hidden drops", .size = {320, 240}};
+  probe.make_frames = [calls] {
+    return make_runtime_frames<DropState>("Inter", DropState{calls}, &drop_view);
+  };
+  std::jthread driver([&] {
+    const std::string display = server->display();
+    auto found = run_x11_tool(display, "xdotool",
+                              {"search", "--sync", "--onlyvisible", "--name", "^Hidden drops$"});
+    ASSERT_TRUE(found);
+    const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
+    const auto mapped = [&](bool viewable) {
+      return eventually([&] {
+        const std::string info =
+            run_x11_tool(display, "xwininfo", {"-id", std::to_string(id)}).value_or("");
+        return (info.find("IsViewable") != std::string::npos) == viewable;
+      });
+    };
+    ASSERT_TRUE(mapped(true));
+    const std::string geometry =
+        run_x11_tool(display, "xdotool", {"getwindowgeometry", std::to_string(id)}).value_or("");
+    int left = 0, top = 0;
+    const auto at = geometry.find("Position: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2);
+
+    kiv::window::testing::DragSource source("file:///tmp/a.md\r\n");
+    source.enter(id, "text/uri-list");
+    source.position(id, left + 50, top + 40);
+    ASSERT_TRUE(eventually([&] {
+      source.pump();
+      const auto lines = calls->copy();
+      return !lines.empty() && lines.front() == "hover in";
+    }));
+    probe.app->hide();
+    ASSERT_TRUE(mapped(false));
+    source.drop(id);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+      source.pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    probe.app->show();
+    ASSERT_TRUE(mapped(true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const std::string& line : calls->copy()) EXPECT_FALSE(line.starts_with("files")) << line;
+    ASSERT_TRUE(send_delete_window(display, id));
   });
   const auto result = run_event_loop(test::probe_setup({probe}), {});
   driver.join();

@@ -45,17 +45,6 @@ TEST(Pacing, RuntimeWakesNoSoonerThanOneFrameAfterTheLast) {
   EXPECT_FALSE(next_wake_instant({kT0, {}, std::nullopt, 0}));
 }
 
-TEST(Pacing, WakeTimesStaySortedWithoutDuplicates) {
-  std::vector<double> times;
-  const double first[] = {1.5, 1.5};
-  schedule_wake_times(times, first, 0);
-  const double second[] = {1.25};
-  schedule_wake_times(times, second, 0);
-  const double offset[] = {0.5};
-  schedule_wake_times(times, offset, 2.0);
-  EXPECT_THAT(times, ::testing::ElementsAre(1.25, 1.5, 2.5));
-}
-
 TEST(Pacing, PresentPercentilesByNearestRank) {
   EXPECT_EQ(present_percentiles({5}), (PresentPercentiles{5, 5, 5}));
   EXPECT_EQ(present_percentiles({4, 1, 3, 2}), (PresentPercentiles{2, 4, 4}));

@@ -216,6 +216,25 @@ TEST(Spawners, OwnToolingArgumentsReplaceTheGivenOptionsOnce) {
   EXPECT_EQ(s->tooling_options(given)->fps, 30.0);
 }
 
+// A run that builds the window itself gets the slot's options with its
+// specification, and a headless run sizes a physical size by its scale.
+TEST(Spawners, TheSpecCarriesTheSlotsOptionsAndHeadlessSizesTheirPhysicalSize) {
+  WindowSlot slot;
+  slot.key = "panel";
+  slot.spec.default_size = {640, 480};
+  slot.options.always_on_top = true;
+  slot.options.physical_size = kiv::window::PhysicalSize{800, 600};
+  WindowSpec spec = make_spawner(std::move(slot))->take_spec();
+  EXPECT_TRUE(spec.options.always_on_top);
+  size_for_headless(spec, 2.0f);
+  EXPECT_EQ(spec.default_size, (LogicalSize{400, 300}));
+
+  WindowSpec unsized;
+  unsized.default_size = {640, 480};
+  size_for_headless(unsized, 2.0f);
+  EXPECT_EQ(unsized.default_size, (LogicalSize{640, 480}));
+}
+
 TEST(WindowHandles, RequestsQueueInOrderUntilOpened) {
   WindowHandle handle;
   EXPECT_FALSE(handle.has_queued());

@@ -13,6 +13,7 @@
 #include "oskel-app/spawner.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "oskel-runtime/window_tick.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -201,6 +202,78 @@ TEST(RuntimeFrames, AWakeAfterACarriedTickIsFlooredFromTheTick) {
   EXPECT_EQ(frames->next_wake(),
             origin + std::chrono::round<std::chrono::nanoseconds>(
                          std::chrono::duration<double>(core.frame.wake_times.front())));
+}
+
+// The wakes a runtime asks for land on its sorted list of frame times once,
+// each after the given base, and the request list is used up.
+TEST(RuntimeFrames, AskedWakesJoinTheSortedFrameTimesOnce) {
+  auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  WindowRuntimeCore& core = frames->core();
+  core.requests.wake_after = {{1, 500'000'000}, {1, 500'000'000}};
+  schedule_wake_times(core, 0);
+  core.requests.wake_after = {{1, 250'000'000}};
+  schedule_wake_times(core, 0);
+  core.requests.wake_after = {{0, 500'000'000}};
+  schedule_wake_times(core, 2.0);
+  EXPECT_EQ(core.frame.wake_times, (std::vector<double>{1.25, 1.5, 2.5}));
+  EXPECT_TRUE(core.requests.wake_after.empty());
+}
+
+// A window built for the virtual desktop: only the selected one opens the
+// scene, the command line's size is the desktop's, the window's own
+// arguments size and theme it, and its slot's options travel with it.
+TEST(DesktopBuild, OnlyTheSelectedWindowOpensTheSceneAndOwnArgumentsSizeIt) {
+  auto scened = std::make_shared<int>(0);
+  auto created = std::make_shared<int>(0);
+  auto slot = [&](std::optional<std::vector<std::string>> arguments) {
+    WindowSlot s;
+    s.key = "panel";
+    s.spec.default_size = {640, 480};
+    s.spec.make_frames = [] {
+      return make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+    };
+    s.spec.scenes.push_back({"busy", [scened](WindowFrames&) { ++*scened; }});
+    s.spec.tooling_arguments = std::move(arguments);
+    s.options.always_on_top = true;
+    s.on_created = [created](const std::shared_ptr<kiv::window::Window>&) { ++*created; };
+    return make_spawner(std::move(s));
+  };
+  ToolingOptions given;
+  given.scene = "busy";
+  given.size = std::pair(300.0f, 200.0f);
+  given.theme = "light";
+  given.playground = std::optional<std::string>("Cards/red");
+  given.variant = "2";
+
+  auto other = slot(std::nullopt)->build_window(given, false, 2.0f);
+  ASSERT_TRUE(other) << other.error().message;
+  EXPECT_EQ(*scened, 0);
+  EXPECT_FALSE(other->options.playground);
+  EXPECT_FALSE(other->options.variant);
+  EXPECT_EQ(other->key, "panel");
+  EXPECT_EQ(other->spec.default_size, (LogicalSize{640, 480}));
+  EXPECT_TRUE(other->spec.options.always_on_top);
+  const WindowRuntimeCore& core = *other->frames->runtime_core();
+  EXPECT_EQ(core.window.device_scale, 2.0f);
+  EXPECT_EQ(core.window.viewport_size, (std::array<float, 2>{640, 480}));
+  EXPECT_EQ(core.window.window_appearance, 0);  // light
+
+  auto chosen = slot(std::nullopt)->build_window(given, true, 1.0f);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*scened, 1);
+  EXPECT_EQ(chosen->options.playground, given.playground);
+  EXPECT_FALSE(chosen->options.size);
+
+  auto own = slot(std::vector<std::string>{"--size", "300x200", "--theme", "Light"})
+                 ->build_window(given, true, 1.0f);
+  ASSERT_TRUE(own) << own.error().message;
+  EXPECT_EQ(*scened, 1);  // the window's own arguments name no scene
+  EXPECT_EQ(own->spec.default_size, (LogicalSize{300, 200}));
+  EXPECT_EQ(own->frames->runtime_core()->window.window_appearance, 1);  // dark
+  EXPECT_EQ(*created, 0);
+
+  auto refused = slot(std::vector<std::string>{"--fps", "fast"})->build_window(given, true, 1.0f);
+  EXPECT_FALSE(refused);
 }
 
 // A window's runtime starts at a scale of at least 1, whatever the desktop

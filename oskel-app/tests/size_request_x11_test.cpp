@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -82,6 +88,60 @@ TEST(HandlerSizeRequests, ResizeTheRealWindow) {
     probe.app->post([](WindowFrames&, WindowRequests&) { return true; });
     EXPECT_TRUE(reaches(520, 330)) << geometry;
     EXPECT_EQ(geometry.find("Width: 900"), std::string::npos);
+    ASSERT_TRUE(send_delete_window(display, static_cast<uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);
+}
+
+// The OS window answers a request in whole pixels; the view is laid out at
+// the size it asked for when the answer lies within a pixel of it, and a
+// later resize by someone else is taken as it comes.
+TEST(HandlerSizeRequests, TheAnswerToARequestLaysOutAtTheSizeAsked) {
+  test::use_software_gpu();
+  auto server = XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  unsetenv("WAYLAND_DISPLAY");
+  const std::string display = server->display();
+  test::ProbeWindow probe{.key = "asked", .title = "Asked", .size = {320, 240}};
+  probe.make_frames = [] { return test::text_card_frames(); };
+
+  std::jthread driver([&] {
+    auto found = run_x11_tool(display, "xdotool", {"search", "--sync", "--name", "^Asked$"});
+    ASSERT_TRUE(found) << found.error().message;
+    const std::string id = std::to_string(std::stoul(*found));
+    // Read on the UI thread, which may still run a read after this thread ends.
+    struct Seen {
+      std::mutex lock;
+      std::array<float, 2> size{};
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto lays_out_at = [&](float width, float height) {
+      return test::eventually([&] {
+        probe.app->post([seen](WindowFrames& frames, WindowRequests&) {
+          if (const WindowRuntimeCore* core = frames.runtime_core()) {
+            std::scoped_lock held(seen->lock);
+            seen->size = core->window.viewport_size;
+          }
+          return false;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::scoped_lock held(seen->lock);
+        return seen->size == std::array{width, height};
+      });
+    };
+    const auto said = [&] {
+      std::scoped_lock held(seen->lock);
+      return std::to_string(seen->size[0]) + " x " + std::to_string(seen->size[1]);
+    };
+    ASSERT_TRUE(lays_out_at(320, 240)) << said();
+    probe.app->post([](WindowFrames&, WindowRequests& requests) {
+      requests.size = size_request(600.4f, 350.6f);
+      return false;
+    });
+    EXPECT_TRUE(lays_out_at(600.4f, 350.6f)) << said();
+    // Within a pixel of the old request, but nobody asked for it now.
+    ASSERT_TRUE(run_x11_tool(display, "xdotool", {"windowsize", id, "601", "350"}));
+    EXPECT_TRUE(lays_out_at(601, 350)) << said();
     ASSERT_TRUE(send_delete_window(display, static_cast<uint32_t>(std::stoul(id))));
   });
   EXPECT_EQ(run_event_loop(test::probe_setup({probe}), {}), std::nullopt);

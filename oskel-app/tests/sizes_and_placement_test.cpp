@@ -40,6 +40,24 @@ TEST(WindowSizes, RequestedSizeIsClampedToTheLimits) {
             (LogicalSize{900, 700}));
 }
 
+TEST(WindowSizes, AResizeWithinAPixelOfTheRequestTakesTheRequestedSize) {
+  const LogicalSize asked{600.4f, 350.6f};
+  struct Case {
+    LogicalSize reported;
+    std::optional<LogicalSize> requested;
+    LogicalSize taken;
+  } cases[] = {
+      {{600, 351}, asked, asked},
+      {{601.4f, 349.6f}, asked, asked},        // one pixel off on each side
+      {{602, 351}, asked, {602, 351}},         // the width is someone else's
+      {{600, 352}, asked, {600, 352}},         // so is the height
+      {{600, 351}, std::nullopt, {600, 351}},  // nothing was asked
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(size_answering_request(c.reported, c.requested), c.taken)
+        << c.reported.width << "x" << c.reported.height;
+}
+
 TEST(WindowSizes, DefaultBelowItsMinimumIsReportedOnce) {
   auto warning = small_default_size_warning("bar", {400, 84}, kDefaultMinimumSize);
   ASSERT_TRUE(warning);

@@ -19,8 +19,8 @@ constexpr std::uint32_t kSwatchTop = 4;
 constexpr std::uint32_t kSwatchPitch = 12;
 constexpr std::uint32_t kSwatchHeight = 10;
 
-std::uint32_t thumb_size(float points) {
-  const float v = points * 0.25f;
+// Truncation to u32 that saturates: negative or not a number gives 0.
+std::uint32_t to_u32(float v) {
   if (!(v > 0)) return 0;
   if (v >= 4294967295.0f) return UINT32_MAX;
   return static_cast<std::uint32_t>(v);
@@ -57,20 +57,18 @@ struct Sheet {
   void set(std::uint32_t x, std::uint32_t y, const std::array<std::uint8_t, 3>& c) {
     std::copy(c.begin(), c.end(), pixel(x, y));
   }
-  void plot(std::uint32_t x0, const std::array<float, 3>& colour, float alpha, float px, float py) {
-    auto to_u32 = [](float v) -> std::uint32_t {
-      if (!(v > 0)) return 0;
-      if (v >= 4294967295.0f) return UINT32_MAX;
-      return static_cast<std::uint32_t>(v);
-    };
-    const std::uint32_t x = to_u32(px), y = to_u32(py);
-    if (x >= tw || y >= th) return;
-    std::uint8_t* p = pixel(x0 + x, y);
-    for (int k = 0; k < 3; ++k)
-      p[k] = static_cast<std::uint8_t>(
-          std::clamp(alpha * colour[k] + (1 - alpha) * p[k], 0.0f, 255.0f));
-  }
 };
+
+// Blends one outline pixel; corners are blended once per edge through them.
+void sheet_plot(Sheet& sheet, std::uint32_t x0, const std::array<float, 3>& colour, float alpha,
+                float px, float py) {
+  const std::uint32_t x = to_u32(px), y = to_u32(py);
+  if (x >= sheet.tw || y >= sheet.th) return;
+  std::uint8_t* p = sheet.pixel(x0 + x, y);
+  for (int k = 0; k < 3; ++k)
+    p[k] =
+        static_cast<std::uint8_t>(std::clamp(alpha * colour[k] + (1 - alpha) * p[k], 0.0f, 255.0f));
+}
 
 void draw_thumbnail(Sheet& sheet, std::uint32_t x0, const FrameRaster& raster) {
   for (std::uint32_t y = 0; y < sheet.th; ++y) {
@@ -95,12 +93,12 @@ void draw_outline(Sheet& sheet, std::uint32_t x0, const GateSample& s, bool matc
   if (w < 1 || h < 1) return;
   const auto W = static_cast<std::uint64_t>(w), H = static_cast<std::uint64_t>(h);
   for (std::uint64_t i = 0; i < W; ++i) {
-    sheet.plot(x0, colour, alpha, x + static_cast<float>(i), y);
-    sheet.plot(x0, colour, alpha, x + static_cast<float>(i), y + h - 1);
+    sheet_plot(sheet, x0, colour, alpha, x + static_cast<float>(i), y);
+    sheet_plot(sheet, x0, colour, alpha, x + static_cast<float>(i), y + h - 1);
   }
   for (std::uint64_t j = 0; j < H; ++j) {
-    sheet.plot(x0, colour, alpha, x, y + static_cast<float>(j));
-    sheet.plot(x0, colour, alpha, x + w - 1, y + static_cast<float>(j));
+    sheet_plot(sheet, x0, colour, alpha, x, y + static_cast<float>(j));
+    sheet_plot(sheet, x0, colour, alpha, x + w - 1, y + static_cast<float>(j));
   }
 }
 
@@ -127,8 +125,8 @@ RgbImage gate_contact_sheet(const GateRecording& recording, std::uint64_t g0,
   for (std::uint64_t f = g0 >= 4 ? g0 - 4 : 0; f <= g0 + 4 && f < recording.frame_count; ++f)
     frames.push_back(f);
   const std::vector<std::size_t> rows = sheet_swatch_rows(recording, filter, frames);
-  const std::uint32_t tw = thumb_size(recording.viewport[0]);
-  const std::uint32_t th = thumb_size(recording.viewport[1]);
+  const std::uint32_t tw = to_u32(recording.viewport[0] * 0.25f);
+  const std::uint32_t th = to_u32(recording.viewport[1] * 0.25f);
   RgbImage image;
   image.width = (tw + kColumnGap) * static_cast<std::uint32_t>(frames.size());
   image.height = th + kSwatchTop + kSwatchPitch * static_cast<std::uint32_t>(rows.size());

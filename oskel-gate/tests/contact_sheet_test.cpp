@@ -50,6 +50,35 @@ TEST(ContactSheet, MarksTheFrameAndOutlinesElements) {
   EXPECT_EQ(pixel(sheet, 100, 154), (std::array<std::uint8_t, 3>{0x10, 0x12, 0x16}));
 }
 
+TEST(ContactSheet, OutlinesFollowOpacitySizeAndTheWindowsEdge) {
+  constexpr std::array<std::uint8_t, 3> background{0x10, 0x12, 0x16};
+  constexpr std::array<std::uint8_t, 3> half_grey{108, 111, 118};  // grey at alpha ½ over it
+  GateRecording rec = recording(1);
+  resting_node(rec, "root/card", 0, 1, {40, 40, 200, 100}, 0);
+  resting_node(rec, "root/thin", 0, 1, {400, 40, 3, 100});
+  resting_node(rec, "root/left", 0, 1, {-40, 200, 120, 40});
+  const RgbImage sheet = gate_contact_sheet(rec, 0, "card");
+  EXPECT_EQ(pixel(sheet, 10, 10), background);   // a matching element at opacity 0
+  EXPECT_EQ(pixel(sheet, 100, 10), background);  // three points wide: under one pixel
+  EXPECT_EQ(pixel(sheet, 100, 30), background);
+  EXPECT_EQ(pixel(sheet, 0, 51), half_grey);  // cut off on the left: drawn from column 0
+  EXPECT_EQ(pixel(sheet, 19, 51), half_grey);
+
+  // Without a filter nothing matches: an opaque element is outlined in grey.
+  EXPECT_EQ(pixel(gate_contact_sheet(painted_cards(), 1, ""), 20, 10), half_grey);
+}
+
+TEST(ContactSheet, ATransparentSwatchShowsTheBareCheckerboard) {
+  GateRecording rec = painted_cards();
+  rec.nodes[0].paints[2].fill = {1, 0, 0, 0};
+  const RgbImage sheet = gate_contact_sheet(rec, 1, "card");
+  const std::uint32_t third = 2 * 206;
+  EXPECT_EQ(pixel(sheet, 2, 154), (std::array<std::uint8_t, 3>{255, 0, 0}));
+  EXPECT_EQ(pixel(sheet, third + 2, 154), (std::array<std::uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(pixel(sheet, third + 7, 154), (std::array<std::uint8_t, 3>{255, 255, 255}));
+  EXPECT_EQ(pixel(sheet, third + 7, 159), (std::array<std::uint8_t, 3>{0, 0, 0}));
+}
+
 TEST(ContactSheet, ThumbnailsComeFromTheRasters) {
   GateRecording rec = recording(1);
   const Instance white = Instance::rounded_rect({0, 0, 1600, 1200}, {}, {1, 1, 1, 1});

@@ -214,7 +214,9 @@ std::vector<std::uint32_t> layout_store_compact_nodes(LayoutStore& store) {
   store.nodes = std::move(nodes);
   store.owners = std::move(owners);
   store.free = {};
+  // Room for the store to double again before the map grows.
   store.by_key.rehash(0);
+  store.by_key.reserve(c);
   if (store.children.capacity() > c) {
     std::vector<std::uint32_t> shrunk;
     shrunk.reserve(std::max(store.children.size(), c));

@@ -31,10 +31,6 @@ bool is_sequence(const LoopVariant& v) {
 
 }  // namespace
 
-bool span_styles_eq(std::span<const SequenceKey> a, std::span<const SequenceKey> b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
 LoopTrack loop_track_new() {
   LoopTrack track;
   track.intensity = lane_track_new(transition_instant(), 1.0f);

@@ -210,10 +210,6 @@ TEST(Loop, ASequenceOfEqualKeysKeepsPlayingAndAChangedKeyRestartsIt) {
     loop_start(track, with_arrival(c.then), 1.0);
     EXPECT_EQ(track.origin, c.restarts ? 1.0 : 0.0) << c.what;
   }
-  const std::vector<SequenceKey> keys = std::get<Sequence>(three_keys().variant).keys;
-  EXPECT_TRUE(span_styles_eq({}, {}));
-  EXPECT_TRUE(span_styles_eq(keys, keys));
-  EXPECT_FALSE(span_styles_eq(keys, std::span(keys).first(2)));
 }
 
 TEST(LoopDeathTest, BadPeriodsAndDelaysStop) {

@@ -625,5 +625,140 @@ TEST_F(SceneTest, ReducedMotionMovesInsteadOfTravelling) {
   EXPECT_TRUE(prop_track_active(world.store, 1, prop::kFrame));
 }
 
+TEST_F(SceneTest, RemovingAnyOneChildKeepsTheChainOfTheOthers) {
+  const struct {
+    NodeId removed;
+    NodeId first, last;
+  } cases[] = {{2, 3, 4}, {3, 2, 4}, {4, 2, 3}};
+  for (const auto& c : cases) {
+    world = MotionWorld{};
+    scene_insert(world, 1, input({0, 0, 100, 100}), false, 0);
+    for (NodeId id : {2, 3, 4}) scene_insert(world, id, input({0, 0, 10, 10}, 1), false, 0);
+    scene_remove_subtree(world, index_of(c.removed));
+    const SceneNode& parent = world.scene.nodes[index_of(1)];
+    ASSERT_EQ(parent.first_child, index_of(c.first)) << c.removed;
+    EXPECT_EQ(parent.last_child, index_of(c.last)) << c.removed;
+    EXPECT_EQ(world.scene.nodes[index_of(c.first)].previous_sibling, kNone) << c.removed;
+    EXPECT_EQ(world.scene.nodes[index_of(c.first)].next_sibling, index_of(c.last)) << c.removed;
+    EXPECT_EQ(world.scene.nodes[index_of(c.last)].previous_sibling, index_of(c.first)) << c.removed;
+    EXPECT_EQ(world.scene.nodes[index_of(c.last)].next_sibling, kNone) << c.removed;
+    scene_rebuild_order(world.scene);
+    EXPECT_EQ(world.scene.order,
+              (std::vector<std::uint32_t>{index_of(1), index_of(c.first), index_of(c.last)}));
+  }
+}
+
+TEST_F(SceneTest, AnExitWithAnOpaqueExitLookStillFadesOut) {
+  SceneNodeInput in = input({0, 0, 10, 10});
+  in.spec.exit.opacity = 0.8f;
+  scene_insert(world, 1, in, false, 0);
+  frame();
+  scene_begin_exit(world, 1);
+  float last = 1.0f;
+  bool removed = false;
+  for (int i = 0; i < 120 && !removed; ++i) {
+    const SceneFrameReport r = frame();
+    removed = reported_removed(r, 1);
+    if (!removed) {
+      EXPECT_LE(composed(1)->opacity, last);
+      last = composed(1)->opacity;
+    }
+  }
+  EXPECT_TRUE(removed);
+  EXPECT_LT(last, 0.05f);
+}
+
+TEST_F(SceneTest, ReplayingAnEntranceStartsAShownNodeFromItsEnterLook) {
+  scene_insert(world, 1, input({0, 0, 10, 10}), false, 0);
+  frame();
+  ASSERT_EQ(composed(1)->opacity, 1.0f);
+  scene_replay_enter(world, 1);
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kEntering);
+  frame();
+  EXPECT_LT(composed(1)->opacity, 0.2f);
+  settle();
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kShown);
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+
+  // Only a shown node replays: one that leaves goes on leaving.
+  scene_begin_exit(world, 1);
+  scene_replay_enter(world, 1);
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kExiting);
+}
+
+TEST_F(SceneTest, AnEntranceHeldBeforeItStartsShowsAtOnce) {
+  scene_insert(world, 1, input({0, 0, 10, 10}), true, 0.5f);  // delayed: presence still 0
+  scene_insert(world, 2, input({0, 20, 10, 10}), true, 0);
+  for (int i = 0; i < 4; ++i) frame();
+  scene_enter_after_hold(world, 1);
+  scene_enter_after_hold(world, 2);  // under way: its entrance goes on
+  EXPECT_EQ(scene_presence_state(world, 1).phase, kShown);
+  EXPECT_EQ(scene_presence_state(world, 2).phase, kEntering);
+  frame();
+  EXPECT_EQ(composed(1)->opacity, 1.0f);
+  EXPECT_LT(composed(2)->opacity, 1.0f);
+}
+
+TEST_F(SceneTest, ALeavingNodeKeepsTheSpecItLeavesWith) {
+  scene_insert(world, 1, input({0, 0, 10, 10}), false, 0);
+  PresenceSpec slow = fade_spec;
+  slow.enter_duration = 2.0f;
+  scene_set_presence_spec(world, 1, slow);
+  EXPECT_EQ(world.scene.nodes[index_of(1)].spec.enter_duration, 2.0f);
+  scene_begin_exit(world, 1);
+  PresenceSpec other = fade_spec;
+  other.exit_duration = 5.0f;
+  scene_set_presence_spec(world, 1, other);
+  EXPECT_EQ(world.scene.nodes[index_of(1)].spec.exit_duration, fade_spec.exit_duration);
+}
+
+TEST(PresenceSpecLayer, TheOverrideGivesTransitionsAndTheLooksCombine) {
+  PresenceSpec over;
+  over.enter_duration = 0.5f;
+  over.exit_bounce = 0.2f;
+  over.exit_hidden = 1;
+  over.enter.opacity = 0.5f;
+  over.enter.scale = 0.9f;
+  over.enter.pivot = {0, 1};
+  over.enter.offset = {1, 2, 0.1f, 0};
+  over.enter.blur = 1;
+  over.enter.level = 0.5f;
+  over.exit.reveal_edge = 3;
+  over.exit.reveal_extent = 8;
+  PresenceSpec base;
+  base.exit_duration = 0.7f;
+  base.enter.opacity = 0.4f;
+  base.enter.scale = 0.5f;
+  base.enter.pivot = {1, 0};
+  base.enter.offset = {10, 20, 0, 0.5f};
+  base.enter.blur = std::nanf("");
+  base.enter.level = 0.5f;
+  base.enter.flags = 1;
+  base.enter.reveal_edge = 1;
+  base.enter.reveal_extent = 4;
+  base.exit.reveal_edge = 0;
+  base.exit.pivot = {0.25f, 0.75f};
+  base.exit.blur = 2;
+
+  const PresenceSpec out = presence_spec_layer(over, base);
+  EXPECT_EQ(out.enter_duration, 0.5f);
+  EXPECT_EQ(out.exit_duration, over.exit_duration);
+  EXPECT_EQ(out.exit_bounce, 0.2f);
+  EXPECT_EQ(out.exit_hidden, 1);
+  EXPECT_FLOAT_EQ(out.enter.opacity, 0.2f);
+  EXPECT_FLOAT_EQ(out.enter.scale, 0.45f);
+  EXPECT_EQ(out.enter.pivot, (std::array<float, 2>{0, 1}));  // the override scales
+  EXPECT_EQ(out.enter.offset, (std::array<float, 4>{11, 22, 0.1f, 0.5f}));
+  EXPECT_EQ(out.enter.blur, 1.0f);  // the base's is not a number
+  EXPECT_EQ(out.enter.level, 0.25f);
+  EXPECT_EQ(out.enter.flags, 1);
+  EXPECT_EQ(out.enter.reveal_edge, 1);  // the override reveals nothing
+  EXPECT_EQ(out.enter.reveal_extent, 4.0f);
+  EXPECT_EQ(out.exit.reveal_edge, 3);
+  EXPECT_EQ(out.exit.reveal_extent, 8.0f);
+  EXPECT_EQ(out.exit.pivot, (std::array<float, 2>{0.25f, 0.75f}));  // the override keeps scale 1
+  EXPECT_EQ(out.exit.blur, 2.0f);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "oskel-playground/palette.h"
+#include "oskel-playground/playground_messages.h"
 #include "oskel-playground/sidebar.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/window_requests.h"
@@ -167,7 +168,7 @@ Element playground_side_column(const PlaygroundState& state, StageContent& stage
                       std::to_string(m + 1),
                       palette[selected ? PlaygroundColour::text : PlaygroundColour::muted], accent);
       if (selected) button = std::move(button).background(palette.selection(dark));
-      variants = std::move(variants).child(queue_on_press(std::move(button), ChooseVariant{m}));
+      variants = std::move(variants).child(send_on_press(std::move(button), ChooseVariant{m}));
     }
     column = std::move(column).child(std::move(variants));
   }
@@ -180,9 +181,9 @@ Element playground_side_column(const PlaygroundState& state, StageContent& stage
                                  ? PlaygroundCommand{Replay{}}
                                  : PlaygroundCommand{FireTrigger{trigger.key}};
     triggers = std::move(triggers).child(
-        queue_on_press(side_button(std::move(key), trigger.label, palette, key_label(trigger.key),
-                                   palette[PlaygroundColour::text], accent),
-                       std::move(fire)));
+        send_on_press(side_button(std::move(key), trigger.label, palette, key_label(trigger.key),
+                                  palette[PlaygroundColour::text], accent),
+                      std::move(fire)));
   }
   if (!listed.empty()) column = std::move(column).child(std::move(triggers));
   const bool focusables = variant_count > 0 || has_slot || !listed.empty();
@@ -195,12 +196,14 @@ Element playground_side_column(const PlaygroundState& state, StageContent& stage
                  .wrap());
 }
 
-Element queue_on_press(Element element, PlaygroundCommand command) {
+Element send_on_press(Element element, PlaygroundCommand command) {
   // Held by pointer: moving a variant of strings into the handler trips the
   // optimised build's maybe-uninitialized check.
   return std::move(element).on_press<PlaygroundState>(
       [command = std::make_shared<const PlaygroundCommand>(std::move(command))](
-          PlaygroundState& s, HandlerContext&, Point) { s.pending_commands.push_back(*command); });
+          PlaygroundState&, HandlerContext& cx, Point) {
+        if (cx.requests) send_playground_command(*cx.requests, *command);
+      });
 }
 
 bool playground_stage_dark(const PlaygroundState& state, bool window_dark) {
@@ -319,24 +322,24 @@ Element playground_closed(const PlaygroundState& state, Element own, bool dark, 
   std::optional<std::string> chord;
   if (state.playground_open_shortcut) chord = shortcut_label(*state.playground_open_shortcut);
   Element open =
-      queue_on_press(Element()
-                         .kind_name("button")
-                         .key("playground-open")
-                         .label("Open the playground")
-                         .row()
-                         .height(20)
-                         .margin_x(4)
-                         .padding_x(6)
-                         .gap(6)
-                         .align_items(AlignKeyword::center)
-                         .corner_radius(5)
-                         .background(kTransparent)
-                         .second_fill(palette[PlaygroundColour::hover])
-                         .further_color(palette[PlaygroundColour::pressed])
-                         .child(icon_element(playground_icon("playground-grid"), 12)
-                                    .color(palette[PlaygroundColour::muted]))
-                         .child(text("Playground", 12, 500, palette[PlaygroundColour::muted])),
-                     OpenPlayground{});
+      send_on_press(Element()
+                        .kind_name("button")
+                        .key("playground-open")
+                        .label("Open the playground")
+                        .row()
+                        .height(20)
+                        .margin_x(4)
+                        .padding_x(6)
+                        .gap(6)
+                        .align_items(AlignKeyword::center)
+                        .corner_radius(5)
+                        .background(kTransparent)
+                        .second_fill(palette[PlaygroundColour::hover])
+                        .further_color(palette[PlaygroundColour::pressed])
+                        .child(icon_element(playground_icon("playground-grid"), 12)
+                                   .color(palette[PlaygroundColour::muted]))
+                        .child(text("Playground", 12, 500, palette[PlaygroundColour::muted])),
+                    OpenPlayground{});
   return Element()
       .column()
       .key("playground-closed")

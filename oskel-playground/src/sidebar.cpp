@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "oskel-playground/playground_messages.h"
 #include "oskel-playground/tree_rows.h"
 #include "oskel/constructors.h"
 #include "oskel/controls.h"
@@ -121,7 +122,7 @@ Element entry_row(const PlaygroundState& state, const Look& look, const Playgrou
             .padding_left(6)
             .child(icon_element(playground_icon("playground-motion"), 12).color(look.muted)));
   if (selected) element = std::move(element).background(look.selection);
-  return queue_on_press(std::move(element), SelectStory{e});
+  return send_on_press(std::move(element), SelectStory{e});
 }
 
 Element group_row(const PlaygroundState& state, const Look& look, const PlaygroundTreeRow& row,
@@ -158,9 +159,10 @@ Element group_row(const PlaygroundState& state, const Look& look, const Playgrou
                   .key(count_key)));
   if (selected) element = std::move(element).background(look.selection);
   element = std::move(element).on_press<PlaygroundState>(
-      [path = row.folder](PlaygroundState& s, HandlerContext&, Point) {
-        s.pending_commands.push_back(SelectFolder{path});
-        s.pending_commands.push_back(SetFolderOpen{path, FolderOpen::toggle});
+      [path = row.folder](PlaygroundState&, HandlerContext& cx, Point) {
+        if (!cx.requests) return;
+        send_playground_command(*cx.requests, SelectFolder{path});
+        send_playground_command(*cx.requests, SetFolderOpen{path, FolderOpen::toggle});
       });
   const float top = number == 0 ? 2 : row.depth == 0 ? 10 : 4;
   return Element().column().fill_width().padding_bottom(2).padding_top(top).child(
@@ -215,43 +217,45 @@ Element stage_controls(const PlaygroundState& state, const PlaygroundPalette& p,
     const std::string shown =
         i == 0 || i > state.stage_sizes.size() ? "Window" : state.stage_sizes[i - 1].name;
     row = std::move(row).child(
-        queue_on_press(Element()
-                           .kind_name("button")
-                           .key("playground-size")
-                           .label("Stage size")
-                           .row()
-                           .height(24)
-                           .padding_left(8)
-                           .padding_right(4)
-                           .gap(2)
-                           .align_items(AlignKeyword::center)
-                           .radius(6)
-                           .background(kTransparent)
-                           .second_fill(p[PlaygroundColour::hover])
-                           .further_color(p[PlaygroundColour::pressed])
-                           .child(label_text(shown, p[PlaygroundColour::text]))
-                           .child(icon_element(playground_icon("playground-chevron-down"), 16)
-                                      .color(p[PlaygroundColour::muted])),
-                       SetStageSize{(i + 1) % (state.stage_sizes.size() + 1)}));
+        send_on_press(Element()
+                          .kind_name("button")
+                          .key("playground-size")
+                          .label("Stage size")
+                          .row()
+                          .height(24)
+                          .padding_left(8)
+                          .padding_right(4)
+                          .gap(2)
+                          .align_items(AlignKeyword::center)
+                          .radius(6)
+                          .background(kTransparent)
+                          .second_fill(p[PlaygroundColour::hover])
+                          .further_color(p[PlaygroundColour::pressed])
+                          .child(label_text(shown, p[PlaygroundColour::text]))
+                          .child(icon_element(playground_icon("playground-chevron-down"), 16)
+                                     .color(p[PlaygroundColour::muted])),
+                      SetStageSize{(i + 1) % (state.stage_sizes.size() + 1)}));
   }
   const Palette colours(p.colours);
   const std::size_t shade = dark ? 1 : 0;  // palette 6 or 7 while active
   const bool stage_dark = effective_dark(state, dark);
   return std::move(row)
       .child(spacer())
-      .child(icon_button(colours, "playground-reduce-motion", playground_icon("playground-motion"),
-                         "Reduce Motion", state.reduce_motion, shade,
-                         on_state<PlaygroundState>([](PlaygroundState& s, HandlerContext&, Point) {
-                           s.pending_commands.emplace_back(std::in_place_type<SetReduceMotion>,
-                                                           !s.reduce_motion);
-                         })))
+      .child(
+          icon_button(colours, "playground-reduce-motion", playground_icon("playground-motion"),
+                      "Reduce Motion", state.reduce_motion, shade,
+                      on_state<PlaygroundState>([](PlaygroundState& s, HandlerContext& cx, Point) {
+                        if (cx.requests)
+                          send_playground_command(*cx.requests, SetReduceMotion{!s.reduce_motion});
+                      })))
       .child(icon_button(
           colours, "playground-theme",
           playground_icon(stage_dark ? "playground-moon" : "playground-sun"),
           stage_dark ? "Dark appearance" : "Light appearance", false, shade,
-          on_state<PlaygroundState>([stage_dark](PlaygroundState& s, HandlerContext&, Point) {
-            s.pending_commands.emplace_back(std::in_place_type<SetStageTheme>,
-                                            stage_dark ? StageTheme::light : StageTheme::dark);
+          on_state<PlaygroundState>([stage_dark](PlaygroundState&, HandlerContext& cx, Point) {
+            if (cx.requests)
+              send_playground_command(
+                  *cx.requests, SetStageTheme{stage_dark ? StageTheme::light : StageTheme::dark});
           })));
 }
 
@@ -280,7 +284,7 @@ Element playground_sidebar(const PlaygroundState& state, const PlaygroundPalette
                      .size(width, 38)
                      .padding_left(8)
                      .align_items(AlignKeyword::center)
-                     .child(queue_on_press(
+                     .child(send_on_press(
                          Element()
                              .kind_name("button")
                              .key("playground-back")

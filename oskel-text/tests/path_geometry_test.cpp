@@ -102,11 +102,13 @@ TEST(SplitMonotonic, CutsAtInteriorExtrema) {
     size_t pieces;
   };
   const Case cases[] = {
-      {{{PathPoint{0, 0}, {1, 1}, {2, 2}, {3, 3}}}, Axis::x, 1},       // a straight line
-      {{{PathPoint{0, 0}, {0, 10}, {10, 10}, {10, 0}}}, Axis::y, 2},   // one hump in y
-      {{{PathPoint{0, 0}, {0, 10}, {10, 10}, {10, 0}}}, Axis::x, 1},   // x only rises
-      {{{PathPoint{0, 0}, {10, 10}, {-10, 10}, {0, 0}}}, Axis::x, 3},  // S in x
-      {{{PathPoint{0, 0}, {0, 1}, {1, 1}, {1, 1}}}, Axis::y, 1},       // extremum at t = 1
+      {{{PathPoint{0, 0}, {1, 1}, {2, 2}, {3, 3}}}, Axis::x, 1},        // a straight line
+      {{{PathPoint{0, 0}, {0, 10}, {10, 10}, {10, 0}}}, Axis::y, 2},    // one hump in y
+      {{{PathPoint{0, 0}, {0, 10}, {10, 10}, {10, 0}}}, Axis::x, 1},    // x only rises
+      {{{PathPoint{0, 0}, {10, 10}, {-10, 10}, {0, 0}}}, Axis::x, 3},   // S in x
+      {{{PathPoint{0, 0}, {0, 1}, {1, 1}, {1, 1}}}, Axis::y, 1},        // extremum at t = 1
+      {{{PathPoint{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, Axis::x, 1},        // flat at both ends
+      {{{PathPoint{0, 0}, {0.25, 0}, {0, 0}, {0.25, 0}}}, Axis::x, 2},  // double root: one cut
   };
   for (const Case& c : cases) {
     const auto pieces = split_monotonic(c.curve, c.axis);

@@ -42,14 +42,22 @@ std::string chrome_check_lines(const std::vector<TraceElement>& elements,
   return lines;
 }
 
+MarkRects traffic_light_rects(std::array<float, 2> origin) {
+  MarkRects rects;
+  for (std::size_t mark = 0; mark < 3; ++mark)
+    rects[mark] = {origin[0] + 23.0f * static_cast<float>(mark), origin[1], 14, 14};
+  return rects;
+}
+
 void draw_traffic_lights(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
-                         std::array<float, 2> origin, float scale) {
+                         const MarkRects& rects, float scale) {
   static constexpr std::array<std::array<std::uint8_t, 3>, 3> kColours = {
       {{255, 95, 87}, {254, 188, 46}, {40, 200, 64}}};
-  for (int mark = 0; mark < 3; ++mark) {
-    const double cx = (origin[0] + 23.0 * mark + 7.0) * scale;
-    const double cy = (origin[1] + 7.0) * scale;
-    const double radius = 7.0 * scale;
+  for (std::size_t mark = 0; mark < 3; ++mark) {
+    const std::array<float, 4>& r = rects[mark];
+    const double cx = (static_cast<double>(r[0]) + r[2] / 2.0) * scale;
+    const double cy = (static_cast<double>(r[1]) + r[3] / 2.0) * scale;
+    const double radius = r[2] / 2.0 * scale;
     const auto x0 = static_cast<std::int64_t>(std::floor(cx - radius - 1));
     const auto x1 = static_cast<std::int64_t>(std::ceil(cx + radius + 1));
     const auto y0 = static_cast<std::int64_t>(std::floor(cy - radius - 1));

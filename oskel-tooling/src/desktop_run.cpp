@@ -24,6 +24,7 @@
 #include "oskel-tooling/keycap_overlay.h"
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/overlay_runtime.h"
+#include "oskel-tooling/playground_run.h"
 #include "oskel-tooling/pointer_ripples.h"
 #include "oskel-tooling/readback.h"
 #include "oskel-tooling/run_app.h"
@@ -189,18 +190,22 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   desktop.scale = scale;
   desktop.selected = selected;
   std::vector<VirtualWindow*> windows;
+  PlaygroundLeaveNotice leave_notice;
   for (std::size_t i = 0; i < spawners.size(); ++i) {
-    const std::string key(spawners[i]->key());
-    WindowSpec spec = spawners[i]->take_spec();
-    RuntimeStart start;
-    start.dark = options.theme != "light";
-    start.size = spec.default_size;
-    start.scale = scale;
-    auto frames = init_window_frames(
-        spec, i == selected ? options.scene : std::optional<std::string>{}, start);
-    if (!frames) exit_with_message(frames.error().message);
-    auto window = std::make_unique<VirtualWindow>(key, std::move(spec), std::move(*frames), scale,
-                                                  spawners[i]->take_handle());
+    auto built = spawners[i]->build_window(options, i == selected, scale);
+    if (!built) exit_with_message(built.error().message);
+    // Only the selected window keeps the playground option after its build.
+    if (built->options.playground) {
+      auto state =
+          playground_state_for(built->spec, *built->options.playground, built->options.variant);
+      if (!state) exit_with_message(state.error().message);
+      if (auto* elements = frames_as<RuntimeFramesBase>(*built->frames))
+        leave_notice =
+            install_playground(*elements, std::move(*state), playground_scenes(built->spec));
+    }
+    auto window =
+        std::make_unique<VirtualWindow>(std::move(built->key), std::move(built->spec),
+                                        std::move(built->frames), scale, std::move(built->handle));
     windows.push_back(window.get());
     desktop.windows.push_back(std::move(window));
   }
@@ -365,6 +370,10 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   steps.first_pixels_line = [&](const FirstPixelTimes& times) {
     return desktop_first_pixels_line(
         {times.since_start_ms, gpu_init_ms, times.frame_cpu_ms, times.pixel_bytes});
+  };
+  steps.frames_ended = [&] {
+    // The run ends as a closing window does: the scene on the stage is told.
+    if (leave_notice) leave_notice();
   };
   steps.report = [&](Clock::time_point frames_start) {
     const double wall_seconds = std::chrono::duration<double>(Clock::now() - frames_start).count();

@@ -28,7 +28,7 @@ FrameOutputFlags output_flags(const FramePlan& plan, const ToolingOptions& optio
 
 void FrameOutputs::write_frame_outputs(ReadbackFrame frame) {
   const FrameOutputFlags flags = frame.flags;
-  if (marks) draw_traffic_lights(frame.pixels, width, height, *marks, scale);
+  if (marks) draw_traffic_lights(frame.pixels, width, height, traffic_light_rects(*marks), scale);
   if (flags.dump && options.strip) {
     auto cell = stack_crops(frame.pixels, width, height, crops, gap);
     if (!cell) exit_with_message(cell.error().message);

@@ -7,9 +7,12 @@
 
 namespace oskel {
 
-std::size_t png_writer_threads() {
-  const unsigned cores = std::thread::hardware_concurrency();
+std::size_t png_writer_count(unsigned cores) {
   return cores == 0 ? 2 : std::min<std::size_t>(cores, 4);
+}
+
+std::size_t png_writer_threads() {
+  return png_writer_count(std::thread::hardware_concurrency());
 }
 
 FrameRecorder::~FrameRecorder() {

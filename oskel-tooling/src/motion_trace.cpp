@@ -11,6 +11,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/cache_paint.h"
+#include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/decimal_text.h"
 #include "oskel-tooling/position_error.h"
@@ -125,7 +126,7 @@ Json quality_json(RuntimeFramesBase& window, double cpu_ms) {
   quality["animating"] = animating;
   Json why = Json::array();
   if (animating)
-    for (const std::string& name : wake_reason_list(runtime.frame.wake_reasons))
+    for (const std::string& name : wake_reason_names(runtime.frame.wake_reasons))
       why.push_back(name);
   quality["why"] = std::move(why);
   return quality;
@@ -147,16 +148,6 @@ std::uint32_t intern_trace_path(MotionTraceWriter& writer, const std::string& pa
   const auto [it, added] =
       writer.ids.try_emplace(path, static_cast<std::uint32_t>(writer.ids.size() + 1));
   return it->second;
-}
-
-std::vector<std::string> wake_reason_list(WakeReasons reasons) {
-  static constexpr std::array<const char*, 10> kNames = {
-      "tracks",       "growth", "scroll",      "reveal", "loop",
-      "scale-settle", "video",  "text-flight", "live",   "virtual-fill"};
-  std::vector<std::string> names;
-  for (std::size_t bit = 0; bit < kNames.size(); ++bit)
-    if (reasons.bits & (1u << bit)) names.emplace_back(kNames[bit]);
-  return names;
 }
 
 void start_trace_events(WindowRuntimeCore& runtime) {
@@ -330,7 +321,7 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
 
   std::string text = kiv::json::dump_json(line);
   text.pop_back();  // the closing brace; channels and times follow
-  append_trace_channel_members(writer.channels, text, {"cm", "c", "cg"});
+  write_trace_channels(writer.channels, text, {"cm", "c", "cg"});
   if (hints.target_ms) text += ",\"target_ms\":" + shortest_decimal(*hints.target_ms);
   write_line(writer, std::move(text), hints);
 }

@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "oskel-app/post_to_window.h"
 #include "oskel-motion/thread_clock.h"
 #include "oskel-playground/group_state.h"
 #include "oskel-playground/playground_keys.h"
+#include "oskel-playground/playground_messages.h"
 #include "oskel-playground/tree_rows.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/playground_open.h"
@@ -368,13 +371,19 @@ void note_stage_route(const PlaygroundState& state, WindowRuntimeCore& core) {
   if (state.open) core.route.key = playground_stage_key(state.open_generation);
 }
 
-// What the keys and presses asked of the playground, in order.
+// What the handlers' messages and the keys asked of the playground, in
+// order: a key's command runs as soon as it is queued, so the messages
+// waiting then were sent before it.
 void run_playground_commands(PlaygroundRunState& run, RuntimeFramesBase& frames) {
   PlaygroundState& state = run.state;
-  if (auto& outbox = frames.core().tooling.playground_outbox; outbox)
+  if (auto& outbox = frames.core().tooling.playground_outbox; outbox && !outbox->empty()) {
+    std::vector<PlaygroundCommand> sent;
     for (const PlaygroundMessage& message : std::exchange(*outbox, {}))
-      if (auto open = playground_open_request(message))
-        state.pending_commands.emplace_back(std::move(*open));
+      if (auto command = playground_message_command(message)) sent.push_back(std::move(*command));
+    state.pending_commands.insert(state.pending_commands.begin(),
+                                  std::make_move_iterator(sent.begin()),
+                                  std::make_move_iterator(sent.end()));
+  }
   if (state.pending_commands.empty()) return;
   WindowRuntimeCore& core = frames.core();
   if (stage_route_ends(state.pending_commands, core)) runtime_set_route(core, std::nullopt);

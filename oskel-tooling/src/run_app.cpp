@@ -106,7 +106,9 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
     return run_windowed(std::move(setup), std::move(*own), std::move(launch_tokens));
   }
   std::shared_ptr<WindowHandle> handle = spawner->take_handle();
-  run_headless(spawner->take_spec(), std::move(*own), std::move(handle));
+  WindowSpec spec = spawner->take_spec();
+  size_for_headless(spec, own->scale.value_or(2.0f));
+  run_headless(std::move(spec), std::move(*own), std::move(handle));
   return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ kiv::Result<std::unique_ptr<std::ofstream>> install_scene_recorder(WindowRuntime
   recorder.default_class = "oskel";
   recorder.default_host = "oskel";
   recorder.channel_writer = [](MotionRecorder& r, std::string& line) {
-    append_trace_channel_members(r.trace, line, {"cm", "cc", "cg"});
+    write_trace_channels(r.trace, line, {"cm", "cc", "cg"});
   };
   motion_install_recorder(runtime.motion, std::move(recorder));
   return out;

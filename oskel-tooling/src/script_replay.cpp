@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oskel-platform/shortcut_error.h"
+#include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/gestures.h"
@@ -265,8 +266,13 @@ void ScriptReplay::app_event(const ScriptEvent& event, WindowFrames& frames) {
   switch (event.kind) {
     case Kind::reopen: {
       if (!m_app.reopen) return;  // an application without the hook ignores it
-      WindowRequests requests = window_requests_new();
+      WindowRuntimeCore* core = frames.runtime_core();
+      WindowRequests requests = core ? window_requests_new(*core) : window_requests_new();
       m_app.reopen(frames, requests, true);  // the run's window is on screen
+      // What a handler's record carries out at once (its clipboard, links,
+      // pop-ups, dialogs, playground messages) happens now, as after any
+      // handler; the rest waits for the frame.
+      if (core) apply_handler_requests(*core, requests);
       merge_window_requests(frames.pending_requests(), std::move(requests));
       break;
     }

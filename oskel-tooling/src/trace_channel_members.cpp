@@ -7,8 +7,7 @@
 
 namespace oskel {
 
-void append_trace_channel_members(MotionTrace& channels, std::string& line,
-                                  const ChannelMemberKeys& keys) {
+void write_trace_channels(MotionTrace& channels, std::string& line, const ChannelMemberKeys& keys) {
   std::string declarations, samples, ends;
   auto add = [](std::string& text, const std::string& item) {
     if (!text.empty()) text += ',';

@@ -57,7 +57,11 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
       e.rect[1] += (*offset)[1];
     }
     e.previous_rect = e.rect;
-    e.scroll = d->scroll;
+    // The offset of the element's own content: a viewport reports how far
+    // it is scrolled, the rows inside it report their moves in their rects.
+    if (const auto own = runtime.scroll.viewports.find(node.node_id);
+        own != runtime.scroll.viewports.end())
+      e.scroll = {static_cast<float>(own->second.x), static_cast<float>(own->second.y)};
     e.opacity = shown_opacity(runtime.motion, node.node_id, node.appearance.opacity);
     e.scale = motion_value(runtime.motion, node.node_id, prop::kScale, node.scale);
     e.blur = motion_value(runtime.motion, node.node_id, prop::kBlur, 0);

@@ -75,7 +75,10 @@ TEST(ChromeCheck, HeadlessRunDrawsTheMarksAndReportsOverlaps) {
     const auto pixel = image->at(x, y);
     return std::array<int, 3>{pixel[0], pixel[1], pixel[2]};
   };
-  // Disc centres at (14, 13), (37, 13), (60, 13) points; scale 2.
+  // The marks' squares at x = 7, 30 and 53, y = 6; the disc centres at
+  // (14, 13), (37, 13), (60, 13) points; scale 2.
+  EXPECT_EQ(traffic_light_rects(kDefaultMarksOrigin),
+            (MarkRects{{{7, 6, 14, 14}, {30, 6, 14, 14}, {53, 6, 14, 14}}}));
   EXPECT_EQ(at(28, 26), (std::array<int, 3>{255, 95, 87}));
   EXPECT_EQ(at(74, 26), (std::array<int, 3>{254, 188, 46}));
   EXPECT_EQ(at(120, 26), (std::array<int, 3>{40, 200, 64}));

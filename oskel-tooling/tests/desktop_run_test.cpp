@@ -16,6 +16,7 @@
 #include "oskel-tooling/run_app.h"
 #include "oskel/constructors.h"
 #include "testkit_png/png_pixels.h"
+#include "testkit_scoped_env/scoped_env.h"
 #include "testkit_software_gpu/software_gpu.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -45,7 +46,7 @@ std::unique_ptr<WindowSpawner> button_window(std::string key, std::int32_t x, st
   if (app) *app = slot.spec.app;
   slot.key = std::move(key);
   slot.spec.default_size = {80, 60};
-  slot.spec.options.position = kiv::window::PhysicalPosition{x, y};
+  slot.options.position = kiv::window::PhysicalPosition{x, y};
   slot.spec.show_at_start = visible;
   slot.spec.make_frames = [] {
     return make_runtime_frames<Button>("Inter", Button{}, &button_view);
@@ -238,7 +239,7 @@ TEST_F(DesktopRun, PhysicalSizesAreTheDisplaysPixelsAndUnplacedWindowsAreCentred
     spawners.push_back(make_spawner(std::move(slot)));
     WindowSlot physical;
     physical.key = "physical";
-    physical.spec.options.physical_size = kiv::window::PhysicalSize{80, 60};
+    physical.options.physical_size = kiv::window::PhysicalSize{80, 60};
     physical.spec.make_frames = [] {
       return make_runtime_frames<Button>("Inter", Button{}, &button_view);
     };
@@ -355,6 +356,49 @@ TEST_F(DesktopRun, ACropByKeyTakesTheElementWhereItsWindowStands) {
   for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{39u, 19u}, std::pair{20u, 10u}}) {
     EXPECT_GT(snap->at(x, y)[1], 240) << x << "," << y;
     EXPECT_LT(snap->at(x, y)[0], 16) << x << "," << y;
+  }
+}
+
+struct Card {
+  bool red = false;
+};
+
+Element card_view(Cx&, const Card& card, WindowAppearance) {
+  return Element().key("card").fill().background(card.red ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1});
+}
+
+std::unique_ptr<WindowSpawner> card_window(std::string key) {
+  WindowSlot slot;
+  slot.key = std::move(key);
+  slot.spec.default_size = {60, 40};
+  slot.spec.make_frames = [] { return make_runtime_frames<Card>("Inter", Card{}, &card_view); };
+  slot.spec.scenes.push_back({"Cards/blue", [](WindowFrames&) {}});
+  slot.spec.scenes.push_back({"Cards/red", [](WindowFrames& frames) {
+                                dynamic_cast<RuntimeFrames<Card>&>(frames).state().red = true;
+                                frames.mark_dirty();
+                              }});
+  return make_spawner(std::move(slot));
+}
+
+// "--playground" on the desktop opens the story in the window "--window"
+// names, whichever of the windows that is.
+TEST_F(DesktopRun, ThePlaygroundOpensInTheWindowThatWindowNames) {
+  kiv::testkit::ScopedEnv prefs{"OSKEL_PREFS_DIR", folder.path().c_str()};
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(card_window("first"));
+    spawners.push_back(card_window("second"));
+    return spawners;
+  };
+  ToolingOptions options = options_with_script("[]");
+  options.playground = std::optional<std::string>("Cards/red");
+  options.tree = (folder.path() / "tree.json").string();
+  for (const char* window : {"second", "first"}) {
+    options.window = window;
+    run_app(setup, options);
+    std::ifstream file(options.tree.value());
+    const std::string tree((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(tree.find("\"key\": \"playground-stage-1\""), std::string::npos) << window;
   }
 }
 

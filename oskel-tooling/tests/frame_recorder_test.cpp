@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "testkit_png/png_pixels.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -20,6 +25,45 @@ TEST(FrameRecorder, EveryQueuedFileIsOnDiskAfterFinish) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / ("f" + std::to_string(i) + ".png")));
   // A second finish has nothing left to join.
   EXPECT_TRUE(recorder.finish());
+}
+
+TEST(FrameRecorder, WritersFollowTheProcessorCount) {
+  EXPECT_EQ(png_writer_count(1), 1u);
+  EXPECT_EQ(png_writer_count(3), 3u);
+  EXPECT_EQ(png_writer_count(16), 4u);
+  EXPECT_EQ(png_writer_count(0), 2u);  // the platform cannot tell
+  // A run that writes no PNG starts no writer and finishes cleanly.
+  FrameRecorder idle(4, 4);
+  const auto finished = idle.finish();
+  ASSERT_TRUE(finished);
+  EXPECT_FALSE(finished->has_value());
+  EXPECT_EQ(idle.writer_count(), 0u);
+}
+
+TEST(FrameRecorder, AFrameIsAnRgbaPngMarkedSrgbWithTheSubmittedPixels) {
+  kiv::testkit::TempFolder folder;
+  const auto path = folder.path() / "two.png";
+  const std::vector<std::uint8_t> pixels = {255, 0, 10, 255, 1, 2, 3, 128};
+  {
+    FrameRecorder recorder(2, 1);
+    ASSERT_TRUE(recorder.submit_png(path, pixels));
+    ASSERT_TRUE(recorder.finish());
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 33u);
+  // IHDR: 2 × 1, depth 8, colour type 6 (RGBA), not interlaced.
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\0\2\0\0\0\1", 8));
+  EXPECT_EQ(bytes.substr(24, 5), std::string("\x08\x06\0\0\0", 5));
+  // The sRGB chunk says perceptual; no text chunks.
+  const std::size_t srgb = bytes.find("sRGB");
+  ASSERT_NE(srgb, std::string::npos);
+  EXPECT_EQ(bytes[srgb + 4], '\0');
+  for (const char* text : {"tEXt", "zTXt", "iTXt"}) EXPECT_EQ(bytes.find(text), std::string::npos);
+  const auto read = kiv::testkit::read_png(path);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->rgba, pixels);
 }
 
 TEST(FrameRecorder, AFailedFileIsReportedWithItsPath) {

@@ -12,6 +12,7 @@
 #include "oskel-tooling/otlp_export.h"
 #include "oskel-tooling/otlp_spans.h"
 #include "testkit/http_server.h"
+#include "testkit_scoped_env/scoped_env.h"
 
 namespace oskel {
 namespace {
@@ -294,6 +295,16 @@ TEST(InteractionExport, ABurstBecomesOneRequestToTheLoopbackCollector) {
   for (const Json& span : scope["spans"]) span_names.push_back(span["name"]);
   EXPECT_EQ(span_names, (std::vector<std::string>{"ui.interaction", "queue_wait", "update",
                                                   "encode", "present_wait", "ui.rollup"}));
+}
+
+TEST(InteractionExport, TheServiceIsNamedByItsVariableOrTheProgram) {
+  {
+    kiv::testkit::ScopedEnv name("OTEL_SERVICE_NAME", " notes ");
+    EXPECT_EQ(export_service_name(), " notes ");  // sent as given
+  }
+  // Only blanks name nothing: the test program's own name stands in.
+  kiv::testkit::ScopedEnv blank("OTEL_SERVICE_NAME", " \t ");
+  EXPECT_EQ(export_service_name(), "oskel_tooling_tests");
 }
 
 TEST(InteractionExport, AClosedPortLosesTheCycleQuietly) {

@@ -10,6 +10,8 @@
 #include "json/json.h"
 #include "oskel-runtime/frame_traces.h"
 #include "oskel-runtime/pointer_routing.h"
+#include "oskel-runtime/wake_reasons.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel/constructors.h"
 #include "testkit_software_gpu/software_gpu.h"
@@ -177,6 +179,76 @@ TEST_F(MotionTraceTest, AnElementThatGoesAwayIsNamedOnceAndItsChannelsEnd) {
   EXPECT_STREQ(blur->label->text, "pt");
   EXPECT_EQ(intern_trace_path(*writer, "root"), 1u);
   EXPECT_EQ(intern_trace_path(*writer, "new"), 4u);
+}
+
+struct Shelf {};
+
+// Ten rows of 40 points in a 40-point scrolling viewport.
+Element shelf_view(Cx&, const Shelf&, WindowAppearance) {
+  Element viewport = Element().key("list").width(100).height(40).scroll(ScrollAxes::vertical);
+  viewport = std::move(viewport).column();
+  for (int i = 0; i < 10; ++i)
+    viewport = std::move(viewport).child(Element().key("row" + std::to_string(i)).size(100, 40));
+  return Element().key("root").fill().child(std::move(viewport));
+}
+
+// A scroll offset is written when it changes; back at the top it is written
+// once as zeros and then forgotten.
+TEST_F(MotionTraceTest, ScrollRecordsFollowTheOffsetBackToTheTop) {
+  TracedFrames<Shelf> traced(make_runtime_frames<Shelf>("Inter", Shelf{}, &shelf_view),
+                             (folder.path() / "t.jsonl").string());
+  traced.frame();
+  scroll_by_delta(traced.frames->core(), 50, 20, -30);  // down
+  traced.frame();
+  traced.frame();
+  scroll_by_delta(traced.frames->core(), 50, 20, 30);
+  traced.frame();
+  traced.frame();
+  const auto lines = traced.finish();
+  ASSERT_EQ(lines.size(), 6u);
+  std::vector<Json> records;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    records.push_back(line.contains("sc") ? line["sc"] : Json());
+  }
+  const std::uint32_t list = intern_trace_path(*traced.writer, "root/list");
+  EXPECT_EQ(records[0], Json());
+  EXPECT_EQ(records[1], Json::parse("[[" + std::to_string(list) + ",0.0,30.0]]"));
+  EXPECT_EQ(records[2], Json());
+  EXPECT_EQ(records[3], Json::parse("[[" + std::to_string(list) + ",0.0,0.0]]"));
+  EXPECT_EQ(records[4], Json());
+  EXPECT_NE(lines[4].find(",0.0,0.0]]"), std::string::npos) << lines[4];
+  EXPECT_FALSE(traced.writer->last_scroll.contains(list));
+}
+
+// An element that comes back keeps its id and is not declared again, but
+// its state is written in full: what was known of it went with it.
+TEST_F(MotionTraceTest, AnElementThatComesBackKeepsItsId) {
+  TracedFrames<Panel> traced(make_runtime_frames<Panel>("Inter", Panel{}, &panel_view),
+                             (folder.path() / "t.jsonl").string());
+  traced.frame();
+  traced.frames->state().show_box = false;
+  traced.frames->mark_dirty();
+  for (int i = 0; i < 40; ++i) traced.frame();
+  ASSERT_FALSE(traced.writer->last_state.contains(2));
+  traced.frames->state().show_box = true;
+  traced.frames->mark_dirty();
+  for (int i = 0; i < 40; ++i) traced.frame();
+  const auto lines = traced.finish();
+
+  int declared = 0;
+  bool gone = false, back = false;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i]);
+    if (line.contains("m")) ++declared;
+    if (line.contains("g")) gone = gone || line["g"] == Json::parse("[2]");
+    if (!gone || back || !line.contains("e")) continue;
+    for (const Json& record : line["e"]) back = back || record[0] == 2;
+  }
+  EXPECT_EQ(declared, 0);
+  EXPECT_TRUE(gone);
+  EXPECT_TRUE(back);
+  EXPECT_EQ(intern_trace_path(*traced.writer, "root/box"), 2u);
 }
 
 TEST_F(MotionTraceTest, AMoveRetargetedInFlightCountsItsLanesOnce) {
@@ -362,8 +434,8 @@ TEST_F(MotionTraceTest, AnUnwritableTracePathEndsTheRun) {
               "file/t.jsonl: Not a directory");
 }
 
-TEST(WakeReasonList, NamesTheSetBitsLowestFirst) {
-  EXPECT_EQ(wake_reason_list(WakeReasons{0b1000000101 | 0xfc00}),
+TEST(WakeReasonNames, NamesTheSetBitsLowestFirst) {
+  EXPECT_EQ(wake_reason_names(WakeReasons{0b1000000101 | 0xfc00}),
             (std::vector<std::string>{"tracks", "scroll", "virtual-fill"}));
 }
 

@@ -13,6 +13,7 @@
 #include "json/json.h"
 #include "oskel-app/native_menu.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-runtime/playground_open.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-tooling/headless_run.h"
 #include "oskel-tooling/trace_elements.h"
@@ -447,6 +448,29 @@ TEST(ScriptReplay, ApplicationEventsReachTheApplicationNotTheWindow) {
   const auto reopen = events(R"([{"reopen": true}])");
   ScriptReplay plain(reopen, {160, 120}, 1);
   plain.apply_due(0, *frames);
+}
+
+// What the reopen hook asks that a handler's record carries out at once is
+// carried out with the event, not a frame later.
+TEST(ScriptReplay, AReopensRequestsAreAppliedWithTheEvent) {
+  auto frames = make_runtime_frames<Form>("Inter", Form{}, &form_view);
+  frames->window_resized(1, 160, 120);
+  frames->frame_tick(0, 0);
+  frames->core().tooling.playground_outbox.emplace();
+  ReplayApp app{.reopen =
+                    [](WindowFrames&, WindowRequests& requests, bool) {
+                      open_playground_at(requests, "Cards", std::nullopt);
+                      return true;
+                    },
+                .app = nullptr,
+                .shortcuts = nullptr};
+  const auto script = events(R"([{"reopen": true}])");
+  ScriptReplay replay(script, {160, 120}, 1);
+  replay.set_app(app);
+  replay.apply_due(0, *frames);
+  ASSERT_EQ(frames->core().tooling.playground_outbox->size(), 1u);
+  EXPECT_EQ(playground_open_request(frames->core().tooling.playground_outbox->front()),
+            (PlaygroundOpenAt{"Cards", std::nullopt}));
 }
 
 TEST(ScriptReplay, AReleaseDuringADragOutIsItsDropNotARelease) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "oskel-app/runtime_frames.h"
 #include "oskel-platform/video_player.h"
@@ -27,13 +28,13 @@ struct Screen {
   std::shared_ptr<NativeSurfaceShared> video;
 };
 
-WindowSpec video_window(std::filesystem::path clip) {
+// A window that shows the player `open` makes.
+WindowSpec player_window(std::function<std::shared_ptr<VideoPlayer>()> open) {
   WindowSpec spec;
   spec.default_size = {200, 140};
-  spec.make_frames = [clip] {
-    auto player = video_player_open(clip);
-    if (!player) ADD_FAILURE() << player.error().message;
-    Screen screen{player ? video_surface(*player) : nullptr};
+  spec.make_frames = [open] {
+    const std::shared_ptr<VideoPlayer> player = open();
+    Screen screen{player ? video_surface(player) : nullptr};
     return make_runtime_frames<Screen>(
         "Inter", std::move(screen), [](Cx&, const Screen& s, WindowAppearance) {
           return Element()
@@ -45,6 +46,23 @@ WindowSpec video_window(std::filesystem::path clip) {
         });
   };
   return spec;
+}
+
+WindowSpec video_window(std::filesystem::path clip) {
+  return player_window([clip]() -> std::shared_ptr<VideoPlayer> {
+    auto player = video_player_open(clip);
+    if (!player) ADD_FAILURE() << player.error().message;
+    return player ? *player : nullptr;
+  });
+}
+
+Json tree_video(const std::filesystem::path& tree_path) {
+  std::ifstream in(tree_path);
+  const Json tree = Json::parse(in);
+  for (const Json& e : tree["elements"])
+    if (e["path"].get<std::string>().ends_with("clip") && e.contains("video")) return e["video"];
+  ADD_FAILURE() << tree.dump(1);
+  return Json::object();
 }
 
 // The frame number a grey ramp picture shows: its luma is 16 + 11 N in
@@ -99,19 +117,25 @@ TEST_F(VideoElement, TheTreeDumpTellsThePlayersState) {
   options.at = 1.0;
   options.scale = 1;
   run_headless(video_window(*clip), options);
-  std::ifstream in(*options.tree);
-  const Json tree = Json::parse(in);
-  const Json* video = nullptr;
-  for (const Json& e : tree["elements"])
-    if (e["path"].get<std::string>().ends_with("clip") && e.contains("video")) video = &e["video"];
-  ASSERT_NE(video, nullptr) << tree.dump(1);
-  EXPECT_EQ((*video)["kind"], "video");
-  EXPECT_EQ((*video)["state"], "playing");
-  EXPECT_NEAR((*video)["time"].get<double>(), 1.0, 0.05);
-  EXPECT_EQ((*video)["duration"].get<double>(), 2.0);
-  EXPECT_EQ((*video)["size"], Json::array({160, 120}));
-  EXPECT_EQ((*video)["looping"], false);
-  EXPECT_FALSE(video->contains("error"));
+  const Json video = tree_video(*options.tree);
+  EXPECT_EQ(video["kind"], "video");
+  EXPECT_EQ(video["state"], "playing");
+  EXPECT_NEAR(video["time"].get<double>(), 1.0, 0.05);
+  EXPECT_EQ(video["duration"].get<double>(), 2.0);
+  EXPECT_EQ(video["size"], Json::array({160, 120}));
+  EXPECT_EQ(video["looping"], false);
+  EXPECT_EQ(video["muted"], false);
+  EXPECT_FALSE(video.contains("error"));
+
+  // A player with no media fails at its start: the dump says why, and a
+  // media without a length has none.
+  options.tree = (folder.path() / "failed.json").string();
+  run_headless(player_window([] { return video_player_make(false); }), options);
+  const Json failed = tree_video(*options.tree);
+  EXPECT_EQ(failed["state"], "failed");
+  ASSERT_TRUE(failed.contains("error"));
+  EXPECT_FALSE(failed["error"].get<std::string>().empty());
+  EXPECT_EQ(failed["duration"], nullptr);
 }
 
 }  // namespace

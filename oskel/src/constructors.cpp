@@ -100,7 +100,6 @@ Element scroll_box_lines(Element child, uint32_t min_lines, uint32_t max_lines) 
   Element box =
       Element().key("scroll").column().shrink(1).min_height(static_cast<float>(low) * line);
   layout_set_size(box.style, kMaxHeight, static_cast<float>(high) * line);
-  if (child.edit_binding) child.edit_binding->in_line_box = true;
   return std::move(box).scroll().child(std::move(child));
 }
 

@@ -480,15 +480,6 @@ TEST(ScrollBoxLines, IsSizedInTheChildsTextLines) {
   EXPECT_EQ(layout_style_expand(empty.style).max_size.height.value, 0);
 }
 
-TEST(ScrollBoxLines, MarksATextBoxAsLivingInALineBox) {
-  const Element box =
-      scroll_box_lines(text_box_element(edit_model_from_str("a"), TextStyle{}), 1, 3);
-  ASSERT_EQ(box.children.size(), 1u);
-  ASSERT_TRUE(box.children[0].edit_binding);
-  EXPECT_TRUE(box.children[0].edit_binding->in_line_box);
-  EXPECT_FALSE(text_box_element(edit_model_from_str("a"), TextStyle{}).edit_binding->in_line_box);
-}
-
 }  // namespace
 }  // namespace oskel
 

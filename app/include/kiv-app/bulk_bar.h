@@ -12,6 +12,13 @@ namespace kiv::app {
 
 oskel::Element bulk_action_bar(const AppState& state, const ui::Palette& palette);
 
+// The bar's buttons; done and archive are the toolbar's own handlers.
+void on_merge_pressed(AppState& state, oskel::WindowRequests& requests);
+void on_bulk_delete_pressed(AppState& state, oskel::WindowRequests& requests);
+void on_bulk_copy_pressed(AppState& state, oskel::WindowRequests& requests);
+void on_bulk_more_pressed(AppState& state, oskel::WindowRequests& requests);
+void on_bulk_clear_pressed(AppState& state, oskel::WindowRequests& requests);
+
 // The copy menu's choice: "list" or "prompt"; other ids do nothing.
 void on_bulk_copy_chosen(AppState& state, std::string_view id, oskel::WindowRequests& requests);
 

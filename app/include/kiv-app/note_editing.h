@@ -88,7 +88,7 @@ void keep_pending_edit(AppState& state);
 // The note editor's keys (Enter continues lists, Mod+Enter toggles a task,
 // Tab indents, Mod+B/I/E and Mod+Shift+X wrap, Mod+S saves, Escape saves and
 // leaves). True when the key was taken.
-bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests);
+bool on_memo_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests);
 
 // Brings the selected note's body into the editor: a note just selected as
 // its file is now; after the list was read again an outside edit shows up,

@@ -53,7 +53,7 @@ std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(
 void show_reminder_notice(const WindowLink& link, std::string text, panels::NoticeKind kind);
 
 // Shows the images (an empty list closes the panel).
-void open_preview(const WindowLink& link, std::vector<std::filesystem::path> paths,
+void preview_open(const WindowLink& link, std::vector<std::filesystem::path> paths,
                   std::size_t index);
 // The image the preview's annotate action chose, if any.
 std::optional<std::filesystem::path> preview_annotate_path(panels::AnnotateSlot& slot);

@@ -29,7 +29,7 @@ struct ThumbnailCaches {
 };
 
 // Gives the state its image pool, waking the main window through `app`.
-void attach_image_pool(AppState& state);
+void main_attach_image_pool(AppState& state);
 
 // The image of `path` at `size` logical pixels, or nothing yet (the work is
 // then under way unless the file failed before or no pool exists).

@@ -27,12 +27,13 @@ class TagVault : public testing::Test {
                const std::vector<std::string>&) -> Result<std::vector<std::string>> {
           asked.push_back(body);
           vocabulary = vocab;
-          return std::vector<std::string>{"ideas", "work"};
+          return answer;
         }};
   }
   testkit::TempFolder folder;
   std::vector<std::string> asked;
   std::vector<std::string> vocabulary;
+  Result<std::vector<std::string>> answer = std::vector<std::string>{"ideas", "work"};
 };
 
 TEST_F(TagVault, AsksOnceForEachNewNoteWorthTagging) {
@@ -57,6 +58,32 @@ TEST_F(TagVault, NotesSeenWhileTheSettingWasOffStaySkipped) {
   tag_pass(tags, {.suggest_tags = false});
   tag_pass(tags, {.suggest_tags = true});
   EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(TagVault, AnswersWithoutTagsWriteNothingAndAreNotAskedAgain) {
+  const Result<std::vector<std::string>> answers[] = {
+      std::vector<std::string>{}, fail(ErrorKind::internal, "No local model proposes tags")};
+  for (const auto& given : answers) {
+    add("gggggg", "2026-01-02T09:00:00.000Z", kLong);
+    asked.clear();
+    answer = given;
+    TagJob tags = job();
+    tag_pass(tags, {.suggest_tags = true});
+    tag_pass(tags, {.suggest_tags = true});
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(suggested("gggggg").empty());
+  }
+}
+
+TEST_F(TagVault, RequestsQueuedMeanwhileRunOnePassWithTheNewest) {
+  add("hhhhhh", "2026-01-02T09:00:00.000Z", kLong);
+  auto [sender, receiver] = make_channel<TagRequest>();
+  for (bool suggest : {false, false, true}) sender.send({.suggest_tags = suggest});
+  // The thread ends once its last sender is gone.
+  { auto gone = std::move(sender); }
+  tag_suggestion_thread(std::move(receiver), job());
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(suggested("hhhhhh"), (std::vector<std::string>{"ideas", "work"}));
 }
 
 TEST(TagVocabulary, MostUsedFirstThenByteOrder) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kiv-app/detail_pane.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_toolbar_menus.h"
@@ -21,8 +22,7 @@ using oskel::Point;
 
 using Press = void (*)(AppState&, oskel::WindowRequests&);
 
-Element bulk_action_button(std::string_view key, const std::string& label,
-                           const ui::Palette& palette) {
+Element pill_button(std::string_view key, const std::string& label, const ui::Palette& palette) {
   return Element()
       .key(key)
       .height(24)
@@ -46,6 +46,22 @@ Element pressing(Element element, Press press) {
 
 }  // namespace
 
+void on_merge_pressed(AppState& state, oskel::WindowRequests& requests) {
+  merge_records(state, selected_note_records(state), std::nullopt, requests);
+}
+void on_bulk_delete_pressed(AppState& state, oskel::WindowRequests& requests) {
+  delete_selected_notes(state, requests);
+}
+void on_bulk_copy_pressed(AppState& state, oskel::WindowRequests& requests) {
+  on_bulk_copy_chosen(state, "list", requests);
+}
+void on_bulk_more_pressed(AppState& state, oskel::WindowRequests& requests) {
+  open_bulk_copy_menu(state, requests);
+}
+void on_bulk_clear_pressed(AppState& state, oskel::WindowRequests&) {
+  state.marked_ids.clear();
+}
+
 void on_bulk_copy_chosen(AppState& state, std::string_view id, oskel::WindowRequests& requests) {
   if (id == "list")
     copy_as_list(state, selected_note_records(state), requests);
@@ -59,35 +75,25 @@ Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
   const bool all_done = std::ranges::all_of(records, [](auto& r) { return r.note.done; });
   const bool all_archived = std::ranges::all_of(records, [](auto& r) { return r.note.archived; });
 
-  Element merge = bulk_action_button("bulk-merge", text("menu.merge"), palette);
-  if (records.size() >= 2)
-    merge = pressing(std::move(merge), [](AppState& s, oskel::WindowRequests& r) {
-      merge_records(s, selected_note_records(s), std::nullopt, r);
-    });
-  else
-    merge = std::move(merge).opacity(0.5f);
+  Element merge = pill_button("bulk-merge", text("menu.merge"), palette);
+  merge = records.size() >= 2 ? pressing(std::move(merge), on_merge_pressed)
+                              : std::move(merge).opacity(0.5f);
 
   Element first =
       Element()
           .row()
           .gap(2)
           .align_items(oskel::AlignKeyword::center)
-          .child(
-              pressing(bulk_action_button(
-                           "bulk-done", text(all_done ? "action.reopen" : "action.done"), palette),
-                       [](AppState& s, oskel::WindowRequests& r) {
-                         toggle_selected_flag(s, NoteFlag::done, r);
-                       }))
           .child(pressing(
-              bulk_action_button("bulk-archive",
-                                 text(all_archived ? "action.restore" : "action.archive"), palette),
-              [](AppState& s, oskel::WindowRequests& r) {
-                toggle_selected_flag(s, NoteFlag::archived, r);
-              }))
+              pill_button("bulk-done", text(all_done ? "action.reopen" : "action.done"), palette),
+              on_done_pressed))
+          .child(pressing(
+              pill_button("bulk-archive", text(all_archived ? "action.restore" : "action.archive"),
+                          palette),
+              on_archive_pressed))
           .child(std::move(merge))
-          .child(
-              pressing(bulk_action_button("bulk-delete", text("action.delete"), palette),
-                       [](AppState& s, oskel::WindowRequests& r) { delete_selected_notes(s, r); }));
+          .child(pressing(pill_button("bulk-delete", text("action.delete"), palette),
+                          on_bulk_delete_pressed));
   Element more =
       pressing(Element()
                    .key("bulk-more")
@@ -97,7 +103,7 @@ Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
                    .second_fill(palette.fill)
                    .cursor(CursorKind::Pointer)
                    .child(oskel::icon_element("lucide-chevron-down", 12).color(palette.text)),
-               [](AppState& s, oskel::WindowRequests& r) { open_bulk_copy_menu(s, r); });
+               on_bulk_more_pressed);
   Element second =
       Element()
           .row()
@@ -106,14 +112,12 @@ Element bulk_action_bar(const AppState& state, const ui::Palette& palette) {
           .child(Element()
                      .row()
                      .align_items(oskel::AlignKeyword::center)
-                     .child(pressing(bulk_action_button("bulk-copy", text("action.copy"), palette),
-                                     [](AppState& s, oskel::WindowRequests& r) {
-                                       on_bulk_copy_chosen(s, "list", r);
-                                     }))
+                     .child(pressing(pill_button("bulk-copy", text("action.copy"), palette),
+                                     on_bulk_copy_pressed))
                      .child(std::move(more)))
           .child(ui::flex_fill(Element()))
-          .child(pressing(bulk_action_button("bulk-clear", text("action.clear"), palette),
-                          [](AppState& s, oskel::WindowRequests&) { s.marked_ids.clear(); }));
+          .child(pressing(pill_button("bulk-clear", text("action.clear"), palette),
+                          on_bulk_clear_pressed));
   return Element()
       .key("bulk-bar")
       .column()

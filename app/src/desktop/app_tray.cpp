@@ -13,7 +13,6 @@
 #include "kiv-app/quit.h"
 #include "kiv-app/send_to_agent.h"
 #include "kiv-core/ids.h"
-#include "kiv-shell/router.h"
 #include "kiv-shell/tray_commands.h"
 #include "oskel-platform/open_url.h"
 
@@ -93,26 +92,14 @@ void refresh_tray(AppState& state) {
   const core::TrayState input =
       shell::tray_model_input(state.settings, state.notes, state.recent_dictations, state.language,
                               static_cast<std::uint8_t>(state.tray_state));
-  if (tray.handle) {
-    shell::tray_refresh(tray, input, state.settings.tray_icon, {}, std::cerr);
-    return;
-  }
-  // A new icon: its menu's choices reach the UI thread through the route
-  // registry under the prefix this creation takes.
-  const std::string prefix = "tray" + std::to_string(tray.next_counter) + ":";
-  shell::router_register(
-      prefix,
-      std::make_shared<const std::function<void(std::string)>>([app = state.app](std::string rest) {
-        post_to_main(app,
-                     [rest = std::move(rest)](AppState& main, oskel::WindowRequests& requests) {
-                       on_tray_message(main, rest, requests);
-                     });
-      }));
-  const shell::TrayPost post = [prefix](std::string rest) {
-    shell::route_menu_event(prefix + rest);
+  // A new icon's menu choices reach the UI thread through the route
+  // registry under the prefix its creation takes.
+  const shell::TrayPost post = [app = state.app](std::string rest) {
+    post_to_main(app, [rest = std::move(rest)](AppState& main, oskel::WindowRequests& requests) {
+      on_tray_message(main, rest, requests);
+    });
   };
   shell::tray_refresh(tray, input, state.settings.tray_icon, post, std::cerr);
-  if (!tray.handle) shell::router_unregister(prefix);
 }
 
 void on_tray_message(AppState& state, std::string_view text, oskel::WindowRequests& requests) {

@@ -105,15 +105,21 @@ void flag_press(AppState& state, NoteFlag flag, oskel::WindowRequests& requests)
   toggle_selected_flag(state, flag, requests);
 }
 
-// The toolbar's handlers; only annotate captures anything (the note id).
+}  // namespace
+
 void on_done_pressed(AppState& state, oskel::WindowRequests& requests) {
   flag_press(state, NoteFlag::done, requests);
 }
-void on_pin_pressed(AppState& state, oskel::WindowRequests& requests) {
-  flag_press(state, NoteFlag::pin, requests);
-}
 void on_archive_pressed(AppState& state, oskel::WindowRequests& requests) {
   flag_press(state, NoteFlag::archived, requests);
+}
+
+namespace {
+
+// The toolbar's other handlers; only annotate captures anything (the note
+// id).
+void on_pin_pressed(AppState& state, oskel::WindowRequests& requests) {
+  flag_press(state, NoteFlag::pin, requests);
 }
 void on_copy_pressed(AppState& state, oskel::WindowRequests& requests) {
   copy_selected_note(state, "text", requests);
@@ -287,14 +293,25 @@ Color oklch(float l, float c, float h) {
           clamp(-0.0041960863f * L - 0.7034186147f * M + 1.7076147010f * S), 1.0f};
 }
 
-// The editor's text changed: it is saved after a pause, and the footer
+// The memo's text changed: it is saved after a pause, and the footer
 // turns to "Unsaved" at once (the key that began the edit is one frame, with
 // no fade after it).
-void memo_edited(AppState& s, HandlerContext& cx) {
+void on_memo_changed(AppState& s, HandlerContext& cx) {
   oskel::WindowRequests scratch;
   const bool was_saved = !s.dirty_since;
   note_editor_changed(s, cx.requests ? *cx.requests : scratch);
   if (was_saved && s.dirty_since && cx.requests) cx.requests->instant = true;
+}
+
+// Enter that no key rule took: a new line, saved like any other edit.
+void on_memo_submit(AppState& s, HandlerContext& cx) {
+  oskel::edit_replace_selection(s.note_editor, "\n");
+  on_memo_changed(s, cx);
+}
+
+void on_memo_area_pressed(AppState& s, HandlerContext&, Point) {
+  s.note_editor.focused = true;
+  s.focus_request = "memo";
 }
 
 Element memo_area(const AppState& state, const ui::Palette& palette) {
@@ -329,14 +346,9 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
                     .style_runs(std::move(runs))
                     .text_links(std::move(md.links))
                     .edits<AppState>(memo_lens)
-                    .on_change<AppState>(memo_edited)
-                    // Enter on a plain line is a new line, saved like any
-                    // other edit.
-                    .on_submit<AppState>([](AppState& s, HandlerContext& cx) {
-                      oskel::edit_replace_selection(s.note_editor, "\n");
-                      memo_edited(s, cx);
-                    })
-                    .on_field_key(app_key_handler(&note_editor_key));
+                    .on_change<AppState>(on_memo_changed)
+                    .on_submit<AppState>(on_memo_submit)
+                    .on_field_key(app_key_handler(&on_memo_key));
   if (box.edit_binding) {
     box.edit_binding->hint_color = palette.muted;
     box.edit_binding->caret_color = palette.accent;
@@ -349,10 +361,7 @@ Element memo_area(const AppState& state, const ui::Palette& palette) {
   // height and leave nothing to scroll.
   return ui::flex_fill(Element().key("editor-scroll").column().fill_width().min_height(0).scroll())
       .cursor(CursorKind::Text)
-      .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
-        s.note_editor.focused = true;
-        s.focus_request = "memo";
-      })
+      .on_press<AppState>(on_memo_area_pressed)
       // The margins are the text box's own, so a press or drag that starts
       // just beside the text still places the caret and selects.
       .child(std::move(box).padding_left(16).padding_right(16).padding_top(10).padding_bottom(24));

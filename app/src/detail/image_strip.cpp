@@ -341,7 +341,7 @@ void open_note_images(AppState& state, const std::string& note_id, std::size_t p
   if (paths.empty()) return;
   // A position past the last image starts at the last one.
   const std::size_t start = std::min(position, paths.size() - 1);
-  open_preview(state.services->preview_panel, std::move(paths), start);
+  preview_open(state.services->preview_panel, std::move(paths), start);
 }
 
 void open_annotate_image(AppState& state, const std::string& note_id, const fs::path& path) {

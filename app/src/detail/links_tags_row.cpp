@@ -227,8 +227,11 @@ std::optional<Element> origin_card(const AppState& state, const ui::Palette& pal
   const core::NoteRecord* note = selected_note(state);
   if (!note) return std::nullopt;
   const float weight = text_weight(state.settings);
+  // Out of the flow: placed beside its label, it takes no room from the
+  // panes and is as tall as its lines.
   Element card = Element()
                      .key("origin-card")
+                     .absolute(0, 0, std::nullopt, std::nullopt)
                      .column()
                      .width(256)
                      .padding(10)
@@ -248,10 +251,7 @@ std::optional<Element> origin_card(const AppState& state, const ui::Palette& pal
   if (!note->note.url.empty()) {
     Element url = ui::text_line(note->note.url, 11, weight, 15, palette.muted).wrap();
     if (is_web_address(note->note.url))
-      url = on_app_press(std::move(url).cursor(CursorKind::Pointer),
-                         [link = note->note.url](AppState&, oskel::WindowRequests& r) {
-                           r.links.push_back({link});
-                         });
+      url = std::move(url).cursor(CursorKind::Pointer).on_press(open_link_press(note->note.url));
     card = std::move(card).child(std::move(url));
   }
   return card;

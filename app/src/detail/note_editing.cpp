@@ -448,7 +448,7 @@ void keep_pending_edit(AppState& state) {
   if (state.vault.cache) (void)core::flush_index(state.vault);
 }
 
-bool note_editor_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests) {
+bool on_memo_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests) {
   oskel::EditModel& model = state.note_editor;
   const auto [start, end] = oskel::selection_byte_range(model);
   const oskel::KeyModifiers& m = key.modifiers;

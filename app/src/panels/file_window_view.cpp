@@ -95,8 +95,9 @@ void text_changed(FileWindowState& state, HandlerContext& cx) {
   if (cx.requests) request_wake(*cx.requests, panels::kFileSaveDelay, FileWake::edit);
 }
 
-// A Markdown rule's edit, as one undo step.
-bool apply_md_edit(FileWindowState& state, const ui::MdEdit& edit) {
+// A Markdown rule's edit, as one undo step; saved once typing pauses.
+bool apply_md_edit(FileWindowState& state, const ui::MdEdit& edit,
+                   oskel::WindowRequests* requests) {
   oskel::EditModel& editor = state.editor;
   const std::string_view text = editor.text;
   const std::uint64_t start =
@@ -106,6 +107,7 @@ bool apply_md_edit(FileWindowState& state, const ui::MdEdit& edit) {
   oskel::edit_replace_range(editor, start, end, edit.text, false);
   oskel::edit_set_selection(editor, edit.anchor, edit.caret);
   panels::file_window_text_changed(state);
+  if (requests) request_wake(*requests, panels::kFileSaveDelay, FileWake::edit);
   return true;
 }
 
@@ -117,9 +119,10 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key,
   const auto& m = key.modifiers;
   switch (key.value.kind) {
     case K::enter:
-      if (m.ctrl) return apply_md_edit(state, ui::md_toggle_task(text, start, end));
+      if (m.ctrl) return apply_md_edit(state, ui::md_toggle_task(text, start, end), requests);
       if (!m.shift && !m.alt && !m.logo) {
-        if (auto edit = ui::md_enter(text, start, end)) return apply_md_edit(state, *edit);
+        if (auto edit = ui::md_enter(text, start, end))
+          return apply_md_edit(state, *edit, requests);
       }
       return false;
     case K::tab:
@@ -127,7 +130,7 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key,
       // Kept also when there is nothing to indent or outdent: the window's
       // own Tab would move the keyboard out of the file being typed.
       if (auto edit = ui::md_indent(text, start, end, m.shift != 0))
-        return apply_md_edit(state, *edit);
+        return apply_md_edit(state, *edit, requests);
       return true;
     case K::escape:
       // Leaving the editor: what was typed goes to disk, and the keyboard
@@ -148,7 +151,7 @@ bool editor_keys(FileWindowState& state, const oskel::KeyInput& key,
       if (!m.shift && c == 'e') marker = "`";
       if (m.shift && c == 'x') marker = "~~";
       if (!marker) return false;
-      return apply_md_edit(state, ui::md_toggle_wrap(text, start, end, marker));
+      return apply_md_edit(state, ui::md_toggle_wrap(text, start, end, marker), requests);
     }
     default:
       return false;

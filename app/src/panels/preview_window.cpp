@@ -40,19 +40,22 @@ class PreviewWindowHost final : public panels::PreviewHost {
 
   void start_load(panels::PreviewJob job) override {
     std::thread([self = m_self, job = std::move(job)] {
-      panels::PreviewLoaded loaded = panels::preview_load(job);
-      if (loaded.image)
-        oskel::post_to_window<PreviewFrames>(
-            *self, [image = std::move(*loaded.image), generation = job.generation](
-                       PreviewState& state, oskel::WindowRequests&) mutable {
-              panels::preview_image_loaded(state, std::move(image), generation);
-            });
-      if (loaded.thumbs)
-        oskel::post_to_window<PreviewFrames>(
-            *self, [thumbs = std::move(*loaded.thumbs), list = job.list_generation](
-                       PreviewState& state, oskel::WindowRequests&) mutable {
-              panels::preview_thumbs_loaded(state, std::move(thumbs), list);
-            });
+      panels::preview_loader(
+          job,
+          [&](oskel::RgbaImage image) {
+            oskel::post_to_window<PreviewFrames>(
+                *self, [image = std::move(image), generation = job.generation](
+                           PreviewState& state, oskel::WindowRequests&) mutable {
+                  panels::preview_image_loaded(state, std::move(image), generation);
+                });
+          },
+          [&](std::vector<Result<oskel::RgbaImage>> thumbs) {
+            oskel::post_to_window<PreviewFrames>(
+                *self, [thumbs = std::move(thumbs), list = job.list_generation](
+                           PreviewState& state, oskel::WindowRequests&) mutable {
+                  panels::preview_thumbs_loaded(state, std::move(thumbs), list);
+                });
+          });
     }).detach();
   }
   void close_window() override {
@@ -189,7 +192,7 @@ Element preview_panel_view(const PreviewState& state, const HostSender& host,
             .child(on_preview_press(
                 preview_toolbar_button(palette, "open", "lucide-external-link",
                                        i18n::i18n_translate(language, "image.open")),
-                panels::preview_open))
+                panels::preview_open_file))
             .child(on_preview_press(
                 preview_toolbar_button(palette, "annotate", "lucide-pen-line", annotate),
                 panels::preview_annotate)));
@@ -218,7 +221,7 @@ Element preview_panel_view(const PreviewState& state, const HostSender& host,
     // The whole image inside the box, its aspect kept, centred.
     stage = std::move(stage).child(
         ui::flex_fill(Element().key("image").fill_width().min_height(0).image_fit(
-            oskel::pixels_content(*state.current), oskel::ImageFit::contain)));
+            oskel::pixels_content(state.current->pixels()), oskel::ImageFit::contain)));
   }
   if (count > 1)
     stage = std::move(stage)
@@ -253,7 +256,7 @@ Element preview_panel_view(const PreviewState& state, const HostSender& host,
               .stroke(selected ? palette.accent : palette.border, selected ? 2.0f : 1.0f,
                       selected ? 2.0f : 0.0f)
               .child(Element().size(56, 40).radius(6).image_fit(
-                  oskel::pixels_content(state.thumbs[i]), oskel::ImageFit::cover))
+                  oskel::pixels_content(state.thumbs[i]->pixels()), oskel::ImageFit::cover))
               .on_press<PreviewState>([i](PreviewState& s, HandlerContext&, oskel::Point) {
                 panels::preview_select(s, i);
               });
@@ -296,7 +299,7 @@ bool preview_window_key(const oskel::StateAccess& access, const oskel::KeyInput&
       return false;
   }
   const bool ctrl = key.value.kind == K::command || key.modifiers.ctrl;
-  return panels::preview_key(state, kind, text, ctrl);
+  return panels::preview_key_handler(state, kind, text, ctrl);
 }
 
 oskel::WindowScene preview_scene(std::string name, std::size_t index, bool cut_to_one) {
@@ -304,7 +307,7 @@ oskel::WindowScene preview_scene(std::string name, std::size_t index, bool cut_t
             auto* runtime = oskel::frames_as<PreviewFrames>(frames);
             if (!runtime) return;
             PreviewState& state = runtime->state();
-            panels::preview_set_images(state, panels::preview_sample_paths(), index);
+            panels::preview_sample_images(state, index);
             // A scene shows its images at once rather than when the loader
             // posts them.
             if (state.index < state.paths.size()) {
@@ -349,6 +352,9 @@ oskel::WindowSlot preview_panel_slot(HostSender host,
     PreviewState state;
     state.host = std::make_shared<PreviewWindowHost>(host, self);
     state.annotate_slot = annotate;
+    // Each image the pool has made ready asks the window for a frame.
+    panels::preview_pool_hook(
+        state, std::make_shared<oskel::ImageCache>([self] { self->request_frame(); }));
     auto frames = oskel::make_runtime_frames<PreviewState>(
         "System Font, Inter", std::move(state),
         [host](oskel::Cx&, const PreviewState& s, oskel::WindowAppearance appearance) {
@@ -369,7 +375,7 @@ oskel::WindowSlot preview_panel_slot(HostSender host,
   return slot;
 }
 
-void open_preview(const WindowLink& link, std::vector<std::filesystem::path> paths,
+void preview_open(const WindowLink& link, std::vector<std::filesystem::path> paths,
                   std::size_t index) {
   if (!link.app) return;
   if (paths.empty()) {

@@ -1,10 +1,10 @@
 #include "kiv-app/quit.h"
 #include "kiv-app/note_writes.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdlib>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +12,7 @@
 #include "kiv-app/note_editing.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-core/trash.h"
+#include "kiv-shell/quit_fallback.h"
 
 namespace kiv::app {
 
@@ -75,13 +76,14 @@ bool request_quit() {
 }
 
 void start_quit_fallback(std::chrono::milliseconds wait) {
-  std::thread fallback([wait] {
-    std::this_thread::sleep_for(wait);
-    std::quick_exit(0);
-  });
-  // The kernel keeps 15 bytes of a thread name.
-  pthread_setname_np(fallback.native_handle(), "kiv-quit-fallba");
-  fallback.detach();
+  // Each quit's state stays for the rest of the process, so no fallback is
+  // ever stood down.
+  static std::mutex kept_mutex;
+  static std::list<shell::QuitFallback> kept;
+  std::lock_guard lock(kept_mutex);
+  shell::QuitFallback& fallback = kept.emplace_back();
+  fallback.action = std::make_shared<const std::function<void()>>([] { std::quick_exit(0); });
+  shell::start_quit_fallback(fallback, wait);
 }
 
 void quit_app(AppState& state, oskel::WindowRequests& requests) {

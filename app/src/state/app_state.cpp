@@ -69,7 +69,7 @@ AppState make_app_state(AppStateEnvironment environment) {
   state.app = std::move(environment.app);
   state.language = environment.language;
   state.tooling = environment.tooling;
-  if (state.app) attach_image_pool(state);
+  if (state.app) main_attach_image_pool(state);
   if (environment.listing)
     state.started_listing = std::move(environment.listing);
   else

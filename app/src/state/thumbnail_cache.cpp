@@ -59,7 +59,7 @@ std::optional<fs::path> link_target_path(std::string_view target) {
 
 }  // namespace
 
-void attach_image_pool(AppState& state) {
+void main_attach_image_pool(AppState& state) {
   std::weak_ptr<oskel::WindowAppHandle> app = state.app;
   state.image_pool = std::make_shared<ImagePool>([app] {
     if (auto handle = app.lock()) handle->request_frame();

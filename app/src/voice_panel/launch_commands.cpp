@@ -20,6 +20,8 @@
 #include "kiv-core/settings.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/capture_jobs.h"
+#include "kiv_unicode/properties.h"
+#include "kiv_unicode/trim.h"
 #include "oskel/edit_model.h"
 
 namespace kiv::app {
@@ -309,12 +311,8 @@ void run_launch_command(AppState& state, LaunchCommand command) {
 }
 
 void add_note(AppState& state, core::NewNote note, oskel::WindowRequests& requests) {
-  if (note.section.empty()) {
-    const std::string& section = state.section_field.text;
-    const auto first = section.find_first_not_of(" \t\r\n");
-    const auto last = section.find_last_not_of(" \t\r\n");
-    note.section = first == std::string::npos ? "" : section.substr(first, last - first + 1);
-  }
+  if (note.section.empty())
+    note.section = std::string(unicode::trim(state.section_field.text, unicode::is_white_space));
   // The quick-note panel waits for the write's answer: it closes only on a
   // saved note and otherwise keeps the text and says so itself.
   const bool from_panel = note.source == "note";

@@ -5,18 +5,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace kiv::os {
 
-enum class DeepLinkKind : std::uint8_t { open, new_note };
-
-struct DeepLink {
-  DeepLinkKind kind = DeepLinkKind::open;
-  // The note id (six ASCII letters or digits, lower-cased) for `open`; the
-  // decoded text, possibly empty, for `new_note`.
-  std::string value;
-  bool operator==(const DeepLink&) const = default;
+struct Open {
+  // Six ASCII letters or digits, lower-cased.
+  std::string id;
+  bool operator==(const Open&) const = default;
 };
+
+struct NewNote {
+  // The decoded "text" parameter; empty without one.
+  std::string text;
+  bool operator==(const NewNote&) const = default;
+};
+
+using DeepLink = std::variant<Open, NewNote>;
 
 // Nothing for a text that is not one of the two forms.
 std::optional<DeepLink> parse_deep_link(std::string_view link);

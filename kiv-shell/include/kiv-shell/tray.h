@@ -28,9 +28,15 @@ namespace kiv::shell {
 // The icon's fixed identifier.
 inline constexpr const char* kTrayId = "9f2e4c1a-7b83-4d6e-a510-c8d3f1b6e294";
 
+// Dropping the handle unregisters its menu's route.
 struct TrayHandle {
   std::unique_ptr<dbus::StatusNotifier> icon{};
-  std::string route_prefix{};  // "tray" n ":"
+  std::string route_prefix{};  // "tray" n ":", registered with the router
+
+  explicit TrayHandle(std::string prefix) : route_prefix(std::move(prefix)) {}
+  TrayHandle(TrayHandle&& other) noexcept;
+  TrayHandle& operator=(TrayHandle&& other) noexcept;
+  ~TrayHandle();
 };
 
 // What the application state keeps for its tray; used on the UI thread only.
@@ -39,11 +45,11 @@ struct AppTray {
   std::vector<core::TrayCommand> actions{};  // of the latest refresh
   std::uint64_t generation = 0;
   unsigned next_counter = 0;
-  bool failing = false;  // the last creation failed and was reported
 };
 
 // Hands the text after the route prefix ("activate" for a click on the icon)
-// to the UI thread; called on the tray service's thread.
+// to the UI thread; called through the route registry on the tray service's
+// thread.
 using TrayPost = std::function<void(std::string)>;
 
 // The two texts the tray shows besides its menu.
@@ -62,8 +68,8 @@ core::TrayState tray_model_input(const core::Settings& settings,
                                  i18n::UiLanguage language, std::uint8_t key_status);
 
 // Builds the menu from `state`, then creates the tray or refreshes it in
-// place. A failed creation is written to `errors` once per streak of
-// failures ("kiv: no tray: …") and tried again at the next refresh.
+// place. A failed creation is written to `errors` ("kiv: no tray: …") and
+// tried again at the next refresh under the next route prefix.
 void tray_refresh(AppTray& tray, const core::TrayState& state, std::string_view icon_setting,
                   const TrayPost& post, std::ostream& errors);
 

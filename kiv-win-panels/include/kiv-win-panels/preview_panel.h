@@ -17,6 +17,7 @@
 
 #include "base/result.h"
 #include "kiv-i18n/ui_language.h"
+#include "oskel-image/image_cache.h"
 #include "oskel-image/image_levels.h"
 #include "oskel-render/pixels.h"
 
@@ -80,11 +81,14 @@ struct AnnotateSlot {
 
 struct PreviewState {
   std::vector<std::filesystem::path> paths;
-  std::vector<oskel::Pixels> thumbs;
+  // One image per path once a strip has arrived.
+  std::vector<std::shared_ptr<oskel::ImageHandle>> thumbs;
+  // The window's images; nothing is shown before it is there.
+  std::shared_ptr<oskel::ImageCache> pool;
   std::shared_ptr<PreviewHost> host;
   std::shared_ptr<AnnotateSlot> annotate_slot = std::make_shared<AnnotateSlot>();
   std::size_t index = 0;
-  std::optional<oskel::Pixels> current;
+  std::shared_ptr<oskel::ImageHandle> current;
   std::pair<std::uint32_t, std::uint32_t> current_size{0, 0};
   std::uint64_t generation = 0;
   // Raised by every change of the path list: thumbnails of an older list
@@ -101,13 +105,30 @@ void preview_next(PreviewState& state);
 void preview_select(PreviewState& state, std::size_t index);
 void preview_copy(PreviewState& state);
 void preview_annotate(PreviewState& state);
-void preview_open(PreviewState& state);
+void preview_open_file(PreviewState& state);
 void preview_reveal(PreviewState& state);
 
+// The pool's shared image of these pixels: equal pixels of equal size are
+// one image.
+std::shared_ptr<oskel::ImageHandle> image_from_rgba(oskel::ImageCache& pool, std::uint32_t width,
+                                                    std::uint32_t height,
+                                                    std::vector<std::uint8_t> pixels);
+// Gives the state the window's pool and loads the shown image into it.
+void preview_pool_hook(PreviewState& state, std::shared_ptr<oskel::ImageCache> pool);
+
+// Both drop what they carry while there is no pool.
 void preview_image_loaded(PreviewState& state, oskel::RgbaImage image, std::uint64_t generation);
 void preview_thumbs_loaded(PreviewState& state, std::vector<Result<oskel::RgbaImage>> thumbs,
                            std::uint64_t list_generation);
-// The loader's work (any thread): the shown image, then the thumbnails.
+// The loader's work (any thread): the shown image is decoded and handed to
+// `image` before any thumbnail is decoded, so it never waits for the strip;
+// then, for a list of two or more, every thumbnail in order, handed to
+// `thumbs` at once. A shown image that fails is handed on to no one.
+using PostPreviewImage = std::function<void(oskel::RgbaImage)>;
+using PostPreviewThumbs = std::function<void(std::vector<Result<oskel::RgbaImage>>)>;
+void preview_loader(const PreviewJob& job, const PostPreviewImage& image,
+                    const PostPreviewThumbs& thumbs);
+// The same work with its results kept, for a caller that waits for them.
 struct PreviewLoaded {
   std::optional<oskel::RgbaImage> image;
   std::optional<std::vector<Result<oskel::RgbaImage>>> thumbs;
@@ -117,7 +138,7 @@ PreviewLoaded preview_load(const PreviewJob& job);
 enum class PreviewKey : std::uint8_t { none, space, escape, left, right, home, end, other };
 // The window's keys; true when handled. `text` is the typed text, `ctrl`
 // and `command` the modifiers.
-bool preview_key(PreviewState& state, PreviewKey key, std::string_view text, bool ctrl);
+bool preview_key_handler(PreviewState& state, PreviewKey key, std::string_view text, bool ctrl);
 
 // "Preview", or "{index} / {count}", then " · W × H" when the file's
 // header gives the size.
@@ -125,7 +146,8 @@ std::string preview_title(const PreviewState& state);
 // The current path exists and is a regular file.
 bool preview_present(const PreviewState& state);
 
-// The scenes' images: KIV_PREVIEW_IMAGES split at ":".
-std::vector<std::filesystem::path> preview_sample_paths();
+// The scenes' images: KIV_PREVIEW_IMAGES split at ":" (empty pieces kept),
+// shown from `index` on.
+void preview_sample_images(PreviewState& state, std::size_t index);
 
 }  // namespace kiv::panels

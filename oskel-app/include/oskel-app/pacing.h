@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "oskel-app/window_frames.h"
@@ -51,10 +50,6 @@ struct WakeSchedule {
 // The instant the runtime wants its next frame, never sooner than one 60 Hz
 // frame after the frame it last ran.
 std::optional<Instant> next_wake_instant(const WakeSchedule& schedule);
-
-// Adds each time plus `offset` to the sorted list, skipping duplicates.
-void schedule_wake_times(std::vector<double>& wake_times, std::span<const double> times,
-                         double offset);
 
 struct PresentPercentiles {
   double median = 0;

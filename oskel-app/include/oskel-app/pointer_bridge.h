@@ -29,6 +29,8 @@ class PointerBridge {
   // Delivers a gathered file drag report; the host calls it once the
   // window's queued events are through.
   bool flush(WindowRuntimeCore& runtime);
+  // Forgets the gathered file reports: a hidden window takes no drop.
+  void discard_files() { m_batches.clear(); }
   // The drag out of the window the last event started, for the host to
   // hand to the desktop.
   std::optional<DragOutRequest> take_started_drag() {

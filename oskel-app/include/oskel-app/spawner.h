@@ -12,7 +12,6 @@
 
 #include "base/result.h"
 #include "oskel-app/any_host.h"
-#include "oskel-app/desktop_window.h"
 #include "oskel-app/gpu_context.h"
 #include "oskel-app/tooling_options.h"
 #include "oskel-app/window_hooks.h"
@@ -51,6 +50,17 @@ struct OpenContext {
   const WindowHooks* hooks = nullptr;
 };
 
+// A window built for the virtual desktop: its `WindowSpec` (holding the
+// spawner's `WindowOptions`), its started runtime, the tooling options that
+// apply to it and the handle application code kept to it.
+struct BuiltWindow {
+  std::string key;
+  WindowSpec spec;
+  std::unique_ptr<WindowFrames> frames;
+  ToolingOptions options;
+  std::shared_ptr<WindowHandle> handle;
+};
+
 class WindowSpawner {
  public:
   virtual ~WindowSpawner() = default;
@@ -60,17 +70,27 @@ class WindowSpawner {
   // The window's own tooling argument list, parsed, replaces `options`.
   virtual kiv::Result<ToolingOptions> tooling_options(ToolingOptions options) = 0;
   // Consuming operations.
-  // The window's `WindowSpec`, for a run that builds the window itself
-  // (the headless tooling run).
+  // The window's `WindowSpec` with the spawner's `WindowOptions` in it, for
+  // a run that builds the window itself (the headless tooling run).
   virtual WindowSpec take_spec() = 0;
   // The handle application code kept to the window; none when it kept none.
   virtual std::shared_ptr<WindowHandle> take_handle() = 0;
-  virtual std::unique_ptr<DesktopWindow> build_window(const ToolingOptions& options, bool selected,
-                                                      float scale) = 0;
+  // The window's runtime built and started for the virtual desktop, in
+  // virtual time and at the desktop's `scale`; the desktop makes its window
+  // of it. Only the `selected` window opens a scene or the playground; the
+  // command line's size is the desktop's, so only the window's own argument
+  // list sizes it. An error is the parser's for the window's own list, or
+  // the scene's.
+  virtual kiv::Result<BuiltWindow> build_window(const ToolingOptions& options, bool selected,
+                                                float scale) = 0;
   virtual std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) = 0;
 };
 
 std::unique_ptr<WindowSpawner> make_spawner(WindowSlot slot);
+
+// A headless run draws a window given a physical size at that size: its
+// logical size becomes the physical one over the run's `scale`.
+void size_for_headless(WindowSpec& spec, float scale);
 
 // Depth-first pre-order: each spawner followed by its flattened children.
 std::vector<std::unique_ptr<WindowSpawner>> flatten_spawners(

@@ -205,6 +205,9 @@ class WindowHost final : public AnyHost {
     bool centre = false;
   };
   std::optional<PendingResize> m_content_resize;
+  // The inner size last asked of the OS window, until its next resize
+  // answers it.
+  std::optional<LogicalSize> m_requested_size;
   LogicalSize m_logical_size;  // as last told to the runtime
 
   // Lifecycle.

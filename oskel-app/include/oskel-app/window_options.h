@@ -50,6 +50,13 @@ LogicalSize minimum_inner_size(const WindowOptions& options, std::optional<Logic
 LogicalSize clamp_to_size_limits(LogicalSize size, LogicalSize minimum,
                                  const std::optional<LogicalSize>& maximum);
 
+// The size a window takes when its OS window reports `reported`: the size
+// the application last asked for when both sides lie within one logical
+// pixel of it (the request's answer, off only by the rounding to physical
+// pixels), else the reported size.
+LogicalSize size_answering_request(LogicalSize reported,
+                                   const std::optional<LogicalSize>& requested);
+
 // The warning a window deserves when its default size is smaller than its
 // minimum (the window silently opens larger otherwise); none when it fits.
 std::optional<std::string> small_default_size_warning(const std::string& window_name,

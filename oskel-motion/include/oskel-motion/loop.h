@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <variant>
 #include <vector>
 
@@ -34,17 +33,12 @@ struct ClockKeyframes {
   float extra = 0;
   bool operator==(const ClockKeyframes&) const = default;
 };
-// Whether two key lists of the same length are equal, key by key (an
-// unchanged sequence keeps playing where it is).
-bool span_styles_eq(std::span<const SequenceKey> a, std::span<const SequenceKey> b);
-
+// Equal key by key (an unchanged sequence keeps playing where it is); a NaN
+// never equals.
 struct Sequence {
   std::vector<SequenceKey> keys;
   double number = 0;
-  bool operator==(const Sequence& other) const {
-    return number == other.number && keys.size() == other.keys.size() &&
-           span_styles_eq(keys, other.keys);
-  }
+  bool operator==(const Sequence&) const = default;
 };
 struct Spin {
   bool operator==(const Spin&) const = default;

@@ -74,8 +74,8 @@ struct PlaygroundState {
   std::function<void(const std::vector<std::string>&)> group_saver;
   // The focused element as the keys last saw it.
   std::optional<std::string> last_focused;
-  // What the keys and the pointer asked of the playground, for its next
-  // commit.
+  // What the keys asked of the playground, for its next commit; its buttons
+  // send their commands through the window's request record instead.
   std::vector<PlaygroundCommand> pending_commands;
   // Where in `pending_commands` the keys' own command waits: a later key's
   // command takes its place.
@@ -89,8 +89,9 @@ struct PlaygroundState {
 // and a double press puts one back to its default width.
 // `dark` is the window's appearance; `own` is the window's own view, shown
 // instead while the playground is hidden.
-// A press on `element` queues `command` for the playground to carry out.
-Element queue_on_press(Element element, PlaygroundCommand command);
+// A press on `element` sends `command` to the playground through the
+// window's request record.
+Element send_on_press(Element element, PlaygroundCommand command);
 
 // What the stage shows of the current entry, as the one running it built
 // it: no content shows the hint to add scenes or stories.

@@ -37,6 +37,12 @@ LayoutCx commit_layout_cx(WindowRuntimeCore& runtime);
 // anchor, an image ratio): such a tree is never laid out without the view.
 bool node_layout_bound(const RetainedNode& node);
 
+// Whether the last commit's view still stands for the window: built at the
+// scale and in the appearance the window has now, and no playground stage,
+// which may swap its content at any frame. A commit that only relays or
+// only scrolls needs it.
+bool commit_same_view(const WindowRuntimeCore& runtime);
+
 // The context a view build receives, made from the window for each build;
 // it takes the window's pending reset. The wide one serves the layout of a
 // window that fits its content, laid out to its own height.

@@ -37,6 +37,10 @@ TreeStamp tree_stamp(const NodeList& nodes, uint64_t generation);
 void rebuild_key_index(KeyIndex& index, const NodeList& nodes);
 std::optional<uint32_t> key_index_lookup(const KeyIndex& index, const NodeList& nodes,
                                          std::string_view query);
+// The first node on the key-hash chain of `part` (a '/'-bounded suffix of
+// `query`, or the whole) that the whole `query` names.
+std::optional<uint32_t> key_index_match_part(const KeyIndex& index, const NodeList& nodes,
+                                             std::string_view query, std::string_view part);
 std::vector<uint32_t> key_index_find_path(const KeyIndex& index, std::string_view text);
 
 // The same answer as key_index_lookup, by a scan of the list.

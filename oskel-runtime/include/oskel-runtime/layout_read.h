@@ -51,6 +51,10 @@ void refresh_layout_reads(WindowRuntimeCore& runtime);
 // fresh answers published.
 bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input);
 
+// A rebuild pass: discards a built input and builds the view again against
+// the window's tree, its rows too (what made the pass may change any row).
+CommitInput rebuild_commit_input(WindowRuntimeCore& runtime, CommitInput input, ViewRef view);
+
 // The settle loop after a build: while a layout read answers differently,
 // discard the build and build again, at most twice; then forget the answers
 // no read asks for any more.

@@ -33,8 +33,9 @@ struct PendingFlight {
   std::array<float, 4> rect{};  // x, y, width, height
 };
 
-// A request, queued by the frame before its commit, that the node carrying
-// `path` fly in from the window point where its content was.
+// A request, queued by the frame before its commit, that the node `path`
+// names (its key, or a key path) fly in from the window point where its
+// content was.
 struct FlightRequest {
   std::string path;
   std::array<float, 2> point{};

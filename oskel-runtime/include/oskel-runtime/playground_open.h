@@ -22,6 +22,10 @@ struct PlaygroundOpenAt {
   bool operator==(const PlaygroundOpenAt&) const = default;
 };
 
+// The message `open_playground_at` sends.
+PlaygroundMessage playground_open_message(std::optional<std::string> story,
+                                          std::optional<std::string> variant);
+
 // The open request a message carries; none for every other message.
 std::optional<PlaygroundOpenAt> playground_open_request(const PlaygroundMessage& message);
 

@@ -86,6 +86,7 @@ struct TreeState {
   bool summary_b = false;
   bool image_ratio_any = false;
   float built_scale = 0;
+  uint8_t built_appearance = 2;  // the appearance of the last commit; 2 before the first
   uint64_t commit_serial = 0;
   uint64_t commit_serial_copy = 0;
   CommitWhy commit_why;

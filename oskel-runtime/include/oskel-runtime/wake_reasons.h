@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace oskel {
 
@@ -32,7 +33,7 @@ struct WakeReasons {
   bool operator==(const WakeReasons&) const = default;
 };
 
-// "tracks, scroll": the set reasons' names in bit order.
-std::string wake_reason_names(WakeReasons reasons);
+// The set reasons' names, lowest bit first: {"tracks", "scroll"}.
+std::vector<std::string> wake_reason_names(WakeReasons reasons);
 
 }  // namespace oskel

@@ -149,8 +149,9 @@ uint64_t paint_environment_hash(const WindowRuntimeCore& runtime) {
   EnvHash h;
   optional_key(h, runtime.pointer.hover_target);
   for (const auto& key : runtime.pointer.interaction_keys) optional_key(h, key);
-  // Where focus is reaches the layers through their focus key
-  // (`cache_layer_check_key`), which every focus move hands the new path.
+  // A focus move repaints every layer: what a cached subtree shows for focus
+  // (rings, focus fills, a field's caret) is not all stamped on its nodes.
+  optional_key(h, runtime.focus.focused_path);
   h.byte(runtime.focus.focus_visible).byte(runtime.focus.pointer_focus);
   h.byte(runtime.paint.encode_srgb)
       .byte(runtime.window.accent_index)

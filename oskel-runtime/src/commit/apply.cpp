@@ -262,7 +262,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   std::vector<float>& rates = runtime.tree.commit_scratch.rates;
   rates.clear();
   const bool rates_handed = motion_rates_wanted(runtime, input.nodes);
-  if (rates_handed) apply_motion_rates(runtime, input.nodes, rates, false);
+  if (rates_handed) rebase_node_times(runtime, input.nodes, rates, false);
   apply_row_motion(runtime, input.nodes, requests, instant, first);
   apply_commit_motion(runtime, {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
                                 instant, rates_handed, !first && motion_off_kept});
@@ -296,7 +296,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   append_leaving_nodes(runtime, old);
   if (rates_handed) {
     // Leaving nodes keep running at their rate under their new parents.
-    apply_motion_rates(runtime, runtime.tree.nodes, rates, true);
+    rebase_node_times(runtime, runtime.tree.nodes, rates, true);
     note_rates_in_use(runtime, rates);
   }
   sync_element_loops(runtime);
@@ -311,6 +311,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   layout_store_compact(input.layout, runtime.tree.nodes);
   runtime.layout = std::move(input.layout);
   runtime.tree.built_scale = runtime.window.device_scale;
+  runtime.tree.built_appearance = runtime.window.window_appearance;
   text_layout_caches_trim(*runtime.text, runtime.text_layouts);
   runtime.tree.dirty = 0;
   runtime.tree.relayout = 0;

@@ -3,7 +3,6 @@
 #include "input/focus/edit_retention.h"
 #include "input/focus/field_focus.h"
 
-#include <bit>
 #include <cstdio>
 #include <utility>
 
@@ -47,6 +46,14 @@ bool node_layout_bound(const RetainedNode& node) {
   return rare.aspect_box || (rare.anchor && rare.anchor->fit) || rare.image_ratio_computed;
 }
 
+bool commit_same_view(const WindowRuntimeCore& runtime) {
+  const TreeState& tree = runtime.tree;
+  // A NaN scale is never the same.
+  return runtime.window.device_scale == tree.built_scale && tree.built_appearance != 2 &&
+         tree.built_appearance == runtime.window.window_appearance &&
+         !runtime.tooling.playground_stage;
+}
+
 namespace {
 
 // Puts back what an abandoned relayout took; the copies go.
@@ -59,13 +66,8 @@ void give_back_relaid_nodes(WindowRuntimeCore& runtime, CommitInput input) {
 }  // namespace
 
 std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
-  // A stage hosted by the window may swap its content at any frame.
-  if (runtime.tree.commit_serial == 0 || runtime.tree.nodes.empty() ||
-      runtime.tooling.playground_stage ||
-      std::bit_cast<uint32_t>(runtime.window.device_scale) !=
-          std::bit_cast<uint32_t>(runtime.tree.built_scale)) {
+  if (runtime.tree.commit_serial == 0 || runtime.tree.nodes.empty() || !commit_same_view(runtime))
     return std::nullopt;
-  }
   // The leaving nodes after the live ones have no layout of their own.
   const uint32_t n = std::min<uint32_t>(runtime.tree.live_node_count, runtime.tree.nodes.size());
   if (n == 0) return std::nullopt;
@@ -106,9 +108,8 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   run_layout(lcx, input.layout, input.nodes[0].layout_index, input.nodes);
   // Rows in their new boxes may leave a list's viewport short of rows, and
   // only a view build realises more.
-  if (!runtime.scroll.virtual_lists.empty() &&
-      (virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin) ||
-       virtual_lists_want_pass(runtime, input.nodes))) {
+  if (!runtime.scroll.virtual_lists.empty() && (virtual_rows_measure(runtime, input.nodes, false) ||
+                                                virtual_lists_want_pass(runtime, input.nodes))) {
     give_back_relaid_nodes(runtime, std::move(input));
     return std::nullopt;
   }
@@ -291,6 +292,14 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   // and its anchor's correction are kept though no pass follows.
   if (built && runtime.scroll.layout_pass == kLastLayoutPass)
     (void)virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin);
+  // A view that asked where the caret is and built a tree that shows it
+  // elsewhere is built once more, so that what follows the caret shows in
+  // the same frame. A commit of several layout passes flattened against its
+  // own last pass and leaves it to the next frame.
+  if (built && !carried && input.caret_check && find_caret(runtime, &input.nodes)) {
+    input =
+        settle_layout_reads(runtime, rebuild_commit_input(runtime, std::move(input), view), view);
+  }
   runtime.scroll.layout_pass = 1;
   runtime.scroll.measure = outer_flags;
   apply_commit(runtime, std::move(input), requests);

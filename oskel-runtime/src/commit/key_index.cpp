@@ -56,19 +56,24 @@ void rebuild_key_index(KeyIndex& index, const NodeList& nodes) {
   }
 }
 
+std::optional<uint32_t> key_index_match_part(const KeyIndex& index, const NodeList& nodes,
+                                             std::string_view query, std::string_view part) {
+  const auto it = index.key_heads.find(key_hash(part));
+  if (it == index.key_heads.end()) return std::nullopt;
+  for (int32_t i = it->second; i != -1; i = index.key_next[i]) {
+    const RetainedNode& node = nodes[i];
+    if (key_path_matches(query, node.path, node.key)) return static_cast<uint32_t>(i);
+  }
+  return std::nullopt;
+}
+
 std::optional<uint32_t> key_index_lookup(const KeyIndex& index, const NodeList& nodes,
                                          std::string_view query) {
+  // Every part is tried: a lower node matched through a shorter part wins.
   std::optional<uint32_t> best;
   for_each_part(query, [&](std::string_view part) {
-    const auto it = index.key_heads.find(key_hash(part));
-    if (it == index.key_heads.end()) return;
-    for (int32_t i = it->second; i != -1; i = index.key_next[i]) {
-      const RetainedNode& node = nodes[i];
-      if (key_path_matches(query, node.path, node.key)) {
-        if (!best || static_cast<uint32_t>(i) < *best) best = static_cast<uint32_t>(i);
-        return;
-      }
-    }
+    const auto found = key_index_match_part(index, nodes, query, part);
+    if (found && (!best || *found < *best)) best = found;
   });
   return best;
 }

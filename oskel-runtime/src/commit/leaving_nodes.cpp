@@ -1,5 +1,7 @@
 #include "commit/leaving_nodes.h"
 
+#include <algorithm>
+
 #include "commit/commit_text.h"
 #include "commit/flatten.h"
 #include "commit/memo_reuse.h"
@@ -80,6 +82,23 @@ void refresh_paint_order(WindowRuntimeCore& runtime) {
       input.flights.push_back(*index);
   }
   index_tree(runtime.tree.nodes, input, runtime.tree.paint_order);
+}
+
+bool prune_landed_flights(WindowRuntimeCore& runtime) {
+  MotionState& moves = runtime.moves;
+  const size_t before = moves.flights.size();
+  std::erase_if(moves.flights, [&](const PendingFlight& f) {
+    const auto index = scene_node_index(runtime.motion, f.node);
+    return !runtime.tree.id_to_index.contains(f.node) || !index ||
+           !runtime.motion.scene.nodes[*index].travelling;
+  });
+  if (moves.flights.size() == before) return false;
+  std::erase_if(moves.travel_records, [&](const TravelRecord& r) {
+    return std::ranges::none_of(moves.flights,
+                                [&](const PendingFlight& f) { return f.node == r.node; });
+  });
+  refresh_paint_order(runtime);
+  return true;
 }
 
 bool prune_leaving_nodes(WindowRuntimeCore& runtime) {

@@ -21,6 +21,12 @@ void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous);
 // nodes among their old siblings; empty when that is list order.
 void refresh_paint_order(WindowRuntimeCore& runtime);
 
+// The paint phase's upkeep of the flights: a flight whose node left the
+// tree or whose travel the scene ended stops painting above the tree and
+// holding hover, and the paint order is built again without it. Returns
+// whether any flight went.
+bool prune_landed_flights(WindowRuntimeCore& runtime);
+
 // Drops the leaving nodes whose scene node is gone, remapping the parent
 // links of the ones kept and every table keyed by node index. Returns
 // whether any node went.

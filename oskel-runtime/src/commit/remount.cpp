@@ -12,7 +12,6 @@
 #include "commit/commit_carry.h"
 #include "commit/flatten.h"
 #include "commit/node_lookup.h"
-#include "commit/sibling_keys.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
@@ -62,7 +61,7 @@ bool needs_full_commit(const Element& row) {
 }
 
 // One virtual list's share of the remount.
-struct Plan {
+struct RemountPlan {
   const std::string* path = nullptr;
   VirtualListState* state = nullptr;
   uint32_t list_node = 0;
@@ -100,7 +99,7 @@ struct Rounds {
 
 // Finds the rows mounted under the list node and chooses the list's new
 // window as the first layout pass of a view build would.
-void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node,
+void plan_rows(WindowRuntimeCore& runtime, RemountPlan& plan, uint32_t viewport_node,
                const Rounds& rounds) {
   VirtualListState& state = *plan.state;
   const NodeList& nodes = runtime.tree.nodes;
@@ -133,7 +132,7 @@ void plan_rows(WindowRuntimeCore& runtime, Plan& plan, uint32_t viewport_node,
 
 // Builds the rows entering the window (and the focused row outside it);
 // false when one of them needs a full commit.
-bool build_rows(WindowRuntimeCore& runtime, Plan& plan, Rounds& rounds) {
+bool build_rows(WindowRuntimeCore& runtime, RemountPlan& plan, Rounds& rounds) {
   VirtualListState& state = *plan.state;
   const VirtualRowSource& source = *state.row_source;
   carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path));
@@ -161,9 +160,8 @@ bool build_rows(WindowRuntimeCore& runtime, Plan& plan, Rounds& rounds) {
       first.unkept.erase(again);
       continue;
     }
-    Element row = realise_source_row(source, state, previous, i, true);
+    Element row = realise_source_row(source, state, *plan.path, previous, i, true);
     if (needs_full_commit(row)) return false;
-    check_sibling_keys(row, *plan.path, plan.rows.size());
     if (!rounds.second && !state.mounted_rows.contains(key)) {
       first.unkept.insert_or_assign(key, MountedRow{i, row.clone()});
     }
@@ -229,7 +227,8 @@ void move_node_range(Splice& splice, uint32_t start, uint32_t end) {
 
 // The list node with its rows: moved rows keep their nodes, built rows are
 // flattened below it; its layout node takes the new rows and spacers.
-void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitInput& input) {
+void splice_list(WindowRuntimeCore& runtime, Splice& splice, RemountPlan& plan,
+                 CommitInput& input) {
   const uint32_t list_old = plan.list_node;
   const auto list_new = static_cast<uint32_t>(splice.nodes.size());
   // Its layout node is claimed below, with the new rows as its children.
@@ -301,10 +300,8 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, Plan& plan, CommitI
 
 bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& requests) {
   if (!runtime.scroll.reuse_rows || runtime.tree.dirty || runtime.tree.relayout || requests.reset ||
-      runtime.tree.commit_serial == 0 || runtime.tooling.playground_stage ||
-      runtime.scroll.virtual_lists.empty() ||
-      std::bit_cast<uint32_t>(runtime.window.device_scale) !=
-          std::bit_cast<uint32_t>(runtime.tree.built_scale)) {
+      runtime.tree.commit_serial == 0 || runtime.scroll.virtual_lists.empty() ||
+      !commit_same_view(runtime)) {
     return false;
   }
   const uint32_t n = live_count(runtime);
@@ -356,13 +353,13 @@ void give_back(WindowRuntimeCore& runtime, CommitInput input) {
 RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
   runtime.scroll.reset_keys.clear();
   const uint32_t n = live_count(runtime);
-  std::vector<Plan> plans;
+  std::vector<RemountPlan> plans;
   plans.reserve(runtime.scroll.virtual_lists.size());
   for (auto& [path, state] : runtime.scroll.virtual_lists) {
     const auto list = live_index(runtime, path, n);
     const auto viewport = live_index(runtime, state.viewport_path, n);
     if (!list || !viewport) misuse_stop("no entry found for key");
-    Plan plan;
+    RemountPlan plan;
     plan.path = &path;
     plan.state = &state;
     plan.list_node = *list;
@@ -372,7 +369,7 @@ RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
   }
   // The walk meets the lists in node order, whatever the map's order.
   std::sort(plans.begin(), plans.end(),
-            [](const Plan& a, const Plan& b) { return a.list_node < b.list_node; });
+            [](const RemountPlan& a, const RemountPlan& b) { return a.list_node < b.list_node; });
 
   // Rows build inside a memo scope as in the view, so that their memoised
   // regions are reused and recorded, and replay what they read.
@@ -393,7 +390,7 @@ RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
           if (armed) memo_scope_abandon(opened);
         }
       } abandon{opened};
-      for (Plan& plan : plans) {
+      for (RemountPlan& plan : plans) {
         if (!build_rows(runtime, plan, rounds)) {
           built = false;
           break;
@@ -411,7 +408,7 @@ RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
 
   // A list and its ancestors move one by one; every other subtree as a run.
   std::vector<uint8_t> dirty(n, 0);
-  for (const Plan& plan : plans) {
+  for (const RemountPlan& plan : plans) {
     for (std::optional<uint32_t> at = plan.list_node; at && !dirty[*at];
          at = runtime.tree.nodes[*at].parent) {
       dirty[*at] = 1;

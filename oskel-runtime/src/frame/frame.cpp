@@ -15,13 +15,13 @@
 #include "frame/wake_schedule.h"
 #include "input/fields/caret.h"
 #include "input/fields/caret_blink.h"
-#include "input/fields/caret_reveal.h"
 #include "input/pointer/element_queries.h"
 #include "motion/element_loops.h"
 #include "motion/fold_hold.h"
 #include "motion/paint_motion.h"
 #include "motion/reveal_fade.h"
 #include "motion/row_motion.h"
+#include "motion/scalar_props.h"
 #include "motion/text_flight_capture.h"
 #include "motion/text_flights.h"
 #include "oskel-layout/layout_store.h"
@@ -76,30 +76,6 @@ std::optional<double> next_deadline(const FrameState& f) {
   return next;
 }
 
-// The commit marks a node while its group-rest marker track runs; once that
-// track came to rest (and did not start again) the marker goes.
-void release_group_rest_markers(WindowRuntimeCore& runtime, std::span<const StoreEvent> events) {
-  MotionStore& store = runtime.motion.store;
-  std::vector<uint32_t> rested;
-  for (const StoreEvent& event : events) {
-    if (event.kind != StoreEventKind::settled || event.prop != prop::kGroupRest) continue;
-    const std::optional<uint32_t> index = runtime.tree.id_to_index.find(event.node);
-    if (!index || *index >= runtime.tree.nodes.size()) continue;
-    if (!runtime.tree.nodes[*index].prop94_returning) continue;
-    const auto slot = motion_find_track(store, event.node, prop::kGroupRest);
-    if (slot && motion_track_active(store, *slot)) continue;
-    rested.push_back(*index);
-  }
-  for (const uint32_t index : rested) {
-    RetainedNode& node = runtime.tree.nodes[index];
-    node.prop94_returning = 0;
-    if (const auto slot = motion_find_track(store, node.node_id, prop::kGroupRest)) {
-      motion_unlink_track(store, node.node_id, *slot);
-      motion_release_track(store, *slot);
-    }
-  }
-}
-
 // While the motion recorder listens, each node is named in its records by
 // the element's name, else by its key path.
 void register_scene_labels(WindowRuntimeCore& runtime) {
@@ -129,6 +105,19 @@ bool layout_reads_changed(WindowRuntimeCore& runtime) {
     changed |= layout_read_changed(entry, it->second, fresh);
   }
   return changed;
+}
+
+// Whether a view that shows where the selection is would now see it
+// elsewhere. Such views follow the selection however long reads alone have
+// been committing.
+bool selection_read_moved(const WindowRuntimeCore& runtime) {
+  for (const KeyedEntry& entry : runtime.reads.read_requests) {
+    if (entry.key != kSelectionReadKey) continue;
+    const auto it = runtime.reads.read_answers.find(entry.key);
+    return it != runtime.reads.read_answers.end() &&
+           selection_read_changed(it->second, selection_read_answer(runtime));
+  }
+  return false;
 }
 
 void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, CommitWhy reasons) {
@@ -164,6 +153,16 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   apply_pending_selection_request(runtime);
   f.commit_reasons = {};
   f.commit_count += 1;
+}
+
+// A viewport that input or a fling moves keeps the rows that layout reads
+// see changing: reads go on being heard for as long as it moves.
+bool any_scroll_moving(const WindowRuntimeCore& runtime) {
+  return std::any_of(runtime.scroll.viewports.begin(), runtime.scroll.viewports.end(),
+                     [](const auto& entry) {
+                       const ViewportScroll& s = entry.second;
+                       return s.recently_moved || s.momentum_x != 0 || s.momentum_y != 0;
+                     });
 }
 
 bool dispatch_record(WindowRuntimeCore& runtime, InputRecord& record, WindowRequests& requests) {
@@ -239,6 +238,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     dirty = true;
     reason_bits.add(CommitReason::input);
   }
+  bool layout = false;
   std::vector<InputRecord> records = take_pending_input(runtime);
   defer_file_drags(runtime, records, dirty);
   f.hover_dispatched = false;
@@ -265,13 +265,27 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
       for (const RevealRequest& reveal : std::exchange(requests.reveals, {}))
         apply_reveal(runtime, reveal, requests.frame_flag_a);
     }
-    if (dispatch_record(runtime, record, requests)) {
-      dirty = true;
-      reason_bits.add(input_record_is_layout(record) ? CommitReason::layout : CommitReason::input);
+    // A key acts on the selection the records before it asked for, in a
+    // list's rows too.
+    if (record.kind() == InputKind::key_event || record.kind() == InputKind::queued_key) {
+      take_selection_request(runtime.selection, requests);
+      apply_pending_selection_request(runtime);
     }
+    // A changed size or place read back from the last paint is laid out
+    // again; it changes no state the next key or drop would route by.
+    if (dispatch_record(runtime, record, requests)) {
+      if (input_record_is_layout(record)) {
+        layout = true;
+      } else {
+        dirty = true;
+        reason_bits.add(CommitReason::input);
+      }
+    }
+    // What the record's handler asked to find is found before the next
+    // record moves it.
+    query_elements(runtime, requests);
     set_current_input_time(saved);
   }
-  query_elements(runtime, requests);
   // Elements that listen to the selection hear what the records changed.
   for (InputRecord& change : collect_selection_changes(runtime)) {
     if (dispatch_record(runtime, change, requests)) {
@@ -296,21 +310,26 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   schedule_wakes(f, requests.wake_after, f.wall_time);
 
   // Layout reads: at most four frames in a row commit for reads alone.
+  const bool scrolling = any_scroll_moving(runtime);
   bool read = false;
-  if (!runtime.reads.read_requests.empty() && f.read_streak <= kMaxReadStreak) {
-    read = layout_reads_changed(runtime);
+  if (!runtime.reads.read_requests.empty()) {
+    if (scrolling) f.read_streak = 0;
+    if (f.read_streak <= kMaxReadStreak) read = layout_reads_changed(runtime);
   }
   f.read_flag = read;
-  const bool commit_requested = runtime.tree.dirty != 0;
+  const bool commit_requested = runtime.tree.dirty != 0 || selection_read_moved(runtime);
   const bool relayout_requested = runtime.tree.relayout != 0;
   const bool strong = commit_requested || dirty || relayout_requested || f.settle_requested;
-  if (strong) {
+  // Commits that follow only what the last paint read back count into the
+  // streak, so that a layout that keeps answering differently settles.
+  if (strong || scrolling) {
     f.read_streak = 0;
-  } else if (read) {
+  } else if (read || layout) {
     f.read_streak += 1;
   }
-  if (!strong && !read) return;
+  if (!strong && !read && !layout) return;
   CommitWhy reasons = reason_bits;
+  if (layout) reasons.add(CommitReason::layout);
   if (read) reasons.add(CommitReason::read);
   if (commit_requested) reasons.add(CommitReason::dirty);
   if (relayout_requested) reasons.add(CommitReason::relayout);
@@ -548,6 +567,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
 
   // Leaving nodes whose exit has played go before anything reads the list.
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
+  if (!runtime.moves.flights.empty()) prune_landed_flights(runtime);
   release_group_rest_markers(runtime, report.events);
   // Rows whose fold no longer holds them stop ordering the paint.
   if (keep_fold_holds(runtime)) refresh_paint_order(runtime);
@@ -558,7 +578,6 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   if (count_down_scroll_settles(runtime)) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
-  if (keep_caret_in_view(runtime)) wake.add(WakeReason::scroll);
   // Scrolling may have brought a virtual list near rows it has not realised.
   // A list that keeps needing rows asks for at most twelve frames in a row.
   if (scroll_settle_pass(runtime)) {

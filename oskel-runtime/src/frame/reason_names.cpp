@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/wake_reasons.h"
@@ -35,8 +36,11 @@ std::string commit_reason_names(CommitWhy why) {
   return join_bits(why.bits, kCommitReasonNames);
 }
 
-std::string wake_reason_names(WakeReasons reasons) {
-  return join_bits(reasons.bits, kWakeReasonNames);
+std::vector<std::string> wake_reason_names(WakeReasons reasons) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < kWakeReasonNames.size(); ++i)
+    if (reasons.bits & (1u << i)) names.emplace_back(kWakeReasonNames[i]);
+  return names;
 }
 
 }  // namespace oskel

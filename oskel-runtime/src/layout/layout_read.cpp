@@ -176,18 +176,22 @@ bool resolve_layout_reads(WindowRuntimeCore& runtime, const CommitInput& input) 
   return resolve_reads(runtime, input, false);
 }
 
+CommitInput rebuild_commit_input(WindowRuntimeCore& runtime, CommitInput input, ViewRef view) {
+  commit_swap_nodes(runtime, std::move(input));
+  runtime.scroll.reuse_rows = false;
+  for (auto& [path, list] : runtime.scroll.virtual_lists) list.mounted_rows.clear();
+  CommitInput rebuilt = build_commit_input(runtime, view);
+  release_edited_text_layouts(runtime.tree.nodes, rebuilt.nodes, runtime.tree.id_to_index,
+                              runtime.text_layouts, rebuilt.reuse_runs);
+  return rebuilt;
+}
+
 CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view) {
   // The last answer is not acted on: it is published as it is.
   for (int rebuilds = 0;
        resolve_reads(runtime, input, rebuilds == kMaxReadRebuilds) && rebuilds < kMaxReadRebuilds;
        ++rebuilds) {
-    commit_swap_nodes(runtime, std::move(input));
-    // The new answers may change any row.
-    runtime.scroll.reuse_rows = false;
-    for (auto& [path, list] : runtime.scroll.virtual_lists) list.mounted_rows.clear();
-    input = build_commit_input(runtime, view);
-    release_edited_text_layouts(runtime.tree.nodes, input.nodes, runtime.tree.id_to_index,
-                                runtime.text_layouts, input.reuse_runs);
+    input = rebuild_commit_input(runtime, std::move(input), view);
   }
   std::erase_if(runtime.reads.read_answers, [&](const auto& answer) {
     for (const KeyedEntry& entry : input.keyed_entries) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/utf8.h"
+#include "commit/element_path.h"
 #include "kiv_unicode/properties.h"
 #include "motion/color_transition.h"
 #include "motion/node_motion.h"
@@ -751,6 +752,12 @@ std::array<float, 2> flight_scroll_offset(Pass& pass, uint32_t source_index,
 
 using MatchMap = std::unordered_map<std::string_view, MatchCandidate>;
 
+// A commit that moves nothing starts no flight: an instant one, one that
+// starts the window's motion afresh, or any while motion is off.
+bool quiet_commit(const Pass& pass) {
+  return pass.in.instant || pass.in.requests.reset || pass.runtime.moves.motion_off;
+}
+
 // Stable: the entries in the order of the positions the map gives their ids,
 // which is tree order whatever order the map holds them in.
 void sort_flight_keys(std::vector<MatchedEntry>& entries, const MatchMap& map) {
@@ -784,7 +791,7 @@ void start_flights(Pass& pass) {
   for (const auto& [id, c] : map) matched.push_back({c.id, pass.in.next[c.index].node_id});
   sort_flight_keys(matched, map);
 
-  if (pass.in.instant || runtime.moves.motion_off) return;
+  if (quiet_commit(pass)) return;
   const WindowRequests& requests = pass.in.requests;
   for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
     const auto found = map.find(*it->id);
@@ -945,7 +952,7 @@ void start_requested_flights(Pass& pass) {
   WindowRuntimeCore& runtime = pass.runtime;
   std::vector<FlightRequest> requests = std::move(runtime.moves.flight_requests);
   runtime.moves.flight_requests.clear();
-  if (requests.empty() || pass.in.instant || runtime.moves.motion_off) return;
+  if (requests.empty() || quiet_commit(pass)) return;
   const auto& override = pass.in.requests.transition_override;
   const SpringSpec spring =
       override ? SpringSpec{override->first, override->second} : SpringSpec{0.4f, 0.0f};
@@ -953,8 +960,11 @@ void start_requested_flights(Pass& pass) {
   pair.horizontal.transition = presence_transition(spring.duration, spring.bounce);
   pair.vertical.transition = pair.horizontal.transition;
   for (const FlightRequest& request : requests) {
-    const auto target = std::find_if(pass.in.next.begin(), pass.in.next.end(),
-                                     [&](const RetainedNode& n) { return n.path == request.path; });
+    // Named as focus and reveals name their targets: a key, or a key path
+    // through the keyed ancestors. A node without a key is never a target.
+    const auto target = std::find_if(
+        pass.in.next.begin(), pass.in.next.end(),
+        [&](const RetainedNode& n) { return key_path_matches(request.path, n.path, n.key); });
     if (target == pass.in.next.end()) continue;
     const NodeId id = target->node_id;
     // A node that stays on screen does not fly.
@@ -1057,6 +1067,30 @@ void begin_exits(Pass& pass) {
   }
 }
 
+// Whether the commit may take `node` over as `previous` left it: the same
+// place, shown in the scene, with no flight, text reveal or (with the track
+// check) motion of its own still under way. `index` is the node's scene
+// index, looked up already by the caller.
+bool scene_node_unchanged(const WindowRuntimeCore& runtime, const RetainedNode& node,
+                          const RetainedNode& previous, bool check_tracks,
+                          std::optional<uint32_t> index) {
+  const MotionWorld& world = runtime.motion;
+  if (node.node_id != previous.node_id || !(node.rect == previous.rect) ||
+      previous.prop94_returning) {
+    return false;
+  }
+  if (!index || world.scene.nodes[*index].phase != kShown) return false;
+  if (node.rare_or_empty().flight_id ||
+      std::ranges::any_of(runtime.moves.flights,
+                          [&](const PendingFlight& f) { return f.node == node.node_id; })) {
+    return false;
+  }
+  if (node.text && !reveal_idle(runtime, node.node_id, node.text.get())) return false;
+  if (check_tracks && node_has_live_tracks(world.store, node.node_id)) return false;
+  // A live loop moves the node without a track of its own running.
+  return runtime.moves.loops.empty() || !node_motion_active(world.store, runtime, node.node_id);
+}
+
 }  // namespace
 
 bool rect_visible(const std::array<float, 4>& r, const std::array<float, 4>& clip) {
@@ -1155,27 +1189,13 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
   if (!fast || input.reuse_runs.empty() || world.scene.nodes.empty()) return;
   const NodeList& next = input.next;
   const NodeList& previous = input.previous;
-  const bool busy = !world.store.active.empty();
-  const bool looping = !runtime.moves.loops.empty();
+  // With tracks running, a node still moving has the commit take its motion up again.
+  const bool check_tracks = !world.store.active.empty();
   const auto& lists = runtime.scroll.virtual_lists;
-  const auto unchanged_at = [&](const RetainedNode& n, const RetainedNode& o,
-                                std::optional<uint32_t> index) {
-    if (n.node_id != o.node_id || !(n.rect == o.rect) || o.prop94_returning) return false;
-    if (!index || world.scene.nodes[*index].phase != kShown) return false;
-    if (n.rare_or_empty().flight_id) return false;
-    for (const PendingFlight& f : runtime.moves.flights) {
-      if (f.node == n.node_id) return false;
-    }
-    if (n.text && !reveal_idle(runtime, n.node_id, n.text.get())) return false;
-    // A node still moving, by any running track or a live loop, has the
-    // commit take its motion up again.
-    if (busy && node_has_live_tracks(world.store, n.node_id)) return false;
-    return !looping || !node_motion_active(world.store, runtime, n.node_id);
-  };
   const auto unchanged = [&](const RetainedNode& n, const RetainedNode& o) {
-    return unchanged_at(n, o, scene_node_index(world, n.node_id));
+    return scene_node_unchanged(runtime, n, o, check_tracks, scene_node_index(world, n.node_id));
   };
-  // `scene_node_resting_at` for a node `unchanged_at` passed (shown, no live
+  // `scene_node_resting_at` for a node `scene_node_unchanged` passed (shown, no live
   // track), through the index looked up already.
   const auto resting = [&](uint32_t index, const RetainedNode& n) {
     const SceneNode& shown = world.scene.nodes[index];
@@ -1203,7 +1223,7 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
     const RetainedNode& o = previous[r.previous_start];
     const auto index = scene_node_index(world, n.node_id);
     if (!index || world.scene.nodes[*index].phase == kExiting) continue;
-    bool head = unchanged_at(n, o, index);
+    bool head = scene_node_unchanged(runtime, n, o, check_tracks, index);
     if (head && n.mode == LayoutMotionMode::row_content && n.parent &&
         *n.parent + 1 < next.size()) {
       // Content of a row moves with the row's first child.

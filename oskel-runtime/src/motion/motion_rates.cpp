@@ -12,8 +12,8 @@ bool motion_rates_wanted(const WindowRuntimeCore& runtime, const NodeList& nodes
                      [](const RetainedNode& n) { return n.motion_rate != 1.0f; });
 }
 
-void apply_motion_rates(WindowRuntimeCore& runtime, const NodeList& nodes,
-                        std::vector<float>& rates, bool only_known) {
+void rebase_node_times(WindowRuntimeCore& runtime, const NodeList& nodes, std::vector<float>& rates,
+                       bool only_known) {
   MotionWorld& world = runtime.motion;
   for (std::size_t i = rates.size(); i < nodes.size(); ++i) {
     const RetainedNode& node = nodes[i];

@@ -19,8 +19,8 @@ bool motion_rates_wanted(const WindowRuntimeCore& runtime, const NodeList& nodes
 // (with `only_known`, only nodes the scene holds). The store pauses a
 // negative rate and runs a non-finite one at 1. A node whose clock changes
 // carries its queued word reveals and its loop over to the new clock.
-void apply_motion_rates(WindowRuntimeCore& runtime, const NodeList& nodes,
-                        std::vector<float>& rates, bool only_known);
+void rebase_node_times(WindowRuntimeCore& runtime, const NodeList& nodes, std::vector<float>& rates,
+                       bool only_known);
 
 // The time a node's motion stands at: its time group's clock while rates are
 // in use, the frame's clock otherwise.

@@ -1,6 +1,7 @@
 #include "motion/scalar_props.h"
 
 #include "oskel-runtime/live_state.h"
+#include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 
@@ -167,6 +168,32 @@ float node_element_scale(const MotionWorld& world, const RetainedNode& node) {
   if (const auto slot = track_of(world, node.node_id, prop::kElementScale))
     return lane_value(world.store, *slot);
   return node.appearance.element_scale;
+}
+
+std::optional<uint32_t> next_marked_prop_entry(MarkedPropEntries& entries, const NodeList& nodes,
+                                               const NodeIdMap& ids, const MotionStore& store) {
+  while (entries.at < entries.events.size()) {
+    const StoreEvent& event = entries.events[entries.at++];
+    if (event.kind != StoreEventKind::settled || event.prop != prop::kGroupRest) continue;
+    const std::optional<uint32_t> index = ids.find(event.node);
+    if (!index || *index >= nodes.size() || !nodes[*index].prop94_returning) continue;
+    const auto slot = motion_find_track(store, event.node, prop::kGroupRest);
+    if (slot && motion_track_active(store, *slot)) continue;
+    return index;
+  }
+  return std::nullopt;
+}
+
+void release_group_rest_markers(WindowRuntimeCore& runtime, std::span<const StoreEvent> events) {
+  MotionWorld& world = runtime.motion;
+  MarkedPropEntries entries{events};
+  while (const auto index = next_marked_prop_entry(entries, runtime.tree.nodes,
+                                                   runtime.tree.id_to_index, world.store)) {
+    RetainedNode& node = runtime.tree.nodes[*index];
+    node.prop94_returning = 0;
+    if (const auto slot = track_of(world, node.node_id, prop::kGroupRest))
+      release(world, node.node_id, *slot);
+  }
 }
 
 }  // namespace oskel

@@ -5,12 +5,17 @@
 // tint (88). Each looks at its neutral value and the node's flags before it
 // asks the store anything, so a plain node costs no look-up.
 
+#include <cstddef>
 #include <optional>
+#include <span>
 
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/retained_node.h"
 
 namespace oskel {
+
+struct WindowRuntimeCore;
 
 // Snaps to `target`, or animates there along `spec` (the motion spring
 // without one), starting a property without a track at `start`; a live
@@ -47,5 +52,20 @@ float node_extra_opacity(const MotionWorld& world, const RetainedNode& node);
 
 // The node's own scale factor as painted: its track, else its own.
 float node_element_scale(const MotionWorld& world, const RetainedNode& node);
+
+// Where a walk over one frame's store events stands.
+struct MarkedPropEntries {
+  std::span<const StoreEvent> events;
+  std::size_t at = 0;
+};
+
+// The next node whose extra opacity came back to rest this frame: a settle
+// event of property 94 for a node still marked as heading back, whose
+// marker did not start again since. None at the end of the events.
+std::optional<uint32_t> next_marked_prop_entry(MarkedPropEntries& entries, const NodeList& nodes,
+                                               const NodeIdMap& ids, const MotionStore& store);
+
+// Unmarks every node `next_marked_prop_entry` yields and lets its marker go.
+void release_group_rest_markers(WindowRuntimeCore& runtime, std::span<const StoreEvent> events);
 
 }  // namespace oskel

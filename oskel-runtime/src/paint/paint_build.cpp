@@ -83,6 +83,29 @@ bool is_ancestor(const NodeList& nodes, uint32_t ancestor, uint32_t index) {
   return false;
 }
 
+// An escaping node leaves its ancestors' clips and layers but stays turned
+// with them: the turned layers of its ancestors open again around it,
+// outermost first. It keeps their turn for its hit regions too.
+void reopen_ancestor_turns(PaintFrame& paint, const NodeList& nodes, uint32_t index) {
+  std::vector<uint32_t> chain;
+  for (std::optional<uint32_t> p = nodes[index].parent; p; p = nodes[*p].parent)
+    chain.push_back(*p);
+  bool outermost = true;
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+    const std::optional<uint32_t> parent = nodes[*at].parent;
+    const uint32_t turn = paint.states[*at].turn_index;
+    const uint32_t outer = parent ? paint.states[*parent].turn_index : 0;
+    if (turn == 0 || turn == outer || turn > paint.turns.size()) continue;
+    const Turn& t = paint.turns[turn - 1];
+    // The recorded clip is in window space: it holds for the outermost
+    // layer only; the layers inside it are turned frames of their own.
+    ClipInput clip;
+    if (outermost) clip.clip = t.clip;
+    outermost = false;
+    open_turned_layer(paint.list, paint.scopes, index, t.node_rect, t.angle, t.pivot, clip);
+  }
+}
+
 uint64_t mix(uint64_t h, uint64_t v) {
   return (h ^ v) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
 }
@@ -598,7 +621,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
       state.fade = fresh.fade;
       state.fade_rect = fresh.fade_rect;
       state.reach = fresh.reach;
-      state.turn_index = fresh.turn_index;
+      reopen_ancestor_turns(paint, nodes, index);
     }
     // Placed beside its target where the target shows: the viewports it
     // lies in do not scroll it again.

@@ -1,10 +1,12 @@
 #include "scroll/frame_scrolling.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "commit/commit_text.h"
+#include "input/fields/caret_reveal.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/scroll_motion.h"
@@ -33,6 +35,7 @@ struct EndTarget {
   uint32_t index;
   double offset;
   bool animate;
+  float velocity;  // what the viewport was moving at, 0 when still
 };
 
 void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>& list) {
@@ -41,7 +44,8 @@ void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>&
     const auto index = nearest_vertical_viewport(runtime, request.key);
     if (!index) continue;
     ViewportScroll& s = viewport_scroll_entry(runtime, *index);
-    targets.push_back({*index, s.y, request.animate});
+    const float velocity = s.spring_y_running ? s.spring_y_velocity : s.momentum_y;
+    targets.push_back({*index, s.y, request.animate, velocity});
     s.stop_y();
     s.y = s.y_max;
     s.pinned_to_end = true;
@@ -61,10 +65,13 @@ void scroll_to_ends(WindowRuntimeCore& runtime, std::vector<ScrollToEndRequest>&
         scroll_to_end_start(t.offset, s.y_max, viewport_height(node), t.animate,
                             runtime.window.reduce_motion, runtime.frame.settling);
     if (start) {
+      // The animation carries on at the speed the viewport already had.
       s.y = *start;
       s.goal_y.reset();
       s.spring_y_running = true;
+      s.spring_y_velocity = t.velocity;
       s.custom_spring = false;
+      s.exact_y = false;
       s.pinned_to_end = false;
     } else {
       s.y = s.y_max;
@@ -94,20 +101,22 @@ struct InstantTarget {
   NodeId node;
   bool vertical;
   double offset;
+  // The align-to-top request it was resolved from, found again after each
+  // settle commit; none for a plain offset.
+  std::optional<size_t> aligned;
 };
 
 void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) {
   std::vector<InstantTarget> instant;
-  std::vector<const ScrollToRequest*> aligned;
   const bool animations = !runtime.window.reduce_motion && !runtime.frame.settling;
-  for (const ScrollToRequest& request : list) {
+  for (size_t r = 0; r < list.size(); ++r) {
+    const ScrollToRequest& request = list[r];
     if (request.align_top) {
       const auto place = scroll_offset_for_key(runtime, request.key, request.y.value_or(0));
       if (!place) continue;
       ViewportScroll& s = viewport_scroll_entry(runtime, place->first);
       s.stop_y();
-      instant.push_back({s.node, true, place->second});
-      aligned.push_back(&request);
+      instant.push_back({s.node, true, place->second, r});
       continue;
     }
     const ScrollAxisNeed need = request.x && request.y ? ScrollAxisNeed::either
@@ -135,7 +144,7 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
         s.spring_x_velocity = limit_scroll_velocity(s.spring_x_velocity, s.x, t, request.duration);
       } else {
         s.stop_x();
-        instant.push_back({s.node, false, target});
+        instant.push_back({s.node, false, target, std::nullopt});
       }
     }
     if (request.y && is_vertical_viewport(node)) {
@@ -152,7 +161,7 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
         s.pinned_to_end = false;
       } else {
         s.stop_y();
-        instant.push_back({s.node, true, target});
+        instant.push_back({s.node, true, target, std::nullopt});
       }
     }
   }
@@ -168,12 +177,17 @@ void scroll_tos(WindowRuntimeCore& runtime, std::vector<ScrollToRequest>& list) 
   };
   apply();
   if (instant.empty()) return;
+  // A commit may realise the rows a target lies in and so move the end or
+  // the row itself: every target is written again against the new layout.
   for (int pass = 0; pass < kSettlePasses && scroll_settle_pass(runtime); ++pass) {
-    if (aligned.empty()) continue;
-    std::erase_if(instant, [](const InstantTarget& t) { return t.vertical; });
-    for (const ScrollToRequest* request : aligned) {
-      const auto place = scroll_offset_for_key(runtime, request->key, request->y.value_or(0));
-      if (place) instant.push_back({runtime.tree.nodes[place->first].node_id, true, place->second});
+    for (InstantTarget& t : instant) {
+      if (!t.aligned) continue;
+      const ScrollToRequest& request = list[*t.aligned];
+      const auto place = scroll_offset_for_key(runtime, request.key, request.y.value_or(0));
+      if (place) {
+        t.node = runtime.tree.nodes[place->first].node_id;
+        t.offset = place->second;
+      }
     }
     apply();
   }
@@ -240,43 +254,39 @@ void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int co
   runtime.frame.needs_frame = true;
 }
 
-bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
+bool scroll_axis_into_view(WindowRuntimeCore& runtime, uint32_t index, bool vertical,
                            const std::array<float, 4>& rect, float margin) {
   const RetainedNode& node = runtime.tree.nodes[index];
   ViewportScroll& s = viewport_scroll_entry(runtime, index);
-  bool changed = false;
-  const auto axis = [&](bool vertical, double& offset, double max) {
-    const int a = vertical ? 1 : 0;
-    // The rectangle's place on screen: its layout place less the offset.
-    const float start = node.window_rect[a];
-    const float extent = node.window_rect[a + 2] - start;
-    const float position = rect[a] - start - static_cast<float>(offset);
-    const auto delta = caret_reveal_delta(position, rect[a + 2], extent, margin);
-    if (!delta) return;
-    const double next = std::min(std::max(offset + *delta, 0.0), max);
-    if (next == offset) return;
-    offset = next;
-    changed = true;
-    if (vertical) {
-      s.stop_y();
-      s.pinned_to_end = pinned_after_scroll(pins(node), next, max);
-    } else {
-      s.stop_x();
-    }
-    s.offset_changed = true;
-  };
-  if (is_vertical_viewport(node)) axis(true, s.y, s.y_max);
-  if (is_horizontal_viewport(node)) axis(false, s.x, s.x_max);
-  if (changed) runtime.frame.needs_frame = true;
-  return changed;
+  double& offset = vertical ? s.y : s.x;
+  const double max = vertical ? s.y_max : s.x_max;
+  const int a = vertical ? 1 : 0;
+  // The rectangle's place on screen: its layout place less the offset.
+  const float start = node.window_rect[a];
+  const float extent = node.window_rect[a + 2] - start;
+  const float position = rect[a] - start - static_cast<float>(offset);
+  const auto delta = caret_reveal_delta(position, rect[a + 2], extent, margin);
+  if (!delta) return false;
+  const double next = std::min(std::max(offset + *delta, 0.0), max);
+  if (next == offset) return false;
+  offset = next;
+  if (vertical) {
+    s.stop_y();
+    s.pinned_to_end = pinned_after_scroll(pins(node), next, max);
+  } else {
+    s.stop_x();
+  }
+  s.offset_changed = true;
+  runtime.frame.needs_frame = true;
+  return true;
 }
 
 bool apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests) {
   take_keyed_scroll_targets(runtime, requests);
-  if (requests.scroll_to_end.empty() && requests.page_scrolls.empty() &&
-      requests.scroll_to.empty() && requests.reveals.empty()) {
-    return false;
-  }
+  const bool caret = take_caret_reveal_request(runtime);
+  const bool outright = !requests.scroll_to_end.empty() || !requests.page_scrolls.empty() ||
+                        !requests.scroll_to.empty();
+  if (!outright && requests.reveals.empty() && !caret) return false;
   if (requests.frame_flag_a) {  // a settle frame never animates
     for (ScrollToEndRequest& r : requests.scroll_to_end) r.animate = false;
     for (ScrollToRequest& r : requests.scroll_to) r.animate = false;
@@ -285,7 +295,9 @@ bool apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests)
   requests.reveals.clear();
   clear_sticky_entries(runtime);
   for (const RevealRequest& reveal : reveals) apply_reveal(runtime, reveal, requests.frame_flag_a);
-  step_scroll_motion(runtime, 0);
+  if (outright || caret) step_scroll_motion(runtime, 0);
+  const bool caret_moved = caret && reveal_caret(runtime);
+  if (caret_moved) scroll_settle_pass(runtime);
   std::vector<ScrollToEndRequest> ends = std::move(requests.scroll_to_end);
   std::vector<PageScrollRequest> pages = std::move(requests.page_scrolls);
   std::vector<ScrollToRequest> tos = std::move(requests.scroll_to);
@@ -293,10 +305,12 @@ bool apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests)
   requests.page_scrolls.clear();
   requests.scroll_to.clear();
   // Scrolling asked for outright ends the reveals still on their way.
-  if (!ends.empty() || !pages.empty() || !tos.empty()) runtime.scroll.key_requests.clear();
+  if (outright) runtime.scroll.key_requests.clear();
   scroll_to_ends(runtime, ends);
   page_scrolls(runtime, pages);
   scroll_tos(runtime, tos);
+  // A caret already in view asks for nothing more.
+  if (!outright && reveals.empty() && !caret_moved) return false;
   runtime.frame.needs_frame = true;
   return true;
 }

@@ -25,18 +25,20 @@ inline void clear_sticky_entries(WindowRuntimeCore& runtime) {
 }
 
 // Takes the rows views named for their lists to show as reveals, then
-// applies and consumes the frame's reveal, scroll-to-end, page and
-// scroll-to requests. True when there were any.
+// applies and consumes the frame's reveal requests, shows the caret when it
+// asks to be shown, and applies the scroll-to-end, page and scroll-to
+// requests. True when there was any of these, a caret already in view
+// aside.
 bool apply_frame_scrolling(WindowRuntimeCore& runtime, WindowRequests& requests);
 
 // Scrolls viewport `index` by `count` pages (0.9 of its height each) at once.
 void scroll_viewport_by_pages(WindowRuntimeCore& runtime, uint32_t index, int count);
 
-// Scrolls viewport `index` on both of its axes the least that shows the
+// Scrolls viewport `index` on one axis the least that shows the
 // window-space rectangle `rect` (x, y, width, height, points) with `margin`
-// around it (less when the viewport is too small for it). True when an
+// around it (less when the viewport is too small for it). True when the
 // offset changed.
-bool scroll_rect_into_view(WindowRuntimeCore& runtime, uint32_t index,
+bool scroll_axis_into_view(WindowRuntimeCore& runtime, uint32_t index, bool vertical,
                            const std::array<float, 4>& rect, float margin);
 
 // One settle pass: when a virtual list lacks rows for its viewport's offset,

@@ -14,15 +14,21 @@ constexpr std::uint8_t kOpenAt = 1;
 
 }  // namespace
 
-void open_playground_at(WindowRequests& requests, std::optional<std::string> story,
-                        std::optional<std::string> variant) {
+PlaygroundMessage playground_open_message(std::optional<std::string> story,
+                                          std::optional<std::string> variant) {
   std::vector<std::uint8_t> bytes(2 + (variant ? variant->size() : 0));
   bytes[0] = kOpenAt;
   bytes[1] = variant ? 1 : 0;
   if (variant)
     for (std::size_t i = 0; i < variant->size(); ++i)
       bytes[2 + i] = static_cast<std::uint8_t>((*variant)[i]);
-  requests.playground_messages.push_back({std::move(story), std::move(bytes)});
+  return {std::move(story), std::move(bytes)};
+}
+
+void open_playground_at(WindowRequests& requests, std::optional<std::string> story,
+                        std::optional<std::string> variant) {
+  requests.playground_messages.push_back(
+      playground_open_message(std::move(story), std::move(variant)));
 }
 
 std::optional<PlaygroundOpenAt> playground_open_request(const PlaygroundMessage& message) {

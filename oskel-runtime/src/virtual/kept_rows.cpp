@@ -6,20 +6,19 @@
 #include "oskel/edit_binding.h"
 #include "oskel/element.h"
 #include "oskel/virtual_stack.h"
+#include "virtual/realize_rows.h"
 
 namespace oskel {
 namespace {
 
 // Row `index` as elements, built or parked; calls `use` with it.
 template <class F>
-void with_row(const VirtualListState& state, size_t index, F use) {
+void with_row(const VirtualListState& state, const std::string& list_path, size_t index, F use) {
   // A list selection skips has no texts to keep.
   if (index >= state.keys.size() || state.selection_skip) return;
   if (state.row_source) {
     if (index >= state.row_source->count) return;
-    Element row = build_source_row(*state.row_source, state.row_state, index);
-    row.key_text = state.keys[index];
-    use(static_cast<const Element&>(row));
+    use(static_cast<const Element&>(build_virtual_row(*state.row_source, state, list_path, index)));
     return;
   }
   const auto [first, last] = state.parked_window;
@@ -29,7 +28,7 @@ void with_row(const VirtualListState& state, size_t index, F use) {
 
 void texts_of_row(const VirtualListState& state, const std::string& list_path, size_t index,
                   std::vector<VirtualRowText>& out) {
-  with_row(state, index, [&](const Element& row) {
+  with_row(state, list_path, index, [&](const Element& row) {
     append_row_texts(row, list_path, state.keys[index], index, state.root_path, out);
   });
 }
@@ -37,7 +36,7 @@ void texts_of_row(const VirtualListState& state, const std::string& list_path, s
 // A kept row's texts and copy handlers.
 void records_of_row(const VirtualListState& state, const std::string& list_path, size_t index,
                     std::vector<VirtualRowText>& texts, std::vector<VirtualRowHandler>& handlers) {
-  with_row(state, index, [&](const Element& row) {
+  with_row(state, list_path, index, [&](const Element& row) {
     append_row_records(row, list_path, state.keys[index], index, state.root_path, texts, handlers);
   });
 }

@@ -4,6 +4,7 @@
 
 #include "oskel/memo.h"
 #include "oskel/virtual_stack.h"
+#include "virtual/realize_rows.h"
 
 namespace oskel {
 namespace {
@@ -24,6 +25,7 @@ bool must_build_again(const Element& e) {
 }  // namespace
 
 Element realise_source_row(const VirtualRowSource& source, VirtualListState& state,
+                           const std::string& list_path,
                            std::unordered_map<std::string, MountedRow>& previous, size_t index,
                            bool reuse) {
   const std::string& key = state.keys[index];
@@ -35,8 +37,7 @@ Element realise_source_row(const VirtualRowSource& source, VirtualListState& sta
       return copy;
     }
   }
-  Element row = build_source_row(source, state.row_state, index);
-  row.key_text = key;
+  Element row = build_virtual_row(source, state, list_path, index);
   if (must_build_again(row)) return row;
   Element form = memo_shared_form(std::move(row));
   Element copy = form.clone();

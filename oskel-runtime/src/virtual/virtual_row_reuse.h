@@ -14,11 +14,13 @@
 
 namespace oskel {
 
-// Row `index` for this commit: the mounted copy in `previous` when `reuse`
-// holds and it was built as the same row, else built by `source`. The row
-// is recorded in the state's mounted rows, unless it holds a text field or
-// a virtual list of its own (those are built every time).
+// Row `index` of the list at `list_path` for this commit: the mounted copy
+// in `previous` when `reuse` holds and it was built as the same row, else
+// built by `source`. The row is recorded in the state's mounted rows, unless
+// it holds a text field or a virtual list of its own (those are built every
+// time).
 Element realise_source_row(const VirtualRowSource& source, VirtualListState& state,
+                           const std::string& list_path,
                            std::unordered_map<std::string, MountedRow>& previous, size_t index,
                            bool reuse);
 

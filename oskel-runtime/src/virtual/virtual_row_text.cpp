@@ -14,7 +14,6 @@ struct RowWalk {
   std::vector<VirtualRowText>& out;
   std::vector<VirtualRowHandler>* handlers = nullptr;
   uint64_t ordinal = 0;
-  bool pending_same_line = false;
 };
 
 bool lays_out_in_a_row(const Element& e) {
@@ -26,6 +25,7 @@ bool lays_out_in_a_row(const Element& e) {
 
 void walk(RowWalk& w, const Element& e, const std::string& in_row, const std::string& path,
           const std::optional<std::string>& root) {
+  const size_t entry = w.out.size();
   // A disabled element cannot be selected, nor can anything inside it.
   if (e.props && e.props->disabled) return;
   if (w.handlers && e.props && e.props->on_copy) w.handlers->push_back({path, e.props->on_copy});
@@ -41,8 +41,6 @@ void walk(RowWalk& w, const Element& e, const std::string& in_row, const std::st
     r.root_path = root;
     r.row_index = w.row_index;
     r.ordinal = w.ordinal++;
-    r.same_line = w.pending_same_line;
-    w.pending_same_line = false;
     w.out.push_back(std::move(r));
   }
   // Texts below a selection root belong to it.
@@ -51,12 +49,12 @@ void walk(RowWalk& w, const Element& e, const std::string& in_row, const std::st
   const bool in_a_row = lays_out_in_a_row(e);
   uint64_t index = 0;
   auto child = [&](const Element& c) {
-    // The first text of a later child of a row begins on the same line.
-    const bool saved = w.pending_same_line;
-    if (in_a_row && index > 0) w.pending_same_line = true;
     const size_t before = w.out.size();
     walk(w, c, child_path(in_row, c.key_text, index), child_path(path, c.key_text, index), below);
-    if (w.out.size() == before) w.pending_same_line = saved;
+    // In a line, a child's first text goes on after a text the line already
+    // holds; the line's first text starts a line of its own, after an icon
+    // or under a heading alike.
+    if (in_a_row && before > entry && w.out.size() > before) w.out[before].same_line = true;
     ++index;
   };
   if (e.shared_children)

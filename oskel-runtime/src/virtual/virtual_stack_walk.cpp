@@ -7,6 +7,7 @@
 
 #include "commit/element_path.h"
 #include "commit/node_lookup.h"
+#include "commit/sibling_keys.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
@@ -14,6 +15,7 @@
 #include "scroll/growth_rows.h"
 #include "virtual/kept_rows.h"
 #include "virtual/measure_heights.h"
+#include "virtual/realize_rows.h"
 #include "virtual/virtual_row_keys.h"
 #include "virtual/virtual_row_reuse.h"
 
@@ -90,7 +92,7 @@ std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
   return focused.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-void carry_focused_row(const VirtualRowSource* source, std::span<const Element> children,
+void carry_focused_row(const VirtualRowSource* source, std::span<Element> children,
                        const std::string& path, VirtualListState& state,
                        const std::optional<std::string>& key) {
   state.carried_edits.clear();
@@ -100,10 +102,11 @@ void carry_focused_row(const VirtualRowSource* source, std::span<const Element> 
   const size_t index = row->second.index;
   if (state.first <= index && index < state.last) return;
   if (source) {
-    Element built = build_source_row(*source, state.row_state, index);
-    built.key_text = *key;
-    remount_input_element(built, path, index, state.carried_edits);
+    remount_input_element(build_virtual_row(*source, state, path, index), path, index,
+                          state.carried_edits);
   } else if (index < children.size()) {
+    // Named as the flatten will name its fields, later duplicates renamed.
+    check_sibling_keys(children[index], path, index);
     remount_input_element(children[index], path, index, state.carried_edits);
   }
 }
@@ -278,8 +281,10 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
       if (differing) keys.push_back(std::move(*differing));
       for (size_t i = keys.size(); i < source->count; ++i) keys.push_back(source->key(i));
     }
-    state.row_source_version = source->version;
   }
+  // Child rows declare no version: one a builder declared earlier must not
+  // vouch for the keys they bring.
+  state.row_source_version = source ? source->version : std::nullopt;
 
   std::optional<VirtualAnchor> anchor;
   if (unchanged) {
@@ -289,8 +294,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
     for (const DuplicateKey& d : duplicates) {
       if (!source) stack.children[d.index].key_text = d.renamed;
       if (runtime.tree.commit_warnings) {
-        runtime.tree.commit_warnings->push_back(duplicate_key_warning(d.key, path) +
-                                                "; the later one is renamed " + d.renamed);
+        runtime.tree.commit_warnings->push_back(duplicate_key_warning(d.key, path));
       }
     }
     if (!duplicates.empty() && !runtime.tree.commit_warnings) {
@@ -306,47 +310,37 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
     anchor = virtual_list_build_rows(state, std::move(keys), walk.stamp, keep, s);
   }
   const bool by_realised = source && !walk.later_pass && !runtime.scroll.window_pin;
-  s = place_list_window(runtime, state, path, scroll, pinned, std::move(anchor), s,
-                        {unchanged && walk.keep_window && !walk.later_pass, walk.realise_all_rows,
-                         by_realised ? &state.realised_row_keys : nullptr});
+  place_list_window(runtime, state, path, scroll, pinned, std::move(anchor), s,
+                    {unchanged && walk.keep_window && !walk.later_pass, walk.realise_all_rows,
+                     by_realised ? &state.realised_row_keys : nullptr});
 
   layout_set_padding(stack.style, kPaddingTop, state.pad_top + state.top_space);
   layout_set_padding(stack.style, kPaddingBottom, state.pad_bottom + state.bottom_space);
 
-  carry_focused_row(source, stack.children, path, state, focused_row_key(runtime, path));
-
-  // The stack's children become the rows of the window.
-  std::vector<Element> rows;
-  rows.reserve(state.last - state.first);
-  if (source) {
-    // Rows built for the same view state can be taken again: after a
-    // commit that changed nothing but scrolling, or in a later pass.
-    const bool reuse = unchanged && state.mounted_scale == runtime.window.device_scale &&
-                       (runtime.scroll.reuse_rows || walk.later_pass);
-    std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
-    state.mounted_rows.clear();
-    state.mounted_scale = runtime.window.device_scale;
-    for (size_t i = state.first; i < state.last; ++i) {
-      rows.push_back(realise_source_row(*source, state, previous, i, reuse));
-    }
-  } else {
-    state.mounted_rows.clear();
-    for (size_t i = state.first; i < state.last; ++i) rows.push_back(std::move(stack.children[i]));
-  }
-  park_and_keep_rows(state, path, std::move(stack.children));
-  stack.children = std::move(rows);
+  // Rows built for the same view state can be taken again: after a commit
+  // that changed nothing but scrolling, or in a later pass.
+  const bool reuse = source && unchanged && state.mounted_scale == runtime.window.device_scale &&
+                     (runtime.scroll.reuse_rows || walk.later_pass);
+  realize_virtual_rows(runtime, stack, path, state, reuse);
 }
 
 // `inert`: an element above takes no interaction (it is disabled).
 void visit(Walk& walk, Element& e, const MeasureParent& parent, uint64_t index, float height,
            const std::optional<std::string>& root_path, bool inert) {
   const std::string path = child_path(parent.path, e.key_text, index);
+  // The walk may change the children below, which a derived record would
+  // no longer describe.
+  e.contents_cache.reset();
   if (e.shared_children) {
     // A memoised child list is shared with its cache: rows are chosen in a
-    // copy of it.
+    // copy of it, unless nothing else holds it any more.
     std::vector<Element> spliced;
     spliced.reserve(e.shared_children->size() + e.children.size());
-    for (const Element& c : *e.shared_children) spliced.push_back(c.clone());
+    if (e.shared_children.strong_count() == 1 && e.shared_children.weak_count() == 0) {
+      for (Element& c : e.shared_children.unique_mut()) spliced.push_back(std::move(c));
+    } else {
+      for (const Element& c : *e.shared_children) spliced.push_back(c.clone());
+    }
     for (Element& c : e.children) spliced.push_back(std::move(c));
     e.shared_children = {};
     e.memo_mark = {};

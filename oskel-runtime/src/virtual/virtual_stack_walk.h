@@ -108,7 +108,7 @@ float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
 
 // A focused row the window left behind is built (or taken from the
 // children) only to carry its focused fields; it is never shown.
-void carry_focused_row(const VirtualRowSource* source, std::span<const Element> children,
+void carry_focused_row(const VirtualRowSource* source, std::span<Element> children,
                        const std::string& path, VirtualListState& state,
                        const std::optional<std::string>& key);
 

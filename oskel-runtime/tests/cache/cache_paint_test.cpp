@@ -308,7 +308,14 @@ TEST(CachePaint, EnvironmentHashFollowsWindowState) {
   EXPECT_NE(scaled, focused);
   // New font families change every glyph of every layer.
   ASSERT_TRUE(set_default_families(*f.core().text, "DejaVu Serif", "DejaVu Sans Mono"));
-  EXPECT_NE(paint_environment_hash(f.core()), scaled);
+  const uint64_t fonts = paint_environment_hash(f.core());
+  EXPECT_NE(fonts, scaled);
+  // Moving focus from one element to another changes it too.
+  f.core().focus.focused_path = "root/a";
+  const uint64_t on_a = paint_environment_hash(f.core());
+  EXPECT_NE(on_a, fonts);
+  f.core().focus.focused_path = "root/b";
+  EXPECT_NE(paint_environment_hash(f.core()), on_a);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
+#include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/wheel_routing.h"
 #include "oskel/edit_binding.h"
 #include "oskel/memo.h"
 #include "window/window_resize.h"
@@ -361,12 +363,24 @@ TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
   EXPECT_EQ(f.ids(), ids);
   EXPECT_EQ(f.node("root/half").rect[2], 300);
   for (const RetainedNode& n : f.window.tree.nodes) EXPECT_FALSE(n.taken);
-  // A scale change builds the view even when only a relayout was asked for.
+  // A scale or appearance change builds the view even when only a relayout
+  // was asked for: the view may show either.
   f.window.window.device_scale = 2;
   f.window.tree.relayout = 1;
   f.window.tree.may_skip_view = 1;
   f.commit();
   EXPECT_EQ(f.builds, 1);
+  f.builds = 0;
+  f.window.window.window_appearance = 0;
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+  f.builds = 0;
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 0);
 }
 
 }  // namespace
@@ -762,7 +776,72 @@ TEST(ViewContext, AMemoReusedEditorRegionStillRebuildsItsCaret) {
   run_commit(window.core, view, requests);
   EXPECT_EQ(region_builds, 1);  // reused every time
   EXPECT_EQ(window.core.tree.caret_check, 1);
-  EXPECT_EQ(window.core.tree.dirty, 1);  // built once more where the caret went
+  // Built once more where the caret went, within the same commit.
+  EXPECT_EQ(window.core.tree.dirty, 0);
+}
+
+// A marker that a view places under the caret follows the caret in the
+// commit that moved it: the view is built once more there, not a frame
+// later, and once only, also for a field in a scrolled pane.
+TEST(ViewContext, WhatAViewPlacesAtTheCaretFollowsItInTheSameCommit) {
+  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Editor{}};
+  bind_app_state(window);
+  int builds = 0;
+  std::function<Element(Cx&)> view = [&](Cx& cx) {
+    ++builds;
+    const auto caret = caret_within(cx, "editor");
+    Element editor = Element().key("editor").child(
+        text_box_element(window.app.field, TextStyle{})
+            .key("field")
+            .size(300, 40)
+            .edits<Editor>([](Editor& s) -> EditModel& { return s.field; }));
+    Element pane =
+        Element().key("pane").height(200).scroll().child(Element()
+                                                             .column()
+                                                             .child(Element().height(100))
+                                                             .child(std::move(editor))
+                                                             .child(Element().height(300)));
+    Element root = Element().key("root").fill().child(std::move(pane));
+    if (caret)
+      root = std::move(root).child(Element().key("marker").size(4, 4).absolute(
+          (*caret)[0], (*caret)[1] + 50, std::nullopt, std::nullopt));
+    return root;
+  };
+  const auto marker = [&]() -> std::optional<std::array<float, 2>> {
+    for (const RetainedNode& n : window.core.tree.nodes)
+      if (n.key == "marker") return std::array<float, 2>{n.window_rect[0], n.window_rect[1]};
+    return std::nullopt;
+  };
+  WindowRequests requests;
+  run_commit(window.core, view, requests);
+  for (uint32_t i = 0; i < window.core.tree.nodes.size(); ++i) {
+    const RetainedNode& n = window.core.tree.nodes[i];
+    if (n.key == "field") focus_element(window.core, n.path);
+  }
+  const auto pane = find_live_node_by_key(window.core, "pane");
+  ASSERT_TRUE(pane);
+  viewport_scroll_entry(window.core, *pane).y = 30;
+  for (const size_t caret : {size_t{0}, size_t{5}, size_t{2}}) {
+    window.app.field.caret = window.app.field.anchor = caret;
+    window.core.tree.dirty = 1;
+    builds = 0;
+    run_commit(window.core, view, requests);
+    ASSERT_TRUE(window.core.caret.record) << caret;
+    const std::array<float, 4> bounds = window.core.caret.record->caret_bounds;
+    EXPECT_LT(bounds[1], 90) << caret;  // where the scrolled pane shows it
+    ASSERT_TRUE(marker()) << caret;
+    EXPECT_FLOAT_EQ((*marker())[0], bounds[0]) << caret;
+    EXPECT_FLOAT_EQ((*marker())[1], bounds[1] + 50) << caret;
+    EXPECT_EQ(window.core.tree.dirty, 0) << caret;
+    EXPECT_EQ(builds, 2) << caret;
+  }
+  // Nothing moved: one build.
+  window.core.tree.dirty = 1;
+  builds = 0;
+  run_commit(window.core, view, requests);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(window.core.tree.dirty, 0);
 }
 
 }  // namespace

@@ -180,6 +180,14 @@ TEST(Remount, ScrollingMatchesAFullCommitAndBuildsOnlyEnteringRows) {
     }
     EXPECT_EQ(std::set<std::string>(f.built.begin(), f.built.end()), entering);
     EXPECT_EQ(f.built.size(), entering.size());
+    // The rows that left the window lose their motion state by path.
+    std::set<std::string> leaving;
+    for (size_t i = first; i < last; ++i) {
+      if (i < f.state("view").first || i >= f.state("view").last)
+        leaving.insert("root/view/list/n" + std::to_string(i));
+    }
+    const auto& reset = f.core().scroll.reset_keys;
+    EXPECT_EQ(std::set<std::string>(reset.begin(), reset.end()), leaving);
     const std::string remounted = f.tree();
     EXPECT_EQ(remounted, f.full_tree());
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "hub_fixture.h"
+#include "oskel-runtime/frame.h"
+
 namespace oskel {
 namespace {
 
@@ -56,6 +59,41 @@ TEST(TreeIndex, LiftedSubtreesPaintAfterTheMainTree) {
   std::vector<uint32_t> order;
   index_tree(nodes, {false, true, {3}, {}}, order);
   EXPECT_EQ(order, (std::vector<uint32_t>{0, 4, 1, 2, 3, 5}));
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// A flown node paints above the tree while it travels; the frame it lands
+// it goes back to its place in the paint order, though nothing commits.
+TEST(TreeIndex, ALandedFlightLeavesTheTopOfThePaintOrderWithoutACommit) {
+  HubFixture f;
+  bool moved = false;
+  f.core().frame.view = [&](Cx&) {
+    Element card =
+        Element().key("card").size(10, 10).background(Color{1, 0, 0, 1}).matched_id("card");
+    Element root = Element().key("root").fill();
+    if (!moved)
+      root = std::move(root).child(std::move(card));
+    else
+      root = std::move(root).child(Element().key("detail").padding(100).child(std::move(card)));
+    return std::move(root).child(Element().key("after").size(20, 20));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  moved = true;
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  ASSERT_EQ(f.core().moves.flights.size(), 1u);
+  EXPECT_FALSE(f.core().tree.paint_order.empty());  // the card after "after"
+  const uint64_t serial = f.core().tree.commit_serial;
+  for (int i = 0; i < 120; ++i) frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(f.core().tree.commit_serial, serial);
+  EXPECT_TRUE(f.core().moves.flights.empty());
+  EXPECT_TRUE(f.core().tree.paint_order.empty());
 }
 
 }  // namespace

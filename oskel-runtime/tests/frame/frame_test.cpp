@@ -19,12 +19,14 @@
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/live_state.h"
 #include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/selection_request.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_tick.h"
 #include "oskel-text/text_system.h"
 #include "oskel/constructors.h"
 #include "pointer_fixture.h"
+#include "selection/selection_geometry.h"
 #include "window/window_resize.h"
 
 namespace oskel {
@@ -285,6 +287,99 @@ TEST(Frame, LayoutReadsAloneCommitAtMostFourFramesInARow) {
   EXPECT_EQ(counts, (std::vector<uint64_t>{2, 3, 4, 5, 5}));
   EXPECT_FALSE(f.window.frame.read_flag);
   EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::read));
+}
+
+// A changed size read back from the last paint lays out again: no route
+// commit before the next key, and the commit counts as one that follows
+// only reads, so that a layout that keeps answering differently settles.
+TEST(Frame, ALayoutReadBackCommitsForLayoutAloneAndCountsIntoTheStreak) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.frame.commit_count, 1u);
+  std::vector<uint64_t> commits_at_dispatch;
+  set_input_dispatch(f.window, [&](WindowRuntimeCore& w, const InputRecord& r, WindowRequests&) {
+    commits_at_dispatch.push_back(w.frame.commit_count);
+    return r.kind() == InputKind::visible_range;
+  });
+  f.window.frame.seen_reasons = {};
+  f.window.pending_input.push_back({input::VisibleRange{}, {}});
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(commits_at_dispatch, (std::vector<uint64_t>{1, 1}));
+  EXPECT_EQ(f.window.frame.commit_count, 2u);
+  const CommitWhy seen = f.window.frame.seen_reasons;
+  EXPECT_TRUE(seen.has(CommitReason::layout));
+  EXPECT_FALSE(seen.has(CommitReason::input));
+  EXPECT_FALSE(seen.has(CommitReason::route));
+  EXPECT_EQ(f.window.frame.read_streak, 1u);
+}
+
+// While a viewport moves, what the reads see keeps changing on purpose:
+// the streak starts again and the reads are heard.
+TEST(Frame, AMovingViewportKeepsLayoutReadsHeard) {
+  FrameFixture f;
+  f.view = [](Cx& cx) {
+    read_layout(cx, "box");
+    return Element().key("root").fill().child(Element().key("box").size(10, 10));
+  };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.frame.commit_count, 1u);
+  f.window.frame.read_streak = 4;  // reads alone have paused
+  f.window.scroll.viewports[NodeId{7}].momentum_y = 120;
+  for (auto& [key, answer] : f.window.reads.read_answers) answer.rect[0] += 5;
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.frame.commit_count, 2u);
+  EXPECT_TRUE(f.window.frame.read_flag);
+  EXPECT_EQ(f.window.frame.read_streak, 0u);
+}
+
+// A view that shows where the selection is keeps following it after reads
+// alone have paused: the move asks for a commit of its own.
+TEST(Frame, ASelectionThatMovesIsHeardAfterReadsAlonePaused) {
+  FrameFixture f;
+  f.view = [](Cx& cx) {
+    read_layout(cx, kSelectionReadKey);
+    return Element().key("root").fill();
+  };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  ASSERT_EQ(f.window.frame.commit_count, 1u);
+  f.window.frame.read_streak = 4;
+  const auto it = f.window.reads.read_answers.find(std::string(kSelectionReadKey));
+  ASSERT_NE(it, f.window.reads.read_answers.end());
+  // The view last saw a selection that is gone now.
+  it->second.known = true;
+  it->second.rects = {{0, 0, 10, 10}};
+  f.window.frame.seen_reasons = {};
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(f.window.frame.commit_count, 2u);
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::dirty));
+  EXPECT_EQ(f.window.frame.read_streak, 0u);
+}
+
+// A selection a handler asked for is in place before the next key is
+// handled (a copy takes what the click selected), not after the frame's input.
+TEST(Frame, AKeyMeetsTheSelectionAskedForBeforeIt) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  std::vector<bool> selection_waiting;
+  set_input_dispatch(f.window,
+                     [&](WindowRuntimeCore& w, const InputRecord& r, WindowRequests& requests) {
+                       if (r.kind() == InputKind::press) {
+                         requests.virtual_selection = ClearSelectionRequest{};
+                       } else {
+                         selection_waiting.push_back(requests.virtual_selection.has_value() ||
+                                                     w.selection.pending_request.has_value());
+                       }
+                       return false;
+                     });
+  f.window.pending_input.push_back({input::Press{}, {}});
+  f.window.pending_input.push_back({input::KeyEvent{}, {}});
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(selection_waiting, (std::vector<bool>{false}));
 }
 
 TEST(Frame, AResizeAloneLaysTheLastViewOutAgainWithoutBuildingIt) {

@@ -800,6 +800,60 @@ TEST(CommitMotion, ARequestedFlightBringsANewNodeInFromAPointAndLeavesStayingOne
   EXPECT_FALSE(scene_travel_of(f.window.motion, f.node("root/stay").node_id));
 }
 
+// A request names its target as focus does: by key or key path; an element
+// without a key is never one, whatever path it was given.
+TEST(CommitMotion, ARequestedFlightFindsItsTargetByKeyOrKeyPathOnly) {
+  struct Case {
+    const char* target;
+    bool flies;
+  };
+  const Case cases[] = {{"card", true}, {"root/card", true}, {"root/#1", false}, {"#1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    CommitFixture f;
+    bool shown = false;
+    f.commit([&](Cx&) {
+      Element root = Element().key("root").fill().padding(100).child(sized("stay", 10, 10));
+      if (shown) root = std::move(root).child(Element().size(20, 10)).child(sized("card", 20, 10));
+      return root;
+    });
+    shown = true;
+    f.window.moves.flight_requests = {{c.target, {400, 300}}};
+    f.commit();
+    ASSERT_EQ(f.window.tree.nodes[2].path, "root/#1");
+    ASSERT_EQ(f.window.moves.flights.size(), c.flies ? 1u : 0u);
+    if (c.flies) {
+      EXPECT_EQ(f.window.moves.flights[0].node, f.node("root/card").node_id);
+    }
+    EXPECT_FALSE(scene_travel_of(f.window.motion, f.window.tree.nodes[2].node_id));
+  }
+}
+
+// A commit that starts the window's motion afresh puts everything in place:
+// neither a matched id nor a request makes anything fly.
+TEST(CommitMotion, AResetCommitStartsNoFlight) {
+  CommitFixture f;
+  bool moved = false;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill();
+    if (!moved) return std::move(root).child(sized("a", 10, 10).matched_id("card"));
+    return std::move(root)
+        .child(Element().key("detail").padding(100).child(sized("b", 10, 10).matched_id("card")))
+        .child(sized("new", 10, 10));
+  });
+  moved = true;
+  f.requests.reset = true;
+  f.window.moves.flight_requests = {{"new", {400, 300}}};
+  f.commit();
+  EXPECT_TRUE(f.window.moves.flight_requests.empty());
+  EXPECT_TRUE(f.window.moves.flights.empty());
+  EXPECT_FALSE(scene_travel_of(f.window.motion, f.node("root/detail/b").node_id));
+  EXPECT_FALSE(scene_travel_of(f.window.motion, f.node("root/new").node_id));
+  // The ids are still recorded, for the next commit to match.
+  ASSERT_EQ(f.window.moves.matched_ids.size(), 1u);
+  EXPECT_EQ(f.window.moves.matched_ids[0].node, f.node("root/detail/b").node_id);
+}
+
 TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledViewports) {
   // The card lies in a viewport scrolled by 100 and holds a viewport of its
   // own 12 points below its top.

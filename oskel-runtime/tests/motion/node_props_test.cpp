@@ -10,6 +10,7 @@
 
 #include "commit_fixture.h"
 #include "motion/commit_motion.h"
+#include "motion/scalar_props.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel/constructors.h"
@@ -291,6 +292,47 @@ TEST(NodeProps, ThePaintShowsAShadowOnItsWay) {
   EXPECT_NEAR(after.fill.x, 0.0f, 1e-3f);
   EXPECT_GT(between.rect.y, before.rect.y);
   EXPECT_LT(between.rect.y, after.rect.y);
+}
+
+// A node's extra opacity marker lets go only once it rests: a settle event
+// of the marker counts for a node still heading back whose marker did not
+// start again; other nodes, properties and kinds of event do not.
+TEST(GroupRestMarkers, YieldTheHeadingBackNodesWhoseMarkerStaysAtRest) {
+  MotionStore store;
+  NodeList nodes(4);
+  NodeIdMap ids;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].node_id = 10 + i;
+    nodes[i].prop94_returning = i == 1 ? 0 : 1;
+    ids.insert_or_assign(nodes[i].node_id, i);
+  }
+  // Node 13's marker runs again.
+  ensure_scalar_track(store, 13, prop::kGroupRest, value_kind::kOpacity, 0.4f);
+  StartSpec spec;
+  spec.transition = transition_spring(0.3f, 0.0f);
+  const float neutral[] = {1.0f};
+  motion_start_track(store, *motion_find_track(store, 13, prop::kGroupRest), neutral, spec);
+  const auto settled = [](NodeId node, PropId prop) {
+    StoreEvent e;
+    e.kind = StoreEventKind::settled;
+    e.prop = prop;
+    e.node = node;
+    return e;
+  };
+  StoreEvent completion = settled(12, prop::kGroupRest);
+  completion.kind = StoreEventKind::completion;
+  const StoreEvent events[] = {settled(12, prop::kGroupRest),
+                               settled(11, prop::kGroupRest),
+                               settled(10, prop::kOpacity),
+                               settled(13, prop::kGroupRest),
+                               completion,
+                               settled(99, prop::kGroupRest),
+                               settled(10, prop::kGroupRest)};
+  MarkedPropEntries entries{events};
+  std::vector<uint32_t> yielded;
+  while (const auto index = next_marked_prop_entry(entries, nodes, ids, store))
+    yielded.push_back(*index);
+  EXPECT_EQ(yielded, (std::vector<uint32_t>{2, 0}));
 }
 
 }  // namespace

@@ -132,6 +132,32 @@ TEST(PaintBuild, AnEscapingNodeLeavesItsAncestorsLayersAndClips) {
   }
 }
 
+// An escaping node inside a turned panel leaves the panel's layer but is
+// drawn turned with it, in a turned layer of its own.
+TEST(PaintBuild, AnEscapingNodeStaysTurnedWithItsAncestors) {
+  CommitFixture f;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("panel").size(200, 100).background(kWhite).rotation(0.5f).child(
+            Element().key("pop").size(50, 300).background(kWhite).escape(true)));
+  });
+  build_paint(f.window);
+  const PaintList& list = f.window.paint.list;
+  const std::vector<InstanceKind> k = kinds(list);
+  ASSERT_GE(k.size(), 6u);
+  // The panel's turned layer, closed before the pop-up's opens again.
+  EXPECT_EQ(k[0], InstanceKind::layer_composite);
+  EXPECT_EQ(list.instances[0].border.y, 0.5f);
+  const size_t n = k.size();
+  EXPECT_EQ(k[n - 4], InstanceKind::scope_end);
+  EXPECT_EQ(k[n - 3], InstanceKind::layer_composite);
+  EXPECT_EQ(list.instances[n - 3].border, list.instances[0].border);
+  EXPECT_EQ(list.instances[n - 3].rect, list.instances[0].rect);
+  EXPECT_EQ(k[n - 2], InstanceKind::rounded_rect);
+  EXPECT_EQ(list.instances[n - 2].rect.w, 300.0f);
+  EXPECT_EQ(k[n - 1], InstanceKind::scope_end);
+}
+
 // Other nodes painted ask for one more frame; the same ones again do not.
 TEST(PaintBuild, AChangeInWhatIsPaintedAsksForOneMoreFrame) {
   CommitFixture f;

@@ -12,6 +12,7 @@
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/scroll_lookup.h"
+#include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 
 namespace oskel {
@@ -230,6 +231,23 @@ TEST(FrameScrolling, ScrollToEndJumpsThenAnimatesTheLastTwoViewports) {
   EXPECT_TRUE(g.scroll().pinned_to_end);
 }
 
+// A fling under way when the end is asked for carries its speed into the
+// animation instead of starting from rest.
+TEST(FrameScrolling, ScrollToEndKeepsTheSpeedTheViewportHad) {
+  PagesFixture f;
+  f.scroll().y = 1000;
+  f.scroll().momentum_y = 1500;
+  f.scroll().exact_y = true;
+  WindowRequests requests;
+  requests.scroll_to_end.push_back({"row0", true});
+  ASSERT_TRUE(apply_frame_scrolling(f.core(), requests));
+  EXPECT_EQ(f.scroll().y, 4200);
+  EXPECT_TRUE(f.scroll().spring_y_running);
+  EXPECT_EQ(f.scroll().spring_y_velocity, 1500);
+  EXPECT_FALSE(f.scroll().exact_y);
+  EXPECT_EQ(f.scroll().momentum_y, 0);
+}
+
 TEST(FrameScrolling, ScrollToAndAlignToTop) {
   PagesFixture f;
   f.core().requests.scroll_to.push_back({.key = "row1", .x = {}, .y = 700});
@@ -247,6 +265,45 @@ TEST(FrameScrolling, ScrollToAndAlignToTop) {
                                          .align_top = true});
   f.frame();
   EXPECT_EQ(f.scroll().y, 392);  // row 10's top at 400, 8 below the viewport's top
+}
+
+// Rows twice as tall as their estimate: a target beyond the end the
+// estimate gives is reached once the settle commits realise the rows there,
+// also beside an align-to-top request of another list.
+TEST(FrameScrolling, ATargetPastTheEstimatedEndIsWrittenAgainAfterEachSettle) {
+  HubFixture f;
+  const auto list = [](const char* key) {
+    VirtualRowSource source;
+    source.count = 250;
+    source.key = [key = std::string(key)](size_t i) { return key + std::to_string(i); };
+    source.build = [](size_t) { return Element().height(80).fill_width(); };
+    return Element().key(key).width(300).height(400).column().scroll().child(
+        Element()
+            .key(std::string(key) + "-rows")
+            .column()
+            .fill_width()
+            .growth(GrowthSpec{})
+            .virtual_rows(40, std::move(source)));
+  };
+  f.core().frame.view = [&](Cx&) {
+    return Element().key("root").fill().row().child(list("a")).child(list("b"));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  ViewportScroll& a = viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "a"));
+  const double estimated_end = a.y_max;
+  const double target = estimated_end + 300;
+  f.core().requests.scroll_to.push_back({.key = "a", .x = {}, .y = static_cast<float>(target)});
+  f.core().requests.scroll_to.push_back({.key = "b3",
+                                         .x = {},
+                                         .y = 0,
+                                         .animate = false,
+                                         .duration = 0.32f,
+                                         .bounce = 0,
+                                         .align_top = true});
+  frame_tick(f.core(), 0, 1.0 / 60);
+  ASSERT_GT(a.y_max, target);
+  EXPECT_NEAR(a.y, target, 0.5);
 }
 
 // A key no element has may name a link inside a text: the scroll view
@@ -289,10 +346,10 @@ TEST(FrameScrolling, ShowingARectangleScrollsTheLeast) {
   // A caret 10 tall in the 400 pt viewport with a margin of 20: visible from
   // 20 to 370 below the top; at 375 it scrolls by 5.
   PagesFixture f;
-  EXPECT_FALSE(scroll_rect_into_view(f.core(), f.list(), {0, 200, 1, 10}, 20));
-  EXPECT_TRUE(scroll_rect_into_view(f.core(), f.list(), {0, 375, 1, 10}, 20));
+  EXPECT_FALSE(scroll_axis_into_view(f.core(), f.list(), true, {0, 200, 1, 10}, 20));
+  EXPECT_TRUE(scroll_axis_into_view(f.core(), f.list(), true, {0, 375, 1, 10}, 20));
   EXPECT_EQ(f.scroll().y, 5);
-  EXPECT_TRUE(scroll_rect_into_view(f.core(), f.list(), {0, 0, 1, 10}, 20));
+  EXPECT_TRUE(scroll_axis_into_view(f.core(), f.list(), true, {0, 0, 1, 10}, 20));
   EXPECT_EQ(f.scroll().y, 0);
 }
 

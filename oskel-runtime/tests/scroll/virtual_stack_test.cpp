@@ -402,8 +402,7 @@ TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
             (std::vector<std::string>{"a", "b", "a#dup1", "a#dup2"}));
   ASSERT_EQ(f.core().tree.commit_warnings->size(), 2u);
   EXPECT_EQ((*f.core().tree.commit_warnings)[0],
-            "duplicate virtual row key a under root/view/list; give rows unique keys; the later "
-            "one is renamed a#dup1");
+            "duplicate virtual row key a under root/view/list; give rows unique keys");
   EXPECT_TRUE(find_live_node_by_key(f.core(), "a#dup2").has_value());
 }
 

@@ -219,6 +219,27 @@ TEST(WheelSequence, AGestureStartContinuesOnlyAnUncontinuedEndJustBefore) {
   EXPECT_NE(s[s.size() - 2], s.back());
 }
 
+// A gesture that starts while steps of the one before still wait numbers a
+// sequence of its own, but the element that took those steps keeps them:
+// the target is chosen afresh only once nothing waits.
+TEST(WheelSequence, AStartWhileStepsWaitKeepsTheirTargetAndAxis) {
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "a step waits" : "nothing waits");
+    WheelFixture f;
+    f.at(1.0);
+    f.wheel(250, 10, -10, GesturePhase::began);
+    f.apply_pending();
+    const uint64_t taken = f.core().scroll.wheel_sequence;
+    if (waiting) f.wheel(250, 10, -20);
+    f.at(1.01);
+    f.wheel(500, 10, -5, GesturePhase::began);
+    const WheelAxisLock& latch = f.core().scroll.wheel;
+    EXPECT_EQ(f.sequences().back(), taken + 1);
+    EXPECT_EQ(latch.sequence, waiting ? taken : taken + 1);
+    EXPECT_EQ(latch.latched.has_value(), waiting);
+  }
+}
+
 TEST(WheelSequence, AVanishedElementLetsItsSequenceScroll) {
   PointerFixture f;
   bool with_canvas = true;

@@ -634,5 +634,37 @@ TEST(VirtualRowTexts, ARowYieldsItsSelectableTextsInTreeOrder) {
   }
 }
 
+// Only a text the line already holds is continued: a line that opens with an
+// icon under a heading starts a line of its own, so a copy puts a line break
+// between the heading and the name, not a tab.
+TEST(VirtualRowTexts, ALineGoesOnOnlyAfterATextItAlreadyHolds) {
+  const Element row = Element()
+                          .key("r1")
+                          .column()
+                          .child(text_element("Heading").key("heading").selectable())
+                          .child(Element()
+                                     .key("line")
+                                     .row()
+                                     .child(Element().key("icon").size(8, 8))
+                                     .child(text_element("Name").key("name").selectable())
+                                     .child(text_element("Note").key("note").selectable()));
+  const Element labelled = Element()
+                               .key("r2")
+                               .row()
+                               .child(text_element("Label").selectable())
+                               .child(text_element("Value").key("value").selectable());
+  std::vector<VirtualRowText> out;
+  append_row_texts(row, "root/list", "r1", 1, std::nullopt, out);
+  append_row_texts(labelled, "root/list", "r2", 2, std::nullopt, out);
+  const std::pair<std::string_view, bool> want[] = {
+      {"Heading", false}, {"Name", false}, {"Note", true}, {"Label", false}, {"Value", true}};
+  ASSERT_EQ(out.size(), std::size(want));
+  for (size_t i = 0; i < out.size(); ++i) {
+    SCOPED_TRACE(want[i].first);
+    EXPECT_EQ(out[i].shown(), want[i].first);
+    EXPECT_EQ(out[i].same_line, want[i].second);
+  }
+}
+
 }  // namespace
 }  // namespace oskel

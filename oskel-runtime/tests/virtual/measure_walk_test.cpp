@@ -381,6 +381,38 @@ TEST(MeasureWalk, ScrollingAListOfUnversionedRowsAsksNoKeys) {
   EXPECT_EQ(asked, 0u);
 }
 
+// A declared version speaks for the rows its builder made: once the list
+// took child rows in between, the builder's keys are read again.
+TEST(MeasureWalk, AVersionDoesNotOutliveTheBuilderThatDeclaredIt) {
+  HubFixture f;
+  bool builder = true;
+  const auto view = [&](Cx&) {
+    Element list = Element().key("list").column().fill_width().growth(GrowthSpec{});
+    if (builder) {
+      VirtualRowSource source;
+      source.count = 2;
+      source.version = 7;
+      source.key = [](size_t i) { return std::string(i == 0 ? "a" : "b"); };
+      source.build = [](size_t) { return Element().height(40).fill_width(); };
+      list = std::move(list).virtual_rows(40, std::move(source));
+    } else {
+      list = std::move(list).virtualize(40);
+      for (const char* key : {"x", "y"})
+        list = std::move(list).child(Element().key(key).height(40));
+    }
+    return Element().key("root").fill().child(
+        Element().key("view").height(400).column().scroll().child(std::move(list)));
+  };
+  const auto keys = [&] { return f.core().scroll.virtual_lists.at("root/view/list").keys; };
+  f.commit(view);
+  builder = false;
+  f.commit(view);
+  ASSERT_EQ(keys(), (std::vector<std::string>{"x", "y"}));
+  builder = true;
+  f.commit(view);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"a", "b"}));
+}
+
 // What a commit lets its walks assume, by what started it.
 TEST(MeasureWalk, TheCommitSetsTheWalksFlagsFromWhatStartedIt) {
   HubFixture f;

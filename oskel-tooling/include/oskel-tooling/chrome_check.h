@@ -23,9 +23,13 @@ std::string chrome_rect_text(const std::array<float, 4>& rect);
 std::string chrome_check_lines(const std::vector<TraceElement>& elements,
                                std::array<float, 2> origin);
 
-// Red, yellow and green discs of 14 points at x, x + 23, x + 46, blended
-// over the RGBA pixels with a one-pixel soft edge.
+// The three 14-point squares of the marks at x, x + 23 and x + 46 (points).
+using MarkRects = std::array<std::array<float, 4>, 3>;
+MarkRects traffic_light_rects(std::array<float, 2> origin);
+
+// Red, yellow and green discs, each filling its rectangle's width around its
+// centre, blended over the RGBA pixels with a one-pixel soft edge.
 void draw_traffic_lights(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
-                         std::array<float, 2> origin, float scale);
+                         const MarkRects& rects, float scale);
 
 }  // namespace oskel

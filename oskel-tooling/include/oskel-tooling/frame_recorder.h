@@ -64,7 +64,9 @@ class FrameRecorder {
 // failure as "oskel: TEXT" on standard error, since nothing else will.
 void finish_recorder_reporting(FrameRecorder& recorder);
 
-// min(cores, 4), or 2 when the platform cannot tell.
+// min(cores, 4), or 2 when the platform cannot tell (0 cores).
+std::size_t png_writer_count(unsigned cores);
+// The writers this machine gets.
 std::size_t png_writer_threads();
 
 }  // namespace oskel

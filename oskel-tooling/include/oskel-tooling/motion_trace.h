@@ -69,9 +69,6 @@ kiv::Result<MotionTraceWriter> open_motion_trace(const std::string& path, const 
 // The element's id: the first new path gets 1, ids never repeat.
 std::uint32_t intern_trace_path(MotionTraceWriter& writer, const std::string& path);
 
-// The names of the set wake-reason bits, lowest first.
-std::vector<std::string> wake_reason_list(WakeReasons reasons);
-
 // Starts the window's tooling event list, so that the input lines and the
 // handlers' trace lines of its frames reach the trace as events.
 void start_trace_events(WindowRuntimeCore& runtime);

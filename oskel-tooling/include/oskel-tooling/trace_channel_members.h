@@ -17,7 +17,6 @@ struct ChannelMemberKeys {
 };
 
 // Appends each non-empty list as a comma, the key and the list in brackets.
-void append_trace_channel_members(MotionTrace& channels, std::string& line,
-                                  const ChannelMemberKeys& keys);
+void write_trace_channels(MotionTrace& channels, std::string& line, const ChannelMemberKeys& keys);
 
 }  // namespace oskel

@@ -26,7 +26,7 @@ struct TraceElement {
   std::array<float, 4> rect{};              // x, y, width, height in points
   std::array<float, 4> previous_rect{};
   std::array<float, 4> target{};  // where layout puts it
-  std::array<float, 2> scroll{};
+  std::array<float, 2> scroll{};  // how far its own content is scrolled
   float opacity = 1, scale = 1, blur = 0, turn = 0;
   std::uint32_t motion_bits = 0;
   bool moving = false;

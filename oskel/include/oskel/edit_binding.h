@@ -47,9 +47,6 @@ struct EditBinding {
   PasteHandler on_paste;  // offered a paste before the field inserts it
   bool single_line = false;
   bool transient_changes = false;  // edits leave the frame's state-change flag clear
-  // The field scrolls inside a box a few lines high (`scroll_box_lines`):
-  // such a box shows whole lines and has no room to spare around the caret.
-  bool in_line_box = false;
   // The model's revealed flag before each edit: 0 or 1, or leave it as it is.
   static constexpr uint8_t kRevealUnchanged = 2;
   uint8_t reveal_mode = kRevealUnchanged;

@@ -83,10 +83,11 @@ float row_motion_shift(const WindowRuntimeCore& runtime, const NodeList& nodes, 
   return shift;
 }
 
-// The shift from a node's layout place to where it shows in the window.
+// The shift from a node's layout place to where it shows in the window:
+// scrolled, stuck or anchored, read from the list's own nodes, so that a
+// list about to be installed answers as it will show.
 std::array<float, 2> shown_shift(const WindowRuntimeCore& runtime, const NodeList& nodes,
                                  uint32_t node) {
-  if (&nodes != &runtime.tree.nodes) return {0, 0};
   const std::array<float, 4> shown =
       sticky_node_rect(nodes, runtime.scroll.viewports, node, runtime.window.viewport_size[0],
                        runtime.window.viewport_size[1]);

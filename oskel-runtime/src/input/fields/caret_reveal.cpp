@@ -6,6 +6,7 @@
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel/edit_binding.h"
 #include "scroll/frame_scrolling.h"
+#include "scroll/reveal_target.h"
 #include "selection/selection_geometry.h"
 
 namespace oskel {
@@ -30,27 +31,38 @@ std::optional<std::array<float, 4>> caret_layout_rect(const WindowRuntimeCore& r
 
 }  // namespace
 
-bool keep_caret_in_view(WindowRuntimeCore& runtime) {
+bool take_caret_reveal_request(WindowRuntimeCore& runtime) {
   const auto field = focused_text_field(runtime);
   if (!field) {
     runtime.scroll.caret_seen.reset();
     return false;
   }
   const RetainedNode& node = runtime.tree.nodes[*field];
-  if (!node.edit_binding || node.edit_binding->single_line) return false;
+  if (!node.edit_binding) return false;
   const EditStateSnapshot& shown = node.edit_binding->snapshot;
   CaretSeen seen{node.path, shown.caret, shown.anchor, shown.text.size()};
   if (runtime.scroll.caret_seen == seen) return false;
-  const auto rect = caret_layout_rect(runtime, node);
   // Until the field is laid out there is nothing to show; try again then.
-  if (!rect) return false;
+  if (!caret_layout_rect(runtime, node)) return false;
   runtime.scroll.caret_seen = std::move(seen);
-  for (std::optional<uint32_t> at = node.parent; at; at = runtime.tree.nodes[*at].parent) {
-    if (!is_vertical_viewport(runtime.tree.nodes[*at])) continue;
-    const float margin = node.edit_binding->in_line_box ? 0.0f : kCaretRevealMargin;
-    return scroll_rect_into_view(runtime, *at, *rect, margin);
+  return true;
+}
+
+bool reveal_caret(WindowRuntimeCore& runtime) {
+  const auto field = focused_text_field(runtime);
+  if (!field) return false;
+  const auto rect = caret_layout_rect(runtime, runtime.tree.nodes[*field]);
+  if (!rect) return false;
+  bool changed = false;
+  for (const bool vertical : {true, false}) {
+    for (std::optional<uint32_t> at = field; at; at = runtime.tree.nodes[*at].parent) {
+      const RetainedNode& node = runtime.tree.nodes[*at];
+      if (!(vertical ? is_vertical_viewport(node) : is_horizontal_viewport(node))) continue;
+      changed |= scroll_axis_into_view(runtime, *at, vertical, *rect, scroll_margin_of(node));
+      break;
+    }
   }
-  return false;
+  return changed;
 }
 
 }  // namespace oskel

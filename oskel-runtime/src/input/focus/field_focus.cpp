@@ -1,12 +1,14 @@
 #include "input/focus/field_focus.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel/edit_binding.h"
+#include "oskel/edit_history.h"
 #include "oskel/state_access.h"
 
 namespace oskel {
@@ -137,6 +139,8 @@ bool apply_edit_element_flags(const EditBinding& binding, EditModel& model, bool
   if (model.focused == focused && (focused || !model.composition)) return changed;
   model.focused = focused;
   if (!focused) edit_discard_composition(model);
+  // Typing before and after a change of focus are two steps to undo.
+  edit_history_end_typing(model);
   return true;
 }
 
@@ -158,8 +162,18 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
     if (!shown.binding || (focused && !shown.focused)) shown.binding = &binding;
     shown.focused |= focused;
   };
-  for (const RetainedNode& node : runtime.tree.nodes)
-    if (is_bound_field(node)) show(*node.edit_binding, node.path);
+  for (RetainedNode& node : runtime.tree.nodes) {
+    if (is_bound_field(node)) {
+      show(*node.edit_binding, node.path);
+    } else if (!node.taken && node.edit_binding) {
+      // A field without a model of its own keeps its focus in what it shows.
+      const bool focused = path && *path == node.path;
+      if (node.edit_binding->snapshot.focused == focused) continue;
+      auto kept = std::make_shared<EditBinding>(*node.edit_binding);
+      kept->snapshot.focused = focused;
+      node.edit_binding = std::move(kept);
+    }
+  }
   // Detached fields are bound too.
   for (const auto& [field_path, binding] : runtime.focus.detached_text_fields) {
     if (!binding->accessor || live_node_by_path(runtime, field_path)) continue;

@@ -35,6 +35,8 @@ struct CaretFixture {
   bool in_row = false;    // the field is a row of a virtual list
   bool scrolled = false;  // the field sits in a tall scroll view
   bool line_box = false;  // the field sits in a box two lines high
+  bool sideways = false;  // the wide field sits in a short view that scrolls both ways
+  float margin = 0;       // the scroll view's reveal margin
   CaretFixture() { bind_app_state(window); }
   WindowRuntimeCore& core() { return window.core; }
   EditModel& field() { return window.app.field; }
@@ -72,6 +74,17 @@ struct CaretFixture {
                   .child(std::move(box))
                   .child(Element().size(400, 900));
       }
+      if (sideways) {
+        box = Element()
+                  .key("view")
+                  .size(300, 100)
+                  .column()
+                  .scroll(ScrollAxes::both)
+                  .scroll_margin(margin)
+                  .child(Element().size(1200, 200))
+                  .child(std::move(box))
+                  .child(Element().size(10, 400));
+      }
       if (line_box) box = scroll_box_lines(std::move(box), 2, 2);
       return Element().padding(10).child(std::move(box));
     };
@@ -88,6 +101,11 @@ struct CaretFixture {
     return caret_rect(core(), core().tree.nodes, field_node());
   }
 };
+
+// The frame's step that shows the caret when it moved.
+bool show_caret(WindowRuntimeCore& core) {
+  return take_caret_reveal_request(core) && reveal_caret(core);
+}
 
 TEST(Caret, FollowsTheCaretOfTheFocusedFieldOnly) {
   CaretFixture f;
@@ -176,12 +194,36 @@ TEST(Caret, AFieldInALineBoxShowsTheCaretsLineWithoutAMargin) {
   f.focus();
   f.field().caret = f.field().anchor = 9;  // on the fifth line
   f.commit();
-  ASSERT_TRUE(keep_caret_in_view(f.core()));
+  ASSERT_TRUE(show_caret(f.core()));
   const uint32_t view = *find_live_node_by_key(f.core(), "scroll");
   const RetainedNode& box = f.core().tree.nodes[view];
   const float line = box.rect[3] / 2;
   // Lines four and five fill the box exactly.
   EXPECT_NEAR(viewport_scroll_entry(f.core(), view).y, 3 * line, 0.01);
+}
+
+// Each axis scrolls the nearest view that scrolls on it, keeping the
+// view's own reveal margin around the caret.
+TEST(Caret, TheCaretIsShownOnBothAxesWithTheViewsMargin) {
+  CaretFixture f;
+  f.sideways = true;
+  f.margin = 20;
+  f.width = 1000;
+  f.field() = edit_model_from_str(std::string(80, 'w'));
+  f.commit();
+  f.focus();
+  f.field().caret = f.field().anchor = 80;
+  f.commit();
+  const auto rect = f.caret();
+  ASSERT_TRUE(rect);
+  const uint32_t view = *find_live_node_by_key(f.core(), "view");
+  const RetainedNode& box = f.core().tree.nodes[view];
+  ASSERT_GT((*rect)[0], box.window_rect[2]);
+  ASSERT_TRUE(show_caret(f.core()));
+  const ViewportScroll& s = viewport_scroll_entry(f.core(), view);
+  EXPECT_NEAR(s.x, (*rect)[0] + (*rect)[2] + 20 - box.window_rect[2], 0.01);
+  EXPECT_NEAR(s.y, (*rect)[1] + (*rect)[3] + 20 - box.window_rect[3], 0.01);
+  EXPECT_FALSE(show_caret(f.core()));  // asked once per caret move
 }
 
 TEST(Caret, AKeyThatLeavesTheCaretWhereItWasStillShowsIt) {
@@ -191,17 +233,17 @@ TEST(Caret, AKeyThatLeavesTheCaretWhereItWasStillShowsIt) {
   f.focus();
   f.field().caret = f.field().anchor = 0;
   f.commit();
-  keep_caret_in_view(f.core());
+  show_caret(f.core());
   const uint32_t view = *find_live_node_by_key(f.core(), "view");
   // The wheel takes the view away from the field; the caret stays put.
   viewport_scroll_entry(f.core(), view).y = 600;
-  EXPECT_FALSE(keep_caret_in_view(f.core()));
+  EXPECT_FALSE(show_caret(f.core()));
   // Home, with the caret already at the start, brings the field back.
   WindowRequests requests;
   ASSERT_TRUE(
       handle_key_input(f.core(), KeyInput{KeyValue::of(KeyKind::home), {}}, false, requests));
   f.commit();
-  EXPECT_TRUE(keep_caret_in_view(f.core()));
+  EXPECT_TRUE(show_caret(f.core()));
   EXPECT_LT(viewport_scroll_entry(f.core(), view).y, 150);
 }
 

@@ -193,7 +193,7 @@ TEST(LongTextCaret, ALongLineIsShapedWhereItShowsAndWhereTheCaretGoes) {
   ASSERT_TRUE(caret);
   EXPECT_NEAR((*caret)[0] - field.window_rect[0] - field.insets[0], end_x, 0.01f);
 
-  EXPECT_TRUE(keep_caret_in_view(core));
+  EXPECT_TRUE(take_caret_reveal_request(core) && reveal_caret(core));
   note.commit();
   const uint32_t scroll = note.node_keyed("scroll");
   const auto shown_band = [&] {

@@ -15,6 +15,7 @@
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
+#include "oskel/edit_history.h"
 
 namespace oskel {
 namespace {
@@ -51,6 +52,9 @@ struct FieldFixture {
             std::move(root).child(field(app().b, "b", [](Fields& f) -> EditModel& { return f.b; }));
       root = std::move(root).child(
           Element().key("button").size(40, 20).focusable().focus_fill(Color{0, 0, 1, 0.2f}));
+      // A text box the view shows without handing it a model to edit.
+      root = std::move(root).child(
+          text_box_element(app().c, TextStyle{}).key("shown").size(200, 30).focusable());
       return root;
     };
     WindowRequests requests;
@@ -162,6 +166,40 @@ TEST(FieldFocus, FocusingWritesEveryBoundModelsFlag) {
     f.commit();
     EXPECT_EQ(f.focused_key(), *c.target ? c.target : "");
   }
+}
+
+// Typing before and after a change of focus are undone as two steps; a
+// history another copy of the model shares is left as it was.
+TEST(FieldFocus, LeavingAFieldEndsItsTypingGroup) {
+  FieldFixture f;
+  f.commit();
+  focus_element(f.core(), f.path_of("a"));
+  EditModel& a = f.app().a;
+  a.history = std::make_shared<EditHistory>();
+  a.history->typing = true;
+  const std::shared_ptr<const EditHistory> shared = a.history;
+  focus_element(f.core(), f.path_of("b"));
+  ASSERT_TRUE(a.history);
+  EXPECT_FALSE(a.history->typing);
+  EXPECT_TRUE(shared->typing);
+}
+
+// A text box without a model keeps whether it has focus in what it shows.
+TEST(FieldFocus, AFieldWithoutAModelKeepsItsFocusInItsSnapshot) {
+  FieldFixture f;
+  f.commit();
+  const auto shown = [&] {
+    for (const RetainedNode& n : f.core().tree.nodes)
+      if (n.key == "shown") return n.edit_binding->snapshot.focused;
+    ADD_FAILURE() << "no field";
+    return false;
+  };
+  EXPECT_FALSE(shown());
+  EXPECT_FALSE(focus_element(f.core(), f.path_of("shown")));
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(f.app().c.focused);
+  focus_element(f.core(), f.path_of("a"));
+  EXPECT_FALSE(shown());
 }
 
 TEST(FieldFocus, LosingFocusWipesAPendingComposition) {

@@ -1,0 +1,30 @@
+#pragma once
+// Once a virtual stack's window [first, last) is chosen, its children become
+// exactly the rows of that window, in row order: a stack with a row builder
+// builds them now, one call per row; a stack of static children parks the
+// others in the list's state. A focused row outside the window is built (or
+// taken from the children) only to carry its text fields to the next commit.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "oskel-runtime/virtual_list.h"
+#include "oskel-runtime/window_runtime.h"
+#include "oskel/element.h"
+
+namespace oskel {
+
+// Row `index` of the list at `list_path`, built from the list's own keys:
+// it carries the row's key whatever key the builder gave it, and later
+// duplicates among its descendants' keys are renamed and reported. An index
+// past the list's keys stops the program.
+Element build_virtual_row(const VirtualRowSource& builder, const VirtualListState& state,
+                          std::string_view list_path, size_t index);
+
+// Makes `stack`'s children the rows of the state's window. `reuse`: the
+// rows mounted for the same view state may be taken again instead of built.
+void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std::string& path,
+                          VirtualListState& state, bool reuse);
+
+}  // namespace oskel

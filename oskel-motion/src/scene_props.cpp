@@ -214,16 +214,16 @@ void scene_animate_scalar(MotionWorld& world, NodeId id, PropId prop, float valu
 
 void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& transition, float x,
                           float y) {
-  if (transition.kind == TransitionKind::instant) {
+  // Offsets move only by springs: any other curve puts the offset there at
+  // once, so that a timed change never trails behind its layout.
+  if (transition.kind != TransitionKind::spring) {
     scene_set_offset_now(world, id, x, y);
     return;
   }
   const auto index = scene_node_index(world, id);
   if (!index) return;
-  // A spring of exactly (1e-6 s, 0) is instant; any other curve plays as given.
-  const Transition t = transition.kind == TransitionKind::spring
-                           ? presence_transition(transition.p0, transition.p1)
-                           : transition;
+  // A spring of exactly (1e-6 s, 0) is instant.
+  const Transition t = presence_transition(transition.p0, transition.p1);
   if (!scene_offset_is_static_zero(world, *index, x, y)) {
     const auto slot = scene_live_slot(world, *index, prop::kOffset);
     const std::uint32_t track =

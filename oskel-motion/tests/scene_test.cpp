@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-motion/curve.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/spring.h"
 
@@ -561,7 +562,7 @@ TEST_F(SceneTest, HandOffUnderReducedMotionCrossFades) {
   EXPECT_LT(scene_presence_value(world, index_of(2)), 0.01f);
 }
 
-TEST_F(SceneTest, OffsetSpringRunsUnlessItStaysAtStaticZero) {
+TEST_F(SceneTest, OffsetSpringRunsUnlessItStaysAtStaticZeroAndOtherCurvesJump) {
   scene_insert(world, 1, input({0, 0, 10, 10}), false, 0);
   scene_animate_offset(world, 1, transition_spring(0.3f, 0.0f), 0, 0);
   EXPECT_FALSE(motion_find_track(world.store, 1, prop::kOffset).has_value());
@@ -573,6 +574,10 @@ TEST_F(SceneTest, OffsetSpringRunsUnlessItStaysAtStaticZero) {
   scene_animate_offset(world, 1, transition_spring(1e-6f, 0.0f), 0, 0);
   frame();
   EXPECT_EQ((*scene_offset_value(world, 1))[0], 0.0f);
+  // Any curve but a spring puts the offset where it goes at once.
+  scene_animate_offset(world, 1, transition_tween(0.3f, easing_linear()), 12, 0);
+  frame();
+  EXPECT_EQ((*scene_offset_value(world, 1))[0], 12.0f);
 }
 
 TEST_F(SceneTest, InstantEnterShowsInTheSameFrame) {

@@ -667,7 +667,7 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool offset_tracked = scene_has_track(world, index, prop::kOffset);
   if (!has_live_binding(node, LiveKind::offset) &&
       (ox != 0 || oy != 0 || offset_tracked || row_offset != 0 || slide != 0)) {
-    // An element may time its own offset changes instead of following the spring.
+    // An element may give its own spring instead of the motion's.
     const Transition spring = extras && extras->offset_transition
                                   ? *extras->offset_transition
                                   : presence_transition(motion.duration, motion.bounce);

@@ -315,13 +315,13 @@ TEST(CommitMotion, ATimedOpacityFollowsItsCurveAndEndsOnTime) {
   EXPECT_FLOAT_EQ(now(), 1.0f);
 }
 
-TEST(CommitMotion, AnOffsetChangeMovesTheElementWithItsSpringOrItsOwnCurve) {
+TEST(CommitMotion, AnOffsetChangeMovesTheElementWithItsSpringAndJumpsOnAnyOtherCurve) {
   struct Case {
     const char* name;
     std::optional<Transition> curve;
     float halfway;  // the offset 0.1 s after it changed from 0 to 20
   };
-  for (const Case& c : {Case{"linear tween", transition_tween(0.2f, easing_linear()), 10.0f},
+  for (const Case& c : {Case{"a tween jumps", transition_tween(0.2f, easing_linear()), 20.0f},
                         Case{"the node's spring", std::nullopt, -1.0f}}) {
     SCOPED_TRACE(c.name);
     CommitFixture f;

@@ -530,7 +530,8 @@ struct Element {
   // its own curve, say) instead of the spring.
   Element&& opacity_transition(Transition transition) &&;
   // Changes of the element's offset, and the slide of content that moved
-  // under it, play along `transition` instead of the spring.
+  // under it, follow `transition`'s spring instead of the motion's; any
+  // other curve puts the offset there at once.
   Element&& offset_transition(Transition transition) &&;
   // The hover fill comes in along `enter` and goes along `leave`.
   Element&& hover_transition(Transition enter, Transition leave) &&;

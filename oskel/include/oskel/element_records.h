@@ -383,7 +383,7 @@ struct ElementExtras {
   std::optional<GrowthSpec> growth;
   // How a change of opacity plays when it should not follow the spring.
   std::optional<Transition> opacity_transition;
-  // How a change of offset plays when it should not follow the spring.
+  // The spring a change of offset follows instead of the motion's.
   std::optional<Transition> offset_transition;
   // How changes of the turn, the blur and the element's own scale play when
   // they should not follow the spring.

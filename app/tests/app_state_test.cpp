@@ -14,12 +14,16 @@
 #include "kiv-app/build_identity.h"
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_tick.h"
+#include "kiv-app/note_actions.h"
+#include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
 #include "kiv-app/quit.h"
+#include "kiv-app/start_up.h"
 #include "kiv-app/started_listing.h"
 #include "kiv-app/window_specs.h"
 #include "kiv-core/vault_updates.h"
 #include "kiv-ui/window_list.h"
+#include "oskel/edit_splice.h"
 #include "testkit/http_server.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -213,6 +217,25 @@ TEST(WindowSpecs, TheMainWindowTakesTheModelsAlwaysOnTopAsItOpens) {
   EXPECT_EQ(handle->take_messages().size(), 1u);
 }
 
+// Only "1" forces the onboarding; a build that finished it opens the main
+// window, and a tooling run always does.
+TEST(StartWindow, TheOnboardingComesFirstUntilABuildFinishedItOrWhenForced) {
+  using kiv::app::StartWindow;
+  const struct {
+    bool tooling;
+    const char* onboard;
+    const char* onboarded_build;
+    StartWindow shown;
+  } cases[] = {
+      {false, "", "", StartWindow::onboarding},       {false, "", "2.3.3", StartWindow::main},
+      {false, "1", "2.3.3", StartWindow::onboarding}, {false, "true", "2.3.3", StartWindow::main},
+      {false, " 1", "2.3.3", StartWindow::main},      {true, "1", "", StartWindow::main},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kiv::app::start_window_for(c.tooling, c.onboard, c.onboarded_build), c.shown)
+        << c.tooling << " '" << c.onboard << "' '" << c.onboarded_build << "'";
+}
+
 TEST(BuildIdentity, TrimsKivBuildElseStampsTheExecutable) {
   {
     ScopedEnv build("KIV_BUILD", "  nightly-7 ");
@@ -281,6 +304,24 @@ TEST(MainTick, ClearsDueDeadlinesAndAsksForThoseAheadAndThePeriodicFrame) {
   EXPECT_TRUE(std::any_of(late.wake_after.begin(), late.wake_after.end(), [](const auto& w) {
     return w.key == oskel::wake_key(MainWake::toast) && w.change == oskel::WakeChange::end;
   }));
+}
+
+TEST(MainTick, ATemporaryWidthLastsUntilItsDeadline) {
+  AppState state;
+  const Instant now = state.grants_checked_at;
+  state.width_override = 360.0f;
+  state.width_override_until = now + milliseconds(300);
+  oskel::WindowRequests early;
+  EXPECT_FALSE(kiv::app::main_window_tick(state, early, now));
+  EXPECT_EQ(state.width_override, 360.0f);
+  EXPECT_TRUE(std::any_of(early.wake_after.begin(), early.wake_after.end(), [](const auto& w) {
+    return w.key == oskel::wake_key(kiv::app::MainWake::width_override) &&
+           w.change == oskel::WakeChange::request && w.nanos == 300'000'000u;
+  }));
+  oskel::WindowRequests due;
+  EXPECT_TRUE(kiv::app::main_window_tick(state, due, now + milliseconds(300)));
+  EXPECT_FALSE(state.width_override);
+  EXPECT_FALSE(state.width_override_until);
 }
 
 TEST(MainTick, LooksAtTheBannersAgainOnceThirtyWholeSecondsHavePassed) {
@@ -414,6 +455,26 @@ TEST_F(AppStateTest, AFolderThatCannotBeAVaultKeepsTheOldVaultAndTheRestOfTheCha
   EXPECT_EQ(state.settings.always_on_top, changed.always_on_top);
 }
 
+// Reopening the vault would drop the open note and the undo history.
+TEST_F(AppStateTest, AVaultPathSpelledFromTheHomeFolderIsTheSameVault) {
+  ScopedEnv home{"HOME", folder.path().c_str()};
+  ScopedEnv vault_override{"KIV_VAULT", nullptr};
+  ASSERT_TRUE(kiv::core::open_vault(folder.path() / "vault"));
+  AppState state;
+  for (const auto& [before, after] :
+       {std::pair{(folder.path() / "vault").string(), std::string("~/vault")},
+        std::pair{std::string("~/vault"), (folder.path() / "vault/").string()}}) {
+    state.settings.vault_path = before;
+    state.selected_id = "open-note";
+    kiv::core::Settings changed = state.settings;
+    changed.vault_path = after;
+    oskel::WindowRequests requests;
+    kiv::app::apply_settings_change(state, changed, requests);
+    EXPECT_EQ(state.settings.vault_path, after);
+    EXPECT_EQ(state.selected_id, "open-note") << before << " -> " << after;
+  }
+}
+
 TEST(HostMessages, ToastsQuitAndUnknownKinds) {
   AppState state;
   oskel::WindowRequests requests;
@@ -427,17 +488,38 @@ TEST(HostMessages, ToastsQuitAndUnknownKinds) {
 }
 
 // A quit arms the program's fallback exit, which would later end this test
-// binary with success mid-run: the quit runs in a child process.
-TEST(Quit, WithoutServicesStillEndsTheLoop) {
+// binary with success mid-run: the quit runs in a child process, which
+// reads the vault back itself (it has a temporary folder of its own) and
+// says what it found.
+TEST_F(AppStateTest, QuitWithoutServicesSavesTheEditEmptiesTheVaultTrashAndEndsTheLoop) {
+  ScopedEnv home{"HOME", folder.path().c_str()};
+  ScopedEnv data{"XDG_DATA_HOME", (folder.path() / "data").c_str()};
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        AppState state;
+        const auto root = folder.path() / "vault";
+        auto vault = kiv::core::open_vault(root);
+        kiv::core::NewNote milk;
+        milk.body = "Buy milk";
+        auto created = kiv::core::create_note(*vault, milk);
+        folder.write("vault/.trash/zz9999/2026-01-02-zz9999.md", "---\nid: zz9999\n---\nold\n");
+        AppState state = kiv::app::make_app_state(environment(true, *vault));
+        kiv::app::select_note(state, created->note.id);
         oskel::WindowRequests requests;
+        oskel::edit_set_selection(state.note_editor, 3, 3);
+        oskel::edit_replace_selection(state.note_editor, " oat");
+        kiv::app::note_editor_changed(state, requests);
         kiv::app::quit_app(state, requests);
-        std::_Exit(requests.dismissal == oskel::WindowDismissal::quit ? 0 : 1);
+        const std::string body =
+            kiv::core::parse_note_file(created->file_name,
+                                       kiv::testkit::read_file(root / created->file_name))
+                ->body;
+        std::fprintf(stderr, "quit: %d, body: %s, trash left: %d\n",
+                     requests.dismissal == oskel::WindowDismissal::quit, body.c_str(),
+                     std::filesystem::exists(root / ".trash" / "zz9999"));
+        std::_Exit(0);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "quit: 1, body: Buy oat milk, trash left: 0");
 }
 
 TEST(ExitHook, FlushesEvenWhileAnotherThreadHoldsTheModel) {

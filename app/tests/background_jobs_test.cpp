@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "app-jobs/playback.h"
 #include "json/json.h"
@@ -12,6 +13,7 @@
 #include "kiv-app/card_drop.h"
 #include "kiv-app/image_strip.h"
 #include "kiv-app/inbox_keys.h"
+#include "kiv-app/main_tick.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/memo_link_bubble.h"
 #include "kiv-app/note_actions.h"
@@ -308,6 +310,10 @@ TEST_F(BackgroundJobs, TheLinkBubbleShowsTheHostOrFileNameUnderTheCaret) {
     oskel::ExpandedStyle scratch;
     EXPECT_EQ(oskel::layout_style_read(bubble->style, scratch).inset.left.value, c.left)
         << c.text << " at x " << c.caret_x;
+    ASSERT_TRUE(bubble->extras && bubble->extras->shadows.size() == 1);
+    const oskel::BoxShadow& shadow = bubble->extras->shadows[0];
+    EXPECT_EQ(std::tuple(shadow.x, shadow.y, shadow.blur, shadow.spread, shadow.color.a),
+              std::tuple(0.0f, 4.0f, 12.0f, -2.0f, 0.18f));
   }
 }
 
@@ -425,6 +431,14 @@ TEST_F(BackgroundJobs, OneRecordingPlaysAtATime) {
 
   on_play_pressed(state(), "attachments/long.wav");
   EXPECT_EQ(playing(), "attachments/long.wav");
+  // While it plays, the tick looks again a quarter of a second on.
+  oskel::WindowRequests polled;
+  EXPECT_FALSE(tick_playback(state(), polled));
+  EXPECT_TRUE(std::ranges::any_of(polled.wake_after, [](const oskel::WakeAfter& wake) {
+    return wake.key == oskel::wake_key(MainWake::playback) &&
+           wake.change == oskel::WakeChange::request && wake.seconds == 0 &&
+           wake.nanos == 250'000'000u;
+  }));
   // Pressing the playing one stops it for good.
   on_play_pressed(state(), "attachments/long.wav");
   EXPECT_EQ(playing(), std::nullopt);

@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "kiv-app/draw_toolbar.h"
 #include "kiv-app/draw_window.h"
+#include "kiv-app/note_writes.h"
+#include "kiv-app/window_specs.h"
+#include "kiv-core/vault_updates.h"
 #include "kiv-draw/geometry.h"
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/view.h"
+#include "kiv-i18n/translate.h"
 #include "oskel-app/runtime_frames.h"
 #include "oskel-app/spawner.h"
 #include "oskel-render/clipboard_snapshot.h"
@@ -94,6 +100,86 @@ TEST(DrawWindowSave, ABlankDrawingSavesAsDrawingAndCloses) {
   EXPECT_TRUE(state.model.doc.items.empty());
 }
 
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A save as the main window hears it: the messages the draw window sends
+// are run by the main window the program builds.
+class DrawWindowSaveMessages : public ::testing::Test {
+ protected:
+  testkit::TempFolder folder;
+  testkit::ScopedEnv config{"XDG_CONFIG_HOME", folder.path().c_str()};
+  testkit::ScopedEnv settings_file{"KIV_SETTINGS", nullptr};
+  core::Vault vault = *core::open_vault(folder.path() / "vault");
+  std::shared_ptr<oskel::WindowAppHandle> app = std::make_shared<oskel::WindowAppHandle>();
+  std::unique_ptr<oskel::WindowFrames> frames;
+  AppState* main = nullptr;
+  DrawWindowState drawing;
+
+  void SetUp() override {
+    auto environment = std::make_shared<std::optional<AppStateEnvironment>>(AppStateEnvironment{});
+    (*environment)->vault = vault;
+    (*environment)->app = app;
+    oskel::WindowSlot slot = main_window_slot(core::Settings{}, environment);
+    frames = slot.spec.make_frames();
+    main = &dynamic_cast<oskel::RuntimeFrames<AppState>&>(*frames).state();
+    drawing.host.app = app;
+    drawing.host.model = std::make_shared<ui::AppModel>(ui::AppModelFields{{}, vault, 0, 0, 0});
+  }
+
+  // Saves, then lets the main window handle what the save sent.
+  void save() {
+    oskel::WindowRequests requests;
+    EXPECT_TRUE(run_draw_action(drawing, draw::DrawKeyOutcome::save_to_note, requests));
+    EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::close);
+    oskel::WindowRequests main_requests;
+    for (auto& closure : app->take_closures()) closure(*frames, main_requests);
+    finish_note_writes(*main);
+  }
+
+  std::string plain_note() {
+    core::NewNote note;
+    note.body = "Trip photos";
+    auto made = core::create_note(vault, note);
+    EXPECT_TRUE(made);
+    return made ? made->note.id : "";
+  }
+};
+
+TEST_F(DrawWindowSaveMessages, ADrawingBecomesANoteNamedForItsWindow) {
+  stroke_across_the_middle(drawing.model.doc);
+  save();
+  ASSERT_EQ(main->notes.size(), 1u);
+  auto saved = core::find_note(vault, main->notes.front()->note.id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->body, i18n::i18n_translate(i18n::kEnglish, "capture.drawingTitle"));
+  ASSERT_EQ(saved->note.images.size(), 1u);
+  // The vault names its attachments itself; the picture is what counts.
+  EXPECT_NE(png_size(read_file(saved->note.images.front())).first, 0u);
+}
+
+TEST_F(DrawWindowSaveMessages, AnAnnotationForANoteIsAddedToItAndSaysSo) {
+  const std::string id = plain_note();
+  draw::annotate_image(drawing.model, screenshot_png(1280, 800), false);
+  drawing.model.target_note = id;
+  stroke_across_the_middle(drawing.model.doc);
+  save();
+  EXPECT_FALSE(drawing.model.target_note);
+  auto updated = core::find_note(vault, id);
+  ASSERT_TRUE(updated);
+  ASSERT_EQ(updated->note.images.size(), 1u);
+  EXPECT_EQ(png_size(read_file(updated->note.images.front())),
+            (std::pair<std::uint64_t, std::uint64_t>{1280, 800}));
+  // No second note: the toast tells of the images instead.
+  auto listed = core::vault_list_notes(vault);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 1u);
+  ASSERT_TRUE(main->toast);
+  EXPECT_EQ(main->toast->text, i18n::i18n_translate(i18n::kEnglish, "toast.images"));
+}
+
 TEST(DrawWindowActions, UnhandledGoesOnAndAQuitIsNotWeakened) {
   DrawWindowState state;
   oskel::WindowRequests requests;
@@ -110,15 +196,23 @@ TEST(DrawWindowActions, CopyPutsThePictureOnTheClipboardThenSaysSoOrHides) {
   auto server = testkit::XvfbServer::start();
   ASSERT_TRUE(server) << server.error().message;
 
-  DrawWindowState state;
-  state.host.app = std::make_shared<oskel::WindowAppHandle>();
+  HostSender host{nullptr, std::make_shared<oskel::WindowAppHandle>()};
+  oskel::WindowSlot slot = draw_window_slot(host, DrawWindowMode::draw);
+  std::unique_ptr<oskel::WindowFrames> frames = slot.spec.make_frames();
+  DrawWindowState& state = dynamic_cast<oskel::RuntimeFrames<DrawWindowState>&>(*frames).state();
+  const std::string copy_label = state.model.doc.draw_labels.copy;
   stroke_across_the_middle(state.model.doc);
   oskel::WindowRequests requests;
   EXPECT_TRUE(run_draw_action(state, draw::DrawKeyOutcome::copy_image, requests));
   EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
   EXPECT_EQ(state.model.doc.draw_labels.copy, "Copied");
   // The main window says so too.
-  EXPECT_EQ(state.host.app->take_closures().size(), 1u);
+  EXPECT_EQ(host.app->take_closures().size(), 1u);
+  // The button's own label comes back 1.4 s later; the drawing stays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  for (auto& closure : slot.spec.app->take_closures()) closure(*frames, requests);
+  EXPECT_EQ(state.model.doc.draw_labels.copy, copy_label);
+  EXPECT_FALSE(state.model.doc.items.empty());
   auto reader = window::SystemClipboard::open();
   ASSERT_TRUE(reader) << reader.error().message;
   auto png = (*reader)->read_png();
@@ -136,6 +230,21 @@ TEST(DrawWindowActions, CopyPutsThePictureOnTheClipboardThenSaysSoOrHides) {
   EXPECT_TRUE(run_draw_action(annotating, draw::DrawKeyOutcome::copy_image, closing));
   EXPECT_EQ(closing.dismissal, oskel::WindowDismissal::close);
   EXPECT_EQ(annotating.host.app->take_closures().size(), 1u);
+}
+
+TEST(DrawWindowActions, ACopyWithNoClipboardSaysItFailedAndKeepsTheWindow) {
+  testkit::ScopedEnv no_wayland{"WAYLAND_DISPLAY", nullptr};
+  testkit::ScopedEnv no_display{"DISPLAY", nullptr};
+  DrawWindowState annotating;
+  annotating.host.app = std::make_shared<oskel::WindowAppHandle>();
+  draw::annotate_image(annotating.model, screenshot_png(1280, 800), false);
+  stroke_across_the_middle(annotating.model.doc);
+  const std::string copy_label = annotating.model.doc.draw_labels.copy;
+  oskel::WindowRequests requests;
+  EXPECT_TRUE(run_draw_action(annotating, draw::DrawKeyOutcome::copy_image, requests));
+  EXPECT_EQ(requests.dismissal, oskel::WindowDismissal::none);
+  EXPECT_EQ(annotating.model.doc.draw_labels.copy, copy_label);
+  EXPECT_EQ(annotating.host.app->take_closures().size(), 1u);  // the failure's toast
 }
 
 TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {
@@ -402,7 +511,7 @@ TEST(DrawToolbar, PressesChangeOnlyTheDrawing) {
 
   choose_draw_tool(doc, draw::DrawTool::select);
   for (const auto& [id, item] : doc.items) doc.selection.push_back(id);
-  draw::commit_edit(doc);
+  draw::doc_commit_group(doc);
   const std::size_t steps = doc.undo_steps.size();
   press_in(*find_key(draw_header_view(doc, ui::Palette{}), "color-red"), state);
   for (const auto& [id, item] : doc.items) EXPECT_EQ(item.color, draw::InkColor{1});

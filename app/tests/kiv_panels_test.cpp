@@ -2,11 +2,13 @@
 // `kiv --note` opens the quick note, typed text and Enter put a note into
 // the vault, and a text left by Escape is still there when the panel opens
 // again; a Markdown file outside the vault opens in the file window, where
-// typing is saved to the file, keeping its permissions, the Markdown keys
-// shape lists, and Ctrl+0 widens it for the note list.
+// typing is saved to the file, keeping its permissions, and by a quit that
+// comes before the save pause, the Markdown keys shape lists, and Ctrl+0
+// widens it for the note list.
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,6 +186,39 @@ TEST(KivFileWindow, TypingIsSavedToTheFileKeepingItsPermissions) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   kiv->kill_and_wait();
+  unsetenv("KIV_SETTINGS");
+}
+
+// Quitting (SIGTERM runs the quit action) well before the file window's own
+// save pause has passed still writes what was typed into the file.
+TEST(KivFileWindow, QuittingRightAfterTypingSavesTheFile) {
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  prepare_home(home);
+  const auto file = home.write("docs/plan.md", "# Plan\n");
+
+  auto kiv = kiv::ChildProcess::spawn({kKiv, {file.string()}});
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  std::string window;
+  ASSERT_TRUE(eventually([&] { return !(window = file_window(server->display())).empty(); }));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", window}));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool",
+                           {"mousemove", "--window", window, "300", "400", "click", "1"}));
+  // Let the click place the caret first, so the keys land in the editor.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(run_x11_tool(server->display(), "xdotool", {"type", "--delay", "20", "Pack"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  ::kill(kiv->pid(), SIGTERM);
+  const auto ended = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->exited && ended->code == 0);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  // Keys still on their way when the quit came may be missing; the first is
+  // the editor's by then.
+  EXPECT_THAT(text.str(), ::testing::StartsWith("# Plan\nP"));
   unsetenv("KIV_SETTINGS");
 }
 

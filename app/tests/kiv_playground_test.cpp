@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/app_identity.h"
 #include "base/run_child_process.h"
 #include "json/json.h"
 #include "testkit_software_gpu/software_gpu.h"
@@ -159,6 +160,36 @@ TEST_F(KivPlayground, TheLongListsHeaderAndRingFollowWhereItScrolledAndPainted) 
     for (int i = 0; i < 4; ++i)
       EXPECT_NEAR((*ring)[i].get<double>(), (*row)[i].get<double>(), 0.5) << i;
   }
+}
+
+// The story list is as wide as the framework's prefs file says, and that file
+// lives under the application's identifier, whichever window shows the
+// playground.
+TEST_F(KivPlayground, TheStoryListTakesItsWidthFromThePrefsOfTheApplication) {
+  const auto prefs = home.path() / "prefs";
+  setenv("OSKEL_PREFS_DIR", prefs.c_str(), 1);
+  const auto list_width = [&] {
+    const auto snap = home.path() / "out.png";
+    const auto tree = home.path() / "tree.json";
+    std::filesystem::remove(tree);
+    const kiv::ChildRun run = kiv::run_child_process(
+        {.program = std::string(KIV_BUILD_DIR) + "/app/kiv",
+         .arguments = {"--window", "inbox", "--playground", "palette", "--whole-window", "--snap",
+                       snap.string(), "--tree", tree.string()},
+         .time_limit = std::chrono::minutes(2)});
+    EXPECT_TRUE(run.status.exited) << run.message << run.stderr_bytes;
+    EXPECT_EQ(run.status.code, 0) << run.stderr_bytes;
+    const kiv::json::Json dump = kiv::json::Json::parse(kiv::testkit::read_file(tree));
+    for (const auto& e : dump["elements"])
+      if (e.contains("key") && e["key"] == "playground-rows") return e["rect"][2].get<double>();
+    ADD_FAILURE() << "no playground-rows";
+    return 0.0;
+  };
+  const double default_width = list_width();
+  home.write("prefs/" + std::string(kiv::kApplicationId) + "/prefs.json",
+             R"({"playground_sidebar_w": 300})");
+  EXPECT_DOUBLE_EQ(list_width(), default_width + 100);
+  unsetenv("OSKEL_PREFS_DIR");
 }
 
 // The motion gate over Kiv's own stories: each runs on the stage for a second

@@ -563,3 +563,95 @@ TEST_F(KivTooling, TheDrawToolbarRingsTheChosenInkAndTintsTheChosenSize) {
   std::filesystem::copy_file(out, std::string(KIV_BUILD_DIR) + "/kiv_snap_draw_toolbar.png",
                              std::filesystem::copy_options::overwrite_existing);
 }
+
+namespace {
+
+// The rectangle (x, y, width, height in points) of the element whose path
+// in the tree dump ends with `key`; all -1 when there is none.
+std::array<float, 4> rect_of_key(const std::string& dump, const std::string& key) {
+  std::array<float, 4> rect{-1, -1, -1, -1};
+  const std::size_t end = dump.find("/" + key + "\"");
+  if (end == std::string::npos) return rect;
+  const std::size_t brace = dump.find('[', dump.find("\"rect\"", end));
+  if (brace == std::string::npos) return rect;
+  (void)std::sscanf(dump.c_str() + brace, "[ %f , %f , %f , %f", &rect[0], &rect[1], &rect[2],
+                    &rect[3]);
+  return rect;
+}
+
+}  // namespace
+
+// Typing a search closes the open note (its editor goes once the window has
+// shrunk back) and the status row counts only the notes the list still shows.
+TEST_F(KivTooling, TypingASearchClosesTheOpenNoteAndCountsTheShownNotes) {
+  const auto vault = home.path() / "vault";
+  home.write("vault/2026-12-17-abc123.md",
+             "---\nid: abc123\ncreated: \"2026-12-17T11:00:00.000Z\"\n---\nbuy milk\n");
+  home.write("vault/2026-12-17-def456.md",
+             "---\nid: def456\ncreated: \"2026-12-17T10:00:00.000Z\"\n---\ncall mum\n");
+  home.write("vault/2026-12-17-fed789.md",
+             "---\nid: fed789\ncreated: \"2026-12-17T09:00:00.000Z\"\n---\nmum's birthday\n");
+  home.write(".config/Kiv/settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  home.write("script.json", R"([{"type": "click", "key": "search", "t": 0.6},
+                                {"type": "type", "text": "mum", "t": 0.7}])");
+  const auto before = home.path() / "before.json";
+  const KivRun opened = kiv({"--scene", "editor", "--tree", before.string()});
+  ASSERT_EQ(opened.code(), 0) << opened.result.stderr_bytes;
+  const std::string shown = kiv::testkit::read_file(before);
+  EXPECT_THAT(shown, ::testing::HasSubstr(R"("key": "memo")"));
+  EXPECT_THAT(shown, ::testing::HasSubstr(R"("text": "3 open")"));
+
+  const auto out = std::filesystem::path(KIV_BUILD_DIR) / "kiv_snap_search_typed.png";
+  const auto tree = home.path() / "tree.json";
+  const KivRun run =
+      kiv({"--scene", "editor", "--script", (home.path() / "script.json").string(), "--at", "1.6",
+           "--scale", "1", "--snap", out.string(), "--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const std::string dump = kiv::testkit::read_file(tree);
+  EXPECT_THAT(dump, ::testing::HasSubstr(R"("text": "mum")"));
+  EXPECT_THAT(dump, ::testing::Not(::testing::HasSubstr(R"("key": "memo")")));
+  EXPECT_THAT(dump, ::testing::HasSubstr(R"("text": "2 open")"));
+  EXPECT_THAT(dump, ::testing::Not(::testing::HasSubstr("buy milk")));
+}
+
+// Under the pointer the palette button fills with the palette's colour 4
+// (the paper palette's fill f1ece4) around its key cap; elsewhere the list
+// pane's background shows there.
+TEST_F(KivTooling, ThePaletteButtonFillsUnderThePointer) {
+  home.write(".config/Kiv/settings.json", R"({"scheme":"light","contrast":100})");
+  const auto shot_with = [&](const std::string& name, const std::string& script) {
+    home.write(name + ".json", script);
+    const auto out = home.path() / (name + ".png");
+    const auto tree = home.path() / (name + "-tree.json");
+    const KivRun run = kiv({"--script", (home.path() / (name + ".json")).string(), "--at", "0.8",
+                            "--scale", "1", "--snap", out.string(), "--tree", tree.string()});
+    EXPECT_EQ(run.code(), 0) << run.result.message << run.result.stderr_bytes;
+    return std::pair{read_png(out), kiv::testkit::read_file(tree)};
+  };
+  const auto [away, away_tree] = shot_with("away", R"([{"type": "move", "key": "composer"}])");
+  const auto [over, over_tree] = shot_with("over", R"([{"type": "move", "key": "palette"}])");
+  const auto button = rect_of_key(over_tree, "palette");
+  ASSERT_GT(button[2], 0.0f);
+  // Inside the button's 4-point padding, left of the key cap.
+  const auto x = static_cast<std::uint32_t>(button[0] + 2);
+  const auto y = static_cast<std::uint32_t>(button[1] + button[3] / 2);
+  ASSERT_GT(over.width, x);
+  EXPECT_TRUE(near_colour(away.at(x, y), 0xf9f6f2));
+  EXPECT_TRUE(near_colour(over.at(x, y), 0xf1ece4));
+}
+
+// A vault folder that cannot be opened is named once on standard error, and
+// the window still shows, with an empty list.
+TEST_F(KivTooling, AVaultThatCannotOpenIsSaidOnceAndTheWindowStillShows) {
+  const auto taken = home.write("taken", "a file where the vault should be");
+  home.write(".config/Kiv/settings.json", "{\"vaultPath\":\"" + taken.string() + "\"}");
+  const auto tree = home.path() / "tree.json";
+  const KivRun run = kiv({"--tree", tree.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const std::string line = "kiv: can't open the vault at " + taken.string() + ": ";
+  const std::string& printed = run.result.stderr_bytes;
+  ASSERT_NE(printed.find(line), std::string::npos) << printed;
+  EXPECT_EQ(printed.find(line, printed.find(line) + 1), std::string::npos) << printed;
+  const std::string dump = kiv::testkit::read_file(tree);
+  EXPECT_THAT(dump, ::testing::HasSubstr(R"("text": "0 open")"));
+}

@@ -17,6 +17,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_entry.h"
+#include "oskel-runtime/pointer_routing.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -82,6 +83,41 @@ class MainWindowKeys : public ::testing::Test {
   void type(std::string_view text) {
     for (const char c : text) press(oskel::KeyValue::typed(std::string(1, c)));
   }
+  void open_palette() {
+    oskel::KeyModifiers control;
+    control.cmd = control.ctrl = 1;
+    press(oskel::KeyValue::command_key(U'k'), control, 45);
+  }
+
+  // The last live node with the key (a later one lies above the earlier),
+  // or the node that shows the text.
+  const oskel::RetainedNode* node(std::string_view key) {
+    const oskel::RetainedNode* found = nullptr;
+    for (std::size_t i = 0; i < core().tree.nodes.size() && i < core().tree.live_node_count; ++i)
+      if (!core().tree.nodes[i].taken && core().tree.nodes[i].key == key)
+        found = &core().tree.nodes[i];
+    return found;
+  }
+  const oskel::RetainedNode* text_node(std::string_view text) {
+    for (std::size_t i = 0; i < core().tree.nodes.size() && i < core().tree.live_node_count; ++i)
+      if (const oskel::RetainedNode& n = core().tree.nodes[i];
+          !n.taken && n.text && n.text->text == text)
+        return &n;
+    return nullptr;
+  }
+  static std::pair<float, float> centre(const oskel::RetainedNode& n) {
+    return {(n.window_rect[0] + n.window_rect[2]) / 2, (n.window_rect[1] + n.window_rect[3]) / 2};
+  }
+  void move_to(std::pair<float, float> at) {
+    oskel::handle_pointer_move(core(), at.first, at.second);
+    frame();
+  }
+  void click(std::pair<float, float> at) {
+    oskel::handle_pointer_move(core(), at.first, at.second);
+    oskel::pointer_press(core(), at.first, at.second);
+    oskel::pointer_release_entry(core(), at.first, at.second);
+    frame();
+  }
 };
 
 TEST_F(MainWindowKeys, BoundKeysTypedInTheComposerStayThereAndMoveTheListOutsideIt) {
@@ -128,16 +164,57 @@ TEST_F(MainWindowKeys, EscapeInThePalettesQueryClosesIt) {
   oskel::KeyModifiers control;
   control.cmd = control.ctrl = 1;
   press(oskel::KeyValue::command_key(U'k'), control, 45);
-  ASSERT_TRUE(state().palette);
+  ASSERT_TRUE(state().command_palette);
   ASSERT_EQ(oskel::focused_item_key(core()), "palette-query");
   type("a n");
-  EXPECT_EQ(state().palette->query.text, "a n");
+  EXPECT_EQ(state().command_palette->query.text, "a n");
   press(oskel::KeyValue::of(oskel::KeyKind::escape), {}, 9);
-  EXPECT_FALSE(state().palette);
+  EXPECT_FALSE(state().command_palette);
   EXPECT_FALSE(core().keys.binding_press);
   frame();
-  EXPECT_FALSE(state().palette);
+  EXPECT_FALSE(state().command_palette);
   EXPECT_NE(oskel::focused_item_key(core()), "palette-query");
+}
+
+// The palette under the pointer: hovering a row highlights it, typing puts
+// the highlight back on the first row though the pointer still rests on
+// another, a press inside the panel off the rows keeps the palette and the
+// keyboard in its query, a query nothing matches says so in the middle of
+// the list, and a press on the dimmed area closes it.
+TEST_F(MainWindowKeys, ThePalettesPointerMovesTheHighlightAndAPressOutsideThePanelClosesIt) {
+  add_note("A note");
+  open_window();
+  open_palette();
+  ASSERT_TRUE(state().command_palette);
+  const oskel::RetainedNode* second = node("palette-cheatsheet");
+  ASSERT_TRUE(second);
+  move_to(centre(*second));
+  EXPECT_EQ(state().command_palette->selected, 1u);
+  type("s");
+  EXPECT_EQ(state().command_palette->query.text, "s");
+  EXPECT_EQ(state().command_palette->selected, 0u);
+
+  const oskel::RetainedNode* header = text_node("Go");
+  ASSERT_TRUE(header);
+  click(centre(*header));
+  ASSERT_TRUE(state().command_palette);
+  EXPECT_EQ(state().command_palette->query.text, "s");
+  // The keyboard stays in the query.
+  EXPECT_EQ(oskel::focused_item_key(core()), "palette-query");
+
+  type("zqzq");
+  const oskel::RetainedNode* empty = text_node("Nothing.");
+  const oskel::RetainedNode* list = node("palette-list");
+  ASSERT_TRUE(empty && list);
+  EXPECT_NEAR(centre(*empty).first, centre(*list).first, 1.0f);
+  // The list's padding of 4 and the message's own 24 above it.
+  EXPECT_NEAR(empty->window_rect[1] - list->window_rect[1], 28.0f, 1.0f);
+
+  const oskel::RetainedNode* panel = node("palette");
+  ASSERT_TRUE(panel);
+  click({6.0f, panel->window_rect[3] + 20});
+  EXPECT_FALSE(state().command_palette);
+  EXPECT_FALSE(node("palette-backdrop"));
 }
 
 }  // namespace

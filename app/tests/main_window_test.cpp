@@ -206,6 +206,66 @@ TEST(MainWindowView, SearchClearAndStatusTexts) {
   EXPECT_EQ(text_of(*find_key(view(state), "status-left")), "Added");
 }
 
+// "{n} open" counts the open notes among the rows the list shows: a folded
+// section's notes and a search's misses do not count, and a search unfolds
+// every section.
+TEST(MainWindowView, TheOpenCountFollowsTheRowsTheListShows) {
+  AppState state;
+  auto note = [](const char* id, const char* section, const char* body, bool done) {
+    auto record = std::make_shared<kiv::core::NoteRecord>();
+    record->note.id = id;
+    record->note.section = section;
+    record->note.done = done;
+    record->body = body;
+    return kiv::core::NoteRef(record);
+  };
+  state.notes = {note("a1", "", "buy bread", false), note("b2", "Work", "call mum", false),
+                 note("c3", "Work", "file taxes", false), note("d4", "Home", "mum's cake", false),
+                 note("e5", "Home", "mum's card", true)};
+  state.folded_sections = {"Work"};
+  const struct {
+    const char* search;
+    const char* status;
+  } cases[] = {{"", "2 open"},
+               {"  ", "2 open"},
+               {"mum", "2 open"},
+               {"taxes", "1 open"},
+               {"nothing like it", "0 open"}};
+  for (const auto& c : cases) {
+    state.search_field = oskel::edit_model_from_str(c.search);
+    EXPECT_EQ(text_of(*find_key(view(state), "status-left")), c.status) << '"' << c.search << '"';
+  }
+}
+
+// A change of the search text runs the list-change reset: the open note,
+// the section picker and the origin card close, the editor lets go.
+TEST(MainWindowView, ChangingTheSearchTextRunsTheListChangeReset) {
+  AppState state;
+  auto record = std::make_shared<kiv::core::NoteRecord>();
+  record->note.id = "n1";
+  record->body = "Buy milk";
+  state.notes = {kiv::core::NoteRef(record)};
+  state.selected_id = "n1";
+  state.note_editor = oskel::edit_model_from_str("Buy milk");
+  state.note_editor.focused = true;
+  state.section_find = oskel::EditModel{};
+  state.picker_highlight = 0;
+  state.origin_hovered = true;
+  const Element root = view(state);
+  const Element* search = find_key(root, "search");
+  ASSERT_TRUE(search && search->edit_binding && search->edit_binding->on_change);
+  oskel::HandlerContext context;
+  oskel::StateAccess access;
+  access.primary = oskel::state_ref(state);
+  access.context = &context;
+  search->edit_binding->on_change(access, context);
+  EXPECT_FALSE(state.selected_id);
+  EXPECT_FALSE(state.section_find);
+  EXPECT_FALSE(state.picker_highlight);
+  EXPECT_FALSE(state.origin_hovered);
+  EXPECT_FALSE(state.note_editor.focused);
+}
+
 TEST(MainWindowView, NoteRowsFadeUnderBalancedMotionOnly) {
   AppState state;
   auto record = std::make_shared<kiv::core::NoteRecord>();
@@ -426,6 +486,40 @@ TEST(MainWindowView, EnterInTheSectionFieldOnlyDropsTheFocus) {
   EXPECT_TRUE(state.notes.empty());
   EXPECT_EQ(state.section_field.text, "Errands");
   EXPECT_FALSE(state.toast);
+}
+
+// Beside the section field: "cancel-rename" while a rename runs, else
+// "leave-section" while the field names a section; each clears only its own.
+TEST(MainWindowView, TheSectionFieldsButtonCancelsTheRenameOrLeavesTheSection) {
+  const struct {
+    const char* field;
+    bool renaming;
+    const char* button;  // none when empty
+  } cases[] = {
+      {" Errands\u3000", false, "leave-section"}, {" \u00a0 ", false, ""},     {"", false, ""},
+      {"Errands", true, "cancel-rename"},         {"", true, "cancel-rename"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.field + (c.renaming ? "\" renaming" : "\""));
+    AppState state;
+    state.section_field = oskel::edit_model_from_str(c.field);
+    state.composer = oskel::edit_model_from_str("Chores");
+    if (c.renaming) state.renaming_section = "Errands";
+    const Element root = view(state);
+    const bool leave = find_key(root, "leave-section"), cancel = find_key(root, "cancel-rename");
+    EXPECT_EQ(leave, std::string_view(c.button) == "leave-section");
+    EXPECT_EQ(cancel, std::string_view(c.button) == "cancel-rename");
+    if (!*c.button) continue;
+    press(*find_key(root, c.button), state);
+    if (c.renaming) {
+      EXPECT_FALSE(state.renaming_section);
+      EXPECT_TRUE(state.composer.text.empty());
+      EXPECT_EQ(state.section_field.text, c.field);
+    } else {
+      EXPECT_TRUE(state.section_field.text.empty());
+      EXPECT_EQ(state.composer.text, "Chores");
+    }
+  }
 }
 
 // The detail pane shows the open note beside the list; while the window

@@ -16,6 +16,7 @@
 #include "kiv-app/note_list_memo.h"
 #include "kiv-app/note_list_view.h"
 #include "kiv-app/note_writes.h"
+#include "kiv-app/section_menu.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/note_save_job.h"
@@ -613,6 +614,33 @@ TEST_F(NoteActionsTest, ARenameThroughTheComposerMovesTheSectionsNotes) {
   int work = 0;
   for (const auto& listed : state.notes) work += listed->note.section == "Work";
   EXPECT_EQ(work, 2);
+}
+
+TEST_F(NoteActionsTest, ARenameThatCannotBeWrittenLeavesTheSectionFieldOnTheOldName) {
+  AppState state = state_with({note("a", "Work")});
+  const std::filesystem::path file = vault.root / state.notes.front()->file_name;
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);  // a folder where the note was: the write fails
+  state.renaming_section = "Work";
+  state.composer.text = "Jobs";
+  kiv::app::submit_composer(state, requests);
+  kiv::app::finish_note_writes(state);
+  EXPECT_EQ(state.section_field.text, "Work");
+  ASSERT_TRUE(state.toast);
+  EXPECT_EQ(state.toast->text, "That did not work. Nothing changed.");
+  EXPECT_FALSE(state.renaming_section);
+}
+
+TEST_F(NoteActionsTest, RemovingASectionThatCannotBeWrittenKeepsItInTheSectionField) {
+  AppState state = state_with({note("a", "Work")});
+  const std::filesystem::path file = vault.root / state.notes.front()->file_name;
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);  // a folder where the note was: the write fails
+  state.section_field = oskel::edit_model_from_str("Work");
+  const auto snapshot = kiv::app::section_menu_snapshot(state, "Work");
+  kiv::app::handle_section_menu(state, snapshot, "dissolve", requests);
+  kiv::app::finish_note_writes(state);
+  EXPECT_EQ(state.section_field.text, "Work");
 }
 
 }  // namespace

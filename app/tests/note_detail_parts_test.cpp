@@ -9,6 +9,7 @@
 
 #include "kiv-app/bulk_bar.h"
 #include "kiv-app/card_drop.h"
+#include "kiv-app/detail_pane.h"
 #include "kiv-app/image_strip.h"
 #include "kiv-app/links_tags_row.h"
 #include "kiv-app/main_window_view.h"
@@ -27,7 +28,9 @@
 #include "kiv-core/reminders.h"
 #include "kiv-core/rfc3339.h"
 #include "oskel-app/runtime_frames.h"
+#include "oskel-layout/layout_style.h"
 #include "oskel-tooling/png_file.h"
+#include "oskel/edit_binding.h"
 #include "oskel/edit_splice.h"
 #include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
@@ -401,6 +404,68 @@ TEST_F(NoteDetailPartsTest, StripTilesJumpToTheirBoxesAndTheStripFadesAtItsEnds)
   EXPECT_EQ(remove->extras->origin, (oskel::Point{0, 1}));
 }
 
+// Where the note came from shows unless it was a plain capture, hovers only
+// with somewhere to point at and presses only for a web address; four tag
+// chips at most, then a count of the others.
+TEST_F(NoteDetailPartsTest, TheLinksRowShowsItsSourceAndAtMostFourTagChips) {
+  AppState state = state_with({{"row", ""}});
+  kiv::core::NoteRecord record = *state.notes.front();
+  const struct {
+    const char *source, *url, *page;
+    bool shown, keyed, pressable;
+  } sources[] = {
+      {"capture", "https://a.example", "", false, false, false},
+      {"", "https://a.example", "", false, false, false},
+      {"Safari", "", "", true, false, false},
+      {"Safari", "https://a.example", "", true, true, true},
+      {"Safari", "http://a.example", "", true, true, true},
+      {"Safari", "ftp://a.example", "", true, true, false},
+      {"Safari", "a.example", "", true, true, false},
+      {"Safari", "", "A page", true, true, false},
+  };
+  for (const auto& c : sources) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.url + " " + c.page);
+    record.note.source = c.source;
+    record.note.url = c.url;
+    record.note.page = c.page;
+    const oskel::Element row = kiv::app::links_tags_row(state, record, kiv::ui::Palette{});
+    const oskel::Element& meta = row.children.front();
+    ASSERT_EQ(meta.children.size(), c.shown ? 3u : 1u);  // label, "·", time
+    if (!c.shown) continue;
+    const oskel::Element& label = meta.children[0];
+    ASSERT_TRUE(label.text);
+    EXPECT_EQ(label.text->text, "Safari");
+    EXPECT_EQ(label.key_text == "origin", c.keyed);
+    EXPECT_EQ(label.props && label.props->on_hover_change, c.keyed);
+    EXPECT_EQ(label.props && label.props->on_press, c.pressable);
+  }
+
+  const struct {
+    std::size_t tags;
+    std::size_t chips;
+    std::string more, hint;
+  } counts[] = {{0, 0, "", "Add tag"}, {4, 4, "", "Tag"}, {5, 4, "+1", "Tag"}, {9, 4, "+5", "Tag"}};
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.tags);
+    record.note.tags.clear();
+    for (std::size_t i = 0; i < c.tags; ++i) record.note.tags.push_back("t" + std::to_string(i));
+    const oskel::Element row = kiv::app::links_tags_row(state, record, kiv::ui::Palette{});
+    std::size_t chips = 0;
+    std::string more;
+    for (const oskel::Element& child : row.children) {
+      if (child.key_text && child.key_text->starts_with("tag-")) ++chips;
+      if (!child.key_text && child.children.size() == 1 && child.children[0].text &&
+          child.children[0].text->text.starts_with("+"))
+        more = child.children[0].text->text;
+    }
+    EXPECT_EQ(chips, c.chips);
+    EXPECT_EQ(more, c.more);
+    const oskel::Element* field = keyed(row, "tag");
+    ASSERT_TRUE(field && field->edit_binding);
+    EXPECT_EQ(field->edit_binding->hint, c.hint);
+  }
+}
+
 // The section chip takes the keyboard focus, so Tab reaches it.
 TEST_F(NoteDetailPartsTest, TheSectionChipTakesTheKeyboardFocus) {
   AppState state = state_with({{"filed", ""}});
@@ -603,6 +668,48 @@ TEST_F(NoteDetailPartsTest, BodyLinkedImagesCountAsImages) {
   for (kiv::core::NoteRef& note : state.notes)
     if (note->body.starts_with("see ![")) note = saved;
   EXPECT_FALSE(kiv::app::note_has_images(state, record("see")));
+}
+
+// The card holds its parts in order, keeps its width while the window
+// widens for it, and takes the accent stroke and the hint while files hover.
+TEST_F(NoteDetailPartsTest, TheCardStacksItsPartsAndShowsTheDropHintWhileHovered) {
+  AppState state = state_with({{"Buy milk.", ""}});
+  // Said again apart from white space: nothing new, so no transcript.
+  change_note(state, id_of(state, "Buy milk."),
+              [](kiv::core::Note& n) { n.transcript = "\n Buy milk. "; });
+  const kiv::ui::Palette palette = kiv::ui::palette_by_theme_name("paper", "amber", false, 50);
+  const auto card = [&] {
+    return kiv::app::note_detail_view(state, *kiv::app::detail_note(state), false, palette);
+  };
+  const auto min_width = [](const oskel::Element& e) {
+    return oskel::layout_style_expand(e.style).min_size.width.value;
+  };
+  oskel::Element view = card();
+  ASSERT_EQ(view.children.size(), 8u);
+  EXPECT_EQ(view.children[0].key_text, std::optional<std::string>("editor-toolbar"));
+  EXPECT_NE(keyed(view.children[2], "section-chip"), nullptr);
+  EXPECT_EQ(view.children[3].key_text, std::optional<std::string>("recordings"));
+  EXPECT_TRUE(view.children[4].children.empty());  // the transcript's place
+  EXPECT_TRUE(view.children[5].children.empty());  // no images: an empty group
+  EXPECT_NE(keyed(view.children[6], "memo"), nullptr);
+  EXPECT_NE(keyed(view.children[7], "editor-footer"), nullptr);
+  EXPECT_EQ(min_width(view), 280);
+  EXPECT_NE(view.border_color, palette.accent);
+
+  state.expand_at = kiv::app::Instant::clock::now();
+  EXPECT_EQ(min_width(card()), 390);
+  state.expand_at.reset();
+
+  state.drop_target = "well";
+  view = card();
+  ASSERT_EQ(view.children.size(), 9u);
+  EXPECT_EQ(view.border_color, palette.accent);
+  EXPECT_EQ(view.border_width, 1);
+  const oskel::Element& pill = view.children.back();
+  ASSERT_EQ(pill.children.size(), 1u);
+  ASSERT_TRUE(pill.children[0].text);
+  EXPECT_EQ(pill.children[0].text->text, "Drop to add to this kiv");
+  EXPECT_EQ(pill.background_color, palette.accent);
 }
 
 TEST_F(NoteDetailPartsTest, ReminderMenuAndChoices) {
@@ -884,8 +991,13 @@ TEST_F(NoteDetailPartsTest, TheCardRefusesOnlyFilesAlreadyInTheAttachments) {
       {outside, true},
       {folder.path() / "missing.png", true},  // unresolvable: offered
   };
+  // Asked of the card itself, as a drag over it asks.
+  AppState state = state_with({{"card", ""}});
+  const oskel::Element card =
+      kiv::app::note_detail_view(state, *kiv::app::detail_note(state), false, kiv::ui::Palette{});
+  ASSERT_TRUE(card.props && card.props->drop_target && card.props->drop_target->accepts);
   for (const auto& [path, offered] : cases)
-    EXPECT_EQ(kiv::app::path_is_outside(path, vault.root / "attachments"), offered) << path;
+    EXPECT_EQ(card.props->drop_target->accepts(path.string()), offered) << path;
 }
 
 // The hold hint shows the first chord only, a lone modifier by its name.

@@ -52,8 +52,9 @@ class PaletteKeysTest : public ::testing::Test {
   // The id of the highlighted row.
   static std::string highlighted(const AppState& state) {
     const kiv::app::PaletteView view = kiv::app::palette_view(state);
-    if (!state.palette || state.palette->selected >= view.rows.size()) return "<none>";
-    return view.entries[view.rows[state.palette->selected]].entry.id;
+    if (!state.command_palette || state.command_palette->selected >= view.rows.size())
+      return "<none>";
+    return view.entries[view.rows[state.command_palette->selected]].entry.id;
   }
 };
 
@@ -61,27 +62,27 @@ TEST_F(PaletteKeysTest, ModKTogglesThePaletteFromAnywhereAndAsksFocusForItsQuery
   AppState state = state_with({"a"});
   // Even with the composer focused: Mod+K works inside text fields.
   EXPECT_TRUE(kiv::app::handle_inbox_key(state, mod('k'), std::string("composer"), requests));
-  ASSERT_TRUE(state.palette);
+  ASSERT_TRUE(state.command_palette);
   EXPECT_EQ(state.focus_request, "palette-query");
-  EXPECT_TRUE(state.palette->query.text.empty());
-  EXPECT_EQ(state.palette->selected, 0u);
+  EXPECT_TRUE(state.command_palette->query.text.empty());
+  EXPECT_EQ(state.command_palette->selected, 0u);
   EXPECT_TRUE(kiv::app::handle_inbox_key(state, mod('k'), std::nullopt, requests));
-  EXPECT_FALSE(state.palette);
+  EXPECT_FALSE(state.command_palette);
 }
 
 TEST_F(PaletteKeysTest, OpeningThePaletteClosesTheSectionPickerWithItsFindAndHighlight) {
   AppState state = state_with({"a"});
   state.section_find = oskel::edit_model_from_str("wor");
   state.picker_highlight = 1;
-  kiv::app::toggle_palette(state);
-  ASSERT_TRUE(state.palette);
+  kiv::app::open_palette(state);
+  ASSERT_TRUE(state.command_palette);
   EXPECT_FALSE(state.section_find);
   EXPECT_FALSE(state.picker_highlight);
 }
 
 TEST_F(PaletteKeysTest, HighlightSkipsDisabledRowsWithoutWrappingAndEscapeCloses) {
   AppState state = state_with({"first", "second"});
-  kiv::app::toggle_palette(state);
+  kiv::app::open_palette(state);
   // Nothing selected: the Actions group starts with two disabled copies.
   EXPECT_EQ(highlighted(state), "settings");
   EXPECT_TRUE(kiv::app::palette_key(state, named(KeyKind::up), requests));
@@ -96,14 +97,14 @@ TEST_F(PaletteKeysTest, HighlightSkipsDisabledRowsWithoutWrappingAndEscapeCloses
   EXPECT_FALSE(kiv::app::palette_key(state, named(KeyKind::left), requests));
 
   // A selection on a disabled row: Enter runs nothing and keeps the palette.
-  state.palette->selected = 2;  // "copy-list"
+  state.command_palette->selected = 2;  // "copy-list"
   EXPECT_TRUE(kiv::app::palette_key(state, named(KeyKind::enter), requests));
-  EXPECT_TRUE(state.palette);
+  EXPECT_TRUE(state.command_palette);
   EXPECT_TRUE(kiv::app::palette_key(state, named(KeyKind::down), requests));
   EXPECT_EQ(highlighted(state), "cheatsheet");  // from a disabled row: the first enabled, then on
 
   EXPECT_TRUE(kiv::app::palette_key(state, named(KeyKind::escape), requests));
-  EXPECT_FALSE(state.palette);
+  EXPECT_FALSE(state.command_palette);
   EXPECT_FALSE(kiv::app::palette_key(state, named(KeyKind::down), requests));
 }
 
@@ -118,17 +119,17 @@ TEST_F(PaletteKeysTest, QueryFiltersAndEnterOpensTheChosenNoteInItsList) {
   kiv::app::reload_notes(state);
   state.search_field.text = "zzz";
 
-  kiv::app::toggle_palette(state);
-  state.palette->query.text = "plumber";
+  kiv::app::open_palette(state);
+  state.command_palette->query.text = "plumber";
   const kiv::app::PaletteView view = kiv::app::palette_view(state);
   // Archived notes are not offered.
   EXPECT_TRUE(view.rows.empty());
 
-  state.palette->query.text = "groceries";
+  state.command_palette->query.text = "groceries";
   ASSERT_EQ(highlighted(state).substr(0, 4), "kiv:");
   const std::string id = highlighted(state).substr(4);
   EXPECT_TRUE(kiv::app::palette_key(state, named(KeyKind::enter), requests));
-  EXPECT_FALSE(state.palette);
+  EXPECT_FALSE(state.command_palette);
   EXPECT_EQ(state.selected_id, id);
   EXPECT_TRUE(state.search_field.text.empty());
   EXPECT_FALSE(state.show_archive);

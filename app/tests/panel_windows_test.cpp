@@ -13,6 +13,7 @@
 #include "kiv-app/note_links.h"
 #include "kiv-app/note_writes.h"
 #include "kiv-app/voice_panel_window.h"
+#include "kiv-i18n/translate.h"
 #include "kiv-ui/window_list.h"
 #include "kiv-win-panels/file_window.h"
 #include "kiv-win-panels/note_panel.h"
@@ -195,6 +196,61 @@ TEST_F(PanelWindowsTest, TheLinkBubbleShowsOnlyForACaretInALink) {
   oskel::edit_set_selection(s.editor, 1, 1);
   for (int i = 0; i < 2; ++i) frame();
   EXPECT_FALSE(shows(*file.frames, "link-bubble"));
+}
+
+// The texts of the window's last commit.
+std::vector<std::string> shown_texts(oskel::WindowFrames& frames) {
+  const oskel::WindowRuntimeCore& core = *frames.runtime_core();
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < core.tree.nodes.size() && i < core.tree.live_node_count; ++i)
+    if (!core.tree.nodes[i].taken && core.tree.nodes[i].text)
+      texts.push_back(core.tree.nodes[i].text->text);
+  return texts;
+}
+
+TEST_F(PanelWindowsTest, TheFileCardTellsAPlainFileFromANoteAndCountsItsWords) {
+  testkit::ScopedEnv home{"HOME", folder.path().c_str()};
+  const auto t = [](std::string_view key) { return i18n::i18n_translate(i18n::kEnglish, key); };
+  HostSender host;
+  host.model = std::make_shared<ui::AppModel>(ui::AppModelFields{{}, vault, 0, 0, 0});
+  TestWindow<panels::FileWindowState> window{file_window_slot(host)};
+  open_file_window(window.link(), folder.write("elsewhere/one.md", "Hello").string(), 0);
+  window.run_posted();
+  window.frames->window_resized(1.0f, 900.0f, 600.0f);
+  const auto texts = [&] {
+    for (int i = 0; i < 3; ++i) {
+      window.frames->runtime_core()->tree.dirty = 1;
+      window.frames->set_frame_instant(std::chrono::steady_clock::now());
+      window.frames->frame_tick(0, 1.0 / 60.0);
+    }
+    return shown_texts(*window.frames);
+  };
+  const auto has = [](const std::vector<std::string>& all, const std::string& text) {
+    return std::ranges::find(all, text) != all.end();
+  };
+  std::vector<std::string> shown = texts();
+  EXPECT_TRUE(shows(*window.frames, "add-to-kiv"));
+  EXPECT_TRUE(has(shown, t("editor.notInVault") + " \u00B7 ~/elsewhere"));
+  EXPECT_TRUE(has(shown, t("editor.word")));
+  EXPECT_TRUE(has(shown, "~/elsewhere/one.md"));
+
+  // A toast stands in for the path while it lasts.
+  panels::FileWindowState& s = window.state();
+  s.toast = panels::FileToast{"Copied", panels::FileClock::now() + std::chrono::seconds(5)};
+  shown = texts();
+  EXPECT_TRUE(has(shown, "Copied"));
+  EXPECT_FALSE(has(shown, "~/elsewhere/one.md"));
+  s.toast.reset();
+  EXPECT_TRUE(has(texts(), "~/elsewhere/one.md"));
+
+  // A note of the vault: no badge and no add button; an empty one has 0 words.
+  const core::NoteRecord made = *core::create_note(vault, quick_note(""));
+  panels::file_window_open_note(s, made.note.id);
+  shown = texts();
+  EXPECT_FALSE(shows(*window.frames, "add-to-kiv"));
+  EXPECT_FALSE(std::ranges::any_of(
+      shown, [&](const std::string& text) { return text.starts_with(t("editor.notInVault")); }));
+  EXPECT_TRUE(has(shown, i18n::i18n_translate(i18n::kEnglish, "editor.words", {{"n", 0}})));
 }
 
 // Escape in the file window's editor saves what was typed and lets the

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,7 +42,8 @@ TEST(ThumbnailThread, AnswersEachRequestInOrderOnTheWindowThatAsked) {
   sender.send({app, photo, 28});
   sender.send({app, missing, 28});
   { auto gone = std::move(sender); }
-  thumbnail_thread(std::move(receiver));  // ends once the requests are served
+  // Ends once the requests are served.
+  std::thread(thumbnail_thread, std::move(receiver)).join();
 
   auto answers = app->take_closures();
   ASSERT_EQ(answers.size(), 2u);
@@ -63,19 +67,39 @@ TEST(ThumbnailThread, AnswersEachRequestInOrderOnTheWindowThatAsked) {
   EXPECT_EQ(*thumbnail_pixel_size(*thumb), (std::pair<std::uint32_t, std::uint32_t>{75, 56}));
 }
 
+// The threads of this process that carry the name.
+int threads_named(std::string_view name) {
+  int count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++count;
+  }
+  return count;
+}
+
 TEST(ThumbnailThread, OneProcessWideThreadServesEverySender) {
-  EXPECT_EQ(&thumbnail_sender(), &thumbnail_sender());
   testkit::TempFolder folder;
   auto app = std::make_shared<oskel::WindowAppHandle>();
-  thumbnail_sender().send({app, folder.path() / "a.png", 28});
-  thumbnail_sender().send({app, folder.path() / "a.png", 56});
+  // Several first requests at once, from several threads.
+  std::vector<const Sender<ThumbnailRequest>*> senders(4);
+  {
+    std::vector<std::jthread> askers;
+    for (std::size_t i = 0; i < senders.size(); ++i)
+      askers.emplace_back([&, i] {
+        senders[i] = &thumbnail_sender();
+        senders[i]->send({app, folder.path() / "a.png", static_cast<std::uint32_t>(28 * (i + 1))});
+      });
+  }
+  for (const auto* sender : senders) EXPECT_EQ(sender, &thumbnail_sender());
   std::vector<oskel::WindowAppHandle::Closure> answers;
   const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (answers.size() < 2 && std::chrono::steady_clock::now() < guard) {
+  while (answers.size() < senders.size() && std::chrono::steady_clock::now() < guard) {
     for (auto& answer : app->take_closures()) answers.push_back(std::move(answer));
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  EXPECT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers.size(), senders.size());
+  EXPECT_EQ(threads_named("kiv-thumbs"), 1);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool BaseKey::operator==(const BaseKey& other) const {
          background == other.background && dark == other.dark;
 }
 
-std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes) {
+std::optional<RgbaImage> decode_picture(const std::vector<std::uint8_t>& bytes) {
   auto decoded = oskel::decode_raster(bytes);
   if (!decoded) return std::nullopt;
   RgbaImage image{decoded->width, decoded->height, std::move(decoded->bytes)};
@@ -67,7 +67,7 @@ DrawDoc draw_new_doc(bool annotate, const std::vector<std::uint8_t>* image_bytes
   doc.annotate_mode = annotate;
   doc.current_color = annotate ? InkColor::red : InkColor::ink;
   if (image_bytes) {
-    if (auto image = decode_image(*image_bytes)) set_image_underlay(doc, std::move(*image));
+    if (auto image = decode_picture(*image_bytes)) set_image_underlay(doc, std::move(*image));
   }
   return doc;
 }
@@ -90,7 +90,7 @@ void set_image_underlay(DrawDoc& doc, RgbaImage image) {
 }
 
 bool offer_image(DrawDoc& doc, const std::vector<std::uint8_t>& bytes) {
-  auto image = decode_image(bytes);
+  auto image = decode_picture(bytes);
   if (!image) return false;
   doc.offer_thumbnail = oskel::pixels_new();
   oskel::pixels_set_rgba(doc.offer_thumbnail, image->width, image->height,
@@ -174,7 +174,7 @@ EditChanges edit_changes(const PendingGroup& edit, const EditChanges::Items& ite
   return {edit, items};
 }
 
-void commit_edit(DrawDoc& doc) {
+void doc_commit_group(DrawDoc& doc) {
   if (!doc.pending_group) return;
   PendingGroup edit = std::move(*doc.pending_group);
   doc.pending_group.reset();
@@ -186,7 +186,7 @@ void commit_edit(DrawDoc& doc) {
   doc.redo_steps.clear();
 }
 
-void apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side) {
+void doc_apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side) {
   for (const DrawChange& change : step) {
     const auto& value = side == ChangeSide::before ? change.before : change.after;
     if (value) {
@@ -204,7 +204,7 @@ void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoSte
   if (!from.empty()) {
     UndoStep step = std::move(from.back());
     from.pop_back();
-    apply_changes(doc, step, side);
+    doc_apply_changes(doc, step, side);
     to.push_back(std::move(step));
   }
   clean_selection(doc);
@@ -218,7 +218,7 @@ void step_history(DrawDoc& doc, std::vector<UndoStep>& from, std::vector<UndoSte
 // they are.
 void draw_undo(DrawDoc& doc) {
   finish_text_edit(doc);
-  commit_edit(doc);
+  doc_commit_group(doc);
   step_history(doc, doc.undo_steps, doc.redo_steps, ChangeSide::before);
 }
 void draw_redo(DrawDoc& doc) {

@@ -132,7 +132,7 @@ Rect item_bounds(const DrawItem& item) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::vector<Vec2> line_curve_points(LineVector vector, float bend) {
+std::vector<Vec2> curve_points(LineVector vector, float bend) {
   const float dx = vector.dx, dy = vector.dy;
   if (bend == 0) return {{0, 0}, {dx, dy}};
   float len = std::hypot(dx, dy);
@@ -150,7 +150,7 @@ std::vector<Vec2> line_curve_points(LineVector vector, float bend) {
 
 Vec2 curve_midpoint(LineVector vector, float bend) {
   if (bend == 0) return {vector.dx / 2, vector.dy / 2};
-  return line_curve_points(vector, bend)[8];
+  return curve_points(vector, bend)[8];
 }
 
 DrawTextLayout text_layout(std::string_view text, float size) {
@@ -213,7 +213,7 @@ bool marquee_hits(const DrawItem& item, Rect r) {
     return polyline_touches(pen_polyline(*pen));
   }
   if (const auto* line = std::get_if<Line>(&item.shape)) {
-    return polyline_touches(line_curve_points(line->vector, line->bend));
+    return polyline_touches(curve_points(line->vector, line->bend));
   }
   return false;
 }
@@ -250,7 +250,7 @@ bool item_hit(const DrawItem& item, Vec2 p, float tol) {
     return ix * ix + iy * iy > 1;
   }
   if (const auto* line = std::get_if<Line>(&item.shape)) {
-    return polyline_distance(q, line_curve_points(line->vector, line->bend)) <= w + tol;
+    return polyline_distance(q, curve_points(line->vector, line->bend)) <= w + tol;
   }
   if (const auto* pen = std::get_if<Pen>(&item.shape)) {
     if (pen->points.empty()) return false;

@@ -304,7 +304,7 @@ DrawGesture step_gesture(DrawDoc& doc, DrawGesture g, Vec2 window, PointerModifi
 // Ends a tool that made one item: back to the select tool with the item
 // selected (or nothing when it was removed).
 void finish_new_item(DrawDoc& doc, std::uint64_t id) {
-  commit_edit(doc);
+  doc_commit_group(doc);
   finish_text_edit(doc);
   doc.tool = DrawTool::select;
   doc.revision += 1;
@@ -314,7 +314,7 @@ void finish_new_item(DrawDoc& doc, std::uint64_t id) {
 
 void remove_new_item(DrawDoc& doc, std::uint64_t id) {
   with_edit(doc, [&] { doc_remove_items(doc, {id}); });
-  commit_edit(doc);
+  doc_commit_group(doc);
 }
 
 }  // namespace
@@ -389,7 +389,7 @@ void cancel_gesture(DrawDoc& doc, DrawGesture g) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, MoveItems> || std::is_same_v<K, ResizeItems> ||
                       std::is_same_v<K, RotateItems> || std::is_same_v<K, DragLineHandle>) {
-          commit_edit(doc);
+          doc_commit_group(doc);
         } else if constexpr (std::is_same_v<K, PenStroke> || std::is_same_v<K, DrawLine> ||
                              std::is_same_v<K, DrawShape>) {
           remove_new_item(doc, kind.id);
@@ -410,7 +410,7 @@ void pointer_release(DrawDoc& doc, bool cancelled) {
   if (std::holds_alternative<PenStroke>(g) || std::holds_alternative<MoveItems>(g) ||
       std::holds_alternative<ResizeItems>(g) || std::holds_alternative<RotateItems>(g) ||
       std::holds_alternative<DragLineHandle>(g)) {
-    commit_edit(doc);
+    doc_commit_group(doc);
   } else if (auto* erase = std::get_if<Erase>(&g)) {
     if (!erase->marked.empty()) {
       with_edit(doc, [&] { doc_remove_items(doc, erase->marked); });

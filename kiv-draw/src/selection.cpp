@@ -129,7 +129,7 @@ void finish_text_edit(DrawDoc& doc) {
     with_edit(doc, [&] { doc_remove_items(doc, {id}); });
     std::erase(doc.selection, id);
   }
-  commit_edit(doc);
+  doc_commit_group(doc);
   doc.revision += 1;
 }
 

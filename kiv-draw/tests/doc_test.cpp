@@ -52,7 +52,7 @@ TEST(DrawDoc, PutOutsideAnEditIsOneStepInsideItJoins) {
   moved.offset.x = 60;
   doc_put_item(doc, moved);
   add(doc, item(2, Circle{5, 5}));
-  commit_edit(doc);
+  doc_commit_group(doc);
   ASSERT_EQ(doc.undo_steps.size(), 2u);
   ASSERT_EQ(doc.undo_steps[1].size(), 2u);
   EXPECT_EQ(doc.undo_steps[1][0].before->offset.x, 0);  // the value at the first touch
@@ -86,7 +86,7 @@ TEST(DrawDoc, ChangeAndBackRecordsNothingAndKeepsRedo) {
   doc_put_item(doc, it);
   it.offset.x = 0;
   doc_put_item(doc, it);
-  commit_edit(doc);
+  doc_commit_group(doc);
   EXPECT_EQ(doc.undo_steps.size(), 1u);
   EXPECT_EQ(doc.redo_steps.size(), 1u);
   draw_redo(doc);
@@ -151,7 +151,7 @@ TEST(DrawDoc, RedoLeavesAnOpenEditAndATextBeingTypedAsTheyAre) {
   EXPECT_TRUE(doc.items.contains(2));
   EXPECT_EQ(doc.items.at(1).offset.x, 5);
   ASSERT_EQ(doc.undo_steps.size(), 2u);
-  commit_edit(doc);  // the gesture's end: the move becomes a step of its own
+  doc_commit_group(doc);  // the gesture's end: the move becomes a step of its own
   ASSERT_EQ(doc.undo_steps.size(), 3u);
   draw_undo(doc);
   EXPECT_EQ(doc.items.at(1).offset.x, 0);
@@ -264,7 +264,7 @@ TEST(DrawDoc, DecodedImagesArePremultipliedAndOffersPreviewStraight) {
   // One opaque and one half-transparent white pixel.
   const std::vector<std::uint8_t> pixels = {10, 20, 30, 255, 255, 255, 255, 128};
   const auto png = testing::write_png_rgba(2, 1, pixels);
-  const auto image = decode_image(png);
+  const auto image = decode_picture(png);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->rgba, (std::vector<std::uint8_t>{10, 20, 30, 255, 128, 128, 128, 128}));
 

@@ -13,8 +13,8 @@ using testing::add;
 using testing::item;
 
 TEST(DrawGeometry, BentLineCurveHasSeventeenExactSamples) {
-  EXPECT_EQ(line_curve_points({30, 40}, 0).size(), 2u);
-  const auto points = line_curve_points({256, 0}, 16);
+  EXPECT_EQ(curve_points({30, 40}, 0).size(), 2u);
+  const auto points = curve_points({256, 0}, 16);
   ASSERT_EQ(points.size(), 17u);
   // Control point (128, 32): x = 2k(16−k)/256·128 + k²/256·256 = 16k, exactly.
   for (int k = 0; k <= 16; ++k) {
@@ -23,7 +23,7 @@ TEST(DrawGeometry, BentLineCurveHasSeventeenExactSamples) {
   }
   EXPECT_EQ(points[8].y, 16);  // the middle lies `bend` off the chord
   EXPECT_EQ(points[16], (Vec2{256, 0}));
-  EXPECT_EQ(line_curve_points({0, 0}, 0.001f).size(), 17u);
+  EXPECT_EQ(curve_points({0, 0}, 0.001f).size(), 17u);
   // A zero-length line takes its length as 1.
   EXPECT_NEAR(curve_midpoint({0, 0}, 2).y, 0, 1e-6);
   EXPECT_EQ(curve_midpoint({10, 4}, 0), (Vec2{5, 2}));

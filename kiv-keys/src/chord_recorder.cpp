@@ -12,12 +12,16 @@ bool is_modifier_key_name(std::string_view key) {
   return parse_binding_modifier(normalize_key_name(key)).has_value();
 }
 
-void push(ChordRecorder& recorder, std::string chord, Instant now) {
+void schedule_commit(ChordRecorder& recorder, Instant now) {
+  recorder.pending = recorder.recorded;
+  recorder.commit_at = now + kRecorderCommitDelay;
+}
+
+void recorder_push(ChordRecorder& recorder, std::string chord, Instant now) {
   recorder.cleared = false;
   recorder.recorded.push_back(std::move(chord));
   if (recorder.recorded.size() > kMaxRecordedChords) recorder.recorded.resize(kMaxRecordedChords);
-  recorder.pending = recorder.recorded;
-  recorder.commit_at = now + kRecorderCommitDelay;
+  schedule_commit(recorder, now);
 }
 
 bool any_modifier(const BindingKeyEvent& event) {
@@ -62,10 +66,7 @@ std::optional<RecorderFinish> recorder_key_down(ChordRecorder& recorder,
     }
     recorder.recorded.pop_back();
     recorder.cleared = false;
-    if (!recorder.recorded.empty()) {
-      recorder.pending = recorder.recorded;
-      recorder.commit_at = now + kRecorderCommitDelay;
-    }
+    if (!recorder.recorded.empty()) schedule_commit(recorder, now);
     return std::nullopt;
   }
   if (is_modifier_key_name(key)) {
@@ -84,7 +85,7 @@ std::optional<RecorderFinish> recorder_key_down(ChordRecorder& recorder,
   const BindingChord again = parse_binding_chord(text);
   if (again.key.empty() || is_modifier_key_name(again.key)) return std::nullopt;
   recorder.chord_during_hold = true;
-  push(recorder, text, now);
+  recorder_push(recorder, text, now);
   return std::nullopt;
 }
 
@@ -100,10 +101,10 @@ void recorder_modifier_released(ChordRecorder& recorder, const BindingKeyEvent& 
     return;
   }
   if (both) {
-    push(recorder, *both, now);
+    recorder_push(recorder, *both, now);
     recorder.chord_during_hold = !recorder.held_words.empty();
   } else if (word) {
-    push(recorder, std::string(*word), now);
+    recorder_push(recorder, std::string(*word), now);
   }
 }
 
@@ -125,6 +126,13 @@ std::optional<RecorderFinish> recorder_commit_due(ChordRecorder& recorder, Insta
   return chord_recorder_finish(recorder, pending);
 }
 
+bool is_double_tap_preset(const ChordList& chords) {
+  return std::any_of(kDoubleTapPresets.begin(), kDoubleTapPresets.end(),
+                     [&](const DoubleTapPreset& preset) {
+                       return chords == ChordList{preset.word, preset.word};
+                     });
+}
+
 std::string capture_field_text(const ChordRecorder& recorder, const ChordList& stored,
                                bool preset_chooser, i18n::UiLanguage language) {
   if (recorder.recording) {
@@ -132,11 +140,8 @@ std::string capture_field_text(const ChordRecorder& recorder, const ChordList& s
     return i18n::i18n_translate(language, recorder.cleared ? "capture.off" : "capture.pressKeys");
   }
   if (stored.empty()) return i18n::i18n_translate(language, "capture.off");
-  if (preset_chooser) {
-    for (const DoubleTapPreset& preset : kDoubleTapPresets)
-      if (stored == ChordList{preset.word, preset.word})
-        return i18n::i18n_translate(language, "capture.custom");
-  }
+  if (preset_chooser && is_double_tap_preset(stored))
+    return i18n::i18n_translate(language, "capture.custom");
   return capture_chord_label(stored, language);
 }
 

@@ -36,8 +36,10 @@ bool is_function_key(std::string_view word) {
 bool is_key_token(std::string_view word) {
   // A lone "," is itself a key.
   if (word.size() > 1) word = without_trailing_commas(word);
-  constexpr std::array<std::string_view, 10> kNamed = {"Alt",  "Esc",  "Tab",  "Del",  "End",
-                                                       "Ctrl", "Home", "PgUp", "PgDn", "Space"};
+  // "Super" is how every chord label names the Command modifier; without it
+  // "hold Ctrl Super" would draw the second key as a connecting word.
+  constexpr std::array<std::string_view, 11> kNamed = {
+      "Alt", "Esc", "Tab", "Del", "End", "Ctrl", "Home", "PgUp", "PgDn", "Space", "Super"};
   for (std::string_view name : kNamed)
     if (word == name) return true;
   if (is_function_key(word)) return true;

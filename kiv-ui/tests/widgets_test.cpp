@@ -33,6 +33,9 @@ TEST(Keycaps, KeyWordsBecomeCapsAndOtherWordsStayText) {
             (Pieces{"cap", "cap", "cap", "cap"}));
   EXPECT_EQ(pieces(keycap_hint("Ctrl  K then Esc", kLight, ink, 18)),
             (Pieces{"cap", "cap", "then", "cap"}));
+  // The chord labels name the Command modifier "Super": it is a key like Ctrl.
+  EXPECT_EQ(pieces(keycap_hint("hold Ctrl Super", kLight, ink, 18)),
+            (Pieces{"hold", "cap", "cap"}));
   EXPECT_TRUE(keycap_hint("", kLight, ink, 18).children.empty());
   const Element word = std::move(keycap_hint("then", kLight, ink, 20).children[0]);
   EXPECT_FLOAT_EQ(word.text->style.font_size, 12.0f);
@@ -42,11 +45,11 @@ TEST(Keycaps, WhichWordsAreKeys) {
   const struct {
     const char* word;
     bool key;
-  } cases[] = {{"F12", true},    {"F24", true},    {"F+3", true},    {"F25", false},
-               {"F0", false},    {"Fn", false},    {"ctrl", false},  {"Ctrl", true},
-               {"Ctrl,", true},  {"\u21e7", true}, {"\u2190", true}, {"\u229e", true},
-               {"\u2318", true}, {",", true},      {"K", true},      {"", false},
-               {"then", false},  {"\u00e9", false}};
+  } cases[] = {{"F12", true},    {"F24", true},     {"F+3", true},    {"F25", false},
+               {"F0", false},    {"Fn", false},     {"ctrl", false},  {"Ctrl", true},
+               {"Ctrl,", true},  {"\u21e7", true},  {"\u2190", true}, {"\u229e", true},
+               {"\u2318", true}, {",", true},       {"K", true},      {"", false},
+               {"then", false},  {"\u00e9", false}, {"Super", true},  {"super", false}};
   for (const auto& c : cases) EXPECT_EQ(is_key_token(c.word), c.key) << c.word;
 }
 

@@ -12,11 +12,15 @@ struct JobHost : VoicePanelHost {
   std::vector<std::string> notes;
   int shows_wide = 0;
   void show(bool, float width) override { shows_wide += width == kNoticeWidth; }
-  void hide() override {}
+  void hide() override { ++hides; }
   void end_take_later(std::uint64_t, std::chrono::milliseconds) override {}
   void start_take_threads(std::uint64_t, VoiceMode) override {}
   void start_finish_thread(std::uint64_t, std::unique_ptr<RecordingHandle>) override {}
-  void start_dictation_job(std::uint64_t, speech::CancelToken) override {}
+  void start_dictation_job(std::uint64_t, speech::CancelToken cancel) override {
+    tokens.push_back(std::move(cancel));
+  }
+  int hides = 0;
+  std::vector<speech::CancelToken> tokens;
   void send_recent_dictation(std::string) override {}
   bool keep_dictations() override { return false; }
   void hand_over_voice_note(std::string text, const VoiceNoteFacts&) override {
@@ -100,6 +104,33 @@ TEST_F(VoiceDictationJobTest, FailuresAndCancels) {
   run(VoiceMode::Dictate, cancelled);
   EXPECT_TRUE(inserted.empty());
   EXPECT_EQ(state.phase(), VoicePhase::Working);
+}
+
+TEST_F(VoiceDictationJobTest, ACancelledOutcomeEndsTheTakeAndAReplacedJobIsIgnored) {
+  result = {DictationResult::Kind::cancelled, "", std::nullopt};
+  run(VoiceMode::Dictate);
+  EXPECT_EQ(host.hides, 1);
+  EXPECT_EQ(state.phase(), VoicePhase::Working);  // hidden, not an error
+
+  // A retry starts a second job on the same take: the first job's token
+  // is cancelled, so what that job finds later changes nothing.
+  result = {DictationResult::Kind::failed, "late", std::nullopt};
+  const auto take = working_take(VoiceMode::Dictate);
+  const speech::CancelToken first = host.tokens.back();
+  state.start_dictation_job();
+  EXPECT_TRUE(speech::cancel_token_is_cancelled(first));
+  VoicePost post = [this](std::move_only_function<void(VoicePanelState&)> callback) {
+    callback(state);
+  };
+  run_dictation_thread(post, io, state.samples(), first, take, VoiceMode::Dictate);
+  EXPECT_EQ(state.phase(), VoicePhase::Working);
+
+  // Escape advances the take, which voids whatever a job still posts even
+  // when its token were somehow left clear.
+  state.end_take();
+  run_dictation_thread(post, io, state.samples(), speech::CancelToken(), take, VoiceMode::Dictate);
+  EXPECT_EQ(state.phase(), VoicePhase::Working);
+  EXPECT_EQ(host.hides, 2);
 }
 
 TEST_F(VoiceDictationJobTest, AVoiceEditOfTooLongASelectionIsRefused) {

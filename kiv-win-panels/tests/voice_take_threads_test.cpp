@@ -52,7 +52,8 @@ struct NullHost : VoicePanelHost {
 struct HeardRecording : RecordingHandle {
   bool lost = false;
   std::optional<std::string> heard = std::string("RIFFWAVE");
-  void stop() override {}
+  std::shared_ptr<int> stops = std::make_shared<int>(0);
+  void stop() override { ++*stops; }
   std::optional<std::string> finish() override { return heard; }
   bool device_lost() override { return lost; }
 };
@@ -62,6 +63,7 @@ struct FakeRecorder : VoiceRecorder {
   std::optional<RecordStartFailure> failure;
   std::function<void(std::span<const float>)> levels;
   std::function<void()> stopped;
+  std::shared_ptr<int> stops = std::make_shared<int>(0);
   bool can_record() override { return allowed; }
   std::expected<std::unique_ptr<RecordingHandle>, RecordStartFailure> start_recording(
       std::function<void(std::span<const float>)> on_levels,
@@ -69,7 +71,9 @@ struct FakeRecorder : VoiceRecorder {
     levels = std::move(on_levels);
     stopped = std::move(on_stopped);
     if (failure) return std::unexpected(*failure);
-    return std::make_unique<HeardRecording>();
+    auto recording = std::make_unique<HeardRecording>();
+    recording->stops = stops;
+    return recording;
   }
 };
 
@@ -131,6 +135,26 @@ TEST_F(TakeThreadsTest, RefusalsAndFailures) {
   ASSERT_TRUE(queue.run_next(state));
   EXPECT_EQ(state.phase(), VoicePhase::Failed);
   EXPECT_EQ(state.status(), "the microphone went away");
+}
+
+TEST_F(TakeThreadsTest, AnEscapeBeforeTheRecordingStartsStopsItAndAMicLostLateStillDictates) {
+  auto recorder = std::make_shared<FakeRecorder>();
+  state.start_take(VoiceMode::Dictate);
+  start_recorder_thread(queue.post(), recorder, state.take());
+  state.end_take();
+  ASSERT_TRUE(queue.run_next(state));
+  EXPECT_EQ(*recorder->stops, 1);
+  EXPECT_NE(state.phase(), VoicePhase::Recording);
+
+  auto lost = std::make_unique<HeardRecording>();
+  lost->lost = true;
+  state.start_take(VoiceMode::Dictate);
+  start_finish_thread(queue.post(), std::move(lost), state.take());
+  ASSERT_TRUE(queue.run_next(state));
+  EXPECT_EQ(state.phase(), VoicePhase::Working);
+  ASSERT_TRUE(state.samples());
+  EXPECT_EQ(*state.samples(), "RIFFWAVE");
+  EXPECT_EQ(host.jobs, 1);
 }
 
 TEST_F(TakeThreadsTest, ContextAndDelayedEndBelongToTheirTake) {

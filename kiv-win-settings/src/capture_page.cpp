@@ -3,6 +3,7 @@
 // dictation, and the in-app keys of the note list.
 
 #include "kiv-i18n/translate.h"
+#include "kiv-keys/chord_recorder.h"
 #include "kiv-keys/chord_text.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/keycaps.h"
@@ -111,13 +112,6 @@ Element well(const SettingsView& view, std::string key, std::string label, bool 
   return button;
 }
 
-// One of the four double taps the preset list offers, Shift's included.
-bool is_preset_chord(const keys::ChordList& chord) {
-  return chord.size() == 2 && chord[0] == chord[1] &&
-         (chord[0] == "Shift" || chord[0] == "Option" || chord[0] == "Control" ||
-          chord[0] == "Command");
-}
-
 Element chord_field(const SettingsWindowState& state, const SettingsView& view,
                     keys::CaptureSlot slot, const std::string& name, bool presets) {
   const ui::Palette& p = view.palette;
@@ -125,23 +119,15 @@ Element chord_field(const SettingsWindowState& state, const SettingsView& view,
   const bool recording = state.capture_recording && state.capture_recording->slot == slot;
   const std::string slot_key = keys::kCaptureSlotKeys[slot];
 
-  Element content;
-  if (recording) {
-    const keys::ChordRecorder& recorder = state.capture_recording->recorder;
-    if (recorder.recorded.empty())
-      content =
-          well_text(t(state, recorder.cleared ? "capture.off" : "capture.pressKeys"), view, true);
-    else
-      content = keycap_row(
-          view, split_key_labels(keys::capture_chord_label(recorder.recorded, state.ui_language)));
-  } else if (chord.empty()) {
-    content = well_text(t(state, "capture.off"), view, false);
-  } else if (presets && is_preset_chord(chord)) {
-    content = well_text(t(state, "capture.custom"), view, false);
-  } else {
-    content =
-        keycap_row(view, split_key_labels(keys::capture_chord_label(chord, state.ui_language)));
-  }
+  const keys::ChordRecorder idle;
+  const keys::ChordRecorder& recorder = recording ? state.capture_recording->recorder : idle;
+  const std::string text = keys::capture_field_text(recorder, chord, presets, state.ui_language);
+  // Chords show as key caps; "Press keys", "Off" and "Custom…" as words.
+  const bool shows_keys = recording
+                              ? !recorder.recorded.empty()
+                              : !chord.empty() && !(presets && keys::is_double_tap_preset(chord));
+  Element content =
+      shows_keys ? keycap_row(view, split_key_labels(text)) : well_text(text, view, recording);
 
   Element field = Element().kind_name("group").row().gap(6).align_items(AlignKeyword::center);
   if (presets) {

@@ -80,8 +80,10 @@ class EventLoopHandler final : public win::LoopHandler {
 
   void about_to_wait(win::EventLoop& loop) override { loop_idle_step(loop); }
 
-  void loop_exiting(win::EventLoop&) override {
-    if (!m_exit_requested)
+  void loop_exiting(win::EventLoop& loop) override {
+    // A host may have asked for the exit after the last settling (in its
+    // step): that exit was asked for too.
+    if (!m_exit_requested && !loop.exiting())
       for (auto& host : m_hosts)
         if (host) host->close();
     for (auto& host : m_hosts)
@@ -105,22 +107,21 @@ class EventLoopHandler final : public win::LoopHandler {
   }
 
   // Before the loop sleeps: image cursors are made, every host steps, and
-  // the loop sleeps until the earliest deadline (or polls for a host that
-  // wants to run again at once).
+  // then, with what all the steps changed, the loop sleeps until the
+  // earliest deadline. A host's step never makes the loop poll.
   void loop_idle_step(win::EventLoop& loop) {
     apply_pending_image_cursors(*borrow_ui_thread_cursor_cache(),
                                 *borrow_ui_thread_pending_cursors());
+    for (auto& host : m_hosts)
+      if (host) (void)host->step(loop);
     std::optional<Instant> earliest;
-    bool again = false;
     for (auto& host : m_hosts) {
       if (!host) continue;
-      again = host->step(loop) || again;
       const auto deadline = host->next_deadline();
       if (deadline && (!earliest || *deadline < *earliest)) earliest = deadline;
     }
-    loop.set_control_flow(again      ? win::ControlFlow::poll()
-                          : earliest ? win::ControlFlow::wait_until(*earliest)
-                                     : win::ControlFlow::wait());
+    loop.set_control_flow(earliest ? win::ControlFlow::wait_until(*earliest)
+                                   : win::ControlFlow::wait());
   }
 
   void start_on_resume(win::EventLoop& loop) {
@@ -162,8 +163,6 @@ class EventLoopHandler final : public win::LoopHandler {
     IncomingUrls::process().close();
     settle(loop);
   }
-
-  bool exiting(win::EventLoop& loop) const { return m_exit_requested || loop.exiting(); }
 
   // Retires closed hosts; ends the loop once no window keeps it running.
   void settle(win::EventLoop& loop) {
@@ -210,6 +209,9 @@ std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options
                            loop.proxy(), std::move(hooks));
   auto ran = loop.run(handler);
   clipboard_service_shutdown();  // also when the windowing layer failed
+  // The program is no longer ready for launch tools, though it may take a
+  // while yet to end.
+  remove_ready_file();
   if (!ran) return ran.error().message;
   return std::nullopt;
 }

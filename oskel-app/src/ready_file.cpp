@@ -42,13 +42,6 @@ ReadyWriter& ready_writer() {
   return writer;
 }
 
-void remove_ready_file() {
-  ReadyWriter& writer = ready_writer();
-  std::lock_guard guard(writer.lock);
-  std::error_code ignored;
-  if (writer.state == ReadyState::written) fs::remove(writer.written, ignored);
-}
-
 std::optional<std::string> read_text(const char* path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
@@ -188,6 +181,15 @@ void note_event_loop_start() {
   ReadyWriter& writer = ready_writer();
   std::lock_guard guard(writer.lock);
   if (!writer.loop_start) writer.loop_start = std::chrono::steady_clock::now();
+}
+
+void remove_ready_file() {
+  ReadyWriter& writer = ready_writer();
+  std::lock_guard guard(writer.lock);
+  if (writer.state != ReadyState::written) return;
+  std::error_code ignored;
+  fs::remove(writer.written, ignored);
+  writer.state = ReadyState::no_file;
 }
 
 void write_ready_file() {

@@ -13,6 +13,7 @@
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_tick.h"
+#include "oskel-text/text_system.h"
 
 namespace oskel {
 
@@ -38,10 +39,12 @@ void RuntimeFramesBase::set_frame_instant(Instant instant) {
 }
 
 bool RuntimeFramesBase::has_pending_work() const {
-  // Work is a state change, input or requests; a window that only wants
-  // frames to animate has none (it is shown at once and paced by ticks).
+  // Work is a state change, input or requests, or default fonts another
+  // window of the thread installed; a window that only wants frames to
+  // animate has none (it is shown at once and paced by ticks).
   const WindowRuntimeCore& runtime = core();
   return runtime.tree.dirty != 0 || runtime.tree.relayout != 0 ||
+         (runtime.text && text_defaults_changed(*runtime.text)) ||
          runtime.frame.input_commit_pending || !runtime.pending_input.empty() ||
          runtime.pending_result || window_requests_have_content(runtime.requests) ||
          !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
@@ -71,6 +74,9 @@ WindowRequests& RuntimeFramesBase::pending_requests() {
 void RuntimeFramesBase::set_visible(bool visible) {
   core().frame.active = visible ? 1 : 0;
   live_window_set_active(core().live.window, visible);
+  // The frame a motion asked for is for the screen: a hidden window's next
+  // frame after its show asks again.
+  if (!visible) core().frame.earliest_wake.reset();
 }
 
 bool RuntimeFramesBase::visible() const {
@@ -120,23 +126,14 @@ void RuntimeFramesBase::ime_event(kiv::window::Ime& event) {
 
 std::optional<Instant> RuntimeFramesBase::next_wake() const {
   const WindowRuntimeCore& runtime = core();
-  if (!runtime.frame.clock_origin) return std::nullopt;
   const FrameState& f = runtime.frame;
-  std::optional<double> delay;
-  if (!f.wake_times.empty()) delay = f.wake_times.front();
-  if (f.earliest_wake && (!delay || f.earliest_wake->wall < *delay)) delay = f.earliest_wake->wall;
-  if (!delay || !(*delay >= 0) || !std::isfinite(*delay)) return std::nullopt;
-  using Seconds = std::chrono::duration<double>;
-  const auto at = [&](double seconds) {
-    return *runtime.frame.clock_origin +
-           std::chrono::round<std::chrono::nanoseconds>(Seconds(seconds));
-  };
-  // Never sooner than one 60 Hz frame after the frame it last ran, or after
-  // the tick that frame carried over from before it.
-  const Instant wake = at(*delay);
-  const double last = runtime.hub.carried_tick.value_or(f.wall_time);
-  if (!(last >= 0)) return wake;
-  return std::max(wake, at(last) + kRuntimeWakeFloor);
+  WakeSchedule schedule;
+  schedule.origin = f.clock_origin;
+  schedule.wake_times = f.wake_times;
+  if (f.earliest_wake) schedule.requested_next = f.earliest_wake->wall;
+  // The frame it last ran, or the tick that frame carried over from before it.
+  schedule.reference_time = runtime.hub.carried_tick.value_or(f.wall_time);
+  return next_wake_instant(schedule);
 }
 
 bool RuntimeFramesBase::run_timer_wake() {

@@ -95,6 +95,7 @@ bool switch_surface_blend(SurfaceTarget& target, Renderer& renderer, bool linear
   }
   const kiv::gpu::TextureFormat format = render_target_format(target.config, linear);
   renderer.add_format(format);
+  renderer.set_srgb_blend(linear);
   if (target.straight_alpha) {
     target.straight_alpha =
         straight_alpha_new(target.gpu->device, format, target.config.width, target.config.height);

@@ -280,10 +280,17 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    m_frame_pending = e.occluded;
                    m_frame_deadline.reset();
                    m_retry_backoff = kRetryBackoff;
-                   m_runtime->set_visible(!e.occluded);
+                   // Springs on the GPU would go on from where the covered
+                   // window stopped drawing.
+                   drop_gpu_motion();
                    if (e.occluded) {
+                     m_runtime->set_visible(false);
                      m_idle = true;
                    } else {
+                     m_runtime->set_visible(!m_window->window->is_minimized());
+                     // What the window showed before it was covered may be
+                     // gone: all of it is drawn and presented again.
+                     redraw_whole();
                      request_redraw();
                    }
                  },
@@ -396,9 +403,12 @@ bool WindowHost::step(win::EventLoop& loop) {
     request_redraw();
   show_popup_menu(loop, m_window && m_window->shown ? &m_window->window : nullptr);
   // Another window of this thread installed new default fonts: this one
-  // lays its text out again too, though nothing asked it for a frame.
-  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && sync_text_settings(*core))
+  // lays its text out again and draws all of it anew, though nothing asked
+  // it for a frame.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && sync_text_settings(*core)) {
+    redraw_whole();
     request_redraw();
+  }
   // First frame: it runs while the window is still hidden, and the window
   // is mapped only once a frame left no work behind (or after 2 s, so that
   // a window never stays invisible).
@@ -1065,9 +1075,10 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   }
   const gpu::TextureFormat target = render_target_format(config, linear);
   if (!m_renderer) {
-    m_renderer = Renderer::create(m_gpu->device, target, false);
+    m_renderer = Renderer::create(m_gpu->device, target, linear);
   } else {
     m_renderer->add_format(target);
+    m_renderer->set_srgb_blend(linear);
   }
   if (auto configured = surface->configure(m_gpu->device, config); !configured)
     return failed(configured.error().message);
@@ -1079,9 +1090,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   hand_in_host_word(*window);
   m_window =
       std::make_unique<WindowState>(WindowState{window, surface, config, size, false, linear});
-  m_present_whole = true;
-  m_renderer->redraw_all();
-  m_presented.forget();
+  redraw_whole();
   update_appearance();
   m_created_once = true;
   if (m_setup.handle) m_setup.handle->set_window(window);
@@ -1113,15 +1122,13 @@ bool WindowHost::update_appearance() {
   const bool dark = window_prefers_dark(m_window->window, theme);
   const bool changed =
       m_runtime->set_appearance(dark ? WindowAppearance::dark : WindowAppearance::light);
-  if (changed && m_renderer) {
-    m_renderer->redraw_all();
-    m_presented.forget();
-  }
+  if (changed) redraw_whole();
   return changed;
 }
 
 void WindowHost::resized(win::PhysicalSize size) {
   if (size.width == 0 || size.height == 0) {
+    drop_gpu_motion();
     m_idle = true;
     return;
   }
@@ -1142,9 +1149,7 @@ void WindowHost::resized(win::PhysicalSize size) {
       std::exchange(m_requested_size, std::nullopt));
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
   // A new size or scale moves everything: one whole frame.
-  if (m_renderer) m_renderer->redraw_all();
-  m_presented.forget();
-  m_present_whole = true;
+  redraw_whole();
   request_redraw();
 }
 
@@ -1221,7 +1226,6 @@ void WindowHost::run_turn_frame() {
 
 void WindowHost::drag_out_host_frame(std::optional<AcquireFailure> not_presented, bool skip_frame,
                                      Instant t) {
-  if (!m_runtime->runtime_core()) return;
   // A presented frame is what the next redraw may find unchanged and keep;
   // one that was not presented is drawn anew, after its retry's wait.
   if (not_presented) {
@@ -1231,10 +1235,14 @@ void WindowHost::drag_out_host_frame(std::optional<AcquireFailure> not_presented
         {*not_presented == AcquireFailure::occluded ? PacingTag::idle : PacingTag::vsync});
     if (*not_presented == AcquireFailure::occluded) {
       m_frame_pending = true;
+      // A window hidden behind others before its first present is as late
+      // as it will be: its first-frame hook need not wait out the second.
+      if (!m_first_present_reported) m_first_present_due = t;
       m_runtime->set_visible(false);
       m_idle = true;
     }
   }
+  if (!m_runtime->runtime_core()) return;
   if (!skip_frame) run_turn_frame();
   clipboard_turn();
   notify_frame_observer(m_frame_observer, FrameNoticeKind::turn_ended, now());
@@ -1333,9 +1341,7 @@ void WindowHost::draw(win::EventLoop& loop) {
       surface_ops(*m_window->surface, m_gpu->device, m_window->config), 1, m_stats, t);
   if (m_stats.value(StatCounter::failed_outdated) != outdated_before) {
     // The swapchain was made again: one whole frame onto its new images.
-    m_renderer->redraw_all();
-    m_presented.forget();
-    m_present_whole = true;
+    redraw_whole();
   }
   if (!texture) {
     // This host runs the frame before it asks for a surface image.
@@ -1395,9 +1401,7 @@ void WindowHost::draw(win::EventLoop& loop) {
     // A failed reconfigure shows again at the next acquire, which retries it.
     (void)m_window->surface->configure(m_gpu->device, m_window->config);
     // What this frame changed never reached the screen.
-    m_present_whole = true;
-    m_renderer->redraw_all();
-    m_presented.forget();
+    redraw_whole();
     return;
   }
   m_present_whole = false;
@@ -1502,10 +1506,9 @@ void WindowHost::keep_gpu_motion(const FrameAdvance& advance) {
     m_spring_renderer = std::move(*renderer);
     m_spring_format = format;
   }
-  // A new renderer has none of the glyph atlas yet (a page not yet drawn on
-  // has no pixels).
+  // A new renderer has none of the glyph atlas yet.
   for (const GlyphPageUpload& page : m_runtime->glyph_pages()) {
-    if (page.dirty_rows && !page.pixels.empty()) *page.dirty_rows = std::pair{0u, kGlyphAtlasSide};
+    if (page.dirty_rows) *page.dirty_rows = std::pair{0u, kGlyphAtlasSide};
   }
   m_gpu_motion = std::move(batch);
   m_spring_used = now();
@@ -1514,7 +1517,11 @@ void WindowHost::keep_gpu_motion(const FrameAdvance& advance) {
 void WindowHost::drop_gpu_motion() {
   if (!m_gpu_motion) return;
   m_gpu_motion.reset();
-  m_renderer->redraw_all();
+  redraw_whole();
+}
+
+void WindowHost::redraw_whole() {
+  if (m_renderer) m_renderer->redraw_all();
   m_presented.forget();
   m_present_whole = true;
 }

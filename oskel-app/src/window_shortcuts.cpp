@@ -10,14 +10,14 @@ std::optional<ShortcutAttachment> shortcut_service_rebind(const WindowSpec& spec
       [app = std::weak_ptr<WindowAppHandle>(spec.app)](UiWork work) {
         auto handle = app.lock();
         if (!handle) return;
-        // The callback sees no window state; what it changes it posts, or
-        // asks of the window through the record.
+        // The callback sees no window state, but it may change what the
+        // window's view reads: the window builds and draws again after it.
         handle->post([work = std::move(work)](WindowFrames&, WindowRequests& requests) {
           requests.activation_token = work.activation_token;
           work.run(&requests);
           // The token is the press's alone: it never reaches the window.
           requests.activation_token.reset();
-          return false;
+          return true;
         });
       });
   return std::optional<ShortcutAttachment>(spec.shortcuts->attach(

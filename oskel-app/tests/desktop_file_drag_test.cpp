@@ -1,5 +1,6 @@
 #include "oskel-app/desktop_file_drag.h"
 #include "oskel-app/pointer_bridge.h"
+#include "oskel-runtime/input_record.h"
 #include "oskel-runtime/window_runtime.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,9 @@
 namespace oskel {
 namespace {
 
-// The phases and paths of the queued file-drag records.
-std::vector<std::string> queued(const WindowRuntimeCore& runtime) {
+// The phases and paths of the queued file-drag records; with `stamps`,
+// the seconds of each record's input time too.
+std::vector<std::string> queued(const WindowRuntimeCore& runtime, bool stamps = false) {
   std::vector<std::string> out;
   for (const InputRecord& record : runtime.pending_input) {
     const auto* drop = std::get_if<input::DropFiles>(&record.payload);
@@ -16,11 +18,13 @@ std::vector<std::string> queued(const WindowRuntimeCore& runtime) {
     std::string line = std::to_string(static_cast<int>(drop->phase.phase));
     for (const std::string& path : drop->phase.items) line += " " + path;
     if (drop->phase.position) line += " @" + std::to_string(int((*drop->phase.position)[0]));
+    if (stamps) line += " t" + std::to_string(record.stamp.seconds);
     out.push_back(line);
   }
   return out;
 }
 
+// Each record carries the UI thread's input time of the call that queued it.
 TEST(DesktopFileDrag, RecordsFollowTheDragAndACancelNeedsOneUnderWay) {
   using Lines = std::vector<std::string>;
   struct Case {
@@ -28,16 +32,19 @@ TEST(DesktopFileDrag, RecordsFollowTheDragAndACancelNeedsOneUnderWay) {
     Lines records;
   };
   const Case cases[] = {
-      {{FileDragStep::hover, FileDragStep::drop}, {"0 /a.md @5", "2 /a.md @5"}},
-      {{FileDragStep::drop}, {"2 /a.md @5"}},  // no hover first
+      {{FileDragStep::hover, FileDragStep::drop}, {"0 /a.md @5 t1", "2 /a.md @5 t2"}},
+      {{FileDragStep::drop}, {"2 /a.md @5 t1"}},  // no hover first
       {{FileDragStep::hover, FileDragStep::drop, FileDragStep::cancel},
-       {"0 /a.md @5", "2 /a.md @5"}},
+       {"0 /a.md @5 t1", "2 /a.md @5 t2"}},
       {{FileDragStep::cancel}, {}},
-      {{FileDragStep::hover, FileDragStep::cancel}, {"0 /a.md @5", "3"}},
+      {{FileDragStep::hover, FileDragStep::cancel}, {"0 /a.md @5 t1", "3 t2"}},
   };
   for (const Case& c : cases) {
     WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 100, 100, 1);
+    const InputTime saved = current_input_time();
+    std::uint64_t call = 0;
     for (FileDragStep step : c.steps) {
+      set_current_input_time({++call, 0});
       const bool ends = step != FileDragStep::hover;
       window_file_drag(runtime, step, step == FileDragStep::cancel ? Lines{} : Lines{"/a.md"},
                        {5, 6});
@@ -45,7 +52,8 @@ TEST(DesktopFileDrag, RecordsFollowTheDragAndACancelNeedsOneUnderWay) {
         EXPECT_FALSE(runtime.pointer.file_drag.in_progress);
       }
     }
-    EXPECT_EQ(queued(runtime), c.records) << c.steps.size() << " steps";
+    set_current_input_time(saved);
+    EXPECT_EQ(queued(runtime, true), c.records) << c.steps.size() << " steps";
   }
 }
 

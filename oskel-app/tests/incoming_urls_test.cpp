@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 #include "oskel-app/incoming_urls.h"
 
 namespace oskel {
@@ -48,6 +50,27 @@ TEST(IncomingUrls, ClosingDropsTheQueueAndStopsAcceptingWithoutHandlers) {
   std::vector<std::string> seen;
   EXPECT_TRUE(kept.register_handler([&](const std::string& url) { seen.push_back(url); }));
   EXPECT_TRUE(seen.empty());  // the queue went with the close
+}
+
+// A handler that cannot be stored, as when memory runs out.
+struct ThrowsWhenCopied {
+  ThrowsWhenCopied() = default;
+  ThrowsWhenCopied(ThrowsWhenCopied&&) noexcept = default;
+  ThrowsWhenCopied(const ThrowsWhenCopied&) { throw std::runtime_error("no room"); }
+  void operator()(const std::string&) const {}
+};
+
+TEST(IncomingUrlsDeathTest, ARegistrationThatFailsHalfwayPoisonsTheRegistry) {
+  IncomingUrls urls;
+  urls.set_accepting(true);
+  const auto first = urls.register_handler([](const std::string&) {});
+  ASSERT_TRUE(first);
+  EXPECT_THROW(urls.register_handler(ThrowsWhenCopied{}), std::runtime_error);
+  // A host going away never stops the program; it leaves the list alone.
+  urls.unregister(*first);
+  EXPECT_DEATH(urls.close(), "incoming URL registry's lock is poisoned");
+  EXPECT_DEATH(urls.register_handler([](const std::string&) {}), "poisoned");
+  EXPECT_DEATH(urls.install_receiver(), "poisoned");
 }
 
 }  // namespace

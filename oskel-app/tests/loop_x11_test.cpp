@@ -80,6 +80,8 @@ class NotingHost final : public ExtraHost {
     std::function<void()> nudge, redraw;
     std::optional<kiv::window::EventProxy> proxy;
     std::atomic<bool> ready = false;  // the fields above are set
+    // The host's next step asks the loop to end, as a window's quit does.
+    std::atomic<bool> exit_in_step = false;
   };
 
   NotingHost(std::shared_ptr<test::LineLog> log, std::shared_ptr<Wakers> wakers)
@@ -104,7 +106,10 @@ class NotingHost final : public ExtraHost {
   bool owns_window(kiv::window::WindowId) const override { return false; }
   void window_event(kiv::window::EventLoop&, kiv::window::WindowId,
                     kiv::window::WindowEventData&) override {}
-  bool step(kiv::window::EventLoop&) override { return false; }
+  bool step(kiv::window::EventLoop& loop) override {
+    if (m_wakers->exit_in_step) loop.exit();
+    return false;
+  }
   bool is_closed() const override { return false; }
   void close() override { m_log->add("close"); }
   void release_requests() override {}
@@ -226,6 +231,35 @@ TEST_F(X11Loop, ExtraHostsJoinAfterTheWindowsAndReopenBringsAHiddenWindowBack) {
                                      "offer reopen", "hook hidden", "offer reopen", "close"));
 }
 
+// A host that asked the loop to end itself closes nothing more as the loop
+// ends: neither it nor the window hears a close, whatever turn it asked in.
+TEST_F(X11Loop, AnExitAHostAskedForClosesNoWindowOnTheWayOut) {
+  auto log = std::make_shared<test::LineLog>();
+  auto wakers = std::make_shared<NotingHost::Wakers>();
+  ProbeWindow probe{.key = "quit", .title = "Quit", .size = {320, 240}};
+  probe.extra_hosts = [&] {
+    std::vector<std::unique_ptr<ExtraHost>> hosts;
+    hosts.push_back(std::make_unique<NotingHost>(log, wakers));
+    return hosts;
+  };
+  probe.on_close = [log](WindowFrames&, WindowRequests&) { log->add("window close"); };
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Quit");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(eventually([&] { return wakers->ready.load(); }));
+    wakers->exit_in_step = true;
+    wakers->nudge();
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+  // The nudge may come before the step or be dropped with the ended loop.
+  const auto lines = log->copy();
+  EXPECT_THAT(lines, ::testing::Not(::testing::Contains("close")));
+  EXPECT_THAT(lines, ::testing::Not(::testing::Contains("window close")));
+}
+
 // The program's copy does not outlive its loop: the clipboard worker ends
 // with it and wipes a sensitive copy it still holds.
 TEST_F(X11Loop, TheClipboardIsLetGoWhenTheLoopEnds) {
@@ -292,7 +326,7 @@ TEST_F(X11Loop, TheFirstFrameHookRunsOnceWithTheWindowOnScreen) {
 
 // The window binds the application's shortcut service while it runs: a
 // chord registered from another thread gets a key grab, and its press runs
-// the callback on the loop's thread.
+// the callback on the loop's thread, followed by a frame.
 TEST_F(X11Loop, TheWindowBindsTheGlobalShortcutsWhileItRuns) {
   auto service = std::make_shared<ShortcutService>();
   ProbeWindow probe{.key = "keys", .title = "Keys", .size = {320, 240}};
@@ -314,8 +348,13 @@ TEST_F(X11Loop, TheWindowBindsTheGlobalShortcutsWhileItRuns) {
     auto registered = service->register_shortcut(chord, callback);
     ASSERT_TRUE(registered) << shortcut_error_display(registered.error());
     EXPECT_TRUE(service->backend_running());
+    // The window is idle: what the press's callback changed is drawn by a
+    // frame of its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int frames_before = probe.record->frames.load();
     tool({"key", "ctrl+alt+k"}, "xdotool");
     EXPECT_TRUE(eventually([&] { return presses.load() == 1; }));
+    EXPECT_TRUE(eventually([&] { return probe.record->frames.load() > frames_before; }));
     ASSERT_TRUE(send_delete_window(m_server->display(), id));
   });
   auto result = run_event_loop(test::probe_setup({probe}), {});

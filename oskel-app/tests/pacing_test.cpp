@@ -33,15 +33,16 @@ TEST(Pacing, OcclusionBacksOffUpToTwoSeconds) {
 }
 
 TEST(Pacing, RuntimeWakesNoSoonerThanOneFrameAfterTheLast) {
-  WakeSchedule schedule{kT0, {10.001}, std::nullopt, 10.0};
+  const std::vector<double> soon{10.001}, later{11.0}, one{1.0};
+  WakeSchedule schedule{kT0, soon, std::nullopt, 10.0};
   EXPECT_EQ(*next_wake_instant(schedule) - kT0, seconds(10) + Duration(16'667'000));
   // A later wake is kept as it is; a requested time earlier than it wins.
-  schedule.wake_times = {11.0};
+  schedule.wake_times = later;
   EXPECT_EQ(*next_wake_instant(schedule) - kT0, seconds(11));
   schedule.requested_next = 10.5;
   EXPECT_EQ(*next_wake_instant(schedule) - kT0, milliseconds(10'500));
   // Virtual time never wakes the loop; neither does nothing scheduled.
-  EXPECT_FALSE(next_wake_instant({std::nullopt, {1.0}, std::nullopt, 0}));
+  EXPECT_FALSE(next_wake_instant({std::nullopt, one, std::nullopt, 0}));
   EXPECT_FALSE(next_wake_instant({kT0, {}, std::nullopt, 0}));
 }
 

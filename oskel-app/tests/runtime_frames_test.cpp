@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "oskel-app/pacing.h"
 #include "oskel-app/spawner.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_tick.h"
+#include "oskel-text/text_system.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -128,6 +130,25 @@ TEST(RuntimeFrames, AnAnimatingWindowWantsFramesButHasNoWork) {
   EXPECT_TRUE(frames->has_pending_work());
 }
 
+// New default fonts installed by another window of the thread (on the
+// virtual desktop every window shares it) are work for this one: it must
+// lay its text out again even though nothing of its own changed.
+TEST(RuntimeFrames, FontsAnotherWindowInstalledAreWorkUntilAFrameTakesThem) {
+  // The defaults belong to the thread: a thread of its own keeps them from
+  // the other tests.
+  std::jthread([] {
+    auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+    frames->window_resized(1, 100, 100);
+    frames->frame_tick(0, 1.0 / 120);
+    ASSERT_FALSE(frames->has_pending_work());
+    set_text_defaults("DejaVu Sans", "DejaVu Sans Mono");
+    EXPECT_TRUE(frames->has_pending_work());
+    frames->frame_tick(0, 1.0 / 120);
+    EXPECT_EQ(frames->core().text->default_family_list, "DejaVu Sans");
+    EXPECT_FALSE(frames->has_pending_work());
+  }).join();
+}
+
 // A view that reads the appearance from its context alone.
 Element context_look_view(Cx& cx, const Label& label, WindowAppearance) {
   return label_view(cx, label,
@@ -149,6 +170,20 @@ TEST(RuntimeFrames, TheAppearanceReachesTheView) {
       frames->frame_tick(0, 1.0 / 120);
     EXPECT_EQ(frames->clear_color()[0], 1);
   }
+}
+
+// A motion that starts later wakes a shown window; once the window is
+// hidden (or covered) nothing shows it, and the loop is not woken for it.
+TEST(RuntimeFrames, AHiddenWindowForgetsTheFrameItsMotionAskedFor) {
+  auto frames = make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+  frames->window_resized(1, 100, 100);
+  frames->set_frame_instant(std::chrono::steady_clock::now());
+  frames->set_visible(true);
+  frames->frame_tick(0, 1.0 / 120);
+  frames->core().frame.earliest_wake = WakeDeadline{5, 5};
+  EXPECT_NE(frames->next_wake(), std::nullopt);
+  frames->set_visible(false);
+  EXPECT_EQ(frames->next_wake(), std::nullopt);
 }
 
 TEST(RuntimeFrames, WakesComeNoSoonerThanOneFrameAfterTheLast) {

@@ -10,6 +10,7 @@
 
 #include "oskel-app/posted_closure.h"
 #include "oskel-platform/appearance.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel-text/text_system.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "window_test_support.h"
@@ -152,6 +153,70 @@ TEST_F(X11Windows, NewDefaultFontsFromOneWindowRedrawTheOthers) {
   set_text_defaults("Inter", "Inter");
 }
 
+// New default fonts also start the other window's picture placement
+// over: its image atlas is emptied before the frame that follows them, and
+// the frame places the picture again.
+TEST_F(X11Windows, NewDefaultFontsPlaceAnIdleWindowsPicturesAnew) {
+  struct Picture {
+    Pixels pixels = pixels_new();
+  };
+  struct AtlasSeen {
+    std::atomic<bool> filled = false;
+    std::atomic<bool> emptied = false;
+    std::atomic<bool> refilled = false;
+  };
+  auto seen = std::make_shared<AtlasSeen>();
+  Picture picture;
+  pixels_set_rgba(picture.pixels, 8, 8, std::vector<std::uint8_t>(std::size_t{4} * 8 * 8, 200));
+  ProbeWindow asking{.key = "asking", .title = "Asking", .size = {320, 240}};
+  asking.make_frames = [] { return std::unique_ptr<WindowFrames>(test::text_card_frames()); };
+  ProbeWindow pictured{.key = "pictured", .title = "Pictured", .size = {320, 240}};
+  pictured.make_frames = [seen, picture] {
+    auto frames =
+        make_runtime_frames<Picture>("Inter", picture, [](Cx&, const Picture& p, WindowAppearance) {
+          return Element().key("root").fill().child(
+              Element().key("img").size(8, 8).image(pixels_content(p.pixels)));
+        });
+    // The tick runs in each frame before its paint: it sees what the last
+    // paint left in the atlas, or that something emptied it since.
+    frames->core().frame.tick = [seen](WindowRuntimeCore& core, WindowRequests&, double) {
+      const bool empty = core.paint.images.entries.empty();
+      if (!empty && seen->emptied) seen->refilled = true;
+      if (!empty) seen->filled = true;
+      if (empty && seen->filled) seen->emptied = true;
+      return false;
+    };
+    return std::unique_ptr<WindowFrames>(std::move(frames));
+  };
+  auto result = run({asking, pictured}, [&] {
+    const uint32_t asking_id = window_id("Asking");
+    const uint32_t pictured_id = window_id("Pictured");
+    ASSERT_TRUE(eventually([&] { return viewable(asking_id) && viewable(pictured_id); }));
+    // A wake that changes nothing runs a frame on a laid-out window: its
+    // tick sees the picture placed.
+    const auto poke = [&] {
+      pictured.app->post([](WindowFrames& frames, WindowRequests&) {
+        frames.mark_dirty();
+        return true;
+      });
+    };
+    poke();
+    ASSERT_TRUE(eventually([&] { return seen->filled.load(); }));
+    EXPECT_FALSE(seen->emptied);
+    asking.app->post([](WindowFrames&, WindowRequests& requests) {
+      requests.font_config = std::pair<std::string, std::string>("DejaVu Sans", "DejaVu Sans Mono");
+      return true;
+    });
+    EXPECT_TRUE(eventually([&] { return seen->emptied.load(); }));
+    poke();
+    EXPECT_TRUE(eventually([&] { return seen->refilled.load(); }));
+    ASSERT_TRUE(send_delete_window(display(), asking_id));
+    ASSERT_TRUE(send_delete_window(display(), pictured_id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  set_text_defaults("Inter", "Inter");
+}
+
 // "--theme light" draws the view light.
 // Frames that write linear values once asked to.
 class LinearFrames final : public WindowFrames {
@@ -249,6 +314,57 @@ TEST_F(X11Windows, AViewAskingForLinearOutputGetsItAndKeepsItsLook) {
   });
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr("validation"))) << printed;
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A picture looks the same once its window encodes its own colours: the
+// renderer encodes the image texels the surface no longer does.
+TEST_F(X11Windows, APictureKeepsItsLookWhenItsWindowTurnsToLinearOutput) {
+  struct Picture {
+    Pixels pixels = pixels_new();
+  };
+  Picture picture;
+  std::vector<std::uint8_t> grey(std::size_t{4} * 16 * 16, 128);
+  for (std::size_t i = 3; i < grey.size(); i += 4) grey[i] = 255;
+  pixels_set_rgba(picture.pixels, 16, 16, std::move(grey));
+  auto linear_frames = std::make_shared<std::atomic<int>>(0);
+  ProbeWindow probe{.key = "picture", .title = "Picture", .size = {320, 240}};
+  probe.make_frames = [picture, linear_frames] {
+    auto frames =
+        make_runtime_frames<Picture>("Inter", picture, [](Cx&, const Picture& p, WindowAppearance) {
+          return Element().key("root").fill().child(
+              Element().key("img").fill().image(pixels_content(p.pixels)));
+        });
+    // A tick that sees the linear setting follows a frame drawn with it.
+    frames->core().frame.tick = [linear_frames](WindowRuntimeCore& core, WindowRequests&, double) {
+      if (core.hub.linear_surface) ++*linear_frames;
+      return false;
+    };
+    return std::unique_ptr<WindowFrames>(std::move(frames));
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Picture");
+    ASSERT_NE(id, 0u);
+    const auto centre = [&] {
+      auto captured = capture_window(display(), id);
+      if (!captured || captured->rgba.size() < std::size_t{4} * 320 * 240) return -1;
+      return int{captured->rgba[(std::size_t{120} * 320 + 160) * 4]};
+    };
+    EXPECT_TRUE(eventually([&] { return std::abs(centre() - 128) <= 1; }));
+    probe.app->post([](WindowFrames&, WindowRequests& requests) {
+      requests.linear_surface = true;
+      return true;
+    });
+    EXPECT_TRUE(eventually([&] {
+      probe.app->post([](WindowFrames& frames, WindowRequests&) {
+        frames.mark_dirty();
+        return true;
+      });
+      return linear_frames->load() >= 2;
+    }));
+    EXPECT_NEAR(centre(), 128, 1);
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
   EXPECT_EQ(result, std::nullopt);
 }
 

@@ -53,12 +53,6 @@ GateFinding CheckContext::finding(std::uint64_t node, std::string_view kind, std
                      .frame = frame};
 }
 
-bool CheckContext::is_ancestor(std::uint64_t ancestor, std::uint64_t node) const {
-  for (auto p = rec.nodes[node].parent; p; p = rec.nodes[*p].parent)
-    if (*p == ancestor) return true;
-  return false;
-}
-
 std::string short_path(std::string_view path) {
   std::vector<std::string_view> segments;
   for (std::size_t start = 0;;) {

@@ -42,7 +42,6 @@ struct CheckContext {
   }
   GateFinding finding(std::uint64_t node, std::string_view kind, std::uint64_t frame,
                       std::string message) const;
-  bool is_ancestor(std::uint64_t ancestor, std::uint64_t node) const;
 };
 
 float visible_area(const GateSample& s, const std::array<float, 2>& viewport);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -41,6 +42,20 @@ TEST(MountKinds, CutExitAndPopOutSayWhereTheyLeft) {
   EXPECT_EQ(findings[1].message, "unmounted at opacity 0.90, 200×50 at (0,100)");
 }
 
+TEST(MountKinds, APopOutWhileItsContainerFadesSaysSo) {
+  GateRecording rec = recording(20);
+  const std::uint64_t sheet = add_node(rec, "root/sheet");
+  const std::uint64_t row = add_node(rec, "root/sheet/row", sheet);
+  for (std::uint64_t f = 0; f < 20; ++f) {
+    add_sample(rec, sheet, f, {0, 0, 300, 300}, f < 9 ? 1.0f : 0.9f);
+    if (f < 10) add_sample(rec, row, f, {0, 100, 200, 50}, 0.9f);
+  }
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_THAT(kinds_at(findings), ElementsAre("pop-out@10"));
+  EXPECT_EQ(findings[0].message,
+            "unmounted at opacity 0.90, 200×50 at (0,100) inside a moving container");
+}
+
 TEST(MountKinds, VanishAndReturnInPlaceIsFlicker) {
   GateRecording rec = recording(40);
   const std::uint64_t n = resting_node(rec, "root/card", 0, 10, kCard);
@@ -78,6 +93,42 @@ TEST(MountKinds, OnlyTheTopmostNodeOfANewSubtreeIsJudged) {
   const std::uint64_t child = add_node(rec, "root/dialog/button", parent);
   for (std::uint64_t f = 5; f < 20; ++f) add_sample(rec, child, f, {10, 10, 80, 30});
   EXPECT_THAT(kinds_at(motion_gate_check_all(rec)), ElementsAre("pop-in@5"));
+}
+
+TEST(MountKinds, ComingBackElsewhereIsNoFlicker) {
+  GateRecording rec = recording(40);
+  const std::uint64_t n = resting_node(rec, "root/card", 0, 10, kCard);
+  for (std::uint64_t f = 14; f < 40; ++f)
+    add_sample(rec, n, f, {kCard[0], kCard[1] + 5, kCard[2], kCard[3]});
+  EXPECT_THAT(kinds_at(motion_gate_check_all(rec)), ElementsAre("pop-out@10", "pop-in@14"));
+}
+
+// A row that vanishes in the frame another mounts is named in the mount when
+// the two share their first text or their last path segment.
+TEST(MountKinds, AMountThatReplacesAVanishedTwinSaysIdentityWasLost) {
+  struct Case {
+    std::string old_path, old_text, new_path, new_text;
+    bool replaces;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"root/list/row1", "Buy milk", "root/list/row7", "Buy milk", true},
+           {"root/old/row", "Buy milk", "root/new/row", "Sell milk", true},
+           {"root/list/row1", "Buy milk", "root/list/row7", "Sell milk", false},
+       }) {
+    GateRecording rec = recording(30);
+    const std::uint64_t gone = resting_node(rec, c.old_path, 0, 10, kCard);
+    rec.nodes[gone].first_text = c.old_text;
+    const std::uint64_t fresh = resting_node(rec, c.new_path, 10, 30, {10, 60, 100, 40});
+    rec.nodes[fresh].first_text = c.new_text;
+    const auto findings = motion_gate_check_all(rec);
+    ASSERT_THAT(kinds_at(findings), ElementsAre("pop-in@10", "pop-out@10")) << c.new_path;
+    const std::string plain = "mounted at opacity 1.00, 100×40 at (10,60) with no transition";
+    EXPECT_EQ(findings[0].message,
+              c.replaces ? plain + "; replaces " + short_path(c.old_path) +
+                               " which vanished from (10,10) this frame (identity lost)"
+                         : plain)
+        << c.new_path;
+  }
 }
 
 // x over frames: `rest` frames at 0, then the listed positions, then rest.
@@ -123,10 +174,90 @@ TEST(TrackKinds, AJerkThatFollowsTheParentIsTheParents) {
   for (const GateFinding& f : findings) EXPECT_EQ(f.path, "root/list") << f.kind;
 }
 
+// The ancestor's finding explains the child's only within two frames.
+TEST(TrackKinds, AJerkTwoFramesFromTheGrandparentsIsItsButThreeIsNot) {
+  const std::vector<float> steps = {5, 10, 15, 20, 40, 60, 80, 100};
+  auto x_at = [&](std::uint64_t f, std::uint64_t start) {
+    if (f < start) return 0.0f;
+    return steps[std::min<std::size_t>(f - start, steps.size() - 1)];
+  };
+  for (const auto& [child_start, reported] :
+       std::vector<std::pair<std::uint64_t, bool>>{{4, true}, {5, false}, {9, false}, {10, true}}) {
+    GateRecording rec = recording(60);
+    const std::uint64_t grand = add_node(rec, "root/list");
+    const std::uint64_t group = add_node(rec, "root/list/group", grand);
+    const std::uint64_t child = add_node(rec, "root/list/group/card", group);
+    for (std::uint64_t f = 0; f < 60; ++f) {
+      add_sample(rec, grand, f, {x_at(f, 7), 0, 300, 300});
+      add_sample(rec, group, f, {0, 320, 300, 100});
+      add_sample(rec, child, f, {x_at(f, child_start), 320, 100, 40});
+    }
+    std::vector<std::string> jerks;
+    for (const GateFinding& f : motion_gate_check_all(rec))
+      if (f.kind == "jerk") jerks.push_back(f.path + "@" + std::to_string(f.frame));
+    const std::string child_jerk = "group/card@" + std::to_string(child_start + 4);
+    std::vector<std::string> expected = {"root/list@11"};
+    if (reported) expected.push_back(child_jerk);
+    std::sort(expected.begin(), expected.end());
+    std::sort(jerks.begin(), jerks.end());
+    EXPECT_EQ(jerks, expected) << child_start;
+  }
+}
+
 TEST(TrackKinds, ATeleportBetweenRestsIsJump) {
   const auto findings = motion_gate_check_all(moving_x({40}));
   EXPECT_THAT(kinds_at(findings), ElementsAre("jump@3"));
   EXPECT_EQ(findings[0].message, "x 0.0 → 40.0 (+40.0 pt) in one frame");
+}
+
+TEST(TrackKinds, AJumpRightAfterMountingIsAppearThenJump) {
+  GateRecording rec = recording(40);
+  const std::uint64_t n = add_node(rec, "root/list/card");
+  for (std::uint64_t f = 5; f < 40; ++f)
+    add_sample(rec, n, f, {f == 5 ? 0.0f : 40.0f, 10, 100, 40});
+  const auto findings = motion_gate_check_all(rec);
+  EXPECT_THAT(kinds_at(findings), ::testing::Contains("appear-then-jump@6"));
+  EXPECT_THAT(kinds_at(findings), ::testing::Not(::testing::Contains("jump@6")));
+}
+
+// A scroll view 1000 pt tall showing 400 that jumps 40 pt up with its rows.
+TEST(TrackKinds, AScrollViewThatJumpsWithItsRowsIsOffsetJump) {
+  GateRecording rec = recording(30);
+  const std::uint64_t view = add_node(rec, "root/scroll");
+  for (std::uint64_t f = 0; f < 30; ++f) {
+    const float y = f < 10 ? 0.0f : -40.0f;
+    add_sample(rec, view, f, {0, y, 300, 1000}).visible_rect = {0, 0, 300, 400};
+  }
+  for (const float row_y : {100.0f, 200.0f, 300.0f}) {
+    const std::uint64_t row =
+        add_node(rec, "root/scroll/row-" + std::to_string(static_cast<int>(row_y)), view);
+    for (std::uint64_t f = 0; f < 30; ++f)
+      add_sample(rec, row, f, {0, f < 10 ? row_y : row_y - 40, 300, 40});
+  }
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_THAT(kinds_at(findings), ElementsAre("offset-jump@10"));
+  EXPECT_EQ(findings[0].path, "root/scroll");
+  EXPECT_EQ(findings[0].message, "y 0.0 → -40.0 (-40.0 pt) in one frame, carrying 3 elements");
+}
+
+// The row above grows by 30 pt and pushes the next row down.
+TEST(TrackKinds, ARowPushedByItsGrowingNeighbourOnATapIsNoJump) {
+  for (const bool tapped : {false, true}) {
+    GateRecording rec = recording(30);
+    const std::uint64_t list = resting_node(rec, "root/list", 0, 30, {0, 0, 300, 400});
+    const std::uint64_t above = add_node(rec, "root/list/row-1", list);
+    const std::uint64_t pushed = add_node(rec, "root/list/row-2", list);
+    for (std::uint64_t f = 0; f < 30; ++f) {
+      add_sample(rec, above, f, {0, 0, 300, f < 10 ? 50.0f : 80.0f});
+      add_sample(rec, pushed, f, {0, f < 10 ? 50.0f : 80.0f, 300, 50});
+    }
+    if (tapped) rec.marks = {{10, "script"}};
+    std::vector<std::string> of_pushed;
+    for (const GateFinding& f : motion_gate_check_all(rec))
+      if (f.path == "list/row-2")
+        of_pushed.push_back(std::string(f.kind) + "@" + std::to_string(f.frame));
+    EXPECT_EQ(of_pushed, tapped ? std::vector<std::string>{} : std::vector<std::string>{"jump@10"});
+  }
 }
 
 TEST(TrackKinds, AnOpacityDipThatRecoversIsFlicker) {
@@ -534,6 +665,15 @@ TEST(TrackKinds, OpacityThatHalvesInOneFrameIsFadeSnap) {
   }
 }
 
+TEST(TrackKinds, AFadeSnapInsideAReportedDipIsTheDips) {
+  GateRecording rec = recording(40);
+  const std::uint64_t n = add_node(rec, "root/banner");
+  for (std::uint64_t f = 0; f < 40; ++f) add_sample(rec, n, f, kCard, f == 10 ? 0.4f : 1.0f);
+  const auto findings = motion_gate_check_all(rec);
+  ASSERT_THAT(kinds_at(findings), ElementsAre("flicker@10"));
+  EXPECT_THAT(findings[0].message, ::testing::StartsWith("opacity 1.00 → 0.40 → 1.00 over frames"));
+}
+
 TEST(TrackKinds, WobblesAndOutAndBackAreJudgedButAPlainMoveIsNot) {
   struct Case {
     std::vector<float> xs;
@@ -604,10 +744,16 @@ TEST(IdentityKinds, ACardThatComesToRestUnderItsClipLandsUnseen) {
   for (const bool hidden : {true, false}) {
     GateRecording rec = recording(60);
     const std::uint64_t card = add_node(rec, "root/tray/card");
+    // Its label lands hidden with it and is not reported on its own.
+    const std::uint64_t label = add_node(rec, "root/tray/card/label", card);
     for (std::uint64_t f = 0; f < 60; ++f) {
       const float x = 10.0f * static_cast<float>(std::min<std::uint64_t>(f, 10));
       GateSample& s = add_sample(rec, card, f, {x, 10, 50, 50});
-      if (hidden && f > 10) s.visible_rect = {x, 10, 0, 0};
+      GateSample& l = add_sample(rec, label, f, {x + 5, 15, 40, 20});
+      if (hidden && f > 10) {
+        s.visible_rect = {x, 10, 0, 0};
+        l.visible_rect = {x + 5, 15, 0, 0};
+      }
     }
     EXPECT_EQ(kinds_at(motion_gate_check_all(rec)),
               hidden ? std::vector<std::string>{"lands-unseen@11"} : std::vector<std::string>{});
@@ -649,6 +795,81 @@ TEST(PaintKinds, AFillThatSwitchesInOneFrameSnapsUnlessTheFrameIsInstant) {
     }
     ASSERT_THAT(kinds_at(findings), ElementsAre("snap@20"));
     EXPECT_EQ(findings[0].message, "fill #ff0000ff → #0000ffff in one frame");
+  }
+}
+
+// A red-to-blue fill switch at frame 20 with the border switching too,
+// and what keeps each of the two out of the findings.
+TEST(PaintKinds, AFillSnapIsLeftOutWhenSomethingExplainsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(GateRecording&)> change;
+    std::vector<std::string> messages;
+  };
+  const std::string fill = "fill #ff0000ff → #0000ffff in one frame";
+  const std::string border = "border #ffffffff → #000000ff in one frame";
+  const Case cases[] = {
+      {"nothing", [](GateRecording&) {}, {fill, border}},
+      {"the fill's blend weights change with it",
+       [](GateRecording& rec) {
+         rec.nodes[0].paints[20].fill_weights = {0.5f, 0.5f};
+       },
+       {border}},
+      {"the fill is left out of the series from the switch on",
+       [](GateRecording& rec) {
+         for (std::size_t i = 20; i < 40; ++i) rec.nodes[0].paints[i].held = 1u << 0;
+       },
+       {border}},
+      {"scripted input in the frame before",
+       [](GateRecording& rec) {
+         rec.marks = {{19, "script"}};
+       },
+       {}},
+      {"the button spins without end",
+       [](GateRecording& rec) {
+         for (std::size_t i = 0; i < 40; ++i)
+           rec.nodes[0].samples[i].loop_phase = static_cast<float>(i % 10) / 10;
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    GateRecording rec = recording(40);
+    const std::uint64_t n = resting_node(rec, "root/button", 0, 40, kCard);
+    for (std::size_t i = 0; i < 40; ++i) {
+      GatePaint& p = rec.nodes[n].paints[i];
+      p.image_tag = ImageTag::none;
+      p.fill = i < 20 ? Rgba{1, 0, 0, 1} : Rgba{0, 0, 1, 1};
+      p.border = i < 20 ? Rgba{1, 1, 1, 1} : Rgba{0, 0, 0, 1};
+      p.border_width = 2;
+    }
+    c.change(rec);
+    std::vector<std::string> messages;
+    for (const GateFinding& f : motion_gate_check_all(rec)) {
+      EXPECT_EQ(std::string(f.kind) + "@" + std::to_string(f.frame), "snap@20") << c.name;
+      messages.push_back(f.message);
+    }
+    EXPECT_THAT(messages, ::testing::UnorderedElementsAreArray(c.messages)) << c.name;
+  }
+}
+
+// Two overlapping cards swap paint order for frames 10–11 and again for
+// 30–31; the pair is named once per run.
+TEST(PaintKinds, AZOrderSwapIsNamedOnceAndNotWhenInputCausedIt) {
+  for (const bool scripted : {false, true}) {
+    GateRecording rec = recording(40);
+    const std::uint64_t a = resting_node(rec, "root/card-a", 0, 40, {0, 0, 100, 100});
+    const std::uint64_t b = resting_node(rec, "root/card-b", 0, 40, {50, 50, 100, 100});
+    for (const std::uint64_t n : {a, b})
+      for (std::size_t i = 0; i < 40; ++i) {
+        GatePaint& p = rec.nodes[n].paints[i];
+        p.image_tag = ImageTag::none;
+        p.fill = {0.5f, 0.5f, 0.5f, 1};
+        const bool raised = i == 10 || i == 11 || i == 30 || i == 31;
+        p.z_order = n == b ? 2 : raised ? 3 : 1;
+      }
+    if (scripted) rec.marks = {{10, "script"}, {12, "script"}, {30, "script"}, {32, "script"}};
+    EXPECT_THAT(kinds_at(motion_gate_check_all(rec)),
+                scripted ? std::vector<std::string>{} : std::vector<std::string>{"flash@10"});
   }
 }
 

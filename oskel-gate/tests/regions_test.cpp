@@ -102,5 +102,35 @@ TEST(RegionChecks, AnExplainedChangeIsNotReported) {
   }
 }
 
+// White 36 × 24 points at the top left from frame 40 on ("snap") or for
+// frames 40–41 ("flash"), with a faint, paintless element that either jumps
+// onto those cells at frame 40 or mounts there at frame 39.
+TEST(RegionChecks, AMovedElementExcusesSnapsButNotFlashesAndAPopInCoversItsArea) {
+  enum class Element { none, jumps_in, mounts_before };
+  struct Case {
+    const char* what;
+    std::uint64_t lit_until;
+    Element element;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a snap alone", 80, Element::none, {"snap@40"}},
+      {"a snap under an element that moved there", 80, Element::jumps_in, {}},
+      {"a flash under an element that moved there", 42, Element::jumps_in, {"flash@40"}},
+      {"a snap a frame after a pop-in there", 80, Element::mounts_before, {"pop-in@39"}},
+  };
+  for (const Case& c : cases) {
+    GateRecording rec = lit_boxes({white_box(0, 0, 36, 24)}, 40, c.lit_until);
+    if (c.element == Element::jumps_in) {
+      const std::uint64_t n = add_node(rec, "root/ghost");
+      for (std::uint64_t f = 0; f < 80; ++f)
+        add_sample(rec, n, f, f < 40 ? Rect4{60, 24, 36, 24} : Rect4{0, 0, 36, 24}, 0.2f);
+    } else if (c.element == Element::mounts_before) {
+      resting_node(rec, "root/badge", 39, 80, {0, 0, 36, 24});
+    }
+    EXPECT_EQ(kinds_at(motion_gate_check_all(rec)), c.expected) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace oskel

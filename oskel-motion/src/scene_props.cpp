@@ -225,9 +225,11 @@ void scene_animate_offset(MotionWorld& world, NodeId id, const Transition& trans
   // A spring of exactly (1e-6 s, 0) is instant.
   const Transition t = presence_transition(transition.p0, transition.p1);
   if (!scene_offset_is_static_zero(world, *index, x, y)) {
-    const auto slot = scene_live_slot(world, *index, prop::kOffset);
+    // The first move starts from no offset.
+    scene_ensure_offset_track(world, *index);
+    const auto found = motion_find_track(world.store, id, prop::kOffset);
     const std::uint32_t track =
-        slot ? *slot : ensure_offset_track(world.store, id, 0.0f, 0.0f).handle.slot;
+        found ? *found : ensure_offset_track(world.store, id, 0.0f, 0.0f).handle.slot;
     motion_track_assert_lanes(world.store, track, 2);
     StartSpec spec;
     spec.transition = t;

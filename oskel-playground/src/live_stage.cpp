@@ -50,6 +50,21 @@ Element resize_edge(std::string key, float left, float width, float height, Edge
                            });
 }
 
+// The element setters have no one-sided margin or zero basis; these two
+// places need them.
+Element margin_left(Element element, float points) {
+  layout_style_set(element.style,
+                   [&](ExpandedStyle& e) { e.margin.left = kiv::flex::Length::pt(points); });
+  return element;
+}
+
+Element spacer() {
+  Element element = Element().grow(1).shrink(1);
+  layout_style_set(element.style,
+                   [](ExpandedStyle& e) { e.flex_basis = kiv::flex::Length::pt(0); });
+  return element;
+}
+
 Element divider(const PlaygroundPalette& palette, float height) {
   return Element().row().size(1, height).background(palette[PlaygroundColour::hairline]);
 }
@@ -187,13 +202,12 @@ Element playground_side_column(const PlaygroundState& state, StageContent& stage
   }
   if (!listed.empty()) column = std::move(column).child(std::move(triggers));
   const bool focusables = variant_count > 0 || has_slot || !listed.empty();
-  return std::move(column)
-      .child(Element().grow(1).shrink(1))
-      .child(text(key_hint(state.focus, variant_count, focusables), 11.5f, 600,
-                  palette[PlaygroundColour::muted])
-                 .key("playground-hint")
-                 .padding_x(4)
-                 .wrap());
+  return std::move(column).child(spacer()).child(
+      text(key_hint(state.focus, variant_count, focusables), 11.5f, 600,
+           palette[PlaygroundColour::muted])
+          .key("playground-hint")
+          .padding_x(4)
+          .wrap());
 }
 
 Element send_on_press(Element element, PlaygroundCommand command) {
@@ -321,25 +335,25 @@ Element playground_closed(const PlaygroundState& state, Element own, bool dark, 
   const std::size_t count = state.listed.size();
   std::optional<std::string> chord;
   if (state.playground_open_shortcut) chord = shortcut_label(*state.playground_open_shortcut);
-  Element open =
-      send_on_press(Element()
-                        .kind_name("button")
-                        .key("playground-open")
-                        .label("Open the playground")
-                        .row()
-                        .height(20)
-                        .margin_x(4)
-                        .padding_x(6)
-                        .gap(6)
-                        .align_items(AlignKeyword::center)
-                        .corner_radius(5)
-                        .background(kTransparent)
-                        .second_fill(palette[PlaygroundColour::hover])
-                        .further_color(palette[PlaygroundColour::pressed])
-                        .child(icon_element(playground_icon("playground-grid"), 12)
-                                   .color(palette[PlaygroundColour::muted]))
-                        .child(text("Playground", 12, 500, palette[PlaygroundColour::muted])),
-                    OpenPlayground{});
+  Element open = send_on_press(
+      margin_left(Element()
+                      .kind_name("button")
+                      .key("playground-open")
+                      .label("Open the playground")
+                      .row()
+                      .height(20)
+                      .padding_x(6)
+                      .gap(6)
+                      .align_items(AlignKeyword::center)
+                      .corner_radius(5)
+                      .background(kTransparent)
+                      .second_fill(palette[PlaygroundColour::hover])
+                      .further_color(palette[PlaygroundColour::pressed])
+                      .child(icon_element(playground_icon("playground-grid"), 12)
+                                 .color(palette[PlaygroundColour::muted]))
+                      .child(text("Playground", 12, 500, palette[PlaygroundColour::muted])),
+                  4),
+      OpenPlayground{});
   return Element()
       .column()
       .key("playground-closed")

@@ -551,6 +551,10 @@ bool Renderer::linear_target() const {
   return m_state->linear_target;
 }
 
+void Renderer::set_srgb_blend(bool on) {
+  m_state->srgb_blend = on;
+}
+
 void Renderer::upload_images(ImageAtlas& atlas) {
   oskel::upload_images(*m_state, atlas);
 }

@@ -125,5 +125,48 @@ TEST(ImageRecords, AtlasUploadsReachTheShaderWithTheTexelRule) {
   EXPECT_EQ(green.at(6, 6).r, 0);
 }
 
+// A window whose target has no sRGB encoding writes encoded colours; its
+// images must be encoded too, or they come out darker than their pixels.
+TEST(ImageRecords, AWindowThatBlendsInSrgbGetsItsImagesEncoded) {
+  test::Frame frame;  // Rgba8Unorm: nothing encodes on write
+  ImageAtlas atlas;
+  Pixels p = pixels_new();
+  pixels_set_rgba(p, 4, 4, solid(4, 4, 128, 128, 128, 255));
+  const auto choice = *pixels_pick_level(atlas, p, 8, 8);
+  frame.renderer->upload_images(atlas);
+  const Instance img =
+      Instance::image({2, 2, 8, 8}, {}, 1, static_cast<std::uint32_t>(choice.page),
+                      {static_cast<float>(choice.x), static_cast<float>(choice.y), 4, 4}, false);
+  EXPECT_NEAR(frame.draw(std::span(&img, 1), 12, 12).at(6, 6).r, 55, 1);  // linear light
+  frame.renderer->reset_upload_stats();
+  frame.renderer->set_srgb_blend(true);
+  EXPECT_NEAR(frame.draw(std::span(&img, 1), 12, 12).at(6, 6).r, 128, 1);
+  EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 1u) << "the flags alone";
+}
+
+// Rows staged for a frame that was never submitted never reached the
+// texture: the next upload sends every page whole again.
+TEST(ImageRecords, PagesWhoseUploadWasLostAreUploadedWhole) {
+  test::Frame frame;
+  ImageAtlas atlas;
+  Pixels p = pixels_new();
+  pixels_set_rgba(p, 4, 4, solid(4, 4, 0, 0, 255, 255));
+  const auto choice = *pixels_pick_level(atlas, p, 8, 8);
+  const Instance img =
+      Instance::image({2, 2, 8, 8}, {}, 1, static_cast<std::uint32_t>(choice.page),
+                      {static_cast<float>(choice.x), static_cast<float>(choice.y), 4, 4}, false);
+  frame.renderer->upload_images(atlas);
+  frame.renderer->render_layers(frame.atlas.uploads(), std::span(&img, 1), 12, 12);
+  {
+    auto dropped = frame.gpu.device->create_command_encoder("dropped");
+    auto target =
+        frame.gpu.device->create_texture({"dropped", 12, 12, 1, kiv::gpu::TextureFormat::Rgba8Unorm,
+                                          kiv::gpu::TextureUsage::RenderAttachment});
+    frame.renderer->render_frame(*dropped, target->create_view(), {0, 0, 0, 0});
+  }
+  frame.renderer->upload_images(atlas);
+  EXPECT_EQ(frame.draw(std::span(&img, 1), 12, 12).at(6, 6).b, 255);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -196,6 +196,12 @@ TEST(LayerScopeWalk, BoundsGrowByBlurAndShadowMargins) {
 
 TEST(InstanceUpload, WritesOnlyWhatChanged) {
   Frame frame;
+  // An empty list uploads nothing but the first frame's uniforms.
+  frame.draw({}, 8, 8);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 0u);
+  EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 2u);
+  EXPECT_TRUE(frame.renderer->runs().empty());
+  frame.renderer->reset_upload_stats();
   std::vector<Instance> list(300, rect_record(0, 0, 1, 1, {1, 1, 1, 1}));
   frame.draw(list, 8, 8);
   EXPECT_EQ(frame.renderer->instance_capacity(), 512u);

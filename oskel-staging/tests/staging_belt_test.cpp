@@ -88,6 +88,13 @@ TEST(StagingBelt, ChunkSizesAndTheFreeListLimits) {
   belt_write_buffer(large, target, 0, bytes(2u << 20));
   submit(g, large);
   EXPECT_EQ(belt_free_chunks(large), 0u);  // over 1 MiB: destroyed
+
+  // Nine chunks come back at once: eight are kept, the ninth is destroyed.
+  StagingBelt many = belt_new(g.device);
+  for (int i = 0; i < 9; ++i) belt_write_buffer(many, target, 0, bytes(100 * 1024));
+  EXPECT_EQ(many.state->active.size(), 9u);
+  submit(g, many);
+  EXPECT_EQ(belt_free_chunks(many), 8u);
 }
 
 TEST(StagingBelt, OverflowSubmitsThePendingCopiesFirst) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace oskel {
 
@@ -25,9 +26,6 @@ std::optional<std::pair<uint32_t, uint32_t>> fit(AtlasPage& page, uint32_t width
 
 void write_block(AtlasPage& page, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                  const uint8_t* coverage) {
-  // A page takes its 4 MB with its first glyph: most windows of an app are
-  // never shown and draw none.
-  if (page.pixels.empty()) page.pixels.assign(size_t(kAtlasSide) * kAtlasSide, 0);
   uint8_t* px = page.pixels.data();
   const size_t side = kAtlasSide;
   std::memset(px + (y - 1) * side + (x - 1), 0, width + 2);
@@ -78,7 +76,11 @@ size_t IconKeyHash::operator()(const IconKey& k) const {
   return word_hash_step(word_hash_step(0, reinterpret_cast<uintptr_t>(k.icon)), k.size);
 }
 
-// Pages take their pixels with their first glyph (see write_block).
+AtlasPixels::AtlasPixels() : m_bytes(static_cast<uint8_t*>(std::calloc(size(), 1))) {
+  // As any other allocation that fails.
+  if (!m_bytes) throw std::bad_alloc();
+}
+
 GlyphAtlas::GlyphAtlas() = default;
 
 std::optional<AtlasPlacement> atlas_allocate(GlyphAtlas& atlas, uint32_t width, uint32_t height,

@@ -85,7 +85,23 @@ float unit_attribute(std::string_view element, std::string_view name) {
   return n ? std::clamp(*n, 0.0f, 1.0f) : -1.0f;
 }
 
-// m' = m × alpha rounded half away from zero, then d + m' − ⌊d m' ÷ 255⌋.
+using F32x4 = float __attribute__((vector_size(16)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+
+// The merge of four pixels at once, the same as the byte form below. s is
+// limited to 0..255 before rounding: any larger s merges to 255 all the same.
+// On 0..255 the fraction is exact, so rounding half away from zero is the
+// truncation plus one from a fraction of one half.
+I32x4 merge_four(I32x4 layer, I32x4 cover, float opacity) {
+  F32x4 v = __builtin_convertvector(layer, F32x4) * opacity;
+  v = v > 0 ? v : 0;  // NaN too
+  v = v < 255 ? v : 255;
+  const I32x4 t = __builtin_convertvector(v, I32x4);
+  const I32x4 s = t - (v - __builtin_convertvector(t, F32x4) >= 0.5f);  // a true lane is −1
+  const I32x4 p = s * cover;
+  return s + cover - ((p + 1 + (p >> 8)) >> 8);  // ⌊p / 255⌋ for p ≤ 255 · 255
+}
+
 }  // namespace
 
 std::optional<std::string_view> svg_attribute(std::string_view element, std::string_view name) {
@@ -162,7 +178,18 @@ std::vector<uint8_t> rasterize_icon(GlyphScaler& scaler, const Icon& icon, uint3
 void merge_icon_layer(std::vector<uint8_t>& coverage, const std::vector<uint8_t>& layer,
                       float opacity) {
   const size_t n = std::min(coverage.size(), layer.size());
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  // Each group of four is read whole before it is written, so a layer that is
+  // the coverage itself merges as the byte form does.
+  for (; i + 16 <= n; i += 16) {
+    for (size_t k = i; k < i + 16; k += 4) {
+      const I32x4 s{layer[k], layer[k + 1], layer[k + 2], layer[k + 3]};
+      const I32x4 d{coverage[k], coverage[k + 1], coverage[k + 2], coverage[k + 3]};
+      const I32x4 r = merge_four(s, d, opacity);
+      for (size_t j = 0; j < 4; ++j) coverage[k + j] = uint8_t(r[j]);
+    }
+  }
+  for (; i < n; ++i) {
     const float v = std::round(float(layer[i]) * opacity);
     const uint64_t s = v > 0 ? uint64_t(std::min(v, 4294967295.0f)) : 0;
     const uint64_t d = coverage[i];

@@ -96,11 +96,6 @@ void update_font_config_texts(const std::string& default_list, const std::string
   r.monospace_list = monospace_list;
 }
 
-SharedFontState shared_font_state_snapshot() {
-  std::lock_guard lock(g_font_state_mutex);
-  return g_font_state;
-}
-
 bool names_ui_monospace(std::string_view list) {
   for (const FamilyEntry& e : parse_family_list(list))
     if (e.generic == GenericFamily::UiMonospace) return true;

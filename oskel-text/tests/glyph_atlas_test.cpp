@@ -2,6 +2,7 @@
 // recycling and growth, and what a page reset forgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "oskel-text/glyph_atlas.h"
@@ -22,14 +23,15 @@ uint8_t at(const AtlasPage& p, uint32_t x, uint32_t y) {
   return p.pixels[y * kAtlasSide + x];
 }
 
-// A window that never draws text holds no atlas pixels; a page gets all
-// of its pixels, zeroed, with its first glyph.
-TEST(GlyphAtlas, PixelsComeWithTheFirstGlyph) {
+// Every page is all zero from the start, so an upload of the whole page
+// before its first glyph reads what the page holds.
+TEST(GlyphAtlas, PagesAreZeroFromTheStart) {
   GlyphAtlas a;
-  EXPECT_TRUE(a.main.pixels.empty());
+  ASSERT_EQ(a.main.pixels.size(), size_t(kAtlasSide) * kAtlasSide);
+  EXPECT_EQ(std::count(a.main.pixels.begin(), a.main.pixels.end(), 0),
+            ptrdiff_t(a.main.pixels.size()));
   auto p = place(a, 3, 3);
   ASSERT_TRUE(p);
-  ASSERT_EQ(a.main.pixels.size(), size_t(kAtlasSide) * kAtlasSide);
   EXPECT_EQ(at(a.main, p->x, p->y), 255);
   EXPECT_EQ(at(a.main, kAtlasSide - 1, kAtlasSide - 1), 0);
 }
@@ -60,7 +62,6 @@ TEST(GlyphAtlas, ShelfOpensOnlyWhenTheBlockPassesColumn2047) {
 TEST(GlyphAtlas, NeighboursShareOneBorderAndBordersAreZero) {
   GlyphAtlas a;
   // Old coverage where the borders will go must be cleared.
-  a.main.pixels.assign(size_t(kAtlasSide) * kAtlasSide, 0);
   std::fill(a.main.pixels.begin(), a.main.pixels.begin() + 20 * kAtlasSide, 77);
   auto first = place(a, 3, 4);
   auto second = place(a, 2, 2);

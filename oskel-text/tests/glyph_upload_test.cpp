@@ -3,6 +3,7 @@
 // as coverage quads that read back exactly as the atlas holds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "glyph_test_fonts.h"
@@ -73,6 +74,15 @@ class GlyphUploadTest : public testing::Test {
   std::shared_ptr<gpu::Texture> target;
   std::unique_ptr<TextSystem> ts;
 };
+
+// A page nothing was drawn on yet still holds its zeros: when a new device
+// asks for every page whole, it uploads them and draws nothing from them.
+TEST_F(GlyphUploadTest, AWholeUploadOfAnUntouchedPageDrawsNothing) {
+  ts->glyph_atlas.main.dirty_rows = std::pair{0u, kAtlasSide};
+  const auto alpha = draw({coverage_quad(2, 2, 10, 10, 40, 40, 0)});
+  EXPECT_FALSE(ts->glyph_atlas.main.dirty_rows);
+  EXPECT_EQ(std::count(alpha.begin(), alpha.end(), 0), ptrdiff_t(alpha.size()));
+}
 
 TEST_F(GlyphUploadTest, OnlyDirtyRowsAreUploadedAndGlyphsReadBackExactly) {
   test::TestFont inter(test::inter_blob(*ts));

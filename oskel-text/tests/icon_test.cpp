@@ -2,6 +2,10 @@
 // fill and stroke combination, and the icon cache in the atlas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "coverage_png.h"
 #include "oskel-text/icon.h"
 #include "oskel-text/svg_path.h"
@@ -77,6 +81,37 @@ TEST(IconLayer, MergeIsTheUnionOfCoverages) {
   EXPECT_EQ(coverage, (std::vector<uint8_t>{192, 255, 255, 40, 7}));
   merge_icon_layer(coverage, {0, 0, 0, 255, 100, 9}, -1);  // negative weights add nothing
   EXPECT_EQ(coverage, (std::vector<uint8_t>{192, 255, 255, 40, 7}));
+}
+
+// Every pair of coverages, sixteen at a time and in the tail, against the
+// union rule: s = layer × opacity rounded half away from zero, then
+// min(255, s + d − ⌊s·d / 255⌋).
+TEST(IconLayer, TheWideMergeRoundsAsTheRuleForEveryPair) {
+  std::vector<uint8_t> layer, start;
+  for (int a = 0; a < 256; ++a)
+    for (int d = 0; d < 256; ++d) {
+      layer.push_back(uint8_t(a));
+      start.push_back(uint8_t(d));
+    }
+  for (uint8_t tail : {255, 128, 3}) {  // not a whole number of groups
+    layer.push_back(tail);
+    start.push_back(128);
+  }
+  const float inf = std::numeric_limits<float>::infinity();
+  const float opacities[] = {0,    1,  0.5f,  0.25f, 0.7f,          0.999f, 0.5f / 255, 1.5f / 255,
+                             0.1f, -1, -0.0f, 2,     std::nanf(""), inf,    -inf,       1e30f};
+  for (const float opacity : opacities) {
+    std::vector<uint8_t> coverage = start;
+    merge_icon_layer(coverage, layer, opacity);
+    for (size_t i = 0; i < layer.size(); ++i) {
+      const double v = std::round(double(float(layer[i]) * opacity));
+      const double s = v > 0 ? std::min(v, 4294967295.0) : 0;
+      const double d = start[i];
+      const double want = std::min(255.0, s + d - std::floor(s * d / 255));
+      ASSERT_EQ(coverage[i], want)
+          << "opacity " << opacity << ", layer " << int(layer[i]) << ", coverage " << int(start[i]);
+    }
+  }
 }
 
 TEST_F(IconTest, LayerScalesFromTheTopLeftCorner) {

@@ -476,6 +476,78 @@ TEST_F(TextLayoutTest, AFallbackSlotPastTheFourStacksStops) {
                "fallback slot past 3");
 }
 
+// What a style run hands the engine: its brush over the part of it inside
+// the text, its size with the text's line spacing in proportion, and the
+// zero-height boxes of a pill.
+TEST_F(TextLayoutTest, RunsGiveBrushesSizesAndLineSpacingToTheirBytes) {
+  const std::string text = "abcdefghij klmnopqrs tuvwxyz.";  // 29 bytes
+  ASSERT_EQ(text.size(), 29u);
+  auto build = [&](TextStyle style, std::vector<StyleRun> runs,
+                   std::vector<PillExtent> pills = {}) {
+    StyledLayoutInput in;
+    in.text = text;
+    in.families = {FamilyEntry::named("Inter")};
+    in.style = style;
+    in.runs = std::move(runs);
+    in.run_tracking.resize(in.runs.size());
+    in.run_hidden_axes.resize(in.runs.size());
+    in.pills = pills;
+    in.line_break.pills = pills;
+    in.line_break.font_size = style.font_size;
+    return build_styled_layout(in, ts->layout_context, ts->font_context, {}, {});
+  };
+  auto brush_of = [](const Layout& l, uint32_t byte) {
+    for (const GlyphRun& run : l.runs)
+      for (const Cluster& c : run.clusters)
+        if (c.start <= byte && byte < c.end) return int(run.brush);
+    return -1;
+  };
+
+  StyleRun past_end;  // runs on past the text's end: covers bytes 10 to 29
+  past_end.start = 10;
+  past_end.end = 50;
+  StyleRun at_end;  // starts at the end: skipped
+  at_end.start = 29;
+  at_end.end = 40;
+  at_end.weight = 700;
+  const Layout runs = build(TextStyle{}, {past_end, at_end});
+  EXPECT_EQ(brush_of(runs, 0), 0);
+  EXPECT_EQ(brush_of(runs, 9), 0);
+  EXPECT_EQ(brush_of(runs, 10), 1);
+  EXPECT_EQ(brush_of(runs, 28), 1);
+  for (const GlyphRun& run : runs.runs) EXPECT_NE(run.brush, 2u);
+
+  struct Case {
+    float style_size, style_line_height, run_size, line_height;
+  } cases[] = {
+      {13, 0, 26, 32.5f},  // 16.25 / 13 = 1.25 of 26
+      {16, 20, 8, 10},     // 20 / 16 = 1.25 of 8
+  };
+  for (const Case& c : cases) {
+    TextStyle style;
+    style.font_size = c.style_size;
+    style.line_height = c.style_line_height;
+    StyleRun sized;
+    sized.start = 0;
+    sized.end = uint32_t(text.size());
+    sized.size = c.run_size;
+    const Layout l = build(style, {sized});
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(l.lines[0].metrics.line_height, c.line_height) << c.run_size;
+  }
+
+  const Layout pill = build(TextStyle{}, {}, {PillExtent{4, 9, 3, 6, 6}});
+  ASSERT_EQ(pill.boxes.size(), 2u);
+  EXPECT_EQ(pill.boxes[0].id, (uint64_t{1} << 62) + 6);
+  EXPECT_EQ(pill.boxes[0].index, 4u);
+  EXPECT_EQ(pill.boxes[1].id, (uint64_t{1} << 62) + 7);
+  EXPECT_EQ(pill.boxes[1].index, 9u);
+  for (const InlineBox& box : pill.boxes) {
+    EXPECT_EQ(box.width, 6);
+    EXPECT_EQ(box.height, 0);
+  }
+}
+
 TEST_F(TextLayoutTest, BuildTimeIsCountedOnlyWhenAsked) {
   TextLayoutTime& account = thread_text_layout_time();
   lay("not timed");

@@ -162,7 +162,7 @@ std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event) {
 }
 
 void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size_t selected,
-                 ToolingOptions options) {
+                 ToolingOptions options, bool reopen_handled_by_app) {
   const auto run_start = Clock::now();
   const std::string backdrop_path = *options.desktop;
   if (options.list_scenes) exit_with_message(std::string(kListScenesWithDesktop));
@@ -189,6 +189,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   desktop.origin = origin;
   desktop.scale = scale;
   desktop.selected = selected;
+  desktop.reopen_handled_by_app = reopen_handled_by_app;
   std::vector<VirtualWindow*> windows;
   PlaygroundLeaveNotice leave_notice;
   for (std::size_t i = 0; i < spawners.size(); ++i) {
@@ -343,8 +344,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
                             : Tone::none;
       const bool dark = options.keys_theme != KeysTheme::automatic
                             ? options.keys_theme == KeysTheme::dark
-                        : tone != Tone::none ? tone == Tone::dark
-                                             : options.theme != "light";
+                            : keycaps_dark(tone, options.theme != "light");
       overlay_frame(*echo, dark, {out_w, out_h}, t);
       const std::span<const Instance> marks = echo->paint.list.instances;
       const std::vector<GlyphPageUpload> pages = glyph_page_uploads(*echo->text);

@@ -74,8 +74,10 @@ kiv::Result<void> FrameRecorder::start_video(const std::filesystem::path& path, 
 }
 
 kiv::Result<void> FrameRecorder::submit_video_frame(std::vector<std::uint8_t> pixels) {
-  if (!m_video) return {};
-  return m_video->submit(std::move(pixels));
+  if (!m_video || m_video->submit(std::move(pixels))) return {};
+  // The writer has ended: finishing says why, a PNG writer's failure first.
+  KIV_TRY(finish());
+  return kiv::fail(kiv::ErrorKind::internal, "video writer disconnected");
 }
 
 kiv::Result<std::optional<std::filesystem::path>> FrameRecorder::finish() {

@@ -314,7 +314,9 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     // The application asked to be placed: where it lands on the scripted
     // displays is reported for tools that check placement.
     if (auto requests = spec.app->take_requests(); requests.placement) {
-      const PlacedFrame placed = place_on_displays(displays, *requests.placement, width, height);
+      // At the size the window has now, after any resize it asked for.
+      const std::array<float, 2> size = replay.size();
+      const PlacedFrame placed = place_on_displays(displays, *requests.placement, size[0], size[1]);
       std::uint32_t index = 0;
       while (index + 1 < displays.displays.size() && displays.displays[index].id != placed.display)
         ++index;
@@ -362,9 +364,11 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
       if (const KeyCaptionLog* log = replay.keycaps()) overlay->tooling.key_captions = *log;
       if (overlay->tooling.pointer_ripples)
         *overlay->tooling.pointer_ripples = ripple_press_marks(replay.ripples());
-      const bool dark = options.keys_theme == KeysTheme::automatic
-                            ? keycaps_dark(runtime.clear_color(), dark_run)
-                            : options.keys_theme == KeysTheme::dark;
+      const bool dark =
+          options.keys_theme == KeysTheme::automatic
+              ? keycaps_dark(elements ? window_background_tone(elements->core()) : Tone::none,
+                             dark_run)
+              : options.keys_theme == KeysTheme::dark;
       overlay->paint.encode_srgb = elements && elements->core().paint.encode_srgb;
       overlay_frame(*overlay, dark, replay.size(), t);
       overlay_records = overlay->paint.list.instances;

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "oskel-motion/color.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/playground_stage.h"
 
 namespace oskel {
 
@@ -154,9 +158,22 @@ bool focus_is_secure(const WindowRuntimeCore& runtime) {
   return (node.text && node.text->secure) || (node.edit && node.edit->secure);
 }
 
-bool keycaps_dark(const std::array<float, 4>& background, bool dark_appearance) {
-  if (!(background[3] > 0.5f)) return dark_appearance;
-  return 0.2126f * background[0] + 0.7152f * background[1] + 0.0722f * background[2] < 0.25f;
+Tone window_background_tone(const WindowRuntimeCore& window) {
+  if (window.window.transparent_background || window.tree.nodes.empty()) return Tone::none;
+  // In the playground the stage's background is the window's.
+  const RetainedNode& root = window.tree.nodes[playground_stage_node(window).value_or(0)];
+  const Color& fill = root.appearance.fill;
+  const Rgba c =
+      animated_color_or(window.motion, root.node_id, prop::kFillColor,
+                        {srgb_decode(fill.r), srgb_decode(fill.g), srgb_decode(fill.b), fill.a});
+  // A see-through background takes the tone of whatever lies behind it.
+  if (!(c[3] > 0.5f)) return Tone::none;
+  const float luminance = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+  return luminance < 0.25f ? Tone::dark : Tone::light;
+}
+
+bool keycaps_dark(Tone background, bool dark_appearance) {
+  return background == Tone::none ? dark_appearance : background == Tone::dark;
 }
 
 }  // namespace oskel

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "oskel-app/application_id.h"
 #include "oskel-app/post_to_window.h"
 #include "oskel-motion/thread_clock.h"
 #include "oskel-playground/group_state.h"
@@ -129,9 +130,12 @@ kiv::Result<PlaygroundState> playground_state_for(const WindowSpec& spec,
   state.playground_open_shortcut = spec.playground_open_shortcut;
   state.stage_claims_keys = spec.playground_stage_claims_keys;
   state.playground_theme_hook = spec.playground_theme_hook;
-  // The application's own width hooks, if it gave either; else the prefs file.
+  // The application's own width hooks, if it gave either; else the prefs
+  // file, kept under the application's identifier when main gave one, so
+  // every window of the application shares it.
   PlaygroundWidthHooks widths{spec.width_loader, spec.width_saver};
-  if (!widths.loader && !widths.saver) widths = default_playground_prefs(spec.title);
+  if (!widths.loader && !widths.saver)
+    widths = default_playground_prefs(application_id().value_or(spec.title));
   if (widths.loader) {
     const auto [sidebar, side] = std::exchange(widths.loader, nullptr)();
     apply_loaded_widths(state.widths, sidebar, side);

@@ -1,5 +1,6 @@
 #include "oskel-tooling/run_app.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,9 +63,20 @@ void check_keys_or_exit(const std::vector<std::unique_ptr<WindowSpawner>>& spawn
   }
 }
 
+// The scale of the primary monitor, else of the first; the run's default
+// when there are none.
+float primary_scale(const std::vector<kiv::window::MonitorInfo>& monitors) {
+  const auto primary = std::ranges::find_if(
+      monitors, [](const kiv::window::MonitorInfo& monitor) { return monitor.primary; });
+  if (primary != monitors.end()) return static_cast<float>(primary->scale_factor);
+  return monitors.empty() ? 2.0f : static_cast<float>(monitors.front().scale_factor);
+}
+
 std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSpawner>> spawners,
+                                            const std::vector<kiv::window::MonitorInfo>& monitors,
                                             ToolingOptions options,
-                                            kiv::window::LaunchTokens launch_tokens) {
+                                            kiv::window::LaunchTokens launch_tokens,
+                                            bool reopen_handled_by_app) {
   spawners = flatten_spawners(std::move(spawners));
   check_keys_or_exit(spawners);
   if (options.list_windows) {
@@ -86,7 +98,7 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
   if (options.desktop) {
     // The composite exports interactions only when OSKEL_PERF is "1".
     perf_export_enabled(true);
-    run_desktop(std::move(spawners), chosen, std::move(options));
+    run_desktop(std::move(spawners), chosen, std::move(options), reopen_handled_by_app);
     return std::nullopt;
   }
 
@@ -107,7 +119,9 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
   }
   std::shared_ptr<WindowHandle> handle = spawner->take_handle();
   WindowSpec spec = spawner->take_spec();
-  size_for_headless(spec, own->scale.value_or(2.0f));
+  // A size the window gives in physical pixels is in points of the display
+  // it would open on.
+  size_for_headless(spec, primary_scale(monitors));
   run_headless(std::move(spec), std::move(*own), std::move(handle));
   return std::nullopt;
 }
@@ -168,7 +182,8 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
 }  // namespace
 
 std::optional<std::string> run_app(AppSetup setup, ToolingOptions options,
-                                   kiv::window::LaunchTokens launch_tokens) {
+                                   kiv::window::LaunchTokens launch_tokens,
+                                   bool reopen_handled_by_app) {
   if (!tooling_requested(options) && options.playground) {
     auto in_playground = [setup = std::move(setup),
                           options](const std::vector<kiv::window::MonitorInfo>& monitors) mutable {
@@ -180,7 +195,8 @@ std::optional<std::string> run_app(AppSetup setup, ToolingOptions options,
     return run_windowed(std::move(setup), std::move(options), std::move(launch_tokens));
   const auto script = read_script_file(options);
   const auto monitors = headless_monitors(script_placement(options, script ? &*script : nullptr));
-  return run_app_headless(setup(monitors), std::move(options), std::move(launch_tokens));
+  return run_app_headless(setup(monitors), monitors, std::move(options), std::move(launch_tokens),
+                          reopen_handled_by_app);
 }
 
 }  // namespace oskel

@@ -23,6 +23,9 @@ namespace {
 
 constexpr double kStepRate = 120;
 constexpr double kShortestDuration = 0.01;
+// Every step is a record held in memory: ten minutes is 72,000 of them,
+// and far beyond any run a script drives.
+constexpr double kLongestDuration = 600;
 
 std::optional<double> number(const json& event, const char* name) {
   const auto found = event.find(name);
@@ -52,7 +55,9 @@ std::uint64_t step_count(double duration) {
 }
 double duration_of(const json& event, double fallback) {
   const auto dur = number(event, "dur");
-  return dur ? std::max(*dur, kShortestDuration) : fallback;
+  if (!dur) return fallback;
+  if (*dur > kLongestDuration) exit_with_message("a gesture's \"dur\" is at most 600 seconds");
+  return std::max(*dur, kShortestDuration);
 }
 
 struct Button {

@@ -4,8 +4,10 @@
 #include <string.h>
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <system_error>
 
 #include "base/find_on_path.h"
 #include "base/pipe_write.h"
@@ -18,6 +20,19 @@ namespace {
 
 constexpr const char* kPadTo709 =
     "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
+constexpr const char* kNeedsFfmpeg =
+    "--video needs ffmpeg on PATH (macOS: brew install ffmpeg; Debian/Ubuntu: apt install ffmpeg)";
+
+// Why ffmpeg did not start, in the system's words. The start names the
+// program, and a folder on PATH cannot hold ": ", so the words follow the
+// first one.
+std::string start_failure(const kiv::Error& error) {
+  if (error.kind == kiv::ErrorKind::not_found) return kNeedsFfmpeg;
+  if (error.kind == kiv::ErrorKind::permission) return std::string("ffmpeg: ") + strerror(EACCES);
+  const auto words = error.message.find(": ");
+  return "ffmpeg: " +
+         (words == std::string::npos ? error.message : error.message.substr(words + 2));
+}
 
 }  // namespace
 
@@ -101,22 +116,25 @@ kiv::Result<std::unique_ptr<VideoWriter>> VideoWriter::start(const fs::path& pat
   }
   const char* search_path = std::getenv("PATH");
   const auto ffmpeg = kiv::find_on_path(search_path ? search_path : "", "ffmpeg");
-  if (!ffmpeg)
-    return kiv::fail(kiv::ErrorKind::not_found,
-                     "--video needs ffmpeg on PATH (macOS: brew install ffmpeg; Debian/Ubuntu: apt "
-                     "install ffmpeg)");
+  if (!ffmpeg) return kiv::fail(kiv::ErrorKind::not_found, kNeedsFfmpeg);
   auto child = kiv::ChildProcess::spawn({.program = ffmpeg->string(),
                                          .arguments = std::move(arguments),
                                          .stdin_mode = kiv::StdioMode::pipe,
                                          .stdout_mode = kiv::StdioMode::null,
                                          .stderr_mode = kiv::StdioMode::inherit});
-  if (!child) return kiv::fail(kiv::ErrorKind::io, "ffmpeg: " + child.error().message);
+  if (!child) return kiv::fail(child.error().kind, start_failure(child.error()));
   std::unique_ptr<VideoWriter> writer(new VideoWriter());
   writer->m_path = path;
-  writer->m_thread = std::thread([raw = writer.get(), process = std::move(*child)]() mutable {
-    pthread_setname_np(pthread_self(), "oskel-video");
-    raw->run(std::move(process));
-  });
+  try {
+    writer->m_thread = std::thread([raw = writer.get(), process = std::move(*child)]() mutable {
+      pthread_setname_np(pthread_self(), "oskel-video");
+      raw->run(std::move(process));
+    });
+  } catch (const std::system_error& error) {
+    // The child went with the thread's closure, which closed its input and
+    // ended it.
+    return kiv::fail(kiv::ErrorKind::io, error.code().message());
+  }
   return writer;
 }
 
@@ -124,18 +142,13 @@ VideoWriter::~VideoWriter() {
   (void)finish();
 }
 
-kiv::Result<void> VideoWriter::submit(std::vector<std::uint8_t> pixels) {
-  {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_frames.size() < kQueuedFrames || m_stopped; });
-    if (!m_stopped) {
-      m_frames.push_back(std::move(pixels));
-      m_changed.notify_all();
-      return {};
-    }
-  }
-  KIV_TRY(finish());
-  return kiv::fail(kiv::ErrorKind::internal, "video writer disconnected");
+bool VideoWriter::submit(std::vector<std::uint8_t> pixels) {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return m_frames.size() < kQueuedFrames || m_stopped; });
+  if (m_stopped) return false;
+  m_frames.push_back(std::move(pixels));
+  m_changed.notify_all();
+  return true;
 }
 
 void VideoWriter::run(kiv::ChildProcess child) {

@@ -23,7 +23,9 @@
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/text_marks.h"
 #include "oskel-runtime/window_focus.h"
+#include "oskel-runtime/window_values.h"
 #include "oskel-tooling/desktop_reports.h"
+#include "oskel-tooling/keycap_overlay.h"
 #include "oskel-tooling/motion_trace.h"
 #include "oskel-tooling/trace_elements.h"
 #include "oskel-tooling/tree_dump.h"
@@ -86,23 +88,13 @@ bool VirtualWindow::reopen(bool some_visible) {
 
 Tone VirtualWindow::background_tone() const {
   const WindowRuntimeCore* core = m_frames->runtime_core();
-  if (!core || core->window.transparent_background || core->tree.nodes.empty()) return Tone::none;
-  // In the playground the stage's background is the window's.
-  const RetainedNode& root = core->tree.nodes[playground_stage_node(*core).value_or(0)];
-  const Color& fill = root.appearance.fill;
-  const Rgba c =
-      animated_color_or(core->motion, root.node_id, prop::kFillColor,
-                        {srgb_decode(fill.r), srgb_decode(fill.g), srgb_decode(fill.b), fill.a});
-  // A see-through background takes the tone of whatever lies behind it.
-  if (!(c[3] > 0.5f)) return Tone::none;
-  const float luminance = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
-  return luminance < 0.25f ? Tone::dark : Tone::light;
+  return core ? window_background_tone(*core) : Tone::none;
 }
 
 void VirtualWindow::resize_by(float dw, float dh) {
   if (dw == 0 && dh == 0) m_resize_base = m_size;
   m_size = {std::max(m_resize_base[0] + dw, 1.0f), std::max(m_resize_base[1] + dh, 1.0f)};
-  m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+  resized();
 }
 
 bool VirtualWindow::has_menu_item(std::string_view id) const {
@@ -155,8 +147,18 @@ void VirtualWindow::place(const DisplayList& displays) {
   }
   // A window that follows its content's height and lands at another height
   // forgets the height it asked for and lays out again.
-  m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+  resized();
   record_origin();
+}
+
+void VirtualWindow::resized() {
+  // The desktop's size replaces one the content was still waiting for.
+  if (m_frames->window_resized(m_scale, m_size[0], m_size[1])) drop_content_resize();
+}
+
+void VirtualWindow::drop_content_resize() {
+  if (WindowRuntimeCore* core = m_frames->runtime_core())
+    core->window.resize.kind = ResizeKind::none;
 }
 
 void VirtualWindow::record_origin() {
@@ -174,7 +176,7 @@ void VirtualWindow::apply_placement(const DisplayList& displays, const Placement
   record_origin();
   if (placed.frame.width != m_size[0] || placed.frame.height != m_size[1]) {
     m_size = {placed.frame.width, placed.frame.height};
-    m_frames->window_resized(m_scale, m_size[0], m_size[1]);
+    resized();
   }
 }
 
@@ -255,6 +257,15 @@ void VirtualWindow::tick(double elapsed) {
   // The virtual clock alone: a frame instant would start the window's clock
   // on the machine's time.
   m_frames->frame_tick(0, elapsed);
+  // The desktop keeps the sizes it gives its windows: a content-sized
+  // window's wish for another height has no host to carry it out, and left
+  // standing it would ask for a frame in every settling round.
+  drop_content_resize();
+}
+
+bool VirtualWindow::needs_frame() const {
+  const WindowRuntimeCore* core = m_frames->runtime_core();
+  return m_frames->has_pending_work() || (core && !core->requests.file_dialogs.empty());
 }
 
 void VirtualWindow::set_focus(bool focused) {
@@ -409,9 +420,10 @@ void VirtualWindow::render(const std::shared_ptr<gpu::Device>& device, const Des
   const gpu::TextureFormat format =
       encoded ? gpu::TextureFormat::Rgba8Unorm : gpu::TextureFormat::Rgba8UnormSrgb;
   if (!m_renderer) {
-    m_renderer = Renderer::create(device, format, false);
+    m_renderer = Renderer::create(device, format, encoded);
   } else {
     m_renderer->add_format(format);
+    m_renderer->set_srgb_blend(encoded);
   }
   // Images and video planes are the window's whether it or the renderer
   // draws them.

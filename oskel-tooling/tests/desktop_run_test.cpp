@@ -303,6 +303,44 @@ TEST_F(DesktopRun, MenusShortcutsAndReopenReachTheApplication) {
   EXPECT_GT(snap->at(20, 10)[1], 240);
 }
 
+// A reopen that no window handles shows the window hidden last, unless the
+// application keeps reopen to itself; then the desktop stays as it is.
+TEST_F(DesktopRun, AReopenShowsTheHiddenWindowUnlessTheAppKeepsItToItself) {
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    WindowSlot slot;
+    slot.key = "app";
+    slot.spec.default_size = {80, 60};
+    slot.options.position = kiv::window::PhysicalPosition{60, 30};
+    slot.spec.make_frames = [] {
+      return make_runtime_frames<Button>(
+          "Inter", Button{}, [](Cx&, const Button&, WindowAppearance) {
+            return Element()
+                .key("root")
+                .fill()
+                .background(Color{0, 0, 0, 1})
+                .on_press<Button>([](Button&, HandlerContext& cx, Point) {
+                  if (cx.requests) cx.requests->dismissal = WindowDismissal::hide;
+                });
+          });
+    };
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(make_spawner(std::move(slot)));
+    return spawners;
+  };
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept);
+    ToolingOptions options = options_with_script(
+        R"([{"type": "click", "key": "root", "t": 0.1}, {"reopen": true, "t": 0.3}])");
+    options.snap = (folder.path() / "snap.png").string();
+    options.at = 0.6;
+    run_app(setup, options, {}, kept);
+    const auto snap = read_png(*options.snap);
+    ASSERT_TRUE(snap);
+    // The window's middle: black while it shows, the grey backdrop once hidden.
+    EXPECT_EQ(snap->at(100, 60)[0] == 128, kept);
+  }
+}
+
 TEST_F(DesktopRun, KeycapsAreDrawnOverTheDesktop) {
   auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
     std::vector<std::unique_ptr<WindowSpawner>> spawners;

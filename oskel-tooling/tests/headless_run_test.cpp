@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "oskel-tooling/frame_outputs.h"
+#include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_reports.h"
 #include "testkit_png/png_pixels.h"
 #include "testkit_software_gpu/software_gpu.h"
@@ -62,6 +63,33 @@ TEST_F(HeadlessRun, SnapshotAtATimeShowsThatFrame) {
   EXPECT_EQ(png->at(5, 1), (std::array{0, 0, 0, 255}));
   EXPECT_EQ(png->at(7, 1), (std::array{255, 0, 0, 255}));
   EXPECT_EQ(png->at(7, 10), (std::array{0, 0, 0, 255}));
+}
+
+// A window sized in physical pixels is as many points as those pixels make
+// on the primary display it would open on, whatever scale the run draws at.
+TEST_F(HeadlessRun, APhysicalSizeIsInPointsOfThePrimaryDisplay) {
+  const auto script = folder.path() / "displays.json";
+  std::ofstream(script) << R"({"displays": [{"frame": [0, 0, 400, 300], "scale": 1},
+                                            {"frame": [400, 0, 400, 300], "scale": 4,
+                                             "primary": true}], "events": []})";
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.scale = 1;
+  options.script = script.string();
+  auto setup = [](const std::vector<kiv::window::MonitorInfo>&) {
+    WindowSlot slot;
+    slot.key = "square";
+    slot.spec = square_window();
+    slot.options.physical_size = kiv::window::PhysicalSize{80, 40};
+    std::vector<std::unique_ptr<WindowSpawner>> spawners;
+    spawners.push_back(make_spawner(std::move(slot)));
+    return spawners;
+  };
+  EXPECT_EQ(run_app(setup, options), std::nullopt);
+  const auto png = read_png(*options.snap);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 20u);
+  EXPECT_EQ(png->height, 10u);
 }
 
 TEST_F(HeadlessRun, DumpsNumberedFramesFromTheStartFrame) {
@@ -266,6 +294,21 @@ TEST_F(HeadlessRun, APlaceRequestIsReportedOnStandardOutput) {
   // Centred at the top of the 1920 x 1080 point display.
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "oskel-placed {\"t\":0.0,\"display\":0,\"frame\":[940.0,0.0,40.0,20.0]}\n");
+}
+
+// A window that has just resized is placed, and reported, at its new size.
+TEST_F(HeadlessRun, APlaceRequestAfterAResizeTakesTheNewSize) {
+  WindowSpec spec = square_window();
+  auto handle = std::make_shared<WindowHandle>();
+  handle->send(ResizeRequest{.size = std::array{20.0f, 20.0f}, .animate = false});
+  spec.app->place(Placement{PrimaryOutput{}, std::nullopt, TopCentrePlacement{}});
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.scale = 1;
+  ::testing::internal::CaptureStdout();
+  run_headless(std::move(spec), options, handle);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "oskel-placed {\"t\":0.0,\"display\":0,\"frame\":[950.0,0.0,20.0,20.0]}\n");
 }
 
 }  // namespace

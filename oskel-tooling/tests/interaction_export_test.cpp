@@ -84,6 +84,43 @@ TEST(InteractionRollup, CauseOrder) {
   EXPECT_EQ(interaction_cause(40, t, 10.0, std::nullopt, true), scheduler_wait);
   EXPECT_EQ(interaction_cause(40, t, std::nullopt, std::nullopt, false), cpu);
   EXPECT_EQ(interaction_cause(40, t, std::nullopt, std::nullopt, true), scheduler_wait);
+  // Without CPU time, samples that know the running share decide.
+  auto running = [&](double fraction, std::uint32_t samples) {
+    ThreadSampling s = sampled(samples, 0);
+    s.sampling_kind = 1;
+    s.on_cpu_fraction = fraction;
+    return s;
+  };
+  EXPECT_EQ(interaction_cause(40, t, std::nullopt, running(0.5, 1), false), cpu);
+  EXPECT_EQ(interaction_cause(40, t, std::nullopt, running(0.2, 1), false), blocked);
+  EXPECT_EQ(interaction_cause(40, t, std::nullopt, running(0.2, 3), false), scheduler_wait);
+  EXPECT_EQ(interaction_cause(40, t, std::nullopt, running(0.2, 1), true), scheduler_wait);
+  EXPECT_EQ(interaction_cause(40, t, std::nullopt, sampled(3, 0), false), cpu);  // kind 0
+}
+
+bool always_loaded() {
+  return true;
+}
+
+TEST(InteractionRollup, ASchedulerWaitIsCountedApartFromTheSlowOnes) {
+  InteractionHolder holder;
+  holder.record = record(0, 0, 40);
+  const auto waited = finish_interaction_rollup(holder, at_ms(40), std::nullopt, &always_loaded);
+  ASSERT_TRUE(waited);
+  EXPECT_EQ(waited->cause, InteractionCause::scheduler_wait);
+  EXPECT_TRUE(waited->report);
+  holder.record = record(100, 100, 140);
+  holder.record->cpu_ms = 30;
+  EXPECT_EQ(finish_interaction_rollup(holder, at_ms(140), std::nullopt, &always_loaded)->cause,
+            InteractionCause::cpu);
+  ASSERT_EQ(holder.rollup.rows.size(), 1u);
+  const RollupEntry& row = holder.rollup.rows[0].second;
+  EXPECT_EQ(row.count, 2u);
+  EXPECT_EQ(row.slow, 1u);
+  EXPECT_EQ(row.scheduler_wait, 1u);
+  EXPECT_EQ(row.max_ms, 40);
+  EXPECT_EQ(row.histogram[latency_bucket(40)], 2u);
+  EXPECT_EQ(holder.slow_keys.size(), 1u);
 }
 
 TEST(InteractionRollup, HistogramBuckets) {

@@ -62,11 +62,11 @@ TEST(KeycapCaptions, KeysChordsAndTyping) {
 }
 
 TEST(KeycapCaptions, CapsAreDarkOnDarkOpaqueWindows) {
-  EXPECT_TRUE(keycaps_dark({0.1f, 0.1f, 0.1f, 1}, false));
-  EXPECT_FALSE(keycaps_dark({0.9f, 0.9f, 0.9f, 1}, true));
+  EXPECT_TRUE(keycaps_dark(Tone::dark, false));
+  EXPECT_FALSE(keycaps_dark(Tone::light, true));
   // A see-through window follows the run's appearance.
-  EXPECT_TRUE(keycaps_dark({0.9f, 0.9f, 0.9f, 0.5f}, true));
-  EXPECT_FALSE(keycaps_dark({0.1f, 0.1f, 0.1f, 0.2f}, false));
+  EXPECT_TRUE(keycaps_dark(Tone::none, true));
+  EXPECT_FALSE(keycaps_dark(Tone::none, false));
 }
 
 // What the overlay runtime lays out is the input overlay: a caption per
@@ -97,6 +97,14 @@ struct Empty {};
 Element grey_view(Cx&, const Empty&, WindowAppearance) {
   return Element().key("root").fill().background(Color{0.5f, 0.5f, 0.5f, 1});
 }
+// A root that paints nothing of its own, over a grey child.
+Element see_through_view(Cx&, const Empty&, WindowAppearance) {
+  return Element()
+      .key("root")
+      .fill()
+      .background(Color{0, 0, 0, 0.2f})
+      .child(Element().key("grey").fill().background(Color{0.5f, 0.5f, 0.5f, 1}));
+}
 
 using kiv::testkit::read_png;
 using Png = kiv::testkit::PngPixels;
@@ -106,7 +114,9 @@ class KeycapRun : public ::testing::Test {
   void SetUp() override { kiv::testkit::use_software_gpu(); }
   std::optional<Png> run(const std::string& name, double at, std::optional<KeysCorner> corner,
                          KeysTheme theme = KeysTheme::automatic,
-                         const std::string& family = "Inter") {
+                         const std::string& family = "Inter",
+                         RuntimeFrames<Empty>::View view = &grey_view,
+                         const char* appearance = "dark") {
     const auto script = folder.path() / "keys.json";
     std::ofstream(script) << R"([{"type": "key", "name": "k", "cmd": true, "t": 0.1},
                                  {"type": "type", "text": "hello", "t": 0.2}])";
@@ -117,9 +127,10 @@ class KeycapRun : public ::testing::Test {
     options.scale = 1;
     options.keys = corner;
     options.keys_theme = theme;
+    options.theme = appearance;
     WindowSpec spec;
     spec.default_size = {240, 120};
-    spec.make_frames = [family] { return make_runtime_frames<Empty>(family, Empty{}, &grey_view); };
+    spec.make_frames = [family, view] { return make_runtime_frames<Empty>(family, Empty{}, view); };
     run_headless(std::move(spec), options);
     return read_png(*options.snap);
   }
@@ -153,6 +164,24 @@ TEST_F(KeycapRun, CapsShowInTheCornerWhileYoungThenGo) {
   EXPECT_GT(top->at(212, 30)[0], plain->at(212, 30)[0]);
   // Captions leave 1.5 s after their last key and fade out.
   EXPECT_EQ(late->rgba, plain->rgba);
+}
+
+// Automatic caps follow the window's own background; a root that paints
+// no background of its own leaves them to the run's appearance.
+TEST_F(KeycapRun, AutomaticCapsFollowTheRootsOwnBackground) {
+  const auto shot = [&](const char* name, KeysTheme theme, RuntimeFrames<Empty>::View view) {
+    return run(name, 0.5, KeysCorner::bottom_left, theme, "Inter", view, "light");
+  };
+  const auto grey_auto = shot("grey-auto", KeysTheme::automatic, &grey_view);
+  const auto grey_dark = shot("grey-dark", KeysTheme::dark, &grey_view);
+  const auto clear_auto = shot("clear-auto", KeysTheme::automatic, &see_through_view);
+  const auto clear_light = shot("clear-light", KeysTheme::light, &see_through_view);
+  const auto clear_dark = shot("clear-dark", KeysTheme::dark, &see_through_view);
+  ASSERT_TRUE(grey_auto && grey_dark && clear_auto && clear_light && clear_dark);
+  // Mid grey in sRGB is dark in linear light (luma 0.21).
+  EXPECT_EQ(grey_auto->rgba, grey_dark->rgba);
+  EXPECT_NE(clear_light->rgba, clear_dark->rgba);
+  EXPECT_EQ(clear_auto->rgba, clear_light->rgba);
 }
 
 // The caps are the framework's, in its own face, whatever fonts the window

@@ -86,10 +86,16 @@ TEST_F(ReadbackRing, FramesComeBackInCopyOrderAndWaitOnlyWhenFull) {
   }
 }
 
-TEST_F(ReadbackRing, CopyingIntoAFullRingIsAProgrammingError) {
+TEST_F(ReadbackRing, BrokenCallingOrderIsAProgrammingError) {
   Readback ring(device, 65, 10);
   for (std::uint8_t i = 0; i < 3; ++i) copy(ring, i, i);
   EXPECT_DEATH(copy(ring, 3, 3), "Readback::make_room first");
+  // A copy whose submission the ring was never told of cannot be waited for.
+  Readback untold(device, 65, 10);
+  auto encoder = device->create_command_encoder("frame");
+  untold.copy_frame(*encoder, texture, {.frame = 0, .snap = true});
+  device->queue().submit(encoder->finish());
+  EXPECT_DEATH(untold.finish(), "Readback::submitted after submitting the copy");
 }
 
 }  // namespace

@@ -85,6 +85,12 @@ TEST(ScriptEvents, Gestures) {
   EXPECT_NEAR(resize[30].time, 0.25, 1e-12);
   EXPECT_EQ(resize[60].x, 200);
 
+  // Multi-clicks are primary whatever "button" says.
+  const auto secondary_double = parse(R"([{"type": "double-tap", "button": "secondary"}])");
+  EXPECT_EQ(kinds(secondary_double), kinds(parse(R"([{"type": "double-click"}])")));
+  EXPECT_EQ(secondary_double[1].kind, Kind::down);
+  EXPECT_EQ(kinds(parse(R"([{"type": "drag", "dur": 600}])")).size(), 2u + 72000 + 1);
+
   const auto middle = parse(R"([{"type": "click", "button": "middle"}])");
   EXPECT_EQ(middle[1].kind, Kind::button_down);
   EXPECT_EQ(middle[1].button, 2);
@@ -228,6 +234,12 @@ TEST(ScriptEvents, MalformedEventsEndTheProgram) {
        "invalid accelerator: cmd\\+nosuchkey"},
       {R"([{"physical": "nosuchkey"}])", "invalid accelerator: nosuchkey"},
       {R"([{"type": "key", "name": "a", "button": "left"}])", "unknown button left"},
+      // Each step is a record in memory: a gesture of days would exhaust it.
+      {R"([{"type": "drag", "dx": 5, "dur": 1e7}])", "a gesture's \"dur\" is at most 600 seconds"},
+      {R"([{"type": "scroll", "dy": 5, "dur": 1e300}])",
+       "a gesture's \"dur\" is at most 600 seconds"},
+      {R"([{"type": "resize", "dw": 5, "dur": 601}])",
+       "a gesture's \"dur\" is at most 600 seconds"},
   };
   for (const auto& c : cases)
     EXPECT_EXIT(parse(c.script.c_str()), ::testing::ExitedWithCode(2), c.message) << c.script;

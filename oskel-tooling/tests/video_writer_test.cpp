@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include "base/find_on_path.h"
 #include "base/run_child_process.h"
 #include "oskel-tooling/frame_recorder.h"
+#include "testkit_scoped_env/scoped_env.h"
 #include "testkit_temp_folder/temp_folder.h"
 
 namespace oskel {
@@ -71,6 +74,103 @@ TEST(VideoWriter, WithoutFfmpegTheRecorderSaysHowToGetIt) {
             "ffmpeg)");
   // Without a video writer frames are dropped.
   EXPECT_TRUE(recorder.submit_video_frame(std::vector<std::uint8_t>(64)));
+}
+
+TEST(VideoWriter, AnFfmpegThatCannotStartIsNamedInTheSystemsWords) {
+  kiv::testkit::TempFolder folder;
+  const auto program = folder.path() / "ffmpeg";
+  std::ofstream(program) << "not a program";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  kiv::testkit::ScopedEnv path("PATH", folder.path().c_str());
+  FrameRecorder recorder(4, 4);
+  auto started = recorder.start_video(folder.path() / "clip.mp4", 60);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().message, "ffmpeg: Exec format error");
+}
+
+// An "ffmpeg" first on the search path that runs `body` as a shell script.
+class FakeFfmpeg {
+ public:
+  explicit FakeFfmpeg(const std::string& body)
+      : m_path("PATH", (m_folder.path().string() + ":" + std::getenv("PATH")).c_str()) {
+    const auto program = m_folder.path() / "ffmpeg";
+    std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  }
+  std::filesystem::path clip() const { return m_folder.path() / "clip.mp4"; }
+
+ private:
+  kiv::testkit::TempFolder m_folder;
+  kiv::testkit::ScopedEnv m_path;
+};
+
+// Larger than a pipe's buffer, so a frame cannot hide in it when ffmpeg
+// has gone.
+constexpr std::uint32_t kWide = 200, kHigh = 100;
+std::vector<std::uint8_t> frame() {
+  return std::vector<std::uint8_t>(std::size_t{kWide} * kHigh * 4, 7);
+}
+
+// Submits frames until one is refused; its message.
+std::string refused_frame_message(FrameRecorder& recorder) {
+  for (int i = 0; i < 100; ++i)
+    if (auto sent = recorder.submit_video_frame(frame()); !sent) return sent.error().message;
+  return "every frame was taken";
+}
+
+TEST(VideoWriter, HowFfmpegEndedDecidesTheOutcome) {
+  {
+    // It quits without reading: the next frame finds nobody reading.
+    FakeFfmpeg ffmpeg("exit 1");
+    FrameRecorder recorder(kWide, kHigh);
+    ASSERT_TRUE(recorder.start_video(ffmpeg.clip(), 60));
+    EXPECT_EQ(refused_frame_message(recorder),
+              "ffmpeg stopped reading frames (Broken pipe; exit status: 1); see its message above");
+    EXPECT_TRUE(recorder.finish());  // told once
+  }
+  {
+    // It reads every frame and then fails.
+    FakeFfmpeg ffmpeg("cat > /dev/null; exit 3");
+    FrameRecorder recorder(kWide, kHigh);
+    ASSERT_TRUE(recorder.start_video(ffmpeg.clip(), 60));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(recorder.submit_video_frame(frame()));
+    auto finished = recorder.finish();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.error().message,
+              "ffmpeg failed writing " + ffmpeg.clip().string() + " (exit status: 3)");
+  }
+  {
+    // No frame at all: ffmpeg still sees its input close, and its status
+    // is the outcome.
+    FakeFfmpeg ffmpeg("cat > /dev/null");
+    FrameRecorder recorder(kWide, kHigh);
+    ASSERT_TRUE(recorder.start_video(ffmpeg.clip(), 60));
+    const auto finished = recorder.finish();
+    ASSERT_TRUE(finished) << finished.error().message;
+    EXPECT_EQ(*finished, ffmpeg.clip());
+  }
+}
+
+TEST(VideoWriter, APngFailureIsReportedBeforeTheVideos) {
+  kiv::testkit::TempFolder folder;
+  const auto bad = folder.path() / "missing" / "x.png";
+  const std::string png_error = bad.string() + ": No such file or directory";
+  {
+    FakeFfmpeg ffmpeg("exit 1");
+    FrameRecorder recorder(kWide, kHigh);
+    ASSERT_TRUE(recorder.start_video(ffmpeg.clip(), 60));
+    ASSERT_TRUE(recorder.submit_png(bad, frame()));
+    EXPECT_EQ(refused_frame_message(recorder), png_error);
+  }
+  {
+    FakeFfmpeg ffmpeg("cat > /dev/null; exit 3");
+    FrameRecorder recorder(kWide, kHigh);
+    ASSERT_TRUE(recorder.start_video(ffmpeg.clip(), 60));
+    ASSERT_TRUE(recorder.submit_png(bad, frame()));
+    auto finished = recorder.finish();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.error().message, png_error);
+  }
 }
 
 TEST(VideoWriter, RecordsFramesThatFfprobeCounts) {

@@ -206,5 +206,38 @@ TEST_F(VirtualWindowRender, AHookThatDrawsTheWindowsLayersFindsItsImagesOnTheGpu
   EXPECT_EQ(centre_texel(window), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
+TEST_F(VirtualWindowRender, AnImageLeavesTheSameTexelsWhicheverEncodesTheOutput) {
+  const Pixels grey = pixels_new();
+  constexpr std::uint32_t kSide = 16;
+  std::vector<std::uint8_t> texels(std::size_t{4} * kSide * kSide, 128);
+  for (std::size_t i = 3; i < texels.size(); i += 4) texels[i] = 255;
+  pixels_set_rgba(grey, kSide, kSide, std::move(texels));
+  for (const bool encodes_itself : {false, true}) {
+    WindowSpec spec;
+    spec.default_size = {16, 16};
+    auto app = spec.app;
+    auto frames =
+        make_runtime_frames<Plain>("Inter", Plain{}, [grey](Cx&, const Plain&, WindowAppearance) {
+          return Element().key("root").fill().child(
+              Element().key("picture").image(pixels_content(grey)).size(16, 16));
+        });
+    VirtualWindow window("pictured", std::move(spec), std::move(frames), 1.0f);
+    const DisplayList displays{{Display{{0, 0, 16, 16}, 1, 1, true}}, std::nullopt};
+    window.place(displays);
+    if (encodes_itself) {
+      app->post([](WindowFrames&, WindowRequests& requests) {
+        requests.linear_surface = true;
+        return false;
+      });
+      window.run_requests(displays, 0);
+    }
+    window.tick(0);
+    window.tick(0);
+    ASSERT_EQ(window.frames().linear_output(), encodes_itself);
+    const std::array<int, 4> texel = centre_texel(window);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(texel[i], 128, 1) << encodes_itself << " channel " << i;
+  }
+}
+
 }  // namespace
 }  // namespace oskel

@@ -488,5 +488,51 @@ TEST(VirtualWindow, AReopensRequestsAreAppliedToTheWindow) {
   EXPECT_TRUE(f.window->has_popup_menu());
 }
 
+// A window 50 high whatever size it is given.
+Element short_view(Cx&, const Counter&, WindowAppearance) {
+  return Element().key("root").width(100).height(50);
+}
+
+// The desktop keeps the size it placed a window at: a content-sized window
+// whose content wants another height has had its frame once that is laid
+// out, instead of asking for one in every settling round.
+TEST(VirtualWindow, AContentSizedWindowSettlesAtTheSizeItWasPlacedAt) {
+  Fixture f(true, &short_view);
+  f.core().window.fit_to_content = 1;
+  f.window->frames().mark_dirty();
+  ASSERT_TRUE(f.window->needs_frame());
+  f.window->tick(0);
+  EXPECT_FALSE(f.window->needs_frame());
+  EXPECT_EQ(f.window->frame().height, 80);
+  // Placed again it lays out at that size and settles once more.
+  f.window->place(f.displays);
+  EXPECT_TRUE(f.window->needs_frame());
+  f.window->tick(0);
+  EXPECT_FALSE(f.window->needs_frame());
+}
+
+TEST(VirtualWindow, AFileDialogAskedForNeedsAFrame) {
+  Fixture f(true);
+  ASSERT_FALSE(f.window->needs_frame());
+  f.core().requests.file_dialogs.push_back(
+      std::make_shared<std::optional<FileDialogCall>>(FileDialogCall{}));
+  EXPECT_TRUE(f.window->needs_frame());
+}
+// A placement that resizes the window asks for the frame that lays it out
+// at its new size, which the desktop's settling rounds run before drawing.
+TEST(VirtualWindow, APlacementThatResizesIsLaidOutBeforeTheFrameIsDrawn) {
+  Fixture f(true);
+  f.app->place(Placement{PrimaryOutput{}, std::nullopt, ExplicitPlacement{20, 30, 140, 60}});
+  testing::internal::CaptureStdout();
+  f.window->run_requests(f.displays, 0);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(f.window->needs_frame());
+  f.window->tick(0);
+  EXPECT_FALSE(f.window->needs_frame());
+  ASSERT_FALSE(f.core().tree.nodes.empty());
+  EXPECT_EQ(f.core().tree.nodes[0].rect[2], 140);
+  EXPECT_EQ(f.core().tree.nodes[0].rect[3], 60);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -194,7 +194,7 @@ struct AppState {
   std::uint64_t pending_focus = 0;
   std::optional<ImageDrag> image_drag;
   std::optional<oskel::EditModel> rename_editor;
-  std::shared_ptr<PaletteState> palette;
+  std::shared_ptr<PaletteState> command_palette;
   // What the palette's query field edits between the key that closed the
   // palette and the build that drops the field: the framework may still ask
   // for the field's model then, and asking must not open the palette again.
@@ -210,7 +210,7 @@ struct AppState {
   oskel::EditModel tag_field;
   bool origin_hovered = false;
   bool origin_card_hovered = false;
-  std::uint8_t note_display_toggle = 0;
+  bool transcript_open = false;
   std::optional<std::string> renaming_section;
   std::optional<std::string> mark_anchor;
   std::optional<std::string> drop_target;

@@ -29,7 +29,11 @@ std::optional<core::AttachmentBytes> read_image_item(const std::filesystem::path
 
 // Whether a dragged path lies outside `folder` (both made canonical); a path
 // that cannot be resolved passes.
-bool path_is_outside(const std::filesystem::path& path, const std::filesystem::path& folder);
+bool path_outside_folder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// The drop targets' filter: a file already among the vault's attachments
+// is not offered again.
+bool accepts_dropped_path(const std::filesystem::path& attachments, std::string_view path);
 
 // Makes the element a drop target for files outside the vault's attachments
 // folder: the hover sets `drop_target` to `key`, a drop attaches the files

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kiv-app/app_state.h"
+#include "kiv-app/note_writes.h"
 #include "kiv-keys/key_bindings.h"
 #include "oskel-runtime/window_requests.h"
 
@@ -65,10 +66,11 @@ std::optional<std::string> section_key(std::string_view text,
                                        const std::vector<std::string>& known);
 
 // Moves the notes into a section ("" for none), undoably with `toast_key` as
-// the label; false, with everything put back, when a write failed.
-bool move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>& records,
+// the label. The write runs in the background; a failed one puts every note
+// back, says so, and then runs `then` like any outcome.
+void move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>& records,
                            const std::string& section, std::string_view toast_key,
-                           oskel::WindowRequests& requests);
+                           oskel::WindowRequests& requests, NoteWriteThen then = {});
 
 // The composer's Enter and add button (during a section rename: the rename): a note from the
 // trimmed text, the section field and the pending images; only white space and no images does

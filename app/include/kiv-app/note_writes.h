@@ -23,14 +23,14 @@ namespace kiv::app {
 // first use; its outcomes are posted to the main window).
 core::NoteSaveJob& note_save_job(AppState& state);
 
+// What a batch does once its outcome is taken, written or not.
+using NoteWriteThen = std::function<void(AppState&, const core::NoteWriteDone&)>;
+
 // Queues `records` (written whole, `updated` as given) and lists them as
 // written. When one fails, those already written go back to `restore`
 // (same order), so a batch changes every note or none.
 void write_notes_in_background(AppState& state, std::vector<core::NoteRecord> records,
-                               std::vector<core::NoteRecord> restore = {});
-
-// What a batch does once its outcome is taken, written or not.
-using NoteWriteThen = std::function<void(AppState&, const core::NoteWriteDone&)>;
+                               std::vector<core::NoteRecord> restore = {}, NoteWriteThen then = {});
 
 // Who tells the user that a write failed: the main window's toast, or the
 // producer of the note itself (the quick-note panel shows it in its hint).

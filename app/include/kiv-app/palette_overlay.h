@@ -32,7 +32,7 @@ PaletteView palette_view(const AppState& state);
 
 // Opens the palette with an empty, focused query (closing the section
 // picker), or closes it when it is open.
-void toggle_palette(AppState& state);
+void open_palette(AppState& state);
 void close_palette(AppState& state);
 // The open palette's state, created empty when the palette is closed.
 PaletteState& palette_state_of(AppState& state);

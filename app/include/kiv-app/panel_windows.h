@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,8 +60,11 @@ void preview_open(const WindowLink& link, std::vector<std::filesystem::path> pat
 std::optional<std::filesystem::path> preview_annotate_path(panels::AnnotateSlot& slot);
 
 // Opens `path` in the file window (bit 0 of `flags` opens the note list),
-// saving what was open before; `save_file_window` writes a pending edit.
+// saving what was open before.
 void open_file_window(const WindowLink& link, std::string path, std::uint8_t flags);
-void save_file_window(const WindowLink& link);
+// A shown file window writes its pending edit on the UI thread, then runs
+// `then`; false, and nothing asked, when the window is not on screen (it
+// saved as it was left).
+bool save_file_window(const WindowLink& link, std::function<void()> then);
 
 }  // namespace kiv::app

@@ -13,8 +13,9 @@
 
 namespace kiv::app {
 
-// Saves what is pending and ends the event loop; the process ends at the
-// latest 15 s later whatever hangs meanwhile.
+// Saves what is pending and ends the event loop, once a file window on
+// screen has saved too; the process ends at the latest 15 s later whatever
+// hangs meanwhile.
 void quit_app(AppState& state, oskel::WindowRequests& requests);
 
 // The process-wide quit hook: how code without the main window's handle

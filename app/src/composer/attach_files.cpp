@@ -61,7 +61,7 @@ SortedFiles sort_files(AppState& state, std::string_view target,
   const fs::path attachments = state.vault.root / "attachments";
   SortedFiles sorted;
   for (const fs::path& path : paths) {
-    if (!path_is_outside(path, attachments)) continue;
+    if (!path_outside_folder(path, attachments)) continue;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!error && fs::is_directory(status)) {
@@ -237,7 +237,7 @@ std::optional<core::AttachmentBytes> read_image_item(const fs::path& path) {
   return core::AttachmentBytes{decode_utf8_lossy(name.native()), std::move(*bytes)};
 }
 
-bool path_is_outside(const fs::path& path, const fs::path& folder) {
+bool path_outside_folder(const fs::path& path, const fs::path& folder) {
   std::error_code error;
   const fs::path file = fs::canonical(path, error);
   if (error) return true;
@@ -247,11 +247,15 @@ bool path_is_outside(const fs::path& path, const fs::path& folder) {
   return end != base.end();
 }
 
+bool accepts_dropped_path(const fs::path& attachments, std::string_view path) {
+  return path_outside_folder(fs::path(path), attachments);
+}
+
 void add_files_drop_target(oskel::Element& element, const fs::path& vault_root, std::string key) {
   oskel::DropTarget target;
   target.accepts =
       oskel::DropFilter([attachments = vault_root / "attachments"](std::string_view path) {
-        return path_is_outside(fs::path(path), attachments);
+        return accepts_dropped_path(attachments, path);
       });
   target.on_drop_hover = oskel::DropHoverHandler(
       [key](const oskel::StateAccess& access, oskel::HandlerContext&, bool entering) {

@@ -95,7 +95,7 @@ bool take_composer_paste(AppState& state, const ComposerPaste& paste) {
   const fs::path attachments = state.vault.root / "attachments";
   std::vector<fs::path> kept;
   for (const fs::path& file : paste.files)
-    if (core::is_image_file(file.string()) && path_is_outside(file, attachments))
+    if (core::is_image_file(file.string()) && path_outside_folder(file, attachments))
       kept.push_back(file);
   if (kept.empty() && paste.image)
     if (auto saved = save_pasted_image(state, *paste.image)) kept.push_back(std::move(*saved));

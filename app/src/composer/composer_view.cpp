@@ -117,8 +117,24 @@ Element attachment_strip(const AppState& state, const ui::Palette& palette) {
   return strip;
 }
 
-oskel::EditModel& section_lens(AppState& state) {
+oskel::EditModel& composer_section_lens(AppState& state) {
   return state.section_field;
+}
+
+// Enter only lets go of the keyboard: the field names where the next note
+// goes, it makes none.
+void on_section_field_submit(AppState&, HandlerContext& cx) {
+  if (cx.requests) cx.requests->blur = true;
+}
+
+void on_cancel_rename_pressed(AppState& state, HandlerContext&, Point) {
+  if (!state.renaming_section) return;
+  state.renaming_section.reset();
+  oskel::edit_model_clear(state.composer);
+}
+
+void on_leave_section_pressed(AppState& state, HandlerContext&, Point) {
+  oskel::edit_model_clear(state.section_field);
 }
 
 // "cancel-rename" during a rename, else "leave-section" while the field
@@ -128,16 +144,11 @@ std::optional<Element> section_button(const AppState& state, const ui::Palette& 
   if (state.renaming_section)
     return square_icon_button("cancel-rename", "lucide-x", palette, 28, 14)
         .label(i18n::i18n_translate(state.language, "section.cancelRename"))
-        .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
-          if (!s.renaming_section) return;
-          s.renaming_section.reset();
-          oskel::edit_model_clear(s.composer);
-        });
+        .on_press<AppState>(on_cancel_rename_pressed);
   if (section.empty()) return std::nullopt;
   return square_icon_button("leave-section", "lucide-x", palette, 28, 14)
       .label(i18n::i18n_translate(state.language, "section.leave"))
-      .on_press<AppState>(
-          [](AppState& s, HandlerContext&, Point) { oskel::edit_model_clear(s.section_field); });
+      .on_press<AppState>(on_leave_section_pressed);
 }
 
 }  // namespace
@@ -167,10 +178,8 @@ Element composer_view(const AppState& state, const ui::Palette& palette) {
                         .single_line()
                         .color(palette.text)
                         .hint(i18n::i18n_translate(state.language, "inbox.name"))
-                        .edits<AppState>(section_lens)
-                        .on_submit<AppState>([](AppState&, HandlerContext& cx) {
-                          if (cx.requests) cx.requests->blur = true;
-                        });
+                        .edits<AppState>(composer_section_lens)
+                        .on_submit<AppState>(on_section_field_submit);
   ui::field_colors(section, palette);
   Element section_frame =
       ui::flex_fill(Element().key("composer-section-field").row())

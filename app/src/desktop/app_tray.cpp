@@ -9,12 +9,10 @@
 #include "kiv-app/note_copy.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/note_links.h"
-#include "kiv-app/note_writes.h"
+#include "kiv-app/press_handlers.h"
 #include "kiv-app/quit.h"
 #include "kiv-app/send_to_agent.h"
-#include "kiv-core/ids.h"
 #include "kiv-shell/tray_commands.h"
-#include "oskel-platform/open_url.h"
 
 namespace kiv::app {
 
@@ -22,19 +20,6 @@ namespace {
 
 void show_main(AppState& state) {
   if (state.app) state.app->activate();
-}
-
-// Sets one flag of one note from the tray's menu and lists the notes again.
-void set_note_flag(AppState& state, const std::string& id, bool core::Note::*flag) {
-  if (!state.vault.cache) return;
-  // The listed record already shows what is still on its way to disk, so
-  // nothing waits for those writes here.
-  const core::NoteRecord* listed = listed_note(state, id);
-  if (!listed) return;
-  core::NoteRecord record = *listed;
-  record.note.*flag = true;
-  record.note.updated = core::now_timestamp();
-  write_notes_in_background(state, {std::move(record)});
 }
 
 shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests& requests) {
@@ -54,11 +39,12 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
   handlers.copy_dictation = [&state, &requests](const std::string& text) {
     copy_text_with_toast(state, text, requests);
   };
-  handlers.mark_done = [&state](const std::string& id) {
-    set_note_flag(state, id, &core::Note::done);
+  // As the list's own buttons do: with the toast that offers the undo.
+  handlers.mark_done = [&state, &requests](const std::string& id) {
+    set_note_flag(state, {id}, NoteFlag::done, true, requests);
   };
-  handlers.archive_note = [&state](const std::string& id) {
-    set_note_flag(state, id, &core::Note::archived);
+  handlers.archive_note = [&state, &requests](const std::string& id) {
+    set_note_flag(state, {id}, NoteFlag::archived, true, requests);
   };
   handlers.new_note = [&state] {
     show_main(state);
@@ -75,10 +61,7 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
     run_launch_command(state,
                        {LaunchKind::annotate, static_cast<std::uint8_t>(LaunchPhase::toggle)});
   };
-  handlers.open_vault = [&state] {
-    const std::filesystem::path roots[] = {state.vault.root};
-    (void)oskel::open_url(state.vault.root.string(), roots);
-  };
+  handlers.open_vault = [&state] { open_link(state, state.vault.root.string()); };
   handlers.open_settings = [&state] { open_settings(state); };
   handlers.quit = [&state, &requests] { quit_app(state, requests); };
   return handlers;

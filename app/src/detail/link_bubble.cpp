@@ -42,7 +42,8 @@ Element link_bubble_frame(const ui::Palette& palette, float left, float top, Ele
       .align_items(oskel::AlignKeyword::center)
       .background(palette.surface)
       .border(palette.border, 1)
-      .drop_shadow(oskel::Color{0, 0, 0, 0.18f}, 4, 12)
+      // Drawn in a little from the edges so it reads as lifted, not haloed.
+      .shadow(oskel::BoxShadow{.y = 4, .blur = 12, .spread = -2, .color = {0, 0, 0, 0.18f}})
       .child(std::move(icon))
       .child(ui::text_line(text, 12, weight, 16, palette.text)
                  .single_line()

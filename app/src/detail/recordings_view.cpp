@@ -77,7 +77,7 @@ Element transcript_view(const AppState& state, const core::NoteRecord& note,
                         const ui::Palette& palette) {
   if (!shows_transcript(note.note.transcript, note.body)) return Element();
   const float weight = text_weight(state.settings);
-  const bool open = state.note_display_toggle != 0;
+  const bool open = state.transcript_open;
   Element header =
       Element()
           .key("transcript")
@@ -116,7 +116,7 @@ void on_play_pressed(AppState& state, const std::string& entry) {
 }
 
 void on_transcript_toggle(AppState& state) {
-  state.note_display_toggle = state.note_display_toggle ? 0 : 1;
+  state.transcript_open = !state.transcript_open;
 }
 
 void stop_playback(AppState& state) {

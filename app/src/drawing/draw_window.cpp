@@ -154,11 +154,13 @@ bool run_draw_action(DrawWindowState& state, draw::DrawKeyOutcome action,
     case draw::DrawKeyOutcome::copy_image: {
       const std::vector<std::uint8_t> png = draw::render_png(doc);
       if (png.empty()) return true;
-      // A failed copy keeps the label as it was rather than report a copy
-      // that did not happen.
+      // A failed copy says so, and keeps the label and the window as they
+      // were rather than report a copy that did not happen.
       if (auto copied = os::copy_image_to_clipboard(png); !copied) {
         std::fprintf(stderr, "kiv: couldn't copy the drawing: %s\n",
                      copied.error().message.c_str());
+        send_host_message(state.host,
+                          {HostMessageKind::toast, 0, ui_text_of(state.host, "toast.failed")});
         return true;
       }
       send_host_message(state.host,

@@ -1,8 +1,6 @@
 #include "kiv-app/inbox_keys.h"
 
 #include <algorithm>
-#include <array>
-#include <filesystem>
 
 #include "kiv-app/app_actions.h"
 #include "kiv-app/background_notes.h"
@@ -13,13 +11,13 @@
 #include "kiv-app/note_links.h"
 #include "kiv-app/note_list_memo.h"
 #include "kiv-app/palette_overlay.h"
+#include "kiv-app/press_handlers.h"
 #include "kiv-app/send_to_agent.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
 #include "kiv-core/attachments.h"
 #include "kiv-keys/key_bindings.h"
 #include "kiv-keys/key_input_event.h"
-#include "oskel-platform/open_url.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel/edit_model.h"
@@ -79,11 +77,11 @@ void dismiss(AppState& state, const std::optional<std::string>& focused_key,
     requests.blur = true;
     return;
   }
-  if (focused_key && !(*focused_key == "section-chip" && !state.palette)) {
+  if (focused_key && !(*focused_key == "section-chip" && !state.command_palette)) {
     requests.blur = true;
     return;
   }
-  if (!focused_key && state.palette) {
+  if (!focused_key && state.command_palette) {
     requests.blur = true;
     return;
   }
@@ -147,7 +145,7 @@ bool run_action(AppState& state, A action, const std::optional<std::string>& foc
       dismiss(state, focused_key, requests);
       return true;
     case A::palette:
-      toggle_palette(state);
+      open_palette(state);
       return true;
     case A::search:
       state.focus_request = "search";
@@ -201,7 +199,7 @@ bool run_bound_action(AppState& state, A action, const std::optional<std::string
       !keys::binding_works_in_text_fields(chord_of(state, action)))
     return false;
   if (action == A::undo && editing) return false;
-  const bool busy = editing || state.palette || focused_key.has_value() || state.cheat_open;
+  const bool busy = editing || state.command_palette || focused_key.has_value() || state.cheat_open;
   if (list_action(action) && busy) return false;
   return run_action(state, action, focused_key, requests);
 }
@@ -289,9 +287,7 @@ void run_palette_command(AppState& state, std::string_view id, oskel::WindowRequ
   } else if (id == "settings") {
     if (state.services) open_settings(state);
   } else if (id == "open-vault") {
-    // The vault folder is the program's own; a failure is not reported.
-    const std::array<std::filesystem::path, 1> roots = {state.vault.root};
-    (void)oskel::open_url(state.vault.root.string(), roots);
+    open_link(state, state.vault.root.string());
   } else if (id == "summarize") {
     summarize_selected_note(state, requests);
   } else if (id == "stop-summarizing") {

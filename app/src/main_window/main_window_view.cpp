@@ -162,7 +162,7 @@ Element main_window_view(oskel::Cx& cx, const AppState& state, oskel::WindowAppe
       note_overlays(cx, state, palette, window.known, {content_width, content_height}));
   if (auto card = origin_card(state, palette)) root = std::move(root).child(std::move(*card));
   // The palette lies over everything else.
-  if (state.palette)
+  if (state.command_palette)
     root = std::move(root).child(palette_overlay(
         state, palette, window.known ? std::optional<float>(content_height) : std::nullopt));
   return root;

@@ -13,13 +13,15 @@ oskel::EventHandler swallow_press() {
   return oskel::on_state<AppState>([](AppState&, HandlerContext&, Point) {});
 }
 
+void open_link(const AppState& state, std::string_view target) {
+  const std::array<std::filesystem::path, 1> roots = {state.vault.root};
+  (void)oskel::open_url(target, roots);
+}
+
 oskel::EventHandler open_link_press(std::string target) {
   return oskel::on_state<AppState>(
       [target = std::move(target)](AppState& state, HandlerContext&, Point) {
-        // Paths open only inside the vault; links from notes are outside
-        // input.
-        const std::array<std::filesystem::path, 1> roots = {state.vault.root};
-        (void)oskel::open_url(target, roots);
+        open_link(state, target);
       });
 }
 

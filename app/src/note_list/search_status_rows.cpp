@@ -72,7 +72,7 @@ Element search_row(const AppState& state, const ui::Palette& palette) {
           .second_fill(palette.fill)
           .cursor(CursorKind::Pointer)
           .child(ui::keycap_hint(keys::chord_display_label("Mod+K"), palette, palette.muted, 18))
-          .on_press<AppState>([](AppState& s, HandlerContext&, Point) { toggle_palette(s); });
+          .on_press<AppState>([](AppState& s, HandlerContext&, Point) { open_palette(s); });
   Element settings_button =
       square_icon_button("settings", "lucide-settings", palette, 28, 14)
           .on_press<AppState>([](AppState& s, HandlerContext&, Point) { open_settings(s); });

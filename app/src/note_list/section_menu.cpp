@@ -28,9 +28,20 @@ void dissolve_section(AppState& state, const std::string& name, oskel::WindowReq
   std::vector<core::NoteRecord> records;
   for (const core::NoteRef& note : state.notes)
     if (note && note->note.section == name) records.push_back(*note);
-  if (!move_notes_to_section(state, records, "", "toast.removedSection", requests)) return;
-  if (unicode::trim(state.section_field.text, unicode::is_white_space) == name)
-    oskel::edit_model_clear(state.section_field);
+  // The field lets go of the section once its notes have left it: a write
+  // that fails puts them back, and the field keeps naming where they are.
+  const auto let_go = [name](AppState& later) {
+    if (unicode::trim(later.section_field.text, unicode::is_white_space) == name)
+      oskel::edit_model_clear(later.section_field);
+  };
+  if (records.empty()) {
+    let_go(state);
+    return;
+  }
+  move_notes_to_section(state, records, "", "toast.removedSection", requests,
+                        [let_go](AppState& later, const core::NoteWriteDone& done) {
+                          if (done.result) let_go(later);
+                        });
 }
 
 }  // namespace

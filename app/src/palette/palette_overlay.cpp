@@ -5,7 +5,6 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/note_actions.h"
 #include "kiv-app/note_list_memo.h"
-#include "kiv-app/press_handlers.h"
 #include "kiv-app/section_picker.h"
 #include "kiv-app/toasts.h"
 #include "kiv-app/visible_rows.h"
@@ -47,16 +46,16 @@ std::vector<std::size_t> enabled_positions(const PaletteView& view) {
 
 // Scrolls the highlighted row into view inside the list.
 void reveal_selected(const AppState& state, oskel::WindowRequests& requests) {
-  if (!state.palette) return;
+  if (!state.command_palette) return;
   const PaletteView view = palette_view(state);
-  if (state.palette->selected >= view.rows.size()) return;
+  if (state.command_palette->selected >= view.rows.size()) return;
   oskel::RevealRequest reveal;
-  reveal.key = "palette-" + view.entries[view.rows[state.palette->selected]].entry.id;
+  reveal.key = "palette-" + view.entries[view.rows[state.command_palette->selected]].entry.id;
   requests.reveals.push_back(std::move(reveal));
 }
 
 oskel::EditModel& query_lens(AppState& state) {
-  if (state.palette) return state.palette->query;
+  if (state.command_palette) return state.command_palette->query;
   state.closed_palette_query = {};
   return state.closed_palette_query;
 }
@@ -66,14 +65,14 @@ Element query_bar(const AppState& state, const ui::Palette& palette, float weigh
   style.font_size = 14;
   style.weight = weight;
   style.line_height = 20;
-  Element box = ui::flex_fill(oskel::text_box_element(state.palette->query, style))
+  Element box = ui::flex_fill(oskel::text_box_element(state.command_palette->query, style))
                     .key("palette-query")
                     .single_line()
                     .color(palette.text)
                     .hint(i18n::i18n_translate(state.language, "palette.placeholder"))
                     .edits<AppState>(query_lens)
                     .on_change<AppState>([](AppState& s, HandlerContext&) {
-                      if (s.palette) s.palette->selected = 0;
+                      if (s.command_palette) s.command_palette->selected = 0;
                     })
                     .on_field_key(app_key_handler(&palette_key));
   ui::field_colors(box, palette);
@@ -114,7 +113,7 @@ Element row_element(const PaletteRow& row, std::size_t index, bool highlighted,
   return std::move(element)
       .cursor(CursorKind::Pointer)
       .on_hover_change<AppState>([index](AppState& s, HandlerContext&, Point hovered) {
-        if (hovered.x > 0.5f && s.palette) s.palette->selected = index;
+        if (hovered.x > 0.5f && s.command_palette) s.command_palette->selected = index;
       })
       .on_press<AppState>([id = row.entry.id](AppState& s, HandlerContext& cx, Point) {
         oskel::WindowRequests scratch;
@@ -139,7 +138,7 @@ Element palette_list(const AppState& state, const ui::Palette& palette, float we
       list = std::move(list).child(Element().row().padding_x(8).padding_y(6).child(
           ui::text_line(row.entry.group, 12, 500, 16, palette.muted)));
     }
-    const bool highlighted = i == state.palette->selected && !row.disabled;
+    const bool highlighted = i == state.command_palette->selected && !row.disabled;
     list = std::move(list).child(row_element(row, i, highlighted, palette, weight));
   }
   return list;
@@ -165,22 +164,23 @@ PaletteView palette_view(const AppState& state) {
   std::vector<oskel::PaletteEntry> plain;
   plain.reserve(view.entries.size());
   for (const PaletteRow& row : view.entries) plain.push_back(row.entry);
-  const std::string_view query = state.palette ? std::string_view(state.palette->query.text) : "";
+  const std::string_view query =
+      state.command_palette ? std::string_view(state.command_palette->query.text) : "";
   view.rows = ui::filter_palette(plain, query);
   return view;
 }
 
 void close_palette(AppState& state) {
-  state.palette.reset();
+  state.command_palette.reset();
 }
 
 PaletteState& palette_state_of(AppState& state) {
-  if (!state.palette) state.palette = std::make_shared<PaletteState>();
-  return *state.palette;
+  if (!state.command_palette) state.command_palette = std::make_shared<PaletteState>();
+  return *state.command_palette;
 }
 
-void toggle_palette(AppState& state) {
-  if (state.palette) {
+void open_palette(AppState& state) {
+  if (state.command_palette) {
     close_palette(state);
     return;
   }
@@ -193,10 +193,10 @@ void toggle_palette(AppState& state) {
 }
 
 bool palette_key(AppState& state, const oskel::KeyInput& key, oskel::WindowRequests& requests) {
-  if (!state.palette) return false;
+  if (!state.command_palette) return false;
   const PaletteView view = palette_view(state);
   const std::vector<std::size_t> enabled = enabled_positions(view);
-  std::size_t& selected = state.palette->selected;
+  std::size_t& selected = state.command_palette->selected;
   std::size_t p = 0;
   for (std::size_t i = 0; i < enabled.size(); ++i)
     if (enabled[i] == selected) p = i;
@@ -242,7 +242,15 @@ Element palette_overlay(const AppState& state, const ui::Palette& palette,
                       .padding(4)
                       .child(query_bar(state, palette, weight))
                       .child(palette_list(state, palette, weight))
-                      .on_press(swallow_press());
+                      .on_press<AppState>([](AppState& s, HandlerContext&, Point) {
+                        // The press stops here, short of the backdrop; the
+                        // framework's press takes the keyboard off the
+                        // query, and typing on must still reach it.
+                        if (s.command_palette) {
+                          s.command_palette->query.focused = true;
+                          s.focus_request = "palette-query";
+                        }
+                      });
   Element centring = Element()
                          .column()
                          .fill_width()

@@ -614,10 +614,13 @@ void open_file_window(const WindowLink& link, std::string path, std::uint8_t fla
   link.app->activate();
 }
 
-void save_file_window(const WindowLink& link) {
-  if (!link.app) return;
-  oskel::post_to_window<FileFrames>(
-      *link.app, [](FileWindowState& state) { panels::file_window_save(state); });
+bool save_file_window(const WindowLink& link, std::function<void()> then) {
+  if (!link.app || !link.app->is_shown()) return false;
+  oskel::post_to_window<FileFrames>(*link.app, [then = std::move(then)](FileWindowState& state) {
+    panels::file_window_save(state);
+    if (then) then();
+  });
+  return true;
 }
 
 }  // namespace kiv::app

@@ -65,16 +65,25 @@ void cancel_region(RegionWindowState& state, oskel::WindowRequests& requests) {
   hide_window(requests);
 }
 
+// One finished selection's work, owned by its thread.
+struct CropJob {
+  std::shared_ptr<const std::vector<std::uint8_t>> shot;
+  WindowLink annotate;
+  CropRect rect;
+};
+
+// A picture that does not decode or encode posts nothing.
+void region_crop_thread(const CropJob& job) {
+  if (auto png = crop_png(*job.shot, job.rect)) open_annotate_window(job.annotate, std::move(*png));
+}
+
 void crop_region(RegionWindowState& state, oskel::WindowRequests& requests) {
   if (!state.screenshot) return cancel_region(state, requests);
-  const CropRect rect = region_crop_rect(state);
-  std::shared_ptr<const std::vector<std::uint8_t>> shot = std::move(state.screenshot);
+  CropJob job{std::move(state.screenshot), state.annotate, region_crop_rect(state)};
   region_reset(state);
   hide_window(requests);
   try {
-    std::thread([shot = std::move(shot), rect, annotate = state.annotate] {
-      if (auto png = crop_png(*shot, rect)) open_annotate_window(annotate, std::move(*png));
-    }).detach();
+    std::thread([job = std::move(job)] { region_crop_thread(job); }).detach();
   } catch (const std::system_error&) {
     // The screenshot has already left the window: there is no state to go
     // back to, and a crop that silently never arrives is worse than a stop.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kiv-app/app_updates.h"
+#include "kiv-app/main_post.h"
 #include "kiv-app/note_editing.h"
 #include "kiv-app/panel_windows.h"
 #include "kiv-core/trash.h"
@@ -93,15 +94,23 @@ void quit_app(AppState& state, oskel::WindowRequests& requests) {
   // for all of them.
   empty_trash_in_background(state);
   finish_note_writes(state);
+  bool file_window_saves = false;
   if (state.services) {
     // An update question left open would hold its update thread until the
     // fallback ends the process.
     if (state.services->updates && state.services->updates->host)
       state.services->updates->host->cancel_questions();
-    save_file_window(state.services->file_window);
+    // The loop ends without running what other windows still have queued:
+    // a file window on screen saves first and then hands the quit back.
+    if (state.app)
+      file_window_saves = save_file_window(state.services->file_window, [app = state.app] {
+        post_to_main(app, [](AppState&, oskel::WindowRequests& then) {
+          then.dismissal = oskel::WindowDismissal::quit;
+        });
+      });
+    account::flush_analytics(state.services->analytics, kFlushLimit);
   }
-  if (state.services) account::flush_analytics(state.services->analytics, kFlushLimit);
-  requests.dismissal = oskel::WindowDismissal::quit;
+  if (!file_window_saves) requests.dismissal = oskel::WindowDismissal::quit;
 }
 
 }  // namespace kiv::app

@@ -106,6 +106,13 @@ bool is_tooling_run(const oskel::ToolingOptions& options) {
   return oskel::tooling_requested(options) || options.native || options.playground.has_value();
 }
 
+StartWindow start_window_for(bool tooling, std::string_view onboard_variable,
+                             std::string_view onboarded_build) {
+  if (tooling) return StartWindow::main;
+  return onboard_variable == "1" || onboarded_build.empty() ? StartWindow::onboarding
+                                                            : StartWindow::main;
+}
+
 int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
             window::LaunchTokens launch_tokens) {
   oskel::set_application_id(std::string(kApplicationId));
@@ -172,11 +179,9 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
   services.voice_panel = voice.link;
   link_other_windows(services, others);
   services.preview_annotate = std::move(preview_annotate);
-  const bool onboard =
-      std::getenv("KIV_ONBOARD") && std::string_view(std::getenv("KIV_ONBOARD")) == "1";
-  services.start_window = !tooling && (onboard || settings.onboarded_build.empty())
-                              ? StartWindow::onboarding
-                              : StartWindow::main;
+  const char* onboard = std::getenv("KIV_ONBOARD");
+  services.start_window =
+      start_window_for(tooling, onboard ? onboard : "", settings.onboarded_build);
   // The onboarding comes first: the main window waits hidden until it ends.
   if (services.start_window == StartWindow::onboarding) {
     main.spec.show_at_start = false;
@@ -222,7 +227,8 @@ int run_kiv(std::vector<std::string> arguments, oskel::ToolingOptions options,
                 screen_width](const std::vector<window::MonitorInfo>& monitors) mutable {
     return spawn_windows(monitors, std::move(main), std::move(others), screen_width);
   };
-  auto failed = oskel::run_app(std::move(setup), std::move(options), launch_tokens);
+  // With the dock off, a reopen no window handles shows none (--desktop runs).
+  auto failed = oskel::run_app(std::move(setup), std::move(options), launch_tokens, !settings.dock);
   // The services still finish their writes while this run holds the lock;
   // a launch meanwhile would go nowhere.
   inbox->close();

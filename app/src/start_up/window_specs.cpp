@@ -71,7 +71,7 @@ void scene_fn_conflict(AppState& state) {
   state.conflict_apps = {{"com.electron.wispr-flow", "Wispr Flow"}};
 }
 void scene_palette(AppState& state) {
-  toggle_palette(state);
+  open_palette(state);
 }
 // The first listed note open in the editor at a width of 360; with
 // "editor-caret" the editor holds the caret two bytes into the text.

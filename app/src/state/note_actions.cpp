@@ -109,7 +109,7 @@ void select_note(AppState& state, const std::string& id) {
   state.open_note_missing_since.reset();
   state.save_failures = 0;
   state.section_find.reset();
-  state.note_display_toggle = 0;
+  state.transcript_open = false;
   stop_playback(state);
   state.selected_id = id;
   for (const core::NoteRef& note : state.notes)
@@ -263,18 +263,17 @@ std::optional<std::string> section_key(std::string_view text,
   return core::section_key(text, known);
 }
 
-bool move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>& records,
+void move_notes_to_section(AppState& state, const std::vector<core::NoteRecord>& records,
                            const std::string& section, std::string_view toast_key,
-                           oskel::WindowRequests& requests) {
-  if (records.empty()) return true;
+                           oskel::WindowRequests& requests, NoteWriteThen then) {
+  if (records.empty()) return;
   std::vector<core::NoteRecord> changed = records;
   for (core::NoteRecord& record : changed) {
     record.note.section = section;
     record.note.updated = core::now_timestamp();
   }
-  write_notes_in_background(state, std::move(changed), records);
+  write_notes_in_background(state, std::move(changed), records, std::move(then));
   set_undo(state, Undo{i18n::i18n_translate(state.language, toast_key), records, {}, {}}, requests);
-  return true;
 }
 
 namespace {
@@ -291,8 +290,15 @@ void rename_section(AppState& state, const std::string& old_name, oskel::WindowR
     if (note && note->note.section == old_name) ids.push_back(note->note.id);
   std::vector<core::NoteRecord> records;
   for (const core::NoteRef& note : records_in_list_order(state, ids)) records.push_back(*note);
-  const bool moved = move_notes_to_section(state, records, *name, "toast.renamedSection", requests);
-  state.section_field = oskel::edit_model_from_str(moved ? *name : old_name);
+  state.section_field = oskel::edit_model_from_str(*name);
+  // The notes go back to the old section when the write fails, and the
+  // field with them, unless the user has aimed it elsewhere meanwhile.
+  move_notes_to_section(
+      state, records, *name, "toast.renamedSection", requests,
+      [old_name, new_name = *name](AppState& later, const core::NoteWriteDone& done) {
+        if (!done.result && later.section_field.text == new_name)
+          later.section_field = oskel::edit_model_from_str(old_name);
+      });
 }
 
 }  // namespace

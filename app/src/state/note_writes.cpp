@@ -164,10 +164,11 @@ void show_pending_writes(const AppState& state, std::vector<core::NoteRef>& note
 }
 
 void write_notes_in_background(AppState& state, std::vector<core::NoteRecord> records,
-                               std::vector<core::NoteRecord> restore) {
+                               std::vector<core::NoteRecord> restore, NoteWriteThen then) {
   if (records.empty() || !state.vault.cache) return;
   std::vector<core::NoteRecord> shown = records;
-  queue_batch(state, {state.vault, std::move(records), std::move(restore)}, std::move(shown));
+  queue_batch(state, {state.vault, std::move(records), std::move(restore)}, std::move(shown),
+              std::move(then));
 }
 
 core::NoteRef create_note_in_background(AppState& state, const core::NewNote& note,

@@ -313,7 +313,7 @@ void decline_offer(DrawDoc& doc);
 
 // Image bytes of any known format to premultiplied RGBA8; none when they do
 // not decode or the size is unusable.
-std::optional<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes);
+std::optional<RgbaImage> decode_picture(const std::vector<std::uint8_t>& bytes);
 
 // ---- The edit protocol and the history -------------------------------------
 
@@ -366,9 +366,9 @@ class EditChanges {
 EditChanges edit_changes(const PendingGroup& edit, const EditChanges::Items& items);
 // Closes the open group; a step that records something goes onto the undo
 // list (dropping the oldest past kUndoLimit) and clears redo.
-void commit_edit(DrawDoc& doc);
+void doc_commit_group(DrawDoc& doc);
 enum class ChangeSide : std::uint8_t { before = 0, after = 1 };
-void apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side);
+void doc_apply_changes(DrawDoc& doc, const UndoStep& step, ChangeSide side);
 void draw_undo(DrawDoc& doc);
 void draw_redo(DrawDoc& doc);
 
@@ -378,7 +378,7 @@ void with_edit(DrawDoc& doc, Change&& change) {
   const bool opened = !doc.pending_group;
   if (opened) doc.pending_group.emplace();
   change();
-  if (opened) commit_edit(doc);
+  if (opened) doc_commit_group(doc);
 }
 
 // 1 + the larger of 0 and the highest z (NaN ignored): every new item's z.

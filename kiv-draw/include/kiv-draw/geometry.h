@@ -20,7 +20,7 @@ Rect item_bounds(const DrawItem& item);
 
 // The points of a line's curve, relative to its origin: 2 when straight,
 // else 17 samples of the quadratic through the bent midpoint.
-std::vector<Vec2> line_curve_points(LineVector vector, float bend);
+std::vector<Vec2> curve_points(LineVector vector, float bend);
 // Point 8 of the 17 (the chord's midpoint when straight).
 Vec2 curve_midpoint(LineVector vector, float bend);
 

@@ -49,6 +49,9 @@ RecorderFinish chord_recorder_finish(ChordRecorder& recorder,
 // The pending result once its commit time has come (then recording ends).
 std::optional<RecorderFinish> recorder_commit_due(ChordRecorder& recorder, Instant now);
 
+// One of the four double taps a preset chooser offers, Shift's included.
+bool is_double_tap_preset(const ChordList& chords);
+
 // The field's text: while recording "Off" / "Press keys" / the recorded
 // chords; otherwise the stored list, or "Custom…" for a double-tap preset
 // when the field is shown as a preset chooser.

@@ -32,6 +32,7 @@ class IncomingUrls {
   // None while the registry does not accept. The first registration takes
   // every URL that waited, delivered after the lock is released.
   std::optional<UrlRegistration> register_handler(Handler handler);
+  // Changes nothing once the registry is poisoned; never stops the program.
   void unregister(const UrlRegistration& registration);
   // After every window opened: waiting URLs are dropped, and a registry
   // that accepts but has no handler stops accepting.
@@ -43,6 +44,12 @@ class IncomingUrls {
   void queue(std::string url);
 
  private:
+  class Hold;
+
+  // A holder that unwound while holding the lock may have left the lists
+  // half changed: set for good, and every later holder but `unregister`
+  // stops the program.
+  bool m_poisoned = false;
   std::mutex m_mutex;
   std::vector<std::pair<std::uint64_t, Handler>> m_handlers;
   std::optional<std::vector<std::string>> m_pending;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "oskel-app/window_frames.h"
@@ -39,8 +40,8 @@ Instant next_frame_deadline(AcquireFailure failure, Instant now, Duration& backo
 
 // A runtime's schedule, on its clock: seconds since its real-time origin.
 struct WakeSchedule {
-  std::optional<Instant> origin;   // none: virtual time, never wakes the loop
-  std::vector<double> wake_times;  // sorted, without duplicates
+  std::optional<Instant> origin;       // none: virtual time, never wakes the loop
+  std::span<const double> wake_times;  // sorted, without duplicates
   std::optional<double> requested_next;
   // The frame time the last frame ran at (its held-back time when it ran
   // with one before the first wake time).

@@ -2,7 +2,8 @@
 // The ready file: with OSKEL_READY_DIR set, the first window shown in the
 // process writes {"pid":P,"bundle_id":B,"ready_ms":M,"oskel":"0.0.1"} to
 // DIR/B.P (through a temporary file and a rename, so a polling reader never
-// sees half a file), and normal exit removes it. Launch-time tools read it.
+// sees half a file); the end of the event loop removes it (normal exit
+// too, for a process that ends another way). Launch-time tools read it.
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,9 @@ void note_event_loop_start();
 
 // Only the first call in the process does anything; every failure is silent.
 void write_ready_file();
+// Removes the file when this process wrote it: when the event loop ends,
+// and at exit for a process that ends otherwise; a second call does nothing.
+void remove_ready_file();
 
 // A launch whose first frame came later than this is reported as slow.
 inline constexpr std::uint64_t kSlowLaunchMs = 1000;

@@ -127,6 +127,8 @@ class WindowHost final : public AnyHost {
   // Back to drawing on the CPU; the screen showed what the springs' renderer
   // drew, so the next present is whole.
   void drop_gpu_motion();
+  // The next frame is drawn and presented whole, whatever the screen holds.
+  void redraw_whole();
   // The turn after a drawn frame: for one that was not presented (the
   // failure), the retry's deadline and pacing; the frame itself unless it
   // already ran; then what it asked of the platform, and the frame

@@ -87,6 +87,10 @@ class Renderer {
   gpu::TextureFormat current_format() const;
   // The current format stores linear values (it is not sRGB-encoded).
   bool linear_target() const;
+  // The window's `srgb_blend` setting: its target has no sRGB encoding and
+  // its records carry encoded colours, so the shader encodes image texels
+  // too. Reaches the GPU with the next render_layers.
+  void set_srgb_blend(bool on);
 
   // --- one frame
   // Image atlas pages to GPU textures (image_atlas.h).

@@ -22,8 +22,8 @@ void flush_playground_commands(WindowRuntimeCore& runtime, WindowRequests& reque
 
 // Follows the thread's text settings (the font families a `font_config`
 // request installs): when they changed since this window last looked, its
-// text is measured and shaped anew and the window is built and laid out
-// again. True when that happened. Run by every frame.
+// text is measured and shaped anew, its pictures are placed anew, and the
+// window is built and laid out again. True when that happened. Run by every frame.
 bool sync_text_settings(WindowRuntimeCore& runtime);
 
 // How the desktop host opens a link; an error text on failure.

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,10 @@ CommitInput rebuild_commit_input(WindowRuntimeCore& runtime, CommitInput input, 
 // discard the build and build again, at most twice; then forget the answers
 // no read asks for any more.
 CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view);
+// The same loop with the caller's rebuild: a commit of several layout
+// passes builds again against its own last pass, not the window's tree.
+CommitInput settle_layout_reads_by(WindowRuntimeCore& runtime, CommitInput input,
+                                   const std::function<CommitInput(CommitInput)>& rebuild);
 
 // Layout callbacks: kind 0 reports an element's rectangle in the window,
 // kind 1 with the window's screen origin added.

@@ -16,7 +16,7 @@ namespace oskel {
 struct Element;
 
 struct VirtualRowText {
-  Rc<ElementText> text;  // the element's text record as the row's view built it
+  Rc<ElementText> text;  // the element's text record in its shown form (case applied)
   std::string list_path;
   std::string row_key;
   std::string in_row_path;  // below the row element; empty for the row element

@@ -117,6 +117,11 @@ WindowRuntimeCore window_runtime_core_make(const FontDataList& fonts,
 WindowRuntimeCore window_runtime_core_with_text(std::unique_ptr<TextSystem> text, float width,
                                                 float height, float device_scale);
 
+// Empties the window's per-frame image maps (where the last paint placed
+// each picture in the image atlas): the next paint places every picture
+// anew and the renderer uploads them again.
+void clear_frame_image_maps(WindowRuntimeCore& runtime);
+
 // The window's clock for input timing: the frame clock, recorded as the time
 // of the last input event. Everything else reads frame_clock_now, so a plain
 // clock read never passes for input.

@@ -201,6 +201,17 @@ void drop_gone_virtual_lists(WindowRuntimeCore& runtime) {
   });
 }
 
+// A subtree entering without motion starts none in its descendants either,
+// unless the scene already shows the parent. Before the row pass, which
+// reads the bytes of the rows.
+void inherit_no_appear(const MotionWorld& world, NodeList& next) {
+  for (RetainedNode& node : next) {
+    if (!node.parent) continue;
+    const RetainedNode& parent = next[*node.parent];
+    if (parent.no_appear && !scene_node_index(world, parent.node_id)) node.no_appear = 1;
+  }
+}
+
 // While an interaction is open, its report needs to know which nodes its
 // commit carried over; a commit outside one leaves the last record alone.
 void record_reuse_spans(InteractionRecorder& recorder, const std::vector<ReusedRange>& runs) {
@@ -241,6 +252,10 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   runtime.moves.motion_off = input.reduce_motion;
   runtime.motion.scene.reduced_motion = input.reduce_motion != 0;
   runtime.motion.store.reduced_motion = runtime.motion.scene.reduced_motion;
+  // What the scene composed at rest was composed under the other setting.
+  if (!motion_off_kept)
+    for (SceneNode& node : runtime.motion.scene.nodes)
+      if (node.alive) node.dirty = 1;
   runtime.motion.scene.scale_factor = runtime.window.device_scale;
   runtime.moves.time_scale = input.time_scale;
   // A reset starts the window's motion afresh: no text is left in the air.
@@ -263,6 +278,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   rates.clear();
   const bool rates_handed = motion_rates_wanted(runtime, input.nodes);
   if (rates_handed) rebase_node_times(runtime, input.nodes, rates, false);
+  inherit_no_appear(runtime.motion, input.nodes);
   apply_row_motion(runtime, input.nodes, requests, instant, first);
   apply_commit_motion(runtime, {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
                                 instant, rates_handed, !first && motion_off_kept});

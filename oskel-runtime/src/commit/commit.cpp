@@ -20,6 +20,7 @@
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
+#include "oskel-text/text_layout_time.h"
 #include "oskel/memo.h"
 #include "selection/virtual_selection.h"
 #include "virtual/virtual_stack_walk.h"
@@ -236,7 +237,14 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   bool outermost = false;
   if (budget) {
     outermost = accounting.depth++ == 0;
-    if (outermost) accounting.timings = {};
+    if (outermost) {
+      accounting.timings = {};
+      // Text layout times itself wherever it runs, the measure inside the
+      // layout engine included; its sum is the text part of the commit.
+      TextLayoutTime& text_time = thread_text_layout_time();
+      text_time.budget_active = true;
+      text_time.budget_ms = 0;
+    }
     t_budget = Clock::now();
   }
   ++accounting.count;
@@ -294,11 +302,19 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     (void)virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin);
   // A view that asked where the caret is and built a tree that shows it
   // elsewhere is built once more, so that what follows the caret shows in
-  // the same frame. A commit of several layout passes flattened against its
-  // own last pass and leaves it to the next frame.
-  if (built && !carried && input.caret_check && find_caret(runtime, &input.nodes)) {
-    input =
-        settle_layout_reads(runtime, rebuild_commit_input(runtime, std::move(input), view), view);
+  // the same frame. A commit of several layout passes builds against its
+  // own last pass, whose rows are the measured ones.
+  if (built && input.caret_check && find_caret(runtime, &input.nodes)) {
+    if (carried) {
+      const auto next_pass = [&](CommitInput last) {
+        carry_into_next_pass(runtime, std::move(last), before, false);
+        return build_pass_input(runtime, view, before);
+      };
+      input = settle_layout_reads_by(runtime, next_pass(std::move(input)), next_pass);
+    } else {
+      input =
+          settle_layout_reads(runtime, rebuild_commit_input(runtime, std::move(input), view), view);
+    }
   }
   runtime.scroll.layout_pass = 1;
   runtime.scroll.measure = outer_flags;
@@ -318,7 +334,9 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   const double total = elapsed_ms(*t_budget, now);
   accounting.timings.commit_ms += total;
   --accounting.depth;
-  if (!outermost || !(total > *budget)) return;
+  if (!outermost) return;
+  accounting.timings.text_ms = thread_text_layout_time().budget_ms;
+  if (!(total > *budget)) return;
   uint32_t suppressed = 0;
   if (!budget_warning_due(accounting, now, suppressed)) return;
   const std::string line =

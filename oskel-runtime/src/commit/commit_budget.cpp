@@ -13,7 +13,9 @@
 namespace oskel {
 
 std::optional<double> parse_commit_budget(std::string_view text) {
-  const std::string_view trimmed = kiv::unicode::trim(text, kiv::unicode::is_white_space);
+  std::string_view trimmed = kiv::unicode::trim(text, kiv::unicode::is_white_space);
+  // from_chars takes no plus sign, which a decimal number may carry.
+  if (trimmed.starts_with('+')) trimmed.remove_prefix(1);
   double value = 0;
   const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
   if (error != std::errc{} || end != trimmed.data() + trimmed.size()) return std::nullopt;

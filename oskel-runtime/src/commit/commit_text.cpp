@@ -372,8 +372,19 @@ void relayout_live_text(TextSystem& text, RetainedNode& node, float scale) {
   node.text_fit.reset();
   const float width = text_box_width(node);
   TextLayoutRequest req = element_text_layout_request(*node.text, scale, width);
-  req.use_cache = false;
-  node.text_layout = cached_text_layout(text, req);
+  const ElementText& t = *node.text;
+  // A plain value (no runs, pills, line kinds or wrapping, not secret) is a
+  // transient layout: one the caches already hold is taken, a new one is not
+  // kept. Any other value is a private build, kept nowhere either.
+  const bool plain = req.use_cache && !req.width && req.alignment == 0 && req.layout_mode == 0 &&
+                     t.runs.empty() && t.pills.empty() &&
+                     std::ranges::all_of(t.line_kinds, [](uint16_t k) { return (k & 0xff) == 0; });
+  if (plain) {
+    node.text_layout = transient_text_layout(text, t.text, t.style, scale);
+  } else {
+    req.use_cache = false;
+    node.text_layout = cached_text_layout(text, req);
+  }
   node.text_layout_width = width;
 }
 

@@ -68,9 +68,9 @@ float text_box_width(const RetainedNode& node);
 // for a text that changed without a commit. Its old layout, cut and fit go.
 void relayout_text_in_box(TextCx& cx, RetainedNode& node, float scale);
 
-// Lays a live text out again in its box after a new value came: a private
-// layout, neither looked up in nor kept by the text caches, which would
-// otherwise keep an entry for every value a live text has shown.
+// Lays a live text out again in its box after a new value came, without
+// keeping it in the text caches, which would otherwise hold an entry for
+// every value a live text has shown.
 void relayout_live_text(TextSystem& text, RetainedNode& node, float scale);
 
 struct TruncatedLayout {

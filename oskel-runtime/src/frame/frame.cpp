@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "commit/leaving_nodes.h"
+#include "frame/image_sizes.h"
 #include "frame/wake_schedule.h"
 #include "input/fields/caret.h"
 #include "input/fields/caret_blink.h"
@@ -317,6 +318,9 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     if (f.read_streak <= kMaxReadStreak) read = layout_reads_changed(runtime);
   }
   f.read_flag = read;
+  // A picture filled or replaced since the last commit gives its box new
+  // proportions.
+  if (!take_image_ratio_changes(runtime).empty()) runtime.tree.relayout = 1;
   const bool commit_requested = runtime.tree.dirty != 0 || selection_read_moved(runtime);
   const bool relayout_requested = runtime.tree.relayout != 0;
   const bool strong = commit_requested || dirty || relayout_requested || f.settle_requested;
@@ -539,6 +543,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   FrameState& f = runtime.frame;
   f.pending_scaled_step = 0;
   const double scaled = double{runtime.moves.time_scale} * elapsed;
+  // Scroll motion already took the frame's catch-up; what eases with the
+  // time since the last paint (a pinned list's compensation) takes it here.
+  const float since_paint = f.carried_time + static_cast<float>(scaled);
   f.carried_time = 0;
   advance_motion_clock(runtime, f.frame_clock + scaled);
 
@@ -574,7 +581,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   rebuild_exit_cache(runtime);
   if (step_scroll_followers(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
   if (step_row_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::growth);
-  runtime.scroll.elapsed = static_cast<float>(scaled);
+  runtime.scroll.elapsed = since_paint;
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   if (count_down_scroll_settles(runtime)) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);

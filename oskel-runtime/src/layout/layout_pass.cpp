@@ -265,7 +265,6 @@ void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes
     compute_store_layout(cx, store, root, nodes);
     write_back_layout(cx, store, nodes);
   }
-  PhaseTimer timer(CommitPhase::text);
   TextCx text{cx.text, cx.text_layouts};
   for (uint32_t i = 0; i < nodes.size(); ++i) {
     RetainedNode& node = nodes[i];

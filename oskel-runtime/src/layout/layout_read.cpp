@@ -187,11 +187,18 @@ CommitInput rebuild_commit_input(WindowRuntimeCore& runtime, CommitInput input, 
 }
 
 CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view) {
+  return settle_layout_reads_by(runtime, std::move(input), [&](CommitInput built) {
+    return rebuild_commit_input(runtime, std::move(built), view);
+  });
+}
+
+CommitInput settle_layout_reads_by(WindowRuntimeCore& runtime, CommitInput input,
+                                   const std::function<CommitInput(CommitInput)>& rebuild) {
   // The last answer is not acted on: it is published as it is.
   for (int rebuilds = 0;
        resolve_reads(runtime, input, rebuilds == kMaxReadRebuilds) && rebuilds < kMaxReadRebuilds;
        ++rebuilds) {
-    input = rebuild_commit_input(runtime, std::move(input), view);
+    input = rebuild(std::move(input));
   }
   std::erase_if(runtime.reads.read_answers, [&](const auto& answer) {
     for (const KeyedEntry& entry : input.keyed_entries) {

@@ -18,6 +18,7 @@
 #include "oskel-motion/stop.h"
 #include "oskel-motion/trace.h"
 #include "oskel-runtime/live_state.h"
+#include "paint/text_content_frame.h"
 #include "scroll/growth_rows.h"
 
 namespace oskel {
@@ -457,8 +458,11 @@ bool same_visuals(const RetainedNode& a, const RetainedNode& b) {
 // what the node asks for. Most nodes of a commit are; one look settles it.
 bool at_rest_on(const Pass& pass, const RetainedNode& node, const RetainedNode* counterpart,
                 const SceneNode& held) {
-  if (!counterpart || counterpart->prop89_active || counterpart->prop94_returning ||
-      node.appearance.element_scale != 1.0f || !same_visuals(node, *counterpart)) {
+  // A record memo reuse carried over stands for itself and has lost the
+  // bytes that say what of it still moves.
+  if (!counterpart || counterpart == &node || counterpart->prop89_active ||
+      counterpart->prop94_returning || node.appearance.element_scale != 1.0f ||
+      !same_visuals(node, *counterpart)) {
     return false;
   }
   if (!pass.moved.empty() || pass.in.requests.reset || node.rare_or_empty().flight_id ||
@@ -885,21 +889,22 @@ std::array<float, 2> content_scroll(const WindowRuntimeCore& runtime, const Node
 
 // Where a flight that starts at a painted window point starts in the
 // scene, which knows layout places only: the viewports around the node
-// moved what was painted there, and a viewport inside the node shows its
-// content away from the node's corner.
+// moved what was painted there, and the point is where the node's text
+// was, so the node starts as far before it as its first text box lies
+// inside it.
 std::array<float, 2> flight_start(const WindowRuntimeCore& runtime, const NodeList& next,
                                   uint32_t index, const std::array<float, 2>& point) {
   const std::array<float, 2> scrolled = content_scroll(runtime, next, index);
   std::array<float, 2> from{point[0] + scrolled[0], point[1] + scrolled[1]};
-  const RetainedNode& destination = next[index];
-  for (uint32_t i = index; i < next.size(); ++i) {
-    if (i > index && (!next[i].parent || *next[i].parent < index)) break;
-    if (!is_viewport(next[i])) continue;
-    const auto moved = viewport_scroll(runtime, next[i]);
-    from[0] -= next[i].window_rect[0] - destination.window_rect[0] - moved[0];
-    from[1] -= next[i].window_rect[1] - destination.window_rect[1] - moved[1];
-    break;
-  }
+  const auto text = first_text_node(next, index);
+  if (!text) return from;
+  const RetainedNode& shown = next[*text];
+  const std::array<float, 4>& r = shown.window_rect;
+  const float scale = runtime.window.device_scale > 0 ? runtime.window.device_scale : 1.0f;
+  const TextContentFrame frame = text_content_frame(shown, *shown.text, *shown.text_layout,
+                                                    {r[0], r[1], r[2] - r[0], r[3] - r[1]}, scale);
+  from[0] -= frame.x - next[index].window_rect[0];
+  from[1] -= frame.y - next[index].window_rect[1];
   return from;
 }
 
@@ -1282,16 +1287,6 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             PreviousIndex(input.previous),
             runtime.tree.commit_scratch.came_in,
             {}};
-  for (RetainedNode& node : input.next) {
-    // A subtree entering without motion starts none in its descendants
-    // either, unless the scene already shows the parent.
-    if (node.parent) {
-      const RetainedNode& parent = input.next[*node.parent];
-      if (parent.no_appear && !scene_node_index(runtime.motion, parent.node_id)) {
-        node.no_appear = 1;
-      }
-    }
-  }
   std::size_t next_pair = 0;
   for (uint32_t i = 0; i < input.next.size();) {
     while (next_pair < pairs.size() && pairs[next_pair].new_start < i) ++next_pair;

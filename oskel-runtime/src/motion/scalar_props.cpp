@@ -55,9 +55,10 @@ void sync_extra_opacity(MotionWorld& world, RetainedNode& node, const ScalarProp
     return;
   }
   // Only this step makes the track: a node whose last commit had no value
-  // and was not heading back has none.
+  // and was not heading back has none. A record memo reuse carried over is
+  // its own counterpart and has lost its byte: only the store knows.
   const RetainedNode* was = in.counterpart;
-  if (was && !was->prop94_returning && !extra_opacity_of(was)) return;
+  if (was && was != &node && !was->prop94_returning && !extra_opacity_of(was)) return;
   const std::optional<uint32_t> slot = track_of(world, id, prop::kGroupRest);
   if (!slot) return;
   if (snap || lane_value(world.store, *slot) == 1.0f) {
@@ -73,7 +74,8 @@ void sync_extra_opacity(MotionWorld& world, RetainedNode& node, const ScalarProp
 void sync_element_scale(MotionWorld& world, RetainedNode& node, const ScalarPropsInput& in) {
   const float value = node.appearance.element_scale;
   // The track only comes from here, so a node that was neutral has none.
-  const bool may_track = !in.counterpart || in.counterpart->prop89_active;
+  const bool may_track =
+      !in.counterpart || in.counterpart == &node || in.counterpart->prop89_active;
   const bool active =
       value != 1.0f || (may_track && track_of(world, node.node_id, prop::kElementScale));
   node.prop89_active = active ? 1 : 0;

@@ -102,7 +102,8 @@ void reopen_ancestor_turns(PaintFrame& paint, const NodeList& nodes, uint32_t in
     ClipInput clip;
     if (outermost) clip.clip = t.clip;
     outermost = false;
-    open_turned_layer(paint.list, paint.scopes, index, t.node_rect, t.angle, t.pivot, clip);
+    open_turned_layer(paint.list, paint.scopes, index, t.node_rect, t.angle, t.pivot, clip,
+                      std::nullopt);
   }
 }
 
@@ -294,6 +295,19 @@ std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const Retaine
   return origin;
 }
 
+// The largest font size or line height a text uses, points: the furthest
+// its glyphs may reach beyond their line's box.
+float tallest_line(const ElementText& text) {
+  const auto line_of = [](float size, float line_height) {
+    return std::max(size, line_height > 0 ? line_height : 1.25f * size);
+  };
+  float tallest = line_of(text.style.font_size, text.style.line_height);
+  for (const StyleRun& run : text.runs) {
+    if (run.size) tallest = std::max(tallest, line_of(*run.size, 0));
+  }
+  return tallest;
+}
+
 void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintContext& c,
                 const std::vector<SelectedRange>& selected, uint64_t& glyphs) {
   const RetainedNode& node = runtime.tree.nodes[index];
@@ -383,9 +397,12 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
   paint_selection_highlight(paint.list, node, index, selected, selection);
   text_run_luminance_levels(ts.luminance_levels, colour, runs);
   paint.quads.clear();
-  // Only lines inside the clip are emitted.
-  const float top = clip.clip.y - origin[1];
-  const float bottom = clip.clip.w - origin[1];
+  // Only lines near the clip are emitted: glyphs reach past their line's
+  // box (tight line heights, accents, descenders), so a line just outside
+  // may still show inside.
+  const float reach = 2 + 2 * tallest_line(text) * scale;
+  const float top = clip.clip.y - origin[1] - reach;
+  const float bottom = clip.clip.w - origin[1] + reach;
   const bool tagged = reveal.has_value() || !overrides.empty();
   // A segment of a shared text shows its own glyphs of the source's line.
   // Selectable and edited text changes under the user's hands and is walked
@@ -501,9 +518,9 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
     at.fade = context.clip.fade;
     at.corners = context.clip.corners;
     if (context.shape_progress < 1) {
-      paint_shape_content(paint.list, build_shape_path(shape, context.shape_progress), at);
+      paint_vector_shape(paint.list, build_shape_path(shape, context.shape_progress), at);
     } else {
-      paint_shape_content(paint.list, shape, at);
+      paint_vector_shape(paint.list, shape, at);
     }
   }
   if (extras && extras->content) {
@@ -612,6 +629,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
     }
     if (node.taken) continue;
     NodePaintState state = node.parent ? paint.states[*node.parent] : NodePaintState{};
+    // Drawn where the motion scene shows it: moving, entering or leaving. A
+    // node the scene does not show yet draws nothing, not even the layers
+    // it would escape into.
+    std::optional<PaintMotion> motion = node_paint_motion(
+        world, node.node_id, node.window_rect, scale, state.zoom, node_element_scale(world, node));
+    if (!motion) continue;
     if (escapes) {
       // It keeps its place, but none of its ancestors' clips or opacity.
       const NodePaintState fresh;
@@ -626,10 +649,6 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // Placed beside its target where the target shows: the viewports it
     // lies in do not scroll it again.
     if (node.rare && node.rare->anchor && anchor_placed(runtime, index)) state.scroll = {};
-    // Drawn where the motion scene shows it: moving, entering or leaving.
-    std::optional<PaintMotion> motion = node_paint_motion(
-        world, node.node_id, node.window_rect, scale, state.zoom, node_element_scale(world, node));
-    if (!motion) continue;
     // Inside an elided cache layer only what is not paint is produced: the
     // node's place, state, hit and link regions.
     bool emit = !cache_walk.eliding();
@@ -712,11 +731,18 @@ bool build_paint(WindowRuntimeCore& runtime) {
       }
     }
 
-    // A subtree whose parts overlap is composed first, then faded as one.
-    int things = int{box.shows_background() || box.shows_border()} + int{box.has_text} +
-                 box.visible_shadows + int{extras && extras->gradient.has_value()} +
-                 int{extras && extras->stroke.has_value()} +
-                 int{extras && extras->icon.has_value()};
+    // A subtree whose parts overlap is composed first, then faded as one:
+    // every record the node draws counts (a dashed ring is one apart from
+    // its background).
+    const bool own_ring = box.dash && box.shows_background() && box.shows_border();
+    int things = int{box.shows_background() || box.shows_border()} + int{own_ring} +
+                 int{box.has_text} + box.visible_shadows;
+    if (extras) {
+      things += int{extras->gradient.has_value()} + int{extras->stroke.has_value()} +
+                int{extras->icon.has_value()} + int{extras->content.has_value()} +
+                int{static_cast<bool>(extras->shape_content)} + int{extras->video != nullptr} +
+                int{extras->effect_slot.has_value()};
+    }
     // Children follow at once in paint order (leaving ones too).
     if (k + 1 < n) {
       const uint32_t next = runtime.tree.paint_order.empty() ? static_cast<uint32_t>(k + 1)
@@ -735,7 +761,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
       state.turn_index = turn.turn_index;
       if (emit) {
         open_turned_layer(paint.list, paint.scopes, index, box.rect, motion->rotation,
-                          motion->pivot, clip);
+                          motion->pivot, clip, state.rounded);
       } else {
         clip = ClipInput{};
       }

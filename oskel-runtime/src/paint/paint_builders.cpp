@@ -118,7 +118,28 @@ std::pair<bool, size_t> push_effect_slot(PaintList& list, const EffectSpec& effe
 }
 
 void open_turned_layer(PaintList& list, std::vector<LayerScopeEntry>& scopes, uint32_t node,
-                       const Vec4& rect, float angle, std::array<float, 2> pivot, ClipInput& clip) {
+                       const Vec4& rect, float angle, std::array<float, 2> pivot, ClipInput& clip,
+                       const std::optional<RoundedClip>& rounded) {
+  if (rounded) {
+    const auto cut_by = [](const Vec4& a, const Vec4& b) {
+      return Vec4{max_of(a.x, b.x), max_of(a.y, b.y), min_of(a.z, b.z), min_of(a.w, b.w)};
+    };
+    if (!(cut_by(clip.clip, rounded->rect) == rounded->rect)) {
+      // The turned layer can carry one clip with corners; the outer square
+      // clip that cuts into them goes on a plain layer of its own.
+      Instance outer = Instance::layer_composite(rect, 1);
+      ClipInput square = clip;
+      square.corners = 0;
+      outer.clip = square.clip;
+      outer.fade = square.words();
+      scopes.push_back({node, list.instances.size(), list.surfaces.size()});
+      list.instances.push_back(outer);
+      clip = ClipInput{};
+    }
+    clip.clip = cut_by(clip.clip, rounded->rect);
+    const Vec4& r = rounded->radii;
+    clip.corners = pack_clip_radii(clip.clip, r.x, r.y, r.z, r.w);
+  }
   Instance layer = Instance::layer_composite(rect, 1).turned(angle, pivot[0], pivot[1]);
   layer.clip = clip.clip;
   layer.fade = clip.words();
@@ -127,20 +148,25 @@ void open_turned_layer(PaintList& list, std::vector<LayerScopeEntry>& scopes, ui
   clip = ClipInput{};
 }
 
+Instance scale_instance_about(Instance record, std::array<float, 2> to, std::array<float, 2> from,
+                              float factor) {
+  const auto [fx, fy] = from;
+  const auto [tx, ty] = to;
+  if (factor == 1 && fx == tx && fy == ty) return record;
+  if (record.kind() == InstanceKind::glyph && record.uv.z == 0) {
+    record.uv.z = record.rect.z;
+    record.uv.w = record.rect.w;
+  }
+  record.rect = {tx + (record.rect.x - fx) * factor, ty + (record.rect.y - fy) * factor,
+                 record.rect.z * factor, record.rect.w * factor};
+  return record;
+}
+
 void paint_quad_from_frame(PaintList& list, size_t slot, Instance record,
                            const StoredQuadPlacement& placement) {
   const float ratio = placement.scale / std::max(placement.stored_scale, 0.01f);
-  const float factor = ratio * placement.size_factor;
-  const auto [fx, fy] = placement.from;
-  const auto [tx, ty] = placement.to;
-  if (factor != 1 || fx != tx || fy != ty) {
-    if (record.kind() == InstanceKind::glyph && record.uv.z == 0) {
-      record.uv.z = record.rect.z;
-      record.uv.w = record.rect.w;
-    }
-    record.rect = {tx + (record.rect.x - fx) * factor, ty + (record.rect.y - fy) * factor,
-                   record.rect.z * factor, record.rect.w * factor};
-  }
+  record =
+      scale_instance_about(record, placement.to, placement.from, ratio * placement.size_factor);
   const float k = placement.opacity;
   record.fill = {record.fill.x * k, record.fill.y * k, record.fill.z * k, record.fill.w * k};
   record.clip = placement.clip.clip;

@@ -53,10 +53,18 @@ std::pair<bool, size_t> push_effect_slot(PaintList& list, const EffectSpec& effe
 
 // Opens the layer scope of a turned subtree: a composite that the renderer
 // turns by `angle` radians about `pivot` (device pixels), clipped by the
-// clip in force outside the turn. Inside it the subtree starts unclipped:
-// `clip` is reset.
+// clip in force outside the turn and by the corners of `rounded`. A rounded
+// clip that sticks out of the clip rectangle needs a plain layer around the
+// turned one to keep both. Inside, the subtree starts unclipped: `clip` is
+// reset.
 void open_turned_layer(PaintList& list, std::vector<LayerScopeEntry>& scopes, uint32_t node,
-                       const Vec4& rect, float angle, std::array<float, 2> pivot, ClipInput& clip);
+                       const Vec4& rect, float angle, std::array<float, 2> pivot, ClipInput& clip,
+                       const std::optional<RoundedClip>& rounded);
+
+// `record` (already built) grown by `factor` about `from`, which lands on
+// `to`. A glyph keeps sampling the atlas footprint it was built with.
+Instance scale_instance_about(Instance record, std::array<float, 2> to, std::array<float, 2> from,
+                              float factor);
 
 // How a record painted in an earlier frame is painted again: it was made at
 // `stored_scale` with `from` as its origin (device pixels of that scale);

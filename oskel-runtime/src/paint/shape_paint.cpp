@@ -131,11 +131,11 @@ void paint_shape_stroke(PaintList& list, std::span<const Point> points, const Co
 void paint_vector_shape(PaintList& list, const VectorShape& shape, const ShapePlacement& at) {
   for (const ShapeItem& item : shape.items) {
     if (const auto* fill = std::get_if<FilledPath>(&item)) {
-      paint_shape_fill(list, fill->points, fill->color, at);
+      paint_shape_fill(list, fill->points, linear_color(fill->color), at);
       continue;
     }
     const auto& s = std::get<StrokedPath>(item);
-    paint_shape_stroke(list, s.points, s.color, s.width, s.closed, s.round_caps, at);
+    paint_shape_stroke(list, s.points, linear_color(s.color), s.width, s.closed, s.round_caps, at);
   }
 }
 
@@ -160,17 +160,6 @@ ShapePlacement shape_content_placement(const VectorShape& shape, const Vec4& box
   at.offset = {box.x + (box.z - w * scale) / 2 - shape.frame[0] * scale,
                box.y + (box.w - h * scale) / 2 - shape.frame[1] * scale};
   return at;
-}
-
-void paint_shape_content(PaintList& list, const VectorShape& shape, ShapePlacement at) {
-  for (const ShapeItem& item : shape.items) {
-    if (const auto* fill = std::get_if<FilledPath>(&item)) {
-      paint_shape_fill(list, fill->points, linear_color(fill->color), at);
-      continue;
-    }
-    const auto& s = std::get<StrokedPath>(item);
-    paint_shape_stroke(list, s.points, linear_color(s.color), s.width, s.closed, s.round_caps, at);
-  }
 }
 
 }  // namespace oskel

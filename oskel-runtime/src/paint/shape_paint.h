@@ -45,7 +45,8 @@ void paint_shape_fill(PaintList& list, std::span<const Point> points, const Colo
 void paint_shape_stroke(PaintList& list, std::span<const Point> points, const Color& color,
                         float width, bool closed, bool round_caps, const ShapePlacement& at);
 
-// Every fill and stroke of the shape, in order.
+// Every fill and stroke of the shape, in order. Item colours are element
+// colours (sRGB, straight alpha), decoded here like every other.
 void paint_vector_shape(PaintList& list, const VectorShape& shape, const ShapePlacement& at);
 
 // Where an element's shape content lands in its box (x, y, width, height,
@@ -53,9 +54,5 @@ void paint_vector_shape(PaintList& list, const VectorShape& shape, const ShapePl
 // height in shape units, which are points) centred in the box, or stretched
 // over it for a stretched shape; without a frame, from the box's corner.
 ShapePlacement shape_content_placement(const VectorShape& shape, const Vec4& box, float scale);
-
-// An element's shape content: its items' colours are sRGB like every
-// element colour.
-void paint_shape_content(PaintList& list, const VectorShape& shape, ShapePlacement at);
 
 }  // namespace oskel

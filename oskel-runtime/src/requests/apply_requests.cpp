@@ -5,6 +5,7 @@
 #include "input/pointer/element_queries.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/window_runtime.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
 #include "selection/selection_requests.h"
@@ -96,6 +97,7 @@ bool sync_text_settings(WindowRuntimeCore& runtime) {
   if (!runtime.text || !sync_text_defaults(*runtime.text)) return false;
   // Every measure and shaped layout was made with the old fonts.
   clear_window_text_caches(runtime.text_layouts);
+  clear_frame_image_maps(runtime);
   layout_store_clear_dirty(runtime.layout);
   runtime.tree.dirty = 1;
   runtime.tree.relayout = 1;

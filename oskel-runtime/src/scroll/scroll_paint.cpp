@@ -14,10 +14,6 @@ float scroll_paint_offset(float offset, float content_start, float scale) {
   return float(std::round(px * 64) / 64);
 }
 
-bool pinned_at_end(float content_end, float pin_offset, float offset) {
-  return std::abs(content_end - (pin_offset + offset)) < 0.5f;
-}
-
 std::optional<EdgeFade> edge_fade(float distance, float fade_size, float scale) {
   constexpr float kEaseDistance = 15;
   const float u = std::clamp(distance / kEaseDistance, 0.0f, 1.0f);

@@ -1,7 +1,8 @@
 #pragma once
 // What the paint build does with a scroll viewport's state: the pixel offset
-// its content moves by, whether a bottom-pinned viewport rests at its end,
-// and the fades towards edges that have more content beyond them.
+// its content moves by and the fades towards edges that have more content
+// beyond them. Whether a bottom-pinned viewport rests at its end is the
+// scrolling's own test (`at_end`).
 
 #include <optional>
 
@@ -15,10 +16,6 @@ namespace oskel {
 // start) x scale rounded to 1/64 pixel, so scrolled text does not shimmer
 // between frames while sub-pixel positions stay smooth.
 float scroll_paint_offset(float offset, float content_start, float scale);
-
-// A bottom-pinned viewport rests at its end when its content end lies less
-// than half a point past pin offset + current offset.
-bool pinned_at_end(float content_end, float pin_offset, float offset);
 
 // The fade of one viewport edge: its width and how far the fade's outer edge
 // lies outside the viewport's edge (pixels).

@@ -37,38 +37,20 @@ uint64_t offset_in_line(const Layout& layout, const Line& line, std::string_view
   return end;
 }
 
-// The segments of a path one by one, those that stand for a position
-// among siblings passed over.
-class KeyedSegmentReader {
- public:
-  explicit KeyedSegmentReader(std::string_view path) : m_path(path) {}
-  std::optional<std::string_view> next() {
-    while (!m_done) {
-      const size_t slash = m_path.find('/', m_at);
-      const size_t end = slash == std::string_view::npos ? m_path.size() : slash;
-      const std::string_view seg = m_path.substr(m_at, end - m_at);
-      if (slash == std::string_view::npos)
-        m_done = true;
-      else
-        m_at = slash + 1;
-      if (!seg.starts_with('#')) return seg;
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::string_view m_path;
-  size_t m_at = 0;
-  bool m_done = false;
-};
-
 }  // namespace
 
-std::vector<std::string_view> keyed_segments(std::string_view path) {
-  std::vector<std::string_view> out;
-  KeyedSegmentReader reader{path};
-  while (const auto seg = reader.next()) out.push_back(*seg);
-  return out;
+std::optional<std::string_view> KeyedSegments::next() {
+  while (!m_done) {
+    const size_t slash = m_path.find('/', m_at);
+    const size_t end = slash == std::string_view::npos ? m_path.size() : slash;
+    const std::string_view seg = m_path.substr(m_at, end - m_at);
+    if (slash == std::string_view::npos)
+      m_done = true;
+    else
+      m_at = slash + 1;
+    if (!seg.starts_with('#')) return seg;
+  }
+  return std::nullopt;
 }
 
 uint64_t node_text_len(const WindowRuntimeCore& runtime, uint32_t node) {
@@ -341,7 +323,7 @@ bool same_key_scope(std::string_view a, std::string_view b) {
   const auto sb = split_key_path(b);
   if (!sa || !sb || sa->second != sb->second) return false;
   // Both heads' keyed segments in step, without building lists of them.
-  KeyedSegmentReader ra{sa->first}, rb{sb->first};
+  KeyedSegments ra = keyed_segments(sa->first), rb = keyed_segments(sb->first);
   while (true) {
     const auto a_seg = ra.next();
     const auto b_seg = rb.next();

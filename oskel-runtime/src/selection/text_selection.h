@@ -89,8 +89,22 @@ SelectionFragment collect_selected_text(const WindowRuntimeCore& runtime, uint32
                                         uint64_t start, uint64_t end, bool relative, uint32_t root);
 
 // The segments of a path between its slashes, empty ones included, less
-// those that stand for a position among siblings ("#2").
-std::vector<std::string_view> keyed_segments(std::string_view path);
+// those that stand for a position among siblings ("#2"), one by one as
+// views into the path: comparing two paths builds no lists.
+class KeyedSegments {
+ public:
+  explicit KeyedSegments(std::string_view path) : m_path(path) {}
+  std::optional<std::string_view> next();
+
+ private:
+  std::string_view m_path;
+  size_t m_at = 0;
+  bool m_done = false;
+};
+
+inline KeyedSegments keyed_segments(std::string_view path) {
+  return KeyedSegments{path};
+}
 
 // Key paths split after their last keyed segment: head and the unkeyed tail.
 std::optional<std::pair<std::string_view, std::string_view>> split_key_path(std::string_view path);

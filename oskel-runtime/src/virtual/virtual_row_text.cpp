@@ -2,6 +2,7 @@
 
 #include "commit/element_path.h"
 #include "oskel-layout/layout_style.h"
+#include "oskel-text/text_transform.h"
 #include "oskel/element.h"
 
 namespace oskel {
@@ -15,6 +16,16 @@ struct RowWalk {
   std::vector<VirtualRowHandler>* handlers = nullptr;
   uint64_t ordinal = 0;
 };
+
+// A selection reads the row's texts as they would be shown: a case
+// transform is applied to a copy, so the row's own element stays as built
+// and its offsets agree with the ones the realised row gives.
+Rc<ElementText> shown_form(const Rc<ElementText>& text) {
+  if (text->transform == TextTransform::None || text->source) return text;
+  Rc<ElementText> copy = make_rc<ElementText>(*text);
+  merge_span_boundaries(element_text_make_mut(copy));
+  return copy;
+}
 
 bool lays_out_in_a_row(const Element& e) {
   const kiv::flex::Style engine = layout_style_expand(e.style);
@@ -32,7 +43,7 @@ void walk(RowWalk& w, const Element& e, const std::string& in_row, const std::st
   const bool selectable = e.text && e.text->selectable && !e.text->secure && !e.edit_binding;
   if (selectable) {
     VirtualRowText r;
-    r.text = e.text;
+    r.text = shown_form(e.text);
     r.list_path = w.list_path;
     r.row_key = w.row_key;
     r.in_row_path = in_row;

@@ -24,6 +24,10 @@ WindowRuntimeCore window_runtime_core_with_text(std::unique_ptr<TextSystem> text
   return core;
 }
 
+void clear_frame_image_maps(WindowRuntimeCore& runtime) {
+  runtime.paint.images = ImageAtlas{};
+}
+
 double frame_clock_now(const WindowRuntimeCore& runtime) {
   if (!runtime.frame.clock_origin) return runtime.frame.fallback_frame_time;
   const auto now = std::chrono::steady_clock::now();

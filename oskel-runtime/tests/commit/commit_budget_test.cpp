@@ -2,15 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace oskel {
 namespace {
 
 TEST(CommitBudget, ParsesTrimmedPositiveNumbersOnly) {
   EXPECT_EQ(parse_commit_budget(" 5 "), 5.0);
   EXPECT_EQ(parse_commit_budget("\t16.5\n"), 16.5);
-  for (const char* none : {"0", "-3", "abc", "", "5ms", "nan"}) {
+  EXPECT_EQ(parse_commit_budget(" +16.5 "), 16.5);
+  for (const char* none : {"0", "-3", "abc", "", "5ms", "nan", "+", "+-3", "++3"}) {
     EXPECT_EQ(parse_commit_budget(none), std::nullopt) << none;
   }
+}
+
+// A fresh process, whose first ask reads the variable.
+TEST(CommitBudgetDeathTest, TheVariableIsReadOnceAProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("OSKEL_COMMIT_BUDGET_MS", " 16.5 ", 1);
+        const std::optional<double> first = commit_budget_ms();
+        setenv("OSKEL_COMMIT_BUDGET_MS", "3", 1);
+        std::fprintf(stderr, "%g %g", first.value_or(-1), commit_budget_ms().value_or(-1));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "16.5 16.5");
 }
 
 TEST(CommitBudget, NamesTheDominantPhaseWithTiesToTheLater) {

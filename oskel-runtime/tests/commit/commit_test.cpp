@@ -8,13 +8,17 @@
 
 #include "commit_fixture.h"
 #include "oskel-motion/props.h"
+#include "oskel-motion/scene.h"
+#include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
+#include "oskel-text/text_layout_time.h"
 #include "oskel/edit_binding.h"
 #include "oskel/memo.h"
+#include "oskel/virtual_stack.h"
 #include "window/window_resize.h"
 
 namespace oskel {
@@ -32,6 +36,32 @@ Element tree() {
       .child(Element().size(5, 5))
       .child(Element().size(5, 5))
       .child(std::move(row));
+}
+
+// What the scene composed at rest under one reduce-motion setting is
+// composed again once the setting flips; a commit that keeps it touches
+// nothing at rest.
+TEST(Commit, FlippingReduceMotionHasTheSceneComposeEveryNodeAgainOnce) {
+  CommitFixture f;
+  f.view = [](Cx&) { return tree(); };
+  f.commit();
+  const auto all_dirty = [&f] {
+    std::vector<bool> dirty;
+    for (const SceneNode& node : f.window.motion.scene.nodes)
+      if (node.alive) dirty.push_back(node.dirty != 0);
+    return dirty;
+  };
+  ASSERT_FALSE(all_dirty().empty());
+  for (const bool on : {true, false}) {
+    scene_compose_now(f.window.motion);
+    f.window.tree.dirty = 1;
+    f.commit();
+    EXPECT_EQ(all_dirty(), std::vector<bool>(all_dirty().size(), false));
+    f.window.window.reduce_motion = on;
+    f.window.tree.dirty = 1;
+    f.commit();
+    EXPECT_EQ(all_dirty(), std::vector<bool>(all_dirty().size(), true)) << on;
+  }
 }
 
 // A view reads its window through the context: its size and scale, the
@@ -408,6 +438,23 @@ TEST(CommitBudgetDeathTest, SlowCommitsWriteOneLineASecond) {
       "lines=1 oskel: commit took [0-9]+\\.[0-9] ms, over OSKEL_COMMIT_BUDGET_MS=0.001: view "
       "[0-9.]+, layout [0-9.]+ \\(text [0-9.]+\\), apply [0-9.]+ ms; most in [a-z ]+ "
       "\\([0-9]+%\\); committed for poll, relayout\n");
+}
+
+// The text part of a commit's time is what laying its text out took, the
+// engine's measure of it included.
+TEST(CommitBudgetDeathTest, TheTextPartIsTheTimeTextLayoutTook) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("OSKEL_COMMIT_BUDGET_MS", "100000", 1);
+        CommitFixture f;
+        f.commit([](Cx&) { return Element().child(text_element("a text laid out once")); });
+        const double text_ms = commit_accounting().timings.text_ms;
+        const double counted = thread_text_layout_time().budget_ms;
+        std::fprintf(stderr, "%s", text_ms > 0 && text_ms == counted ? "counted" : "missed");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^counted$");
 }
 
 }  // namespace
@@ -842,6 +889,69 @@ TEST(ViewContext, WhatAViewPlacesAtTheCaretFollowsItInTheSameCommit) {
   run_commit(window.core, view, requests);
   EXPECT_EQ(builds, 1);
   EXPECT_EQ(window.core.tree.dirty, 0);
+}
+
+// The same when the commit takes several layout passes, because the rows a
+// list realises after a jump turn out taller than it guessed: the marker
+// still follows the caret in that commit.
+TEST(ViewContext, TheCaretFollowsInACommitOfSeveralLayoutPasses) {
+  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Editor{}};
+  bind_app_state(window);
+  int builds = 0;
+  std::function<Element(Cx&)> view = [&](Cx& cx) {
+    ++builds;
+    const auto caret = caret_within(cx, "editor");
+    VirtualRowSource rows;
+    rows.count = 1000;
+    rows.key = [](size_t i) { return "n" + std::to_string(i); };
+    rows.build = [](size_t) { return Element().height(90).fill_width(); };
+    Element root = Element()
+                       .key("root")
+                       .fill()
+                       .column()
+                       .child(Element().key("editor").child(
+                           text_box_element(window.app.field, TextStyle{})
+                               .key("field")
+                               .size(300, 40)
+                               .edits<Editor>([](Editor& s) -> EditModel& { return s.field; })))
+                       .child(Element().key("view").width(300).height(400).column().scroll().child(
+                           Element()
+                               .key("list")
+                               .column()
+                               .fill_width()
+                               .growth(GrowthSpec{})
+                               .virtual_rows(30, std::move(rows))));
+    if (caret)
+      root = std::move(root).child(Element().key("marker").size(4, 4).absolute(
+          (*caret)[0], (*caret)[1] + 50, std::nullopt, std::nullopt));
+    return root;
+  };
+  const auto marker = [&]() -> std::optional<std::array<float, 2>> {
+    for (const RetainedNode& n : window.core.tree.nodes)
+      if (n.key == "marker") return std::array<float, 2>{n.window_rect[0], n.window_rect[1]};
+    return std::nullopt;
+  };
+  WindowRequests requests;
+  run_commit(window.core, view, requests);
+  for (const RetainedNode& n : window.core.tree.nodes)
+    if (n.key == "field") focus_element(window.core, n.path);
+  const auto list_view = find_live_node_by_key(window.core, "view");
+  ASSERT_TRUE(list_view);
+  for (const size_t caret : {size_t{0}, size_t{5}, size_t{2}}) {
+    window.app.field.caret = window.app.field.anchor = caret;
+    viewport_scroll_entry(window.core, *list_view).y += 9000;
+    window.core.tree.dirty = 1;
+    builds = 0;
+    run_commit(window.core, view, requests);
+    EXPECT_GT(builds, 2) << caret;  // more than one layout pass, and the caret's rebuild
+    ASSERT_TRUE(window.core.caret.record) << caret;
+    const std::array<float, 4> bounds = window.core.caret.record->caret_bounds;
+    ASSERT_TRUE(marker()) << caret;
+    EXPECT_FLOAT_EQ((*marker())[0], bounds[0]) << caret;
+    EXPECT_FLOAT_EQ((*marker())[1], bounds[1] + 50) << caret;
+    EXPECT_EQ(window.core.tree.dirty, 0) << caret;
+  }
 }
 
 }  // namespace

@@ -108,6 +108,48 @@ TEST(CommitText, LineLimitEndsTheLastLineWithAnEllipsis) {
   EXPECT_EQ(node.text->text.substr(0, node.text_cut.first), "one\ntwo");
 }
 
+// Within its line limit a line wider than the box is still cut.
+TEST(CommitText, ALastLineWiderThanTheBoxIsClampedUnderALargerLimit) {
+  TextFixture f;
+  RetainedNode node;
+  ElementText t;
+  t.text = "abcdefghijklmnopqrstuvwxyz";
+  t.wrap = true;
+  t.max_lines = 5;
+  node.text = Rc<ElementText>::make(std::move(t));
+  layout_element_text(f.cx, node, 60, 1);
+  ASSERT_TRUE(node.text_truncated);
+  ASSERT_EQ(node.text_layout->lines.size(), 1u);
+  EXPECT_LE(node.text_layout->width, 60.5f);
+  EXPECT_GT(node.text_cut.first, 0u);
+  EXPECT_EQ(node.text_cut.second, node.text->text.size());
+}
+
+// A segment shows its shared source's layout; the closing entry of the
+// source's table begins no segment, so that element shows its own text.
+TEST(CommitText, OnlyASegmentStartTakesTheSharedSourcesLayout) {
+  TextFixture f;
+  const auto source = std::make_shared<const std::string>("ab");
+  const auto segment = [&](uint32_t at, std::string own) {
+    RetainedNode node;
+    ElementText t;
+    t.text = std::move(own);
+    t.shared_source = SharedTextSource{source, 7};
+    t.segment_key = at;
+    node.text = Rc<ElementText>::make(std::move(t));
+    layout_element_text(f.cx, node, 100, 1);
+    return node;
+  };
+  const RetainedNode first = segment(0, "a");
+  ASSERT_TRUE(first.text_source && first.text_layout);
+  EXPECT_EQ(&*first.text_layout, &*first.text_source->layout);
+  const RetainedNode closing = segment(2, "xyz");
+  EXPECT_FALSE(closing.text_source);
+  ASSERT_TRUE(closing.text_layout);
+  EXPECT_EQ(closing.text_layout->text_length, 3u);
+  EXPECT_FLOAT_EQ(closing.text_layout->width, f.width_of("xyz"));
+}
+
 TEST(CommitText, AWrappedTextTakesTheAlignmentItsElementSets) {
   struct Case {
     bool wrap;

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "hub_fixture.h"
+#include "motion/scalar_props.h"
+#include "oskel-motion/props.h"
+#include "oskel-motion/store.h"
+#include "oskel-runtime/frame.h"
 #include "oskel/memo.h"
 
 namespace oskel {
@@ -226,6 +231,132 @@ TEST(MemoReuse, RangesAreForgottenWhenTheirNodesNoLongerSitTogether) {
   memo.table[1] = memo_range(4, 1);
   paint_range_remap(memo, std::vector<uint32_t>{0, 1});
   EXPECT_TRUE(memo.table.empty()) << "a range past the table is gone";
+}
+
+}  // namespace
+}  // namespace oskel
+
+namespace oskel {
+namespace {
+
+// Two previous records with layout nodes 0 and 1, filed, unclaimed, unqueued.
+struct CarriedRange {
+  NodeList previous{2};
+  LayoutStore store;
+
+  CarriedRange() {
+    store.nodes.resize(2);
+    store.owners = {kUnowned, kUnowned};
+    for (uint32_t i = 0; i < 2; ++i) {
+      previous[i].path = "root/" + std::to_string(i);
+      previous[i].node_id = 10 + i;
+      previous[i].layout_index = i;
+      store.nodes[i].key = 10 + i;
+      store.nodes[i].filed = true;
+      store.by_key[10 + i] = i;
+    }
+  }
+};
+
+TEST(MemoReuse, ARangeIsCarriedOnlyWhileEachLayoutNodeIsItsOwnAndFree) {
+  const struct {
+    const char* name;
+    void (*change)(CarriedRange&);
+    bool reusable;
+  } cases[] = {
+      {"as left", [](CarriedRange&) {}, true},
+      {"claimed in this pass", [](CarriedRange& r) { r.store.owners[1] = 0; }, false},
+      {"queued as changed", [](CarriedRange& r) { r.store.nodes[1].child_word |= kQueuedBit; },
+       false},
+      {"its key files no layout node",
+       [](CarriedRange& r) {
+         r.store.by_key.erase(11);
+         r.store.nodes[1].filed = false;
+       },
+       false},
+      {"a taken record", [](CarriedRange& r) { r.previous[1].taken = true; }, false},
+      {"a record without a path", [](CarriedRange& r) { r.previous[0].path.clear(); }, false},
+      {"an empty store", [](CarriedRange& r) { r.store.by_key.clear(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CarriedRange r;
+    c.change(r);
+    EXPECT_EQ(memo_range_layout_reusable(r.previous, 0, 2, r.store), c.reusable);
+  }
+  CarriedRange empty;
+  empty.store.by_key.clear();
+  EXPECT_TRUE(memo_range_layout_reusable(empty.previous, 0, 0, empty.store));
+}
+
+TEST(MemoReuse, AKeysLayoutNodeIsClaimedOnceOwnedOrOutOfTheOwnerList) {
+  CarriedRange r;
+  EXPECT_FALSE(layout_key_claimed(r.store, 10));
+  EXPECT_FALSE(layout_key_claimed(r.store, 99));  // no layout node at all
+  r.store.owners[0] = 5;
+  EXPECT_TRUE(layout_key_claimed(r.store, 10));
+  r.store.by_key[11] = 7;  // past the owner list
+  EXPECT_TRUE(layout_key_claimed(r.store, 11));
+}
+
+// A region taken over whole while its box's extra opacity or scale is on
+// the way back to neutral: the way back goes on; it does not jump to
+// neutral and strand its track.
+TEST(MemoReuse, AReusedBoxHeadingBackToNeutralKeepsHeadingBack) {
+  struct Case {
+    const char* name;
+    PropId prop;
+    float away;
+    Element (*set)(Element, float);
+    float (*shown)(const MotionWorld&, const RetainedNode&);
+  };
+  const Case cases[] = {
+      {"extra opacity", prop::kGroupRest, 0.4f,
+       [](Element e, float v) { return std::move(e).extra_opacity(v); }, node_extra_opacity},
+      {"element scale", prop::kElementScale, 0.4f,
+       [](Element e, float v) { return std::move(e).element_scale(v); }, node_element_scale},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HubFixture f;
+    WindowRuntimeCore& core = f.core();
+    const auto show = [&](int version, std::optional<float> away) {
+      core.frame.view = [version, away, set = c.set](Cx&) {
+        Element region = memo("r", version, [away, set] {
+          Element box = Element().key("box").size(100, 40);
+          if (away) box = set(std::move(box), *away);
+          return Element().key("r").child(std::move(box));
+        });
+        return Element().key("root").fill().child(std::move(region));
+      };
+      core.tree.dirty = 1;
+    };
+    const auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) frame_tick(core, 0, 1.0 / 60);
+    };
+    const auto box = [&]() -> const RetainedNode& {
+      return *std::find_if(core.tree.nodes.begin(), core.tree.nodes.end(),
+                           [](const RetainedNode& n) { return n.path == "root/r/box"; });
+    };
+    show(1, c.away);
+    frames(120);
+    show(2, std::nullopt);
+    frames(3);
+    const float on_the_way = c.shown(core.motion, box());
+    ASSERT_GT(on_the_way, c.away);
+    ASSERT_LT(on_the_way, 0.99f);
+    core.tree.dirty = 1;  // the same version: the region is taken over
+    frames(1);
+    const float after = c.shown(core.motion, box());
+    EXPECT_GE(after, on_the_way);
+    EXPECT_LT(after, 0.99f);
+    frames(120);
+    EXPECT_EQ(c.shown(core.motion, box()), 1.0f);
+    // The extra opacity's track lets go once back at 1.
+    if (c.prop == prop::kGroupRest) {
+      EXPECT_FALSE(motion_find_track(core.motion.store, box().node_id, c.prop));
+    }
+  }
 }
 
 }  // namespace

@@ -18,13 +18,16 @@
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/live_state.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/selection_request.h"
 #include "oskel-runtime/view_context.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_tick.h"
+#include "oskel-text/cached_layout.h"
 #include "oskel-text/text_system.h"
 #include "oskel/constructors.h"
+#include "oskel/memo.h"
 #include "pointer_fixture.h"
 #include "selection/selection_geometry.h"
 #include "window/window_resize.h"
@@ -428,6 +431,34 @@ TEST(Frame, AResizedViewThatReadsItsSizeIsBuiltForTheNewSize) {
   window_resized(f.window, 300, 300, 1);
   frame_tick(f.window, 0, 1.0 / 60);
   EXPECT_EQ(seen, std::vector<float>{300});
+}
+
+TEST(Frame, APictureFilledAfterItsCommitGivesItsBoxItsProportions) {
+  FrameFixture f;
+  const Pixels pixels = pixels_new();
+  const auto picture = [&](const char* key) {
+    return Element().key(key).width(50).image(pixels_content(pixels));
+  };
+  f.view = [&](Cx&) {
+    return Element()
+        .key("root")
+        .align_items(AlignKeyword::start)
+        .child(picture("plain"))
+        .child(memo("kept", 1, [&] { return Element().key("kept").child(picture("pic")); }));
+  };
+  f.window.tree.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(f.node("root/plain").rect[3], 0);
+  // A decoder fills the buffer in place; the view itself is unchanged.
+  pixels_set_rgba(pixels, 200, 100, std::vector<uint8_t>(size_t{4} * 200 * 100));
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::relayout));
+  EXPECT_EQ(f.node("root/plain").rect[3], 25);
+  EXPECT_EQ(f.node("root/kept/pic").rect[3], 25);
+  // Seen once, the new proportions ask for nothing more.
+  const int built = f.views;
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, built);
 }
 
 TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
@@ -856,6 +887,15 @@ TEST(Frame, ALiveTextsValuesAreLaidOutWithoutFillingTheLayoutCache) {
   }
   EXPECT_GT(f.node("root/label").text_layout->width, width);  // "22220" is wider
   EXPECT_EQ(f.window.text->layout_cache.size(), cached);
+  // A value the caches hold already (the commit laid "0" out) is taken from
+  // them, not built again.
+  const TextLayout built =
+      transient_text_layout(*f.window.text, "0", f.node("root/label").text->style, 1);
+  const uint32_t builds = f.window.text->layout_builds;
+  live_text_set(*cell, *signal, "0");
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_TRUE(f.node("root/label").text_layout.same_as(built));
+  EXPECT_EQ(f.window.text->layout_builds, builds);
 }
 
 // What handlers ask during a frame reaches the window's services in that

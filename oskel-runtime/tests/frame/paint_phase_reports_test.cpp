@@ -426,6 +426,23 @@ TEST(PinnedFrame, ContentHoldsStillWhileTheArrivedFrameGrowsAndThenSettlesAtTheE
   EXPECT_EQ(f.painted_offset(), 20);
 }
 
+TEST(PinnedFrame, CompensationEasesByTheFramesCatchUpToo) {
+  // The same motion time, once as one step and once half of it caught up:
+  // the compensation eases back as far either way.
+  const auto compensation_after = [](double catch_up, double step) {
+    PinnedFrameFixture f;
+    f.frames(90);
+    *f.height = 160;
+    f.core().tree.dirty = 1;
+    f.frames(3);
+    run_frame(f.core(), catch_up + step, catch_up, step);
+    return f.scroll().compensation();
+  };
+  const float whole = compensation_after(0, 4.0 / 60);
+  ASSERT_GT(whole, 1);
+  EXPECT_NEAR(compensation_after(2.0 / 60, 2.0 / 60), whole, 0.05f * whole);
+}
+
 TEST(PinnedFrame, OnlyAListPinnedToItsEndCompensates) {
   HubFixture f;
   f.core().frame.view = [](Cx&) {

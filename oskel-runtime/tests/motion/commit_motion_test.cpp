@@ -13,6 +13,7 @@
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/edit_binding.h"
+#include "oskel/element_builders.h"
 #include "oskel/memo.h"
 
 namespace oskel {
@@ -854,9 +855,10 @@ TEST(CommitMotion, AResetCommitStartsNoFlight) {
   EXPECT_EQ(f.window.moves.matched_ids[0].node, f.node("root/detail/b").node_id);
 }
 
-TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledViewports) {
-  // The card lies in a viewport scrolled by 100 and holds a viewport of its
-  // own 12 points below its top.
+TEST(CommitMotion, ARequestedFlightPutsTheTextWhereThePointWasPaintedInsideScrolledViewports) {
+  // The card lies in a viewport scrolled by 100; below a viewport of its own
+  // it shows its text, whose box starts 12 + 20 + 5 points below its top and
+  // 5 right of its left edge.
   CommitFixture f;
   bool shown = false;
   const auto view = [&](Cx&) {
@@ -864,7 +866,8 @@ TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledVi
         sized("card", 100, 100)
             .column()
             .padding_top(12)
-            .child(Element().key("inner").size(100, 50).scroll().child(sized("text", 100, 400)));
+            .child(Element().key("inner").size(100, 20).scroll().child(sized("rows", 100, 400)))
+            .child(text_element("flying words").padding(5));
     Element outer =
         Element().key("outer").size(300, 300).column().scroll().child(sized("above", 300, 200));
     if (shown) outer = std::move(outer).child(std::move(card));
@@ -883,9 +886,10 @@ TEST(CommitMotion, ARequestedFlightStartsWhereThePointWasPaintedInsideScrolledVi
   const auto travel = scene_travel_of(f.window.motion, card);
   ASSERT_TRUE(travel);
   // The painted point lies 100 further down in layout places; the card's
-  // content starts 12 below its top, so the card starts 12 higher.
-  EXPECT_EQ(travel->dy, 50.0f + 100.0f - 12.0f - f.node("root/outer/card").window_rect[1]);
-  EXPECT_EQ(travel->dx, 40.0f - f.node("root/outer/card").window_rect[0]);
+  // text starts 37 below its top and 5 right of it, so the card starts as
+  // much before the point.
+  EXPECT_EQ(travel->dy, 50.0f + 100.0f - 37.0f - f.node("root/outer/card").window_rect[1]);
+  EXPECT_EQ(travel->dx, 40.0f - 5.0f - f.node("root/outer/card").window_rect[0]);
   // The window keeps what the card flew in with: the scroll around it.
   ASSERT_EQ(f.window.moves.travel_records.size(), 1u);
   EXPECT_EQ(f.window.moves.travel_records[0].node, card);
@@ -1198,6 +1202,40 @@ TEST(CommitMotion, APresenceOverrideMovesEveryFrameWithItsTransition) {
     advance(f, 10.0);
     EXPECT_EQ(frame_now(f, a)[2], 200.0f);
   }
+}
+
+// A presence delay holds back the entrance of a node that joins the scene,
+// counted from the motion clock at its commit; a shown node ignores one.
+TEST(CommitMotion, APresenceDelayHoldsBackOnlyTheEntranceOfAJoiningNode) {
+  CommitFixture f;
+  bool more = false;
+  float shown_delay = 0;
+  f.commit([&](Cx&) {
+    Element root =
+        Element().key("root").fill().child(element_enter_delay(sized("a", 10, 10), shown_delay));
+    if (more) {
+      root = std::move(root)
+                 .child(element_enter_delay(sized("late", 10, 10), 0.12f))
+                 .child(element_enter_delay(sized("refused", 10, 10), -1));
+    }
+    return root;
+  });
+  advance(f, 1.0);
+  more = true;
+  shown_delay = 5;
+  f.commit();
+  const auto presence = [&](std::string_view path) {
+    return scene_presence_value(f.window.motion,
+                                *scene_node_index(f.window.motion, f.node(path).node_id));
+  };
+  advance(f, 1.1);
+  EXPECT_EQ(presence("root/late"), 0.0f);
+  EXPECT_GT(presence("root/refused"), 0.0f);
+  EXPECT_EQ(presence("root/a"), 1.0f);
+  advance(f, 1.15);
+  EXPECT_GT(presence("root/late"), 0.0f);
+  advance(f, 3.0);
+  EXPECT_EQ(presence("root/late"), 1.0f);
 }
 
 TEST(CommitMotion, AColourSpringOverrideTimesColoursOnly) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "motion/text_flights.h"
 #include "oskel-motion/lane_track.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/motion_sampling.h"
@@ -185,6 +186,23 @@ TEST(TextFlight, ARequestedFlightIsPaintedOnTopInTheFrame) {
   EXPECT_GE(last.rect.x, 0);
   EXPECT_GE(last.rect.y, 0);
   EXPECT_LE(last.rect.y, f.core().window.viewport_size[1] * f.core().window.device_scale);
+}
+
+// A flight whose curve has settled (no motion at all) counts as ended from
+// the start: its text is drawn in the frame it was found in, then it goes.
+TEST(TextFlight, ASettledFlightIsDrawnOnceAndEndsInThatFrame) {
+  FlightFixture f;
+  f.scroll_to(0);
+  const size_t plain = glyph_count(f.core().paint.list.instances);
+  TextFlight flight;
+  flight.node = f.core().tree.nodes[*find_live_node_by_key(f.core(), "label")].node_id;
+  flight.target_path = "root/view/label";
+  flight.source = f.label_frame();
+  flight.progress.base = 1;  // landed: the target's text fully in
+  f.core().moves.text_flights.push_back(flight);
+  EXPECT_FALSE(paint_text_flights(f.core()));
+  EXPECT_GT(glyph_count(f.core().paint.list.instances), plain);
+  EXPECT_TRUE(f.core().moves.text_flights.empty());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numbers>
+#include <span>
 
 #include "commit_fixture.h"
 #include "oskel-motion/color.h"
@@ -16,6 +18,7 @@
 #include "oskel-render/native_surface.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/paint_color.h"
+#include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
@@ -210,6 +213,56 @@ TEST(PaintBuild, SingleBackgroundTakesTheOpacityItself) {
   ASSERT_EQ(list.instances.size(), 1u);
   EXPECT_EQ(list.instances[0].fill, (Vec4{0.5f, 0.5f, 0.5f, 0.5f}));
   EXPECT_EQ(list.instances[0].rect, (Vec4{0, 0, 20, 10}));
+}
+
+// A half-opaque node whose own records overlap (a picture or a dashed ring
+// over its background) is composed first and faded as one, so that the
+// background never shows through; each record inside is at full alpha.
+TEST(PaintBuild, AHalfOpaqueBackgroundUnderAPictureOrADashedRingIsFadedAsOne) {
+  const Pixels pixels = pixels_new();
+  pixels_set_rgba(pixels, 2, 2, std::vector<uint8_t>(16, 255));
+  struct Case {
+    const char* name;
+    std::function<Element(Element)> dress;
+    InstanceKind top;
+  };
+  const Case cases[] = {
+      {"dashed ring", [](Element e) { return std::move(e).border(kBlack, 1).dash(3, 2); },
+       InstanceKind::dashed_border},
+      {"picture", [&](Element e) { return std::move(e).image(pixels_content(pixels)); },
+       InstanceKind::image},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      return Element().key("root").fill().child(
+          c.dress(Element().key("box").size(20, 10).background(kWhite).opacity(0.5f)));
+    });
+    build_paint(f.window);
+    const PaintList& list = f.window.paint.list;
+    ASSERT_EQ(kinds(list), (std::vector{InstanceKind::layer_composite, InstanceKind::rounded_rect,
+                                        c.top, InstanceKind::scope_end}));
+    EXPECT_EQ(list.instances[0].opacity(), 0.5f);
+    EXPECT_EQ(list.instances[1].fill, (Vec4{1, 1, 1, 1}));
+    EXPECT_EQ(list.instances[2].fill.w, 1.0f);
+  }
+}
+
+// Each frosted box costs a copy of the target: a frame blurs what shows
+// behind four of them, and a fifth draws without.
+TEST(PaintBuild, AFrameBlursBehindAtMostFourBoxes) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    Element root = Element().key("root").fill().column();
+    for (int i = 0; i < 5; ++i)
+      root = std::move(root).child(Element().size(20, 10).background(kWhite).backdrop_blur(8));
+    return root;
+  });
+  build_paint(f.window);
+  const std::vector<InstanceKind> k = kinds(f.window.paint.list);
+  EXPECT_EQ(std::count(k.begin(), k.end(), InstanceKind::backdrop_blur), 4);
+  EXPECT_EQ(std::count(k.begin(), k.end(), InstanceKind::rounded_rect), 5);
 }
 
 TEST(PaintBuild, OuterShadowsBeforeTheBackgroundInsetOnesAfter) {
@@ -594,6 +647,73 @@ TEST(PaintBuild, ScrolledContentKeepsItsOwnPixelAlignment) {
   // (b alone would round from 9.7 to 10).
   EXPECT_EQ(rows[0], (Vec4{0, -1, 50, 10}));
   EXPECT_EQ(rows[1], (Vec4{0, 9, 50, 10}));
+}
+
+// Lines set tighter than their glyphs: a line whose box has just scrolled
+// out above the list still reaches into it with its descenders, and one
+// whose box lies just below still reaches up into it with its tall letters.
+// Both are drawn (the clip cuts them); skipping them would make strokes
+// blink out at the list's edges as it scrolls.
+TEST(PaintBuild, GlyphsOfLinesJustOutsideTheClipThatReachIntoItAreDrawn) {
+  CommitFixture f;
+  TextStyle tight;
+  tight.font_size = 20;
+  tight.line_height = 6;
+  f.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("list")
+            .size(100, 24)
+            .scroll()
+            .column()
+            .child(Element().key("gap").size(50, 30))
+            .child(text_element("gjpq\nHHHH\nHHHH\nHHHH\nHlHl").font(tight).key("text"))
+            .child(Element().key("tail").size(50, 300)));
+  });
+  const uint32_t list = *first_node_with_path(f.window.tree.nodes, "root/list");
+  const std::vector<Line>& lines = f.node("root/list/text").text_layout->lines;
+  ASSERT_EQ(lines.size(), 5u);
+  const auto glyphs_at = [&](double scroll) {
+    viewport_scroll_entry(f.window, list).y = scroll;
+    build_paint(f.window);
+    std::vector<Vec4> out;
+    for (const Instance& i : f.window.paint.list.instances)
+      if (i.kind() == InstanceKind::glyph) out.push_back(i.rect);
+    return out;
+  };
+  // Whether every glyph of `line`, taken where it shows with the line in
+  // the middle of the list, is drawn again when scrolled by `by` more.
+  const auto line_drawn = [&](std::span<const Vec4> line, const std::vector<Vec4>& glyphs,
+                              double by) {
+    return std::all_of(line.begin(), line.end(), [&](const Vec4& g) {
+      return std::any_of(glyphs.begin(), glyphs.end(), [&](const Vec4& d) {
+        return std::abs(d.x - g.x) < 0.01f && std::abs(d.y - (g.y - by)) <= 1.0f;
+      });
+    });
+  };
+  // The first line's box ends half a point above the list; "gjpq" hangs
+  // below it into the list.
+  const double first_inside = 30;
+  const std::vector<Vec4> first = glyphs_at(first_inside);
+  ASSERT_GE(first.size(), 4u);
+  const double first_out = 30 + lines[0].metrics.bottom + 0.5;
+  std::vector<Vec4> glyphs = glyphs_at(first_out);
+  EXPECT_TRUE(std::any_of(first.begin(), first.begin() + 4, [&](const Vec4& g) {
+    return g.y + g.w - (first_out - first_inside) > 0;
+  }));  // the fixture holds what it says
+  EXPECT_TRUE(line_drawn({first.data(), 4}, glyphs, first_out - first_inside));
+  // The last line's box starts half a point below the list; "HlHl" rises
+  // above it into the list.
+  const double last_inside = 30 + lines[4].metrics.top - 10;
+  const std::vector<Vec4> last = glyphs_at(last_inside);
+  ASSERT_GE(last.size(), 4u);
+  const double last_out = 30 + lines[4].metrics.top - 24 - 0.5;
+  glyphs = glyphs_at(last_out);
+  EXPECT_TRUE(std::any_of(last.end() - 4, last.end(),
+                          [&](const Vec4& g) { return g.y - (last_out - last_inside) < 24; }));
+  EXPECT_TRUE(line_drawn({last.data() + last.size() - 4, 4}, glyphs, last_out - last_inside));
+  // Lines well away from the list are still left out.
+  EXPECT_TRUE(glyphs_at(30 + lines[4].metrics.bottom + 100).empty());
 }
 
 TEST(FrameSnapshot, UnchangedFrameMatchesAndAnyChangeDoesNot) {

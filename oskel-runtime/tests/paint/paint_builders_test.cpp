@@ -4,6 +4,7 @@
 #include "paint/paint_builders.h"
 
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,47 @@ TEST(PaintBuilders, AHalfOpaqueEffectSlotSitsInItsOwnGroup) {
   PaintList opaque;
   EXPECT_FALSE(push_effect_slot(opaque, {}, {0, 0, 1, 1}, {}, {}, 1, 1).first);
   EXPECT_EQ(opaque.instances.size(), 1u);
+}
+
+// A turned layer takes the corners of the rounded clip in force; when that
+// clip sticks out of the square clip, a plain layer keeps the square one.
+TEST(PaintBuilders, ATurnedLayerKeepsTheRoundedClipAndTheSquareClipOutsideIt) {
+  const Vec4 square{0, 0, 300, 300};
+  struct Case {
+    std::optional<RoundedClip> rounded;
+    size_t records;
+    Vec4 turned_clip;
+  };
+  const Vec4 radii{6, 6, 6, 6};
+  for (const Case& c : {Case{std::nullopt, 1, square},
+                        Case{RoundedClip{{10, 10, 200, 200}, radii}, 1, {10, 10, 200, 200}},
+                        Case{RoundedClip{{-10, 10, 200, 200}, radii}, 2, {-10, 10, 200, 200}}}) {
+    PaintList list;
+    std::vector<LayerScopeEntry> scopes;
+    ClipInput clip;
+    clip.clip = square;
+    clip.fade = {4, 0, 0, 0};
+    open_turned_layer(list, scopes, 7, {20, 20, 50, 50}, 0.5f, {45, 45}, clip, c.rounded);
+    ASSERT_EQ(list.instances.size(), c.records);
+    ASSERT_EQ(scopes.size(), c.records);
+    const Instance& turned = list.instances.back();
+    EXPECT_EQ(turned.kind(), InstanceKind::layer_composite);
+    EXPECT_EQ(turned.turn_angle(), 0.5f);
+    EXPECT_EQ(turned.clip, c.turned_clip);
+    EXPECT_EQ(turned.fade.w, c.rounded ? pack_clip_radii(c.turned_clip, 6, 6, 6, 6) : 0u);
+    if (c.records == 2) {
+      const Instance& outer = list.instances[0];
+      EXPECT_FALSE(outer.is_turned());
+      EXPECT_EQ(outer.clip, square);
+      EXPECT_EQ(outer.fade.w, 0u);
+      EXPECT_NE(outer.fade.x, 0u) << "the edge fade stays with the square clip";
+      EXPECT_EQ(turned.fade.x, 0u);
+      EXPECT_EQ(scopes[1].open_index, 1u);
+    }
+    // The subtree starts unclipped in the turned frame.
+    EXPECT_EQ(clip.clip, kUnboundedClip);
+    EXPECT_EQ(clip.corners, 0u);
+  }
 }
 
 TEST(PaintBuilders, AStoredRecordIsPaintedAgainWhereItsFrameNowIs) {

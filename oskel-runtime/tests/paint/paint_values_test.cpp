@@ -36,6 +36,10 @@ TEST(PixelSnap, AxisRounding) {
   EXPECT_EQ(snap_axis(3.1f, 3.4f, 0), std::pair(3.1f, 3.4f));
   EXPECT_EQ(snap_axis(3.1f, 3.7f, 0), std::pair(3.0f, 4.0f));
   EXPECT_EQ(snap_axis(2.5f, 7.5f, 0), std::pair(3.0f, 8.0f));  // .5 rounds up
+  // The origin's rounding moves the box too, halves up on either side of 0.
+  EXPECT_EQ(snap_axis(10.4f, 20.6f, 0.5f), std::pair(11.0f, 21.0f));
+  EXPECT_EQ(snap_axis(10.4f, 20.6f, -0.5f), std::pair(11.0f, 21.0f));
+  EXPECT_EQ(snap_axis(10.3f, 10.9f, 0), std::pair(10.0f, 11.0f));  // at least one pixel
 }
 
 // A box at rest that grows or shrinks evenly about its centre keeps the
@@ -671,6 +675,11 @@ TEST(BoxShadow, HardRingsBlurredShadowsAndNothing) {
   EXPECT_EQ(soft.kind(), InstanceKind::shadow);
   EXPECT_EQ(soft.sigma(), 0.5f);  // never sharper than half a pixel
   EXPECT_EQ(soft.radii, (Vec4{8, 8, 0, 8}));
+
+  list.clear();
+  c.blur_scale = 2;
+  push_box_shadow(list, {0, 4, 4, 0, kBlack, false}, c);
+  EXPECT_EQ(list.instances.at(0).sigma(), 4.0f);
 }
 
 }  // namespace

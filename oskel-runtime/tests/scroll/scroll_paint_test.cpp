@@ -1,9 +1,12 @@
 // Scroll viewports in paint: the content's pixel offset, the bottom pin's
-// rest test and the edge fades with their merge into the inherited clip.
+// rest test (the scrolling's own) and the edge fades with their merge into
+// the inherited clip.
 
 #include "scroll/scroll_paint.h"
 
 #include <gtest/gtest.h>
+
+#include "oskel-runtime/scroll_motion.h"
 
 namespace oskel {
 namespace {
@@ -14,9 +17,10 @@ TEST(ScrollPaint, OffsetRoundsToASixtyFourthOfAPixel) {
   EXPECT_EQ(scroll_paint_offset(-0.004f, 0, 1), 0.0f);
 }
 
+// Content ending at 1000 under a pin at 600: the end is at 400.
 TEST(ScrollPaint, PinnedViewportRestsWithinHalfAPoint) {
-  EXPECT_TRUE(pinned_at_end(1000, 600, 399.6f));
-  EXPECT_FALSE(pinned_at_end(1000, 600, 399.4f));
+  EXPECT_TRUE(at_end(399.6, 400));
+  EXPECT_FALSE(at_end(399.4, 400));
 }
 
 TEST(ScrollPaint, EdgeFadeEasesInOverTheLastFifteenPoints) {

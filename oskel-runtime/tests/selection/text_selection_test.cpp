@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/input_trace.h"
@@ -463,7 +465,17 @@ TEST(TextSelection, KeyedSegmentsSkipPositionsAndKeepEmptySegments) {
       {"#0", {}},
       {"", {""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(keyed_segments(c.path), c.segments) << c.path;
+  for (const Case& c : cases) {
+    Segments got;
+    KeyedSegments segments = keyed_segments(c.path);
+    while (const auto seg = segments.next()) {
+      // Views into the path itself, not copies.
+      EXPECT_GE(seg->data(), c.path);
+      EXPECT_LE(seg->data() + seg->size(), c.path + std::strlen(c.path));
+      got.push_back(*seg);
+    }
+    EXPECT_EQ(got, c.segments) << c.path;
+  }
 }
 
 TEST(TextSelection, KeyPathsMatchAcrossUnkeyedSegments) {

@@ -666,5 +666,19 @@ TEST(VirtualRowTexts, ALineGoesOnOnlyAfterATextItAlreadyHolds) {
   }
 }
 
+// A row that is not realised gives a selection the text it would show, with
+// its case transform; the element the view built keeps its own string.
+TEST(VirtualRowTexts, ACaseTransformIsShownWithoutTouchingTheBuiltElement) {
+  Element name = text_element("stra\u00DFe").key("name").selectable();
+  element_text_make_mut(name.text).transform = TextTransform::Upper;
+  const Element row = Element().key("r3").row().child(std::move(name));
+  std::vector<VirtualRowText> out;
+  append_row_texts(row, "root/list", "r3", 3, std::nullopt, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].shown(), "STRASSE");
+  EXPECT_EQ(row.children[0].text->text, "stra\u00DFe");
+  EXPECT_FALSE(row.children[0].text->source);
+}
+
 }  // namespace
 }  // namespace oskel

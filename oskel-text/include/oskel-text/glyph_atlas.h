@@ -7,7 +7,10 @@
 // page forgets exactly what it held. The renderer uploads each page's dirty
 // rows (oskel-render's `GlyphPageUpload` views these fields).
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -57,12 +60,35 @@ struct AtlasPlacement {
   bool operator==(const AtlasPlacement&) const = default;
 };
 
+// A page's coverage, kAtlasSide × kAtlasSide bytes row-major, zero from the
+// start. A zeroing allocation this large comes as fresh pages the system
+// backs only where glyphs are written, so a window that never draws text
+// costs no memory for it; running out of memory stops the program.
+class AtlasPixels {
+ public:
+  AtlasPixels();
+  static constexpr size_t size() { return size_t(kAtlasSide) * kAtlasSide; }
+  uint8_t* data() { return m_bytes.get(); }
+  const uint8_t* data() const { return m_bytes.get(); }
+  uint8_t* begin() { return data(); }
+  uint8_t* end() { return data() + size(); }
+  const uint8_t* begin() const { return data(); }
+  const uint8_t* end() const { return data() + size(); }
+  uint8_t& operator[](size_t i) { return m_bytes[i]; }
+  uint8_t operator[](size_t i) const { return m_bytes[i]; }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> m_bytes;
+};
+
 // Rows [first, end) changed since the last upload.
 using DirtyRows = std::optional<std::pair<uint32_t, uint32_t>>;
 
 struct AtlasPage {
-  // kAtlasSide * kAtlasSide, row-major; empty until the page holds a glyph
-  std::vector<uint8_t> pixels;
+  AtlasPixels pixels;
   uint64_t stamp = 1;  // `generation` when the page was last started
   uint32_t cursor_x = 1;
   uint32_t shelf_y = 1;

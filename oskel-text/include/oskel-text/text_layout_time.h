@@ -1,7 +1,8 @@
 #pragma once
 // Time spent building and re-breaking text layouts, per thread. The commit
-// switches measuring on (its budget is active, or it records statistics) and
-// reads and resets the totals after each commit.
+// switches measuring on (its budget is active, or it records statistics),
+// starts the budget total afresh with each outermost commit and reports it
+// as the text part of that commit's time.
 
 namespace oskel {
 

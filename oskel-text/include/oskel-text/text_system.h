@@ -185,7 +185,6 @@ void update_font_config(const FontDataList& font_data, const std::string& defaul
                         const std::string& monospace_list, SharedFontState& record);
 void update_font_config_texts(const std::string& default_list, const std::string& monospace_list,
                               SharedFontState& record);
-SharedFontState shared_font_state_snapshot();
 
 std::vector<std::string> family_names_for(TextSystem& ts, const FamilySelector& selector);
 const std::vector<std::string>& compute_system_monospace_names(TextSystem& ts);

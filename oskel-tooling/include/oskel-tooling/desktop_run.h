@@ -22,8 +22,9 @@ namespace oskel {
 // The scripted event as the desktop routes it; none for marks.
 std::optional<ScriptedEvent> desktop_event(const ScriptEvent& event);
 
-// `selected` is the window "--window" chose (0 without it).
+// `selected` is the window "--window" chose (0 without it). With
+// `reopen_handled_by_app` a reopen that no window handled shows none.
 void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size_t selected,
-                 ToolingOptions options);
+                 ToolingOptions options, bool reopen_handled_by_app = false);
 
 }  // namespace oskel

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "oskel-app/desktop_window.h"
 #include "oskel-app/tooling_options.h"
 #include "oskel-runtime/input_echo.h"
 #include "oskel-tooling/script_events.h"
@@ -43,9 +44,13 @@ std::optional<KeycapEntry> keycap_entry(const ScriptEvent& event, bool secure_fo
 // there is captioned as bullets).
 bool focus_is_secure(const WindowRuntimeCore& runtime);
 
-// Dark caps for a window whose opaque background is dark: Rec. 709 luma
-// below 0.25 on a background with alpha above 0.5; otherwise the run's
+// The tone of the window's own background: its root's (in the playground
+// the stage's) current fill, dark when its Rec. 709 luma is below 0.25;
+// none for a see-through window or fill (alpha 0.5 or less).
+Tone window_background_tone(const WindowRuntimeCore& window);
+
+// Dark caps over a dark background; without a tone of its own the run's
 // appearance decides.
-bool keycaps_dark(const std::array<float, 4>& background, bool dark_appearance);
+bool keycaps_dark(Tone background, bool dark_appearance);
 
 }  // namespace oskel

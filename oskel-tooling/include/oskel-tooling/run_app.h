@@ -25,8 +25,10 @@ std::optional<nlohmann::json> read_script_file(const ToolingOptions& options);
 
 // Runs until the program's UI ends; the event loop's error text, if any.
 // Refusals of the tooling (unknown window, duplicate keys) end the program
-// with status 2.
+// with status 2. `reopen_handled_by_app` reaches only a `--desktop` run: a
+// reopen that no window handles then shows no window.
 std::optional<std::string> run_app(AppSetup setup, ToolingOptions options,
-                                   kiv::window::LaunchTokens launch_tokens = {});
+                                   kiv::window::LaunchTokens launch_tokens = {},
+                                   bool reopen_handled_by_app = false);
 
 }  // namespace oskel

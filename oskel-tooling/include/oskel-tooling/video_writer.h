@@ -46,8 +46,9 @@ class VideoWriter {
                                                          double fps);
   ~VideoWriter();
 
-  // Blocks while 3 frames wait; an error once the writer has stopped.
-  kiv::Result<void> submit(std::vector<std::uint8_t> pixels);
+  // Blocks while 3 frames wait; false (the frame dropped) once the writer
+  // has stopped taking frames, and `finish` then says why.
+  bool submit(std::vector<std::uint8_t> pixels);
   // Ends the stream and waits for ffmpeg: success when it wrote the file.
   kiv::Result<void> finish();
 

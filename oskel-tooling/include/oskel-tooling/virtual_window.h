@@ -44,7 +44,9 @@ class VirtualWindow final : public DesktopWindow {
   // Posted work, requests sent to its handle, or a close a handler asked
   // for that `run_requests` has not carried out yet.
   bool has_pending() const override;
-  bool needs_frame() const override { return m_frames->has_pending_work(); }
+  // The runtime's work, or a file dialog a handler asked for that the
+  // requests have not opened yet.
+  bool needs_frame() const override;
   void tick(double elapsed) override;
   void set_focus(bool focused) override;
   void input(WindowInput event, float x, float y) override;
@@ -84,6 +86,9 @@ class VirtualWindow final : public DesktopWindow {
   // Tells the runtime where the window now is; a move reports the elements'
   // screen rectangles again.
   void record_origin();
+  // Tells the runtime the window's size.
+  void resized();
+  void drop_content_resize();
   void hide();
   void close();
   // Closes asked for by handlers, and the pop-up menus and file dialog

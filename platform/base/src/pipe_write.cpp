@@ -23,7 +23,10 @@ ssize_t write_without_sigpipe(int fd, const void* data, std::size_t size) {
   pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
   const ssize_t written = ::write(fd, data, size);
   const int saved = errno;
-  if (written < 0 && saved == EPIPE && !was_pending) {
+  // A reader that goes while the write waits ends it short: the bytes
+  // written so far come back, and the SIGPIPE is raised all the same.
+  const bool cut_short = written < 0 ? saved == EPIPE : static_cast<std::size_t>(written) < size;
+  if (cut_short && !was_pending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
     const timespec zero{0, 0};
     while (sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
     }

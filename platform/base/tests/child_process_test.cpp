@@ -172,5 +172,16 @@ TEST(ChildProcess, WritingToAChildThatStoppedReadingIsAnErrorNotASignal) {
   EXPECT_EQ(written.error().message, "Broken pipe");
 }
 
+TEST(ChildProcess, AChildThatEndsWhileAWriteWaitsIsAnErrorNotASignal) {
+  auto child = ChildProcess::spawn(
+      {"/bin/sh", {"-c", "sleep 0.2"}, StdioMode::pipe, StdioMode::null, StdioMode::null});
+  ASSERT_TRUE(child);
+  // More than the pipe holds: the write waits, and the child ends under it.
+  const Result<void> written = write_all(child->stdin_pipe().get(), std::string(1 << 20, 'x'));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "Broken pipe");
+  child->wait();
+}
+
 }  // namespace
 }  // namespace kiv

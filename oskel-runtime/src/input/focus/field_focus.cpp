@@ -9,6 +9,7 @@
 #include "oskel-runtime/focus_order.h"
 #include "oskel/edit_binding.h"
 #include "oskel/edit_history.h"
+#include "oskel/edit_model.h"
 #include "oskel/state_access.h"
 
 namespace oskel {
@@ -154,17 +155,19 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
   struct Shown {
     const EditBinding* binding = nullptr;
     bool focused = false;
+    std::vector<std::shared_ptr<const EditBinding>*> fields;
   };
   std::unordered_map<EditModel*, Shown> models;
-  const auto show = [&](const EditBinding& binding, std::string_view field_path) {
-    Shown& shown = models[&binding.accessor(access)];
+  const auto show = [&](std::shared_ptr<const EditBinding>& field, std::string_view field_path) {
+    Shown& shown = models[&field->accessor(access)];
     const bool focused = path && *path == field_path;
-    if (!shown.binding || (focused && !shown.focused)) shown.binding = &binding;
+    if (!shown.binding || (focused && !shown.focused)) shown.binding = field.get();
     shown.focused |= focused;
+    shown.fields.push_back(&field);
   };
   for (RetainedNode& node : runtime.tree.nodes) {
     if (is_bound_field(node)) {
-      show(*node.edit_binding, node.path);
+      show(node.edit_binding, node.path);
     } else if (!node.taken && node.edit_binding) {
       // A field without a model of its own keeps its focus in what it shows.
       const bool focused = path && *path == node.path;
@@ -175,13 +178,25 @@ bool write_field_focus(WindowRuntimeCore& runtime, const std::optional<std::stri
     }
   }
   // Detached fields are bound too.
-  for (const auto& [field_path, binding] : runtime.focus.detached_text_fields) {
+  for (auto& [field_path, binding] : runtime.focus.detached_text_fields) {
     if (!binding->accessor || live_node_by_path(runtime, field_path)) continue;
-    show(*binding, field_path);
+    show(binding, field_path);
   }
   bool changed = false;
-  for (auto& [model, shown] : models)
-    changed = apply_edit_element_flags(*shown.binding, *model, shown.focused) || changed;
+  for (auto& [model, shown] : models) {
+    if (!apply_edit_element_flags(*shown.binding, *model, shown.focused)) continue;
+    changed = true;
+    // What the fields show follows the model at once: whatever asks which
+    // field holds focus before the next build gets the answer focus gave.
+    for (std::shared_ptr<const EditBinding>* field : shown.fields) {
+      auto fresh = std::make_shared<EditBinding>(**field);
+      fresh->snapshot = edit_state_snapshot(*model);
+      edit_normalize(fresh->snapshot);
+      // A field the view made secure stays secure whatever its model says.
+      fresh->snapshot.secure = fresh->snapshot.secure || (*field)->snapshot.secure;
+      *field = std::move(fresh);
+    }
+  }
   if (changed) runtime.tree.dirty = 1;
   return changed;
 }

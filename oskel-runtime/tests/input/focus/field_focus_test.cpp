@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "input/focus/field_focus.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame.h"
@@ -200,6 +201,25 @@ TEST(FieldFocus, AFieldWithoutAModelKeepsItsFocusInItsSnapshot) {
   EXPECT_FALSE(f.app().c.focused);
   focus_element(f.core(), f.path_of("a"));
   EXPECT_FALSE(shown());
+}
+
+// Until the next build, the fields show what focus did to their models:
+// which field holds focus is answered from them.
+TEST(FieldFocus, TheFieldsShowTheirModelsFlagsBeforeTheNextBuild) {
+  FieldFixture f;
+  f.commit();
+  const auto holding = [&] { return fields_holding_focus(f.core().tree.nodes); };
+  ASSERT_TRUE(holding().empty());
+  focus_element(f.core(), f.path_of("a"));
+  EXPECT_EQ(holding(), std::vector<std::string>{f.path_of("a")});
+  f.app().b.text = "beta, typed";
+  focus_element(f.core(), f.path_of("b"));
+  EXPECT_EQ(holding(), std::vector<std::string>{f.path_of("b")});
+  for (const RetainedNode& n : f.core().tree.nodes) {
+    if (n.key == "b") {
+      EXPECT_EQ(n.edit_binding->snapshot.text, "beta, typed");
+    }
+  }
 }
 
 TEST(FieldFocus, LosingFocusWipesAPendingComposition) {

@@ -165,9 +165,8 @@ TEST(WindowSpecs, ZoomScalesTheMainWindowsDefaultSize) {
   EXPECT_EQ(slot.options.min_size, (oskel::LogicalSize{272, 416}));
   std::vector<std::string> scenes;
   for (const auto& scene : slot.spec.scenes) scenes.push_back(scene.name);
-  EXPECT_EQ(scenes,
-            (std::vector<std::string>{"cheatsheet", "palette", "fn-conflict", "editor-caret",
-                                      "editor", "composer-files", "drop-list"}));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"cheatsheet", "palette", "fn-conflict",
+                                              "editor-caret", "editor"}));
   std::vector<std::string> keys;
   for (const auto& other : kiv::app::other_window_slots()) keys.push_back(other.key);
   EXPECT_EQ(keys,
@@ -370,15 +369,21 @@ TEST(BackgroundResults, AListingForAReplacedVaultIsDropped) {
   EXPECT_TRUE(state.notes.empty());
   kiv::app::on_vault_listing(state, "/home/a/Kiv", {note});
   EXPECT_EQ(state.notes.size(), 1u);
+  // The same root spelt with a dot and a trailing slash, where nothing on
+  // disk could say the two are one folder.
+  kiv::app::on_vault_listing(state, "/home/a/./Kiv/", {note, note});
+  EXPECT_EQ(state.notes.size(), 2u);
 
   state.permission_banner = "Microphone";
   kiv::app::GrantsResult grants;
   grants.conflicts = {{"a", "A"}};
   grants.key_flag = true;
-  kiv::app::on_grants_refreshed(state, grants);
+  EXPECT_TRUE(kiv::app::on_grants_refreshed(state, grants));
   EXPECT_FALSE(state.permission_banner);
   EXPECT_TRUE(state.key_flag);
   EXPECT_EQ(state.conflict_apps.size(), 1u);
+  // A look that found nothing new still counts as handled.
+  EXPECT_TRUE(kiv::app::on_grants_refreshed(state, grants));
 
   oskel::WindowRequests requests;
   kiv::app::apply_deferred_resize(requests, 797, 700, false);

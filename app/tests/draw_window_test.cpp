@@ -14,6 +14,7 @@
 #include "kiv-app/window_specs.h"
 #include "kiv-core/vault_updates.h"
 #include "kiv-draw/geometry.h"
+#include "kiv-draw/keys.h"
 #include "kiv-draw/pointer.h"
 #include "kiv-draw/view.h"
 #include "kiv-i18n/translate.h"
@@ -261,10 +262,23 @@ TEST(DrawWindowKeys, FrameworkKeysMapOntoTheDrawingsKeys) {
 
   oskel::KeyInput redo{oskel::KeyValue::command_key(U'z'), {}};
   redo.modifiers.shift = 1;
-  redo.modifiers.ctrl = 1;
+  redo.modifiers.cmd = 1;
   const draw::DrawKeyEvent chord = draw_key_event(redo);
   EXPECT_EQ(std::get<draw::CharacterKey>(chord.key).character, U'z');
   EXPECT_TRUE(chord.shift && chord.control);
+  EXPECT_FALSE(chord.command);
+
+  // The framework's own Control flag alone is the drawing's command, not its
+  // control: Enter with it saves nothing, even with something drawn.
+  oskel::KeyInput fourth{oskel::KeyValue::of(oskel::KeyKind::enter), {}};
+  fourth.modifiers.ctrl = 1;
+  const draw::DrawKeyEvent command_enter = draw_key_event(fourth);
+  EXPECT_TRUE(command_enter.command);
+  EXPECT_FALSE(command_enter.control);
+  draw::DrawDoc drawn = draw::draw_new_doc(false);
+  stroke_across_the_middle(drawn);
+  EXPECT_EQ(draw::draw_key_input(drawn, command_enter), draw::DrawKeyOutcome::not_handled);
+  EXPECT_EQ(draw::draw_key_input(drawn, enter), draw::DrawKeyOutcome::save_to_note);
 
   // Super is not a modifier of the drawing: Super+Enter is a plain Enter.
   oskel::KeyInput super_enter{oskel::KeyValue::of(oskel::KeyKind::enter), {}};

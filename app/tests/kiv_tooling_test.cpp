@@ -413,8 +413,7 @@ TEST_F(KivTooling, RefusalsEndWithStatusTwoAndOneLine) {
   } cases[] = {
       {{"--window", "nosuch", "--snap", snap}, "no window \"nosuch\"; use --list-windows\n"},
       {{"--scene", "Empty", "--snap", snap},
-       "no scene Empty; scenes: cheatsheet, palette, fn-conflict, editor-caret, editor, "
-       "composer-files, drop-list\n"},
+       "no scene Empty; scenes: cheatsheet, palette, fn-conflict, editor-caret, editor\n"},
       {{"--size", "800x", "--snap", snap}, "--size is WxH, both above 0: 800x\n"},
       {{"--crop", "list", "--out", snap}, "--crop KEY needs --snap\n"},
       {{"--video", "clip.mkv", "--snap", snap},

@@ -501,6 +501,27 @@ TEST_F(NoteActionsTest, ArchivingTheOpenNoteMovesOnWithoutTheEditorsFocus) {
   EXPECT_FALSE(state.note_editor.focused);
 }
 
+// The tray's "new note" reaches a window that may be hidden: it is brought
+// forward, the open note is saved and let go, and the caret is in the composer.
+TEST_F(NoteActionsTest, FocusingTheComposerBringsTheWindowForwardAndLetsTheNoteGo) {
+  AppState state = state_with({note("first")});
+  state.app = std::make_shared<oskel::WindowAppHandle>();
+  const std::string id = state.notes[0]->note.id;
+  kiv::app::select_note(state, id);
+  state.note_editor.focused = true;
+  oskel::edit_set_selection(state.note_editor, 5, 5);
+  oskel::edit_replace_selection(state.note_editor, ", typed");
+  kiv::app::note_editor_changed(state, requests);
+  kiv::app::focus_composer(state);
+  EXPECT_EQ(state.app->take_requests().visibility, oskel::VisibilityRequest::activate);
+  EXPECT_FALSE(state.selected_id);
+  EXPECT_FALSE(state.note_editor.focused);
+  EXPECT_TRUE(state.composer.focused);
+  EXPECT_EQ(state.focus_request, "composer");
+  kiv::app::finish_note_writes(state);
+  EXPECT_EQ(body_on_disk(id), "first, typed");
+}
+
 TEST_F(NoteActionsTest, ShiftArrowsMarkARangeAndKeepTheAnchor) {
   AppState state = state_with({note("n1"), note("n2"), note("n3"), note("n4")});
   const std::vector<std::string> order = kiv::app::visible_note_ids(kiv::app::visible_rows(state));

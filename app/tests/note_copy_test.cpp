@@ -123,28 +123,38 @@ TEST_F(NoteCopyTest, FormsOfTheSelectedNote) {
 }  // namespace
 
 // Dragging a card carries its note, or the whole selection when the card is
-// one of several selected; each note's images go as full paths.
+// one of several selected: one text, then each linked file once as a full
+// path; a recording goes with it, a link out of the vault does not.
 TEST_F(NoteCopyTest, ADraggedCardCarriesItsNoteOrTheWholeSelection) {
   const kiv::core::NoteRecord shot = note("Shot", {png(2, 2)});
-  const kiv::core::NoteRecord words = note("Words", {});
+  kiv::core::NoteRecord words = note("Words", {});
+  words.note.images = shot.note.images;  // the same picture, linked twice
+  words.note.audio = {"../outside.wav"};
   const kiv::core::NoteRecord other = note("Other", {});
+  { std::ofstream(folder.path() / "outside.wav") << "audio"; }
+  const fs::path voice = vault.root / "attachments" / "voice.m4a";
+  { std::ofstream(voice) << "audio"; }
+  kiv::core::NoteRecord spoken = note("Spoken", {});
+  spoken.note.audio = {"attachments/voice.m4a"};
   AppState state = state_selecting(words);
   state.notes.clear();
-  for (const auto* record : {&shot, &words, &other})
+  for (const kiv::core::NoteRecord* record :
+       std::initializer_list<const kiv::core::NoteRecord*>{&shot, &words, &other, &spoken})
     state.notes.push_back(std::make_shared<kiv::core::NoteRecord>(*record));
   const auto image = kiv::core::resolve_attachment_path(vault.root, shot.note.images.at(0));
   ASSERT_TRUE(image);
 
-  EXPECT_EQ(kiv::app::note_drag_payload(state, words.note.id), "Words");
+  EXPECT_EQ(kiv::app::note_drag_payload(state, other.note.id), "Other");
   EXPECT_EQ(kiv::app::note_drag_payload(state, shot.note.id), "Shot\n" + image->string());
+  EXPECT_EQ(kiv::app::note_drag_payload(state, spoken.note.id), "Spoken\n" + voice.string());
 
   state.marked_ids = {shot.note.id, words.note.id};
-  const std::string both = "Shot\n" + image->string() + "\n\nWords";
-  EXPECT_EQ(kiv::app::note_drag_payload(state, words.note.id), both);
+  EXPECT_EQ(kiv::app::note_drag_payload(state, words.note.id),
+            "## Shot\n\nShot\n\n---\n\n## Words\n\nWords\n" + image->string());
   // A card outside the selection drags only itself.
   EXPECT_EQ(kiv::app::note_drag_payload(state, other.note.id), "Other");
   // A selected note that is no longer listed is left out.
   state.notes.erase(state.notes.begin());
-  EXPECT_EQ(kiv::app::note_drag_payload(state, words.note.id), "Words");
+  EXPECT_EQ(kiv::app::note_drag_payload(state, words.note.id), "Words\n" + image->string());
   EXPECT_EQ(kiv::app::note_drag_payload(state, "gone"), "");
 }

@@ -669,6 +669,38 @@ TEST_F(PanelWindowsTest, ThePreviewWindowJoinsTheWindowListWhenCreated) {
   EXPECT_EQ(slot.handle->take_messages().size(), 1u);
 }
 
+// The four panels share their text families: the interface face before the
+// built-in Inter, and the desktop's monospace face rather than Inter.
+TEST_F(PanelWindowsTest, EveryPanelTypesInThePanelFamilies) {
+  VoicePanelSlot voice = voice_panel_slot(HostSender{}, VoiceServices{});
+  oskel::WindowSlot preview = preview_panel_slot(HostSender{}, nullptr);
+  // Each panel builds its state once: the fixture's quick note and
+  // reminder are the ones their factories made.
+  const std::unique_ptr<oskel::WindowFrames> made[] = {voice.slot.spec.make_frames(),
+                                                       preview.spec.make_frames()};
+  oskel::WindowFrames* panels[] = {made[0].get(), made[1].get(), note.frames.get(),
+                                   reminder.frames.get()};
+  for (oskel::WindowFrames* frames : panels) {
+    const oskel::TextSystem& text = *frames->runtime_core()->text;
+    EXPECT_EQ(text.default_family_list, "System Font, Inter");
+    EXPECT_EQ(text.monospace_family_list, "ui-monospace");
+  }
+  // The file window is no panel: Inter for both.
+  EXPECT_EQ(file.frames->runtime_core()->text->monospace_family_list, "Inter");
+}
+
+// A panel's state is built once, by its factory; asking the factory again
+// or running the plain init function is a programming error.
+TEST(PanelWindowsDeathTest, APanelsStateIsBuiltOnceAndNeverByThePlainInit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  oskel::WindowSlot preview = preview_panel_slot(HostSender{}, nullptr);
+  ASSERT_NE(preview.spec.plain_init, nullptr);
+  EXPECT_DEATH(preview.spec.plain_init(), "entered unreachable code: state comes from init");
+  const auto first = preview.spec.make_frames();
+  EXPECT_NE(first, nullptr);
+  EXPECT_DEATH((void)preview.spec.make_frames(), "entered unreachable code: init runs once");
+}
+
 // The reminder strip's count keeps its figures' width as it counts down, the
 // reminder's text lights up under the pointer, and its row enters after the
 // strip.
@@ -697,10 +729,10 @@ TEST_F(PanelWindowsTest, TheReminderCountUsesTabularFiguresTheTextAHoverFillAndT
   // The reminder's row enters a little after the strip above it.
   const oskel::RetainedNode* row = node("remind");
   ASSERT_TRUE(row && row->appearance.extras);
-  EXPECT_EQ(row->appearance.extras->enter_delay, 0.12f);
+  EXPECT_EQ(row->appearance.extras->presence_delay, 0.12f);
   const oskel::RetainedNode* strip = node("strip");
   ASSERT_TRUE(strip);
-  EXPECT_EQ(strip->appearance.extras ? strip->appearance.extras->enter_delay : 0.0f, 0.0f);
+  EXPECT_EQ(strip->appearance.extras ? strip->appearance.extras->presence_delay : 0.0f, 0.0f);
 }
 
 // The notch's body shrinks to the housing or to a sliver, and its two flares

@@ -303,23 +303,28 @@ void end_lost_capture_press(const std::shared_ptr<CaptureKeyState>& state,
   on_capture_key(state, poster, release, now);
 }
 
+void key_event_sink(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                    const KeyWatchEvent& event) {
+  if (const auto* key = std::get_if<CaptureKeyEvent>(&event)) {
+    on_capture_key(state, poster, *key);
+  } else if (const auto* status = std::get_if<KeyWatchStatus>(&event)) {
+    bool portal_bound = false;
+    {
+      std::lock_guard lock(state->mutex);
+      portal_bound = state->portal_bound;
+    }
+    if (status->code == KeyWatchStatus::could_not_start && portal_bound) return;
+    (*poster)(LaunchCommand{LaunchKind::key_status, status->code});
+  } else {
+    std::lock_guard lock(state->mutex);
+    state->watch_active = true;
+  }
+}
+
 KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state, LaunchPoster poster) {
   return std::make_shared<const std::function<void(const KeyWatchEvent&)>>(
       [state = std::move(state), poster = std::move(poster)](const KeyWatchEvent& event) {
-        if (const auto* key = std::get_if<CaptureKeyEvent>(&event)) {
-          on_capture_key(state, poster, *key);
-        } else if (const auto* status = std::get_if<KeyWatchStatus>(&event)) {
-          bool portal_bound = false;
-          {
-            std::lock_guard lock(state->mutex);
-            portal_bound = state->portal_bound;
-          }
-          if (status->code == KeyWatchStatus::could_not_start && portal_bound) return;
-          (*poster)(LaunchCommand{LaunchKind::key_status, status->code});
-        } else {
-          std::lock_guard lock(state->mutex);
-          state->watch_active = true;
-        }
+        key_event_sink(state, poster, event);
       });
 }
 

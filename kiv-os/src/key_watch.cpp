@@ -276,21 +276,23 @@ void key_watch_shut_down(KeyWatch& watch) {
   watch.m_wake.notify_all();
 }
 
+void key_watch_poll_thread(KeyWatch& watch) {
+  detail::name_this_thread("kiv-capture-poll");
+  key_watch_ensure_started(watch);
+  std::unique_lock lock(watch.m_mutex);
+  while (true) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    watch.m_wake.wait_until(lock, until, [&] { return watch.m_shutdown; });
+    if (watch.m_shutdown) return;
+    lock.unlock();
+    key_watch_ensure_started(watch);
+    lock.lock();
+  }
+}
+
 KeyWatchSupervisor::KeyWatchSupervisor(std::shared_ptr<KeyWatch> watch)
     : m_watch(std::move(watch)) {
-  m_thread = std::thread([watch = m_watch] {
-    detail::name_this_thread("kiv-capture-poll");
-    key_watch_ensure_started(*watch);
-    std::unique_lock lock(watch->m_mutex);
-    while (true) {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      watch->m_wake.wait_until(lock, until, [&] { return watch->m_shutdown; });
-      if (watch->m_shutdown) return;
-      lock.unlock();
-      key_watch_ensure_started(*watch);
-      lock.lock();
-    }
-  });
+  m_thread = std::thread([watch = m_watch] { key_watch_poll_thread(*watch); });
 }
 
 KeyWatchSupervisor::~KeyWatchSupervisor() {

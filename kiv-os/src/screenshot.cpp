@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "base/pipe_write.h"
@@ -198,20 +199,33 @@ std::expected<std::filesystem::path, std::string> portal_screenshot() {
   return *path;
 }
 
+std::expected<std::filesystem::path, std::string> run_on_own_thread(
+    const std::function<std::expected<std::filesystem::path, std::string>()>& portal) {
+  const auto stopped = [] { return std::unexpected(std::string(kPortalErrorPrefix) + "stopped"); };
+  std::expected<std::filesystem::path, std::string> path = stopped();
+  try {
+    // Whatever ends the thread early (a failure outside the D-Bus client
+    // too) must come back as an error, never end the program.
+    std::thread([&] {
+      try {
+        path = portal();
+      } catch (...) {
+        path = stopped();
+      }
+    }).join();
+  } catch (const std::system_error&) {
+    return stopped();
+  }
+  return path;
+}
+
 std::expected<std::optional<ScreenshotFile>, std::string> capture_screenshot() {
   if (!is_wayland_session()) {
     auto file = x11_screenshot();
     if (!file) return std::unexpected(file.error());
     return std::optional<ScreenshotFile>(std::move(*file));
   }
-  // The portal's connection and loop live on a thread of their own.
-  std::expected<std::filesystem::path, std::string> path =
-      std::unexpected(std::string(kPortalErrorPrefix) + "stopped");
-  try {
-    std::thread([&path] { path = portal_screenshot(); }).join();
-  } catch (const std::system_error&) {
-    return std::unexpected(std::string(kPortalErrorPrefix) + "stopped");
-  }
+  auto path = run_on_own_thread(portal_screenshot);
   if (!path) {
     if (path.error() == kPortalCancelled) return std::optional<ScreenshotFile>();
     return std::unexpected(path.error());

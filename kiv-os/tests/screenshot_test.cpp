@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 #include <variant>
 
@@ -62,6 +63,25 @@ TEST(Screenshot, FileUrls) {
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The portal's thread hands back what it got; one that ends on any failure
+// gives the portal's "stopped" rather than ending the program.
+TEST(Screenshot, ThePortalThreadsFailuresComeBackAsStopped) {
+  EXPECT_EQ(run_on_own_thread([] { return std::filesystem::path("/tmp/a b.png"); }),
+            std::filesystem::path("/tmp/a b.png"));
+  EXPECT_EQ(run_on_own_thread([]() -> std::expected<std::filesystem::path, std::string> {
+              return std::unexpected("cancelled");
+            }).error(),
+            "cancelled");
+  EXPECT_EQ(run_on_own_thread([]() -> std::expected<std::filesystem::path, std::string> {
+              throw std::runtime_error("not a D-Bus error");
+            }).error(),
+            "desktop portal: stopped");
+  EXPECT_EQ(run_on_own_thread([]() -> std::expected<std::filesystem::path, std::string> {
+              throw 7;
+            }).error(),
+            "desktop portal: stopped");
 }
 
 TEST(Screenshot, X11TakesTheMonitorUnderThePointer) {

@@ -26,10 +26,11 @@ void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step, std::vector
   runtime.frame.needs_frame = true;
 }
 
-bool window_file_drag_rest(WindowRuntimeCore& runtime) {
+bool window_file_drag_rest(WindowRuntimeCore& runtime,
+                           std::optional<std::array<float, 2>> pointer) {
   const FileDragState& drag = runtime.pointer.file_drag;
   if (!drag.in_progress || !drag.position) return false;
-  if (!file_drag_reevaluate(runtime, *drag.position)) return false;
+  if (!file_drag_reevaluate(runtime, pointer.value_or(*drag.position))) return false;
   runtime.frame.needs_frame = true;
   return true;
 }

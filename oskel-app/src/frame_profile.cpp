@@ -7,26 +7,6 @@
 
 namespace oskel {
 
-namespace {
-
-thread_local FramePhases t_phases{};
-
-double elapsed_ms(Instant from, Instant to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-}  // namespace
-
-void add_frame_phase(std::size_t phase, double wall_ms, double cpu_ms) {
-  if (phase >= t_phases.size()) return;
-  t_phases[phase].first += wall_ms;
-  t_phases[phase].second += cpu_ms;
-}
-
-FramePhases take_frame_phases() {
-  return std::exchange(t_phases, FramePhases{});
-}
-
 double thread_cpu_ms() {
   timespec t{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) {
@@ -41,7 +21,8 @@ void frame_profile_start(FrameProfile& profile, double value) {
   profile.cpu_at_end_ms.reset();
   if (!profile.enabled || profile.start) return;
   profile.start = std::chrono::steady_clock::now();
-  profile.phases = take_frame_phases();
+  profile.phases = take_profile_sums();
+  profile.commits_at_start = commit_accounting().count;
   profile.value = value;
   profile.cpu_at_start_ms = thread_cpu_ms();
   profile.cpu_since_finish_ms =
@@ -65,7 +46,8 @@ std::optional<FrameProfileResult> frame_profile_finish(FrameProfile& profile, bo
   result.wall_ms = elapsed_ms(*profile.start, now);
   result.cpu_ms = measure_cpu ? cpu - profile.cpu_at_start_ms : 0;
   result.idle_cpu_ms = profile.cpu_since_finish_ms;
-  result.phases = profile.phases;
+  result.phases = profile_sums();
+  result.commits = commit_accounting().count - profile.commits_at_start;
   profile.finished_at = now;
   profile.cpu_at_finish_ms = measure_cpu ? cpu : thread_cpu_ms();
   profile.measured = true;

@@ -8,6 +8,7 @@
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/key_entry.h"
 #include "oskel-runtime/paint_build.h"
@@ -22,9 +23,21 @@ bool RuntimeFramesBase::window_resized(float scale, float width, float height) {
 }
 
 bool RuntimeFramesBase::frame_tick(double rest, double step) {
+  // Frames are profiled while their interactions are exported.
+  const bool profiled = export_state() == ExportState::on;
+  m_profile.enabled = profiled;
+  set_thread_profiling(profiled);
   frame_profile_start(m_profile, step);
+  const uint32_t builds_before = core().text ? core().text->layout_builds : 0;
   const bool another = oskel::frame_tick(core(), rest, step);
-  frame_profile_finish(m_profile, true, rest + step);
+  if (auto result = frame_profile_finish(m_profile, true, rest + step)) {
+    FrameCost& cost = core().hub.interaction_recorder.frame_cost;
+    if (core().text) cost.shaped += core().text->layout_builds - builds_before;
+    cost.phases += result->phases;
+    cost.cpu_ms += result->cpu_ms;
+    cost.commits += result->commits;
+    cost.measured = true;
+  }
   return another;
 }
 

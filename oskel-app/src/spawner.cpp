@@ -36,7 +36,8 @@ void run_kind_headless(WindowSlot& slot, ToolingOptions options, const OpenConte
                  slot.key.c_str());
     return;
   }
-  context.hooks->headless(std::move(spec), std::move(options), std::move(handle));
+  context.hooks->headless(std::move(spec), std::move(options), std::move(handle),
+                          slot.spawner_flags);
 }
 
 // The kind's run as an OS window on the event loop: its runtime, wakers and
@@ -156,6 +157,7 @@ class Spawner final : public WindowSpawner {
   explicit Spawner(WindowSlot slot) : m_slot(std::move(slot)) {}
 
   std::string_view key() const override { return m_slot.key; }
+  std::uint8_t flags() const override { return m_slot.spawner_flags; }
 
   std::vector<std::unique_ptr<WindowSpawner>> take_list() override {
     return std::exchange(m_slot.spec.children, {});

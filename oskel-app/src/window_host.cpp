@@ -398,9 +398,14 @@ bool WindowHost::step(win::EventLoop& loop) {
   } else if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && m_pointer.flush(*core)) {
     request_redraw();
   }
-  // A file drag resting over the window: what lies under it may have moved.
-  if (WindowRuntimeCore* core = m_runtime->runtime_core(); core && window_file_drag_rest(*core))
-    request_redraw();
+  // A file drag over the window: the pointer or what lies under it may
+  // have moved.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
+    const bool shown = m_window && m_window->shown;
+    const auto pointer = m_drag_pointer.read(shown && core->pointer.file_drag.in_progress,
+                                             shown ? m_window->window.get() : nullptr);
+    if (window_file_drag_rest(*core, pointer)) request_redraw();
+  }
   show_popup_menu(loop, m_window && m_window->shown ? &m_window->window : nullptr);
   // Another window of this thread installed new default fonts: this one
   // lays its text out again and draws all of it anew, though nothing asked
@@ -508,8 +513,14 @@ std::optional<Instant> WindowHost::next_deadline() {
   std::optional<Instant> hidden_redraw;
   if (m_window && !m_window->shown && m_hidden_redraw_base)
     hidden_redraw = *m_hidden_redraw_base + kHiddenRedrawDelay;
-  for (const auto& candidate :
-       {m_first_frame_poll_at, m_frame_deadline, m_next_tick, first_present_due, hidden_redraw}) {
+  // Nothing tells a shown window where a file drag over it goes: the step
+  // reads the pointer this often.
+  std::optional<Instant> drag_poll;
+  if (const WindowRuntimeCore* core = m_runtime->runtime_core();
+      core && m_window && m_window->shown && core->pointer.file_drag.in_progress)
+    drag_poll = now() + kFileDragPoll;
+  for (const auto& candidate : {m_first_frame_poll_at, m_frame_deadline, m_next_tick,
+                                first_present_due, hidden_redraw, drag_poll}) {
     if (candidate && (!earliest || *candidate < *earliest)) earliest = candidate;
   }
   return earliest;
@@ -686,6 +697,7 @@ bool WindowHost::run_pending_tick(win::EventLoop& loop) {
 
 void WindowHost::show(win::EventLoop& loop, bool activate) {
   if (m_closed) return;
+  if (m_setup.handle) m_setup.handle->clear_marker();
   // A plain show brings the window back in the system's accent.
   if (WindowRuntimeCore* core = m_runtime->runtime_core();
       core && !activate && core->window.accents != WindowAccents{}) {
@@ -816,19 +828,26 @@ void WindowHost::hide() {
     m_window.reset();
     m_renderer.reset();
     m_gpu.reset();
-    if (m_setup.handle) m_setup.handle->set_window(nullptr);
+    let_go_of_window_cell();
     if (WindowRuntimeCore* core = m_runtime->runtime_core()) reset_gpu_caches(*core);
   } else if (wayland) {
     // A Wayland window cannot be hidden while mapped: it is dropped and made
     // again by the next show; the renderer stays.
     m_window->surface.reset();
     m_window.reset();
-    if (m_setup.handle) m_setup.handle->set_window(nullptr);
+    let_go_of_window_cell();
   } else {
     // The kept window is asked to draw once more after a while, so that
     // what ended with the hide (a drag out of it) settles while hidden.
     m_hidden_redraw_base = now();
   }
+}
+
+void WindowHost::let_go_of_window_cell() {
+  if (!m_setup.handle) return;
+  m_setup.handle->set_window(nullptr);
+  m_setup.handle->set_first_frame(false);
+  m_setup.handle->clear_marker();
 }
 
 void WindowHost::close_window(win::EventLoop& loop) {
@@ -1093,7 +1112,10 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   redraw_whole();
   update_appearance();
   m_created_once = true;
-  if (m_setup.handle) m_setup.handle->set_window(window);
+  if (m_setup.handle) {
+    m_setup.handle->set_window(window);
+    m_setup.handle->clear_marker();
+  }
   if (m_setup.on_created) {
     auto hook = std::move(*m_setup.on_created);
     m_setup.on_created.reset();
@@ -1127,7 +1149,17 @@ bool WindowHost::update_appearance() {
 }
 
 void WindowHost::resized(win::PhysicalSize size) {
-  if (size.width == 0 || size.height == 0) {
+  // A shown window is seen while it has an area and is not minimised; one
+  // seen again is drawn whole. (A window not shown yet runs its first frame
+  // as the show left it.)
+  const bool empty = size.width == 0 || size.height == 0;
+  if (m_window->shown && m_window->window->is_minimized()) {
+    m_runtime->set_visible(false);
+  } else if (m_window->shown && !empty && !m_frame_pending && !m_runtime->visible()) {
+    m_runtime->set_visible(true);
+    redraw_whole();
+  }
+  if (empty) {
     drop_gpu_motion();
     m_idle = true;
     return;
@@ -1421,6 +1453,7 @@ void WindowHost::draw(win::EventLoop& loop) {
   }
   if (frame_limit_reached()) return;
   m_first_frame_seen = true;
+  if (m_setup.handle && !m_setup.handle->has_first_frame()) m_setup.handle->set_first_frame(true);
   if (!m_first_present_reported) report_first_present(false);
   {
     const auto monitor = m_window->window->current_monitor();

@@ -45,6 +45,10 @@ kiv::Result<void> apply_start_scene(const std::vector<WindowScene>& scenes, Wind
 
 kiv::Result<std::unique_ptr<WindowFrames>> init_window_frames(
     const WindowSpec& spec, const std::optional<std::string>& scene, const RuntimeStart& start) {
+  if (!spec.make_frames) {
+    if (spec.plain_init) spec.plain_init();
+    return kiv::fail(kiv::ErrorKind::internal, "the window builds no state");
+  }
   auto frames = spec.make_frames();
   start_window_runtime(*frames, spec, start);
   KIV_TRY(apply_start_scene(spec.scenes, *frames, scene));

@@ -110,6 +110,69 @@ TEST(X11Drops, AcceptedAndRefusedFilesReachTheTargetUnderThePointer) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// An XDND drag reports its files once, when it enters; where the pointer
+// goes after that the window reads from the server, so the drop target
+// under it follows the drag before anything is let go.
+TEST(X11Drops, TheTargetFollowsAFileDragAcrossTheWindow) {
+  test::use_software_gpu();
+  auto server = XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  unsetenv("WAYLAND_DISPLAY");
+  auto calls = std::make_shared<Calls>();
+  ProbeWindow probe{.key = "drag-moves", .title = "Drag moves", .size = {320, 240}};
+  probe.make_frames = [calls] {
+    return make_runtime_frames<DropState>("Inter", DropState{calls}, &drop_view);
+  };
+  std::jthread driver([&] {
+    const std::string display = server->display();
+    auto found = run_x11_tool(display, "xdotool",
+                              {"search", "--sync", "--onlyvisible", "--name", "^Drag moves$"});
+    ASSERT_TRUE(found);
+    const uint32_t id = static_cast<uint32_t>(std::stoul(*found));
+    ASSERT_TRUE(eventually([&] {
+      return run_x11_tool(display, "xwininfo", {"-id", std::to_string(id)})
+                 .value_or("")
+                 .find("IsViewable") != std::string::npos;
+    }));
+    const std::string geometry =
+        run_x11_tool(display, "xdotool", {"getwindowgeometry", std::to_string(id)}).value_or("");
+    int left = 0, top = 0;
+    const auto at = geometry.find("Position: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2);
+    // The source moves the pointer as a real drag does.
+    const auto move = [&](kiv::window::testing::DragSource& source, int x, int y) {
+      ASSERT_TRUE(run_x11_tool(display, "xdotool",
+                               {"mousemove", std::to_string(left + x), std::to_string(top + y)}));
+      source.position(id, left + x, top + y);
+    };
+
+    kiv::window::testing::DragSource source("file:///tmp/a.md\r\n");
+    source.enter(id, "text/uri-list");
+    move(source, 50, 40);
+    ASSERT_TRUE(eventually([&] {
+      source.pump();
+      return calls->copy() == std::vector<std::string>{"hover in"};
+    })) << ::testing::PrintToString(calls->copy());
+    // Below the target, still over the window: the target lets go of it.
+    move(source, 50, 200);
+    EXPECT_TRUE(eventually([&] {
+      source.pump();
+      return calls->copy() == std::vector<std::string>{"hover in", "hover out"};
+    })) << ::testing::PrintToString(calls->copy());
+    move(source, 60, 30);
+    EXPECT_TRUE(eventually([&] {
+      source.pump();
+      return calls->copy() == std::vector<std::string>{"hover in", "hover out", "hover in"};
+    })) << ::testing::PrintToString(calls->copy());
+    source.leave(id);
+    ASSERT_TRUE(send_delete_window(display, id));
+  });
+  const auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // A window hidden while files hang over it takes nothing when they are let
 // go: its drop target hears no drop, then or once it shows again.
 TEST(X11Drops, FilesLetGoOverAWindowHiddenMeanwhileLandNowhere) {

@@ -11,6 +11,7 @@
 #include "oskel-app/pacing.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/surface_stats.h"
+#include "oskel-runtime/commit_budget.h"
 
 namespace oskel {
 namespace {
@@ -257,19 +258,29 @@ TEST(FrameProfile, EachFrameIsMeasuredFromItsStart) {
   FrameProfile profile;
   profile.enabled = true;
   EXPECT_FALSE(frame_profile_finish(profile, true, 0));  // nothing started
-  add_frame_phase(1, 2.0, 1.5);
+  set_thread_profiling(true);
+  const auto spin_in = [](CommitPhase phase) {
+    PhaseTimer timer(phase);
+    volatile double spin = 0;
+    for (int i = 0; i < 200000; ++i) spin = spin + i;
+  };
+  spin_in(CommitPhase::view);  // before the frame: the frame's start takes it
   frame_profile_start(profile, 0.25);
   frame_profile_start(profile, 9);  // a frame already runs
-  volatile double spin = 0;
-  for (int i = 0; i < 200000; ++i) spin = spin + i;
+  EXPECT_GT(profile.phases.view_ms, 0);
+  spin_in(CommitPhase::paint);
   auto first = frame_profile_finish(profile, true, 0.5);
+  set_thread_profiling(false);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->value, 0.25);
   EXPECT_EQ(first->frame, 0.5);
   EXPECT_GT(first->wall_ms, 0);
   EXPECT_GT(first->cpu_ms, 0);
-  EXPECT_EQ(first->phases[1], std::make_pair(2.0, 1.5));
-  EXPECT_EQ(take_frame_phases()[1], std::make_pair(0.0, 0.0));  // taken at the start
+  EXPECT_EQ(first->phases.view_ms, 0);
+  EXPECT_GT(first->phases.paint_ms, 0);
+  EXPECT_LE(first->phases.paint_ms, first->wall_ms);
+  spin_in(CommitPhase::paint);  // not profiled
+  EXPECT_EQ(take_profile_sums().paint_ms, first->phases.paint_ms);
 
   // The next frame starts afresh; without CPU measuring it reads 0 CPU.
   frame_profile_start(profile, 1);

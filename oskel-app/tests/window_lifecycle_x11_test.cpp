@@ -566,9 +566,15 @@ TEST_F(WindowLifecycle, AWindowThatLetsGoOfItsRendererOnHideShowsTheSameTextAgai
         if (before->rgba[at] || before->rgba[at + 1] || before->rgba[at + 2]) return true;
       return false;
     }));
+    // The window's cell says it has presented, and again only once the
+    // OS window made anew has.
+    EXPECT_TRUE(eventually([&] { return probe.handle->has_first_frame(); }));
     probe.app->hide();
     // The OS window itself goes.
     EXPECT_TRUE(eventually([&] { return !viewable(first); }));
+    EXPECT_TRUE(eventually([&] { return !probe.handle->has_first_frame(); }));
+    EXPECT_FALSE(probe.handle->window());
+    EXPECT_EQ(probe.handle->marker(), 0u);
     probe.app->show();
     uint32_t again = 0;
     ASSERT_TRUE(eventually([&] {
@@ -579,6 +585,7 @@ TEST_F(WindowLifecycle, AWindowThatLetsGoOfItsRendererOnHideShowsTheSameTextAgai
       return viewable(again);
     }));
     EXPECT_NE(again, first) << "the hidden window was kept";
+    EXPECT_TRUE(eventually([&] { return probe.handle->has_first_frame(); }));
     // Its text comes from glyph pages uploaded afresh to the new renderer.
     std::optional<WindowPixels> after;
     EXPECT_TRUE(eventually([&] {

@@ -111,6 +111,12 @@ void scene_set_trace_label(MotionWorld& world, NodeId id, std::string_view label
   if (const auto index = scene_node_index(world, id)) world.scene.nodes[*index].dirty = 1;
 }
 
+void scene_set_trace_names(MotionWorld& world, NodeId id, std::optional<RecorderNames> names) {
+  if (!world.recorder) return;
+  if (!recorder_set_names(*world.recorder, id, std::move(names))) return;
+  if (const auto index = scene_node_index(world, id)) world.scene.nodes[*index].dirty = 1;
+}
+
 bool motion_world_set_scale(MotionWorld& world, float scale_factor) {
   const float scale = scale_factor > 1.0f ? scale_factor : 1.0f;
   if (world.store.scale == scale) return false;

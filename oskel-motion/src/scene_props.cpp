@@ -204,7 +204,13 @@ void scene_animate_scalar_with(MotionWorld& world, NodeId id, PropId prop, float
   const auto index = scene_node_index(world, id);
   if (!index) return;
   const float v[] = {value};
-  animate(world, *index, prop, kind, v, transition, scene_static_equals(world, *index, prop, v));
+  const bool at_static = scene_static_equals(world, *index, prop, v);
+  if (!at_static && !scene_has_track(world, *index, prop)) {
+    // The first move starts from what the node shows while still.
+    scene_ensure_scalar_track(world, *index, prop, kind);
+    if (scene_has_track(world, *index, prop)) world.scene.nodes[*index].dirty = 1;
+  }
+  animate(world, *index, prop, kind, v, transition, at_static);
 }
 
 void scene_animate_scalar(MotionWorld& world, NodeId id, PropId prop, float value, float duration,

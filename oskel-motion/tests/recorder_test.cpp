@@ -119,5 +119,37 @@ TEST_F(RecorderTest, SceneStepFeedsTheRecorder) {
   EXPECT_TRUE(world.scene.trace.empty());
 }
 
+// A node's class and host, given through the scene, compose the node again
+// and reach its label record; taken away, the defaults are written.
+TEST_F(RecorderTest, NamesGivenThroughTheSceneReachTheLabelRecord) {
+  MotionWorld world;
+  MotionRecorder r;
+  r.output = &out;
+  r.default_class = "oskel";
+  r.default_host = "oskel";
+  motion_install_recorder(world, std::move(r));
+  SceneNodeInput in;
+  in.frame = {0, 0, 10, 10};
+  scene_insert(world, 1, in, false, 0);
+  const auto step = [&](double clock) {
+    out.str("");
+    motion_store_advance_clock(world.store, clock);
+    motion_store_step(world.store);
+    scene_step(world);
+    return out.str();
+  };
+  // Neither label nor names: nothing to declare.
+  EXPECT_EQ(step(0.1).find("\"m\""), std::string::npos);
+
+  scene_set_trace_names(world, 1, RecorderNames{"row", "list"});
+  EXPECT_TRUE(world.scene.nodes[*scene_node_index(world, 1)].dirty);
+  EXPECT_NE(step(0.3).find(R"("cls":"row","nm":"1","host":"list")"), std::string::npos);
+  scene_set_trace_names(world, 1, RecorderNames{"row", "list"});
+  EXPECT_EQ(step(0.4).find("\"m\""), std::string::npos);
+
+  scene_set_trace_names(world, 1, std::nullopt);
+  EXPECT_NE(step(0.5).find(R"("cls":"oskel","nm":"1","host":"oskel")"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace oskel

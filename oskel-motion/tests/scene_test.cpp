@@ -435,6 +435,12 @@ TEST_F(SceneTest, SettersSkipStaticValuesAndStartFromThem) {
   scene_insert(world, 1, in, false, 0);
   scene_animate_scalar(world, 1, prop::kOpacity, 0.8f, 0.3f, 0.0f, value_kind::kOpacity);
   EXPECT_FALSE(motion_find_track(world.store, 1, prop::kOpacity).has_value());
+  frame();
+  scene_animate_scalar(world, 1, prop::kOpacity, 0.2f, 0.3f, 0.0f, value_kind::kOpacity);
+  EXPECT_EQ(*prop_current_scalar(world.store, 1, prop::kOpacity), 0.8f);  // from the still value
+  EXPECT_TRUE(world.scene.nodes[index_of(1)].dirty);
+  EXPECT_TRUE(scene_prop_lanes(world, index_of(1), prop::kOpacity).has_value());
+  scene_set_scalar_now(world, 1, prop::kOpacity, value_kind::kOpacity, 0.8f);
 
   scene_animate_color(world, 1, prop::kFill, {1, 0, 0, 1}, 0.3f, 0.0f);
   const std::uint32_t fill = *motion_find_track(world.store, 1, prop::kFill);

@@ -132,7 +132,8 @@ class PostedWork {
 
 }  // namespace
 
-void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<WindowHandle> handle) {
+void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<WindowHandle> handle,
+                  std::uint8_t spawner_flags) {
   if (const auto wait = headless_wait(std::getenv("OSKEL_HEADLESS_WAIT"))) sleep_for_whole(*wait);
   using Clock = std::chrono::steady_clock;
   auto ms_since = [](Clock::time_point start) {
@@ -187,6 +188,7 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   // request; views that read their screen position see it from frame 0.
   std::array<float, 2> origin = initial_origin(displays, spec.options.position, width, height);
   if (elements) set_window_origin(elements->core(), origin[0], origin[1]);
+  if (elements) elements->core().tooling.spawner_flags = spawner_flags;
   first_pixels.runtime_ms = ms_since(state_built);
 
   RunTimings timings;
@@ -366,7 +368,10 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
         *overlay->tooling.pointer_ripples = ripple_press_marks(replay.ripples());
       const bool dark =
           options.keys_theme == KeysTheme::automatic
-              ? keycaps_dark(elements ? window_background_tone(elements->core()) : Tone::none,
+              ? keycaps_dark(elements && !has_spawner_flag(elements->core().tooling.spawner_flags,
+                                                           SpawnerFlag::keycaps_follow_run)
+                                 ? window_background_tone(elements->core())
+                                 : Tone::none,
                              dark_run)
               : options.keys_theme == KeysTheme::dark;
       overlay->paint.encode_srgb = elements && elements->core().paint.encode_srgb;

@@ -1,5 +1,7 @@
 #include "oskel-tooling/interaction_feed.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "oskel-app/frame_profile.h"
@@ -28,6 +30,8 @@ void InteractionFeed::frame_started(WindowRuntimeCore* core) {
   if (core) {
     const MonoInstant now = MonoInstant::clock::now();
     close_interaction(*core, now, now);
+    // What this frame costs belongs to the interaction it closes.
+    core->hub.interaction_recorder.frame_cost = {};
   }
   m_cpu_at_start_ms = thread_cpu_ms();
 }
@@ -46,6 +50,19 @@ void InteractionFeed::close_interaction(WindowRuntimeCore& core, MonoInstant upd
   InteractionRecord record;
   record.cpu_start_ms = m_cpu_at_start_ms;
   record.cpu_ms = thread_cpu_ms() - m_cpu_at_start_ms;
+  // The frame's profile measured its update alone, the GPU's share left out.
+  const FrameCost& cost = recorder.frame_cost;
+  if (cost.measured) {
+    record.cpu_ms = cost.cpu_ms;
+    record.view_ms = cost.phases.view_ms;
+    record.commit_ms = cost.phases.commit_ms;
+    record.layout_ms = cost.phases.layout_ms;
+    record.text_ms = cost.phases.text_ms;
+    record.paint_ms = cost.phases.paint_ms;
+    record.apply_ms = cost.phases.apply_ms;
+    record.commits = static_cast<std::uint32_t>(std::min<std::uint64_t>(cost.commits, UINT32_MAX));
+    record.shaped = static_cast<std::uint32_t>(std::min<std::uint64_t>(cost.shaped, UINT32_MAX));
+  }
   record.input_at = instant_of(recorder.earliest_time);
   record.work_started_at = instant_of(recorder.first_start_time);
   record.update_ended_at = update_ended;
@@ -59,6 +76,7 @@ void InteractionFeed::close_interaction(WindowRuntimeCore& core, MonoInstant upd
   recorder.earliest_time = InputTime{};
   recorder.handler_ms = 0;
   recorder.dominant = {};
+  recorder.frame_cost = {};
   m_holder.record = std::move(record);
   if (auto closed = finish_interaction_rollup(m_holder, submitted, std::nullopt))
     export_interaction(std::move(*closed), core.tree.nodes, recorder.reuse_spans, m_names,

@@ -504,9 +504,11 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
   run->window_state = core.hub.app_state;
   run->kept_rate = core.moves.time_scale;
   run->window_ticks = static_cast<bool>(core.frame.tick);
-  // The stored groups are in place before the first entry is revealed.
+  // The stored groups are in place before the first entry is revealed. A
+  // playground installed closed opens its entry when it is first shown: until
+  // then the window keeps its own state, untouched by any scene.
   playground_load_groups(run->state);
-  if (run->state.current < run->state.entries.size()) {
+  if (run->state.open && run->state.current < run->state.entries.size()) {
     playground_reveal_entry(run->state, run->state.current);
     playground_open_entry(*run, frames, run->state.current);
   }
@@ -649,10 +651,10 @@ bool declares_playground(const WindowSpec& spec) {
 void install_declared_playground(WindowFrames& frames, WindowSpec& spec,
                                  const ToolingOptions& options) {
   if (options.playground || !declares_playground(spec)) return;
-  // A person's window never turns into the playground by itself: only the
-  // variable, set to anything but "0", opens it.
+  // The playground waits closed behind the window's own view, for its chord;
+  // "0" leaves the window without one.
   const char* asked = std::getenv("OSKEL_PLAYGROUND");
-  if (!asked || std::string_view(asked) == "0") return;
+  if (asked && std::string_view(asked) == "0") return;
   auto* elements = frames_as<RuntimeFramesBase>(frames);
   if (!elements) return;
   auto state = playground_state_for(spec, std::nullopt, std::nullopt);
@@ -660,9 +662,12 @@ void install_declared_playground(WindowFrames& frames, WindowSpec& spec,
     std::fprintf(stderr, "oskel: %s\n", state.error().message.c_str());
     return;
   }
-  state->open = true;
+  state->open = false;
+  // Closed, it leaves the window exactly as it would be without one: no bar
+  // takes the window's foot, and closing it again goes back to that.
+  state->closed_bar = false;
   auto leave = std::make_shared<PlaygroundLeaveNotice>(
-      install_playground(*elements, std::move(*state), playground_scenes(spec)));
+      install_playground(*elements, std::move(*state), playground_scenes(spec), true));
   spec.on_close = [leave, close = std::move(spec.on_close)](WindowFrames& runtime,
                                                             WindowRequests& requests) {
     if (*leave) (*leave)();

@@ -118,11 +118,12 @@ std::optional<std::string> run_app_headless(std::vector<std::unique_ptr<WindowSp
     return run_windowed(std::move(setup), std::move(*own), std::move(launch_tokens));
   }
   std::shared_ptr<WindowHandle> handle = spawner->take_handle();
+  const std::uint8_t spawner_flags = spawner->flags();
   WindowSpec spec = spawner->take_spec();
   // A size the window gives in physical pixels is in points of the display
   // it would open on.
   size_for_headless(spec, primary_scale(monitors));
-  run_headless(std::move(spec), std::move(*own), std::move(handle));
+  run_headless(std::move(spec), std::move(*own), std::move(handle), spawner_flags);
   return std::nullopt;
 }
 

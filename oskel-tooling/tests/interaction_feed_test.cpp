@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -103,6 +104,7 @@ void scripted_press_is_reported_and_the_rollup_follows() {
     EXPECT_EQ(attributes["oskel.route"]["stringValue"], "counter");
     if (attributes["oskel.action"]["stringValue"] == "on_press") {
       pressed = true;
+      EXPECT_NE(attributes["oskel.commits"]["intValue"], "0");
       EXPECT_THAT(attributes["oskel.control"]["stringValue"].get<std::string>(),
                   ::testing::HasSubstr("save"));
       // The list and its ten rows were reused; the root and the button
@@ -117,6 +119,13 @@ void scripted_press_is_reported_and_the_rollup_follows() {
     }
   }
   EXPECT_TRUE(pressed);
+  // The frames' profile times the update of each interaction by phase.
+  const auto updates = spans_named(requests, "update");
+  EXPECT_TRUE(std::ranges::any_of(updates, [](const std::map<std::string, Json>& update) {
+    return update.contains("oskel.view_ms") && update.contains("oskel.commit_ms") &&
+           update.contains("oskel.layout_ms") && update.contains("oskel.paint_ms") &&
+           update.contains("oskel.apply_ms");
+  }));
   auto rollups = spans_named(requests, "ui.rollup");
   ASSERT_FALSE(rollups.empty());
   EXPECT_EQ(rollups.back()["oskel.route"]["stringValue"], "counter");

@@ -116,7 +116,7 @@ class KeycapRun : public ::testing::Test {
                          KeysTheme theme = KeysTheme::automatic,
                          const std::string& family = "Inter",
                          RuntimeFrames<Empty>::View view = &grey_view,
-                         const char* appearance = "dark") {
+                         const char* appearance = "dark", std::uint8_t spawner_flags = 0) {
     const auto script = folder.path() / "keys.json";
     std::ofstream(script) << R"([{"type": "key", "name": "k", "cmd": true, "t": 0.1},
                                  {"type": "type", "text": "hello", "t": 0.2}])";
@@ -131,7 +131,7 @@ class KeycapRun : public ::testing::Test {
     WindowSpec spec;
     spec.default_size = {240, 120};
     spec.make_frames = [family, view] { return make_runtime_frames<Empty>(family, Empty{}, view); };
-    run_headless(std::move(spec), options);
+    run_headless(std::move(spec), options, nullptr, spawner_flags);
     return read_png(*options.snap);
   }
   kiv::testkit::TempFolder folder;
@@ -167,13 +167,21 @@ TEST_F(KeycapRun, CapsShowInTheCornerWhileYoungThenGo) {
 }
 
 // Automatic caps follow the window's own background; a root that paints
-// no background of its own leaves them to the run's appearance.
+// no background of its own, or a window kind whose flag says so, leaves them
+// to the run's appearance.
 TEST_F(KeycapRun, AutomaticCapsFollowTheRootsOwnBackground) {
-  const auto shot = [&](const char* name, KeysTheme theme, RuntimeFrames<Empty>::View view) {
-    return run(name, 0.5, KeysCorner::bottom_left, theme, "Inter", view, "light");
+  const auto shot = [&](const char* name, KeysTheme theme, RuntimeFrames<Empty>::View view,
+                        std::uint8_t flags = 0) {
+    return run(name, 0.5, KeysCorner::bottom_left, theme, "Inter", view, "light", flags);
   };
   const auto grey_auto = shot("grey-auto", KeysTheme::automatic, &grey_view);
   const auto grey_dark = shot("grey-dark", KeysTheme::dark, &grey_view);
+  const auto grey_light = shot("grey-light", KeysTheme::light, &grey_view);
+  const auto grey_follows_run = shot("grey-follows-run", KeysTheme::automatic, &grey_view,
+                                     static_cast<std::uint8_t>(SpawnerFlag::keycaps_follow_run));
+  ASSERT_TRUE(grey_light && grey_follows_run);
+  EXPECT_EQ(grey_follows_run->rgba, grey_light->rgba);
+  EXPECT_NE(grey_follows_run->rgba, grey_auto->rgba);
   const auto clear_auto = shot("clear-auto", KeysTheme::automatic, &see_through_view);
   const auto clear_light = shot("clear-light", KeysTheme::light, &see_through_view);
   const auto clear_dark = shot("clear-dark", KeysTheme::dark, &see_through_view);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -103,15 +104,15 @@ TEST_F(WindowRunner, AWindowWhoseOwnArgumentsAskForASnapshotRunsHeadlessAndEndsT
 
 struct PlaygroundCase {
   const char* environment;  // nullptr: unset
-  bool opens;
+  bool opens;               // by the playground's chord
 };
 
 class DeclaredPlayground : public WindowRunner,
                            public ::testing::WithParamInterface<PlaygroundCase> {};
 
-// Whether the window shows its own view or its declared playground, and
-// that without the variable even the playground's chord opens nothing.
-TEST_P(DeclaredPlayground, OnlyTheEnvironmentOpensIt) {
+// The window always starts on its own view; its declared playground waits
+// closed for the chord unless the variable is "0".
+TEST_P(DeclaredPlayground, WaitsClosedForItsChordUnlessTheVariableIsZero) {
   const PlaygroundCase& c = GetParam();
   kiv::testkit::ScopedEnv environment("OSKEL_PLAYGROUND", c.environment);
   WindowSlot slot = plain_slot();
@@ -158,10 +159,8 @@ TEST_P(DeclaredPlayground, OnlyTheEnvironmentOpensIt) {
       return false;
     });
     EXPECT_TRUE(system_accent.get());
-    if (!c.opens) {
-      (void)run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", id});
-      (void)run_x11_tool(server->display(), "xdotool", {"key", "--delay", "20", "ctrl+shift+p"});
-    }
+    (void)run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", id});
+    (void)run_x11_tool(server->display(), "xdotool", {"key", "--delay", "20", "ctrl+shift+p"});
     // Without a playground the chord has nothing to open: a second is long enough.
     const bool opened =
         eventually([&] { return ask("playground"); },
@@ -173,14 +172,109 @@ TEST_P(DeclaredPlayground, OnlyTheEnvironmentOpensIt) {
   EXPECT_EQ(run_app(only(std::move(slot)), {}), std::nullopt);
   driver.join();
   const auto [own_view, opened] = result.get();
-  EXPECT_EQ(own_view, !c.opens);
+  EXPECT_TRUE(own_view);
   EXPECT_EQ(opened, c.opens);
   EXPECT_TRUE(native_windows());  // the window ran as an OS window
 }
 
 INSTANTIATE_TEST_SUITE_P(Environment, DeclaredPlayground,
-                         ::testing::Values(PlaygroundCase{nullptr, false}, PlaygroundCase{"", true},
+                         ::testing::Values(PlaygroundCase{nullptr, true}, PlaygroundCase{"", true},
                                            PlaygroundCase{"1", true}, PlaygroundCase{"0", false}));
+
+// A window whose playground waits closed: what it draws, where its root is
+// read back and which state its view shows are the same as without one.
+struct Probe {
+  std::string shown = "own";
+  std::optional<std::array<float, 4>> rect;
+};
+
+Element probe_view(Cx&, const Probe& probe, WindowAppearance) {
+  return Element()
+      .key("probe")
+      .fill()
+      .on_rect<Probe>(
+          [](Probe& p, HandlerContext&, const std::array<float, 4>& rect) { p.rect = rect; })
+      .child(Element().key("shown-" + probe.shown).size(10, 10));
+}
+
+class ClosedPlayground : public WindowRunner, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClosedPlayground, LeavesTheWindowsLayoutAndStateAsTheyAreWithoutOne) {
+  kiv::testkit::ScopedEnv environment("OSKEL_PLAYGROUND", GetParam());
+  WindowSlot slot = plain_slot();
+  slot.spec.make_frames = [] { return make_runtime_frames<Probe>("Inter", Probe{}, &probe_view); };
+  slot.spec.playground_open_shortcut = parse_key_name("ctrl+shift+p").value();
+  slot.spec.scenes.push_back({"Probe/scene", [](WindowFrames& frames) {
+                                dynamic_cast<RuntimeFrames<Probe>&>(frames).state().shown = "scene";
+                                frames.mark_dirty();
+                              }});
+  const auto app = slot.spec.app;
+  struct Seen {
+    std::optional<std::array<float, 4>> rect;
+    std::array<float, 2> viewport{};
+    std::string shown;
+    bool bar = false;
+  };
+  std::promise<Seen> seen;
+  auto result = seen.get_future();
+  std::jthread driver([&] {
+    const auto found = run_x11_tool(server->display(), "xdotool",
+                                    {"search", "--sync", "--onlyvisible", "--name", "^Plain$"});
+    ASSERT_TRUE(found) << found.error().message;
+    const auto look = [&] {
+      auto answer = std::make_shared<std::promise<Seen>>();
+      auto future = answer->get_future();
+      app->post([answer](WindowFrames& frames, WindowRequests&) {
+        const WindowRuntimeCore& core = *frames.runtime_core();
+        Seen now;
+        now.rect = dynamic_cast<RuntimeFrames<Probe>&>(frames).state().rect;
+        now.viewport = {core.window.viewport_size[0], core.window.viewport_size[1]};
+        for (const RetainedNode& node : core.tree.nodes) {
+          if (node.key && node.key->starts_with("shown-")) now.shown = *node.key;
+          if (node.key == "playground-closed") now.bar = true;
+        }
+        answer->set_value(now);
+        return false;
+      });
+      return future.get();
+    };
+    Seen now;
+    eventually([&] { return (now = look()).rect.has_value(); });
+    seen.set_value(now);
+    const std::string id = std::to_string(std::stoul(*found));
+    if (!GetParam()) {
+      // The chord still opens it on its first scene, and closing it gives
+      // the window back as it was.
+      const auto chord = [&] {
+        (void)run_x11_tool(server->display(), "xdotool", {"windowfocus", "--sync", id});
+        (void)run_x11_tool(server->display(), "xdotool", {"key", "--delay", "20", "ctrl+shift+p"});
+      };
+      chord();
+      EXPECT_TRUE(eventually([&] { return look().shown == "shown-scene"; }));
+      chord();
+      EXPECT_TRUE(eventually([&] {
+        const Seen back = look();
+        return back.shown == "shown-own" && !back.bar &&
+               back.rect == std::array<float, 4>{0, 0, 300, 200};
+      }));
+    }
+    ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(),
+                                                 static_cast<std::uint32_t>(std::stoul(id))));
+  });
+  EXPECT_EQ(run_app(only(std::move(slot)), {}), std::nullopt);
+  driver.join();
+  const Seen now = result.get();
+  ASSERT_TRUE(now.rect);
+  EXPECT_EQ(*now.rect, (std::array<float, 4>{0, 0, 300, 200}));
+  EXPECT_EQ(now.viewport, (std::array<float, 2>{300, 200}));
+  EXPECT_EQ(now.shown, "shown-own");
+  EXPECT_FALSE(now.bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, ClosedPlayground, ::testing::Values(nullptr, "0"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param ? "Off" : "Unset");
+                         });
 
 }  // namespace
 }  // namespace oskel

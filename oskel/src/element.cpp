@@ -62,6 +62,7 @@ Element Element::clone() const {
   e.secure = secure;
   e.subtree_flag = subtree_flag;
   e.tooltip_flag = tooltip_flag;
+  e.key_check_exempt = key_check_exempt;
   return e;
 }
 
@@ -420,6 +421,15 @@ Element&& Element::text_align(TextAlign align) && {
   return std::move(*this);
 }
 
+Element&& Element::shared_source(SharedTextSource source, uint32_t segment_key) && {
+  if (text) {
+    ElementText& t = element_text_make_mut(text);
+    t.shared_source = std::move(source);
+    t.segment_key = segment_key;
+  }
+  return std::move(*this);
+}
+
 Element&& Element::color(Color c) && {
   if (text) element_text_make_mut(text).color = c;
   if (extras && extras->icon) extras_make_mut(extras).icon_tint = c;
@@ -665,6 +675,8 @@ Element&& Element::virtualize(float estimated_row_height) && {
   spec->estimated_row_height = estimate;
   virtual_stack = std::move(spec);
   subtree_flag = 1;  // the commit's walk looks for stacks below flagged elements
+  // The walk renames duplicate row keys and reports them as the list's.
+  key_check_exempt = 1;
   return std::move(*this);
 }
 
@@ -783,8 +795,8 @@ Element&& Element::transition_curves(LayoutTransition first, LayoutTransition se
   return std::move(*this);
 }
 
-Element&& Element::enter_delay(float delay) && {
-  extras_of(*this).enter_delay = std::isfinite(delay) && delay > 0 ? delay : 0;
+Element&& Element::presence_delay(float delay) && {
+  extras_of(*this).presence_delay = std::isfinite(delay) && delay > 0 ? delay : 0;
   return std::move(*this);
 }
 
@@ -796,6 +808,19 @@ Element&& Element::image_fit(ContentBinding content, ImageFit fit) && {
   ElementExtras& x = extras_of(*this);
   x.content = std::move(content);
   x.image_fit = fit;
+  return std::move(*this);
+}
+
+Element&& Element::image_natural_size(bool on) && {
+  if (!on && !extras) return std::move(*this);
+  extras_of(*this).image_natural_size = on;
+  return std::move(*this);
+}
+
+Element&& Element::image_align(ImageAlign x, ImageAlign y) && {
+  ElementExtras& e = extras_of(*this);
+  e.image_align_x = x;
+  e.image_align_y = y;
   return std::move(*this);
 }
 
@@ -811,6 +836,23 @@ Element&& Element::shape_content(VectorShape shape) && {
     return std::move(*this);
   }
   extras_of(*this).shape_content = make_rc<VectorShape>(std::move(shape));
+  return std::move(*this);
+}
+
+Element&& Element::shape_progress(float progress) && {
+  const float p = std::isnan(progress) ? 1.0f : std::clamp(progress, 0.0f, 1.0f);
+  if (p == 1 && !extras) return std::move(*this);
+  extras_of(*this).shape_progress = p;
+  return std::move(*this);
+}
+
+Element&& Element::tint(Color c, float amount) && {
+  const float a = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+  if (a == 0) {
+    if (extras) extras_make_mut(extras).tint.reset();
+    return std::move(*this);
+  }
+  extras_of(*this).tint = ContentTint{c, a};
   return std::move(*this);
 }
 

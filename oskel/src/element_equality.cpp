@@ -109,11 +109,13 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
          a.backdrop_blur == b.backdrop_blur && a.effect_slot == b.effect_slot &&
          a.cache_root == b.cache_root && a.escape == b.escape && same_record(a.curves, b.curves) &&
-         a.enter_delay == b.enter_delay &&
+         a.presence_delay == b.presence_delay &&
          optional_record_equal(a.child_exit_spec, b.child_exit_spec, presence_equal) &&
          a.frame_springs == b.frame_springs &&
          a.layout_transition_flag == b.layout_transition_flag && a.image_fit == b.image_fit &&
-         a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
+         a.image_natural_size == b.image_natural_size && a.image_align_x == b.image_align_x &&
+         a.image_align_y == b.image_align_y && a.shape_progress == b.shape_progress &&
+         a.tint == b.tint && a.anchor == b.anchor && a.aspect_ratio == b.aspect_ratio &&
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
          a.scroll_margin == b.scroll_margin && a.sticky == b.sticky && a.growth == b.growth &&
@@ -163,9 +165,10 @@ bool element_equal(const Element& a, const Element& b) {
              std::bit_cast<uint32_t>(b.motion_rate_value) &&
          same_loop(a.loop_spec, b.loop_spec) && a.secure == b.secure &&
          a.subtree_flag == b.subtree_flag && a.tooltip_flag == b.tooltip_flag &&
-         a.virtual_stack == b.virtual_stack && a.layout_transition == b.layout_transition &&
-         element_style_equal(a.style, b.style) && same_record(a.text, b.text) &&
-         same_record(a.callbacks, b.callbacks) && shared_equal(a.extras, b.extras, extras_equal) &&
+         a.key_check_exempt == b.key_check_exempt && a.virtual_stack == b.virtual_stack &&
+         a.layout_transition == b.layout_transition && element_style_equal(a.style, b.style) &&
+         same_record(a.text, b.text) && same_record(a.callbacks, b.callbacks) &&
+         shared_equal(a.extras, b.extras, extras_equal) &&
          shared_equal(a.props, b.props, props_equal) &&
          optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&

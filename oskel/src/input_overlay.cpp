@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "oskel-motion/presence_spec.h"
 #include "oskel/constructors.h"
 
 namespace oskel {
@@ -48,32 +49,21 @@ ColumnPlace place_for(OverlayPlacement p) {
   return {24, {}, {}, 24, AlignKeyword::start};
 }
 
-PresenceSpec caption_presence() {
-  PresenceSpec p;
-  p.enter_duration = 0.3f;
-  p.enter_bounce = 0;
-  p.exit_duration = 0.24f;
-  p.exit_bounce = 0;
-  p.enter.opacity = 0;
-  p.enter.scale = 0.85f;
-  p.exit.opacity = 0;
-  p.exit.scale = 1;
-  p.exit_hidden = false;
-  return p;
-}
-
-PresenceSpec ripple_presence() {
-  PresenceSpec p;
-  p.enter_duration = 0.3f;
-  p.enter_bounce = 0;
-  p.exit_duration = 0.24f;
-  p.exit_bounce = 0;
-  p.enter.opacity = 0;
-  p.enter.scale = 0.4f;
-  p.exit.opacity = 0;
-  p.exit.scale = 2.2f;
-  p.exit_hidden = true;
-  return p;
+// Captions and ripples fade in and out alike; each lays a scale of its own
+// over that fade.
+PresenceSpec overlay_presence(float enter_scale, float exit_scale, bool exit_hidden) {
+  PresenceSpec fade;
+  fade.enter.opacity = 0;
+  fade.exit.opacity = 0;
+  PresenceSpec own;
+  own.enter_duration = 0.3f;
+  own.enter_bounce = 0;
+  own.exit_duration = 0.24f;
+  own.exit_bounce = 0;
+  own.enter.scale = enter_scale;
+  own.exit.scale = exit_scale;
+  own.exit_hidden = exit_hidden ? 1 : 0;
+  return presence_spec_layer(own, fade);
 }
 
 std::string keyed(std::string_view prefix, uint64_t id) {
@@ -107,7 +97,7 @@ Element input_overlay_view(const OverlayContents& contents) {
             .radius(9)
             .drop_shadow({0, 0, 0, look.shadow_alpha}, 4, 14)
             .child(text_element(caption.text).font(std::move(style)).color(look.text))
-            .presence(caption_presence()));
+            .presence(overlay_presence(0.85f, 1, false)));
   }
 
   Element layer = Element().fill().child(std::move(column));
@@ -120,7 +110,7 @@ Element input_overlay_view(const OverlayContents& contents) {
                                        .background({0.125f, 0.125f, 0.125f, 0.3f})
                                        .border({1, 1, 1, 0.95f}, 2)
                                        .drop_shadow({0, 0, 0, 0.55f}, 0, 6)
-                                       .presence(ripple_presence()));
+                                       .presence(overlay_presence(0.4f, 2.2f, true)));
   }
   return layer;
 }

@@ -1,6 +1,7 @@
 #include "oskel/memo.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "oskel-motion/stop.h"
 
@@ -14,7 +15,8 @@ struct MemoScope {
   std::vector<std::vector<MemoRead>> read_lists;
   std::vector<MemoRead> output;
   bool output_flag = false;
-  bool keeps_unused = false;
+  bool partial = false;      // builds only some rows of the view
+  uint64_t current_row = 0;  // the row being built; 0 outside rows
 };
 
 struct ScopeStack {
@@ -91,14 +93,20 @@ bool MemoRead::operator==(const MemoRead& other) const {
          std::equal(std::begin(value.values), std::end(value.values), other.value.values);
 }
 
-bool memo_scope_begin(CommitRecord record, BuildConstraints constraints, bool keeps_unused) {
+bool memo_scope_begin(CommitRecord record, BuildConstraints constraints,
+                      const std::unordered_set<uint64_t>* kept_rows) {
   StackUse use;
   record.build_counter += 1;
   record.lookup.clear();  // keeps the buckets: a steady view does not allocate
+  if (kept_rows && !kept_rows->empty()) {
+    record.memo_entries.for_each([&](MemoCacheEntry& entry) {
+      if (entry.row != 0 && kept_rows->contains(entry.row)) entry.last_build = record.build_counter;
+    });
+  }
   MemoScope scope;
   scope.record = std::move(record);
   scope.constraints = constraints;
-  scope.keeps_unused = keeps_unused;
+  scope.partial = kept_rows != nullptr;
   use.scopes().push_back(std::move(scope));
   return true;
 }
@@ -109,10 +117,10 @@ MemoScopeResult memo_scope_end() {
   MemoScope scope = std::move(use.scopes().back());
   use.scopes().pop_back();
   const uint64_t build = scope.record.build_counter;
-  if (!scope.keeps_unused) {
-    scope.record.memo_entries.erase_if(
-        [build](const MemoCacheEntry& entry) { return entry.last_build != build; });
-  }
+  const bool partial = scope.partial;
+  scope.record.memo_entries.erase_if([build, partial](const MemoCacheEntry& entry) {
+    return entry.last_build != build && (!partial || entry.row != 0);
+  });
   return {std::move(scope.record), std::move(scope.output), scope.output_flag};
 }
 
@@ -137,6 +145,19 @@ size_t memo_scope_depth() {
   return use.scopes().size();
 }
 
+MemoCurrentRow::MemoCurrentRow(uint64_t row) {
+  StackUse use;
+  if (use.scopes().empty()) return;
+  replaced_ = true;
+  previous_ = std::exchange(use.scopes().back().current_row, row);
+}
+
+MemoCurrentRow::~MemoCurrentRow() {
+  if (!replaced_) return;
+  StackUse use;
+  if (!use.scopes().empty()) use.scopes().back().current_row = previous_;
+}
+
 namespace detail {
 
 const Element* memo_reuse(std::string_view id, const MemoInputs& inputs) {
@@ -146,6 +167,7 @@ const Element* memo_reuse(std::string_view id, const MemoInputs& inputs) {
   if (!found || !found->inputs->equals(inputs)) return nullptr;
   MemoCacheEntry& entry = *found;
   entry.last_build = scope.record.build_counter;
+  entry.row = scope.current_row;
   // A reused region did not run its reads again: replay them.
   for (const MemoRead& read : entry.reads) {
     // It asked where the caret is (an element query): the build must know.
@@ -198,7 +220,7 @@ Element memo_close_reads(std::string_view id, std::unique_ptr<MemoInputs> inputs
     if (!scope.read_lists.empty()) append_unique(scope.read_lists.back(), read);
   Element shared = shared_form(std::move(built));
   MemoCacheEntry entry{std::move(inputs), shared.clone(), std::move(reads),
-                       scope.record.build_counter};
+                       scope.record.build_counter, scope.current_row};
   scope.record.memo_entries.insert_or_assign(id, std::move(entry));
   return shared;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "oskel/element_equality.h"
 #include "oskel/icon_set.h"
 #include "oskel/input_overlay.h"
 #include "oskel/view.h"
@@ -141,6 +142,20 @@ TEST(InputOverlay, CaptionsAndRipplesInOneLayer) {
   EXPECT_EQ(layer.children[2].key_text, "ripple-9");
   EXPECT_EQ(layer.children[1].style.expanded->inset.left, Length::pt(86));
   EXPECT_TRUE(layer.children[1].presence_spec->exit_hidden);
+
+  // Both fade in over 0.3 s and out over 0.24 s, each with a scale of its own.
+  PresenceSpec caption;
+  caption.enter_duration = 0.3f;
+  caption.exit_duration = 0.24f;
+  caption.enter.opacity = 0;
+  caption.enter.scale = 0.85f;
+  caption.exit.opacity = 0;
+  PresenceSpec ripple = caption;
+  ripple.enter.scale = 0.4f;
+  ripple.exit.scale = 2.2f;
+  ripple.exit_hidden = 1;
+  EXPECT_TRUE(presence_equal(*column.children[0].presence_spec, caption));
+  EXPECT_TRUE(presence_equal(*layer.children[1].presence_spec, ripple));
 }
 
 TEST(InputOverlay, CapitalizeFirst) {

@@ -290,9 +290,9 @@ TEST(Element, BuildersClampOrSwitchOffBadValues) {
   EXPECT_EQ(radii.extras->rounded_radius, 9);
   EXPECT_EQ(radii.extras->rounded_shape, 1u);
 
-  Element delayed = Element().enter_delay(-1);
+  Element delayed = Element().presence_delay(-1);
   ASSERT_TRUE(delayed.extras);
-  EXPECT_EQ(delayed.extras->enter_delay, 0);
+  EXPECT_EQ(delayed.extras->presence_delay, 0);
 
   // A growth spring is only stepped frames later: a bad one falls back to
   // the default instead of stopping the program there.
@@ -559,15 +559,15 @@ namespace {
 TEST(Element, APresenceDelayKeepsOnlyFiniteTimesAboveZeroAndItsOwnRecord) {
   const float inf = std::numeric_limits<float>::infinity();
   for (const float refused : {-1.0f, -0.0f, std::nanf(""), inf, -inf})
-    EXPECT_EQ(element_enter_delay(Element(), refused).extras->enter_delay, 0) << refused;
-  Element first = element_enter_delay(Element(), 0.12f);
-  EXPECT_EQ(first.extras->enter_delay, 0.12f);
+    EXPECT_EQ(element_presence_delay(Element(), refused).extras->presence_delay, 0) << refused;
+  Element first = element_presence_delay(Element(), 0.12f);
+  EXPECT_EQ(first.extras->presence_delay, 0.12f);
   // The last call wins, and a copy sharing the record keeps its own delay.
   Element second;
   second.extras = first.extras;
-  second = element_enter_delay(std::move(second), 0.3f);
-  EXPECT_EQ(second.extras->enter_delay, 0.3f);
-  EXPECT_EQ(first.extras->enter_delay, 0.12f);
+  second = element_presence_delay(std::move(second), 0.3f);
+  EXPECT_EQ(second.extras->presence_delay, 0.3f);
+  EXPECT_EQ(first.extras->presence_delay, 0.12f);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "oskel/view.h"
 
 namespace oskel {
@@ -73,6 +78,53 @@ TEST(Memo, RegionsNotSeenInABuildAreDropped) {
   EXPECT_EQ(w.record.memo_entries.size(), 1u);
   w.build({{"a", false}, {"b", false}});
   EXPECT_EQ(w.row_builds, 3);
+}
+
+// What a row of a virtual list memoises belongs to the row. A build of
+// only some rows (a remount) drops the regions of rows it neither keeps nor
+// builds and leaves the view's other regions alone; a whole build drops
+// every region it did not meet.
+TEST(Memo, RegionsBuiltInARowBelongToItAndAPartialBuildKeepsOnlyTheRowsItNames) {
+  const auto region = [](std::string_view id) { return memo(id, 1, [] { return Element(); }); };
+  CommitRecord record;
+  memo_scope_begin(std::move(record), {800, 600, 1});
+  region("panel");
+  for (const uint64_t row : {7u, 8u, 9u}) {
+    const MemoCurrentRow slot(row);
+    region("row-" + std::to_string(row));
+  }
+  region("footer");  // the slot was put back
+  record = memo_scope_end().record;
+  ASSERT_EQ(record.memo_entries.size(), 5u);
+  EXPECT_EQ(record.memo_entries.find("footer")->row, 0u);
+  EXPECT_EQ(record.memo_entries.find("row-8")->row, 8u);
+
+  struct Case {
+    std::optional<std::unordered_set<uint64_t>> kept;  // none: a whole build
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {std::unordered_set<uint64_t>{7, 9}, {"footer", "panel", "row-7", "row-9"}},
+      {std::unordered_set<uint64_t>{}, {"footer", "panel"}},
+      {std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    CommitRecord copy;
+    for (const std::string id : {"panel", "footer", "row-7", "row-8", "row-9"}) {
+      const MemoCacheEntry& e = *record.memo_entries.find(id);
+      copy.memo_entries.insert_or_assign(
+          id,
+          MemoCacheEntry{
+              std::make_unique<MemoInputsOf<int>>(1), e.element.clone(), {}, e.last_build, e.row});
+    }
+    copy.build_counter = record.build_counter;
+    memo_scope_begin(std::move(copy), {800, 600, 1}, c.kept ? &*c.kept : nullptr);
+    copy = memo_scope_end().record;
+    std::vector<std::string> left;
+    for (const std::string id : {"footer", "panel", "row-7", "row-8", "row-9"})
+      if (copy.memo_entries.find(id)) left.push_back(id);
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 TEST(Memo, ManyRegionsAreFoundAgainAfterSomeWereDropped) {

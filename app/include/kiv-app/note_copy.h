@@ -38,9 +38,9 @@ void copy_selected_note(AppState& state, std::string_view format, oskel::WindowR
 
 // What dragging the card of note `id` out of the window carries: the
 // selected notes when more than one is selected and `id` is among them,
-// else that note alone; each note's text followed by the full paths of its
-// images, one a line, the notes a blank line apart. Notes no longer listed
-// are left out.
+// else that note alone: the notes' one text (several merged, as for a
+// prompt), then the full path of each image and recording they link, once
+// each, one a line. Notes no longer listed are left out.
 std::string note_drag_payload(const AppState& state, std::string_view id);
 
 }  // namespace kiv::app

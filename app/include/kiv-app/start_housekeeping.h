@@ -17,4 +17,8 @@ namespace kiv::app {
 void start_housekeeping(const core::Vault& vault, const core::Settings& settings,
                         const std::optional<speech::SpeechService>& speech);
 
+// The sign-in handoff's thread body, started with the application: forms
+// the path of its marker file in the configuration folder and ends.
+void login_handoff_job();
+
 }  // namespace kiv::app

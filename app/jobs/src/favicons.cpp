@@ -43,6 +43,12 @@ bool favicon_host_is_public(std::string_view host) {
   return true;
 }
 
+std::string favicon_service() {
+  std::string service = KIV_FAVICON_SERVICE;
+  while (service.ends_with('/')) service.pop_back();
+  return service;
+}
+
 bool fetch_favicon(const std::string& service, const std::string& host,
                    const std::filesystem::path& file) {
   http::PreparedRequest request{.url = service + "/ip3/" + host + ".ico"};

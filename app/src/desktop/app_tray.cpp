@@ -46,10 +46,7 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
   handlers.archive_note = [&state, &requests](const std::string& id) {
     set_note_flag(state, {id}, NoteFlag::archived, true, requests);
   };
-  handlers.new_note = [&state] {
-    show_main(state);
-    focus_composer(state);
-  };
+  handlers.new_note = [&state] { focus_composer(state); };
   handlers.launch_toggle = [&state](int kind) {
     run_launch_command(
         state, {static_cast<LaunchKind>(kind), static_cast<std::uint8_t>(LaunchPhase::toggle)});

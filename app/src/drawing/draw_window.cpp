@@ -102,9 +102,10 @@ draw::DrawKeyEvent draw_key_event(const oskel::KeyInput& key) {
       break;
   }
   event.shift = key.modifiers.shift != 0;
-  // The Control key raises both of the framework's flags; Super is left to
+  // The drawing's control is the framework's primary modifier (the Control
+  // key raises it with the framework's own Control flag); Super is left to
   // the desktop, so a Super chord types nothing and starts nothing here.
-  event.control = key.modifiers.ctrl != 0 || key.modifiers.cmd != 0;
+  event.control = key.modifiers.cmd != 0;
   event.alt = key.modifiers.alt != 0;
   event.command = key.modifiers.ctrl != 0;
   return event;

@@ -10,6 +10,7 @@
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/panel_look.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/window_init_stops.h"
 #include "kiv-core/format.h"
 #include "kiv-core/reminders.h"
 #include "kiv-i18n/translate.h"
@@ -549,6 +550,11 @@ Element file_window_view(oskel::Cx& cx, const FileWindowState& state, const Host
   return root;
 }
 
+// The file window's state comes from its factory alone.
+[[noreturn]] void file_window_init() {
+  state_comes_from_init();
+}
+
 }  // namespace
 
 oskel::WindowSlot file_window_slot(HostSender host) {
@@ -559,6 +565,7 @@ oskel::WindowSlot file_window_slot(HostSender host) {
   slot.options.min_size = oskel::LogicalSize{320, 320};
   oskel::set_opened_on_demand(slot);
   slot.handle = std::make_shared<oskel::WindowHandle>();
+  slot.spec.plain_init = &file_window_init;
   slot.spec.make_frames =
       [host, app = std::weak_ptr(slot.spec.app)]() -> std::unique_ptr<oskel::WindowFrames> {
     FileWindowState state =

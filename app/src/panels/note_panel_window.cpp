@@ -3,13 +3,16 @@
 // application, hides the window and gives the focus back.
 
 #include <unistd.h>
+#include <atomic>
 
 #include <functional>
 
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/panel_frames.h"
 #include "kiv-app/panel_look.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/window_init_stops.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
 #include "kiv-ui/palette.h"
@@ -144,13 +147,16 @@ oskel::WindowSlot note_panel_slot(HostSender host) {
   oskel::set_floating_over_others(slot, kiv::window::WindowType::utility);
   slot.handle = std::make_shared<oskel::WindowHandle>();
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
-  slot.spec.make_frames = [host, self,
+  slot.spec.plain_init = &state_comes_from_init;
+  auto built = std::make_shared<std::atomic<bool>>(false);
+  slot.spec.make_frames = [built, host, self,
                            window = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
+    if (built->exchange(true)) init_runs_once();
     NotePanelState state = panels::note_panel_init(
         {std::make_shared<NotePanelWindowHost>(host), self,
          std::make_shared<const std::function<void(os::WindowIdentity)>>(activate_window)});
-    auto frames = oskel::make_runtime_frames<NotePanelState>(
-        "System Font, Inter", std::move(state),
+    auto frames = make_panel_frames<NotePanelState>(
+        std::move(state),
         [host](oskel::Cx&, const NotePanelState& s, oskel::WindowAppearance appearance) {
           return note_panel_view(s, host, appearance);
         });

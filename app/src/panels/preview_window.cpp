@@ -5,12 +5,15 @@
 // application.
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
+#include "kiv-app/panel_frames.h"
 #include "kiv-app/panel_look.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/window_init_stops.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-os/clipboard_paste.h"
 #include "kiv-shell/desktop_open.h"
@@ -348,15 +351,18 @@ oskel::WindowSlot preview_panel_slot(HostSender host,
     ui::register_window(handle, "preview", locked->settings.always_on_top);
   };
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
-  slot.spec.make_frames = [host, self, annotate]() -> std::unique_ptr<oskel::WindowFrames> {
+  slot.spec.plain_init = &state_comes_from_init;
+  auto built = std::make_shared<std::atomic<bool>>(false);
+  slot.spec.make_frames = [built, host, self, annotate]() -> std::unique_ptr<oskel::WindowFrames> {
+    if (built->exchange(true)) init_runs_once();
     PreviewState state;
     state.host = std::make_shared<PreviewWindowHost>(host, self);
     state.annotate_slot = annotate;
     // Each image the pool has made ready asks the window for a frame.
     panels::preview_pool_hook(
         state, std::make_shared<oskel::ImageCache>([self] { self->request_frame(); }));
-    auto frames = oskel::make_runtime_frames<PreviewState>(
-        "System Font, Inter", std::move(state),
+    auto frames = make_panel_frames<PreviewState>(
+        std::move(state),
         [host](oskel::Cx&, const PreviewState& s, oskel::WindowAppearance appearance) {
           return preview_panel_view(s, host, appearance);
         });

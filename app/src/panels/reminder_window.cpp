@@ -2,12 +2,15 @@
 // front reminder with its actions, or a capture notice, and the host that
 // sizes, places, shows and hides the window and runs the panel's timers.
 
+#include <atomic>
 #include <thread>
 
 #include "kiv-app/host_messages.h"
 #include "kiv-app/main_window_view.h"
 #include "kiv-app/notch_surface.h"
+#include "kiv-app/panel_frames.h"
 #include "kiv-app/panel_windows.h"
+#include "kiv-app/window_init_stops.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
 #include "oskel-app/displays.h"
@@ -143,7 +146,7 @@ Element reminder_content(const ReminderPanelState& state, const ui::Palette& pal
                            })),
         1);
     // The reminder itself follows the strip into the opening notch.
-    row = oskel::element_enter_delay(std::move(row), 0.12f);
+    row = oskel::element_presence_delay(std::move(row), 0.12f);
     return Element().column().fill().child(std::move(strip)).child(std::move(row));
   }
   if (state.notice) {
@@ -206,12 +209,15 @@ oskel::WindowSlot reminder_panel_slot(HostSender host) {
   oskel::set_floating_over_others(slot, kiv::window::WindowType::notification);
   slot.handle = std::make_shared<oskel::WindowHandle>();
   std::shared_ptr<oskel::WindowAppHandle> self = slot.spec.app;
-  slot.spec.make_frames = [host, self,
+  slot.spec.plain_init = &state_comes_from_init;
+  auto built = std::make_shared<std::atomic<bool>>(false);
+  slot.spec.make_frames = [built, host, self,
                            window = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
+    if (built->exchange(true)) init_runs_once();
     ReminderPanelState state =
         panels::reminder_panel_init(std::make_shared<ReminderWindowHost>(host, self, window));
-    auto frames = oskel::make_runtime_frames<ReminderPanelState>(
-        "System Font, Inter", std::move(state),
+    auto frames = make_panel_frames<ReminderPanelState>(
+        std::move(state),
         [host](oskel::Cx& cx, const ReminderPanelState& s, oskel::WindowAppearance) {
           return reminder_panel_view(cx, s, host);
         });

@@ -1,5 +1,6 @@
 #include "kiv-app/app_started.h"
 
+#include "base/detached_thread.h"
 #include "kiv-app/agent_cache.h"
 #include "kiv-app/app_tray.h"
 #include "kiv-app/app_updates.h"
@@ -69,6 +70,7 @@ void on_app_started(AppState& state) {
   start_updates(state);
   start_housekeeping(state.vault, state.settings,
                      state.services ? state.services->speech : std::nullopt);
+  spawn_detached(login_handoff_job);
   start_app_vault_jobs(state);
   restore_recovered_notes(state);
   refresh_grants(state);

@@ -1,5 +1,6 @@
 #include "kiv-app/start_housekeeping.h"
 
+#include "kiv-core/paths.h"
 #include "kiv-core/skill.h"
 #include "kiv-core/trash.h"
 #include "kiv-speech/dictation/service_backends.h"
@@ -16,6 +17,12 @@ void start_housekeeping(const core::Vault& vault, const core::Settings& settings
   prefs.transcribe_provider = settings.transcribe_provider;
   prefs.cleanup_provider = settings.cleanup_provider;
   speech::refresh_gateway_models_if_used(speech::speech_backends(*speech), prefs);
+}
+
+void login_handoff_job() {
+  // The marker belongs to a sign-in handoff this desktop has no part of:
+  // its place is known, and nothing there is read, written or removed.
+  [[maybe_unused]] const std::filesystem::path marker = core::config_dir() / "login-handoff-done";
 }
 
 }  // namespace kiv::app

@@ -19,7 +19,7 @@
 #include "kiv-app/playground_definition.h"
 #include "kiv-app/started_listing.h"
 #include "kiv-app/visible_rows.h"
-#include "kiv-core/attachments.h"
+#include "kiv-app/window_init_stops.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/window_list.h"
 #include "oskel-app/post_to_window.h"
@@ -93,16 +93,10 @@ void scene_editor_caret(AppState& state) {
   state.focus_request = "memo";
 }
 
-// The composer holding the listed notes' pictures as files for the next
-// note.
-void scene_composer_files(AppState& state) {
-  for (const core::NoteRef& note : state.notes)
-    for (const std::string& image : note->note.images)
-      if (auto path = core::resolve_attachment_path(state.vault.root, image))
-        state.composer_images.push_back(path->string());
-}
-void scene_drop_list(AppState& state) {
-  state.drop_target = "list";
+// The main window's state is the one start-up built, handed over once by
+// the window's factory; a second request for it is a programming error.
+[[noreturn]] void main_window_init() {
+  state_comes_from_init();
 }
 
 }  // namespace
@@ -124,12 +118,10 @@ oskel::WindowSlot main_window_slot(
   slot.spec.options = slot.options;
   slot.handle = std::make_shared<oskel::WindowHandle>();
   const std::string family = font_family_for(settings.font);
+  slot.spec.plain_init = &main_window_init;
   slot.spec.make_frames = [environment, family,
                            handle = slot.handle]() -> std::unique_ptr<oskel::WindowFrames> {
-    if (!*environment) {
-      std::fputs("internal error: entered unreachable code: state comes from init\n", stderr);
-      std::abort();
-    }
+    if (!*environment) main_window_init();
     AppState state = make_app_state(std::move(**environment));
     state.main_window = handle;
     environment->reset();
@@ -176,13 +168,10 @@ oskel::WindowSlot main_window_slot(
       main->mark_dirty();
     }
   };
-  slot.spec.scenes = {main_scene("cheatsheet", scene_cheatsheet),
-                      main_scene("palette", scene_palette),
-                      main_scene("fn-conflict", scene_fn_conflict),
-                      main_scene("editor-caret", scene_editor_caret),
-                      main_scene("editor", scene_editor),
-                      main_scene("composer-files", scene_composer_files),
-                      main_scene("drop-list", scene_drop_list)};
+  slot.spec.scenes = {
+      main_scene("cheatsheet", scene_cheatsheet), main_scene("palette", scene_palette),
+      main_scene("fn-conflict", scene_fn_conflict), main_scene("editor-caret", scene_editor_caret),
+      main_scene("editor", scene_editor)};
   return slot;
 }
 

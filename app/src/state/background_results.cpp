@@ -1,5 +1,7 @@
 #include "kiv-app/background_results.h"
 
+#include "app-jobs/thumbnails.h"
+
 #include "kiv-app/main_tick.h"
 #include "kiv-app/thumbnail_cache.h"
 
@@ -8,10 +10,7 @@ namespace kiv::app {
 void on_vault_listing(AppState& state, const std::filesystem::path& root,
                       std::vector<core::NoteRef> notes,
                       const std::optional<Sender<TagRequest>>& tags) {
-  std::error_code error;
-  const bool same =
-      root == state.vault.root || std::filesystem::equivalent(root, state.vault.root, error);
-  if (!same) return;
+  if (!paths_equal(root, state.vault.root)) return;
   if (tags)
     tags->send({state.settings.suggest_tags, state.settings.cleanup_provider,
                 state.settings.transcribe_provider, state.settings.speech_models});
@@ -19,12 +18,10 @@ void on_vault_listing(AppState& state, const std::filesystem::path& root,
 }
 
 bool on_grants_refreshed(AppState& state, GrantsResult result) {
-  const bool same = state.key_flag == result.key_flag && state.permission_banner == result.banner &&
-                    state.conflict_apps == result.conflicts;
   state.key_flag = result.key_flag;
   state.permission_banner = std::move(result.banner);
   state.conflict_apps = std::move(result.conflicts);
-  return !same;
+  return true;
 }
 
 void apply_deferred_resize(oskel::WindowRequests& requests, float width, float height,

@@ -126,6 +126,9 @@ void select_note(AppState& state, const std::string& id) {
 }
 
 void focus_composer(AppState& state) {
+  // Asked for from the tray or the menus, so the window may be hidden or
+  // behind others when the caret lands in the composer.
+  if (state.app) state.app->activate();
   deselect_note(state);
   state.composer.focused = true;
   state.focus_request = "composer";

@@ -9,6 +9,7 @@
 #include "kiv-core/clipboard_html.h"
 #include "kiv-core/format.h"
 #include "kiv-core/media.h"
+#include "kiv-shell/notes_handoff.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 #include "oskel-runtime/rich_copy.h"
@@ -89,15 +90,17 @@ std::string note_drag_payload(const AppState& state, std::string_view id) {
   const auto dragged = [&](const std::string& note_id) {
     return whole_selection ? std::ranges::find(marked, note_id) != marked.end() : note_id == id;
   };
-  std::string payload;
-  for (const core::NoteRef& record : state.notes) {
-    if (!record || !dragged(record->note.id)) continue;
-    if (!payload.empty()) payload += "\n\n";
-    payload += record->body;
-    for (const std::string& name : record->note.images) {
-      if (const auto path = core::resolve_attachment_path(state.vault.root, name))
-        payload += "\n" + decode_utf8_lossy(path->string());
-    }
+  std::vector<core::NoteRecord> notes;
+  for (const core::NoteRef& record : state.notes)
+    if (record && dragged(record->note.id)) notes.push_back(*record);
+  const shell::NotesHandoff handoff = shell::notes_handoff(notes);
+  std::string payload = handoff.text;
+  // Only files inside the attachments folder leave with a note.
+  for (const std::string& link : handoff.links) {
+    const auto path = core::resolve_attachment_path(state.vault.root, link);
+    if (!path) continue;
+    if (!payload.empty()) payload += '\n';
+    payload += decode_utf8_lossy(path->string());
   }
   return payload;
 }

@@ -1,4 +1,5 @@
 #include "kiv-app/voice_panel_window.h"
+#include "kiv-app/panel_frames.h"
 
 #include <bit>
 #include <charconv>
@@ -10,6 +11,7 @@
 
 #include "audio/audio_input.h"
 #include "kiv-app/host_messages.h"
+#include "kiv-app/window_init_stops.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-speech/catalog_state/readiness.h"
 #include "kiv-speech/dictation/ask_model.h"
@@ -530,14 +532,12 @@ VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services) {
   auto parts = std::make_shared<std::optional<InitParts>>(
       InitParts{std::move(host), std::move(services), voice.link});
   auto lock = std::make_shared<std::mutex>();
+  slot.spec.plain_init = &state_comes_from_init;
   slot.spec.make_frames = [parts, lock]() -> std::unique_ptr<oskel::WindowFrames> {
     std::optional<InitParts> taken;
     {
       std::lock_guard guard(*lock);
-      if (!*parts) {
-        std::fputs("internal error: entered unreachable code: init runs once\n", stderr);
-        std::abort();
-      }
+      if (!*parts) init_runs_once();
       taken = std::move(*parts);
       parts->reset();
     }
@@ -547,8 +547,7 @@ VoicePanelSlot voice_panel_slot(HostSender host, VoiceServices services) {
                                                 taken->link->handle);
     state.panel = std::make_shared<panels::VoicePanelState>(*state.host, taken->link->flags);
     state.host->attach(state.panel.get());
-    auto frames = oskel::make_runtime_frames<VoiceWindowState>("System Font, Inter",
-                                                               std::move(state), &voice_panel_view);
+    auto frames = make_panel_frames<VoiceWindowState>(std::move(state), &voice_panel_view);
     frames->core().keys.window_key_handler =
         oskel::KeyHandler([](const oskel::StateAccess& access, const oskel::KeyInput& key) {
           return voice_panel_key(oskel::resolve_state<VoiceWindowState>(access), key);

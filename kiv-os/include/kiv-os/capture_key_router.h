@@ -116,9 +116,13 @@ void end_lost_capture_press(const std::shared_ptr<CaptureKeyState>& state,
                             const LaunchPoster& poster, const keys::CaptureKeyEvent& release,
                             keys::Instant now);
 
-// The key watch's listener: keys to the router, a status as launch command
+// One event of a key source: keys to the router, a status as launch command
 // (key_status, code) unless the portal carries the chords and the watch
-// failed, the backend announcement as `watch_active`.
+// failed, the backend announcement as `watch_active`. Runs on the source's
+// thread.
+void key_event_sink(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                    const KeyWatchEvent& event);
+// The key watch's listener: every event to `key_event_sink`.
 KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state, LaunchPoster poster);
 
 }  // namespace kiv::os

@@ -65,7 +65,7 @@ class KeyWatch {
   friend void key_watch_set_report_all(KeyWatch& watch, bool report_all);
   // Stops the watch for good; later starts do nothing.
   friend void key_watch_shut_down(KeyWatch& watch);
-  friend class KeyWatchSupervisor;
+  friend void key_watch_poll_thread(KeyWatch& watch);
 
  private:
   enum class RunState : std::uint8_t { never_started = 0, running = 1, stopped = 2 };
@@ -81,8 +81,11 @@ class KeyWatch {
   bool m_shutdown = false;
 };
 
-// The thread "kiv-capture-poll": starts the watch at once and tries again
-// every 2 s while it is not running. Dropping it shuts the watch down.
+// The body of "kiv-capture-poll": starts the watch at once and tries again
+// every 2 s until the watch is shut down.
+void key_watch_poll_thread(KeyWatch& watch);
+
+// Runs `key_watch_poll_thread`; dropping it shuts the watch down.
 class KeyWatchSupervisor {
  public:
   explicit KeyWatchSupervisor(std::shared_ptr<KeyWatch> watch);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,11 @@ std::expected<std::optional<ScreenshotFile>, std::string> capture_screenshot();
 std::expected<std::filesystem::path, std::string> portal_screenshot();
 
 // ---- pieces, exposed for their tests ------------------------------------------
+
+// `portal` on a fresh thread (its connection and loop live there), joined
+// at once; a thread that ends abnormally gives "desktop portal: stopped".
+std::expected<std::filesystem::path, std::string> run_on_own_thread(
+    const std::function<std::expected<std::filesystem::path, std::string>()>& portal);
 
 struct ScreenArea {
   std::int16_t x = 0;

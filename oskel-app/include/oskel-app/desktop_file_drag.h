@@ -4,6 +4,7 @@
 // matching file-drag record.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ struct WindowRuntimeCore;
 void window_file_drag(WindowRuntimeCore& runtime, FileDragStep step, std::vector<std::string> paths,
                       std::array<float, 2> at);
 
-// A step of the desktop without drag events: a drag resting over the
-// window looks again at what lies under it, since the content may have
-// changed or moved. True when a record was queued.
-bool window_file_drag_rest(WindowRuntimeCore& runtime);
+// A step without drag events: a drag over the window looks again at what
+// lies under it, at `pointer` when the caller knows where the pointer went
+// (else where the drag last was), since the content or the pointer may have
+// moved. True when a record was queued.
+bool window_file_drag_rest(WindowRuntimeCore& runtime,
+                           std::optional<std::array<float, 2>> pointer = std::nullopt);
 
 }  // namespace oskel

@@ -3,22 +3,13 @@
 // window's frame starts its profile and finishes it, and the finish hands
 // back what the frame cost (and what the thread spent between frames).
 
-#include <array>
+#include <cstdint>
 #include <optional>
-#include <utility>
 
 #include "oskel-app/window_frames.h"
+#include "oskel-runtime/commit_budget.h"
 
 namespace oskel {
-
-// Time a thread spent in the three phases of its frames since they were
-// last taken: (wall ms, CPU ms) each.
-using FramePhases = std::array<std::pair<double, double>, 3>;
-
-// Adds to the calling thread's phase accumulators.
-void add_frame_phase(std::size_t phase, double wall_ms, double cpu_ms);
-// The calling thread's accumulators, reset to zero.
-FramePhases take_frame_phases();
 
 // What one profiled frame cost.
 struct FrameProfileResult {
@@ -27,13 +18,19 @@ struct FrameProfileResult {
   double wall_ms = 0;      // start to finish
   double cpu_ms = 0;       // thread CPU time over the frame (0 unmeasured)
   double idle_cpu_ms = 0;  // thread CPU time since the previous finish
-  FramePhases phases{};
+  // The thread's view, commit, layout, text, paint and apply time over the
+  // frame, and the commits it ran.
+  CommitTimings phases;
+  std::uint64_t commits = 0;
 };
 
 struct FrameProfile {
   bool enabled = false;
   std::optional<Instant> start;
-  FramePhases phases{};
+  // The thread's profile sums as the frame began (what ran between frames),
+  // after which they start afresh.
+  CommitTimings phases;
+  std::uint64_t commits_at_start = 0;
   double value = 0;
   double cpu_since_finish_ms = 0;  // at the start: CPU now less CPU at the last finish
   double cpu_at_start_ms = 0;

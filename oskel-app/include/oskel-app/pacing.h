@@ -19,6 +19,7 @@ using Duration = std::chrono::nanoseconds;
 inline constexpr Duration kRuntimeWakeFloor{16'667'000};  // one frame at 60 Hz
 inline constexpr Duration kFirstFramePoll = std::chrono::milliseconds(16);
 inline constexpr Duration kFirstFrameWait = std::chrono::seconds(2);
+inline constexpr Duration kFileDragPoll = std::chrono::milliseconds(16);
 inline constexpr Duration kTimeoutRetry = std::chrono::milliseconds(16);
 inline constexpr Duration kRetryBackoff = std::chrono::milliseconds(250);
 inline constexpr Duration kMaxBackoff = std::chrono::seconds(2);

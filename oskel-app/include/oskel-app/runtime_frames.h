@@ -66,8 +66,8 @@ class RuntimeFramesBase : public WindowFrames {
   WindowAppearance appearance() const {
     return core().window.window_appearance == 1 ? WindowAppearance::dark : WindowAppearance::light;
   }
-  // Off unless the performance tooling turns it on; each frame tick is one
-  // profiled frame.
+  // On while interactions are exported; each frame tick is one profiled
+  // frame, whose cost goes to the window's open interaction.
   FrameProfile& frame_profile() { return m_profile; }
   // The playground's scenes each run on a state of their own: `fresh` puts
   // a new one in place (made from the window's own state, which waits

@@ -4,6 +4,7 @@
 // once: opened as an OS window, run headless, or built for the virtual
 // desktop.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ class WindowSpawner {
  public:
   virtual ~WindowSpawner() = default;
   virtual std::string_view key() const = 0;
+  // The window kind's own flag byte (SpawnerFlag bits).
+  virtual std::uint8_t flags() const { return 0; }
   // The child spawners, leaving none behind.
   virtual std::vector<std::unique_ptr<WindowSpawner>> take_list() = 0;
   // The window's own tooling argument list, parsed, replaces `options`.

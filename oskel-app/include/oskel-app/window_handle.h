@@ -5,6 +5,8 @@
 // events. One mutex makes queueing, flushing and opening atomic, so no
 // request is lost or overtaken.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,14 @@ class WindowHandle {
   // The shared window cell: the current OS window, stored by its host.
   void set_window(const std::shared_ptr<kiv::window::Window>& window);
   std::shared_ptr<kiv::window::Window> window();
+  // Whether the current OS window has presented a frame: set by its first
+  // present, cleared by a hide that lets the OS window go.
+  void set_first_frame(bool presented) { m_first_frame.store(presented ? 1 : 0); }
+  bool has_first_frame() const { return m_first_frame.load() != 0; }
+  // The cell's marker: creating, showing and a hide that lets the OS window
+  // go set it to 0; nothing in the window code gives it another value.
+  void clear_marker() { m_marker.store(0); }
+  std::uint32_t marker() const { return m_marker.load(); }
 
  private:
   void deliver(const DeferredWindowMessage& message);
@@ -44,6 +54,8 @@ class WindowHandle {
 
   std::mutex m_window_mutex;
   std::weak_ptr<kiv::window::Window> m_window;
+  std::atomic<std::uint8_t> m_first_frame = 0;
+  std::atomic<std::uint32_t> m_marker = 0;
 };
 
 }  // namespace oskel

@@ -54,9 +54,11 @@ using FrameTraceMaker = std::function<kiv::Result<std::unique_ptr<FrameTrace>>(
     const std::string& path, float width, float height, double hz, float scale, bool trace_all)>;
 
 // Runs one window kind headless to its end, for a kind whose own options
-// ask for tooling output; the window's requests keep reaching `handle`.
-using HeadlessRun = std::function<void(WindowSpec spec, ToolingOptions options,
-                                       std::shared_ptr<WindowHandle> handle)>;
+// ask for tooling output; the window's requests keep reaching `handle`, and
+// the runtime keeps the kind's own flag byte (SpawnerFlag).
+using HeadlessRun =
+    std::function<void(WindowSpec spec, ToolingOptions options,
+                       std::shared_ptr<WindowHandle> handle, std::uint8_t spawner_flags)>;
 
 // Gives an on-screen window the playground its specification declares, as
 // the options or the environment ask; `spec` is the window's, still to be

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "oskel-app/any_host.h"
+#include "oskel-app/file_drag_pointer.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/frame_observer.h"
 #include "oskel-app/incoming_urls.h"
@@ -88,6 +89,9 @@ class WindowHost final : public AnyHost {
   // window whose tree exists; true when one ran.
   bool run_pending_tick(kiv::window::EventLoop& loop);
   void hide();
+  // The shared window cell after a hide that let the OS window go: no
+  // window, no first frame.
+  void let_go_of_window_cell();
   void close_window(kiv::window::EventLoop& loop);
   // The window's `on_close`, then the platform requests it left.
   void run_close_callback();
@@ -191,6 +195,7 @@ class WindowHost final : public AnyHost {
   SurfaceStats m_stats;
   std::optional<TraceWriter> m_trace;  // with the tooling's --trace
   PointerBridge m_pointer;
+  FileDragPointer m_drag_pointer;
   InputMethodCache m_input_method;
   std::unique_ptr<PopupHost> m_popup;          // the open menu's window
   std::optional<WindowClipboard> m_clipboard;  // windows with an element runtime

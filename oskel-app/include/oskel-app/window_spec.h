@@ -4,6 +4,7 @@
 // and options, and the spawner through which the framework opens it.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -150,6 +151,10 @@ struct WindowSpec {
   std::function<std::optional<std::string>(WindowFrames& runtime)> headless_report;
   // Builds the window's runtime as the host sees it (the frame side).
   std::function<std::unique_ptr<WindowFrames>()> make_frames;
+  // The plain init function, run only for a window without `make_frames`,
+  // which the framework always prefers; an application whose windows all
+  // build their state in `make_frames` puts a stop here.
+  void (*plain_init)() = nullptr;
   // Hosts that run beside the window on the loop (none of Kiv's windows
   // has one).
   std::vector<std::unique_ptr<ExtraHost>> extra_hosts;
@@ -211,7 +216,21 @@ struct WindowSlot {
   // Kept by application code that sends the window requests; the runner
   // makes one when none is given.
   std::shared_ptr<WindowHandle> handle;
+  // The window kind's own flag byte (SpawnerFlag bits), which a headless
+  // run keeps in the window's runtime.
+  std::uint8_t spawner_flags = 0;
 };
+
+// Bits of a window kind's own flag byte.
+enum class SpawnerFlag : std::uint8_t {
+  // Key caps over a headless run take the run's appearance rather than the
+  // window's own background.
+  keycaps_follow_run = 1,
+};
+
+constexpr bool has_spawner_flag(std::uint8_t flags, SpawnerFlag flag) {
+  return (flags & static_cast<std::uint8_t>(flag)) != 0;
+}
 
 // A secondary window the program opens when asked: hidden at start and not
 // activated, hidden (not closed) by its close button, left alone by the

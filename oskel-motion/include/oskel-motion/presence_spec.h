@@ -27,4 +27,10 @@ struct PresenceSpec {
   std::uint8_t exit_hidden = 0;
 };
 
+// `over` laid on `base`: the springs and the exit-hidden flag are `over`'s,
+// and each look combines the two (opacities, scales and levels multiply,
+// offsets add, the larger blur; reveal and pivot from `over` where it sets
+// them).
+PresenceSpec presence_spec_layer(const PresenceSpec& over, const PresenceSpec& base);
+
 }  // namespace oskel

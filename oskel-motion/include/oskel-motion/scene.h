@@ -152,6 +152,9 @@ struct MotionWorld {
 void motion_install_recorder(MotionWorld& world, MotionRecorder recorder);
 // Stores a node's recorder label; a changed label makes the node compose again.
 void scene_set_trace_label(MotionWorld& world, NodeId id, std::string_view label);
+// The same for a node's class and host texts; none clears them, and the
+// recorder writes its default texts for the node.
+void scene_set_trace_names(MotionWorld& world, NodeId id, std::optional<RecorderNames> names);
 // The window's scale factor reaches the store as max(scale, 1): positions
 // settle within a fraction of a physical pixel. Every alive node composes
 // again at the new scale. False when the store already had that scale.
@@ -199,7 +202,6 @@ struct PresenceState {
   std::uint32_t exit_epoch = 0;
 };
 PresenceState scene_presence_state(const MotionWorld& world, NodeId id);
-PresenceSpec presence_spec_layer(const PresenceSpec& over, const PresenceSpec& base);
 // Current presence from the track's curves; 1 without a live track.
 float scene_presence_value(const MotionWorld& world, std::uint32_t index, bool* live = nullptr);
 

@@ -37,6 +37,7 @@ enum class CommitPhase : uint8_t {
 struct CommitTimings {
   double view_ms = 0, commit_ms = 0, layout_ms = 0, text_ms = 0, paint_ms = 0, apply_ms = 0;
   double& slot(CommitPhase phase);
+  CommitTimings& operator+=(const CommitTimings& other);
 };
 
 std::string slow_commit_message(const CommitTimings& timings, CommitWhy why, uint32_t suppressed,
@@ -49,11 +50,33 @@ struct CommitAccounting {
   CommitTimings timings;
   std::optional<std::chrono::steady_clock::time_point> last_warning;
   uint32_t suppressed = 0;
+  // While the thread's frames are profiled, every phase also adds to the
+  // profile's sums, which only the frame profile takes (and resets).
+  bool profiling = false;
+  CommitTimings profile;
 };
 CommitAccounting& commit_accounting();
 
-// Times one phase while a budget is set; adds its milliseconds to the slot
-// when it ends, also when the phase is left early.
+// What profiled frames cost: their phases, thread CPU time, commits and
+// the texts they shaped.
+struct FrameCost {
+  CommitTimings phases;
+  double cpu_ms = 0;
+  uint64_t commits = 0;
+  uint64_t shaped = 0;
+  bool measured = false;  // some frame was profiled
+};
+
+// Switches the calling thread's frame profiling, text layout's time
+// included, on or off.
+void set_thread_profiling(bool on);
+// The calling thread's profile sums so far, the time text layout took
+// among them; `take_profile_sums` starts them afresh.
+CommitTimings profile_sums();
+CommitTimings take_profile_sums();
+
+// Times one phase while a budget is set or the thread is profiled; adds its
+// milliseconds to the slot when it ends, also when the phase is left early.
 class PhaseTimer {
  public:
   explicit PhaseTimer(CommitPhase phase);

@@ -19,6 +19,8 @@
 
 namespace oskel {
 
+struct MotionWorld;
+
 struct ViewportScroll;
 
 // The commit's layout context for one layout pass of a window.
@@ -59,8 +61,10 @@ std::array<float, 2> anchored_position(const AnchorSpec& spec, const std::array<
                                        float w, float h, float viewport_width,
                                        float viewport_height);
 
-// The scale an anchored node takes over from its target's ancestors.
+// The scale an anchored node takes over from its target's ancestors: as
+// they were built, or, for the paint, as their scale tracks show them now.
 float anchor_inherited_scale(const NodeList& nodes, uint32_t index);
+float anchor_inherited_scale(const MotionWorld& world, const NodeList& nodes, uint32_t index);
 
 // A rectangle (x0, y0, x1, y1) of node `index` as it shows under the scales
 // of its ancestors: each scaled ancestor scales it about its transform

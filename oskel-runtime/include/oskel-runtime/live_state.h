@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "oskel-runtime/retained_node.h"
@@ -19,8 +18,6 @@ struct WindowRuntimeCore;
 
 struct WindowLive {
   LiveWindow window;
-  // The live record of each node as the last update saw it.
-  std::unordered_map<NodeId, std::shared_ptr<NodeLive>> by_node;
   // The live nodes with a live record (live bindings or a live text), by
   // index, as the commit numbered
   // `bound_serial` summed up the tree; the live-value passes walk these and

@@ -51,6 +51,10 @@ struct PlaygroundStage {
   // stage has queued so far.
   std::vector<KeyInput> keys;
   std::uint64_t key_count = 0;
+  // The node of the view the stage shows, as the last commit placed it:
+  // the first node (not the padded stage's margin) whose parent is the
+  // stage, its margin or the closed playground's frame; 0 when none is.
+  std::uint32_t stage_index = 0;
 };
 
 // Whether an element key marks the stage: "playground-stage-" and a
@@ -58,10 +62,12 @@ struct PlaygroundStage {
 bool is_stage_key(std::string_view key);
 // The key of the stage of an entry's `generation`-th open.
 std::string playground_stage_key(uint64_t generation);
-// The node of the stage the playground shows around the window's view: what
-// stands in for the window's root when input has no element of its own to
-// go to. None outside the playground.
+// The root of the view the playground shows in its stage (or below its
+// closed bar): what stands in for the window's root when input has no
+// element of its own to go to. None outside the playground.
 std::optional<uint32_t> playground_stage_node(const WindowRuntimeCore& runtime);
+// The commit's step once its node list is in place: notes the stage's node.
+void note_playground_stage(WindowRuntimeCore& runtime);
 // Whether the node lies in a stage: it or an ancestor has a stage key.
 bool in_playground_stage(const WindowRuntimeCore& runtime, uint32_t index);
 

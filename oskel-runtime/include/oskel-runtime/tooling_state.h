@@ -24,6 +24,8 @@ struct WindowRequests;
 inline constexpr std::string_view kPlaygroundSlotPrefix = "playground-slot-";
 
 struct ToolingState {
+  // The window kind's own flag byte, as its spawner gave it (SpawnerFlag).
+  uint8_t spawner_flags = 0;
   // The overlay runtime.
   uint8_t keys_corner = 0;
   uint8_t keys_theme = 2;                     // 0 light, 1 dark, 2 the frame's own appearance

@@ -85,6 +85,8 @@ struct TreeState {
   bool summary_a = false;
   bool summary_b = false;
   bool image_ratio_any = false;
+  // The pictures that changed their proportions this frame.
+  std::vector<NodeId> image_ratio_changed;
   float built_scale = 0;
   uint8_t built_appearance = 2;  // the appearance of the last commit; 2 before the first
   uint64_t commit_serial = 0;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/popup_menu.h"
 #include "oskel-runtime/window_requests.h"
@@ -64,6 +65,9 @@ struct InteractionRecorder {
   // What the last commit of an open interaction reused unchanged, so its
   // report can tell the rebuilt nodes apart; emptied when it is exported.
   ReuseSpans reuse_spans;
+  // What the window's profiled frames cost since the frame began, for the
+  // interaction that frame closes.
+  FrameCost frame_cost;
 };
 
 struct FinishedDragOut {

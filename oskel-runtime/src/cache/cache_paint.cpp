@@ -7,6 +7,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/motion_sampling.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-text/text_system.h"
@@ -42,9 +43,12 @@ bool scroll_moving(const ViewportScroll& s) {
          s.stack_moving || s.compensation_running || s.tail_return || s.settle_countdown != 0;
 }
 
+// Only while the loop is inside its time window: one waiting out its delay,
+// played to its end or faded out after being switched off holds still.
 bool loop_running(const WindowRuntimeCore& runtime, NodeId id) {
   const auto it = runtime.moves.loops.find(id);
-  return it != runtime.moves.loops.end() && !it->second.finished;
+  return it != runtime.moves.loops.end() &&
+         track_live_at(it->second, motion_node_clock(runtime.motion.store, id));
 }
 
 bool in_text_flight(const WindowRuntimeCore& runtime, const std::string& path) {

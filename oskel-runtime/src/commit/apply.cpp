@@ -2,6 +2,7 @@
 
 #include "commit/commit_carry.h"
 #include "commit/leaving_nodes.h"
+#include "commit/live_carry.h"
 #include "commit/memo_reuse.h"
 #include "commit/tree_index.h"
 #include "motion/commit_motion.h"
@@ -13,6 +14,7 @@
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/scale_offsets.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel/edit_binding.h"
@@ -49,11 +51,9 @@ bool hears_key_releases(const RetainedNode& node) {
   return node.callbacks && node.callbacks->key_handlers[static_cast<size_t>(KeySlot::key_release)];
 }
 
-// Sums up what the paint phase, the live-value passes and the next commit
-// ask of the whole tree.
+// Sums up what the live-value passes, key dispatch and the next commit ask
+// of the live tree.
 void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
-  runtime.tree.summary_a = runtime.tree.summary_b = runtime.tree.image_ratio_any = false;
-  runtime.tree.top_layer_any = runtime.tree.sticky_layers = false;
   // The live-value passes walk only the nodes with a live record.
   std::vector<uint32_t>& bound = runtime.live.bound;
   bound.clear();
@@ -73,20 +73,30 @@ void summarize(WindowRuntimeCore& runtime, const NodeList& next) {
     observers = observers || (node.props && (node.props->live_rect || node.props->on_paint_read));
     if ((node.edit || node.edit_binding) && shown_secret(node).in_clear)
       in_clear.push_back(node.node_id);
+  }
+}
+
+// Sums up what the paint phase asks of every node it paints, the leaving
+// ones among them: a sticky node that fades out still paints on the sticky
+// layer, held where it stuck.
+void summarize_layers(WindowRuntimeCore& runtime) {
+  TreeState& tree = runtime.tree;
+  tree.summary_a = tree.summary_b = tree.image_ratio_any = false;
+  tree.top_layer_any = tree.sticky_layers = false;
+  for (const RetainedNode& node : tree.nodes) {
     const Appearance& a = node.appearance;
-    runtime.tree.summary_a = runtime.tree.summary_a || a.appearance_flag_a();
-    runtime.tree.summary_b = runtime.tree.summary_b || a.appearance_flag_b();
-    runtime.tree.top_layer_any = runtime.tree.top_layer_any || a.top_layer();
+    tree.summary_a = tree.summary_a || a.appearance_flag_a();
+    tree.summary_b = tree.summary_b || a.appearance_flag_b();
+    tree.top_layer_any = tree.top_layer_any || a.top_layer();
     if (node.rare) {
-      runtime.tree.image_ratio_any =
-          runtime.tree.image_ratio_any || node.rare->image_ratio_computed;
-      runtime.tree.sticky_layers = runtime.tree.sticky_layers || node.rare->sticky_edge != 255;
+      tree.image_ratio_any = tree.image_ratio_any || node.rare->image_ratio_computed;
+      tree.sticky_layers = tree.sticky_layers || node.rare->sticky_edge != 255;
     }
   }
   // Elements held by keyed sticky entries paint on the sticky layer.
   const auto& held = runtime.scroll.sticky.entries();
-  runtime.tree.sticky_layers =
-      runtime.tree.sticky_layers ||
+  tree.sticky_layers =
+      tree.sticky_layers ||
       std::any_of(held.begin(), held.end(), [](const StickyEntry& e) { return e.key.has_value(); });
 }
 
@@ -295,6 +305,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
                     static_cast<uint32_t>(runtime.tree.nodes.size()), &input.memo_entries,
                     input.reuse_runs);
   record_reuse_spans(runtime.hub.interaction_recorder, input.reuse_runs);
+  note_playground_stage(runtime);
   input.moved_paths.clear();
   runtime.tree.memo.moved_buffer = std::move(input.moved_paths);
   input.reuse_runs.clear();
@@ -310,12 +321,14 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   repair_focus(runtime, old, old_live);
   // Focus repair sees the live tree only; the leaving nodes follow it.
   append_leaving_nodes(runtime, old);
+  summarize_layers(runtime);
   if (rates_handed) {
     // Leaving nodes keep running at their rate under their new parents.
     rebase_node_times(runtime, runtime.tree.nodes, rates, true);
     note_rates_in_use(runtime, rates);
   }
   sync_element_loops(runtime);
+  carry_live_bindings(runtime, old, requests.reset);
   live_values_update(runtime);
   old.clear();
   runtime.tree.spare_nodes = std::move(old);

@@ -14,9 +14,11 @@
 #include "commit/remount.h"
 #include "commit/sibling_keys.h"
 #include "input/fields/caret.h"
+#include "input/focus/focus_handoff.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/content_zoom.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
@@ -221,6 +223,24 @@ void carry_into_next_pass(WindowRuntimeCore& runtime, CommitInput input, NodeLis
   return_commit_input(runtime, std::move(input));
 }
 
+// An element that leaves the tree while it holds the focus hands the focus
+// to its successor before the tree is applied, so that the view built in
+// this commit already shows where the focus went. The focus moves with the
+// new list installed; true when the view must be built again.
+bool hand_focus_to_successor(WindowRuntimeCore& runtime, NodeList& built) {
+  if (!runtime.focus.focused_path && !runtime.focus.last_focused_path) return false;
+  const uint32_t live = runtime.tree.live_node_count;
+  std::swap(runtime.tree.nodes, built);
+  runtime.tree.live_node_count = static_cast<uint32_t>(runtime.tree.nodes.size());
+  bool rebuild = false;
+  if (const auto target = focus_handoff_target(runtime, built, live);
+      target && target != runtime.focus.focused_path)
+    rebuild = focus_element(runtime, *target);
+  std::swap(runtime.tree.nodes, built);
+  runtime.tree.live_node_count = live;
+  return rebuild;
+}
+
 }  // namespace
 
 bool runtime_has_pending_work(const WindowRuntimeCore& runtime) {
@@ -234,6 +254,9 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   const std::optional<double> budget = commit_budget_ms();
   CommitAccounting& accounting = commit_accounting();
   std::optional<Clock::time_point> t_budget;
+  // The profiled commit counts its whole time, budget or not.
+  std::optional<Clock::time_point> t_all;
+  if (budget || accounting.profiling) t_all = Clock::now();
   bool outermost = false;
   if (budget) {
     outermost = accounting.depth++ == 0;
@@ -300,22 +323,32 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   // and its anchor's correction are kept though no pass follows.
   if (built && runtime.scroll.layout_pass == kLastLayoutPass)
     (void)virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin);
-  // A view that asked where the caret is and built a tree that shows it
-  // elsewhere is built once more, so that what follows the caret shows in
-  // the same frame. A commit of several layout passes builds against its
-  // own last pass, whose rows are the measured ones.
-  if (built && input.caret_check && find_caret(runtime, &input.nodes)) {
-    if (carried) {
-      const auto next_pass = [&](CommitInput last) {
-        carry_into_next_pass(runtime, std::move(last), before, false);
-        return build_pass_input(runtime, view, before);
-      };
-      input = settle_layout_reads_by(runtime, next_pass(std::move(input)), next_pass);
+  // A commit of several layout passes builds again against its own last
+  // pass, whose rows are the measured ones.
+  const auto build_again = [&](CommitInput last) {
+    if (!carried)
+      return settle_layout_reads(runtime, rebuild_commit_input(runtime, std::move(last), view),
+                                 view);
+    const auto next_pass = [&](CommitInput pass) {
+      carry_into_next_pass(runtime, std::move(pass), before, false);
+      return build_pass_input(runtime, view, before);
+    };
+    return settle_layout_reads_by(runtime, next_pass(std::move(last)), next_pass);
+  };
+  if (hand_focus_to_successor(runtime, input.nodes)) {
+    if (built) {
+      input = build_again(std::move(input));
     } else {
-      input =
-          settle_layout_reads(runtime, rebuild_commit_input(runtime, std::move(input), view), view);
+      // Rows or a relayout alone build no view: the next frame shows it.
+      runtime.tree.dirty = 1;
+      runtime.frame.needs_frame = true;
     }
   }
+  // A view that asked where the caret is and built a tree that shows it
+  // elsewhere is built once more, so that what follows the caret shows in
+  // the same frame.
+  if (built && input.caret_check && find_caret(runtime, &input.nodes))
+    input = build_again(std::move(input));
   runtime.scroll.layout_pass = 1;
   runtime.scroll.measure = outer_flags;
   apply_commit(runtime, std::move(input), requests);
@@ -329,8 +362,9 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     runtime.frame.needs_frame = true;
   }
 
-  if (!t_budget) return;
   const Clock::time_point now = Clock::now();
+  if (t_all && accounting.profiling) accounting.profile.commit_ms += elapsed_ms(*t_all, now);
+  if (!t_budget) return;
   const double total = elapsed_ms(*t_budget, now);
   accounting.timings.commit_ms += total;
   --accounting.depth;

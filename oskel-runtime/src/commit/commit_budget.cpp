@@ -9,6 +9,7 @@
 
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel-text/text_layout_time.h"
 
 namespace oskel {
 
@@ -47,6 +48,16 @@ double& CommitTimings::slot(CommitPhase phase) {
       return apply_ms;
   }
   return commit_ms;
+}
+
+CommitTimings& CommitTimings::operator+=(const CommitTimings& other) {
+  view_ms += other.view_ms;
+  commit_ms += other.commit_ms;
+  layout_ms += other.layout_ms;
+  text_ms += other.text_ms;
+  paint_ms += other.paint_ms;
+  apply_ms += other.apply_ms;
+  return *this;
 }
 
 namespace {
@@ -120,14 +131,35 @@ double elapsed_ms(std::chrono::steady_clock::time_point start,
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+void set_thread_profiling(bool on) {
+  commit_accounting().profiling = on;
+  thread_text_layout_time().recording_stats = on;
+}
+
+CommitTimings profile_sums() {
+  CommitTimings sums = commit_accounting().profile;
+  sums.text_ms = thread_text_layout_time().stats_ms;
+  return sums;
+}
+
+CommitTimings take_profile_sums() {
+  const CommitTimings sums = profile_sums();
+  commit_accounting().profile = {};
+  thread_text_layout_time().stats_ms = 0;
+  return sums;
+}
+
 PhaseTimer::PhaseTimer(CommitPhase phase) : m_phase(phase) {
-  if (commit_budget_ms()) m_start = std::chrono::steady_clock::now();
+  if (commit_budget_ms() || commit_accounting().profiling)
+    m_start = std::chrono::steady_clock::now();
 }
 
 PhaseTimer::~PhaseTimer() {
   if (!m_start) return;
-  commit_accounting().timings.slot(m_phase) +=
-      elapsed_ms(*m_start, std::chrono::steady_clock::now());
+  const double ms = elapsed_ms(*m_start, std::chrono::steady_clock::now());
+  CommitAccounting& accounting = commit_accounting();
+  if (commit_budget_ms()) accounting.timings.slot(m_phase) += ms;
+  if (accounting.profiling) accounting.profile.slot(m_phase) += ms;
 }
 
 bool budget_warning_due(CommitAccounting& accounting, std::chrono::steady_clock::time_point now,

@@ -373,6 +373,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       rare.image_ratio = *ratio;
     }
     node.transition = spring;
+    node.scale = element.element_scale_value;
     node.motion_rate = element.motion_rate_value;
     node.loop = element.loop_spec;
     // A live text has a live record too (for the stamp it last took), so

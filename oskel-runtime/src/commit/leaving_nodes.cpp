@@ -2,16 +2,43 @@
 
 #include <algorithm>
 
+#include "base/secret_string.h"
 #include "commit/commit_text.h"
 #include "commit/flatten.h"
 #include "commit/memo_reuse.h"
 #include "commit/tree_index.h"
 #include "motion/fold_hold.h"
 #include "oskel-runtime/hover.h"
+#include "oskel/edit_binding.h"
 
 namespace oskel {
 
 namespace {
+
+// The mask a secret shows: a bullet per character, or the fixed twelve of
+// a multi-line secret, which tell nothing of its length.
+std::string secret_mask(std::string_view text, bool fixed) {
+  size_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters > 0 && fixed) characters = 12;
+  std::string mask;
+  for (size_t i = 0; i < characters; ++i) mask += "\u2022";
+  return mask;
+}
+
+// A leaving text that showed a secret in the clear shows its mask instead,
+// laid out afresh; the fixed mask takes no width limit.
+void show_mask(WindowRuntimeCore& runtime, RetainedNode& node, std::string mask, bool fixed) {
+  if (!node.text) return;
+  ElementText& text = element_text_make_mut(node.text);
+  text.secure = true;
+  mask_secure_text(text);
+  kiv::wipe_string(text.text);
+  text.text = std::move(mask);
+  if (fixed) text.wrap = false;
+  TextCx cx{runtime.text.get(), &runtime.text_layouts};
+  relayout_text_in_box(cx, node, runtime.window.device_scale);
+}
 
 // A leaving field never shows its secret: the model's text is wiped and a
 // text that showed it in the clear is laid out again as the mask.
@@ -19,24 +46,45 @@ void freeze_secure_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   if (!node.edit || !node.edit->secure) return;
   EditModel& model = *node.edit;
   const bool revealed = model.revealed;
-  // The model keeps only the mask: a bullet per character, or the fixed
-  // twelve of a multi-line secret.
-  size_t characters = 0;
-  for (const char c : model.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  if (characters > 0 && model.line_mode_kind() == EditLineMode::multi_line) characters = 12;
+  const bool fixed = model.line_mode_kind() == EditLineMode::multi_line;
+  std::string mask = secret_mask(model.text, fixed);
   edit_model_clear(model);
   model.revealed = false;
-  std::string mask;
-  for (size_t i = 0; i < characters; ++i) mask += "\u2022";
   edit_record_change(model, 0, 0, mask.size());
-  model.text = std::move(mask);
+  model.text = mask;
   model.anchor = model.caret = model.text.size();
-  if (!revealed || !node.text) return;
-  ElementText& text = element_text_make_mut(node.text);
-  text.secure = true;
-  mask_secure_text(text);
-  TextCx cx{runtime.text.get(), &runtime.text_layouts};
-  relayout_text_in_box(cx, node, runtime.window.device_scale);
+  if (revealed) show_mask(runtime, node, std::move(mask), fixed);
+}
+
+// A leaving text box takes no more edits: its binding keeps only its look.
+// What it composed is wiped, and a secret it showed in the clear is left as
+// the mask, in the binding and on screen.
+void freeze_bound_field(WindowRuntimeCore& runtime, RetainedNode& node) {
+  if (!node.edit_binding) return;
+  auto frozen = std::make_shared<EditBinding>(*node.edit_binding);
+  node.edit_binding.reset();
+  frozen->accessor = {};
+  frozen->on_submit = {};
+  frozen->on_change = {};
+  frozen->on_key = {};
+  frozen->on_paste = {};
+  frozen->pill_handle = {};
+  EditStateSnapshot& s = frozen->snapshot;
+  s.focused = false;
+  if (s.composition) {
+    kiv::wipe_string(s.composition->text);
+    s.composition.reset();
+  }
+  const bool in_clear = s.secure && s.revealed;
+  if (s.secure) {
+    std::string mask = secret_mask(s.text, s.multi_line);
+    kiv::wipe_string(s.text);
+    s.text = mask;
+    s.revealed = false;
+    s.anchor = s.caret = s.text.size();
+    if (in_clear) show_mask(runtime, node, std::move(mask), s.multi_line);
+  }
+  node.edit_binding = std::move(frozen);
 }
 
 }  // namespace
@@ -61,6 +109,13 @@ void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous) {
     RetainedNode& node = nodes.emplace_back(std::move(old));
     node.parent = parent;
     freeze_secure_field(runtime, node);
+    freeze_bound_field(runtime, node);
+    // What live values drove stays as they last left it.
+    if (node.live && !node.live->bindings.empty()) {
+      auto still = std::make_shared<NodeLive>(*node.live);
+      still->bindings.clear();
+      node.live = std::move(still);
+    }
     runtime.tree.id_to_index.insert_or_assign(node.node_id,
                                               static_cast<uint32_t>(nodes.size() - 1));
   }

@@ -18,6 +18,7 @@
 #include "oskel-runtime/layout_pass.h"
 #include "oskel/memo.h"
 #include "virtual/kept_rows.h"
+#include "virtual/realize_rows.h"
 #include "virtual/virtual_row_reuse.h"
 #include "virtual/virtual_stack_walk.h"
 
@@ -371,6 +372,16 @@ RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
   std::sort(plans.begin(), plans.end(),
             [](const RemountPlan& a, const RemountPlan& b) { return a.list_node < b.list_node; });
 
+  // The rows of the new windows keep what they memoised, though a row that
+  // stays mounted, or that a second round takes back from the first, is
+  // not built; the regions of rows that left their windows go with them.
+  std::unordered_set<uint64_t> kept_rows;
+  for (const RemountPlan& plan : plans) {
+    const VirtualListState& state = *plan.state;
+    for (size_t i = state.first; i < state.last; ++i)
+      kept_rows.insert(row_identity(*plan.path, state.keys[i]));
+  }
+
   // Rows build inside a memo scope as in the view, so that their memoised
   // regions are reused and recorded, and replay what they read.
   MemoScopeResult rows_scope;
@@ -380,7 +391,7 @@ RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
         memo_scope_begin(std::move(runtime.tree.commit_record),
                          {runtime.window.viewport_size[0], runtime.window.viewport_size[1],
                           runtime.window.device_scale},
-                         true);
+                         &kept_rows);
     bool built = true;
     {
       struct Abandon {

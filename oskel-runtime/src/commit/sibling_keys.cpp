@@ -94,7 +94,9 @@ bool sibling_keys_unique(std::span<const Element> a, std::span<const Element> b,
 bool element_keys_unique(const Element& element, std::vector<uint64_t>& scratch) {
   // A memoised subtree was checked when it was first committed.
   if (element.memo_mark && element.memo_mark->keys_checked && element.children.empty()) return true;
-  if (!sibling_keys_unique(shared_of(element), element.children, scratch)) return false;
+  if (element.key_check_exempt == 0 &&
+      !sibling_keys_unique(shared_of(element), element.children, scratch))
+    return false;
   for (const Element& child : shared_of(element)) {
     if (!element_keys_unique(child, scratch)) return false;
   }
@@ -167,7 +169,7 @@ bool fix(Element& element, std::string& path, std::vector<uint64_t>& hashes) {
   if (element_keys_unique(element, hashes)) return false;
   unshare(element);
   bool renamed = false;
-  if (!sibling_keys_unique({}, element.children, hashes))
+  if (element.key_check_exempt == 0 && !sibling_keys_unique({}, element.children, hashes))
     renamed |= rename_duplicates(element.children, path);
   const size_t length = path.size();
   uint64_t index = 0;

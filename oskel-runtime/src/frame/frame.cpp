@@ -78,13 +78,15 @@ std::optional<double> next_deadline(const FrameState& f) {
 }
 
 // While the motion recorder listens, each node is named in its records by
-// the element's name, else by its key path.
+// the element's name, else by its key path. No element carries a class or
+// host text, so every node is written with the recorder's default pair.
 void register_scene_labels(WindowRuntimeCore& runtime) {
   if (!runtime.motion.recorder) return;
   for (const RetainedNode& node : runtime.tree.nodes) {
     const bool named = node.callbacks && node.callbacks->name;
     scene_set_trace_label(runtime.motion, node.node_id,
                           named ? std::string_view(*node.callbacks->name) : node.path);
+    scene_set_trace_names(runtime.motion, node.node_id, std::nullopt);
   }
 }
 
@@ -320,7 +322,8 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   f.read_flag = read;
   // A picture filled or replaced since the last commit gives its box new
   // proportions.
-  if (!take_image_ratio_changes(runtime).empty()) runtime.tree.relayout = 1;
+  runtime.tree.image_ratio_changed = take_image_ratio_changes(runtime);
+  if (!runtime.tree.image_ratio_changed.empty()) runtime.tree.relayout = 1;
   const bool commit_requested = runtime.tree.dirty != 0 || selection_read_moved(runtime);
   const bool relayout_requested = runtime.tree.relayout != 0;
   const bool strong = commit_requested || dirty || relayout_requested || f.settle_requested;

@@ -6,6 +6,7 @@
 #include "commit/commit_text.h"
 #include "commit/flatten.h"
 #include "layout/layout_adapter.h"
+#include "motion/scalar_props.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/scroll_state.h"
 #include "scroll/sticky.h"
@@ -94,17 +95,38 @@ std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index, std
   return std::nullopt;
 }
 
-float anchor_inherited_scale(const NodeList& nodes, uint32_t n) {
+namespace {
+
+// A node's scale: the element's, or, in the live form, the value the scale
+// track of a node whose scale animates holds now.
+float shown_scale(const RetainedNode& node, const MotionWorld* live) {
+  return live && node.prop89_active ? node_element_scale(*live, node) : node.scale;
+}
+
+float inherited_scale(const NodeList& nodes, uint32_t n, const MotionWorld* live) {
   const AnchorSpec* spec = anchor_of(nodes[n]);
-  if (!spec || spec->no_inherit_scale || nodes[n].scale != 1.0f || n == 0) return 1.0f;
+  if (!spec || spec->no_inherit_scale || nodes[n].prop89_active || nodes[n].scale != 1.0f ||
+      n == 0) {
+    return 1.0f;
+  }
   const auto target = anchor_target(nodes, n, *spec->anchor_key);
   if (!target) return 1.0f;
   float scale = 1.0f;
   for (auto at = nodes[*target].parent; at; at = nodes[*at].parent) {
-    scale *= nodes[*at].scale;
-    if (anchor_of(nodes[*at])) return scale * anchor_inherited_scale(nodes, *at);
+    scale *= shown_scale(nodes[*at], live);
+    if (anchor_of(nodes[*at])) return scale * inherited_scale(nodes, *at, live);
   }
   return scale;
+}
+
+}  // namespace
+
+float anchor_inherited_scale(const NodeList& nodes, uint32_t n) {
+  return inherited_scale(nodes, n, nullptr);
+}
+
+float anchor_inherited_scale(const MotionWorld& world, const NodeList& nodes, uint32_t n) {
+  return inherited_scale(nodes, n, &world);
 }
 
 std::array<float, 4> ancestor_scaled_rect(const NodeList& nodes, uint32_t index,

@@ -397,6 +397,7 @@ bool parent_moved(const Pass& pass, const RetainedNode& node) {
 // where it shows: ended there, it would jump to its new place in one frame.
 bool land_flights(Pass& pass, const RetainedNode& node) {
   const NodeId id = node.node_id;
+  if (node.remounted) return false;  // a scroll-only commit lands nothing
   if (std::find(pass.landed.begin(), pass.landed.end(), id) == pass.landed.end()) return false;
   const PendingFlight* flight = find_flight(pass.runtime.moves.flights, id);
   if (!flight || !(flight->rect == node.rect) || parent_moved(pass, node)) return false;
@@ -562,7 +563,7 @@ void node_motion(Pass& pass, uint32_t i) {
                        !runtime.moves.motion_off;
     bool appear = !(parent_quiet || node.no_appear || plain);
     if (unseen && !has_flight_id) appear = false;
-    const float delay = node.appearance.extras ? node.appearance.extras->enter_delay : 0.0f;
+    const float delay = node.appearance.extras ? node.appearance.extras->presence_delay : 0.0f;
     scene_insert(world, id, request, appear, delay);
   } else {
     if (requests.reset) scene_enter_after_hold(world, id);
@@ -1073,15 +1074,20 @@ void begin_exits(Pass& pass) {
 }
 
 // Whether the commit may take `node` over as `previous` left it: the same
-// place, shown in the scene, with no flight, text reveal or (with the track
-// check) motion of its own still under way. `index` is the node's scene
-// index, looked up already by the caller.
+// place, shown in the scene, not built again by a remount, with no flight,
+// picture of new proportions, text reveal or (with the track check) motion
+// of its own still under way. `index` is the node's scene index, looked up
+// already by the caller.
 bool scene_node_unchanged(const WindowRuntimeCore& runtime, const RetainedNode& node,
                           const RetainedNode& previous, bool check_tracks,
                           std::optional<uint32_t> index) {
   const MotionWorld& world = runtime.motion;
   if (node.node_id != previous.node_id || !(node.rect == previous.rect) ||
-      previous.prop94_returning) {
+      previous.prop94_returning || node.remounted) {
+    return false;
+  }
+  if (std::ranges::find(runtime.tree.image_ratio_changed, node.node_id) !=
+      runtime.tree.image_ratio_changed.end()) {
     return false;
   }
   if (!index || world.scene.nodes[*index].phase != kShown) return false;

@@ -65,28 +65,6 @@ std::vector<LiveNode> live_nodes(WindowRuntimeCore& runtime) {
   return nodes;
 }
 
-// A node built anew by a commit carries the bindings its element gave; what
-// the same bindings last applied stays, so a rebuild neither applies the
-// value again nor loses a spring's start.
-void keep_applied_values(WindowRuntimeCore& runtime) {
-  std::unordered_map<NodeId, std::shared_ptr<NodeLive>> seen;
-  auto& before = runtime.live.by_node;
-  for_each_bound(runtime, [&](RetainedNode& node) {
-    const auto old = before.find(node.node_id);
-    if (old != before.end() && old->second != node.live) {
-      const std::vector<LiveBinding>& was = old->second->bindings;
-      for (size_t i = 0; i < node.live->bindings.size() && i < was.size(); ++i) {
-        LiveBinding& b = node.live->bindings[i];
-        if (b.signal != was[i].signal || b.kind != was[i].kind) continue;
-        b.has_last = was[i].has_last;
-        b.last = was[i].last;
-      }
-    }
-    seen.emplace(node.node_id, node.live);
-  });
-  before = std::move(seen);
-}
-
 Rgba linear_of(const LiveValue& value) {
   return {srgb_decode(value.v[0]), srgb_decode(value.v[1]), srgb_decode(value.v[2]), value.v[3]};
 }
@@ -167,7 +145,6 @@ class SceneLiveTarget final : public LiveTarget {
 }  // namespace
 
 void live_values_update(WindowRuntimeCore& runtime) {
-  keep_applied_values(runtime);
   LiveWindow& window = runtime.live.window;
   window.now = runtime.frame.wall_time;
   std::vector<LiveNode> nodes = live_nodes(runtime);

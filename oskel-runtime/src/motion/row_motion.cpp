@@ -8,6 +8,7 @@
 #include "commit/element_path.h"
 #include "motion/fold_hold.h"
 #include "oskel-motion/stop.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/turn.h"
 #include "oskel-runtime/virtual_list.h"
 #include "scroll/growth_rows.h"
@@ -131,6 +132,9 @@ struct StackTurn {
   bool paint_valid;    // the last paint's records index the previous list
   bool previous_filled = false;
   std::vector<std::optional<uint32_t>> reveal_viewports;
+  // The previous nodes nobody could see in the last paint; made on the
+  // first question.
+  std::optional<std::vector<uint8_t>> hidden;
 };
 
 // Where node `id` stood in the list the last paint was built from. The
@@ -155,10 +159,14 @@ std::optional<uint32_t> painted_previous(StackTurn& turn, NodeId id) {
   return at;
 }
 
-// Whether the last frame painted node `id` of the list it was built from;
-// without paint records of that list, every node counts as painted.
-bool painted_last_frame(StackTurn& turn, NodeId id) {
-  return !turn.paint_valid || painted_previous(turn, id).has_value();
+// Whether nobody could see node `id` of the previous list in the last
+// paint: drawn nearly transparent, or neither it nor anything in it reached
+// the window. Without paint records of that list nothing is hidden.
+bool hidden_last_frame(StackTurn& turn, NodeId id) {
+  if (!turn.hidden) turn.hidden = motion_cull_mask(turn.runtime);
+  if (turn.hidden->empty()) return false;
+  const auto at = previous_of(turn, id);
+  return at && *at < turn.hidden->size() && (*turn.hidden)[*at] != 0;
 }
 
 // Whether the last paint drew removed row `id` wholly above the top of the
@@ -384,7 +392,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     // there would push what the user reads down and slide it back.
     const auto row = motion.rows.find(id);
     if (row != motion.rows.end() && row->second.track.value > 0.01f && !drop_all &&
-        painted_last_frame(turn, id) &&
+        !hidden_last_frame(turn, id) &&
         !(anchor_mode && painted_above_view(turn, id, list.viewport_path))) {
       if (!state.exit_deadlines.contains(id)) {
         state.exit_deadlines.emplace(id, turn.now + kRowFoldDelay);
@@ -698,7 +706,8 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                  runtime.scroll.row_stamp,
                  paint_records_valid(runtime),
                  false,
-                 {}};
+                 {},
+                 std::nullopt};
   if (!requests.reveals.empty()) resolve_reveal_viewports(next, requests, turn.reveal_viewports);
   std::unordered_set<NodeId> live;
   if (!runtime.scroll.virtual_lists.empty()) {

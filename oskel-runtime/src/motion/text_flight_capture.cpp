@@ -128,6 +128,9 @@ void start_flight(WindowRuntimeCore& runtime, uint32_t index, const TextFlightRe
   flight.progress.base = moving.progress.target;
   flight.progress.fade_start = runtime.frame.frame_clock;
   runtime.moves.text_flights.push_back(std::move(flight));
+  // The node that carries the key after the commit, when it comes in, flies
+  // in from where the text was.
+  runtime.moves.flight_requests.push_back({request.key, {fx, fy}});
   runtime.frame.needs_frame = true;
 }
 

@@ -80,7 +80,9 @@ void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
                      {flight.rect[0] * scale, flight.rect[1] * scale}, false, paint.quads, 1, -1e6f,
                      1e6f);
   const Vec4 fill = premultiplied_fill(colour, paint.encode_srgb, flight.incoming);
-  const ClipInput clip = flight_clip(flight, scale);
+  // Unclipped: the arriving text is seen whole on its way in, even where
+  // the place it lands in would cut it.
+  const ClipInput clip;
   for (const GlyphQuad& quad : paint.quads) {
     if (auto record = text_glyph_instance(quad, fill, clip))
       paint.list.instances.push_back(*record);

@@ -37,16 +37,34 @@ std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32
   const float s = runtime.window.device_scale;
   const std::array<float, 4> target_now{drawn.x / s, drawn.y / s, (drawn.x + drawn.z) / s,
                                         (drawn.y + drawn.w) / s};
+  // Drawn at the scale of what its target shows under, gap and all.
+  const float k = anchor_inherited_scale(runtime.motion, nodes, index);
+  AnchorSpec spec = *rare.anchor;
+  spec.gap *= k;
   const std::array<float, 4>& own = node.window_rect;
-  const float w = own[2] - own[0], h = own[3] - own[1];
+  const float w = (own[2] - own[0]) * k, h = (own[3] - own[1]) * k;
   const float vw = runtime.window.viewport_size[0], vh = runtime.window.viewport_size[1];
   // Beside the target where it is drawn: a target that scrolled, moves or
   // flies takes the node along, and a node whose layout place changed only
   // because its target scrolled does not travel there on its own.
-  const auto now = anchored_position(*rare.anchor, target_now, w, h, vw, vh);
+  const auto now = anchored_position(spec, target_now, w, h, vw, vh);
   const float away = std::max(std::fabs(now[0] - at[0]), std::fabs(now[1] - at[1])) * s;
   if (!(away > kMoved)) return {0, 0};
   return {now[0] - at[0], now[1] - at[1]};
+}
+
+PaintZoom anchor_zoom(const WindowRuntimeCore& runtime, uint32_t index, const PaintZoom& parent) {
+  const NodeList& nodes = runtime.tree.nodes;
+  const RetainedNode& node = nodes[index];
+  if (!node.rare || !node.rare->anchor) return parent;
+  const float k = anchor_inherited_scale(runtime.motion, nodes, index);
+  if (k == 1) return parent;
+  const float x = node.window_rect[0], y = node.window_rect[1];
+  const std::array<float, 2> corner = parent.map(x, y);
+  PaintZoom zoom;
+  zoom.scale = parent.scale * k;
+  zoom.shift = {corner[0] - x * zoom.scale, corner[1] - y * zoom.scale};
+  return zoom;
 }
 
 bool anchor_placed(const WindowRuntimeCore& runtime, uint32_t index) {

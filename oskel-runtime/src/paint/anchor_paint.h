@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "oskel-runtime/paint_zoom.h"
+
 namespace oskel {
 
 struct WindowRuntimeCore;
@@ -16,6 +18,11 @@ struct WindowRuntimeCore;
 // or the target is where it showed when the layout placed the node.
 std::array<float, 2> anchor_paint_shift(const WindowRuntimeCore& runtime, uint32_t index,
                                         std::array<float, 2> at);
+
+// The zoom an anchored node `index` draws with inside `parent`: scaled about
+// its top left by the scales its target shows under now (`parent` itself
+// for any other node).
+PaintZoom anchor_zoom(const WindowRuntimeCore& runtime, uint32_t index, const PaintZoom& parent);
 
 // Whether the layout placed node `index` beside an anchor target: its place
 // is where the target shows, so the viewports around it do not move it.

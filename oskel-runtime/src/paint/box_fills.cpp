@@ -18,6 +18,10 @@ Vec4 stop_fill(const GradientStop& stop, const BoxFillContext& box) {
   return gradient_stop_colour(linear_color(stop.color), box.opacity, box.encode_srgb, std::nullopt);
 }
 
+Vec4 end_fill(const GradientStop& stop, const BoxFillContext& box) {
+  return gradient_stop_colour(linear_color(stop.color), box.opacity, box.encode_srgb, box.backdrop);
+}
+
 // A top-to-bottom or bottom-to-top angle, within a hair.
 std::optional<bool> vertical_downwards(float angle) {
   const float turn = 2 * std::numbers::pi_v<float>;
@@ -62,7 +66,7 @@ void paint_gradient(PaintList& list, const Gradient& g, const BoxFillContext& bo
     const std::optional<bool> down =
         g.kind == kGradientVertical ? std::optional<bool>{true} : vertical_downwards(g.geometry[0]);
     if (down) {
-      const Vec4 first = stop_fill(g.stops[0], box), last = stop_fill(g.stops[1], box);
+      const Vec4 first = end_fill(g.stops[0], box), last = end_fill(g.stops[1], box);
       Instance record = Instance::vertical_gradient(box.rect, box.radii, *down ? first : last,
                                                     *down ? last : first);
       place(record, box);

@@ -4,6 +4,8 @@
 // pair of neighbouring stops) and its stroke (a ring along the edge, moved
 // out by the stroke's offset). Device pixels.
 
+#include <optional>
+
 #include "oskel-render/instance.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel/element_records.h"
@@ -17,6 +19,9 @@ struct BoxFillContext {
   float opacity = 1;         // the walk's accumulated opacity
   bool encode_srgb = false;  // the window's colour output flag
   ClipInput clip;
+  // The opaque fill already painted under the whole box, if one is: a
+  // top-to-bottom gradient is laid over it into opaque ends.
+  std::optional<Vec4> backdrop;
 };
 
 void paint_gradient(PaintList& list, const Gradient& gradient, const BoxFillContext& box);

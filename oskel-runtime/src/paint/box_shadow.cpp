@@ -27,18 +27,24 @@ void push_box_shadow(PaintList& list, const BoxShadow& shadow, const ShadowConte
   const Vec4 rect{c.box.x + dx - f, c.box.y + dy - f, c.box.z + 2 * f, c.box.w + 2 * f};
   const bool no_offset = shadow.x == 0 && shadow.y == 0;
   Instance record;
-  if (!(shadow.blur > 0)) {
+  if (!(shadow.blur > 0) && (no_offset || !c.hole_radius)) {
     if (no_offset && !(f > 0)) return;
     // Without an offset only the ring the spread adds outside the box shows.
     record = no_offset ? Instance::rounded_rect(rect, radii, {}, colour, f)
                        : Instance::rounded_rect(rect, radii, colour);
   } else {
-    record = Instance::shadow(rect, 0, colour, sigma_of(shadow, c));
+    // A hard shadow with a hole is a shadow of the least blur.
+    const float sigma = shadow.blur > 0 ? sigma_of(shadow, c) : 0.5f;
+    record = Instance::shadow(rect, 0, colour, sigma);
     record.radii = radii;
+    if (c.hole_radius) {
+      record.radii.w = *c.hole_radius;
+      record.uv = {c.box.x - rect.x, c.box.y - rect.y, c.box.z, c.box.w};
+    }
   }
   record.clip = c.clip.clip;
   record.fade = c.clip.words();
-  if (c.band && shadow.blur > 0) {
+  if (c.band && record.kind() == InstanceKind::shadow) {
     push_shadow_banded(list, record, c.box, c.radii);
     return;
   }

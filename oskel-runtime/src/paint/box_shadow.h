@@ -3,6 +3,8 @@
 // without an offset, the ring its spread adds around the box); a blurred one
 // is an analytic Gaussian shadow. Inset shadows are drawn inside the box.
 
+#include <optional>
+
 #include "oskel-render/instance.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel/element_records.h"
@@ -19,6 +21,9 @@ struct ShadowContext {
   bool encode_srgb = false;
   ClipInput clip;
   bool band = false;  // the box covers its interior: a big blur may leave it out
+  // A see-through box (frosted glass): its shadow leaves the box's inside
+  // clear, its corners rounded by this radius (device pixels).
+  std::optional<float> hole_radius;
 };
 
 // `shadow` in points; its colour is an element colour (sRGB). 0 or 1 records.

@@ -23,6 +23,7 @@ struct ContentPaintContext {
   float scale = 1;  // the node's visual scale from its and its ancestors' motion
   float opacity = 1;
   float shape_progress = 1;  // how much of a vector shape's strokes is drawn
+  float tint_amount = 0;     // how far the icon's or text's colour goes to its tint
   float spin_angle = 0;      // radians a spinning loop turns the node's icon by
   // Rasterised at the resting size while the quad is scaled, as for a node
   // that enters or leaves.

@@ -18,6 +18,7 @@
 #include "oskel-render/clip_rect.h"
 #include "oskel-runtime/cache_layer.h"
 #include "oskel-runtime/cache_paint.h"
+#include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/hover_fills.h"
@@ -219,6 +220,15 @@ Color animated_linear(const MotionWorld& world, NodeId id, PropId prop, const Co
   return to_color(animated_color_or(world, id, prop, {l.r, l.g, l.b, l.a}));
 }
 
+// An icon's or a text's colour pulled toward the node's tint.
+Color tinted(const Color& c, const RetainedNode& node, float amount) {
+  const ElementExtras* extras = node.appearance.extras.get();
+  if (!(amount > 0) || !extras || !extras->tint) return c;
+  const Color t = linear_color(extras->tint->color);
+  return {c.r + (t.r - c.r) * amount, c.g + (t.g - c.g) * amount, c.b + (t.b - c.b) * amount,
+          c.a + (t.a - c.a) * amount};
+}
+
 struct NodeBox {
   Vec4 rect;  // x, y, w, h
   Vec4 radii;
@@ -321,7 +331,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
   const std::array<float, 2> origin = text_origin(runtime, node, c);
   // A text whose colour changed passes between its colours.
   const Color colour =
-      animated_linear(runtime.motion, node.node_id, prop::kContentColor, text.color);
+      tinted(animated_linear(runtime.motion, node.node_id, prop::kContentColor, text.color), node,
+             c.tint_amount);
   // The text's ranges refer to the full text; a cut text shows fewer bytes.
   const auto cut_a = static_cast<uint32_t>(node.text_cut.first);
   const auto cut_b = static_cast<uint32_t>(node.text_cut.second);
@@ -477,8 +488,9 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const ContentPain
   p.content = c.content;
   p.scale = c.scale;
   const Color tint = linear_color(extras.icon_tint);
-  p.color = to_color(animated_color_or(world, node.node_id, prop::kContentColor,
-                                       {tint.r, tint.g, tint.b, tint.a}));
+  p.color = tinted(to_color(animated_color_or(world, node.node_id, prop::kContentColor,
+                                              {tint.r, tint.g, tint.b, tint.a})),
+                   node, c.tint_amount);
   p.opacity = c.opacity;
   p.encode_srgb = runtime.paint.encode_srgb;
   p.turn = extras.icon_turn;
@@ -529,6 +541,9 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
     at.radii = context.radii;
     at.opacity = context.opacity;
     at.placement.fit = extras->image_fit;
+    at.placement.natural_size = extras->image_natural_size;
+    at.placement.align_x = static_cast<uint8_t>(extras->image_align_x);
+    at.placement.align_y = static_cast<uint8_t>(extras->image_align_y);
     // Snapping fades out within 1/32 of the resting scale.
     at.snap_weight =
         context.unit_scale ? 0.0f : std::clamp(1 - 32 * std::abs(context.scale - 1), 0.0f, 1.0f);
@@ -569,6 +584,7 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
 }
 
 bool build_paint(WindowRuntimeCore& runtime) {
+  PhaseTimer timer(CommitPhase::paint);
   PaintFrame& paint = runtime.paint;
   const NodeList& nodes = runtime.tree.nodes;
   scene_compose_pending(runtime.motion);
@@ -632,8 +648,9 @@ bool build_paint(WindowRuntimeCore& runtime) {
     // Drawn where the motion scene shows it: moving, entering or leaving. A
     // node the scene does not show yet draws nothing, not even the layers
     // it would escape into.
-    std::optional<PaintMotion> motion = node_paint_motion(
-        world, node.node_id, node.window_rect, scale, state.zoom, node_element_scale(world, node));
+    std::optional<PaintMotion> motion =
+        node_paint_motion(world, node.node_id, node.window_rect, scale,
+                          anchor_zoom(runtime, index, state.zoom), node_element_scale(world, node));
     if (!motion) continue;
     if (escapes) {
       // It keeps its place, but none of its ancestors' clips or opacity.
@@ -779,10 +796,13 @@ bool build_paint(WindowRuntimeCore& runtime) {
     }
     // Frosted glass: what the list holds so far shows through blurred. Each
     // costs a copy of the target and its blur levels, so a frame has few.
+    // Its shadows leave the glass clear: a shadow seen through it would
+    // darken what it shows.
+    std::optional<float> glass_corner;
     if (emit && extras && extras->backdrop_blur > 0 && alpha > 0.001f &&
         backdrops < kMaxBackdrops) {
-      push_backdrop_record(paint.list, box.rect, box.radii, false, clip, state.rounded,
-                           extras->backdrop_blur, scale, alpha);
+      glass_corner = push_backdrop_record(paint.list, box.rect, box.radii, false, clip,
+                                          state.rounded, extras->backdrop_blur, scale, alpha);
       ++backdrops;
     }
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
@@ -808,7 +828,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
     if (emit) {
       ShadowContext shadow{
           box.rect,          box.radii, node.scale * scale, node.scale * scale, record_opacity,
-          paint.encode_srgb, clip,      box.fill.a >= 1};
+          paint.encode_srgb, clip,      box.fill.a >= 1,    glass_corner};
       const auto shadows = [&](bool inset) {
         if (!box.shadows) return;
         for (std::size_t k = 0; k < box.shadows->size(); ++k) {
@@ -819,8 +839,15 @@ bool build_paint(WindowRuntimeCore& runtime) {
       };
       shadows(false);
       paint_box(paint, box, record_opacity, clip);
+      // An opaque background without a ring is all that lies under the
+      // gradient.
+      const std::optional<Vec4> under =
+          box.fill.a >= 1 && !box.shows_border()
+              ? std::optional<Vec4>(premultiplied_fill(box.fill, paint.encode_srgb, record_opacity))
+              : std::nullopt;
       const BoxFillContext fills{box.rect,       box.radii,         node.scale * scale * box.zoom,
-                                 record_opacity, paint.encode_srgb, clip};
+                                 record_opacity, paint.encode_srgb, clip,
+                                 under};
       if (extras && extras->gradient)
         paint_gradient(paint.list, animated_gradient(world, node.node_id, *extras->gradient),
                        fills);
@@ -871,6 +898,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
       content.scale = box.zoom;
       content.opacity = record_opacity;
       if (!runtime.moves.loops.empty()) content.spin_angle = loop_spin_angle(runtime, node.node_id);
+      if (extras) {
+        content.shape_progress = extras->shape_progress;
+        if (extras->tint) content.tint_amount = extras->tint->amount;
+      }
       if (box.zoom != 1) {
         content.scale_mode =
             state.scaling ? IconRasterScale::quarter_octaves : IconRasterScale::exact;

@@ -73,11 +73,27 @@ std::string playground_stage_key(uint64_t generation) {
 }
 
 std::optional<uint32_t> playground_stage_node(const WindowRuntimeCore& runtime) {
+  if (!runtime.tooling.playground_stage) return std::nullopt;
+  return runtime.tooling.playground_stage->stage_index;
+}
+
+void note_playground_stage(WindowRuntimeCore& runtime) {
+  if (!runtime.tooling.playground_stage) return;
+  static constexpr std::string_view kMargin = "playground-margin";
+  const auto holds_view = [](const std::optional<std::string>& key) {
+    return key && (*key == "playground-closed" || *key == kMargin || is_stage_key(*key));
+  };
   const NodeList& nodes = runtime.tree.nodes;
+  uint32_t index = 0;
   for (uint32_t i = 0; i < nodes.size(); ++i) {
-    if (!nodes[i].taken && nodes[i].key && is_stage_key(*nodes[i].key)) return i;
+    const RetainedNode& node = nodes[i];
+    if (!node.parent || *node.parent >= nodes.size() || node.key == kMargin) continue;
+    if (holds_view(nodes[*node.parent].key)) {
+      index = i;
+      break;
+    }
   }
-  return std::nullopt;
+  runtime.tooling.playground_stage->stage_index = index;
 }
 
 bool in_playground_stage(const WindowRuntimeCore& runtime, uint32_t index) {

@@ -103,21 +103,26 @@ bool has_focused_edit(const Element& element) {
 }
 
 void remount_input_element(
-    const Element& element, std::string_view parent_path, uint64_t index,
+    const Element& element, std::string_view parent_path, uint64_t index, bool inert,
     std::unordered_map<std::string, std::shared_ptr<const EditBinding>>& carried) {
   if (!has_focused_edit(element)) return;
   // Built like the paths flatten gives, so the carried field is found
   // under the very path focus names.
   const std::string path = child_path(parent_path, element.key_text, index);
+  const bool inert_here = inert || (element.props && element.props->disabled);
   if (element.edit_binding && element.edit_binding->snapshot.focused &&
       element.edit_binding->accessor) {
-    carried.insert_or_assign(path, std::make_shared<const EditBinding>(*element.edit_binding));
+    auto copy = std::make_shared<EditBinding>(*element.edit_binding);
+    if (inert_here) copy->snapshot.focused = false;
+    carried.insert_or_assign(path, std::move(copy));
   }
   uint64_t i = 0;
   if (element.shared_children) {
-    for (const Element& c : *element.shared_children) remount_input_element(c, path, i++, carried);
+    for (const Element& c : *element.shared_children)
+      remount_input_element(c, path, i++, inert_here, carried);
   }
-  for (const Element& c : element.children) remount_input_element(c, path, i++, carried);
+  for (const Element& c : element.children)
+    remount_input_element(c, path, i++, inert_here, carried);
 }
 
 }  // namespace oskel

@@ -33,9 +33,12 @@ bool has_focused_edit(const Element& element);
 
 // Carries the bindings of the focused text fields in `element` (child
 // `index` of `parent_path`) under their paths into `carried`; a later copy
-// of a path replaces the earlier one.
+// of a path replaces the earlier one. A field in a subtree that takes no
+// interaction (`inert`: the list lies in a disabled element; or a disabled
+// element inside the row) is carried without its focus: typing does not go
+// on into it while its row is away.
 void remount_input_element(
-    const Element& element, std::string_view parent_path, uint64_t index,
+    const Element& element, std::string_view parent_path, uint64_t index, bool inert,
     std::unordered_map<std::string, std::shared_ptr<const EditBinding>>& carried);
 
 }  // namespace oskel

@@ -6,6 +6,8 @@
 
 #include "commit/sibling_keys.h"
 #include "oskel-motion/stop.h"
+#include "oskel/memo.h"
+#include "oskel/state_access.h"
 #include "oskel/virtual_stack.h"
 #include "virtual/kept_rows.h"
 #include "virtual/virtual_row_reuse.h"
@@ -13,10 +15,20 @@
 
 namespace oskel {
 
+uint64_t row_identity(std::string_view list_path, std::string_view row_key) {
+  const uint64_t list = detail::fnv1a(list_path);
+  const uint64_t key = detail::fnv1a(row_key);
+  const uint64_t id = list ^ (key + 0x9e3779b97f4a7c15ull + (list << 6) + (list >> 2));
+  return id == 0 ? 1 : id;
+}
+
 Element build_virtual_row(const VirtualRowSource& builder, const VirtualListState& state,
                           std::string_view list_path, size_t index) {
   if (index >= state.keys.size()) misuse_stop("virtual row index past the list's keys");
-  Element row = build_source_row(builder, state.row_state, index);
+  Element row = [&] {
+    const MemoCurrentRow slot(row_identity(list_path, state.keys[index]));
+    return build_source_row(builder, state.row_state, index);
+  }();
   row.key_text = state.keys[index];
   check_sibling_keys(row, list_path, index);
   return row;

@@ -6,6 +6,7 @@
 // taken from the children) only to carry its text fields to the next commit.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,15 @@
 
 namespace oskel {
 
+// A row of the list at `list_path` as the memo scope knows it: never 0, the
+// same in every run.
+uint64_t row_identity(std::string_view list_path, std::string_view row_key);
+
 // Row `index` of the list at `list_path`, built from the list's own keys:
 // it carries the row's key whatever key the builder gave it, and later
-// duplicates among its descendants' keys are renamed and reported. An index
-// past the list's keys stops the program.
+// duplicates among its descendants' keys are renamed and reported. The
+// regions it memoises belong to the row (its `row_identity`). An index past
+// the list's keys stops the program.
 Element build_virtual_row(const VirtualRowSource& builder, const VirtualListState& state,
                           std::string_view list_path, size_t index);
 

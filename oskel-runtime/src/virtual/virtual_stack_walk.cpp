@@ -103,11 +103,11 @@ void carry_focused_row(const VirtualRowSource* source, std::span<Element> childr
   if (state.first <= index && index < state.last) return;
   if (source) {
     remount_input_element(build_virtual_row(*source, state, path, index), path, index,
-                          state.carried_edits);
+                          state.selection_skip, state.carried_edits);
   } else if (index < children.size()) {
     // Named as the flatten will name its fields, later duplicates renamed.
     check_sibling_keys(children[index], path, index);
-    remount_input_element(children[index], path, index, state.carried_edits);
+    remount_input_element(children[index], path, index, state.selection_skip, state.carried_edits);
   }
 }
 

@@ -204,6 +204,27 @@ TEST(CachePaint, AMovingChildPaintsTheCardDirectlyUntilItSettles) {
   EXPECT_EQ(f.paint().cache_stats.layers, 1u);
 }
 
+// A pulse inside the card that waits out its delay holds still: the card
+// is cached until the pulse starts, then painted directly while it runs.
+TEST(CachePaint, APulseIsPaintedDirectlyOnlyOnceItsDelayIsOver) {
+  PointerFixture f;
+  f.show([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("card").size(200, 100).background(kWhite).cache_root(true).child(
+            Element()
+                .key("dot")
+                .size(20, 20)
+                .background(Color{1, 0, 0, 1})
+                .loop(LoopSpec{Oscillate{0.5f, 1.0f}, 1.0, 2.0})));
+  });
+  const double start = f.core().frame.frame_clock;
+  for (const double t : {0.5, 1.5, 2.5}) {
+    while (f.core().frame.frame_clock - start < t) frame_tick(f.core(), 0, 1.0 / 60);
+    build_paint(f.core());
+    EXPECT_EQ(f.core().paint.cache_stats.layers, t < 2 ? 1u : 0u) << t;
+  }
+}
+
 // A reveal on its way scrolls the card's list: the card is painted directly
 // until the reveal has come to rest.
 TEST(CachePaint, AViewportARevealIsScrollingIsNotCached) {

@@ -457,6 +457,28 @@ TEST(CommitBudgetDeathTest, TheTextPartIsTheTimeTextLayoutTook) {
       testing::ExitedWithCode(0), "^counted$");
 }
 
+// A profiled thread times every commit by phase without a budget, and
+// keeps adding until the profile takes the sums.
+TEST(CommitProfile, AProfiledThreadSumsEachPhaseOfItsCommits) {
+  CommitFixture f;
+  set_thread_profiling(true);
+  (void)take_profile_sums();
+  const auto view = [](Cx&) { return Element().child(text_element("a text laid out once")); };
+  f.commit(view);
+  const CommitTimings first = profile_sums();
+  f.commit(view);
+  set_thread_profiling(false);
+  const CommitTimings both = take_profile_sums();
+  EXPECT_GT(first.view_ms, 0);
+  EXPECT_GT(first.layout_ms, 0);
+  EXPECT_GT(first.text_ms, 0);
+  EXPECT_GT(first.apply_ms, 0);
+  EXPECT_GE(first.commit_ms, first.view_ms + first.layout_ms);
+  EXPECT_GT(both.commit_ms, first.commit_ms);
+  f.commit(view);  // no longer profiled
+  EXPECT_EQ(take_profile_sums().commit_ms, 0);
+}
+
 }  // namespace
 }  // namespace oskel
 
@@ -825,6 +847,38 @@ TEST(ViewContext, AMemoReusedEditorRegionStillRebuildsItsCaret) {
   EXPECT_EQ(window.core.tree.caret_check, 1);
   // Built once more where the caret went, within the same commit.
   EXPECT_EQ(window.core.tree.dirty, 0);
+}
+
+// A row that leaves while it holds the focus hands it to the field it names
+// as successor, and the view built in that same commit already sees the
+// field focused.
+TEST(ViewContext, AFocusHandedToASuccessorShowsInTheCommitThatMovedIt) {
+  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Editor{}};
+  bind_app_state(window);
+  bool editing = false;
+  std::optional<std::string> seen;
+  std::function<Element(Cx&)> view = [&](Cx& cx) {
+    seen = cx.focused_key;
+    Element root = Element().key("root");
+    if (!editing)
+      return std::move(root).child(
+          Element().key("row").size(40, 20).focusable().focus_successor("editor"));
+    return std::move(root).child(Element().key("editor").child(
+        text_box_element(window.app.field, TextStyle{})
+            .key("field")
+            .size(300, 40)
+            .edits<Editor>([](Editor& s) -> EditModel& { return s.field; })));
+  };
+  WindowRequests requests;
+  run_commit(window.core, view, requests);
+  focus_element(window.core, "root/row");
+  editing = true;
+  window.core.tree.dirty = 1;
+  run_commit(window.core, view, requests);
+  EXPECT_EQ(window.core.focus.focused_path, "root/editor/field");
+  EXPECT_EQ(seen, "root/editor/field");
+  EXPECT_TRUE(window.app.field.focused);
 }
 
 // A marker that a view places under the caret follows the caret in the

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <optional>
 
 #include "commit_fixture.h"
@@ -148,6 +150,31 @@ TEST(CommitText, OnlyASegmentStartTakesTheSharedSourcesLayout) {
   ASSERT_TRUE(closing.text_layout);
   EXPECT_EQ(closing.text_layout->text_length, 3u);
   EXPECT_FLOAT_EQ(closing.text_layout->width, f.width_of("xyz"));
+}
+
+// Letters that each are an element of their own, set from one source, sit
+// as the source's kerning puts them: the row is as wide as the whole word.
+TEST(CommitText, ClustersOfOneSourceLineUpAsTheSourceIsKerned) {
+  TextFixture f;
+  ASSERT_LT(f.width_of("AV"), f.width_of("A") + f.width_of("V"));  // Inter kerns the pair
+  const SharedTextSource source{std::make_shared<const std::string>("AV"), 41};
+  CommitFixture window;
+  window.commit([&](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("word")
+            .row()
+            .child(text_element("A").key("a").shared_source(source, 0))
+            .child(text_element("V").key("v").shared_source(source, 1)));
+  });
+  const RetainedNode& a = window.node("root/word/a");
+  const RetainedNode& v = window.node("root/word/v");
+  ASSERT_TRUE(a.text_source && v.text_source);
+  EXPECT_EQ(&*a.text_source, &*v.text_source);  // shaped once for both
+  // The V starts where the kerned pair puts it, not after a whole A.
+  EXPECT_LT(a.rect[2], f.width_of("A") - 0.25);
+  EXPECT_FLOAT_EQ(v.rect[0], a.rect[0] + a.rect[2]);
+  EXPECT_FLOAT_EQ(a.rect[2] + v.rect[2], std::ceil(f.width_of("AV") - 0.001f));
 }
 
 TEST(CommitText, AWrappedTextTakesTheAlignmentItsElementSets) {

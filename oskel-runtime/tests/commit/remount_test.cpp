@@ -194,23 +194,32 @@ TEST(Remount, ScrollingMatchesAFullCommitAndBuildsOnlyEnteringRows) {
   EXPECT_EQ(f.side_builds, 1);
 }
 
-// Rows a scroll builds run inside a memo scope: a row built by an earlier
-// remount comes back from its memoised region, and what the rest of the
-// view memoised survives the remounts.
-TEST(Remount, RowsBuildInsideAMemoScopeThatKeepsTheRestOfTheView) {
+// Rows a scroll builds run inside a memo scope, and what a row memoises
+// belongs to the row: it stays while the row stays in its window, though
+// the remount does not build it again, and goes when the row leaves. What
+// the rest of the view memoised survives the remounts.
+TEST(Remount, ARowsMemoisedRegionsLastWhileItIsMountedAndTheViewKeepsItsOwn) {
   RemountFixture f({ListSpec{.key = "view"}});
   f.memo_labels = true;
+  const auto memoised = [&](size_t i) {
+    return f.core().tree.commit_record.memo_entries.find("label-" + std::to_string(i)) != nullptr;
+  };
   f.label_builds = 0;
   f.scroll_to("view", 4000);
-  const size_t first = f.state("view").first, last = f.state("view").last;
-  EXPECT_EQ(f.label_builds, static_cast<int>(last - first));
-  f.scroll_to("view", 0);
-  f.label_builds = 0;
-  f.scroll_to("view", 4000);
-  EXPECT_EQ(f.views, 0);
-  EXPECT_EQ(f.state("view").first, first);
-  EXPECT_FALSE(f.built.empty());  // the rows were asked for again
-  EXPECT_EQ(f.label_builds, 0);   // their labels came back from the memo
+  EXPECT_EQ(f.label_builds, static_cast<int>(f.state("view").last - f.state("view").first));
+  for (const double y : {4300.0, 4900.0, 5600.0, 5200.0}) {
+    SCOPED_TRACE(y);
+    const size_t first = f.state("view").first, last = f.state("view").last;
+    f.scroll_to("view", y);
+    ASSERT_EQ(f.views, 0);
+    const size_t now_first = f.state("view").first, now_last = f.state("view").last;
+    ASSERT_LT(first, now_last);  // some rows stay: the scroll is short
+    for (size_t i = std::min(first, now_first); i < std::max(last, now_last); ++i) {
+      const bool shown = now_first <= i && i < now_last;
+      EXPECT_EQ(memoised(i), shown) << "row " << i;
+    }
+  }
+  EXPECT_TRUE(f.core().tree.commit_record.memo_entries.find("side") != nullptr);
   const std::string remounted = f.tree();
   EXPECT_EQ(remounted, f.full_tree());
   EXPECT_EQ(f.side_builds, 1);

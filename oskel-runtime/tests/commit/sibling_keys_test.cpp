@@ -58,6 +58,11 @@ TEST(SiblingKeys, OneKeyTwiceAmongSiblingsFailsWhereverTheSiblingsComeFrom) {
       {"nine distinct, by hash", with_children(numbered(9)), true},
       {"nine with a duplicate, by hash", with_children(nine_with_twin), false},
       {"thirty distinct, sorted in full", with_children(numbered(30)), true},
+      // A virtual stack's rows are its list's to rename; what they hold is
+      // still checked.
+      {"a virtual stack's own rows", with_children({"a", "a"}).virtualize(20), true},
+      {"a duplicate inside a virtual stack's row",
+       Element().virtualize(20).child(with_children({"x", "x"}).key("a")), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

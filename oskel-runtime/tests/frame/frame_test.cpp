@@ -455,10 +455,14 @@ TEST(Frame, APictureFilledAfterItsCommitGivesItsBoxItsProportions) {
   EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::relayout));
   EXPECT_EQ(f.node("root/plain").rect[3], 25);
   EXPECT_EQ(f.node("root/kept/pic").rect[3], 25);
+  // That frame's commit knew both pictures changed (its motion takes them up).
+  EXPECT_EQ(f.window.tree.image_ratio_changed,
+            (std::vector<NodeId>{f.node("root/plain").node_id, f.node("root/kept/pic").node_id}));
   // Seen once, the new proportions ask for nothing more.
   const int built = f.views;
   frame_tick(f.window, 0, 1.0 / 60);
   EXPECT_EQ(f.views, built);
+  EXPECT_TRUE(f.window.tree.image_ratio_changed.empty());
 }
 
 TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {

@@ -237,8 +237,11 @@ TEST(PaintPhase, TheMotionRecorderNamesEachNode) {
   std::ostringstream out;
   MotionRecorder recorder;
   recorder.output = &out;
+  // A pair left from before names no element: the paint phase takes it away.
+  recorder.names[f.node("root/box").node_id] = {"stale", "stale"};
   motion_install_recorder(f.core().motion, std::move(recorder));
   f.frames(1);
+  EXPECT_TRUE(f.core().motion.recorder->names.empty());
   const auto& labels = f.core().motion.recorder->labels;
   EXPECT_EQ(labels.at(f.node("root/box").node_id), "root/box");
   EXPECT_EQ(labels.at(f.node("root/tag").node_id), "badge");  // its element's name

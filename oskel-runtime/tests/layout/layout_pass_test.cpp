@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "oskel-runtime/paint_build.h"
 
 namespace oskel {
 namespace {
@@ -128,6 +129,34 @@ TEST(LayoutPass, AnchoredFitMeasuresFromWhereAScrolledTargetShows) {
 
 namespace oskel {
 namespace {
+
+// A pop-over anchored to a button inside a card drawn at half its size is
+// drawn at half its size too, beside the button where the button shows.
+TEST(LayoutPass, AnAnchoredNodeTakesTheScaleItsTargetShowsUnder) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element().key("card").size(400, 400).element_scale(0.5f).child(
+            Element().key("button").size(80, 20).margin_top(100).margin_x(100)))
+        .child(anchored(below("button", 4, AnchorAlign::start), 120, 30));
+  });
+  const uint32_t pop = 3;
+  ASSERT_EQ(f.window.tree.nodes[pop].path, "root/pop");
+  EXPECT_EQ(anchor_inherited_scale(f.window.tree.nodes, pop), 0.5f);
+  EXPECT_EQ(anchor_inherited_scale(f.window.motion, f.window.tree.nodes, pop), 0.5f);
+  build_paint(f.window);
+  // The button shows at (150, 150, 40, 10): the card is halved about its centre.
+  const Vec4& button = f.window.paint.rects[2];
+  EXPECT_FLOAT_EQ(button.x, 150);
+  EXPECT_FLOAT_EQ(button.w, 10);
+  const Vec4& drawn = f.window.paint.rects[pop];
+  EXPECT_FLOAT_EQ(drawn.x, 150);
+  EXPECT_FLOAT_EQ(drawn.y, 162);
+  EXPECT_FLOAT_EQ(drawn.z, 60);
+  EXPECT_FLOAT_EQ(drawn.w, 15);
+}
 
 TEST(LayoutPass, AScaledAncestorScalesItsSubtreeAboutItsCentre) {
   NodeList nodes(2);

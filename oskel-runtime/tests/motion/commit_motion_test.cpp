@@ -9,6 +9,7 @@
 #include "motion/color_transition.h"
 #include "motion/commit_motion.h"
 #include "oskel-motion/props.h"
+#include "oskel-runtime/live_state.h"
 #include "oskel-runtime/paint_build.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -165,6 +166,66 @@ TEST(CommitMotion, MaskingAShownSecretAgainMovesNothingAndScrollsItsViewBack) {
   f.commit();
   EXPECT_EQ(frame_now(f, a)[2], 300);
   EXPECT_EQ(scroll().y, 0);
+}
+
+// A text box that leaves plays its exit frozen: it takes no more edits or
+// live values, keeps nothing it was composing, and a secret it showed in the
+// clear shows its mask while it fades, in the text drawn and in what the
+// node keeps.
+TEST(CommitMotion, ALeavingTextBoxTakesNoEditsAndShowsItsSecretMasked) {
+  struct Case {
+    const char* name;
+    bool secure;
+    bool multi_line;
+    std::string shown;  // the leaving node's text
+  };
+  const std::vector<Case> cases = {
+      {"plain", false, false, "abcd"},
+      {"secret", true, false, "\u2022\u2022\u2022\u2022"},
+      {"multi-line secret", true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    EditModel model = edit_model_from_str("abcd");
+    if (c.secure) edit_set_secure(model, true);
+    if (c.multi_line) model.set_line_mode(EditLineMode::multi_line);
+    model.revealed = true;
+    if (!c.secure) model.composition = EditComposition{"zy", std::nullopt};
+    bool shown = true;
+    f.commit([&](Cx&) {
+      Element root = Element().key("root").fill().column().child(sized("a", 10, 10));
+      if (shown) {
+        root = std::move(root).child(
+            text_box_element(model, TextStyle{})
+                .key("field")
+                .size(200, 40)
+                .live(live_binding(LiveKind::opacity, LiveSignal::make(LiveValue{{0.5f}})))
+                .edit_accessor(
+                    EditAccessor([&model](const StateAccess&) -> EditModel& { return model; })));
+      }
+      return root;
+    });
+    shown = false;
+    f.commit();
+    const RetainedNode& leaving = f.node("root/field");
+    ASSERT_GE(f.window.tree.live_node_count, 1u);
+    ASSERT_EQ(phase(f, "field"), kExiting);
+    ASSERT_TRUE(leaving.edit_binding);
+    const EditBinding& binding = *leaving.edit_binding;
+    EXPECT_FALSE(binding.accessor);
+    EXPECT_TRUE(!leaving.live || leaving.live->bindings.empty());
+    EXPECT_FALSE(binding.snapshot.composition);
+    EXPECT_EQ(binding.snapshot.revealed, !c.secure);
+    ASSERT_TRUE(leaving.text);
+    if (c.multi_line) {
+      EXPECT_EQ(leaving.text->text.size(), 12 * std::string("\u2022").size());
+    } else if (c.secure) {
+      EXPECT_EQ(leaving.text->text, c.shown);
+      EXPECT_EQ(binding.snapshot.text, c.shown);
+    }
+    EXPECT_EQ(leaving.text->text.find("abcd"), c.secure ? std::string::npos : 0);
+  }
 }
 
 TEST(CommitMotion, ANoAppearElementAndWhatComesInWithItShowAtOnce) {
@@ -533,8 +594,10 @@ struct MemoRows {
 };
 
 // The stretches a commit of `rows` would pass over; the tree stays as it is.
-std::vector<std::array<uint64_t, 3>> pairs_of(CommitFixture& f, MemoRows& rows, bool steady) {
+std::vector<std::array<uint64_t, 3>> pairs_of(CommitFixture& f, MemoRows& rows, bool steady,
+                                              const std::function<void(NodeList&)>& edit = {}) {
   CommitInput input = build_commit_input(f.window, rows);
+  if (edit) edit(input.nodes);
   std::vector<ReusePair> pairs;
   build_reuse_pairs(
       f.window,
@@ -582,6 +645,31 @@ TEST(ReusePairs, OnlyStretchesAtRestArePassedOverAndTouchingOnesMerge) {
   EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{4, 4, 1}, {6, 6, 1}, {8, 8, 1}}));
   f.window.moves.flights.push_back({f.node("root/list/spacer").node_id, {0, 0, 10, 10}});
   EXPECT_EQ(pairs_of(f, rows, true), Pairs{});
+}
+
+// A title a remount built again, or whose picture took new proportions this
+// frame, counts as changed: its row's stretch is not passed over.
+TEST(ReusePairs, ARemountedNodeOrAPictureOfNewProportionsKeepsItsRowOut) {
+  using Pairs = std::vector<std::array<uint64_t, 3>>;
+  CommitFixture f;
+  MemoRows rows;
+  f.commit([&](Cx& cx) { return rows(cx); });
+  build_paint(f.window);
+  advance(f, 1.0);
+  ASSERT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 6}}));
+  const NodeId title = f.node("root/list/row-1/title").node_id;
+  const Pairs others{{3, 3, 2}, {7, 7, 2}};
+
+  f.window.tree.image_ratio_changed = {title};
+  EXPECT_EQ(pairs_of(f, rows, true), others);
+  f.window.tree.image_ratio_changed.clear();
+
+  const auto remount_title = [&](NodeList& nodes) {
+    for (RetainedNode& n : nodes)
+      if (n.node_id == title) n.remounted = 1;
+  };
+  EXPECT_EQ(pairs_of(f, rows, true, remount_title), others);
+  EXPECT_EQ(pairs_of(f, rows, true), (Pairs{{3, 3, 6}}));
 }
 
 // A row whose laid-out box did not change but which the scene shows
@@ -1079,6 +1167,45 @@ TEST(CommitMotion, AFlightLeavesWhatALiveValueDrivesToIt) {
   }
 }
 
+// A node whose view stops binding its offset or scale to a live value goes
+// back to rest at once: to its own offset, to its full size; one built again
+// with the binding keeps the value it shows.
+TEST(CommitMotion, AnOffsetOrScaleNoLongerBoundGoesBackToRestAtOnce) {
+  struct Case {
+    const char* name;
+    LiveKind kind;
+    PropId prop;
+    LiveValue value;
+    std::array<float, 2> rest;
+  };
+  const Case cases[] = {
+      {"offset", LiveKind::offset, prop::kOffset, LiveValue{{30, 12, 0, 0}}, {0, 0}},
+      {"scale", LiveKind::scale, prop::kScale, LiveValue{{0.5f, 0, 0, 0}}, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    const std::shared_ptr<LiveSignal> signal = LiveSignal::make(c.value);
+    bool bound = true;
+    f.commit([&](Cx&) {
+      Element a = sized("a", 10, 10);
+      if (bound) a = std::move(a).live(live_binding(c.kind, signal));
+      return Element().key("root").fill().padding(10).child(std::move(a));
+    });
+    const NodeId a = f.node("root/a").node_id;
+    const auto shown = [&] { return *scene_prop_current(f.window.motion, a, c.prop); };
+    live_values_advance(f.window, true);
+    ASSERT_EQ(shown()[0], c.value.v[0]);
+    f.commit();  // built again, still bound
+    live_values_advance(f.window, true);
+    EXPECT_EQ(shown()[0], c.value.v[0]);
+    bound = false;
+    f.commit();
+    EXPECT_EQ(shown()[0], c.rest[0]);
+    EXPECT_EQ(shown()[1], c.rest[1]);
+  }
+}
+
 TEST(CommitMotion, DuplicateMatchedIdsWarnOncePerRepeatAndTheLastOneIsMatched) {
   for (const int copies : {2, 3}) {
     CommitFixture f;
@@ -1212,11 +1339,11 @@ TEST(CommitMotion, APresenceDelayHoldsBackOnlyTheEntranceOfAJoiningNode) {
   float shown_delay = 0;
   f.commit([&](Cx&) {
     Element root =
-        Element().key("root").fill().child(element_enter_delay(sized("a", 10, 10), shown_delay));
+        Element().key("root").fill().child(element_presence_delay(sized("a", 10, 10), shown_delay));
     if (more) {
       root = std::move(root)
-                 .child(element_enter_delay(sized("late", 10, 10), 0.12f))
-                 .child(element_enter_delay(sized("refused", 10, 10), -1));
+                 .child(element_presence_delay(sized("late", 10, 10), 0.12f))
+                 .child(element_presence_delay(sized("refused", 10, 10), -1));
     }
     return root;
   });

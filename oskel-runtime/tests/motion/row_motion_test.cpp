@@ -285,14 +285,24 @@ TEST(RowMotion, AGrowOnlyRowKeepsWhatItShowsWhenItsContentShrinks) {
   EXPECT_EQ(f.row("b").track.value, 60);
 }
 
-TEST(RowMotion, ARemovedRowTheLastFrameDidNotPaintGoesAtOnce) {
-  RowsFixture f;
-  const NodeId b = f.id("root/view/list/b");
-  f.core().paint.painted[*f.index("b")] = 0;
-  f.keys = {"a", "c"};
-  f.refresh();
-  EXPECT_EQ(f.stack().order.size(), 2u);
-  EXPECT_FALSE(f.motion().rows.contains(b));
+// A removed row nobody could see in the last frame, because it lay outside
+// the window or was drawn fully transparent, goes at once instead of folding.
+TEST(RowMotion, ARemovedRowNobodySawGoesAtOnce) {
+  for (const bool outside : {true, false}) {
+    SCOPED_TRACE(outside ? "outside the window" : "transparent");
+    RowsFixture f;
+    if (!outside) {
+      f.faded = {"b"};
+      f.refresh();
+      f.frames(60);  // faded out
+    }
+    const NodeId b = f.id("root/view/list/b");
+    if (outside) f.core().paint.on_screen[*f.index("b")] = 0;
+    f.keys = {"a", "c"};
+    f.refresh();
+    EXPECT_EQ(f.stack().order.size(), 2u);
+    EXPECT_FALSE(f.motion().rows.contains(b));
+  }
 }
 
 TEST(RowMotion, RowsOfAScrolledUnpinnedListJumpButStillSlideWhenReordered) {

@@ -205,6 +205,68 @@ TEST(TextFlight, ASettledFlightIsDrawnOnceAndEndsInThatFrame) {
   EXPECT_TRUE(f.core().moves.text_flights.empty());
 }
 
+// The arriving text is drawn whole, not cut to the list it lands in: its
+// lines below the list's band still show while it flies.
+TEST(TextFlight, TheArrivingTextIsNotCutByThePlaceItLandsIn) {
+  FlightFixture f;
+  f.scroll_to(0);
+  const size_t before = f.core().paint.list.instances.size();
+  TextFlight flight;
+  flight.node = f.core().tree.nodes[*find_live_node_by_key(f.core(), "label")].node_id;
+  flight.target_path = "root/view/label";
+  flight.source = f.label_frame();
+  flight.progress.base = 1;
+  f.core().moves.text_flights.push_back(flight);
+  paint_text_flights(f.core());
+  const std::vector<Instance>& list = f.core().paint.list.instances;
+  const float band_bottom = f.band * f.core().window.device_scale;
+  size_t below = 0;
+  for (size_t i = before; i < list.size(); ++i) {
+    if (list[i].kind() != InstanceKind::glyph) continue;
+    EXPECT_EQ(list[i].clip, kUnboundedClip);
+    if (list[i].rect.y > band_bottom) ++below;
+  }
+  EXPECT_GT(below, 0u);
+}
+
+// A text asked to fly whose key another element carries after the commit:
+// that element comes in from where the text was, its text over the old.
+TEST(TextFlightCapture, TheElementThatTakesTheKeyFliesInFromWhereTheTextWas) {
+  HubFixture f;
+  bool moved = false;
+  f.core().frame.view = [&](Cx&) {
+    Element root = Element().key("root").fill().row();
+    if (!moved)
+      return std::move(root).child(Element().key("list").size(300, 100).child(
+          text_element("title").font_size(20).key("label")));
+    return std::move(root)
+        .child(Element().key("spare").size(400, 100))
+        .child(Element().key("detail").size(300, 100).padding(40).child(
+            text_element("title").font_size(20).key("label")));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const uint32_t was = *find_live_node_by_key(f.core(), "label");
+  const float old_x = f.core().paint.rects[was].x / f.core().window.device_scale;
+
+  moved = true;
+  f.core().requests.text_flights.push_back({"label"});
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 1.0 / 60, 1.0 / 60);
+  const RetainedNode& label = f.core().tree.nodes[*find_live_node_by_key(f.core(), "label")];
+  ASSERT_EQ(label.path, "root/detail/label");
+  ASSERT_EQ(f.core().moves.flights.size(), 1u);
+  EXPECT_EQ(f.core().moves.flights[0].node, label.node_id);
+  const auto travel = scene_travel_of(f.core().motion, label.node_id);
+  ASSERT_TRUE(travel);
+  // From the old place, one frame on its way.
+  const float start = old_x - label.window_rect[0];
+  ASSERT_LT(start, -400);
+  EXPECT_GE(travel->dx, start - 0.5f);
+  EXPECT_LT(travel->dx, 0.9f * start);
+  EXPECT_TRUE(f.core().moves.flight_requests.empty());
+}
+
 }  // namespace
 }  // namespace oskel
 

@@ -176,6 +176,44 @@ TEST(BoxFills, PaintBuildDrawsGradientAndStrokeOfAPlainGroup) {
   EXPECT_EQ(list.instances.back().border, (Vec4{1, 0, 0, 1}));
 }
 
+// A top-to-bottom gradient over an opaque background is laid over it into
+// opaque ends; over a ringed or see-through background it stays as it is.
+TEST(BoxFills, AGradientOverAnOpaqueBackgroundHasOpaqueEnds) {
+  const Color half_red{1, 0, 0, 0.5f}, clear{0, 0, 1, 0};
+  struct Case {
+    const char* name;
+    Color background;
+    bool ring;
+    Vec4 top, bottom;
+  };
+  const Case cases[] = {
+      {"opaque", kWhite, false, {1, 0.5f, 0.5f, 1}, {1, 1, 1, 1}},
+      {"ringed", kWhite, true, {0.5f, 0, 0, 0.5f}, {0, 0, 0, 0}},
+      {"see-through", Color{1, 1, 1, 0.5f}, false, {0.5f, 0, 0, 0.5f}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      Element box =
+          Element()
+              .key("box")
+              .size(200, 100)
+              .background(c.background)
+              .gradient(gradient({{0, half_red}, {1, clear}}, kGradientVertical, {0, 0, 0, 0}));
+      if (c.ring) box = std::move(box).border(kBlack, 1);
+      return Element().key("root").fill().child(std::move(box));
+    });
+    build_paint(f.window);
+    const PaintList& list = f.window.paint.list;
+    ASSERT_EQ(list.instances.size(), 2u);
+    const Instance& g = list.instances[1];
+    EXPECT_EQ(g.kind(), InstanceKind::vertical_gradient);
+    EXPECT_EQ(g.fill, c.top);
+    EXPECT_EQ(g.uv, c.bottom);
+  }
+}
+
 Element hinted_box(std::string_view text) {
   Element box = text_box_element(edit_model_from_str(text), TextStyle{});
   box = std::move(box).key("field").size(300, 40).hint("Type here");

@@ -265,6 +265,48 @@ TEST(PaintBuild, AFrameBlursBehindAtMostFourBoxes) {
   EXPECT_EQ(std::count(k.begin(), k.end(), InstanceKind::rounded_rect), 5);
 }
 
+// The shadow of a frosted box leaves the glass clear: it is cut out where
+// the box is, with the box's corners; a plain box's shadow is whole.
+TEST(PaintBuild, AFrostedBoxsShadowLeavesTheGlassClear) {
+  struct Case {
+    const char* name;
+    bool glass;
+    float blur;
+  };
+  const Case cases[] = {
+      {"blurred, on glass", true, 6},
+      {"hard, on glass", true, 0},
+      {"blurred, plain", false, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      Element box = Element()
+                        .key("box")
+                        .size(40, 20)
+                        .radius(4)
+                        .background(Color{1, 1, 1, 0.4f})
+                        .drop_shadow(kBlack, 2, c.blur);
+      if (c.glass) box = std::move(box).backdrop_blur(8);
+      return Element().key("root").fill().child(std::move(box));
+    });
+    build_paint(f.window);
+    const auto& list = f.window.paint.list.instances;
+    const auto shadow = std::find_if(list.begin(), list.end(), [](const Instance& i) {
+      return i.kind() == InstanceKind::shadow;
+    });
+    ASSERT_NE(shadow, list.end());
+    const float scale = f.window.window.device_scale;
+    EXPECT_FLOAT_EQ(shadow->params.z, c.blur > 0 ? c.blur * scale / 2 : 0.5f);
+    const Vec4 hole = c.glass ? Vec4{0, -2 * scale, 40 * scale, 20 * scale} : Vec4{};
+    EXPECT_EQ(shadow->uv, hole);
+    if (c.glass) {
+      EXPECT_FLOAT_EQ(shadow->radii.w, 4 * scale);
+    }
+  }
+}
+
 TEST(PaintBuild, OuterShadowsBeforeTheBackgroundInsetOnesAfter) {
   CommitFixture f;
   f.commit([](Cx&) {
@@ -459,6 +501,115 @@ TEST(PaintBuild, ASpinningIconTurnsWithItsLoop) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].kind(), InstanceKind::glyph);
   EXPECT_NEAR(list[0].params.x, 0.25f + std::numbers::pi_v<float> / 2, 1e-4);
+}
+
+// A tint pulls an icon's or a text's own colour toward it, in linear light.
+TEST(PaintBuild, ATintPullsAnIconsOrATextsColourTowardIt) {
+  struct Case {
+    const char* name;
+    std::function<Element()> make;
+    Color toward;
+    float amount;
+    Color expected;  // linear
+  };
+  const Case cases[] = {
+      {"icon", [] { return icon_element("lucide-minus", 20); }, Color{1, 0, 0, 1}, 1, {1, 0, 0, 1}},
+      {"text", [] { return text_element("HI").color(kWhite); }, Color{1, 0, 0, 1}, 1, {1, 0, 0, 1}},
+      {"text half way",
+       [] { return text_element("HI").color(kWhite); },
+       kBlack,
+       0.5f,
+       {0.5f, 0.5f, 0.5f, 1}},
+      {"no amount", [] { return text_element("HI").color(kWhite); }, kBlack, 0, kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      return Element().key("root").fill().child(c.make().key("x").tint(c.toward, c.amount));
+    });
+    build_paint(f.window);
+    const auto& list = f.window.paint.list.instances;
+    ASSERT_FALSE(list.empty());
+    const Vec4 fill = premultiplied_fill(c.expected, f.window.paint.encode_srgb, 1);
+    for (const Instance& i : list) {
+      EXPECT_EQ(i.kind(), InstanceKind::glyph);
+      EXPECT_NEAR(i.fill.x, fill.x, 1e-6);
+      EXPECT_NEAR(i.fill.y, fill.y, 1e-6);
+      EXPECT_NEAR(i.fill.w, fill.w, 1e-6);
+    }
+  }
+}
+
+// A view that changes only how far its text is tinted shows the new colour.
+TEST(PaintBuild, ANewTintAmountIsPaintedAtTheNextCommit) {
+  CommitFixture f;
+  float amount = 1;
+  const auto view = [&](Cx&) {
+    return Element().key("root").fill().child(
+        text_element("HI").key("t").color(kWhite).tint(Color{1, 0, 0, 1}, amount));
+  };
+  f.commit(view);
+  build_paint(f.window);
+  EXPECT_EQ(f.window.paint.list.instances[0].fill.y, 0);
+  amount = 0;
+  f.commit(view);
+  build_paint(f.window);
+  EXPECT_EQ(f.window.paint.list.instances[0].fill.y, 1);
+}
+
+// A picture kept at its own size, or fitted inside its box, sits where its
+// alignment puts it in the room left over.
+TEST(PaintBuild, APicturesNaturalSizeAndAlignmentPlaceIt) {
+  const Pixels pixels = pixels_new();
+  pixels_set_rgba(pixels, 2, 2, std::vector<uint8_t>(16, 255));
+  struct Case {
+    const char* name;
+    std::function<Element(Element)> dress;
+    Vec4 rect;
+  };
+  const Case cases[] = {
+      {"stretched",
+       [&](Element e) { return std::move(e).image(pixels_content(pixels)); },
+       {0, 0, 20, 10}},
+      {"own size at the right",
+       [&](Element e) {
+         return std::move(e)
+             .image_fit(pixels_content(pixels), ImageFit::cover)
+             .image_natural_size()
+             .image_align(ImageAlign::end, ImageAlign::start);
+       },
+       {18, 0, 2, 2}},
+      {"own size, centred",
+       [&](Element e) {
+         return std::move(e)
+             .image_fit(pixels_content(pixels), ImageFit::contain)
+             .image_natural_size();
+       },
+       {9, 4, 2, 2}},
+      {"stretched whatever its size",
+       [&](Element e) { return std::move(e).image(pixels_content(pixels)).image_natural_size(); },
+       {0, 0, 20, 10}},
+      {"inside at the start",
+       [&](Element e) {
+         return std::move(e)
+             .image_fit(pixels_content(pixels), ImageFit::contain)
+             .image_align(ImageAlign::start, ImageAlign::start);
+       },
+       {0, 0, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      return Element().key("root").fill().child(c.dress(Element().key("box").size(20, 10)));
+    });
+    build_paint(f.window);
+    const PaintList& list = f.window.paint.list;
+    ASSERT_EQ(list.instances.size(), 1u);
+    EXPECT_EQ(list.instances[0].kind(), InstanceKind::image);
+    EXPECT_EQ(list.instances[0].rect, c.rect);
+  }
 }
 
 TEST(PaintBuild, ColourOutputFollowsTheTarget) {

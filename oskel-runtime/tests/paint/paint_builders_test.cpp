@@ -46,13 +46,13 @@ TEST(PaintBuilders, ABigShadowUnderAnOpaqueBoxLeavesItsInsideOut) {
   const BoxShadow shadow{0, 4, 16, 0, {0, 0, 0, 0.3f}, false};
   for (const bool band : {false, true}) {
     PaintList list;
-    ShadowContext c{{50, 50, 300, 200}, {8, 8, 8, 8}, 1, 1, 1, false, {}, band};
+    ShadowContext c{{50, 50, 300, 200}, {8, 8, 8, 8}, 1, 1, 1, false, {}, band, {}};
     push_box_shadow(list, shadow, c);
     EXPECT_EQ(list.instances.size(), band ? 4u : 1u);
   }
   // A small box keeps one record.
   PaintList list;
-  push_box_shadow(list, shadow, {{50, 50, 80, 40}, {8, 8, 8, 8}, 1, 1, 1, false, {}, true});
+  push_box_shadow(list, shadow, {{50, 50, 80, 40}, {8, 8, 8, 8}, 1, 1, 1, false, {}, true, {}});
   EXPECT_EQ(list.instances.size(), 1u);
 }
 

@@ -128,5 +128,31 @@ TEST(ShapePaint, AnElementsShapeIsPaintedAtItsSizeOrStretchedInItsBox) {
   EXPECT_EQ(kinds, "ttsss");
 }
 
+// An element drawing its shape part way shows its strokes up to that part
+// of their length: a two-segment line drawn a quarter shows one segment.
+TEST(ShapePaint, AnElementsDrawProgressCutsItsStrokes) {
+  float whole_first = 0;  // the first segment's width when drawn whole
+  for (const auto& [progress, segments] :
+       {std::pair{1.0f, 2u}, {0.75f, 2u}, {0.25f, 1u}, {0.0f, 0u}}) {
+    SCOPED_TRACE(progress);
+    HubFixture f;
+    f.commit([progress](Cx&) {
+      VectorShape s;
+      s.items.emplace_back(StrokedPath{{{0, 0}, {10, 0}, {10, 10}}, {0, 0, 1, 1}, 1, false, false});
+      return Element().key("root").fill().child(
+          Element().key("check").size(20, 20).shape_content(std::move(s)).shape_progress(progress));
+    });
+    frame_tick(f.core(), 0, 1.0 / 60);
+    std::vector<Instance> strokes;
+    for (const Instance& r : f.core().paint.list.instances)
+      if (r.kind() == InstanceKind::stroke_segment) strokes.push_back(r);
+    ASSERT_EQ(strokes.size(), segments);
+    if (progress == 1) whole_first = strokes[0].rect.z;
+    if (progress == 0.25f) {
+      EXPECT_LT(strokes[0].rect.z, whole_first);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace oskel

@@ -9,6 +9,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/input_dispatch.h"
 #include "oskel-runtime/key_dispatch.h"
+#include "oskel-runtime/playground_stage.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
 
@@ -262,21 +263,21 @@ TEST(ClipboardReplies, EachReadHearsItsAnswerOnce) {
   EXPECT_EQ(f.frame.reveals[0].key, "second");
 }
 
-// Shown in the playground, the stage stands in for the window's root: its
-// paste handler takes what no text box takes.
-TEST(Paste, ThePlaygroundStageTakesPastesForTheWindowRoot) {
+// Shown in the playground's stage, the view's root stands in for the
+// window's root: its paste handler takes what no text box takes.
+TEST(Paste, TheViewInThePlaygroundStageTakesPastesForTheWindowRoot) {
   WindowRuntime<Clip> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Clip{}};
   bind_app_state(window);
+  window.core.tooling.playground_stage = std::make_unique<PlaygroundStage>();
   WindowRequests requests;
   std::function<Element(Cx&)> view = [](Cx&) {
-    Element stage = Element()
-                        .key("playground-stage-1")
-                        .size(400, 300)
-                        .on_paste<Clip>([](Clip& c, HandlerContext&, const PastedContent& p) {
-                          c.calls.push_back("stage " + std::string(p.text));
-                          return true;
-                        });
-    return Element().key("root").fill().child(std::move(stage));
+    Element story = Element().key("story").size(400, 300).on_paste<Clip>(
+        [](Clip& c, HandlerContext&, const PastedContent& p) {
+          c.calls.push_back("stage " + std::string(p.text));
+          return true;
+        });
+    return Element().key("root").fill().child(
+        Element().key("playground-stage-1").size(400, 300).child(std::move(story)));
   };
   run_commit(window.core, view, requests);
   EXPECT_TRUE(has_paste_target(window.core));

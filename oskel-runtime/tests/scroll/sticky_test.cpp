@@ -61,6 +61,35 @@ TEST(Sticky, HeadersStayAtTheTopUntilTheirSectionEnds) {
   }
 }
 
+// A stuck header whose section goes fades out where it stuck: it paints
+// on the sticky layer while it leaves, though no live node is sticky.
+TEST(Sticky, ALeavingHeaderFadesOutWhereItStuck) {
+  HubFixture f;
+  bool section = true;
+  f.core().frame.view = [&](Cx&) {
+    Element list = Element().key("list").width(300).height(200).column().scroll();
+    if (section) {
+      list = std::move(list).child(
+          Element()
+              .key("a")
+              .column()
+              .child(Element().key("head").size(300, 30).sticky(StickyEdge::top, 0))
+              .child(Element().key("body").size(300, 300)));
+    }
+    list = std::move(list).child(Element().key("rest").size(300, 600));
+    return Element().key("root").fill().child(std::move(list));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "list")).y = 100;
+  frame_tick(f.core(), 1.0 / 60, 1.0 / 60);
+  section = false;
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 2.0 / 60, 1.0 / 60);
+  ASSERT_GT(f.core().tree.nodes.size(), f.core().tree.live_node_count);  // the header leaves
+  EXPECT_TRUE(f.core().tree.sticky_layers);
+}
+
 TEST(Sticky, AFooterStaysAtTheBottomAndNeverMovesDown) {
   StickyFixture f;
   // The footer's place is 660..680; at offset 0 it shows at 180..200.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "oskel-runtime/playground_stage.h"
 
 namespace oskel {
 namespace {
@@ -130,22 +131,33 @@ TEST(WindowFocus, TheRecordIsQueuedOnlyForARootThatListens) {
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"in"}));
 }
 
-TEST(WindowFocus, InThePlaygroundTheStageHearsIt) {
-  HubFixture f;
-  WindowRuntimeCore& w = f.core();
-  f.commit([](Cx&) {
-    return Element().child(
-        Element()
-            .key("playground-stage-1")
-            .on_window_focus<TestState>([](TestState& s, HandlerContext&, bool in) {
-              s.calls.push_back(in ? "in" : "out");
-            }));
-  });
-  w.tree.dirty = 0;
-  window_focus_changed(w, true);
-  EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus}));
-  EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
-  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"in"}));
+// In the playground the view it shows hears it: in its stage, padded or
+// not, and below its closed bar alike.
+TEST(WindowFocus, InThePlaygroundTheViewItShowsHearsIt) {
+  for (const std::string frame : {"stage", "padded", "closed"}) {
+    SCOPED_TRACE(frame);
+    HubFixture f;
+    WindowRuntimeCore& w = f.core();
+    w.tooling.playground_stage = std::make_unique<PlaygroundStage>();
+    f.commit([&](Cx&) {
+      Element view = Element().key("story").on_window_focus<TestState>(
+          [](TestState& s, HandlerContext&, bool in) { s.calls.push_back(in ? "in" : "out"); });
+      Element around =
+          frame == "closed"
+              ? Element().key("playground-closed").child(std::move(view)).child(Element())
+          : frame == "padded"
+              ? Element()
+                    .key("playground-stage-1")
+                    .child(Element().key("playground-margin").child(std::move(view)))
+              : Element().key("playground-stage-1").child(std::move(view));
+      return Element().key("playground").child(Element().key("sidebar")).child(std::move(around));
+    });
+    w.tree.dirty = 0;
+    window_focus_changed(w, true);
+    EXPECT_EQ(kinds(w), (std::vector<InputKind>{InputKind::window_focus}));
+    EXPECT_EQ(f.apply_pending(), (std::vector<bool>{true}));
+    EXPECT_EQ(f.app().calls, (std::vector<std::string>{"in"}));
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Time spent building and re-breaking text layouts, per thread. The commit
-// switches measuring on (its budget is active, or it records statistics),
-// starts the budget total afresh with each outermost commit and reports it
-// as the text part of that commit's time.
+// switches the budget total on and starts it afresh with each outermost
+// commit, reporting it as the text part of that commit's time; the thread's
+// frame profile switches the statistics total on and takes it per frame.
 
 namespace oskel {
 

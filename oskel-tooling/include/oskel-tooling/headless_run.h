@@ -29,8 +29,9 @@ std::optional<std::chrono::nanoseconds> headless_wait(const char* value);
 // Runs to completion; input and output errors end the program through
 // `exit_with_message`. The application's resizes through `handle` (the one
 // its code kept to the window, if any) move the window's size, at once or
-// along a spring.
+// along a spring. `spawner_flags` is the window kind's own flag byte
+// (SpawnerFlag), kept unchanged in the window's runtime.
 void run_headless(WindowSpec spec, ToolingOptions options,
-                  std::shared_ptr<WindowHandle> handle = nullptr);
+                  std::shared_ptr<WindowHandle> handle = nullptr, std::uint8_t spawner_flags = 0);
 
 }  // namespace oskel

@@ -60,9 +60,10 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
 // (stories, scene extras, stage sizes or playground hooks).
 bool declares_playground(const WindowSpec& spec);
 
-// An on-screen window's declared playground, opened when OSKEL_PLAYGROUND is
-// set to anything but "0" and `--playground` did not already give it one;
-// the window's close tells the scene on the stage first.
+// An on-screen window's declared playground, installed closed (the window
+// looks and acts as it would without one until the chord opens it) unless
+// OSKEL_PLAYGROUND is "0" or `--playground` already gave it one; the
+// window's close tells the scene on the stage first.
 void install_declared_playground(WindowFrames& frames, WindowSpec& spec,
                                  const ToolingOptions& options);
 

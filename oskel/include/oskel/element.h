@@ -112,6 +112,10 @@ struct Element {
   uint8_t secure = 0;
   uint8_t subtree_flag = 0;
   uint8_t tooltip_flag = 0;
+  // Non-zero: the commit's key check passes over the element's own children,
+  // whose keys are made unique elsewhere (a virtual stack's rows, by the
+  // list's walk); their subtrees are still checked.
+  uint32_t key_check_exempt = 0;
 
   Element();
   Element(Element&&) noexcept;
@@ -204,6 +208,11 @@ struct Element {
   Element&& wrap() &&;
   // Where the lines of a wrapped text sit; a single line always starts.
   Element&& text_align(TextAlign align) &&;
+  // The text shows the grapheme cluster of `source` that starts at byte
+  // `segment_key`: the source is shaped once, as one line, so elements that
+  // each show one of its clusters keep its kerning and ligatures. A key that
+  // starts no cluster shows the element's own text.
+  Element&& shared_source(SharedTextSource source, uint32_t segment_key) &&;
   Element&& color(Color c) &&;
   Element&& style_runs(std::vector<StyleRun> runs) &&;
   // Links over byte ranges of the text (of a text box: of its model's
@@ -297,10 +306,20 @@ struct Element {
   // The motion curves the element's subtree takes: anchored elements take
   // those of what they are anchored to, others their parent's.
   Element&& transition_curves(LayoutTransition first, LayoutTransition second) &&;
-  Element&& enter_delay(float delay) &&;
+  Element&& presence_delay(float delay) &&;
   Element&& image(ContentBinding content) &&;
   Element&& image_fit(ContentBinding content, ImageFit fit) &&;
+  // The image keeps its own pixel size (cut to the box when larger) unless
+  // its fit stretches it to the box.
+  Element&& image_natural_size(bool on = true) &&;
+  // Where the image sits in the room its fit leaves (centred unless set).
+  Element&& image_align(ImageAlign x, ImageAlign y) &&;
   Element&& shape_content(VectorShape shape) &&;
+  // Draws the shape's strokes up to `progress` of their length, fading its
+  // fills in over the last part (a check mark drawing itself).
+  Element&& shape_progress(float progress) &&;
+  // Pulls the icon's or the text's colour toward `c` by `amount` (0 ... 1).
+  Element&& tint(Color c, float amount) &&;
   // Shows what plays on `surface` (a video player attached to it) in the
   // box, fitted inside and centred; none removes it.
   Element&& video(std::shared_ptr<NativeSurfaceShared> surface) &&;

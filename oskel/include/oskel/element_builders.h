@@ -119,8 +119,8 @@ inline Element element_transform_origin(Element e, float x, float y) {
 inline Element element_icon_turn(Element e, float a) {
   return std::move(e).icon_turn(a);
 }
-inline Element element_enter_delay(Element e, float d) {
-  return std::move(e).enter_delay(d);
+inline Element element_presence_delay(Element e, float d) {
+  return std::move(e).presence_delay(d);
 }
 inline Element element_image(Element e, ContentBinding c) {
   return std::move(e).image(std::move(c));

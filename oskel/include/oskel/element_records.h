@@ -263,6 +263,16 @@ struct Stroke {
 // edges), or stretched to it.
 enum class ImageFit : uint8_t { contain = 0, cover = 1, fill = 2 };
 inline constexpr ImageFit kImageFitDefault = ImageFit::fill;
+// Where an image smaller than its box sits in it, on one axis.
+enum class ImageAlign : uint8_t { start = 0, centre = 1, end = 2 };
+
+// A colour an icon's or a text's own colour is pulled toward, by `amount`
+// (0 = not at all, 1 = all the way).
+struct ContentTint {
+  Color color;
+  float amount = 0;
+  bool operator==(const ContentTint&) const = default;
+};
 
 // Where an anchored element sits against the element its key names.
 enum class AnchorSide : uint8_t { above = 0, below = 1, left = 2, right = 3 };
@@ -334,6 +344,7 @@ struct ElementExtras {
   float rounded_radius = 0;
   std::optional<IconHandle> icon;
   Color icon_tint = kWhite;
+  std::optional<ContentTint> tint;
   std::optional<Gradient> gradient;
   Rc<VectorShape> shape_content;
   std::optional<ContentBinding> content;
@@ -355,7 +366,7 @@ struct ElementExtras {
   bool escape = false;
   // The motion curves handed down to the nodes below it.
   Rc<TransitionCurves> curves;
-  float enter_delay = 0;  // seconds
+  float presence_delay = 0;  // seconds
   // How a child of this element goes when it leaves while the element
   // stays; without one each child exits by its own presence.
   std::optional<PresenceSpec> child_exit_spec;
@@ -364,6 +375,12 @@ struct ElementExtras {
   std::optional<std::array<SpringSpec, 2>> frame_springs;
   uint8_t layout_transition_flag = 0;
   ImageFit image_fit = kImageFitDefault;
+  // Shown at one device pixel per image pixel, cut to the box when larger;
+  // a stretching fit wins.
+  bool image_natural_size = false;
+  ImageAlign image_align_x = ImageAlign::centre, image_align_y = ImageAlign::centre;
+  // How much of the vector shape's strokes is drawn, 0 ... 1.
+  float shape_progress = 1;
   std::optional<AnchorSpec> anchor;
   // Width over height of the largest box the element keeps inside the room
   // its first layout gives it; 0 = none.

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct MemoCacheEntry {
   Element element;
   std::vector<MemoRead> reads;
   uint64_t last_build = 0;
+  // The row of a virtual list it was last built or reused in (its row
+  // identity); 0 outside rows.
+  uint64_t row = 0;
 };
 
 struct StringHash {
@@ -74,6 +78,11 @@ class MemoEntryTable {
   MemoCacheEntry* find(std::string_view id);
   // Files `entry` under `id`, replacing what was there.
   void insert_or_assign(std::string_view id, MemoCacheEntry entry);
+  // Visits every entry, to change it in place.
+  template <class Visit>
+  void for_each(Visit visit) {
+    for (MemoCacheEntry& entry : m_entries) visit(entry);
+  }
   // Drops every entry `drop` answers true for.
   template <class Drop>
   void erase_if(Drop drop) {
@@ -123,12 +132,18 @@ struct MemoScopeResult {
 };
 
 // Opens a scope: the build counter goes up, the lookup map is emptied in
-// place (its capacity kept). Answers true; keep the answer for abandon. A
-// scope that builds only part of the view (some rows of a list) keeps the
-// regions it did not meet: the next whole build decides on them.
-bool memo_scope_begin(CommitRecord record, BuildConstraints constraints, bool keeps_unused = false);
+// place (its capacity kept). Answers true; keep the answer for abandon.
+//
+// With `kept_rows` the scope builds only some rows of the view's lists (a
+// remount): the regions of those rows, which stay mounted unbuilt, count as
+// used; the regions of rows it neither keeps nor builds (rows that left
+// their window) are dropped at the close, and regions outside rows are left
+// for the next whole build to decide on, which a partial build cannot.
+bool memo_scope_begin(CommitRecord record, BuildConstraints constraints,
+                      const std::unordered_set<uint64_t>* kept_rows = nullptr);
 // Closes the innermost scope; regions that this build neither built nor
-// reused are dropped. With no open scope the program stops with "memo scope".
+// reused are dropped (in a partial build, only those of rows). With no open
+// scope the program stops with "memo scope".
 MemoScopeResult memo_scope_end();
 // The unwinding path of a build: drops the innermost scope whole.
 void memo_scope_abandon(bool opened);
@@ -138,6 +153,22 @@ void record_memo_read(MemoReadKind kind, std::string_view key, const MemoReadVal
 // Raises the innermost scope's output flag.
 void memo_set_output_flag();
 size_t memo_scope_depth();
+
+// While a virtual list builds one of its rows, the innermost scope's row
+// slot holds the row's identity, so that the regions built or reused in it
+// belong to the row; the previous value comes back afterwards. With no open
+// scope nothing is replaced.
+class MemoCurrentRow {
+ public:
+  explicit MemoCurrentRow(uint64_t row);
+  ~MemoCurrentRow();
+  MemoCurrentRow(const MemoCurrentRow&) = delete;
+  MemoCurrentRow& operator=(const MemoCurrentRow&) = delete;
+
+ private:
+  bool replaced_ = false;
+  uint64_t previous_ = 0;
+};
 
 // `built` in the form memo regions hand back (children in a shared list, a
 // fresh MemoMark), for a caller that keeps the element between builds

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "window/window.h"
 #include "x11_api.h"
 
 namespace kiv::window {
@@ -45,6 +46,17 @@ std::optional<PhysicalPosition> PointerQuery::root_position() const {
                                       &root_y, &window_x, &window_y, &buttons))
     return std::nullopt;
   return PhysicalPosition{root_x, root_y};
+}
+
+std::optional<LogicalPosition> pointer_over_window(const PointerQuery& query,
+                                                   const Window& window) {
+  const auto pointer = query.root_position();
+  if (!pointer) return std::nullopt;
+  const auto inner = window.inner_position();
+  if (!inner) return std::nullopt;
+  const double scale = window.scale_factor();
+  return LogicalPosition{static_cast<float>((pointer->x - inner->x) / scale),
+                         static_cast<float>((pointer->y - inner->y) / scale)};
 }
 
 std::optional<uint32_t> x11_output_crtc(uint32_t output) {

@@ -17,7 +17,6 @@
 
 namespace kiv::app {
 
-inline constexpr const char* kFaviconService = "https://icons.duckduckgo.com";
 inline constexpr std::size_t kFaviconBodyLimit = 262144;
 inline constexpr std::chrono::seconds kFaviconTimeout{5};
 
@@ -30,9 +29,13 @@ std::optional<std::string> url_host(std::string_view url);
 // asking a public service about them would tell it where the user goes.
 bool favicon_host_is_public(std::string_view host);
 
+// The site-icon service of this build (its KIV_FAVICON_SERVICE setting),
+// without a trailing "/".
+std::string favicon_service();
+
 struct Favicons {
   std::filesystem::path folder;  // config_dir()/favicons
-  std::string service = kFaviconService;
+  std::string service = favicon_service();
   std::mutex mutex{};
   std::set<std::string> requested{};  // fetched at most once per run
 };

@@ -34,6 +34,8 @@ struct Notes {
 struct CarryFixture {
   WindowRuntime<Notes> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1), Notes{}};
   bool builder = false;
+  bool disabled_list = false;            // the list lies in a disabled element
+  std::optional<size_t> disabled_row{};  // this row's element is disabled
   CarryFixture(bool b) : builder(b) { bind_app_state(window); }
   WindowRuntimeCore& core() { return window.core; }
 
@@ -42,7 +44,7 @@ struct CarryFixture {
                         .key("field")
                         .size(200, 30)
                         .edits<Notes>([i](Notes& n) -> EditModel& { return n.fields[i]; });
-    return Element().height(40).fill_width().child(std::move(field));
+    return Element().height(40).fill_width().disabled(disabled_row == i).child(std::move(field));
   }
   Element view() {
     Element list = Element().key("list").column().fill_width();
@@ -57,8 +59,14 @@ struct CarryFixture {
       for (size_t i = 0; i < 200; ++i)
         list = std::move(list).child(row(i).key("r" + std::to_string(i)));
     }
-    return Element().key("root").fill().child(
-        Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
+    return Element().key("root").fill().child(Element()
+                                                  .key("view")
+                                                  .width(300)
+                                                  .height(400)
+                                                  .column()
+                                                  .scroll()
+                                                  .disabled(disabled_list)
+                                                  .child(std::move(list)));
   }
   void commit() {
     std::function<Element(Cx&)> v = [this](Cx&) { return view(); };
@@ -100,6 +108,34 @@ TEST(CarriedEdits, AFocusedFieldOutlivesItsRowLeavingTheWindow) {
     EXPECT_TRUE(f.realised(path));
     EXPECT_EQ(f.core().focus.focused_path, path);
     EXPECT_EQ(detached_text_field(f.core(), path), nullptr);
+  }
+}
+
+// A field in a subtree that stops taking interaction as its row leaves is
+// not typed into while the row is away: its carried copy lets focus go,
+// whether the list now lies in a disabled element or the row itself is
+// disabled.
+TEST(CarriedEdits, AFieldThatTakesNoInteractionLetsFocusGoWhenItsRowLeaves) {
+  for (const bool whole_list : {true, false}) {
+    SCOPED_TRACE(whole_list ? "disabled list" : "disabled row");
+    CarryFixture f(true);
+    f.commit();
+    const std::string path = "root/view/list/r2/field";
+    focus_element(f.core(), path);
+    f.commit();
+    ASSERT_EQ(f.core().focus.focused_path, path);
+    ASSERT_TRUE(f.window.app.fields[2].focused);
+
+    if (whole_list) {
+      f.disabled_list = true;
+    } else {
+      f.disabled_row = 2;
+    }
+    f.scroll_to(6000);
+    EXPECT_FALSE(f.realised(path));
+    EXPECT_NE(f.core().focus.focused_path, path);
+    EXPECT_FALSE(f.window.app.fields[2].focused);
+    EXPECT_EQ(focused_text_binding(f.core()), nullptr);
   }
 }
 
@@ -224,19 +260,19 @@ TEST(CarriedEdits, PathsFollowTheTreeAndALaterCopyReplacesTheEarlier) {
   for (int i = 0; i < 3; ++i) row = std::move(row).child(Element().height(4));
   row = std::move(row).child(text_box_element(model, TextStyle{}).edits<Notes>(accessor));
   std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried;
-  remount_input_element(row, "list", 0, carried);
-  remount_input_element(row, "", 0, carried);
+  remount_input_element(row, "list", 0, false, carried);
+  remount_input_element(row, "", 0, false, carried);
   EXPECT_EQ(carried.size(), 2u);
   EXPECT_TRUE(carried.contains("list/r/#3"));
   EXPECT_TRUE(carried.contains("r/#3"));
-  remount_input_element(row, "list", 0, carried);
+  remount_input_element(row, "list", 0, false, carried);
   EXPECT_EQ(carried.size(), 2u);
   // A row without a focused field carries nothing.
   model.focused = false;
   Element quiet =
       Element().key("q").child(text_box_element(model, TextStyle{}).edits<Notes>(accessor));
   EXPECT_FALSE(has_focused_edit(quiet));
-  remount_input_element(quiet, "list", 1, carried);
+  remount_input_element(quiet, "list", 1, false, carried);
   EXPECT_EQ(carried.size(), 2u);
 }
 

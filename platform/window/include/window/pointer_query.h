@@ -11,6 +11,8 @@
 
 namespace kiv::window {
 
+class Window;
+
 // One connection, one QueryPointer on the default screen's root window, the
 // connection closed again. None when no X server answers or the pointer is
 // on another screen; never an error message.
@@ -40,5 +42,10 @@ class PointerQuery {
   explicit PointerQuery(std::unique_ptr<State> state);
   std::unique_ptr<State> m_state;
 };
+
+// The pointer relative to `window`'s inner top-left corner, in its logical
+// pixels: none when the query fails or the window cannot tell where it lies
+// on the screen (always so on Wayland).
+std::optional<LogicalPosition> pointer_over_window(const PointerQuery& query, const Window& window);
 
 }  // namespace kiv::window

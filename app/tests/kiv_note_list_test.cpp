@@ -1,8 +1,10 @@
 // The running program on a private Xvfb lists the vault's note files, and a
 // press on a card's mark writes the note back as done; a note opens from its
-// card and from the palette, and a typed search closes it again.
+// card and from the palette, and a typed search closes it again; a deleted
+// note comes back with undo, and the shortcut sheet opens and closes.
 
 #include <gmock/gmock.h>
+#include <array>
 
 #include <filesystem>
 #include <fstream>
@@ -332,3 +334,134 @@ TEST(KivNoteList, AShiftClickAfterAnArrowRangesFromTheNoteTheArrowReached) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of two captures of one size that differ.
+std::size_t pixels_apart(const kiv::testkit::WindowPixels& a, const kiv::testkit::WindowPixels& b) {
+  if (a.width != b.width || a.height != b.height) return a.rgba.size() / 4;
+  std::size_t apart = 0;
+  for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+    apart +=
+        a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2];
+  return apart;
+}
+
+}  // namespace
+
+TEST(KivNoteList, ADeletedNoteComesBackWithUndoAndTheShortcutSheetOpensAndCloses) {
+  kiv::testkit::use_software_gpu();
+  unsetenv("WAYLAND_DISPLAY");
+  auto server = kiv::testkit::XvfbServer::start("1280x800x24");
+  ASSERT_TRUE(server) << server.error().message;
+  kiv::testkit::TempFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const auto vault = home.path() / "vault";
+  home.write("vault/2026-12-11-note01.md",
+             "---\nid: note01\ncreated: \"2026-12-11T10:00:00.000Z\"\n---\nOlder note\n");
+  home.write("vault/2026-12-12-note02.md",
+             "---\nid: note02\ncreated: \"2026-12-12T10:00:00.000Z\"\n---\nShopping list\n");
+  const auto settings = home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\"}");
+  setenv("KIV_SETTINGS", settings.c_str(), 1);
+
+  auto kiv = kiv::ChildProcess::spawn(
+      kiv::testkit::ending_with_this_thread({std::string(KIV_BUILD_DIR) + "/app/kiv", {}}));
+  unsetenv("KIV_SETTINGS");
+  ASSERT_TRUE(kiv) << kiv.error().message;
+  auto found = run_x11_tool(server->display(), "xdotool", {"search", "--sync", "--name", "^Kiv$"});
+  ASSERT_TRUE(found) << found.error().message;
+  const std::string window = found->substr(0, found->find('\n'));
+  const uint32_t id = static_cast<uint32_t>(std::stoul(window));
+  auto xdotool = [&](std::vector<std::string> arguments) {
+    return run_x11_tool(server->display(), "xdotool", arguments).has_value();
+  };
+  auto capture = [&] { return kiv::testkit::capture_window(server->display(), id); };
+  ASSERT_TRUE(eventually([&] {
+    auto shown = capture();
+    return shown && shown->width == 360;
+  }));
+  ASSERT_TRUE(eventually([&] { return notes_containing(vault, "Shopping list") == 1; }));
+
+  // The sheet covers the list, and Escape gives the list back as it was.
+  ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(xdotool({"mousemove", "--window", window, "200", "104", "sleep", "0.6"}));
+  auto before = capture();
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(xdotool({"key", "question"}));
+  EXPECT_TRUE(eventually([&] {
+    auto shown = capture();
+    return shown && pixels_apart(*shown, *before) > 20'000;
+  }));
+  if (auto shown = capture()) write_png("kiv_shortcut_sheet.png", *shown);
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
+  // The caret of a focused field may blink meanwhile: a few pixels at most.
+  EXPECT_TRUE(eventually([&] {
+    auto shown = capture();
+    return shown && pixels_apart(*shown, *before) < 400;
+  }));
+
+  // Chosen on its card, the newest note goes with Mod+Backspace and its file
+  // leaves the vault; Mod+Z puts the same file back.
+  const auto file = vault / "2026-12-12-note02.md";
+  ASSERT_TRUE(xdotool({"mousemove", "--window", window, "200", "104", "click", "1"}));
+  ASSERT_TRUE(eventually([&] {
+    auto shown = capture();
+    return shown && shown->width == 757;
+  }));
+  ASSERT_TRUE(xdotool({"sleep", "0.4", "key", "ctrl+BackSpace"}));
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(file); }));
+  EXPECT_EQ(notes_containing(vault, "Older note"), 1);
+  ASSERT_TRUE(xdotool({"sleep", "0.4", "key", "ctrl+z"}));
+  EXPECT_TRUE(eventually([&] { return notes_containing(vault, "Shopping list") == 1; }));
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  // Open again, the note is pinned by its toolbar's pin and filed by the
+  // section chip's picker into a section typed there.
+  const auto on_disk = [&] {
+    std::ifstream in(file);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  };
+  ASSERT_TRUE(eventually([&] {
+    auto shown = capture();
+    return shown && shown->width == 360;
+  }));
+  ASSERT_TRUE(xdotool({"mousemove", "--window", window, "200", "104", "click", "1"}));
+  ASSERT_TRUE(eventually([&] {
+    auto shown = capture();
+    return shown && shown->width == 757;
+  }));
+  ASSERT_TRUE(
+      xdotool({"sleep", "0.4", "mousemove", "--window", window, "404", "26", "click", "1"}));
+  EXPECT_TRUE(eventually([&] { return on_disk().find("pin: true") != std::string::npos; }));
+  ASSERT_TRUE(xdotool({"sleep", "0.4", "mousemove", "--window", window, "473", "64", "click", "1",
+                       "sleep", "0.6"}));
+  ASSERT_TRUE(xdotool({"type", "--delay", "40", "Groceries"}));
+  ASSERT_TRUE(xdotool({"sleep", "0.3", "key", "Return"}));
+  EXPECT_TRUE(eventually([&] {
+    const std::string text = on_disk();
+    const auto at = text.find("section: ");
+    return at != std::string::npos && text.find("roceries", at) != std::string::npos;
+  })) << on_disk();
+  // Filing closes the picker: where its list stood, the pane's plain
+  // background shows again.
+  EXPECT_TRUE(eventually([&] {
+    auto shown = capture();
+    if (!shown || shown->width != 757) return false;
+    const auto at = [&](std::uint32_t x, std::uint32_t y) {
+      const std::size_t i = (static_cast<std::size_t>(y) * shown->width + x) * 4;
+      return std::array{shown->rgba[i], shown->rgba[i + 1], shown->rgba[i + 2]};
+    };
+    return at(600, 120) == at(600, 300) && at(600, 94) == at(600, 300);
+  }));
+  if (auto shown = capture()) write_png("kiv_pinned_and_filed.png", *shown);
+
+  ASSERT_TRUE(kiv::testkit::send_delete_window(server->display(), id));
+  const auto status = kiv->wait_for(std::chrono::seconds(30));
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+}

@@ -205,10 +205,13 @@ std::optional<std::string> run_event_loop(AppSetup setup, ToolingOptions options
   auto& loop = **created;
   IncomingUrls::process().install_receiver();
   loop.set_control_flow(win::ControlFlow::wait());
+  const std::function<void()> at_exit = std::move(hooks.at_exit);
   EventLoopHandler handler(std::move(setup), std::move(options), std::move(launch_tokens),
                            loop.proxy(), std::move(hooks));
   auto ran = loop.run(handler);
-  clipboard_service_shutdown();  // also when the windowing layer failed
+  // Also when the windowing layer failed.
+  if (at_exit) at_exit();
+  clipboard_service_shutdown();
   // The program is no longer ready for launch tools, though it may take a
   // while yet to end.
   remove_ready_file();

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "oskel-platform/appearance.h"
 #include "oskel-platform/clipboard_service.h"
@@ -286,6 +287,42 @@ TEST_F(X11Loop, TheClipboardIsLetGoWhenTheLoopEnds) {
   EXPECT_EQ(pasted(), "");
   ASSERT_TRUE(job->outcome());
   EXPECT_EQ(job->outcome()->kind, WriteOutcome::Kind::Cleared);
+}
+
+// The tooling's exit hook runs once, after the window closed and before
+// the ready file goes: launch tools still see the program while its
+// workers get their last word.
+TEST_F(X11Loop, TheExitHookRunsOnceBeforeTheReadyFileGoes) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("oskel-ready-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  ::setenv("OSKEL_READY_DIR", folder.c_str(), 1);
+  const auto ready_files = [&] {
+    return static_cast<int>(std::distance(fs::directory_iterator(folder), {}));
+  };
+  auto log = std::make_shared<test::LineLog>();
+  ProbeWindow probe{.key = "exit", .title = "Exit", .size = {320, 240}};
+  probe.on_close = [log](WindowFrames&, WindowRequests&) { log->add("window close"); };
+  int written = 0;
+  WindowHooks hooks;
+  hooks.at_exit = [&] { log->add("exit hook, ready files " + std::to_string(ready_files())); };
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Exit");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    // Only the first window of the process writes one.
+    eventually([&] { return ready_files() == 1; });
+    written = ready_files();
+    ASSERT_TRUE(send_delete_window(m_server->display(), id));
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {}, {}, std::move(hooks));
+  driver.join();
+  ::unsetenv("OSKEL_READY_DIR");
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_THAT(log->copy(), ::testing::ElementsAre("window close", "exit hook, ready files " +
+                                                                      std::to_string(written)));
+  EXPECT_EQ(ready_files(), 0);
+  fs::remove_all(folder);
 }
 
 // The hook sees the window on screen, once; the desktop's colour scheme is

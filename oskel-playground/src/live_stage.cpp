@@ -10,6 +10,7 @@
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/constructors.h"
+#include "oskel/controls.h"
 #include "oskel/handlers.h"
 
 namespace oskel {
@@ -69,23 +70,6 @@ Element divider(const PlaygroundPalette& palette, float height) {
   return Element().row().size(1, height).background(palette[PlaygroundColour::hairline]);
 }
 
-}  // namespace
-
-Element keycap(const PlaygroundPalette& palette, const std::string& shown) {
-  return Element()
-      .kind_name("cap")
-      .row()
-      .height(20)
-      .min_width(22)
-      .padding_x(6)
-      .centred()
-      .corner_radius(4)
-      .background(palette[PlaygroundColour::selection_light])
-      .child(text(shown, 12, 500, palette[PlaygroundColour::text]));
-}
-
-namespace {
-
 // A list box of the side column: the variants or the triggers.
 Element side_list(std::string key, const PlaygroundPalette& palette) {
   return Element()
@@ -117,7 +101,7 @@ Element side_button(std::string key, const std::string& label, const PlaygroundP
       .corner_radius(8)
       .focusable()
       .focus_fill(focus)
-      .child(keycap(palette, cap))
+      .child(keycap(Palette(palette.colours), cap))
       .child(text(label, 13, 400, colour).truncate());
 }
 

@@ -67,6 +67,11 @@ TEST(SideColumn, TitleButtonsAndHintForTheCurrentEntry) {
     const std::vector<std::string> shown = words(button);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], selected ? "2" : "1");
+    // The number sits in the framework's shared key cap.
+    const Element& cap = button->children.at(0);
+    EXPECT_EQ(cap.key_text, "cap");
+    EXPECT_EQ(cap.kind, "cap");
+    EXPECT_EQ(cap.background_color, palette[PlaygroundColour::selection_light]);
     const Element* name = &button->children.at(1);
     EXPECT_EQ(name->text->color,
               palette[selected ? PlaygroundColour::text : PlaygroundColour::muted]);

@@ -8,6 +8,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/playground_stage.h"
+#include "oskel/input_overlay.h"
 
 namespace oskel {
 
@@ -28,7 +29,7 @@ bool known_key_code(std::uint8_t code) {
 }
 
 // A physical key code's symbol: the arrows and editing keys as the logical
-// keys show them, function keys and letters upper-cased, the rest by name.
+// keys show them, the rest by name with its first letter upper-cased.
 std::string physical_key_symbol(std::uint8_t code) {
   const std::string name(shortcut_key_name(code));
   static constexpr std::pair<std::string_view, std::string_view> kSymbols[] = {
@@ -41,7 +42,7 @@ std::string physical_key_symbol(std::uint8_t code) {
       {"backquote", "`"}, {"insert", "Ins"}};
   for (const auto& [key, symbol] : kSymbols)
     if (name == key) return std::string(symbol);
-  return upper_ascii(name);
+  return capitalize_first(name);
 }
 
 ScriptModifiers chord_modifiers(KeyChord chord) {

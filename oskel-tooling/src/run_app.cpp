@@ -47,11 +47,9 @@ namespace {
 // trace; what the export still holds goes out before the program ends.
 std::optional<std::string> run_windowed(AppSetup setup, ToolingOptions options,
                                         kiv::window::LaunchTokens launch_tokens) {
-  auto result = run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens),
-                               WindowHooks{interaction_feed_maker(), window_trace_maker(),
-                                           &run_headless, &install_declared_playground});
-  flush_interaction_export();
-  return result;
+  return run_event_loop(std::move(setup), std::move(options), std::move(launch_tokens),
+                        WindowHooks{interaction_feed_maker(), window_trace_maker(), &run_headless,
+                                    &install_declared_playground, &flush_interaction_export});
 }
 
 void check_keys_or_exit(const std::vector<std::unique_ptr<WindowSpawner>>& spawners) {

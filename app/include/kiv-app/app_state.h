@@ -206,6 +206,9 @@ struct AppState {
   // open, and its highlighted row; the detail pane's tag field; the pointer
   // over the note's origin label or its card.
   std::optional<oskel::EditModel> section_find;
+  // What the picker's find field edits between the key that closed the
+  // picker and the build that drops the field (as for the palette's query).
+  oskel::EditModel closed_section_find;
   std::optional<std::size_t> picker_highlight;
   oskel::EditModel tag_field;
   bool origin_hovered = false;

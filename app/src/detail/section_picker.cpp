@@ -38,8 +38,9 @@ std::string_view trimmed(std::string_view text) {
 }
 
 oskel::EditModel& find_lens(AppState& state) {
-  if (!state.section_find) state.section_find.emplace();
-  return *state.section_find;
+  if (state.section_find) return *state.section_find;
+  state.closed_section_find = {};
+  return state.closed_section_find;
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ struct WindowHooks {
   FrameTraceMaker trace;
   HeadlessRun headless;
   PlaygroundRun playground;
+  // Once the loop has ended, while the clipboard worker and the ready file
+  // are still there: the tooling's workers get their last word and finish.
+  std::function<void()> at_exit;
 };
 
 }  // namespace oskel

@@ -136,8 +136,6 @@ bool playground_window_dark(const PlaygroundState& state, StateRef own, bool con
 std::vector<PlaygroundTrigger> entry_triggers(const PlaygroundState& state);
 // The variant names of `entry`; none past the entries.
 const std::vector<std::string>& entry_variants(const PlaygroundState& state, std::size_t entry);
-// A key shown as a cap in the playground's colours.
-Element keycap(const PlaygroundPalette& palette, const std::string& shown);
 // The right-hand column: the entry's title, its controls (taken from
 // `stage`), its variants and triggers as numbered buttons, and the key hint
 // for where the keyboard is.

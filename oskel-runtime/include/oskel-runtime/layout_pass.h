@@ -36,6 +36,8 @@ struct LayoutCx {
   // Where the window's viewports are scrolled: a long text is shaped where
   // its viewport shows it.
   const std::unordered_map<NodeId, ViewportScroll>* viewports = nullptr;
+  // Receives the number of nodes laid out.
+  uint32_t* node_count = nullptr;
 };
 
 // Lays the tree out from the root's layout node; `nodes` must have their

@@ -92,6 +92,9 @@ struct NodeRare {
   std::optional<SpringSpec> flight_spring;
   std::optional<std::string> label;
   std::optional<std::string> tooltip;  // the input help text
+  // The element's tooltip flag: its tooltip is told only while its text is
+  // cut short.
+  bool tooltip_on_overflow = false;
   bool image_ratio_computed = false;
   float image_ratio = 0;
   std::optional<PresenceSpec> presence;

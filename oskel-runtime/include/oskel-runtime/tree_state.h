@@ -67,6 +67,9 @@ struct TreeState {
   // The live nodes come first; the ones after them left the tree and stay
   // until their exit animation has played (leaving_nodes.h).
   uint32_t live_node_count = UINT32_MAX;
+  // How many nodes the last layout pass laid out: a commit that skips the
+  // view lays out again only a tree of that size.
+  uint32_t laid_out_count = 0;
   NodeList spare_nodes;
   PathIdMap path_ids;
   NodeId id_counter = 1;

@@ -41,6 +41,7 @@ LayoutCx commit_layout_cx(WindowRuntimeCore& runtime) {
   lcx.id_counter = &runtime.tree.id_counter;
   lcx.id_to_index = &runtime.tree.id_to_index;
   lcx.viewports = &runtime.scroll.viewports;
+  lcx.node_count = &runtime.tree.laid_out_count;
   return lcx;
 }
 
@@ -73,7 +74,7 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
     return std::nullopt;
   // The leaving nodes after the live ones have no layout of their own.
   const uint32_t n = std::min<uint32_t>(runtime.tree.live_node_count, runtime.tree.nodes.size());
-  if (n == 0) return std::nullopt;
+  if (n == 0 || n != runtime.tree.laid_out_count) return std::nullopt;
   for (uint32_t i = 0; i < n; ++i) {
     if (runtime.tree.nodes[i].taken || node_layout_bound(runtime.tree.nodes[i]))
       return std::nullopt;

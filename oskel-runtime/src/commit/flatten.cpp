@@ -83,6 +83,7 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   }
   rare.label = e.label_text;
   rare.tooltip = e.tooltip_text;
+  rare.tooltip_on_overflow = e.tooltip_flag != 0;
   if (e.presence_spec) rare.presence = *e.presence_spec;
   if (own_frame_springs) rare.frame_springs = extras->frame_springs;
   rare.list_b = e.virtual_stack;

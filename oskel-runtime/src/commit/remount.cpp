@@ -306,7 +306,7 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
     return false;
   }
   const uint32_t n = live_count(runtime);
-  if (n == 0) return false;
+  if (n == 0 || n != runtime.tree.laid_out_count) return false;
   for (const auto& [path, state] : runtime.scroll.virtual_lists) {
     if (!state.row_source || !state.live_source || state.row_source->count != state.keys.size() ||
         std::bit_cast<uint32_t>(state.mounted_scale) !=

@@ -133,7 +133,10 @@ ElementDescription ElementDescriptions::describe(uint32_t index) const {
   } else if (!secure && node.kind == "text") {
     d.text = rare.label;
   }
-  d.tooltip = rare.tooltip;
+  // The truncation already compared the text's whole width with its box's
+  // content width at the window scale.
+  if (!rare.tooltip_on_overflow || (node.text && node.text->truncate && node.text_truncated))
+    d.tooltip = rare.tooltip;
   if (node.text && node.text->selectable && !secure) {
     for (const SelectedRange& range : m_selected)
       if (range.node == index) {

@@ -276,6 +276,7 @@ void compute_store_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeL
 }
 
 void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes) {
+  if (cx.node_count) *cx.node_count = static_cast<uint32_t>(nodes.size());
   if (nodes.empty()) return;
   {
     PhaseTimer timer(CommitPhase::layout);

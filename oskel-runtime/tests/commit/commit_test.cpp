@@ -411,6 +411,15 @@ TEST(Commit, ARelayoutLaysTheTreeOutAgainWithoutTheView) {
   f.window.tree.may_skip_view = 1;
   f.commit();
   EXPECT_EQ(f.builds, 0);
+  // Each pass records how many nodes it laid out; a tree of another size
+  // than the last pass laid out is built again.
+  EXPECT_EQ(f.window.tree.laid_out_count, f.window.tree.nodes.size());
+  f.window.tree.laid_out_count += 1;
+  f.window.tree.relayout = 1;
+  f.window.tree.may_skip_view = 1;
+  f.commit();
+  EXPECT_EQ(f.builds, 1);
+  EXPECT_EQ(f.window.tree.laid_out_count, f.window.tree.nodes.size());
 }
 
 }  // namespace

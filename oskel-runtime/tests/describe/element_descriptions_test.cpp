@@ -112,6 +112,35 @@ TEST(ElementDescriptions, FocusAndItsRingFollowTheWindow) {
   EXPECT_TRUE(find(describe_all(f.core()), "go").focus_ring_shown);
 }
 
+// A tooltip meant for a text cut short is told only while the text is cut;
+// an ordinary tooltip is told whatever its text does.
+TEST(ElementDescriptions, ATooltipForACutTextIsToldOnlyWhileTheTextIsCut) {
+  static float width;
+  width = 40;
+  const auto title = [](std::string_view key, bool on_overflow) {
+    Element e = text_element("a title much too long for its box")
+                    .key(key)
+                    .size(width, 20)
+                    .truncate()
+                    .tooltip("the whole title");
+    if (on_overflow) e.tooltip_flag = 1;
+    return e;
+  };
+  PointerFixture f;
+  const auto view = [&](Cx&) {
+    return Element().key("root").column().child(title("cut", true)).child(title("always", false));
+  };
+  f.show(view);
+  std::vector<ElementDescription> all = describe_all(f.core());
+  EXPECT_EQ(find(all, "cut").tooltip, "the whole title");
+  EXPECT_EQ(find(all, "always").tooltip, "the whole title");
+  width = 600;
+  f.show(view);
+  all = describe_all(f.core());
+  EXPECT_FALSE(find(all, "cut").tooltip);
+  EXPECT_EQ(find(all, "always").tooltip, "the whole title");
+}
+
 TEST(ElementDescriptions, AWindowWhoseSceneTracksNothingDescribesNothing) {
   PointerFixture f;
   EXPECT_TRUE(describe_all(f.core()).empty());

@@ -862,6 +862,22 @@ TEST(DrawWindowDrop, OnlyPicturesAreTakenAndOneOfferedOverAPictureCanBeDeclined)
   EXPECT_FALSE(keyed(view.root, "offer"));
 }
 
+// A dropped picture that is gone from the disk gives way to the next one.
+TEST(DrawWindowDrop, TheFirstPictureStillOnDiskIsOffered) {
+  testkit::TempFolder folder;
+  const std::vector<std::uint8_t> png = screenshot_png(40, 30);
+  const auto picture = folder.write("shot.png", std::string(png.begin(), png.end()));
+  const auto words = folder.write("notes.txt", "not a picture");
+  BuiltDrawWindow window;
+  draw::DrawDoc& doc = window.state().model.doc;
+  draw::set_view_size(doc, 870, 600);
+  DrawView view(window.state());
+  view.drop({(folder.path() / "gone.png").string(), words.string()});
+  EXPECT_FALSE(doc.offer);
+  view.drop({(folder.path() / "gone.png").string(), words.string(), picture.string()});
+  EXPECT_TRUE(doc.offer);
+}
+
 TEST(DrawWindowZoom, TheButtonsStepWithinTheirLimitsAndThePercentageRounds) {
   BuiltDrawWindow window;
   draw::DrawDoc& doc = window.state().model.doc;

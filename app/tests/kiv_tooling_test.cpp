@@ -116,6 +116,34 @@ TEST_F(KivTooling, SnapshotOfTheMainWindowShowsThePaperPalette) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+// Of two due times in the list, the one gone by is drawn in the warning
+// red, the one to come in the facts' own colour.
+TEST_F(KivTooling, AnOverdueTimeInTheListIsRed) {
+  home.write(".config/Kiv/settings.json", R"({"scheme":"light","contrast":100})");
+  for (const char* when : {"2020-01-05 09:00", "+3d"}) {
+    const KivRun added = kiv({"add", std::string("Due at ") + when, "--due", when});
+    ASSERT_EQ(added.code(), 0) << added.result.stderr_bytes;
+  }
+  const auto out = home.path() / "due.png";
+  const KivRun run = kiv({"--snap", out.string()});
+  ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;
+  const Pixels shot = read_png(out);
+  ASSERT_EQ(shot.width, 720u);
+  std::uint32_t red = 0, top = shot.height, bottom = 0;
+  for (std::uint32_t y = 0; y < shot.height; ++y)
+    for (std::uint32_t x = 0; x < shot.width; ++x)
+      if (const auto p = shot.at(x, y); p[0] > 190 && p[1] < 60 && p[2] < 60) {
+        ++red;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GT(red, 40u);
+  // One line of 11-point text at scale 2: only the overdue card's facts.
+  EXPECT_LT(bottom - top, 30u) << top << " to " << bottom;
+  std::filesystem::copy_file(out, std::string(KIV_BUILD_DIR) + "/kiv_snap_overdue.png",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST_F(KivTooling, ReportsItsFirstPixels) {
   const KivRun run = kiv({"--first-pixels"});
   ASSERT_EQ(run.code(), 0) << run.result.stderr_bytes;

@@ -1,13 +1,18 @@
 // The running program's windows as a window manager sees them, on a
 // private Xvfb: under openbox the quick note and the reminder carry their
 // window type, no decorations and the above state, and the reminder sits
-// centred at the top of the screen; on a desktop without compositing, the
+// centred at the top of the screen; the windows opened from a main window
+// kept on top stay above it; on a desktop without compositing, the
 // main window shows its content again after another window covered it.
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "base/child_process.h"
@@ -40,10 +45,11 @@ int geometry_value(const std::string& xwininfo, const std::string& name) {
   return std::stoi(match[1].str());
 }
 
-// kiv over an empty vault with notices on, with openbox or no manager.
+// kiv over an empty vault with notices on, with openbox or no manager;
+// `more_settings` adds fields to its settings file.
 class KivDesktop {
  public:
-  explicit KivDesktop(bool window_manager) {
+  explicit KivDesktop(bool window_manager, const std::string& more_settings = "") {
     kiv::testkit::use_software_gpu();
     unsetenv("WAYLAND_DISPLAY");
     auto server = kiv::testkit::XvfbServer::start("1280x800x24");
@@ -60,7 +66,8 @@ class KivDesktop {
     const auto vault = m_home.path() / "vault";
     std::filesystem::create_directories(vault);
     const auto settings =
-        m_home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\",\"notify\":true}");
+        m_home.write("settings.json", "{\"vaultPath\":\"" + vault.string() + "\",\"notify\":true" +
+                                          more_settings + "}");
     setenv("KIV_SETTINGS", settings.c_str(), 1);
     if (window_manager) {
       auto manager = kiv::ChildProcess::spawn({"/usr/bin/openbox", {"--sm-disable"}});
@@ -96,6 +103,7 @@ class KivDesktop {
   }
 
   const std::string& display() const { return m_server->display(); }
+  const std::filesystem::path& home() const { return m_home.path(); }
   uint32_t main_window() const { return m_main; }
 
   std::string tool(const std::string& program, const std::vector<std::string>& arguments) {
@@ -160,6 +168,88 @@ TEST(KivWindowHints, TheQuickNoteAndTheReminderFloatWithoutTitleBarsWhereTheyBel
     return width > 0 && std::abs(x - (1280 - width) / 2) <= 3 &&
            geometry_value(geometry, "Absolute upper-left Y") == 0;
   })) << geometry;
+}
+
+// The managed windows from bottom to top, as openbox stacks them.
+std::vector<uint32_t> stacking(KivDesktop& desktop) {
+  const std::string listed = desktop.tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+  std::vector<uint32_t> ids;
+  const std::regex id("0x[0-9a-f]+");
+  for (auto it = std::sregex_iterator(listed.begin(), listed.end(), id);
+       it != std::sregex_iterator(); ++it)
+    ids.push_back(static_cast<uint32_t>(std::stoul(it->str(), nullptr, 16)));
+  return ids;
+}
+
+// After the main window was activated, `window` is still above it.
+::testing::AssertionResult above_main_after_activating_it(KivDesktop& desktop, uint32_t window) {
+  desktop.tool("xdotool", {"windowactivate", "--sync", std::to_string(desktop.main_window())});
+  std::vector<uint32_t> order;
+  const bool above = eventually([&] {
+    order = stacking(desktop);
+    const auto main = std::ranges::find(order, desktop.main_window());
+    const auto other = std::ranges::find(order, window);
+    return main != order.end() && other != order.end() && other > main;
+  });
+  if (above) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << desktop.tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+}
+
+uint32_t visible_window_besides(KivDesktop& desktop, const std::string& title, uint32_t known) {
+  uint32_t found = 0;
+  eventually([&] {
+    const std::string ids =
+        desktop.tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    std::istringstream lines(ids);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && std::stoul(line) != known)
+        found = static_cast<uint32_t>(std::stoul(line));
+    return found != 0;
+  });
+  return found;
+}
+
+// A main window kept above other windows never covers the windows opened
+// from it: a file, and a region of the screen to annotate.
+TEST(KivWindowHints, WindowsOpenedFromAnAlwaysOnTopMainWindowStayAboveIt) {
+  KivDesktop desktop(true, R"(,"alwaysOnTop":true,"onboardedBuild":"1")");
+  const uint32_t main = desktop.main_window();
+  ASSERT_NE(main, 0u);
+  EXPECT_TRUE(eventually([&] {
+    return desktop.xprop(main, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos;
+  }));
+
+  const auto file = desktop.home() / "loose.md";
+  std::ofstream(file) << "# A file beside the vault\n";
+  const auto opened = kiv::run_child_process(
+      {.program = kKiv, .arguments = {file.string()}, .time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(opened.status.exited && opened.status.code == 0) << opened.stderr_bytes;
+  const uint32_t file_window = visible_window_besides(desktop, "Kiv", main);
+  ASSERT_NE(file_window, 0u);
+  char main_hex[16];
+  std::snprintf(main_hex, sizeof main_hex, "0x%x", main);
+  EXPECT_THAT(desktop.xprop(file_window, "WM_TRANSIENT_FOR"), HasSubstr(main_hex));
+  EXPECT_TRUE(above_main_after_activating_it(desktop, file_window));
+
+  const auto annotate = kiv::run_child_process(
+      {.program = kKiv, .arguments = {"--annotate"}, .time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(annotate.status.exited && annotate.status.code == 0) << annotate.stderr_bytes;
+  // The screenshot covers the screen; a rectangle dragged over it is the
+  // picture.
+  ASSERT_TRUE(eventually([&] {
+    const std::string ids = desktop.tool("xdotool", {"search", "--onlyvisible", "--name", "^Kiv$"});
+    return std::ranges::count(ids, '\n') == 3;
+  }));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  desktop.tool("xdotool", {"mousemove", "300", "200", "mousedown", "1"});
+  for (int x = 400; x <= 700; x += 100)
+    desktop.tool("xdotool",
+                 {"mousemove", std::to_string(x), std::to_string(200 + (x - 300) * 3 / 4)});
+  desktop.tool("xdotool", {"mouseup", "1"});
+  const uint32_t annotate_window = desktop.visible_window("Annotate");
+  ASSERT_NE(annotate_window, 0u);
+  EXPECT_TRUE(above_main_after_activating_it(desktop, annotate_window));
 }
 
 // How many pixels of `area` (left, top, right, bottom) differ.

@@ -91,6 +91,12 @@ std::string due_text(const NoteRecord& record, Instant now, i18n::UiLanguage lan
   return i18n::i18n_translate(language, "remind.due", {{"when", when}});
 }
 
+bool due_has_passed(const NoteRecord& record, Instant now) {
+  if (record.note.archived || record.note.done) return false;
+  const auto due = parse_rfc3339(record.note.due);
+  return due && *due <= now;
+}
+
 std::string relative_time_text_at(std::string_view timestamp, Instant now,
                                   std::int64_t local_offset_seconds, i18n::UiLanguage language) {
   auto instant = parse_rfc3339(timestamp);

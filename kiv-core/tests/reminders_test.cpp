@@ -101,6 +101,30 @@ TEST(DueReminders, KeepsOpenUnshownPastDueNotesEarliestFirst) {
   EXPECT_EQ(due_reminders(notes, at("2026-03-14T08:30:00Z")).size(), 4u);
 }
 
+// Shown already or not, a due time gone by has passed until the note is
+// done or archived.
+TEST(DueHasPassed, OnlyForAnOpenNoteWhoseReadableDueTimeHasCome) {
+  const Instant now = at("2026-03-14T08:30:00Z");
+  struct Case {
+    const char* due;
+    bool done, archived, passed;
+  };
+  const Case cases[] = {{"2026-03-14T08:00:00Z", false, false, true},
+                        {"2026-03-14T08:30:00Z", false, false, true},
+                        {"2026-03-14T10:30:00+02:00", false, false, true},
+                        {"2026-03-14T08:31:00Z", false, false, false},
+                        {"tomorrow", false, false, false},
+                        {"", false, false, false},
+                        {"2026-03-14T08:00:00Z", true, false, false},
+                        {"2026-03-14T08:00:00Z", false, true, false}};
+  for (const Case& c : cases) {
+    NoteRecord record = note("aaaaa1", c.due, c.due);
+    record.note.done = c.done;
+    record.note.archived = c.archived;
+    EXPECT_EQ(due_has_passed(record, now), c.passed) << c.due << c.done << c.archived;
+  }
+}
+
 // Far dates used to wrap around the nanosecond count: year 9999 came out as
 // a time in 1816 and was due at once.
 TEST(Rfc3339, RefusesTimesAnInstantCannotHoldInsteadOfWrapping) {

@@ -113,6 +113,10 @@ oskel::Color color_from_code(std::uint32_t code) {
   return {channel(16), channel(8), channel(0), 1.0f};
 }
 
+oskel::Color warning_red(const Palette& palette) {
+  return color_from_code(palette.dark ? 0xff6467 : 0xe7000b);
+}
+
 Palette palette_by_theme_name(std::string_view theme, std::string_view accent, bool dark,
                               float contrast) {
   const PaletteCodes codes = palette_codes(theme, accent, dark, contrast);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "kiv-win-settings/voice_models.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
+#include "oskel-motion/color.h"
+#include "oskel-render/color_convert.h"
 
 namespace kiv::settings_window {
 
@@ -209,6 +212,17 @@ void forget_credentials(SettingsWindowState& state, std::string_view provider_id
 }
 
 std::optional<std::uint32_t> provider_color_code(std::string_view text) {
+  // The catalogue's own form, "#rrggbb", is read as the framework reads a
+  // hex colour; the looser forms a badge also takes follow its own rule.
+  if (text.size() == 7) {
+    if (const std::optional<oskel::LinearColor> linear = oskel::parse_hex_color(text)) {
+      std::uint32_t code = 0;
+      for (int i = 0; i < 3; ++i)
+        code = code << 8 |
+               static_cast<std::uint32_t>(std::lround(oskel::srgb_encode((*linear)[i]) * 255));
+      return code;
+    }
+  }
   while (text.starts_with('#')) text.remove_prefix(1);
   if (text.starts_with('+')) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "fake_settings_host.h"
 #include "kiv-speech/local/speech_service.h"
 #include "kiv-win-settings/provider_actions.h"
@@ -288,6 +290,14 @@ TEST(ProviderColour, HexTextsWithOrWithoutMarksAndWhatIsRefused) {
   EXPECT_EQ(provider_color_code("0000000001a73e8"), 0x1a73e8u);
   for (const std::string_view bad : {"", "#", "+", "-", "#zz0000", "-1", "#1ffffffff", "++1"})
     EXPECT_FALSE(provider_color_code(bad)) << bad;
+  // Every byte of the catalogue's "#rrggbb" form comes back as it was
+  // written, in either letter case.
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    const std::uint32_t code = v << 16 | (255 - v) << 8 | (v * 7 & 0xFF);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", code);
+    EXPECT_EQ(provider_color_code(text), code) << text;
+  }
 }
 
 }  // namespace

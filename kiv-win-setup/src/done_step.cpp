@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "base/utf8.h"
 #include "kiv-ui/element_style.h"
@@ -9,6 +12,7 @@
 #include "kiv-win-setup/scheme_preview.h"
 #include "kiv-win-setup/setup_text.h"
 #include "kiv-win-setup/setup_widgets.h"
+#include "oskel-text/graphemes.h"
 
 namespace kiv::setup {
 
@@ -40,6 +44,32 @@ bool has_cjk(std::string_view text) {
       i += step.length;
     }
   return false;
+}
+
+// The word elements of one part of the lead. A piece that is one grapheme
+// cluster (every CJK character is a piece of its own, so that the line may
+// wrap between any two) shows its cluster of the part shaped whole: it sits
+// and measures as the unsplit text would have it.
+std::vector<Element> lead_words(std::string_view part, std::vector<WordPiece> pieces,
+                                const ui::Palette& p, float weight) {
+  const std::vector<std::uint32_t> bounds = oskel::grapheme_boundaries(part);
+  const oskel::SharedTextSource source{std::make_shared<const std::string>(part),
+                                       std::hash<std::string_view>{}(part)};
+  std::vector<Element> words;
+  std::size_t at = 0;
+  for (WordPiece& piece : pieces) {
+    // Pieces come in order, with only white space left out between them.
+    at = std::min(part.find(piece.text, at), part.size());
+    const std::size_t end = at + piece.text.size();
+    const auto start = std::lower_bound(bounds.begin(), bounds.end(), at);
+    const bool one_cluster =
+        start != bounds.end() && *start == at && start + 1 != bounds.end() && start[1] == end;
+    Element word = word_element(std::move(piece), p, weight);
+    if (one_cluster) word = std::move(word).shared_source(source, static_cast<std::uint32_t>(at));
+    words.push_back(std::move(word));
+    at = end;
+  }
+  return words;
 }
 
 // The lead with the tray glyph in place of "{icon}", keeping the glyph on
@@ -79,11 +109,11 @@ Element lead_with_glyph(const OnboardState& state, const ui::Palette& p) {
 
   Element line =
       Element().key("done-lead").row().wrap().align_items(AlignKeyword::center).margin_top(8);
-  for (WordPiece& piece : before)
-    line = std::move(line).child(word_element(std::move(piece), p, weight));
+  for (Element& word : lead_words(before_text, std::move(before), p, weight))
+    line = std::move(line).child(std::move(word));
   line = std::move(line).child(std::move(group));
-  for (WordPiece& piece : after)
-    line = std::move(line).child(word_element(std::move(piece), p, weight));
+  for (Element& word : lead_words(after_text, std::move(after), p, weight))
+    line = std::move(line).child(std::move(word));
   return line;
 }
 

@@ -59,9 +59,9 @@ bool RuntimeFramesBase::has_pending_work() const {
   return runtime.tree.dirty != 0 || runtime.tree.relayout != 0 ||
          (runtime.text && text_defaults_changed(*runtime.text)) ||
          runtime.frame.input_commit_pending || !runtime.pending_input.empty() ||
-         runtime.pending_result || window_requests_have_content(runtime.requests) ||
-         !runtime.requests.wake_after.empty() || !runtime.requests.links.empty() ||
-         runtime.window.resize.kind == ResizeKind::pending;
+         runtime.pointer.pending_press || runtime.pending_result ||
+         window_requests_have_content(runtime.requests) || !runtime.requests.wake_after.empty() ||
+         !runtime.requests.links.empty() || runtime.window.resize.kind == ResizeKind::pending;
 }
 
 bool RuntimeFramesBase::linear_output() const {
@@ -84,12 +84,21 @@ WindowRequests& RuntimeFramesBase::pending_requests() {
   return core().requests;
 }
 
-void RuntimeFramesBase::set_visible(bool visible) {
+RuntimeFramesBase::RuntimeFramesBase() {
+  // Live values that other threads changed while the window could not be
+  // seen wake it once it can: their wakes wait for it till then.
+  visibility_cell()->listen([this] { live_window_set_active(core().live.window, true); });
+}
+
+void RuntimeFramesBase::visibility_changed(bool visible) {
   core().frame.active = visible ? 1 : 0;
-  live_window_set_active(core().live.window, visible);
+  if (visible) return;
+  // Live values stop waking a window nobody sees; the visibility cell's
+  // listener lets them again.
+  live_window_set_active(core().live.window, false);
   // The frame a motion asked for is for the screen: a hidden window's next
   // frame after its show asks again.
-  if (!visible) core().frame.earliest_wake.reset();
+  core().frame.earliest_wake.reset();
 }
 
 bool RuntimeFramesBase::visible() const {

@@ -186,13 +186,12 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
       runner_piece(loop, true);
       break;
     case WakeKind::redraw: {
-      // A service's redraw only matters to a window that draws frame after
-      // frame where it can be seen, or one whose live values changed; an
-      // idle one draws when its state changes.
-      const WindowRuntimeCore* core = m_runtime->runtime_core();
-      const bool live_changed = core && core->live.window.waker->pending.load() != 0;
+      // A service's redraw only matters to a window that can be seen and
+      // either draws frame after frame or has code that shows what changed
+      // (live values) listening to its visibility; an idle one draws when
+      // its state changes.
       if (m_window && m_window->shown && !m_frame_pending && m_runtime->visible() &&
-          (live_changed || m_runtime->wants_another_frame()))
+          (m_runtime->wants_another_frame() || m_runtime->visibility_cell()->listened()))
         request_redraw();
       break;
     }
@@ -1042,6 +1041,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   attributes.level =
       options.always_on_top ? win::WindowLevel::always_on_top : win::WindowLevel::normal;
   attributes.type = options.type;
+  attributes.stack_role = options.stack_role;
   // Hidden until its first frame is ready (see `step`).
   attributes.visible = false;
   attributes.app_id = application_id();

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "window_test_support.h"
+#include "x11_testkit/drag_source.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_testkit/xvfb.h"
-// After gtest and the oskel headers: the X headers define bare macros.
-#include "../../platform/window/tests/xdnd_source.h"
 
 namespace oskel {
 namespace {
 
+using kiv::testkit::DragSource;
 using kiv::testkit::run_x11_tool;
 using kiv::testkit::send_delete_window;
 using kiv::testkit::XvfbServer;
@@ -81,7 +81,7 @@ TEST(X11Drops, AcceptedAndRefusedFilesReachTheTargetUnderThePointer) {
     ASSERT_NE(at, std::string::npos) << geometry;
     ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2);
 
-    kiv::window::testing::DragSource source("file:///tmp/a.md\r\nfile:///tmp/b.png\r\n");
+    DragSource source("file:///tmp/a.md\r\nfile:///tmp/b.png\r\n");
     source.enter(id, "text/uri-list");
     source.position(id, left + 50, top + 40);
     EXPECT_TRUE(eventually([&] {
@@ -141,13 +141,13 @@ TEST(X11Drops, TheTargetFollowsAFileDragAcrossTheWindow) {
     ASSERT_NE(at, std::string::npos) << geometry;
     ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2);
     // The source moves the pointer as a real drag does.
-    const auto move = [&](kiv::window::testing::DragSource& source, int x, int y) {
+    const auto move = [&](DragSource& source, int x, int y) {
       ASSERT_TRUE(run_x11_tool(display, "xdotool",
                                {"mousemove", std::to_string(left + x), std::to_string(top + y)}));
       source.position(id, left + x, top + y);
     };
 
-    kiv::window::testing::DragSource source("file:///tmp/a.md\r\n");
+    DragSource source("file:///tmp/a.md\r\n");
     source.enter(id, "text/uri-list");
     move(source, 50, 40);
     ASSERT_TRUE(eventually([&] {
@@ -206,7 +206,7 @@ TEST(X11Drops, FilesLetGoOverAWindowHiddenMeanwhileLandNowhere) {
     ASSERT_NE(at, std::string::npos) << geometry;
     ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &left, &top), 2);
 
-    kiv::window::testing::DragSource source("file:///tmp/a.md\r\n");
+    DragSource source("file:///tmp/a.md\r\n");
     source.enter(id, "text/uri-list");
     source.position(id, left + 50, top + 40);
     ASSERT_TRUE(eventually([&] {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <regex>
 
+#include "base/child_process.h"
 #include "oskel-app/posted_closure.h"
 #include "oskel-platform/appearance.h"
 #include "oskel-runtime/pixels_content.h"
@@ -511,6 +512,51 @@ TEST_F(X11Windows, ALiveValueChangedElsewhereIsDrawn) {
     const test::Rgba dim = test::render_frames_offscreen(*faded, 320, 240);
     ASSERT_NE(dim.bytes, lit.bytes);
     live_set(*shade, LiveValue{{0.25f, 0, 0, 0}});
+    EXPECT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      return captured && captured->rgba == dim.bytes;
+    }));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
+// A live value changed while another window covered this one whole wakes
+// nothing then; the window shows it once it is seen again.
+TEST_F(X11Windows, ALiveValueChangedWhileCoveredShowsOnceTheWindowIsSeenAgain) {
+  const std::shared_ptr<LiveSignal> shade = LiveSignal::make(LiveValue{{1, 0, 0, 0}});
+  ProbeWindow probe{.key = "covered", .title = "Covered", .size = {320, 240}};
+  probe.options.position = kiv::window::PhysicalPosition{0, 0};
+  probe.make_frames = [shade] {
+    return make_runtime_frames<LiveCard>("Inter", LiveCard{shade}, &live_card_view);
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Covered");
+    ASSERT_NE(id, 0u);
+    auto shown = make_runtime_frames<LiveCard>("Inter", LiveCard{shade}, &live_card_view);
+    const test::Rgba lit = test::render_frames_offscreen(*shown, 320, 240);
+    ASSERT_TRUE(eventually([&] {
+      auto captured = capture_window(display(), id);
+      return captured && captured->rgba == lit.bytes;
+    }));
+    auto cell = std::make_shared<std::shared_ptr<VisibilityCell>>();
+    probe.app->post([cell](WindowFrames& frames, WindowRequests&) {
+      *cell = frames.visibility_cell();
+      return false;
+    });
+    ASSERT_TRUE(eventually([&] { return *cell && (*cell)->visible(); }));
+    EXPECT_TRUE((*cell)->listened());
+    auto cover = kiv::ChildProcess::spawn(
+        {"/usr/bin/env",
+         {"DISPLAY=" + display(), "xmessage", "-geometry", "400x320+0+0", "covering all"}});
+    ASSERT_TRUE(cover) << cover.error().message;
+    ASSERT_TRUE(eventually([&] { return !(*cell)->visible(); })) << "never covered whole";
+    auto faded = make_runtime_frames<LiveCard>(
+        "Inter", LiveCard{LiveSignal::make(LiveValue{{0.25f, 0, 0, 0}})}, &live_card_view);
+    const test::Rgba dim = test::render_frames_offscreen(*faded, 320, 240);
+    live_set(*shade, LiveValue{{0.25f, 0, 0, 0}});
+    (void)cover->kill();
+    EXPECT_TRUE(eventually([&] { return (*cell)->visible(); }));
     EXPECT_TRUE(eventually([&] {
       auto captured = capture_window(display(), id);
       return captured && captured->rgba == dim.bytes;

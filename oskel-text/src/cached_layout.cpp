@@ -254,12 +254,13 @@ LayoutKeys layout_keys(const TextLayoutRequest& r, const std::vector<StyleRun>& 
 }
 
 void store_layout(TextSystem& ts, const LayoutKeys& keys, TextLayout layout, size_t text_bytes,
-                  std::shared_ptr<const PieceJoin> join) {
+                  std::vector<SpanStyle> span_styles, std::shared_ptr<const PieceJoin> join) {
   LayoutCacheEntry entry;
   entry.layout = std::move(layout);
   entry.shaping_key = keys.shaping;
   entry.stamp = ts.generation;
   entry.cost = layout_cost(text_bytes);
+  entry.span_styles = std::move(span_styles);
   entry.join = std::move(join);
   ts.layout_cache[keys.layout] = std::move(entry);
   ts.layout_aliases[keys.shaping] = keys.layout;
@@ -328,7 +329,8 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
                                            const LayoutKeys& keys,
                                            const std::vector<StyleRun>& runs,
                                            const std::vector<uint16_t>& kinds,
-                                           const std::vector<PillSpan>& pills) {
+                                           const std::vector<PillSpan>& pills,
+                                           const std::vector<SpanStyle>& span_styles) {
   if (!r.use_cache || !pills.empty() || r.text.size() < kPieceTextMin) return std::nullopt;
   if (keys.has_line_kinds && other_hard_breaks(r.text)) return std::nullopt;
   const uint64_t inputs = join_inputs_key(r);
@@ -472,7 +474,7 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
     joined = make_rc<Layout>(join_piece_layouts(pieces, layouts, uint32_t(r.text.size()), r.width,
                                                 r.alignment, &join->bounds));
   }
-  store_layout(ts, keys, joined, r.text.size(), std::move(join));
+  store_layout(ts, keys, joined, r.text.size(), span_styles, std::move(join));
   ts.last_joined[inputs] = keys.layout;
   return joined;
 }
@@ -486,12 +488,16 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
   PrivateContext private_context(ts, !r.use_cache);
 
   const LayoutKeys keys = layout_keys(r, runs, kinds, pills);
+  // A key is a hash: the entry it finds is reused only when it was shaped
+  // from the same span styles.
+  std::vector<SpanStyle> span_styles;
+  if (r.use_cache) layout_span_styles(r.text.size(), runs, r.style, span_styles);
 
   if (r.use_cache) {
     auto hit = ts.layout_cache.find(keys.layout);
     // A joined layout that has not shaped what is asked for is joined
     // again, from itself.
-    if (hit != ts.layout_cache.end() &&
+    if (hit != ts.layout_cache.end() && span_styles_eq(hit->second.span_styles, span_styles) &&
         (!hit->second.join || join_covers(*hit->second.join, r.focus))) {
       hit->second.stamp = ts.generation;
       ts.layout_aliases.try_emplace(keys.shaping, keys.layout);
@@ -510,7 +516,8 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
                                                   : ts.layout_cache.find(alias->second);
     // A layout joined from pieces re-lays-out its pieces instead: they are
     // cached at their own widths.
-    if (entry != ts.layout_cache.end() && !entry->second.join) {
+    if (entry != ts.layout_cache.end() && !entry->second.join &&
+        span_styles_eq(entry->second.span_styles, span_styles)) {
       ts.layout_rebreaks += 1;
       LayoutTimer timer;
       TextLayout layout = entry->second.layout;
@@ -523,17 +530,17 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
       Layout& unique = make_mut(layout);
       break_layout_lines(line_break, unique);
       align_layout(unique, r.alignment);
-      store_layout(ts, keys, layout, r.text.size(), nullptr);
+      store_layout(ts, keys, layout, r.text.size(), std::move(span_styles), nullptr);
       return layout;
     }
   }
 
-  if (auto joined = layout_by_pieces(ts, r, keys, runs, kinds, pills)) return *joined;
+  if (auto joined = layout_by_pieces(ts, r, keys, runs, kinds, pills, span_styles)) return *joined;
 
   ts.layout_builds += 1;
   LayoutTimer timer;
   TextLayout layout = full_build(ts, r, runs, kinds, extents, line_break);
-  if (r.use_cache) store_layout(ts, keys, layout, r.text.size(), nullptr);
+  if (r.use_cache) store_layout(ts, keys, layout, r.text.size(), std::move(span_styles), nullptr);
   return layout;
 }
 

@@ -21,6 +21,7 @@ thread_local TextDefaults t_defaults;
 
 std::mutex g_font_state_mutex;
 SharedFontState g_font_state;
+thread_local std::optional<SharedFontState> t_font_state;
 
 const std::vector<std::string_view> kEastAsianFragments{
     "notosanscjk",    "notosanssc", "notosansjp",    "notosanstc",
@@ -96,6 +97,20 @@ void update_font_config_texts(const std::string& default_list, const std::string
   r.monospace_list = monospace_list;
 }
 
+SharedFontState font_config() {
+  if (t_font_state) return *t_font_state;
+  std::lock_guard lock(g_font_state_mutex);
+  return g_font_state;
+}
+
+ThreadFontState::ThreadFontState() : m_outer(t_font_state) {
+  t_font_state = font_config();
+}
+
+ThreadFontState::~ThreadFontState() {
+  t_font_state = std::move(m_outer);
+}
+
 bool names_ui_monospace(std::string_view list) {
   for (const FamilyEntry& e : parse_family_list(list))
     if (e.generic == GenericFamily::UiMonospace) return true;
@@ -136,8 +151,10 @@ std::vector<std::string> find_symbol_families(TextSystem& ts,
 std::unique_ptr<TextSystem> text_system_new(const FontDataList& font_data,
                                             const std::string& default_list,
                                             const std::string& monospace_list) {
-  {
-    std::unique_lock lock(g_font_state_mutex);
+  if (t_font_state) {
+    update_font_config(font_data, default_list, monospace_list, *t_font_state);
+  } else {
+    std::lock_guard lock(g_font_state_mutex);
     update_font_config(font_data, default_list, monospace_list, g_font_state);
   }
   auto ts = std::make_unique<TextSystem>();
@@ -226,7 +243,9 @@ bool set_default_families(TextSystem& ts, const std::string& default_list,
                           const std::string& monospace_list) {
   if (default_list == ts.default_family_list && monospace_list == ts.monospace_family_list)
     return false;
-  {
+  if (t_font_state) {
+    update_font_config_texts(default_list, monospace_list, *t_font_state);
+  } else {
     std::lock_guard lock(g_font_state_mutex);
     update_font_config_texts(default_list, monospace_list, g_font_state);
   }

@@ -390,17 +390,21 @@ TEST_F(TextLayoutTest, TransformedTextMeasuresItsShownForm) {
 TEST_F(TextLayoutTest, MeasureUsesThePrecomputedKeyOnlyAtItsScale) {
   ElementText t;
   t.text = "keyed";
-  // A key made for another text: found at its own scale, so the measure
-  // returns that text's layout; at another scale the key is not used.
-  t.precomputed_key = text_layout_cache_key("a much longer text", {}, TextStyle{}, 1);
+  // A key made for another text is used at its own scale, but the layout it
+  // finds was shaped for other span styles: the text is shaped afresh and
+  // filed under that key. At another scale the key is not used.
+  const uint64_t other = text_layout_cache_key("a much longer text", {}, TextStyle{}, 1);
+  t.precomputed_key = other;
   t.precomputed_key_scale = 1;
   t.precomputed_key_valid = true;
   lay("a much longer text");
-  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width,
-                  std::ceil(lay("a much longer text")->width - 0.001f));
+  const float keyed = std::ceil(lay("keyed")->width - 0.001f);
+  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width, keyed);
+  EXPECT_FLOAT_EQ(std::ceil(ts->layout_cache.at(other).layout->width - 0.001f), keyed);
   t.precomputed_key_scale = 2;
-  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width,
-                  std::ceil(lay("keyed")->width - 0.001f));
+  const uint32_t builds = ts->layout_builds;
+  EXPECT_FLOAT_EQ(measure_text_element(*ts, t, std::nullopt, std::nullopt, {}, 1).width, keyed);
+  EXPECT_EQ(ts->layout_builds, builds);  // found under its own key
 }
 
 // Measuring, the commit and the focused field all lay a text out through

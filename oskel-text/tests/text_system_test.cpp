@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "oskel-text/cached_layout.h"
@@ -54,6 +55,36 @@ TEST(FontConfig, GenerationsFollowTheDataAndTheTexts) {
   update_font_config_texts("Georgia", "monospace", unset);
   EXPECT_EQ(unset.generation, 0u);
   EXPECT_TRUE(unset.default_list.empty());
+}
+
+// A thread holding its own copy changes only that copy; the copy starts
+// from what the thread saw, nests, and is gone when its holder goes. Other
+// threads keep seeing the process-wide record.
+TEST(FontConfig, AThreadsOwnCopyTakesItsChangesAndLeavesTheSharedRecord) {
+  (void)text_system_new({}, "Inter", "Inter");
+  const SharedFontState shared = font_config();
+  const auto seen_elsewhere = [] {
+    SharedFontState seen;
+    std::thread([&] { seen = font_config(); }).join();
+    return seen;
+  };
+  {
+    const ThreadFontState own;
+    EXPECT_EQ(font_config().default_list, shared.default_list);
+    auto ts = text_system_new({}, "Georgia", "DejaVu Sans Mono");
+    EXPECT_EQ(font_config().default_list, "Georgia");
+    EXPECT_EQ(font_config().generation, shared.generation + 1);
+    {
+      const ThreadFontState inner;
+      set_default_families(*ts, "Inter", "Inter");
+      EXPECT_EQ(font_config().default_list, "Inter");
+    }
+    EXPECT_EQ(font_config().default_list, "Georgia");
+    EXPECT_EQ(seen_elsewhere().default_list, shared.default_list);
+    EXPECT_EQ(seen_elsewhere().generation, shared.generation);
+  }
+  EXPECT_EQ(font_config().default_list, shared.default_list);
+  EXPECT_EQ(font_config().generation, shared.generation);
 }
 
 // Every East-Asian script falls back to the same installed families, but

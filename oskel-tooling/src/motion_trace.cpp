@@ -11,6 +11,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/cache_paint.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-tooling/decimal_text.h"
@@ -106,7 +107,7 @@ Json sampled_tracks_json(const MotionTraceWriter& writer, const WindowRuntimeCor
   return list;
 }
 
-Json quality_json(RuntimeFramesBase& window, double cpu_ms) {
+Json quality_json(RuntimeFramesBase& window, double cpu_ms, bool first_line) {
   WindowRuntimeCore& runtime = window.core();
   Json quality = Json::object();
   quality["cpu_ms"] = std::isfinite(cpu_ms) ? Json(cpu_ms) : Json(nullptr);
@@ -114,10 +115,11 @@ Json quality_json(RuntimeFramesBase& window, double cpu_ms) {
   quality["scene_edges"] = error.edges;
   quality["position_error_px"] =
       std::isfinite(error.largest_px) ? Json(error.largest_px) : Json(nullptr);
-  // The store counts retargets only once asked to; the first line asks, so
+  // The store counts retargets only once asked to; the first line of a
+  // trace asks (what an earlier trace left counted is not this one's), so
   // it and every later line report what happened since the line before.
   std::optional<RetargetStats>& retargets = runtime.motion.store.retarget_stats;
-  const RetargetStats taken = retargets.value_or(RetargetStats{});
+  const RetargetStats taken = first_line ? RetargetStats{} : retargets.value_or(RetargetStats{});
   retargets = RetargetStats{};
   quality["retarget_lanes"] = taken.count;
   const double jump = static_cast<double>(taken.largest_jump);
@@ -151,7 +153,7 @@ std::uint32_t intern_trace_path(MotionTraceWriter& writer, const std::string& pa
 }
 
 void start_trace_events(WindowRuntimeCore& runtime) {
-  if (!runtime.hub.trace.recorder_events) runtime.hub.trace.recorder_events.emplace();
+  if (!runtime.hub.trace.recorder_events) start_fresh_trace(runtime.hub.trace);
 }
 
 bool frame_drawn_in_full(const WindowRuntimeCore& runtime) {
@@ -163,6 +165,9 @@ bool frame_drawn_in_full(const WindowRuntimeCore& runtime) {
 void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
                         const FrameHints& hints, double frame_ms, double cpu_ms) {
   WindowRuntimeCore& runtime = window.core();
+  // A trace not started yet starts with its first line; the list stays
+  // started, so the next frame's events gather in it.
+  start_trace_events(runtime);
   const std::vector<TraceElement> elements = collect_trace_elements(runtime);
   const std::vector<bool> inert = inert_leaves(runtime.tree.nodes);
   const bool full_frame = frame_drawn_in_full(runtime);
@@ -299,14 +304,17 @@ void write_motion_trace(MotionTraceWriter& writer, RuntimeFramesBase& window,
   if (!retarget.empty()) line["retarget"] = std::move(retarget);
   // A held press tells the reader that what moves now follows the pointer.
   if (runtime.pointer.capture) line["k"] = 1;
-  line["quality"] = quality_json(window, cpu_ms);
+  TraceCounters& counters = runtime.hub.trace.counters;
+  line["quality"] = quality_json(window, cpu_ms, counters.next_line == 1);
+  ++counters.next_line;
   if (Json tracks = sampled_tracks_json(writer, runtime); !tracks.empty())
     line["tk"] = std::move(tracks);
-  // The list stays started: the next frame's events gather in it.
-  start_trace_events(runtime);
-  if (std::vector<std::string>& events = *runtime.hub.trace.recorder_events; !events.empty()) {
+  // What was recorded since the last line and no line carried yet.
+  if (std::vector<std::string>& events = *runtime.hub.trace.recorder_events;
+      counters.recorded > counters.written) {
     Json ev = Json::array();
     for (std::string& text : events) ev.push_back(std::move(text));
+    counters.written += events.size();
     events.clear();
     line["ev"] = std::move(ev);
   }

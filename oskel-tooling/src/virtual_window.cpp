@@ -17,6 +17,7 @@
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/playground_stage.h"
 #include "oskel-runtime/pointer_routing.h"
@@ -396,7 +397,7 @@ std::optional<std::string> VirtualWindow::hook_report(gpu::Device& device) {
 }
 
 void VirtualWindow::start_trace() {
-  if (WindowRuntimeCore* core = m_frames->runtime_core()) core->hub.trace.recorder_events.emplace();
+  if (WindowRuntimeCore* core = m_frames->runtime_core()) start_fresh_trace(core->hub.trace);
 }
 
 kiv::json::Json VirtualWindow::tree_json(double seconds) const {

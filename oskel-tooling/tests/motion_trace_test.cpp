@@ -9,6 +9,7 @@
 
 #include "json/json.h"
 #include "oskel-runtime/frame_traces.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/wheel_routing.h"
@@ -360,6 +361,31 @@ TEST_F(MotionTraceTest, TheFramesEventsAndHandlerValuesJoinItsLine) {
       << lines[2];
   // Taken by the line that wrote them; an unchanged value is not repeated.
   EXPECT_EQ(keys_of(Json::parse(lines[3])), (std::vector<std::string>{"t", "n", "quality"}));
+}
+
+// Starting afresh lets go of what an earlier trace recorded and counted:
+// its events and retargets reach no line of the new one.
+TEST_F(MotionTraceTest, AFreshTraceStartsItsCountersAndEventsAgain) {
+  TracedFrames<Pad> t(make_runtime_frames<Pad>("Inter", Pad{}, &pad_view),
+                      (folder.path() / "t.jsonl").string());
+  InputTrace& trace = t.frames->core().hub.trace;
+  t.frame();
+  trace_input_line(trace, "left over");
+  EXPECT_EQ(trace.counters, (TraceCounters{2, 1, 0}));
+  t.frames->core().motion.store.retarget_stats = RetargetStats{5, 2.0f};
+  start_fresh_trace(trace);
+  EXPECT_EQ(trace.counters, (TraceCounters{1, 0, 0}));
+  t.frame();
+  pointer_press(t.frames->core(), 10, 10);
+  pointer_release(t.frames->core(), 10, 10);
+  t.frame();
+  EXPECT_EQ(trace.counters, (TraceCounters{3, 2, 2}));
+  const auto lines = t.finish();
+  ASSERT_EQ(lines.size(), 4u);
+  const Json fresh = Json::parse(lines[2]);
+  EXPECT_FALSE(fresh.contains("ev")) << lines[2];
+  EXPECT_EQ(fresh["quality"]["retarget_lanes"], 0);
+  EXPECT_EQ(Json::parse(lines[3])["ev"], Json::parse(R"(["press root/pad","pad pressed"])"));
 }
 
 TEST_F(MotionTraceTest, TheTracksAFrameSampledAreListedByElement) {

@@ -12,6 +12,12 @@
 
 namespace oskel {
 
+Element end_of_children() {
+  Element e;
+  e.ends_children = true;
+  return e;
+}
+
 Element text_element(std::string_view text) {
   return text_element_from_string(std::string(text));
 }

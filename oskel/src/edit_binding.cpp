@@ -41,10 +41,10 @@ StyleRun run_over(ByteRange r) {
   return run;
 }
 
-StyleRun code_run(ByteRange r, const EditColors& colors) {
+StyleRun code_run(ByteRange r, Color background) {
   StyleRun run = run_over(r);
   run.monospace = true;
-  run.background = colors.code_background;
+  run.background = background;
   run.background_radius = 2.0f;
   return run;
 }
@@ -76,7 +76,7 @@ void apply_mark(const EditMark& mark, ByteRange r, const TextStyle& style, const
       strikes.push_back({r.start, r.end, std::nullopt});
       return;
     case MarkKind::code:
-      runs.push_back(code_run(r, colors));
+      runs.push_back(code_run(r, colors.code_background));
       return;
     case MarkKind::link: {
       StyleRun run = run_over(r);
@@ -184,7 +184,7 @@ void element_sync_edit_text(Element& e) {
     const std::vector<ByteRange> ranges = has_code ? line_ranges(t.text) : std::vector<ByteRange>{};
     for (size_t i = 0; i < lines.size() && i < ranges.size(); ++i)
       if (line_entry_kind(lines[i]) == LineKind::code && ranges[i].start < ranges[i].end)
-        runs.push_back(code_run(ranges[i], b.edit_colors));
+        runs.push_back(code_run(ranges[i], b.edit_colors.code_line_background));
   }
 
   for (const StyleRun& run : b.runs)

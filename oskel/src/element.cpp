@@ -33,6 +33,7 @@ Element Element::clone() const {
   e.key_text = key_text;
   e.label_text = label_text;
   e.tooltip_text = tooltip_text;
+  e.inheritable_texts = inheritable_texts;
   e.background_color = background_color;
   e.border_color = border_color;
   e.second_fill_color = second_fill_color;
@@ -63,6 +64,7 @@ Element Element::clone() const {
   e.subtree_flag = subtree_flag;
   e.tooltip_flag = tooltip_flag;
   e.key_check_exempt = key_check_exempt;
+  e.ends_children = ends_children;
   return e;
 }
 
@@ -100,6 +102,12 @@ Element&& Element::key(std::string_view k) && {
 
 Element&& Element::label(std::string_view t) && {
   label_text.emplace(t);
+  return std::move(*this);
+}
+
+Element&& Element::inheritable(std::optional<std::string> first,
+                               std::optional<std::string> second) && {
+  inheritable_texts = InheritableTexts{std::move(first), std::move(second)};
   return std::move(*this);
 }
 
@@ -701,6 +709,17 @@ Element&& Element::reveal_row(std::string row_key) && {
   return std::move(*this);
 }
 
+Element&& Element::reveal_marked_row() && {
+  if (!virtual_stack) return std::move(*this);  // only a virtual stack has rows
+  extras_of(*this).reveals_marked_row = true;
+  return std::move(*this);
+}
+
+Element&& Element::marked_row(bool on) && {
+  if (on || extras) extras_of(*this).marked_row = on;
+  return std::move(*this);
+}
+
 Element&& Element::on_visible_rows(VisibleRowsHandler handler) && {
   if (!virtual_stack) return std::move(*this);  // only a virtual stack has rows
   auto spec = std::make_shared<VirtualStackSpec>(*virtual_stack);
@@ -787,6 +806,18 @@ Element&& Element::cache_root(bool on) && {
 Element&& Element::escape(bool on) && {
   if (!on && !extras) return std::move(*this);
   extras_of(*this).escape = on;
+  return std::move(*this);
+}
+
+Element&& Element::additive_blend(bool on) && {
+  if (!on && !extras) return std::move(*this);
+  extras_of(*this).additive_blend = on;
+  return std::move(*this);
+}
+
+Element&& Element::detached(bool on) && {
+  if (!on && !extras) return std::move(*this);
+  extras_of(*this).detached = on;
   return std::move(*this);
 }
 
@@ -985,6 +1016,11 @@ Element&& Element::grow_only(bool on) && {
 
 Element&& Element::fold_reveal(bool on) && {
   if (on || props) props_make_mut_or_default(*this).fold_reveal = on;
+  return std::move(*this);
+}
+
+Element&& Element::slide_content(bool on) && {
+  if (on || props) props_make_mut_or_default(*this).slide_content = on;
   return std::move(*this);
 }
 

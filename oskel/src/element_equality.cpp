@@ -108,8 +108,9 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.corner_radii == b.corner_radii && a.stroke == b.stroke && a.origin == b.origin &&
          a.transform_origin == b.transform_origin && a.icon_turn == b.icon_turn &&
          a.backdrop_blur == b.backdrop_blur && a.effect_slot == b.effect_slot &&
-         a.cache_root == b.cache_root && a.escape == b.escape && same_record(a.curves, b.curves) &&
-         a.presence_delay == b.presence_delay &&
+         a.cache_root == b.cache_root && a.escape == b.escape &&
+         a.additive_blend == b.additive_blend && a.detached == b.detached &&
+         same_record(a.curves, b.curves) && a.presence_delay == b.presence_delay &&
          optional_record_equal(a.child_exit_spec, b.child_exit_spec, presence_equal) &&
          a.frame_springs == b.frame_springs &&
          a.layout_transition_flag == b.layout_transition_flag && a.image_fit == b.image_fit &&
@@ -119,6 +120,7 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.scroll_mode == b.scroll_mode && a.scroll_axes == b.scroll_axes &&
          a.edge_fade == b.edge_fade && a.scroll_anchoring == b.scroll_anchoring &&
          a.scroll_margin == b.scroll_margin && a.sticky == b.sticky && a.growth == b.growth &&
+         a.reveals_marked_row == b.reveals_marked_row && a.marked_row == b.marked_row &&
          a.opacity_transition == b.opacity_transition &&
          a.offset_transition == b.offset_transition &&
          a.rotation_transition == b.rotation_transition && a.blur_transition == b.blur_transition &&
@@ -141,7 +143,8 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.window_move_area == b.window_move_area && a.disabled == b.disabled &&
          a.no_animation == b.no_animation && a.quick_springs == b.quick_springs &&
          a.no_appear == b.no_appear && a.grow_only == b.grow_only &&
-         a.fold_reveal == b.fold_reveal && a.outline == b.outline && a.on_copy.same_as(b.on_copy) &&
+         a.fold_reveal == b.fold_reveal && a.slide_content == b.slide_content &&
+         a.outline == b.outline && a.on_copy.same_as(b.on_copy) &&
          a.on_window_focus.same_as(b.on_window_focus) && a.on_rect.same_as(b.on_rect) &&
          a.on_offset_rect.same_as(b.on_offset_rect) && a.on_scroll_end.same_as(b.on_scroll_end) &&
          a.on_scroll_away.same_as(b.on_scroll_away) &&
@@ -154,8 +157,9 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
 bool element_equal(const Element& a, const Element& b) {
   if (a.edit_binding || b.edit_binding) return false;
   return a.kind == b.kind && a.key_text == b.key_text && a.label_text == b.label_text &&
-         a.tooltip_text == b.tooltip_text && a.background_color == b.background_color &&
-         a.border_color == b.border_color && a.second_fill_color == b.second_fill_color &&
+         a.tooltip_text == b.tooltip_text && a.inheritable_texts == b.inheritable_texts &&
+         a.background_color == b.background_color && a.border_color == b.border_color &&
+         a.second_fill_color == b.second_fill_color &&
          a.further_paint_color == b.further_paint_color && a.radii == b.radii &&
          a.border_width == b.border_width && a.opacity_value == b.opacity_value &&
          a.second_factor == b.second_factor && a.offset_value == b.offset_value &&
@@ -165,10 +169,10 @@ bool element_equal(const Element& a, const Element& b) {
              std::bit_cast<uint32_t>(b.motion_rate_value) &&
          same_loop(a.loop_spec, b.loop_spec) && a.secure == b.secure &&
          a.subtree_flag == b.subtree_flag && a.tooltip_flag == b.tooltip_flag &&
-         a.key_check_exempt == b.key_check_exempt && a.virtual_stack == b.virtual_stack &&
-         a.layout_transition == b.layout_transition && element_style_equal(a.style, b.style) &&
-         same_record(a.text, b.text) && same_record(a.callbacks, b.callbacks) &&
-         shared_equal(a.extras, b.extras, extras_equal) &&
+         a.key_check_exempt == b.key_check_exempt && a.ends_children == b.ends_children &&
+         a.virtual_stack == b.virtual_stack && a.layout_transition == b.layout_transition &&
+         element_style_equal(a.style, b.style) && same_record(a.text, b.text) &&
+         same_record(a.callbacks, b.callbacks) && shared_equal(a.extras, b.extras, extras_equal) &&
          shared_equal(a.props, b.props, props_equal) &&
          optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&
@@ -176,7 +180,7 @@ bool element_equal(const Element& a, const Element& b) {
          list_equal(a.children, b.children, element_equal) &&
          (same_record(a.shared_children, b.shared_children) ||
           (a.shared_children && b.shared_children &&
-           list_equal(*a.shared_children, *b.shared_children, element_equal)));
+           list_equal(a.shared_children->elements, b.shared_children->elements, element_equal)));
 }
 
 }  // namespace oskel

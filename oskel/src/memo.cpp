@@ -197,9 +197,14 @@ Element shared_form(Element built) {
     children.reserve(built.shared_children->size() + built.children.size());
     for (const Element& c : *built.shared_children) children.push_back(c.clone());
   }
-  for (Element& c : built.children) children.push_back(std::move(c));
+  // Children after the one that ends the list are never shown; the shared
+  // list, which no walk cuts short, leaves them out.
+  for (Element& c : built.children) {
+    if (c.ends_children) break;
+    children.push_back(std::move(c));
+  }
   built.children.clear();
-  built.shared_children = make_rc<std::vector<Element>>(std::move(children));
+  built.shared_children = make_shared_children(std::move(children));
   built.memo_mark.reset();
   MemoMark mark;
   mark.memo_id = next_memo_id();

@@ -67,6 +67,8 @@ TEST(ElementEquality, RebuiltTreesAreEqualAndEveryChangeIsSeen) {
          return std::move(e).transition_curves({1, 0.2f, 0}, {1, 0.2f, 0});
        }},
       {"motion rate", [](Element e) { return std::move(e).motion_rate(0.5f); }},
+      {"inheritable texts",
+       [](Element e) { return std::move(e).inheritable(std::nullopt, "dense"); }},
       {"child added", [](Element e) { return std::move(e).child(Element()); }},
       {"deep style",
        [](Element e) {

@@ -111,14 +111,20 @@ TEST(TextBox, MarksAroundACompositionShiftPastIt) {
   EXPECT_EQ(italic, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {7, 10}}));
 }
 
+// A code line is shaded a step stronger than a code mark inside a line.
 TEST(TextBox, CodeLinesGetACodeRunOverTheWholeLine) {
   EditModel m = edit_model_from_str("x = 1\nplain");
   m.line_kinds = {line_entry(LineKind::code), line_entry(LineKind::paragraph)};
+  m.marks = {EditMark{MarkKind::code, "", 6, 9}};
   Element box = text_box_element(m, TextStyle{});
-  ASSERT_EQ(box.text->runs.size(), 1u);
-  EXPECT_TRUE(box.text->runs[0].monospace);
-  EXPECT_EQ(box.text->runs[0].end, 5u);
-  EXPECT_EQ(box.text->runs[0].background_radius, 2.0f);
+  ASSERT_EQ(box.text->runs.size(), 2u);
+  const StyleRun& line = box.text->runs[0];
+  const StyleRun& mark = box.text->runs[1];
+  EXPECT_TRUE(line.monospace && mark.monospace);
+  EXPECT_EQ(line.end, 5u);
+  EXPECT_EQ(line.background_radius, 2.0f);
+  EXPECT_EQ(line.background, (Color{0.14653283f, 0.16828993f, 0.20715415f, 0.16f}));
+  EXPECT_EQ(mark.background, (Color{0.1086394f, 0.1265462f, 0.1588609f, 0.12f}));
   EXPECT_EQ(box.text->line_kinds.size(), 2u);
 }
 

@@ -39,6 +39,10 @@ void link_other_windows(AppServices& services, const std::vector<oskel::WindowSl
 using ScreenWidthCell = std::shared_ptr<std::atomic<float>>;
 std::optional<float> primary_logical_width(const std::vector<window::MonitorInfo>& monitors);
 
+// Whether the window of that key is kept above the main window, which is
+// then its owner to the window manager.
+bool stays_above_main_window(const std::string& key);
+
 // The runner's setup closure: records the screen width and returns the
 // twelve spawners.
 std::vector<std::unique_ptr<oskel::WindowSpawner>> spawn_windows(

@@ -13,6 +13,7 @@
 #include "kiv-draw/view.h"
 #include "kiv-ui/palette.h"
 #include "kiv-ui/surfaces.h"
+#include "oskel-app/dropped_image.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/canvas_input.h"
 #include "oskel/constructors.h"
@@ -103,11 +104,13 @@ void attach_drop_target(Element& root) {
   target.on_drop_files = oskel::DropItemsHandler(
       [](const oskel::StateAccess& access, HandlerContext&, const std::vector<std::string>& items) {
         auto& state = oskel::resolve_state<State>(access);
-        for (const std::string& item : items) {
-          if (!draw::accepts_drop(item)) continue;
-          if (auto bytes = draw::dropped_image(item)) draw::offer_image(state.model.doc, *bytes);
-          return;
-        }
+        // A picture from anywhere on the disk: every file lies inside the
+        // root. The first image that is there is read; a read failure offers
+        // nothing.
+        const auto picked = oskel::first_image_inside(
+            items, "/", [](std::string_view name) { return draw::accepts_drop(name); });
+        if (!picked) return;
+        if (auto bytes = draw::dropped_image(*picked)) draw::offer_image(state.model.doc, *bytes);
       });
   if (!root.props)
     root.props =

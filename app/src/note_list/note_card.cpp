@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "kiv-app/attach_files.h"
 #include "kiv-app/main_window_view.h"
@@ -13,6 +15,7 @@
 #include "kiv-core/reminders.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-ui/element_style.h"
+#include "kiv-ui/palette.h"
 #include "kiv-ui/surfaces.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
@@ -38,13 +41,21 @@ Element mark_glyph(const core::Note& note, const ui::Palette& palette) {
   return Element().size(14, 14).radius(7).border(with_alpha(palette.muted, 0.8f), 1);
 }
 
-std::string facts_text(const core::NoteRecord& record,
-                       const std::optional<speech::DictationFigures>& cost,
-                       i18n::UiLanguage language) {
+// One line of facts, and where in it a due time that has passed lies.
+struct FactsLine {
+  std::string text;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> overdue;
+};
+
+FactsLine facts_line(const core::NoteRecord& record,
+                     const std::optional<speech::DictationFigures>& cost,
+                     i18n::UiLanguage language) {
+  const core::Instant now(std::chrono::system_clock::now());
   std::vector<std::string> facts;
   facts.push_back(core::relative_time_text(record.note.created, language));
-  facts.push_back(
-      core::due_text(record, core::Instant(std::chrono::system_clock::now()), language));
+  const std::size_t due_fact = facts.size();
+  facts.push_back(core::due_text(record, now, language));
+  const bool overdue = core::due_has_passed(record, now);
   if (cost) facts.push_back(speech::format_cost(cost->cost));
   if (!record.note.tags.empty()) {
     std::string tags;
@@ -52,13 +63,16 @@ std::string facts_text(const core::NoteRecord& record,
     facts.push_back(std::move(tags));
   }
   facts.push_back(core::note_source_label(record.note.source, record.note.page, record.note.url));
-  std::string joined;
-  for (const std::string& fact : facts) {
-    if (fact.empty()) continue;
-    if (!joined.empty()) joined += " \u00b7 ";
-    joined += fact;
+  FactsLine line;
+  for (std::size_t i = 0; i < facts.size(); ++i) {
+    if (facts[i].empty()) continue;
+    if (!line.text.empty()) line.text += " \u00b7 ";
+    const auto start = static_cast<std::uint32_t>(line.text.size());
+    line.text += facts[i];
+    if (i == due_fact && overdue)
+      line.overdue = {{start, static_cast<std::uint32_t>(line.text.size())}};
   }
-  return joined;
+  return line;
 }
 
 }  // namespace
@@ -108,10 +122,18 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
         .strike_spans.push_back({0, static_cast<std::uint32_t>(title.size()), {}});
 
   const std::optional<speech::DictationFigures> cost = note_cost(record.note.extra);
-  Element facts = ui::text_line(facts_text(record, cost, state.language), 11, weight,
-                                compact ? 14.3f : 15.0f, palette.muted)
-                      .single_line()
-                      .truncate();
+  const FactsLine line = facts_line(record, cost, state.language);
+  Element facts =
+      ui::text_line(line.text, 11, weight, compact ? 14.3f : 15.0f, palette.muted).single_line();
+  // A due time that has passed is the one fact that asks for attention.
+  if (line.overdue) {
+    oskel::StyleRun red;
+    red.start = line.overdue->first;
+    red.end = line.overdue->second;
+    red.color = ui::warning_red(palette);
+    facts = std::move(facts).style_runs({red});
+  }
+  facts = std::move(facts).truncate();
   if (cost) facts = std::move(facts).label(speech::cost_breakdown_text(*cost));
   facts = tabular_figures(std::move(facts));
 

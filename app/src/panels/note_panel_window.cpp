@@ -84,11 +84,9 @@ Element note_panel_view(const NotePanelState& state, const HostSender& host,
   ui::field_colors(field, palette);
   Element scroller = oskel::scroll_box_lines(std::move(field), 5, 5);
 
-  const oskel::Color red = palette.dark ? oskel::Color{255 / 255.0f, 100 / 255.0f, 103 / 255.0f, 1}
-                                        : oskel::Color{231 / 255.0f, 0, 11 / 255.0f, 1};
   Element hint =
       ui::text_line(i18n::i18n_translate(language, state.failed ? "toast.failed" : "note.hint"), 11,
-                    weight, 16.5f, state.failed ? red : palette.muted)
+                    weight, 16.5f, state.failed ? ui::warning_red(palette) : palette.muted)
           .key("hint")
           .padding_top(6);
   Element column = Element()

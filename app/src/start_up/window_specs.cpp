@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "kiv-app/host_messages.h"
 #include "kiv-app/inbox_keys.h"
@@ -115,6 +116,7 @@ oskel::WindowSlot main_window_slot(
   slot.spec.default_size = main_window_default_size(settings.zoom);
   slot.options.min_size = oskel::LogicalSize{272, 416};
   slot.options.always_on_top = settings.always_on_top;
+  slot.options.stack_role = window::StackRole::main;
   slot.spec.options = slot.options;
   slot.handle = std::make_shared<oskel::WindowHandle>();
   const std::string family = font_family_for(settings.font);
@@ -217,6 +219,16 @@ std::optional<float> primary_logical_width(const std::vector<window::MonitorInfo
   return static_cast<float>(static_cast<float>(chosen->size.width) / scale);
 }
 
+bool stays_above_main_window(const std::string& key) {
+  // The windows a person opens from Kiv to work in, which neither float by
+  // themselves (the panels, the region capture) nor follow the
+  // always-on-top setting (settings, draw, preview): a main window kept
+  // above other windows must still not cover them.
+  static constexpr std::string_view kOverMain[] = {"annotate", "file", "update", "onboarding",
+                                                   "grant"};
+  return std::ranges::find(kOverMain, key) != std::end(kOverMain);
+}
+
 void register_main_window(const AppState& state,
                           const std::shared_ptr<oskel::WindowHandle>& handle) {
   bool on_top = state.settings.always_on_top;
@@ -239,6 +251,7 @@ std::vector<std::unique_ptr<oskel::WindowSpawner>> spawn_windows(
   main.scene_only_when_named = true;
   spawners.push_back(oskel::make_spawner(std::move(main)));
   for (oskel::WindowSlot& slot : others) {
+    if (stays_above_main_window(slot.key)) slot.options.stack_role = window::StackRole::over_main;
     slot.scene_only_when_named = true;
     add_playground_definition(slot.spec);
     spawners.push_back(oskel::make_spawner(std::move(slot)));

@@ -25,6 +25,10 @@ std::vector<NoteRecord> due_reminders(const std::vector<NoteRecord>& notes, Inst
 // archived note or an unreadable due time. Local times use the offset now.
 std::string due_text(const NoteRecord& record, Instant now, i18n::UiLanguage language);
 
+// Whether the due time `due_text` shows has come: the note is open and its
+// due time is at or before `now`.
+bool due_has_passed(const NoteRecord& record, Instant now);
+
 // "just now", "5 min ago", "yesterday" or a short date; empty for an
 // unreadable timestamp or the Unix epoch itself.
 std::string relative_time_text_at(std::string_view timestamp, Instant now,

@@ -53,6 +53,10 @@ oskel::Color accent_hover(const Palette& palette, oskel::Color backdrop, float s
 
 // One packed sRGB colour as an element colour, alpha 1.
 oskel::Color color_from_code(std::uint32_t code);
+
+// The red of a failure or of a time gone by: #ff6467 on a dark palette,
+// #e7000b on a light one.
+oskel::Color warning_red(const Palette& palette);
 // An 8-bit sRGB channel in linear light.
 float srgb_to_linear(std::uint8_t channel);
 

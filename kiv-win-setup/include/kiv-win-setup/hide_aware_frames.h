@@ -36,8 +36,9 @@ class HideAwareFrames final : public oskel::RuntimeFramesBase {
   const oskel::WindowRuntimeCore& core() const override { return m_runtime.core; }
   State& state() { return m_runtime.app; }
 
-  void set_visible(bool visible) override {
-    RuntimeFramesBase::set_visible(visible);
+ protected:
+  void visibility_changed(bool visible) override {
+    RuntimeFramesBase::visibility_changed(visible);
     if (m_visible && !visible && m_on_hidden) m_on_hidden(m_runtime.app);
     m_visible = visible;
   }

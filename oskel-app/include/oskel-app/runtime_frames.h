@@ -27,6 +27,7 @@ namespace oskel {
 // The frame side of a window over a runtime core the subclass owns.
 class RuntimeFramesBase : public WindowFrames {
  public:
+  RuntimeFramesBase();
   bool window_resized(float scale, float width, float height) override;
   bool frame_tick(double rest, double step) override;
   bool wants_another_frame() const override;
@@ -36,7 +37,6 @@ class RuntimeFramesBase : public WindowFrames {
   std::vector<GlyphPageUpload> glyph_pages() override;
   std::array<float, 4> clear_color() const override;
   WindowRequests& pending_requests() override;
-  void set_visible(bool visible) override;
   bool visible() const override;
   void key_event(kiv::window::KeyEvent& event, const kiv::window::Modifiers& held) override;
   void modifiers_changed(const kiv::window::Modifiers& held) override;
@@ -84,6 +84,9 @@ class RuntimeFramesBase : public WindowFrames {
 
   virtual WindowRuntimeCore& core() = 0;
   virtual const WindowRuntimeCore& core() const = 0;
+
+ protected:
+  void visibility_changed(bool visible) override;
 
  private:
   FrameProfile m_profile;

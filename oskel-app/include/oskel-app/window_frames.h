@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "oskel-app/visibility_cell.h"
 #include "oskel-render/instance.h"
 #include "oskel-render/renderer.h"
 #include "oskel-runtime/window_requests.h"
@@ -71,9 +72,16 @@ class WindowFrames {
   // Takes a handler's wish to minimise the window; clearing drops it.
   virtual bool take_minimize_request() { return false; }
   // Whether the person can see the window's frames (shown, not covered
-  // whole, not minimised), as the host last said.
-  virtual void set_visible(bool /*visible*/) {}
+  // whole, not minimised), as the host last said. The cell hears it first,
+  // so that what it runs for a window coming into view goes before the
+  // frames hear of it.
+  void set_visible(bool visible) {
+    m_visibility->set(visible);
+    visibility_changed(visible);
+  }
   virtual bool visible() const { return true; }
+  // Shared with the code that acts when the window comes into view again.
+  const std::shared_ptr<VisibilityCell>& visibility_cell() const { return m_visibility; }
   // Keyboard input: a key (its text is wiped), the held modifiers changing,
   // and the keyboard state lost with the window's focus.
   virtual void key_event(kiv::window::KeyEvent& /*event*/, const kiv::window::Modifiers& /*held*/) {
@@ -105,6 +113,13 @@ class WindowFrames {
   // The element runtime behind the frames, for the host's pointer input;
   // none for frames without one.
   virtual WindowRuntimeCore* runtime_core() { return nullptr; }
+
+ protected:
+  // The frames' own side of `set_visible`.
+  virtual void visibility_changed(bool /*visible*/) {}
+
+ private:
+  std::shared_ptr<VisibilityCell> m_visibility = std::make_shared<VisibilityCell>();
 };
 
 // What a stand-in layout is given: the window's logical size, its scale and

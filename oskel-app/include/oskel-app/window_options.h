@@ -36,6 +36,8 @@ struct WindowOptions {
   bool inside_test_off = false;
   // What the window is to the window manager (window.h).
   kiv::window::WindowType type = kiv::window::WindowType::normal;
+  // Where it stacks among the application's own windows (window.h).
+  kiv::window::StackRole stack_role = kiv::window::StackRole::ordinary;
 };
 
 // A window that names no minimum gets this one.

@@ -64,6 +64,7 @@ struct ReusedRange {
 // What a memoised subtree inherited from its place when it was built; its
 // reuse needs the same.
 struct MemoContext {
+  std::optional<InheritableTexts> inheritable;  // the parent's
   SpringSpec transition;
   float scale = 1;
   LayoutMotionMode mode = LayoutMotionMode::outside_rows;

@@ -93,6 +93,8 @@ struct FrameState {
   bool drags_deferred_last_frame = false;
 
   bool settle_requested = false;
+  // Which of the two relayout-only bytes the main commit sets.
+  bool relayout_mode = false;
   // A paint-time hover record was dispatched this frame: the pointer is
   // over the window, so lists do not jump to the rows their views named.
   bool hover_dispatched = false;

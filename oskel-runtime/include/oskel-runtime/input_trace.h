@@ -25,6 +25,12 @@ void push_bounded_line(std::vector<std::string>& lines, std::string line);
 // Appends to the trace log while the switch is on and to the recorder while
 // one is attached.
 void trace_input_line(InputTrace& trace, std::string_view line);
+// Adds a line to the recorder's events and counts it.
+void record_trace_event(InputTrace& trace, std::string line);
+
+// A fresh trace: the recorder's events of any earlier one are let go and
+// the counters start again.
+void start_fresh_trace(InputTrace& trace);
 
 template <typename T>
 concept TraceText = std::is_convertible_v<const T&, std::string_view>;

@@ -119,6 +119,9 @@ struct PaintFrame {
   std::vector<DecorationBox> boxes;
   std::vector<InlineIcon> inline_icons;  // the icons inside the node's pills
   std::vector<NodeId> painted_ids;
+  // The nodes painted outside every layer their ancestors open, keeping the
+  // clip they inherit; gathered as each build starts.
+  std::vector<NodeId> detached;
   std::vector<HitRegion> hit_regions;  // this frame's, in paint order
   std::vector<LinkRegion> link_regions;
   std::vector<LinkPiece> link_pieces;  // the links of the node being painted

@@ -31,8 +31,13 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y);
 // selection, click arming and hover. Without `report` (a release at the
 // last known point) no drag step of an element or a text field is queued.
 void handle_pointer_move(WindowRuntimeCore& runtime, float x, float y, bool report = true);
-// Ends a held drag without a release (Escape); true when it queued a record.
+// Ends a held drag without a release; true when it queued a record.
 bool finish_pending_press(WindowRuntimeCore& runtime);
+// Ends a held drag without a release (Escape) and leaves its end for the
+// next frame, which queues it; true when a press ended.
+bool leave_pending_press(WindowRuntimeCore& runtime);
+// The frame's first input step: the end a press left joins the queue.
+void take_pending_press(WindowRuntimeCore& runtime);
 void pointer_cancel(WindowRuntimeCore& runtime);
 // Drag steps still queued for a text field are skipped when applied.
 void cancel_text_drag_steps(PointerState& pointer);

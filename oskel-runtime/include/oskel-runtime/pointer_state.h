@@ -137,6 +137,9 @@ struct PointerState {
   std::array<std::optional<std::string>, 3> interaction_keys;  // the pointer's held keys
 
   std::optional<PointerCapture> capture;
+  // The end of a press that Escape ended without its release: the next
+  // frame queues it behind what came in before it.
+  std::optional<input::Drag> pending_press;
   PointerButton capture_button;
   bool capture_pressed = false;
   std::array<float, 2> press_origin{};  // window point of the held press

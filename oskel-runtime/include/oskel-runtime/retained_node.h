@@ -91,6 +91,8 @@ struct NodeRare {
   std::shared_ptr<const std::string> flight_id;
   std::optional<SpringSpec> flight_spring;
   std::optional<std::string> label;
+  // The element's own inheritable texts, else its parent's.
+  std::optional<InheritableTexts> inheritable;
   std::optional<std::string> tooltip;  // the input help text
   // The element's tooltip flag: its tooltip is told only while its text is
   // cut short.
@@ -99,6 +101,10 @@ struct NodeRare {
   float image_ratio = 0;
   std::optional<PresenceSpec> presence;
   std::optional<std::array<SpringSpec, 2>> frame_springs;  // across, down
+  // The element's own layout transition, when it sets one rather than
+  // inheriting its parent's: a row of a virtual stack springs its extent
+  // by it; a row without one follows its stack's motion.
+  std::optional<SpringSpec> own_transition;
   std::optional<AspectBox> aspect_box;
   ScrollMode scroll_mode = ScrollMode::none;
   ScrollAxes scroll_axes = ScrollAxes::vertical;
@@ -148,7 +154,10 @@ struct RetainedNode {
   TextLayout text_layout;
   bool text_truncated = false;               // text_layout shows `text` cut or clamped
   std::pair<uint64_t, uint64_t> text_cut{};  // bytes replaced by the ellipsis
-  float text_layout_width = -1;              // the content width text_layout was made for
+  // How far the whole text ran past its box when last laid out (device
+  // pixels; 0 or less when it fitted).
+  float text_overflow = 0;
+  float text_layout_width = -1;  // the content width text_layout was made for
   // A segment of a shared text: the source's layout (text_layout is its
   // whole line), whose glyph table the node draws only its segment from.
   Rc<SharedSourceLayout> text_source;

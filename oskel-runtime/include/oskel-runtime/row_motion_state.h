@@ -19,7 +19,10 @@
 namespace oskel {
 
 struct RowMotion {
-  GrowthFollower track;  // value: the extent shown, goal: the extent laid out
+  // value: the extent shown, goal: the extent laid out. A row with a
+  // transition of its own moves by it (the track's own spring); any other
+  // moves by the spring it inherits from its stack, below.
+  GrowthFollower track;
   float spring_duration = 0.3f;
   float spring_bounce = 0;
   // The extent above which the value is held while shrinking.

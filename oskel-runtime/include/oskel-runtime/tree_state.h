@@ -103,6 +103,10 @@ struct TreeState {
   // Set by the frame before a commit that may reuse the last view; never
   // before the first commit.
   uint8_t may_skip_view = 0;
+  // Set by the frame for its main commit when no state, layout record,
+  // commit or settle request caused it: the commit follows only what the
+  // last paint read back or what a list's viewport now shows.
+  uint8_t quiet_commit = 0;
   // Present when the window collects commit warnings (tooling, tests).
   std::optional<std::vector<std::string>> commit_warnings;
 };

@@ -97,8 +97,9 @@ struct VirtualListState {
   // scrolls builds just the rows entering the window (virtual_row_reuse.h).
   std::unordered_map<std::string, MountedRow> mounted_rows;
   float mounted_scale = 0;
-  // The row key the view last asked the list to bring into view, and the
-  // one it asked for since that the frame has not taken yet.
+  // The row key the view last asked the list to bring into view (named by
+  // the stack, or marked on a child row), and the one it asked for since
+  // that the frame has not taken yet.
   std::optional<std::string> reveal_row_seen{};
   std::optional<std::string> scroll_target{};
 };

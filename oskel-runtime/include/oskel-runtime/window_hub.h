@@ -24,12 +24,23 @@ namespace oskel {
 
 struct WindowRuntimeCore;
 
+// Where the tooling's trace of a window stands, (1, 0, 0) whenever a fresh
+// trace starts: the number of the line the next frame writes, the events
+// recorded into the trace, and those its lines have carried out.
+struct TraceCounters {
+  uint64_t next_line = 1;
+  uint64_t recorded = 0;
+  uint64_t written = 0;
+  bool operator==(const TraceCounters&) const = default;
+};
+
 // The input trace: lines while the switch is on (bounded), and an unbounded
 // copy while the tooling's recorder is attached.
 struct InputTrace {
   bool trace_on = false;
   std::vector<std::string> trace_log;
   std::optional<std::vector<std::string>> recorder_events;
+  TraceCounters counters;
   // The channel values handlers traced in the latest frame, while the
   // trace is active; the tooling's trace writer reads them after the frame.
   std::vector<TraceValue> frame_values;

@@ -296,6 +296,11 @@ struct WindowRequests {
   bool skip_motion = false;
   // Frames already animating keep going to their new place; the others jump.
   bool settle_frames = false;
+  // Set by the frame for a commit that follows a change of layout alone:
+  // the view of the last commit may be laid out again instead of built.
+  // The commit takes either byte the same way.
+  bool relayout_only = false;
+  bool relayout_only_kept = false;
 
   // The button of the press or drag an on_press or on_drag handler runs for.
   PointerButton pointer_button() const {

@@ -210,7 +210,8 @@ void prepare_cache_frame(const WindowRuntimeCore& runtime, CacheFrame& frame) {
     CandidateInput& in = inputs[i];
     in.parent = node.parent;
     in.cache_root = node.cache_root != 0;
-    in.escape = node.escape != 0;
+    // A detached node leaves the layers above it as an escaping one does.
+    in.escape = node.escape != 0 || (node.appearance.extras && node.appearance.extras->detached);
   }
   // Only candidates are tested: the rest of the tree is painted directly.
   std::vector<uint8_t> candidate(nodes.size(), 0);

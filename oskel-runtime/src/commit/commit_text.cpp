@@ -310,6 +310,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
                          std::optional<ShownBand> band) {
   if (!node.text) return;
   node.text_source = {};
+  node.text_overflow = 0;
   const ElementText& t = *node.text;
   if (t.shared_source && t.shared_source->text) {
     const SharedTextSource& src = *t.shared_source;
@@ -333,6 +334,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
   const std::optional<PieceFocus> focus = text_piece_focus(node, band);
   req.focus = focus ? &*focus : nullptr;
   TextLayout whole = cached_text_layout(*cx.text, req);
+  node.text_overflow = whole->width - w;
   if (t.truncate && whole->width > w + 0.5f) {
     TruncatedLayout cut = truncate_text_to_width(cx, t, scale, w);
     node.text_layout = std::move(cut.layout);

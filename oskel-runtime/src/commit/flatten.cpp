@@ -52,8 +52,12 @@ Appearance appearance_of(const Element& e) {
   return a;
 }
 
-// The rare attributes of an element, or none when it has none.
-Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
+// The rare attributes of an element, or none when it has none; `inherited`
+// is the parent's inheritable texts.
+Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance,
+                     const std::optional<InheritableTexts>& inherited) {
+  const std::optional<InheritableTexts>& texts =
+      e.inheritable_texts ? e.inheritable_texts : inherited;
   const ElementExtras* extras = appearance.extras ? &*appearance.extras : nullptr;
   const bool anchored = extras && extras->anchor && extras->anchor->anchor_key;
   const bool aspect = extras && extras->aspect_ratio > 0;
@@ -61,8 +65,10 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
   const bool sticky = extras && extras->sticky;
   const bool grows = extras && extras->growth;
   const bool own_frame_springs = extras && extras->frame_springs;
+  const bool own_transition = e.layout_transition.kind == 1;
   if (!anchored && !aspect && !scrolls && !sticky && !grows && !e.flight_match && !e.label_text &&
-      !e.tooltip_text && !e.presence_spec && !own_frame_springs && !e.virtual_stack) {
+      !e.tooltip_text && !e.presence_spec && !own_frame_springs && !own_transition &&
+      !e.virtual_stack && !texts) {
     return {};
   }
   NodeRare rare;
@@ -82,10 +88,13 @@ Rc<NodeRare> rare_of(const Element& e, const Appearance& appearance) {
     rare.flight_spring = e.flight_match->flight_spring;
   }
   rare.label = e.label_text;
+  rare.inheritable = texts;
   rare.tooltip = e.tooltip_text;
   rare.tooltip_on_overflow = e.tooltip_flag != 0;
   if (e.presence_spec) rare.presence = *e.presence_spec;
   if (own_frame_springs) rare.frame_springs = extras->frame_springs;
+  if (own_transition)
+    rare.own_transition = SpringSpec{e.layout_transition.duration, e.layout_transition.bounce};
   rare.list_b = e.virtual_stack;
   return Rc<NodeRare>::make(std::move(rare));
 }
@@ -309,6 +318,33 @@ Rc<TransitionCurves> transition_curves_for(const ElementExtras* extras,
   return parent ? nodes[*parent].curves : Rc<TransitionCurves>{};
 }
 
+bool slides_content(const Element& e) {
+  return e.props && e.props->slide_content;
+}
+
+// Inside a row's content an element that slides its content by itself
+// takes the second mode; an anchored one moves with what it is anchored
+// to, never with the row.
+LayoutMotionMode motion_mode_of(const Element& e, const ElementExtras* extras,
+                                LayoutMotionMode incoming) {
+  const bool anchored = extras && extras->anchor && extras->anchor->anchor_key;
+  if (!anchored) {
+    return incoming == LayoutMotionMode::row_content && slides_content(e)
+               ? LayoutMotionMode::flagged_row_content
+               : incoming;
+  }
+  return incoming == LayoutMotionMode::flagged_row_content || slides_content(e)
+             ? LayoutMotionMode::outside_rows
+             : incoming;
+}
+
+// The owned children that make nodes: those before the first that ends
+// the list.
+size_t owned_shown(const std::vector<Element>& children) {
+  const auto end = std::ranges::find_if(children, &Element::ends_children);
+  return static_cast<size_t>(end - children.begin());
+}
+
 template <bool Owned>
 FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> element,
                            const FlattenInherited& inherited, std::string& path, LayoutStore& store,
@@ -365,7 +401,9 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       else
         node.edit_binding = std::make_shared<const EditBinding>(*element.edit_binding);
     }
-    node.rare = rare_of(element, node.appearance);
+    node.rare = rare_of(
+        element, node.appearance,
+        inherited.parent ? nodes[*inherited.parent].rare_or_empty().inheritable : std::nullopt);
     const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
     if (const std::optional<float> ratio = image_ratio_of(extras, style)) {
       if (!node.rare) node.rare = Rc<NodeRare>::make();
@@ -381,7 +419,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
     // that the live-value passes find every node they serve by its record.
     if (!element.live_bindings.empty() || (node.text && node.text->live_text))
       node.live = std::make_shared<NodeLive>(NodeLive{element.live_bindings, {}});
-    node.mode = inherited.mode;
+    node.mode = motion_mode_of(element, extras, inherited.mode);
     if (inherited.parent) {
       const RetainedNode& parent = nodes[*inherited.parent];
       node.no_animation = parent.no_animation;
@@ -412,9 +450,11 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
   down.parent = index;
   // The content of a virtual stack's row slides with the row's motion
   // instead of animating frame by frame.
-  down.mode = inherited.mode == LayoutMotionMode::outside_rows && inherited.stack_parent
-                  ? LayoutMotionMode::row_content
-                  : inherited.mode;
+  const LayoutMotionMode mode = nodes[index].mode;
+  down.mode = mode == LayoutMotionMode::outside_rows && inherited.stack_parent
+                  ? (slides_content(element) ? LayoutMotionMode::flagged_row_content
+                                             : LayoutMotionMode::row_content)
+                  : mode;
   down.stack_parent = element.virtual_stack != nullptr;
   down.spring = spring;
   down.scale = inherited.scale;
@@ -423,7 +463,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       extras->scroll_axes != ScrollAxes::vertical) {
     const size_t shared = element.shared_children ? element.shared_children->size() : 0;
     const bool both = extras->scroll_axes == ScrollAxes::both;
-    const bool sole = shared + element.children.size() == 1;
+    const bool sole = shared + owned_shown(element.children) == 1;
     if (sole || !both) layout_set_direction(style, kiv::flex::FlexDirection::row);
     down.viewport = sole ? ViewportRelation::sole_child : ViewportRelation::one_of_several;
     down.viewport_fill = both;
@@ -444,6 +484,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
     }
   }
   for (auto& child : element.children) {
+    if (child.ends_children) break;
     down.child_index = child_index++;
     const FlattenResult r = flatten_impl<Owned>(child, down, path, store, nodes, cx);
     store.child_stack.push_back(r.layout_index);

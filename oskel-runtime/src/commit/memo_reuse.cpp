@@ -49,6 +49,7 @@ MemoContext memo_context_of(const FlattenInherited& place, const NodeList& nodes
   context.parent_virtual = place.stack_parent;
   if (place.parent) {
     const RetainedNode& parent = nodes[*place.parent];
+    context.inheritable = parent.rare_or_empty().inheritable;
     context.parent_no_animation = parent.no_animation;
     context.parent_inert = parent.inert;
   }
@@ -60,7 +61,7 @@ bool memo_context_equal(const MemoContext& a, const MemoContext& b) {
          a.parent_inert == b.parent_inert && a.mode == b.mode &&
          std::bit_cast<uint32_t>(a.scale) == std::bit_cast<uint32_t>(b.scale) &&
          a.transition.duration == b.transition.duration &&
-         a.transition.bounce == b.transition.bounce;
+         a.transition.bounce == b.transition.bounce && a.inheritable == b.inheritable;
 }
 
 bool memo_path_matches(std::string_view previous_root, std::string_view parent_path,

@@ -63,7 +63,7 @@ void for_each_key(std::span<const Element> a, std::span<const Element> b, F&& f)
 
 std::span<const Element> shared_of(const Element& e) {
   if (!e.shared_children) return {};
-  return *e.shared_children;
+  return e.shared_children->elements;
 }
 
 }  // namespace
@@ -92,6 +92,9 @@ bool sibling_keys_unique(std::span<const Element> a, std::span<const Element> b,
 }
 
 bool element_keys_unique(const Element& element, std::vector<uint64_t>& scratch) {
+  // A shared list holding a focused text field is never vouched for: the
+  // commit takes it as its own, so the field is built from this view.
+  if (element.shared_children && element.shared_children->focused_edit) return false;
   // A memoised subtree was checked when it was first committed.
   if (element.memo_mark && element.memo_mark->keys_checked && element.children.empty()) return true;
   if (element.key_check_exempt == 0 &&

@@ -135,11 +135,16 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   queue_frame_anchors(runtime, requests.anchor_keys);
   // Texts asked to fly are taken where they show before the commit moves them.
   capture_text_flights(runtime, requests);
-  // When only the window's layout changed since the last view was built,
-  // the commit may lay that view out again instead of building it; views
-  // that read their layout are built again by the commit's read check.
-  runtime.tree.may_skip_view =
-      runtime.tree.commit_serial > 0 && reasons == CommitWhy{}.add(CommitReason::relayout);
+  // When only the window's layout changed since the last view was built (a
+  // quiet commit with a relayout-only byte), the commit may lay that view
+  // out again instead of building it; a view whose layout reads answered
+  // anew is built again.
+  const bool same_view = runtime.tree.commit_serial > 0 && runtime.tree.quiet_commit &&
+                         !reasons.has(CommitReason::read);
+  runtime.tree.may_skip_view = same_view && (requests.relayout_only || requests.relayout_only_kept);
+  // Rows a list's viewport came to show are built alone, as the paint's
+  // settle pass builds them.
+  runtime.scroll.reuse_rows = same_view && reasons.has(CommitReason::virtual_rows);
   runtime.tree.pass_why = reasons;
   runtime.tree.commit_why |= reasons;
   // Elements the handlers asked to keep in place are held from where they
@@ -150,6 +155,8 @@ void run_main_commit(WindowRuntimeCore& runtime, WindowRequests& requests, Commi
   runtime.scroll.anchor_capture = false;
   runtime.tree.pass_why = {};
   runtime.tree.may_skip_view = 0;
+  runtime.tree.quiet_commit = 0;
+  runtime.scroll.reuse_rows = false;
   land_text_flights(runtime, requests);
   // A selection asked for during the commit takes effect right after it.
   take_selection_request(runtime.selection, requests);
@@ -242,6 +249,7 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     reason_bits.add(CommitReason::input);
   }
   bool layout = false;
+  take_pending_press(runtime);
   std::vector<InputRecord> records = take_pending_input(runtime);
   defer_file_drags(runtime, records, dirty);
   f.hover_dispatched = false;
@@ -257,6 +265,8 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
       CommitWhy reasons = reason_bits;
       if (runtime.tree.dirty) reasons.add(CommitReason::dirty);
       reasons.add(CommitReason::route);
+      if (f.settle_requested) requests.frame_flag_a = requests.settle_frames = true;
+      f.settling = f.settling || requests.settle_frames;
       run_main_commit(runtime, requests, reasons);
       dirty = false;
       reason_bits = {};
@@ -326,7 +336,12 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   if (!runtime.tree.image_ratio_changed.empty()) runtime.tree.relayout = 1;
   const bool commit_requested = runtime.tree.dirty != 0 || selection_read_moved(runtime);
   const bool relayout_requested = runtime.tree.relayout != 0;
-  const bool strong = commit_requested || dirty || relayout_requested || f.settle_requested;
+  // A list whose viewport shows rows it has not built gets them from this
+  // commit when no other request would build them.
+  const bool virtual_rows = !commit_requested && !relayout_requested && !f.settle_requested &&
+                            virtual_lists_need_rows(runtime);
+  const bool strong =
+      commit_requested || dirty || relayout_requested || f.settle_requested || virtual_rows;
   // Commits that follow only what the last paint read back count into the
   // streak, so that a layout that keeps answering differently settles.
   if (strong || scrolling) {
@@ -335,13 +350,19 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     f.read_streak += 1;
   }
   if (!strong && !read && !layout) return;
+  if (relayout_requested && !commit_requested && !dirty)
+    (f.relayout_mode ? requests.relayout_only_kept : requests.relayout_only) = true;
+  if (f.settle_requested) requests.frame_flag_a = requests.settle_frames = true;
+  f.settling = requests.settle_frames;
+  runtime.tree.quiet_commit =
+      !dirty && !layout && !commit_requested && !f.settle_requested && f.commit_count > 0;
   CommitWhy reasons = reason_bits;
   if (layout) reasons.add(CommitReason::layout);
   if (read) reasons.add(CommitReason::read);
   if (commit_requested) reasons.add(CommitReason::dirty);
   if (relayout_requested) reasons.add(CommitReason::relayout);
   if (f.settle_requested) reasons.add(CommitReason::settle);
-  if (f.settle_requested) f.settling = true;
+  if (virtual_rows) reasons.add(CommitReason::virtual_rows);
   f.settle_requested = false;
   run_main_commit(runtime, requests, reasons);
   dirty = false;

@@ -584,9 +584,15 @@ void node_motion(Pass& pass, uint32_t i) {
   // A virtual stack and its rows slide: their vertical places follow the
   // row extents the paint build animates, and a row that changed places
   // moves from where it was through its offset.
-  const bool slides = !runtime.scroll.virtual_lists.empty() &&
-                      (runtime.scroll.virtual_lists.contains(node.path) ||
-                       (parent && runtime.scroll.virtual_lists.contains(parent->path)));
+  // Row content that slides by itself moves down at once like the rows,
+  // unless its picture just changed shape.
+  const bool slides_itself = node.mode == LayoutMotionMode::flagged_row_content &&
+                             std::ranges::find(runtime.tree.image_ratio_changed, id) ==
+                                 runtime.tree.image_ratio_changed.end();
+  const bool slides =
+      slides_itself || (!runtime.scroll.virtual_lists.empty() &&
+                        (runtime.scroll.virtual_lists.contains(node.path) ||
+                         (parent && runtime.scroll.virtual_lists.contains(parent->path))));
   float row_offset = 0;
   FrameTransition pair = frame_transition_instant();
   if (!unseen_snap && !frame_held && slides && !quiet && !requests.skip_motion) {

@@ -401,7 +401,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
         // Held to what shows where it was painted last, not where the
         // commit that last laid it out saw it: the list may have scrolled
         // since, and a row then below the window would fold at once.
-        if (!row->second.grow_only) {
+        if (row->second.track.moves_by(FollowerSpring::own)) {
           row->second.limit = row_visible_limit(turn, id, row->second.track.value);
           row->second.track.limited = std::isfinite(row->second.limit) ? 1 : 0;
           row->second.track.limit = row->second.limit;
@@ -480,10 +480,14 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
       extent = std::max(extent - row_text_trim(next, r, runtime.window.device_scale), 0.0f);
     }
 
-    const float visible_limit = found != motion.rows.end()
+    // Only a row with a transition of its own is held to what shows and
+    // folds over sticky content: without one it follows its stack.
+    const std::optional<SpringSpec>& own = node.rare_or_empty().own_transition;
+    const float visible_limit = own && found != motion.rows.end()
                                     ? row_visible_limit(turn, id, found->second.track.value)
                                     : std::numeric_limits<float>::infinity();
-    const std::optional<FoldAnchor> anchor = fold_anchor_of(turn, r, subtree_end(next, r), extent);
+    const std::optional<FoldAnchor> anchor =
+        own ? fold_anchor_of(turn, r, subtree_end(next, r), extent) : std::nullopt;
     RowMotion& row = found != motion.rows.end() ? found->second : motion.rows[id];
     if (found == motion.rows.end()) {
       const bool unfolds = !fresh && !no_anim && !node.no_appear && new_to_list(list, node, turn);
@@ -495,8 +499,17 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
     row.was_grow_only |= node.grow_only;
     row.spring_duration = node.transition.duration;
     row.spring_bounce = node.transition.bounce;
-    // A grow-only row follows its own rule; any other is held to what shows.
-    row.limit = node.grow_only ? std::numeric_limits<float>::infinity() : visible_limit;
+    // A grow-only row follows its own rule; any other with a transition of
+    // its own springs by it and is held to what shows.
+    row.limit = std::numeric_limits<float>::infinity();
+    if (!own) {
+      row.track.mode = static_cast<uint32_t>(FollowerSpring::callers);
+    } else if (!node.grow_only) {
+      row.track.mode = static_cast<uint32_t>(FollowerSpring::own);
+      row.track.own_duration = own->duration;
+      row.track.own_bounce = own->bounce;
+      row.limit = visible_limit;
+    }
     row.track.limited = std::isfinite(row.limit) ? 1 : 0;
     row.track.limit = row.limit;
 
@@ -538,7 +551,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
 
     // Fold hold: what the fold covers above the viewport goes at once, and
     // the viewport moves up by as much, so nothing under the user moves.
-    if (anchor && extent < goal_before - kNoChange && !node.grow_only &&
+    if (anchor && extent < goal_before - kNoChange && track.moves_by(FollowerSpring::own) &&
         track.value > track.goal + 0.01f) {
       folds.emplace_back(id, value_before - track.value);
       const float rem = line_remaining(track);
@@ -775,6 +788,9 @@ bool step_row_motion(WindowRuntimeCore& runtime, float dt) {
         }
       }
       if (!row_motion_moving(row)) {
+        // At rest on its goal: a row's own spring only nears it.
+        row.track.value = row.track.goal;
+        row.track.velocity = 0;
         row.fold_on = 0;
         row.fold_scale = 1;
       }

@@ -593,6 +593,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
   const size_t n = nodes.size();
   paint.list.clear();
   paint.painted_ids.clear();
+  paint.detached.clear();
+  for (const RetainedNode& node : nodes)
+    if (node.appearance.extras && node.appearance.extras->detached)
+      paint.detached.push_back(node.node_id);
   paint.hit_regions.clear();
   paint.link_regions.clear();
   if (paint.atlas_samples) paint.atlas_samples->clear();
@@ -637,10 +641,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
     if (index >= n) render_stop("paint order names a node outside the list");
     const RetainedNode& node = nodes[index];
     // An escaping node paints above every layer it sits in, none of which
-    // holds it.
-    const bool escapes = node.escape != 0;
+    // holds it; so does a detached one, which keeps the clip it inherits.
+    const bool detached = !paint.detached.empty() &&
+                          std::ranges::find(paint.detached, node.node_id) != paint.detached.end();
+    const bool escapes = node.escape != 0 && !detached;
     while (!paint.scopes.empty() &&
-           (escapes || !is_ancestor(nodes, paint.scopes.back().node, index))) {
+           (escapes || detached || !is_ancestor(nodes, paint.scopes.back().node, index))) {
       close_scope(paint, cache_walk);
     }
     if (node.taken) continue;
@@ -807,9 +813,12 @@ bool build_paint(WindowRuntimeCore& runtime) {
     }
     const Vec4 node_clip = state.clip;  // a layer scope below resets `clip`
     float record_opacity = alpha;
-    if ((things >= 2 && alpha < 1) || blur > 0) {
+    // Light added to light: the node's records and its subtree are summed
+    // in the group before it is laid over the rest.
+    const bool additive = extras && extras->additive_blend;
+    if ((things >= 2 && alpha < 1) || blur > 0 || additive) {
       if (emit) {
-        Instance scope = Instance::layer_composite(box.rect, alpha, false,
+        Instance scope = Instance::layer_composite(box.rect, alpha, additive,
                                                    std::clamp(blur * scale, 0.0f, kMaxLayerBlur));
         scope.clip = clip.clip;
         scope.fade = clip.words();

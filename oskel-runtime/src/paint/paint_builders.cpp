@@ -38,16 +38,21 @@ void push_banded(PaintList& list, const Instance& record, const Vec4& window, fl
   const bool splits = x1 - x0 >= kMinBandWindow && y1 - y0 >= kMinBandWindow && x0 >= 1 &&
                       y0 > -margin && x1 < w + margin && y1 < h + margin &&
                       record.uv == Vec4{0, 0, 0, 0};
-  if (!splits) {
+  // The bands are what the record reaches outside the window: a window so
+  // placed leaves all four sides.
+  const std::vector<Vec4> around =
+      splits ? rect_subtract({-margin, -margin, w + margin, h + margin}, window)
+             : std::vector<Vec4>{};
+  if (around.size() != 4) {
     list.instances.push_back(record);
     return;
   }
-  // uv holds a band's window, its z negated as the band marker.
-  for (const Vec4& band :
-       {Vec4{-margin, -margin, -(w + margin), y0}, Vec4{-margin, y0, -x0, y1},
-        Vec4{x1, y0, -(w + margin), y1}, Vec4{-margin, y1, -(w + margin), h + margin}}) {
+  // Drawn top, left, right, bottom; uv holds a band's edges, its right one
+  // negated as the band marker.
+  for (const size_t side : {0, 2, 3, 1}) {
+    const Vec4& band = around[side];
     Instance piece = record;
-    piece.uv = band;
+    piece.uv = {band.x, band.y, -band.z, band.w};
     list.instances.push_back(piece);
   }
 }

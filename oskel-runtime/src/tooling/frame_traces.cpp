@@ -30,7 +30,7 @@ void apply_frame_traces(WindowRuntimeCore& runtime, WindowRequests& requests) {
   std::optional<MotionRecorder>& recorder = runtime.motion.recorder;
   for (std::string& line : trace.lines) {
     if (log.trace_on) push_bounded_line(log.trace_log, line);
-    if (log.recorder_events) log.recorder_events->push_back(line);
+    record_trace_event(log, line);
     if (recorder) recorder->notes.push_back(std::move(line));
   }
   for (TraceValue& value : trace.values) {

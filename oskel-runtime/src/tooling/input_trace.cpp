@@ -52,7 +52,18 @@ void push_bounded_line(std::vector<std::string>& lines, std::string line) {
 
 void trace_input_line(InputTrace& trace, std::string_view line) {
   if (trace.trace_on) push_bounded_line(trace.trace_log, std::string(line));
-  if (trace.recorder_events) trace.recorder_events->emplace_back(line);
+  if (trace.recorder_events) record_trace_event(trace, std::string(line));
+}
+
+void record_trace_event(InputTrace& trace, std::string line) {
+  if (!trace.recorder_events) return;
+  trace.recorder_events->push_back(std::move(line));
+  ++trace.counters.recorded;
+}
+
+void start_fresh_trace(InputTrace& trace) {
+  trace.recorder_events.emplace();
+  trace.counters = {};
 }
 
 std::string format_trace_line(std::string_view pattern, std::initializer_list<TraceArg> args) {

@@ -9,9 +9,15 @@ namespace oskel {
 WindowRuntimeCore window_runtime_core_new(uint8_t corner, uint8_t keys_theme, bool pointer,
                                           float width, float height, float device_scale) {
   // The application's thread defaults never reach the overlay: it always
-  // draws with the built-in family.
-  WindowRuntimeCore core = window_runtime_core_with_text(text_system_new({}, "Inter", "Inter"),
-                                                         width, height, device_scale);
+  // draws with the built-in family. Nor does the overlay reach the
+  // application's font configuration: it is made under a copy of its own.
+  std::unique_ptr<TextSystem> text;
+  {
+    const ThreadFontState own_config;
+    text = text_system_new({}, "Inter", "Inter");
+  }
+  WindowRuntimeCore core =
+      window_runtime_core_with_text(std::move(text), width, height, device_scale);
   core.tooling.keys_corner = corner == kNoKeyCorner ? 0 : corner;
   if (corner != kNoKeyCorner) core.tooling.key_captions.emplace();
   if (pointer) core.tooling.pointer_ripples.emplace();

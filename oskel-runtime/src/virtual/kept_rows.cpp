@@ -91,17 +91,6 @@ void park_and_keep_rows(VirtualListState& state, const std::string& list_path,
   state.kept_row_handlers = std::move(handlers);
 }
 
-bool has_focused_edit(const Element& element) {
-  if (element.edit_binding && element.edit_binding->snapshot.focused) return true;
-  if (element.shared_children) {
-    for (const Element& c : *element.shared_children)
-      if (has_focused_edit(c)) return true;
-  }
-  for (const Element& c : element.children)
-    if (has_focused_edit(c)) return true;
-  return false;
-}
-
 void remount_input_element(
     const Element& element, std::string_view parent_path, uint64_t index, bool inert,
     std::unordered_map<std::string, std::shared_ptr<const EditBinding>>& carried) {
@@ -118,8 +107,13 @@ void remount_input_element(
   }
   uint64_t i = 0;
   if (element.shared_children) {
-    for (const Element& c : *element.shared_children)
-      remount_input_element(c, path, i++, inert_here, carried);
+    // Counted either way, so the own children keep their places.
+    if (element.shared_children->focused_edit) {
+      for (const Element& c : *element.shared_children)
+        remount_input_element(c, path, i++, inert_here, carried);
+    } else {
+      i += element.shared_children->size();
+    }
   }
   for (const Element& c : element.children)
     remount_input_element(c, path, i++, inert_here, carried);

@@ -28,9 +28,6 @@ void virtual_list_keep_row(WindowRuntimeCore& runtime, const std::string& list_p
 void park_and_keep_rows(VirtualListState& state, const std::string& list_path,
                         std::vector<Element>&& children);
 
-// Whether a text field in `element`'s subtree holds focus.
-bool has_focused_edit(const Element& element);
-
 // Carries the bindings of the focused text fields in `element` (child
 // `index` of `parent_path`) under their paths into `carried`; a later copy
 // of a path replaces the earlier one. A field in a subtree that takes no

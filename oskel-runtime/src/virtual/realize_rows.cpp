@@ -1,5 +1,6 @@
 #include "virtual/realize_rows.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -34,8 +35,28 @@ Element build_virtual_row(const VirtualRowSource& builder, const VirtualListStat
   return row;
 }
 
+namespace {
+
+// The first child row that marks itself becomes the row to bring in, once
+// per change of its key; without one (or without a key) nothing is asked.
+void note_marked_row(const Element& stack, VirtualListState& state) {
+  if (!stack.extras || !stack.extras->reveals_marked_row) return;
+  const auto marked = std::ranges::find_if(
+      stack.children, [](const Element& c) { return c.extras && c.extras->marked_row; });
+  if (marked == stack.children.end() || !marked->key_text) {
+    state.reveal_row_seen.reset();
+    state.scroll_target.reset();
+    return;
+  }
+  if (marked->key_text == state.reveal_row_seen) return;
+  state.reveal_row_seen = marked->key_text;
+  state.scroll_target = marked->key_text;
+}
+
+}  // namespace
+
 void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std::string& path,
-                          VirtualListState& state, bool reuse) {
+                          VirtualListState& state, bool reuse, bool repeat_pass) {
   const VirtualRowSource* builder = state.row_source.get();
   carry_focused_row(builder, stack.children, path, state, focused_row_key(runtime, path));
   std::vector<Element> rows;
@@ -49,6 +70,7 @@ void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std:
     }
   } else {
     state.mounted_rows.clear();
+    if (!repeat_pass) note_marked_row(stack, state);
     for (size_t i = state.first; i < state.last; ++i) rows.push_back(std::move(stack.children[i]));
   }
   park_and_keep_rows(state, path, std::move(stack.children));

@@ -30,7 +30,9 @@ Element build_virtual_row(const VirtualRowSource& builder, const VirtualListStat
 
 // Makes `stack`'s children the rows of the state's window. `reuse`: the
 // rows mounted for the same view state may be taken again instead of built.
+// A stack of child rows that reveals its marked row notes that row first,
+// unless this is a repeat pass of the same commit.
 void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std::string& path,
-                          VirtualListState& state, bool reuse);
+                          VirtualListState& state, bool reuse, bool repeat_pass);
 
 }  // namespace oskel

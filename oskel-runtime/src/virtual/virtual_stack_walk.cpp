@@ -235,7 +235,9 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
   state.root_path = root_path;
   state.selection_skip = inert;
   state.visible_rows = spec.visible_rows;
-  if (spec.reveal_row != state.reveal_row_seen) {
+  // A stack that reveals its marked row names the row by marking it.
+  const bool marks_rows = stack.extras && stack.extras->reveals_marked_row;
+  if (!marks_rows && spec.reveal_row != state.reveal_row_seen) {
     state.reveal_row_seen = spec.reveal_row;
     if (spec.reveal_row) state.scroll_target = spec.reveal_row;
   }
@@ -321,7 +323,7 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
   // that changed nothing but scrolling, or in a later pass.
   const bool reuse = source && unchanged && state.mounted_scale == runtime.window.device_scale &&
                      (runtime.scroll.reuse_rows || walk.later_pass);
-  realize_virtual_rows(runtime, stack, path, state, reuse);
+  realize_virtual_rows(runtime, stack, path, state, reuse, walk.later_pass);
 }
 
 // `inert`: an element above takes no interaction (it is disabled).

@@ -160,6 +160,39 @@ TEST(Flatten, QuietAndInertHoldForTheWholeSubtree) {
   EXPECT_EQ(root.node("r").no_animation, 1);
 }
 
+// A node carries its element's own inheritable texts, else its parent's.
+TEST(Flatten, InheritableTextsAreTheElementsOwnElseItsParents) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .child(Element()
+                   .key("dark")
+                   .inheritable("dark", "compact")
+                   .child(Element().key("mid").child(Element()
+                                                         .key("light")
+                                                         .inheritable("light", std::nullopt)
+                                                         .child(Element().key("leaf")))))
+        .child(Element().key("plain"));
+  });
+  struct Case {
+    const char* path;
+    std::optional<InheritableTexts> texts;
+  };
+  const Case cases[] = {
+      {"root", std::nullopt},
+      {"root/dark", InheritableTexts{"dark", "compact"}},
+      {"root/dark/mid", InheritableTexts{"dark", "compact"}},
+      {"root/dark/mid/light", InheritableTexts{"light", std::nullopt}},
+      {"root/dark/mid/light/leaf", InheritableTexts{"light", std::nullopt}},
+      {"root/plain", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(f.node(c.path).rare_or_empty().inheritable, c.texts);
+  }
+}
+
 Element anchored_to(std::string_view key, std::string_view target) {
   Element e = Element().key(key).size(10, 10).absolute(0, 0, std::nullopt, std::nullopt);
   AnchorSpec spec;
@@ -251,6 +284,93 @@ TEST(Flatten, PaintFlagsAreTheElementsOwnAndNotHandedDown) {
   const RetainedNode& inner = f.node("root/card/inner");
   EXPECT_EQ(inner.escape + inner.cache_root + inner.presence_tracked, 0);
   EXPECT_EQ(f.node("root").escape + f.node("root").cache_root + f.node("root").presence_tracked, 0);
+}
+
+// A row of a virtual stack hands its content the first mode, or the second
+// when it slides its content; inside that content an element that slides its
+// own takes the second, and an anchored element leaves the row's motion.
+TEST(Flatten, RowsHandTheirContentAMotionModeThatAnchorsLeave) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    const auto row = [](std::string_view key) {
+      return Element()
+          .key(key)
+          .height(40)
+          .fill_width()
+          .child(Element().key("a").size(10, 10).child(Element().key("b").size(5, 5)))
+          .child(Element().key("own").size(10, 10).slide_content().child(
+              Element().key("deep").size(5, 5)))
+          .child(anchored_to("pop", "a"))
+          .child(std::move(anchored_to("fly", "a")).slide_content());
+    };
+    return Element().key("root").fill().child(
+        Element().key("view").width(300).height(400).column().scroll().child(
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtualize(40)
+                .child(row("plain"))
+                .child(row("sliding").slide_content())));
+  });
+  using M = LayoutMotionMode;
+  struct Case {
+    const char* path;
+    M mode;
+  };
+  const Case cases[] = {
+      {"root/view", M::outside_rows},
+      {"root/view/list/plain", M::outside_rows},
+      {"root/view/list/plain/a", M::row_content},
+      {"root/view/list/plain/a/b", M::row_content},
+      {"root/view/list/plain/own", M::flagged_row_content},
+      {"root/view/list/plain/own/deep", M::flagged_row_content},
+      {"root/view/list/plain/pop", M::row_content},
+      {"root/view/list/plain/fly", M::outside_rows},
+      {"root/view/list/sliding", M::outside_rows},
+      {"root/view/list/sliding/a", M::flagged_row_content},
+      {"root/view/list/sliding/a/b", M::flagged_row_content},
+      {"root/view/list/sliding/own", M::flagged_row_content},
+      {"root/view/list/sliding/pop", M::outside_rows},
+      {"root/view/list/sliding/fly", M::outside_rows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(f.node(c.path).mode, c.mode);
+  }
+  // Outside a row the setting changes nothing.
+  CommitFixture g;
+  g.commit([](Cx&) {
+    return Element().key("root").slide_content().child(
+        Element().key("a").slide_content().child(Element().key("b")));
+  });
+  EXPECT_EQ(g.node("root/a/b").mode, M::outside_rows);
+}
+
+// The child that ends the list makes no node, nor do the children after it,
+// whether or not the element comes from a memo scope.
+TEST(Flatten, TheChildThatEndsTheListLeavesItAndWhatFollowsOut) {
+  for (const bool memoised : {false, true}) {
+    SCOPED_TRACE(memoised ? "memoised" : "built");
+    const auto card = [] {
+      return Element()
+          .key("card")
+          .child(block("a", 5, 5))
+          .child(block("b", 5, 5))
+          .child(end_of_children())
+          .child(block("c", 5, 5));
+    };
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      return Element()
+          .key("root")
+          .child(memoised ? memo("card", 1, card) : card())
+          .child(block("after", 5, 5));
+    });
+    EXPECT_EQ(f.paths(), (std::vector<std::string>{"root", "root/card", "root/card/a",
+                                                   "root/card/b", "root/after"}));
+  }
 }
 
 }  // namespace

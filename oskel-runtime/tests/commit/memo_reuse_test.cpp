@@ -10,6 +10,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/frame.h"
+#include "oskel/edit_binding.h"
 #include "oskel/memo.h"
 
 namespace oskel {
@@ -19,10 +20,12 @@ struct Rows {
   std::vector<std::string> titles{"alpha", "beta", "gamma"};
   std::string parent = "list";
   bool no_appear = false;
+  std::optional<std::string> theme;  // handed down to the rows
   int builds = 0;
 
   Element operator()(Cx&) {
     Element list = Element().key(parent).column();
+    if (theme) list = std::move(list).inheritable(theme, std::nullopt);
     for (size_t i = 0; i < titles.size(); ++i) {
       const std::string key = "row-" + std::to_string(i);
       list = std::move(list).child(memo(key, titles[i], [&] {
@@ -71,6 +74,32 @@ TEST(MemoReuse, AChangedRegionIsBuiltAndTheOthersStillReused) {
   EXPECT_EQ(next.reuse_runs.size(), 2u);
   apply_commit(f.window, std::move(next), f.requests);
   EXPECT_EQ(f.node("root/list/row-1/title").text->text, "BETA");
+  EXPECT_EQ(f.window.tree.memo.table.size(), 3u);
+}
+
+// The rows' own elements are unchanged, but the texts they inherit are not:
+// their nodes must be built again to carry the new ones.
+TEST(MemoReuse, RegionsAreReusedOnlyUnderTheSameInheritedTexts) {
+  CommitFixture f;
+  Rows rows;
+  rows.theme = "dark";
+  f.commit([&](Cx& cx) { return rows(cx); });
+  const auto inherited = [&](const std::string& path) {
+    return f.node(path).rare_or_empty().inheritable;
+  };
+  EXPECT_EQ(inherited("root/list/row-2/title"), (InheritableTexts{"dark", std::nullopt}));
+  EXPECT_EQ(inherited("root"), std::nullopt);
+
+  CommitInput same = build(f, rows);
+  EXPECT_EQ(same.reuse_runs.size(), 3u);
+  apply_commit(f.window, std::move(same), f.requests);
+
+  rows.theme = "light";
+  CommitInput next = build(f, rows);
+  EXPECT_EQ(rows.builds, 3) << "the memo scopes hand back what they built";
+  EXPECT_TRUE(next.reuse_runs.empty());
+  apply_commit(f.window, std::move(next), f.requests);
+  EXPECT_EQ(inherited("root/list/row-2/title"), (InheritableTexts{"light", std::nullopt}));
   EXPECT_EQ(f.window.tree.memo.table.size(), 3u);
 }
 
@@ -195,6 +224,28 @@ TEST(MemoReuse, DuplicateKeysInsideAMemoisedRegionAreRenamedOnACopy) {
   // The cached region itself keeps its keys.
   ASSERT_TRUE(kept.shared_children);
   EXPECT_EQ(kept.shared_children->at(1).key_text, "x");
+}
+
+// A memoised region that holds the focused text field is never carried
+// over from the previous commit: its shared list says it holds the field,
+// the key check fails on it, and the commit builds the region's nodes from
+// this view's elements.
+TEST(MemoReuse, ARegionHoldingTheFocusedFieldIsBuiltFromTheView) {
+  for (const bool focused : {false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "not focused");
+    EditModel model = edit_model_from_str("note");
+    model.focused = focused;
+    const auto view = [&](Cx&) {
+      return Element().key("root").child(memo("card", 1, [&] {
+        return Element().key("card").child(
+            text_box_element(model, TextStyle{}).key("field").size(100, 20));
+      }));
+    };
+    CommitFixture f;
+    f.commit(view);
+    const CommitInput again = build_commit_input(f.window, view);
+    EXPECT_EQ(again.reuse_runs.size(), focused ? 0u : 1u);
+  }
 }
 
 MemoTableEntry memo_range(uint32_t start, uint32_t count) {

@@ -16,6 +16,7 @@
 #include "commit/remount.h"
 #include "hub_fixture.h"
 #include "input/focus/field_focus.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
@@ -186,8 +187,18 @@ TEST(Remount, ScrollingMatchesAFullCommitAndBuildsOnlyEnteringRows) {
       if (i < f.state("view").first || i >= f.state("view").last)
         leaving.insert("root/view/list/n" + std::to_string(i));
     }
-    const auto& reset = f.core().scroll.reset_keys;
-    EXPECT_EQ(std::set<std::string>(reset.begin(), reset.end()), leaving);
+    // A frame may commit more than once (a target past the end is reached
+    // in two): each commit drops the state of the rows it let go.
+    for (const std::string& path : leaving) {
+      const auto id = f.core().tree.path_ids.find(path);
+      if (id == f.core().tree.path_ids.end()) continue;
+      EXPECT_EQ(scene_node_index(f.core().motion, id->second), std::nullopt) << path;
+    }
+    for (const std::string& path : f.core().scroll.reset_keys) EXPECT_TRUE(leaving.contains(path));
+    const auto kept =
+        f.core().tree.path_ids.find("root/view/list/n" + std::to_string(f.state("view").first));
+    ASSERT_NE(kept, f.core().tree.path_ids.end());
+    EXPECT_NE(scene_node_index(f.core().motion, kept->second), std::nullopt);
     const std::string remounted = f.tree();
     EXPECT_EQ(remounted, f.full_tree());
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "oskel/edit_binding.h"
+#include "oskel/edit_model.h"
 #include "oskel/rc.h"
 
 namespace oskel {
@@ -29,7 +31,18 @@ Element with_shared(std::vector<std::string> shared, std::vector<std::string> ow
   Element e = with_children(std::move(own));
   std::vector<Element> list;
   for (const std::string& key : shared) list.push_back(keyed(key));
-  e.shared_children = make_rc<std::vector<Element>>(std::move(list));
+  e.shared_children = make_shared_children(std::move(list));
+  return e;
+}
+
+Element holding_field(bool focused) {
+  EditModel model = edit_model_from_str("x");
+  model.focused = focused;
+  std::vector<Element> list;
+  list.push_back(Element().key("row").child(text_box_element(model, TextStyle{}).key("field")));
+  list.push_back(keyed("other"));
+  Element e;
+  e.shared_children = make_shared_children(std::move(list));
   return e;
 }
 
@@ -63,6 +76,11 @@ TEST(SiblingKeys, OneKeyTwiceAmongSiblingsFailsWhereverTheSiblingsComeFrom) {
       {"a virtual stack's own rows", with_children({"a", "a"}).virtualize(20), true},
       {"a duplicate inside a virtual stack's row",
        Element().virtualize(20).child(with_children({"x", "x"}).key("a")), false},
+      // A shared list made holding the focused text field is never vouched
+      // for, one level down included.
+      {"a shared list holding the focused field", holding_field(true), false},
+      {"below a shared list holding it", Element().child(holding_field(true)), false},
+      {"a shared list holding a field without focus", holding_field(false), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -26,10 +26,15 @@ struct RowsFixture : HubFixture {
   // Rows named here hold one 20 pt box below this much padding; a row
   // without a height of its own then grows with it.
   std::map<std::string, float> pads;
-  std::set<std::string> grow_only;     // rows that never shrink below what shows
-  std::set<std::string> faded;         // rows nobody sees (opacity 0)
-  std::set<std::string> leaving;       // rows that fade out and shrink when removed
-  std::set<std::string> matched;       // rows whose key is their matched id
+  std::set<std::string> grow_only;      // rows that never shrink below what shows
+  std::set<std::string> faded;          // rows nobody sees (opacity 0)
+  std::set<std::string> leaving;        // rows that fade out and shrink when removed
+  std::set<std::string> matched;        // rows whose key is their matched id
+  std::map<std::string, float> nudged;  // rows moved down by an offset of their own
+  // Rows whose box below the padding slides its content by itself.
+  std::set<std::string> sliding;
+  // Rows with a transition of their own; the others follow the list's.
+  std::set<std::string> own_spring;
   std::optional<std::string> landing;  // a box below the list takes this matched id
   float view_height = 400;
   bool pinned = true;
@@ -50,8 +55,10 @@ struct RowsFixture : HubFixture {
       if (pad != pads.end()) {
         Element row = Element().key(k).fill_width().column().padding_top(pad->second);
         if (h != heights.end()) row = std::move(row).height(h->second);
-        list =
-            std::move(list).child(std::move(row).child(Element().key("x").height(20).fill_width()));
+        if (own_spring.contains(k)) row = std::move(row).spring_transition(0.3f, 0.0f);
+        Element x = Element().key("x").height(20).fill_width();
+        if (sliding.contains(k)) x = std::move(x).slide_content();
+        list = std::move(list).child(std::move(row).child(std::move(x)));
         continue;
       }
       Element row = Element()
@@ -61,6 +68,9 @@ struct RowsFixture : HubFixture {
                         .opacity(faded.contains(k) ? 0.0f : 1.0f)
                         .grow_only(grow_only.contains(k));
       if (matched.contains(k)) row = std::move(row).matched_id(k);
+      if (const auto n = nudged.find(k); n != nudged.end())
+        row = std::move(row).offset(0, n->second);
+      if (own_spring.contains(k)) row = std::move(row).spring_transition(0.3f, 0.0f);
       if (leaving.contains(k)) {
         PresenceSpec exit;
         exit.exit_duration = 0.3f;
@@ -163,6 +173,32 @@ TEST(RowMotion, SwappedRowsSlideFromTheirOldPlaces) {
   const auto settled = scene_offset_value(f.core().motion, f.id("root/view/list/a"));
   EXPECT_EQ((*settled)[1], 0);
   EXPECT_EQ(f.core().paint.rects[*f.index("a")].y, 48);
+}
+
+// A row slides from where it showed whether or not its element moves it
+// by an offset of its own, and when it changes places again on its way it
+// turns from where it shows.
+TEST(RowMotion, RowsSwappedBackWhileSlidingTurnFromWhereTheyShow) {
+  for (const float nudge : {0.0f, 4.0f}) {
+    SCOPED_TRACE(nudge);
+    RowsFixture f;
+    if (nudge != 0) f.nudged["a"] = nudge;
+    f.refresh();
+    f.frames(30);
+    f.keys = {"b", "a", "c"};
+    f.refresh();
+    EXPECT_LT(f.core().paint.rects[*f.index("a")].y, 20 + nudge);  // near where it was
+    f.frames(6);
+    const float sliding = f.core().paint.rects[*f.index("a")].y;
+    ASSERT_GT(sliding, 12 + nudge);  // on its way down to 48
+    ASSERT_LT(sliding, 44 + nudge);
+    f.keys = {"a", "b", "c"};
+    f.refresh();
+    // Its way back starts where it showed, not at its new place or its old.
+    EXPECT_NEAR(f.core().paint.rects[*f.index("a")].y, sliding, 6);
+    f.frames(60);
+    EXPECT_EQ(f.core().paint.rects[*f.index("a")].y, nudge);
+  }
 }
 
 TEST(RowMotion, ANewRowOfAPinnedListUnfoldsAndRowsBelowFollowIt) {
@@ -363,22 +399,26 @@ TEST(RowMotion, StickyContentOfTheViewportTakesTheAnchorsPlace) {
   EXPECT_LT(f.row("a").track.value, 80);
 }
 
-TEST(RowMotion, AShrinkingRowSkipsThePartOfItsFoldNobodySees) {
+TEST(RowMotion, AShrinkingRowWithATransitionOfItsOwnSkipsThePartOfItsFoldNobodySees) {
   // Rows a and b above c (40 each, gap 8): c's top paints at 96, the
-  // viewport shows 400 points. A c of 600 reaches 296 past the bottom; it
-  // folds from where its bottom shows, 600 - 296 = 304. A c of 200 shows
-  // whole and folds from 200.
+  // viewport shows 400 points. A c of 600 reaches 296 past the bottom; with
+  // a transition of its own it folds from where its bottom shows,
+  // 600 - 296 = 304. A c of 200 shows whole and folds from 200. A c without
+  // one follows the list's spring from all it had.
   struct Case {
     float tall;
+    bool own;
     float starts_at;
   };
-  for (const Case c : {Case{600, 304}, Case{200, 200}}) {
+  for (const Case c : {Case{600, true, 304}, Case{200, true, 200}, Case{600, false, 600}}) {
     RowsFixture f;
     f.pinned = false;
     f.heights["c"] = c.tall;
+    if (c.own) f.own_spring.insert("c");
     f.refresh();
     f.frames(120);
     ASSERT_EQ(f.row("c").track.value, c.tall);
+    EXPECT_EQ(f.row("c").track.moves_by(FollowerSpring::own), c.own);
     f.heights["c"] = 40;
     f.refresh();
     const float shown = f.row("c").track.value;
@@ -497,6 +537,30 @@ TEST(ContentSlide, RowContentSlidesFromWhereItShowedUnlessTheRowMovesAgainstIt) 
   }
 }
 
+// Content that slides by itself does not spring down inside its row: it
+// takes its new place at once and moves across on its spring.
+TEST(ContentSlide, ContentThatSlidesByItselfTakesItsPlaceDownAtOnce) {
+  RowsFixture f;
+  f.pads["a"] = 0;
+  f.heights["a"] = 40;
+  f.sliding = {"a"};
+  f.refresh();
+  f.frames(30);
+  const NodeId x = f.id("root/view/list/a/x");
+  for (const RetainedNode& n : f.core().tree.nodes) {
+    if (n.node_id == x) {
+      EXPECT_EQ(n.mode, LayoutMotionMode::flagged_row_content);
+    }
+  }
+  f.pads["a"] = 10;
+  f.refresh();
+  const auto frame = scene_prop_current(f.core().motion, x, prop::kFrame);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ((*frame)[1], 10);
+  const auto offset = scene_offset_value(f.core().motion, x);
+  EXPECT_TRUE(!offset || (*offset)[1] == 0);
+}
+
 }  // namespace
 }  // namespace oskel
 
@@ -536,12 +600,14 @@ TEST(RowFlight, ARowFliesOutOfAMovingStackFromWherePainted) {
 namespace oskel {
 namespace {
 
-// A row "a" of 220 points (its 20-point box "x" at its bottom) above
-// `rows` rows of 40 with gaps of 8, in an unpinned viewport of 400 scrolled
-// to `offset`; a sticky entry keyed to a's box asks to hold what it covers.
+// A row "a" of 220 points (its 20-point box "x" at its bottom) that springs
+// by a transition of its own, above `rows` rows of 40 with gaps of 8, in an
+// unpinned viewport of 400 scrolled to `offset`; a sticky entry keyed to
+// a's box asks to hold what it covers.
 struct FoldFixture : RowsFixture {
   FoldFixture(int rows, double offset) {
     pinned = false;
+    own_spring = {"a"};
     keys = {"a"};
     for (int i = 0; i < rows; ++i) keys.push_back("r" + std::to_string(i));
     pads["a"] = 200;
@@ -626,6 +692,7 @@ struct FoldByRequest : RowsFixture {
   std::vector<std::string> keys_to_hold{"root/view/list/a/x"};
   explicit FoldByRequest(int rows = 10) {
     pinned = false;
+    own_spring = {"a"};
     keys = {"a"};
     for (int i = 0; i < rows; ++i) keys.push_back("r" + std::to_string(i));
     pads["a"] = 200;

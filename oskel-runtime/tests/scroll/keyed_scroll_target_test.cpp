@@ -103,5 +103,66 @@ TEST(KeyedScrollTarget, AHoverInTheSameFrameLetsTheRequestGo) {
   EXPECT_EQ(f.scroll().y, 0);
 }
 
+// The same asked by the rows themselves: a stack of child rows brings in
+// the first row that marks itself, once per change of the marked row.
+struct MarkedRowsFixture : HubFixture {
+  std::optional<int> marked;
+  MarkedRowsFixture() {
+    core().frame.view = [this](Cx&) {
+      Element list = Element()
+                         .key("list")
+                         .column()
+                         .fill_width()
+                         .growth(GrowthSpec{})
+                         .virtualize(40)
+                         .reveal_marked_row();
+      for (int i = 0; i < 200; ++i) {
+        list = std::move(list).child(
+            Element().key("r" + std::to_string(i)).height(40).fill_width().marked_row(marked == i));
+      }
+      return Element().key("root").fill().child(
+          Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
+    };
+    mark(std::nullopt);
+  }
+  void frame() { frame_tick(core(), 0, 1.0 / 60); }
+  void mark(std::optional<int> row) {
+    marked = row;
+    core().tree.dirty = 1;
+    for (int i = 0; i < 120; ++i) frame();
+  }
+  ViewportScroll& scroll() {
+    return viewport_scroll_entry(core(), *find_live_node_by_key(core(), "view"));
+  }
+  bool shows(const char* key) {
+    const auto row = find_live_node_by_key(core(), key);
+    if (!row) return false;
+    const auto& view = core().tree.nodes[*find_live_node_by_key(core(), "view")].window_rect;
+    const float top =
+        core().tree.nodes[*row].window_rect[1] - view[1] - static_cast<float>(scroll().y);
+    return top >= -0.5f && top + 40 <= 400.5f;
+  }
+};
+
+TEST(KeyedScrollTarget, AMarkedChildRowIsBroughtIntoViewOnceItIsMarked) {
+  MarkedRowsFixture f;
+  EXPECT_EQ(f.scroll().y, 0);
+  f.mark(150);
+  EXPECT_TRUE(f.shows("r150"));
+  // Still marked: a scroll away stays where the user put it.
+  f.scroll().y = 0;
+  f.scroll().offset_changed = true;
+  f.core().tree.dirty = 1;
+  for (int i = 0; i < 10; ++i) f.frame();
+  EXPECT_LT(f.scroll().y, 1.0);
+  // Another marked row is brought in; no marked row asks for nothing.
+  f.mark(90);
+  EXPECT_TRUE(f.shows("r90"));
+  const double at = f.scroll().y;
+  f.mark(std::nullopt);
+  EXPECT_EQ(f.scroll().y, at);
+  EXPECT_EQ(f.core().scroll.virtual_lists.at("root/view/list").scroll_target, std::nullopt);
+}
+
 }  // namespace
 }  // namespace oskel

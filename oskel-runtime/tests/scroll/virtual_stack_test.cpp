@@ -94,15 +94,20 @@ TEST(VirtualStack, ScrollingRealisesTheRowsItReaches) {
 }
 
 // A list that needs rows at every frame (here its viewport jumps on each
-// tick) asks for frames twelve times in a row, then no more for its rows;
-// so it does with motion paused, when nothing else keeps the window drawing.
+// tick, by a scroll request that lands after the frame's commit) asks for
+// frames twelve times in a row, then no more for its rows; so it does with
+// motion paused, when nothing else keeps the window drawing.
 TEST(VirtualStack, AListThatKeepsNeedingRowsAsksForTwelveFramesInARow) {
   for (const float time_scale : {1.0f, 0.0f}) {
     SCOPED_TRACE(time_scale);
     StackFixture f;
     f.core().moves.time_scale = time_scale;
-    f.core().frame.tick = [&f](WindowRuntimeCore&, WindowRequests&, double) {
-      f.scroll().y += 2000;
+    f.core().frame.tick = [&f](WindowRuntimeCore&, WindowRequests& requests, double) {
+      ScrollToRequest jump;
+      jump.key = "view";
+      jump.y = static_cast<float>(f.scroll().y) + 2000.0f;
+      jump.animate = true;  // starts close to its target, with no commit of its own
+      requests.scroll_to.push_back(std::move(jump));
       return false;
     };
     std::vector<bool> asked, drawn;

@@ -36,6 +36,19 @@ TEST(ToolingRuntime, CornerAndPointerDecideWhichLogsExist) {
   EXPECT_TRUE(pointer.tooling.pointer_ripples && pointer.tooling.pointer_ripples->empty());
 }
 
+// The overlay's built-in fonts are its own: building it leaves the font
+// configuration the application's windows were made with as it was.
+TEST(ToolingRuntime, BuildingTheOverlayLeavesTheApplicationsFontConfiguration) {
+  const auto app = text_system_new({}, "Inter, sans-serif", "DejaVu Sans Mono");
+  const SharedFontState before = font_config();
+  const WindowRuntimeCore overlay = window_runtime_core_new(0, 2, false, 10, 10, 1);
+  const SharedFontState after = font_config();
+  EXPECT_EQ(after.default_list, "Inter, sans-serif");
+  EXPECT_EQ(after.monospace_list, "DejaVu Sans Mono");
+  EXPECT_EQ(after.generation, before.generation);
+  EXPECT_EQ(overlay.text->default_family_list, "Inter");
+}
+
 // An application window built now starts from the thread's lists; the
 // overlay's runtime keeps the built-in family.
 TEST(ToolingRuntime, FamiliesIgnoreTheThreadDefaultsThatAnApplicationWindowTakes) {

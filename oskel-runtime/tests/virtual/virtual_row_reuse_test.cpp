@@ -96,6 +96,22 @@ TEST(VirtualRowReuse, ScrollingBuildsOnlyTheRowsEnteringTheWindow) {
   }
 }
 
+// A viewport moved between frames shows rows its list has not built: the
+// frame's own commit builds them, for that reason alone, before the paint.
+TEST(VirtualRowReuse, RowsAMovedViewportLacksComeFromTheFramesCommit) {
+  ReuseFixture f;
+  f.core().frame.seen_reasons = {};
+  f.scroll_to(3000);
+  EXPECT_TRUE(f.core().frame.seen_reasons.has(CommitReason::virtual_rows));
+  EXPECT_FALSE(f.core().frame.seen_reasons.has(CommitReason::dirty));
+  EXPECT_TRUE(f.window().contains(80));
+  EXPECT_EQ(f.label(80), "row 80 v0");
+  // A frame that moves nothing commits nothing for the list.
+  f.core().frame.seen_reasons = {};
+  f.frame();
+  EXPECT_FALSE(f.core().frame.seen_reasons.has(CommitReason::virtual_rows));
+}
+
 TEST(VirtualRowReuse, AChangedViewBuildsEveryRowAgain) {
   ReuseFixture f;
   f.scroll_to(800);

@@ -19,6 +19,7 @@
 #include "oskel-text/glyph_cache.h"
 #include "oskel-text/glyph_scaler.h"
 #include "oskel-text/prepared_runs.h"
+#include "oskel-text/span_styles.h"
 #include "oskel-text/text_layout.h"
 #include "oskel/rc.h"
 #include "oskel/text_records.h"
@@ -33,6 +34,9 @@ struct LayoutCacheEntry {
   uint64_t shaping_key = 0;
   uint32_t stamp = 0;
   uint32_t cost = 0;
+  // The span styles it was shaped from: a lookup by key reuses it only for
+  // the same ones.
+  std::vector<SpanStyle> span_styles;
   // A layout joined from pieces: how it was joined, so that an edit of the
   // text re-lays-out only the pieces it touches.
   std::shared_ptr<const PieceJoin> join;
@@ -185,6 +189,24 @@ void update_font_config(const FontDataList& font_data, const std::string& defaul
                         const std::string& monospace_list, SharedFontState& record);
 void update_font_config_texts(const std::string& default_list, const std::string& monospace_list,
                               SharedFontState& record);
+
+// The font configuration the calling thread sees: its own copy while it
+// holds one, else the process-wide record.
+SharedFontState font_config();
+
+// While it lives, the calling thread holds its own copy of the font
+// configuration, taken from what the thread saw before: text systems made on
+// the thread update the copy and leave the process-wide record alone.
+class ThreadFontState {
+ public:
+  ThreadFontState();
+  ~ThreadFontState();
+  ThreadFontState(const ThreadFontState&) = delete;
+  ThreadFontState& operator=(const ThreadFontState&) = delete;
+
+ private:
+  std::optional<SharedFontState> m_outer;  // the copy the thread held before, if any
+};
 
 std::vector<std::string> family_names_for(TextSystem& ts, const FamilySelector& selector);
 const std::vector<std::string>& compute_system_monospace_names(TextSystem& ts);

@@ -23,6 +23,11 @@ Element icon_element(std::string_view name, float size);
 // Kind "image": the shape painted as the element's content.
 Element image_element(VectorShape shape);
 
+// The child that ends its parent's children: a view that appends a run of
+// children and may stop early ends it here; neither this child nor any
+// appended after it is shown.
+Element end_of_children();
+
 // A vertical scroll box keyed "scroll" around `child`, between `min_lines`
 // and `max_lines` of the child's text lines tall (at least one line); a
 // child without text makes a box of no height.

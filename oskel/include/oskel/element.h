@@ -70,12 +70,22 @@ struct MatchedId {
   std::optional<SpringSpec> flight_spring;
 };
 
+// Two texts an element hands down to its whole subtree; a descendant that
+// gives none of its own takes its parent's.
+struct InheritableTexts {
+  std::optional<std::string> first;
+  std::optional<std::string> second;
+  bool operator==(const InheritableTexts&) const = default;
+};
+
+struct SharedChildren;
+
 struct Element {
   std::vector<LiveBinding> live_bindings;
   std::vector<Element> children;
   // Children shared with a memo scope's cache and the retained nodes; they
   // come before the owned `children` and are never changed in place.
-  Rc<std::vector<Element>> shared_children;
+  Rc<SharedChildren> shared_children;
   // Set on an element a memo scope handed back; appending a child drops it.
   Rc<MemoMark> memo_mark;
   // Fields a builder of the same name sets carry a suffix (key_text for
@@ -83,6 +93,7 @@ struct Element {
   std::optional<std::string> key_text;
   std::optional<std::string> label_text;
   std::optional<std::string> tooltip_text;
+  std::optional<InheritableTexts> inheritable_texts;
   Color background_color;
   Color border_color;
   Color second_fill_color;
@@ -116,6 +127,9 @@ struct Element {
   // whose keys are made unique elsewhere (a virtual stack's rows, by the
   // list's walk); their subtrees are still checked.
   uint32_t key_check_exempt = 0;
+  // Set only by `end_of_children()`: as an owned child it ends its parent's
+  // children; neither it nor any child after it makes a node.
+  bool ends_children = false;
 
   Element();
   Element(Element&&) noexcept;
@@ -133,6 +147,8 @@ struct Element {
   Element&& tooltip(std::string_view text) &&;
   Element&& tooltip_with_shortcut(std::string_view label, std::string_view shortcut) &&;
   Element&& kind_name(std::string_view name) &&;
+  // Texts the element's subtree inherits (each may be left out).
+  Element&& inheritable(std::optional<std::string> first, std::optional<std::string> second) &&;
   Element&& name(std::string_view name) &&;  // shared by a group of elements (callbacks)
 
   // --- inline paint values
@@ -303,6 +319,13 @@ struct Element {
   // The element is painted outside every layer and clip of its ancestors
   // (a pop-up over a clipped, faded parent), inside their turns only.
   Element&& escape(bool on = true) &&;
+  // The element's own paint and its subtree are first added together, light
+  // on light ("plus-lighter"), then laid over what lies below as one group.
+  Element&& additive_blend(bool on = true) &&;
+  // The element leaves every layer its ancestors open (their group opacity,
+  // blur and clip compositions) but keeps the clip rectangle it inherits and
+  // takes none of their turns.
+  Element&& detached(bool on = true) &&;
   // The motion curves the element's subtree takes: anchored elements take
   // those of what they are anchored to, others their parent's.
   Element&& transition_curves(LayoutTransition first, LayoutTransition second) &&;
@@ -358,6 +381,12 @@ struct Element {
   // it first), in the frame after the stack names a row it did not name at
   // its last commit.
   Element&& reveal_row(std::string row_key) &&;
+  // On a virtual stack of child rows: brings the first row marked with
+  // `marked_row` into view (realising it first), in the frame after another
+  // row than before is marked; it takes the place of `reveal_row`.
+  Element&& reveal_marked_row() &&;
+  // As a row of a stack that reveals its marked row: this is the row.
+  Element&& marked_row(bool on = true) &&;
   template <class S, class F>
   Element&& on_visible_rows(F f) && {
     return std::move(*this).on_visible_rows(on_visible_rows_state<S>(std::move(f)));
@@ -484,6 +513,10 @@ struct Element {
   Element&& grow_only(bool on = true) &&;
   // As a row of a virtual stack: it folds open as its content reveals.
   Element&& fold_reveal(bool on = true) &&;
+  // As a row of a virtual stack, or inside one: each part below it slides
+  // from where it showed by itself, instead of moving with the row's
+  // content; an anchored element with it leaves the row's motion.
+  Element&& slide_content(bool on = true) &&;
   // A ring of `width` points around its box, `offset` points out from it,
   // shown whether or not the element has focus; the keyboard focus ring
   // takes its place while the element shows that.
@@ -566,6 +599,31 @@ struct Element {
   Element&& matched_id(std::string_view id, std::optional<SpringSpec> flight_spring = {}) &&;
   Element&& live(LiveBinding binding) &&;
 };
+
+// A list of children shared with a memo scope's cache, read as the list.
+struct SharedChildren {
+  std::vector<Element> elements;
+  // Set when the list was made holding a focused text field, in any of its
+  // elements or below them: the walks that carry focused fields over look
+  // inside only then, and the commit's key check fails on it, so the commit
+  // takes these children as its own instead of sharing them.
+  uint8_t focused_edit = 0;
+
+  auto begin() { return elements.begin(); }
+  auto end() { return elements.end(); }
+  auto begin() const { return elements.begin(); }
+  auto end() const { return elements.end(); }
+  size_t size() const { return elements.size(); }
+  bool empty() const { return elements.empty(); }
+  const Element& at(size_t i) const { return elements.at(i); }
+};
+
+// The list `elements` as shared children, its flag set from what they hold.
+Rc<SharedChildren> make_shared_children(std::vector<Element> elements);
+
+// Whether a text field in `element`'s subtree holds focus; a shared list
+// answers by its flag.
+bool has_focused_edit(const Element& element);
 
 // What a memo scope remembers of an element it handed back: a copy of the
 // element's own fields (children shared, not copied) and the identity of the

@@ -36,6 +36,9 @@ struct EditColors {
   std::optional<Color> second;
   // White at 20 %: views on light backdrops give their own wash.
   Color selection{1.0f, 1.0f, 1.0f, 0.2f};
+  // Behind the lines of a code block, a shade stronger than behind a code
+  // mark inside a line.
+  Color code_line_background{0.14653283f, 0.16828993f, 0.20715415f, 0.16f};
   Color code_background{0.1086394f, 0.1265462f, 0.1588609f, 0.12f};
   Color link{0.04412286f, 0.33469918f, 0.92246437f, 1.0f};
   Color composition{0.16334027f, 0.2224187f, 0.31523275f, 0.45f};
@@ -364,6 +367,10 @@ struct ElementExtras {
   // Painted outside every layer and clip its ancestors open (a pop-up),
   // keeping only their turns.
   bool escape = false;
+  bool additive_blend = false;  // composed light on light before its opacity
+  // Painted outside the layers its ancestors open, keeping the inherited
+  // clip rectangle but not their turns.
+  bool detached = false;
   // The motion curves handed down to the nodes below it.
   Rc<TransitionCurves> curves;
   float presence_delay = 0;  // seconds
@@ -398,6 +405,10 @@ struct ElementExtras {
   float scroll_margin = 0;
   std::optional<StickySpec> sticky;
   std::optional<GrowthSpec> growth;
+  // On a virtual stack of child rows: it brings in the first row that marks
+  // itself, each time another row does. On a row: this is the row.
+  bool reveals_marked_row = false;
+  bool marked_row = false;
   // How a change of opacity plays when it should not follow the spring.
   std::optional<Transition> opacity_transition;
   // The spring a change of offset follows instead of the motion's.
@@ -525,6 +536,10 @@ struct ElementProps {
   bool grow_only = false;
   // As a row of a virtual stack: it folds open as its content reveals.
   bool fold_reveal = false;
+  // As a row of a virtual stack, or inside one: each part below it slides
+  // from where it showed by itself instead of following the row's content;
+  // an anchored element with it takes no part in the row's motion.
+  bool slide_content = false;
   // Present while the outline is on.
   std::optional<ElementOutline> outline;
 

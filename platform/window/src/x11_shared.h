@@ -57,6 +57,8 @@ struct X11Shared : WindowQueues {
   // Root window has an EWMH window manager (_NET_SUPPORTING_WM_CHECK).
   bool has_window_manager = false;
   std::map<::Window, X11Window*> windows;
+  // The window whose role is `StackRole::main`, 0 while there is none.
+  ::Window main_window = 0;
   ::Window focused = 0;
   // The server went away; Xlib calls on the display only return errors now.
   bool connection_lost = false;

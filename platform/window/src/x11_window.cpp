@@ -167,6 +167,9 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
   // With a position the hints also ask the window manager to honour it.
   window->write_size_hints();
   if (!attributes.popup) window->write_window_type(attributes.type);
+  window->m_stack_role = attributes.stack_role;
+  if (attributes.stack_role == StackRole::main) shared->main_window = xid;
+  if (attributes.stack_role != StackRole::ordinary) own_windows_over_main(*shared);
   if (!attributes.decorations) window->set_decorations(false);
   if (attributes.level == WindowLevel::always_on_top)
     window->write_net_wm_state(atoms._NET_WM_STATE_ABOVE, true);
@@ -220,6 +223,10 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
 X11Window::~X11Window() {
   const auto& x = m_x->libs->x;
   m_x->windows.erase(m_window);
+  if (m_x->main_window == m_window) {
+    m_x->main_window = 0;
+    own_windows_over_main(*m_x);
+  }
   std::erase(m_x->redraw_requests, m_window);
   std::erase_if(m_x->pending_events, [&](const auto& entry) { return entry.first == m_window; });
   if (m_x->focused == m_window) m_x->focused = 0;
@@ -404,6 +411,25 @@ void X11Window::grab_input() {
                                  GrabModeAsync, False, &xi_mask);
 }
 
+void X11Window::write_transient_for(::Window owner) {
+  const auto& x = m_x->libs->x;
+  if (!owner) {
+    x.XDeleteProperty(m_x->display, m_window, XA_WM_TRANSIENT_FOR);
+    return;
+  }
+  long value = static_cast<long>(owner);
+  x.XChangeProperty(m_x->display, m_window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+}
+
+void X11Window::own_windows_over_main(const X11Shared& shared) {
+  const X11Window* main = shared.main_window ? shared.find(shared.main_window) : nullptr;
+  const ::Window owner =
+      main && main->m_level == WindowLevel::always_on_top ? shared.main_window : 0;
+  for (const auto& [id, window] : shared.windows)
+    if (window->m_stack_role == StackRole::over_main) window->write_transient_for(owner);
+}
+
 void X11Window::write_window_type(WindowType type) {
   const Atoms& atoms = m_x->atoms;
   // The specific type first, the ordinary one after it for window managers
@@ -475,6 +501,7 @@ void X11Window::send_net_wm_state(Atom first, Atom second, bool on) {
 void X11Window::set_window_level(WindowLevel level) {
   m_level = level;
   send_net_wm_state(m_x->atoms._NET_WM_STATE_ABOVE, 0, level == WindowLevel::always_on_top);
+  if (m_stack_role == StackRole::main) own_windows_over_main(*m_x);
 }
 
 void X11Window::set_minimized(bool minimized) {

@@ -67,6 +67,12 @@ class X11Window final : public Window {
   Result<void> drag_window() override;
   void request_redraw() override;
   void write_window_type(WindowType type);
+  // WM_TRANSIENT_FOR naming `owner`; 0 removes it.
+  void write_transient_for(::Window owner);
+  // The windows over the main one are its transients only while it floats
+  // above ordinary windows; otherwise they stack beside it as before, and a
+  // minimised main window does not take them along.
+  static void own_windows_over_main(const X11Shared& shared);
   bool take_exposed() override { return std::exchange(m_exposed, false); }
   // An Expose event: the server cleared part of the window.
   void exposed() {
@@ -126,6 +132,7 @@ class X11Window final : public Window {
   bool m_popup = false;
   std::optional<Theme> m_theme;
   WindowLevel m_level = WindowLevel::normal;
+  StackRole m_stack_role = StackRole::ordinary;
   Cursor m_cursor = 0;  // what is defined on the window
   bool m_cursor_visible = true;
   Cursor m_blank_cursor = 0;

@@ -3,11 +3,12 @@
 #include <functional>
 
 #include "x11_script.h"
-// After gtest: the X headers define bare macros such as None.
-#include "xdnd_source.h"
+#include "x11_testkit/drag_source.h"
 
 namespace kiv::window::testing {
 namespace {
+
+using kiv::testkit::DragSource;
 
 struct XdndTest : X11Test {
   // A step that shows a 300×200 window with its top-left corner at (50, 60).

@@ -33,7 +33,7 @@ void end_drag_selection_for_key(WindowRuntimeCore& runtime, KeySignal signal) {
 }
 
 bool end_press_on_escape(WindowRuntimeCore& runtime, bool escape) {
-  if (!escape || !finish_pending_press(runtime)) return false;
+  if (!escape || !leave_pending_press(runtime)) return false;
   runtime.frame.needs_frame = true;
   return true;
 }

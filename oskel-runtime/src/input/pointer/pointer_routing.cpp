@@ -36,6 +36,13 @@ void queue(WindowRuntimeCore& runtime, InputPayload payload) {
   push_input_record(runtime.pending_input, std::move(payload));
 }
 
+// A press that starts before the frame took the end of the one before
+// hears that end first.
+void queue_pending_press(WindowRuntimeCore& runtime) {
+  if (auto held = std::exchange(runtime.pointer.pending_press, std::nullopt))
+    queue(runtime, std::move(*held));
+}
+
 bool outside_window(const WindowRuntimeCore& runtime) {
   const auto& at = runtime.pointer.pointer_position;
   if (!at) return false;
@@ -313,6 +320,7 @@ void pointer_press(WindowRuntimeCore& runtime, float x, float y) {
     return;
   }
   clear_scroll_requests(runtime);
+  queue_pending_press(runtime);
   if (p.active_drag_out) {
     queue(runtime, input::DragEnd{std::exchange(p.active_drag_out, std::nullopt)->key,
                                   DragOutcome::cancelled});
@@ -547,20 +555,44 @@ void pointer_release(WindowRuntimeCore& runtime, float x, float y) {
   }
 }
 
-bool finish_pending_press(WindowRuntimeCore& runtime) {
+namespace {
+
+// The end of the held press, when one holds a draggable element; the press
+// is over once this answers.
+std::optional<input::Drag> end_held_press(WindowRuntimeCore& runtime) {
   PointerState& p = runtime.pointer;
-  if (p.text_press_active || !p.capture) return false;
+  if (p.text_press_active || !p.capture) return std::nullopt;
   const auto index = node_by_key(runtime, p.capture->key);
-  if (!index) return false;
+  if (!index) return std::nullopt;
   const RetainedNode& node = runtime.tree.nodes[*index];
-  if (!has_drag(node) || (p.drag_out_enabled && offers_drag_out(node))) return false;
+  if (!has_drag(node) || (p.drag_out_enabled && offers_drag_out(node))) return std::nullopt;
   const auto at = runtime.pointer.pointer_position.value_or(p.press_origin);
-  queue(runtime, drag_up(runtime, *index, *p.capture, at[0], at[1], 1));
+  input::Drag up = drag_up(runtime, *index, *p.capture, at[0], at[1], 1);
   p.capture_button = {};
   p.capture.reset();
   p.pressed_inside = p.double_press_pending = p.drag_out_pending = false;
   runtime.selection.state.dragging = false;
+  return up;
+}
+
+}  // namespace
+
+bool finish_pending_press(WindowRuntimeCore& runtime) {
+  std::optional<input::Drag> up = end_held_press(runtime);
+  if (up) queue(runtime, std::move(*up));
+  return up.has_value();
+}
+
+bool leave_pending_press(WindowRuntimeCore& runtime) {
+  std::optional<input::Drag> up = end_held_press(runtime);
+  if (!up) return false;
+  queue_pending_press(runtime);
+  runtime.pointer.pending_press = std::move(up);
   return true;
+}
+
+void take_pending_press(WindowRuntimeCore& runtime) {
+  queue_pending_press(runtime);
 }
 
 void pointer_cancel(WindowRuntimeCore& runtime) {

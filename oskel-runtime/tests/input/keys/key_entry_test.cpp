@@ -232,13 +232,19 @@ TEST(KeyEntry, EscapeEndsAHeldDragAndGoesNoFurther) {
   f.frame();
   f.app().calls.clear();
   EXPECT_TRUE(f.escape());
-  ASSERT_FALSE(f.core().pending_input.empty());
-  const auto* up = std::get_if<input::Drag>(&f.core().pending_input.back().payload);
+  // The press's end waits for the frame, which queues it behind what came
+  // in before it: here a key typed after the Escape.
+  EXPECT_FALSE(f.core().pointer.capture);
+  EXPECT_TRUE(f.core().pending_input.empty());
+  const std::optional<input::Drag>& up = f.core().pointer.pending_press;
   ASSERT_TRUE(up);
   EXPECT_EQ(up->data.phase, DragPhase::up);
   EXPECT_EQ(up->data.ended_without_release, 1);
+  EXPECT_TRUE(f.type("q"));
   f.frame();
-  EXPECT_EQ(f.app().calls, std::vector<std::string>{"drag"});  // no "window Escape"
+  EXPECT_FALSE(f.core().pointer.pending_press);
+  EXPECT_EQ(f.app().calls, (std::vector<std::string>{"window q", "drag"}));  // no "window Escape"
+  f.app().calls = {"drag"};
   // Without a held press Escape is an ordinary key.
   EXPECT_TRUE(f.escape());
   EXPECT_EQ(f.app().calls, (std::vector<std::string>{"drag", "window Escape"}));

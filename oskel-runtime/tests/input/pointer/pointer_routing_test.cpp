@@ -499,6 +499,27 @@ TEST(PointerDrags, EscapeEndsTheDragWithFlagOneAndNoPress) {
   EXPECT_EQ(f.take_actions(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0", "drag Up #0/d 1"}));
 }
 
+// Escape leaves the end of the press for the frame; a press that comes
+// before that frame hears the old press end first.
+TEST(PointerDrags, APressEndedByEscapeEndsBeforeTheNextPressStarts) {
+  PointerFixture f;
+  f.show(two_buttons);
+  pointer_press(f.core(), 110, 10);
+  handle_pointer_move(f.core(), 120, 10);
+  EXPECT_TRUE(leave_pending_press(f.core()));
+  EXPECT_FALSE(leave_pending_press(f.core()));
+  EXPECT_EQ(f.take_actions(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0"}));
+  ASSERT_TRUE(f.core().pointer.pending_press);
+  pointer_release_entry(f.core(), 120, 10);
+  pointer_press(f.core(), 115, 10);
+  EXPECT_FALSE(f.core().pointer.pending_press);
+  EXPECT_EQ(f.take_actions(), (Strings{"drag Up #0/d 1", "drag Down #0/d 0"}));
+  EXPECT_TRUE(leave_pending_press(f.core()));
+  take_pending_press(f.core());
+  take_pending_press(f.core());
+  EXPECT_EQ(f.take_actions(), (Strings{"drag Up #0/d 1"}));
+}
+
 TEST(PointerDrags, LosingWindowFocusEndsTheDrag) {
   PointerFixture f;
   f.show(two_buttons);

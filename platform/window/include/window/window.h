@@ -23,6 +23,13 @@ enum class WindowLevel : uint8_t { normal, always_on_top };
 // is a short-lived panel that the program places itself.
 enum class WindowType : uint8_t { normal, utility, notification, dialog };
 
+// Where a window stacks among the program's own windows. On X11, while the
+// `main` window floats above ordinary windows, a window `over_main` is
+// marked transient for it, so the window manager keeps it above the main
+// window. Wayland's shells give no window a level to rise over, so there the
+// role changes nothing.
+enum class StackRole : uint8_t { ordinary, main, over_main };
+
 struct WindowAttributes {
   std::string title;
   std::optional<Size> inner_size;  // default 800 by 600 logical pixels
@@ -34,6 +41,7 @@ struct WindowAttributes {
   bool decorations = true;
   WindowLevel level = WindowLevel::normal;
   WindowType type = WindowType::normal;
+  StackRole stack_role = StackRole::ordinary;
   bool visible = true;
   // The application's identifier: the X11 class (general and instance part
   // alike) and the Wayland application id. Unset leaves both to the server.

@@ -81,7 +81,7 @@ void apply_mark(const EditMark& mark, ByteRange r, const TextStyle& style, const
     case MarkKind::link: {
       StyleRun run = run_over(r);
       run.color = colors.link;
-      run.underline = with_alpha(colors.link, 0.65f);
+      run.underline = with_alpha(colors.link_underline_color.value_or(colors.link), 0.65f);
       runs.push_back(std::move(run));
       links.push_back(TextSpan{mark.text, std::nullopt, "link", r.start, r.end});
       return;
@@ -184,7 +184,7 @@ void element_sync_edit_text(Element& e) {
     const std::vector<ByteRange> ranges = has_code ? line_ranges(t.text) : std::vector<ByteRange>{};
     for (size_t i = 0; i < lines.size() && i < ranges.size(); ++i)
       if (line_entry_kind(lines[i]) == LineKind::code && ranges[i].start < ranges[i].end)
-        runs.push_back(code_run(ranges[i], b.edit_colors.code_line_background));
+        runs.push_back(code_run(ranges[i], b.edit_colors.code_background));
   }
 
   for (const StyleRun& run : b.runs)

@@ -537,6 +537,13 @@ Element&& Element::selection_color(Color c) && {
   return std::move(*this);
 }
 
+Element&& Element::edit_colors(const EditColors& colors) && {
+  if (edit_binding) edit_binding->edit_colors = colors;
+  if (text) element_text_make_mut(text).edit_colors = colors;
+  element_sync_edit_text(*this);
+  return std::move(*this);
+}
+
 Element&& Element::selection_root(bool on) && {
   props_make_mut_or_default(*this).selection_root = on;
   return std::move(*this);

@@ -111,7 +111,8 @@ TEST(TextBox, MarksAroundACompositionShiftPastIt) {
   EXPECT_EQ(italic, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {7, 10}}));
 }
 
-// A code line is shaded a step stronger than a code mark inside a line.
+// A code line takes the code style of a code mark; the stronger shade is the
+// box the paint puts behind the whole code paragraph.
 TEST(TextBox, CodeLinesGetACodeRunOverTheWholeLine) {
   EditModel m = edit_model_from_str("x = 1\nplain");
   m.line_kinds = {line_entry(LineKind::code), line_entry(LineKind::paragraph)};
@@ -123,9 +124,28 @@ TEST(TextBox, CodeLinesGetACodeRunOverTheWholeLine) {
   EXPECT_TRUE(line.monospace && mark.monospace);
   EXPECT_EQ(line.end, 5u);
   EXPECT_EQ(line.background_radius, 2.0f);
-  EXPECT_EQ(line.background, (Color{0.14653283f, 0.16828993f, 0.20715415f, 0.16f}));
-  EXPECT_EQ(mark.background, (Color{0.1086394f, 0.1265462f, 0.1588609f, 0.12f}));
+  const Color code = box.text->edit_colors.code_background;
+  EXPECT_EQ(code, (Color{0.1086394f, 0.1265462f, 0.1588609f, 0.12f}));
+  EXPECT_EQ(line.background, code);
+  EXPECT_EQ(mark.background, code);
+  EXPECT_EQ(box.text->edit_colors.code_block_color,
+            (Color{0.14653283f, 0.16828993f, 0.20715415f, 0.16f}));
   EXPECT_EQ(box.text->line_kinds.size(), 2u);
+}
+
+TEST(TextBox, GivenColoursReachTheMarksAndTheShownText) {
+  EditModel m = model_with("see docs", {{MarkKind::link, "https://example.org", 4, 8}});
+  const Color underline{0.9f, 0.5f, 0.1f, 1.0f};
+  EditColors colors;
+  colors.link_underline_color = underline;
+  colors.marker_color = Color{1, 0, 0, 1};
+  colors.quote_bar_color = Color{0, 1, 0, 1};
+  Element box = text_box_element(m, TextStyle{}).edit_colors(colors);
+  ASSERT_EQ(box.text->runs.size(), 1u);
+  EXPECT_EQ(box.text->runs[0].color, colors.link);
+  EXPECT_EQ(box.text->runs[0].underline, with_alpha(underline, 0.65f));
+  EXPECT_EQ(box.text->edit_colors, colors);
+  EXPECT_EQ(box.edit_binding->edit_colors, colors);
 }
 
 TEST(TextBox, SecureBoxShowsNoMarksAndMasksItsText) {

@@ -289,8 +289,8 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
   }
   const float indent = std::max(round_away(1.45f * fs), 18.0f);
   DecorationContext c{list, p, p.zoom == 1.0f, code_width, p.clip.words()};
-  const Color code_fill = linear_color(text.code_block_color);
-  const Color quote_fill = linear_color(text.quote_bar_color);
+  const Color code_fill = linear_color(text.edit_colors.code_block_color);
+  const Color quote_fill = linear_color(text.edit_colors.quote_bar_color);
   std::array<uint32_t, 4> counters{};
   Accumulator quote, code;
   std::vector<ParagraphMarker> markers;
@@ -363,8 +363,9 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, ImageAtlas& im
   const float fs = text.style.font_size;
   DecorationContext c{list, p, p.zoom == 1.0f, 0, p.clip.words()};
 
-  const Color marker_linear =
-      text.marker_color ? linear_color(*text.marker_color) : with_alpha(p.text_color, 0.68f);
+  const Color marker_linear = text.edit_colors.marker_color
+                                  ? linear_color(*text.edit_colors.marker_color)
+                                  : with_alpha(p.text_color, 0.68f);
   const Vec4 fill = c.color(marker_linear);
   for (const ParagraphMarker& marker : markers) {
     if (marker.kind == LineKind::numbered) {

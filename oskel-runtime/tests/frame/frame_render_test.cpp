@@ -18,6 +18,8 @@
 #include "oskel-text/cached_layout.h"
 #include "oskel-text/prepared_runs.h"
 #include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+#include "oskel/edit_model.h"
 #include "rgba_golden.h"
 
 namespace oskel {
@@ -104,7 +106,7 @@ TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
   const auto kind = [](uint8_t k, uint8_t level) { return uint16_t(k | (level << 8)); };
   text.line_kinds = {kind(2, 0), kind(2, 0), kind(1, 1), kind(2, 0), kind(3, 0), kind(3, 0)};
   text.color = grey(0.1f);
-  text.quote_bar_color = Color{0.2f, 0.4f, 0.8f, 1};
+  text.edit_colors.quote_bar_color = Color{0.2f, 0.4f, 0.8f, 1};
   TextLayoutRequest request;
   request.text = text.text;
   request.line_kinds = &text.line_kinds;
@@ -134,6 +136,71 @@ TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
   GpuWindow gpu(220, 120);
   const test::RgbaImage image = gpu.draw(f.window);
   EXPECT_EQ(test::golden_mismatches("frame_render_lists.png", image, 2), 0u);
+}
+
+// A text box paints its list markers, quote bars and code boxes in its own
+// edit colours: the block's defaults, or those its view gives.
+TEST(FrameRender, ATextBoxPaintsItsBlocksInItsEditColours) {
+  EditModel model = edit_model_from_str("Point\nQuoted line\nx = 1");
+  model.line_kinds = {line_entry(LineKind::bullet), line_entry(LineKind::quote),
+                      line_entry(LineKind::code)};
+  EditColors given;
+  given.marker_color = Color{1, 0, 0, 1};
+  given.quote_bar_color = Color{0, 1, 0, 1};
+  given.code_block_color = Color{0, 0, 1, 1};
+  const struct {
+    const char* name;
+    EditColors colors;
+    Color marker;
+  } cases[] = {{"defaults", EditColors{}, with_alpha(grey(0.1f), 0.68f)},
+               {"given", given, Color{1, 0, 0, 1}}};
+  for (const auto& c : cases) {
+    CommitFixture f(220, 120, 1);
+    f.window.frame.view = [&](Cx&) {
+      return Element().key("root").fill().background(kWhite).padding(8).child(
+          text_box_element(model, TextStyle{}).key("box").color(grey(0.1f)).edit_colors(c.colors));
+    };
+    f.window.pending_input.push_back({input::WindowFocus{true}, {}});
+    frame_tick(f.window, 0, 1.0 / 120);
+    ASSERT_EQ(f.window.frame.commit_count, 1u) << c.name;
+
+    const auto fill_of = [&](Color colour) {
+      const Color linear = linear_color(colour);
+      return premultiplied_fill(linear, f.window.paint.encode_srgb, 1.0f);
+    };
+    const auto painted = [&](Color colour) -> const Instance* {
+      const Vec4 want = fill_of(colour);
+      for (const Instance& i : f.window.paint.list.instances) {
+        const Vec4 d{i.fill.x - want.x, i.fill.y - want.y, i.fill.z - want.z, i.fill.w - want.w};
+        if (i.kind() == InstanceKind::rounded_rect && std::abs(d.x) < 1e-5f &&
+            std::abs(d.y) < 1e-5f && std::abs(d.z) < 1e-5f && std::abs(d.w) < 1e-5f)
+          return &i;
+      }
+      return nullptr;
+    };
+    EXPECT_TRUE(painted(c.marker)) << c.name << ": the bullet";
+    const Instance* bar = painted(c.colors.quote_bar_color);
+    const Instance* code = painted(c.colors.code_block_color);
+    ASSERT_TRUE(bar && code) << c.name;
+
+    GpuWindow gpu(220, 120);
+    const test::RgbaImage image = gpu.draw(f.window);
+    const auto px = [&](const Instance& i) {
+      const size_t x = static_cast<size_t>(i.rect.x + i.rect.z / 2);
+      const size_t y = static_cast<size_t>(i.rect.y + i.rect.w / 2);
+      const size_t at = (y * image.width + x) * 4;
+      return std::array<int, 3>{image.bytes[at], image.bytes[at + 1], image.bytes[at + 2]};
+    };
+    const auto [br, bg, bb] = px(*bar);
+    if (c.colors.quote_bar_color == Color{0, 1, 0, 1}) {
+      EXPECT_GT(bg, 200) << c.name;
+      EXPECT_LT(br, 60) << c.name;
+    } else {
+      // Slate at 45 % over white: a blue-grey, bluer than it is red.
+      EXPECT_LT(bg, 230) << c.name;
+      EXPECT_GT(bb, br) << c.name;
+    }
+  }
 }
 
 }  // namespace

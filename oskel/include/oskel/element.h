@@ -243,6 +243,9 @@ struct Element {
   Element&& selectable(bool on = true) &&;
   // The wash a selection of the text (or of a text box) is painted with.
   Element&& selection_color(Color c) &&;
+  // The colours of the text's marks, selection, list markers, quote bars and
+  // code boxes, whole (a text box shows its text in them too).
+  Element&& edit_colors(const EditColors& colors) &&;
   // Byte ranges of the text that selection passes over and copying leaves out.
   Element&& skip_ranges(std::vector<std::pair<uint32_t, uint32_t>> ranges) &&;
   // A selection started inside this element stays inside it.

@@ -30,18 +30,21 @@
 
 namespace oskel {
 
-// The colours a text box paints its marks and selection with.
+// The colours a text paints its marks, selection and block decorations
+// with; a text box hands its own block to the text it shows.
 struct EditColors {
-  std::optional<Color> first;
-  std::optional<Color> second;
+  // Bullets and numbers; absent: the text colour at alpha 0.68.
+  std::optional<Color> marker_color;
+  // Under a link, at alpha 0.65; absent: the link colour.
+  std::optional<Color> link_underline_color;
   // White at 20 %: views on light backdrops give their own wash.
   Color selection{1.0f, 1.0f, 1.0f, 0.2f};
-  // Behind the lines of a code block, a shade stronger than behind a code
-  // mark inside a line.
-  Color code_line_background{0.14653283f, 0.16828993f, 0.20715415f, 0.16f};
+  // The box behind a code paragraph, a shade stronger than the code style
+  // behind each of its lines and behind a code mark.
+  Color code_block_color{0.14653283f, 0.16828993f, 0.20715415f, 0.16f};
   Color code_background{0.1086394f, 0.1265462f, 0.1588609f, 0.12f};
   Color link{0.04412286f, 0.33469918f, 0.92246437f, 1.0f};
-  Color composition{0.16334027f, 0.2224187f, 0.31523275f, 0.45f};
+  Color quote_bar_color{0.16334027f, 0.2224187f, 0.31523275f, 0.45f};
   bool operator==(const EditColors&) const = default;
 };
 
@@ -84,11 +87,6 @@ struct ElementTextFields {
   std::vector<TextDecoration> decorations;
   std::vector<uint16_t> line_kinds;  // low byte LineKind, high byte list level
   std::vector<uint32_t> continued_paragraphs;
-  // Block decorations of list, quote and code paragraphs; no marker colour
-  // means the text colour at alpha 0.68.
-  std::optional<Color> marker_color;
-  Color code_block_color{0.5f, 0.5f, 0.5f, 0.15f};
-  Color quote_bar_color{0.5f, 0.5f, 0.5f, 0.6f};
   std::vector<PillSpan> pills;
   EditColors edit_colors;
   Color color = kWhite;  // the icon tint follows it

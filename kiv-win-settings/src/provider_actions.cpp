@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "base/hex_digit.h"
 #include "kiv-i18n/translate.h"
 #include "kiv-speech/catalog_state/credential_store.h"
 #include "kiv-speech/dictation/speech_choice.h"
@@ -17,7 +17,6 @@
 #include "kiv-win-settings/voice_models.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
-#include "oskel-motion/color.h"
 #include "oskel-render/color_convert.h"
 
 namespace kiv::settings_window {
@@ -214,29 +213,16 @@ void forget_credentials(SettingsWindowState& state, std::string_view provider_id
 std::optional<std::uint32_t> provider_color_code(std::string_view text) {
   // The catalogue's own form, "#rrggbb", is read as the framework reads a
   // hex colour; the looser forms a badge also takes follow its own rule.
-  if (text.size() == 7) {
-    if (const std::optional<oskel::LinearColor> linear = oskel::parse_hex_color(text)) {
-      std::uint32_t code = 0;
-      for (int i = 0; i < 3; ++i)
-        code = code << 8 |
-               static_cast<std::uint32_t>(std::lround(oskel::srgb_encode((*linear)[i]) * 255));
-      return code;
-    }
-  }
+  if (text.size() == 7)
+    if (const auto bytes = oskel::parse_hex_color_bytes(text))
+      return std::uint32_t{(*bytes)[0]} << 16 | std::uint32_t{(*bytes)[1]} << 8 | (*bytes)[2];
   while (text.starts_with('#')) text.remove_prefix(1);
   if (text.starts_with('+')) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (const char c : text) {
-    int digit = 0;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      return std::nullopt;
+    const int digit = kiv::hex_digit_value(c);
+    if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<std::uint64_t>(digit);
     if (value > 0xFFFF'FFFFu) return std::nullopt;
   }

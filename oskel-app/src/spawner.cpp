@@ -8,6 +8,7 @@
 
 #include "oskel-app/window_host.h"
 #include "oskel-platform/media_clock.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -46,6 +47,12 @@ void run_kind_headless(WindowSlot& slot, ToolingOptions options, const OpenConte
 // host.
 std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions options,
                                          OpenContext context) {
+  // The command line's scene and size belong to the window it names; a
+  // window's own argument list, taken below, is its own.
+  if (slot.scene_only_when_named && options.window != slot.key) {
+    options.scene.reset();
+    options.size.reset();
+  }
   // An on-screen tooling run traces and counts the frames of the selected
   // window only.
   if (options.native && !context.selected) {
@@ -58,10 +65,6 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
     std::exit(2);
   }
   options = std::move(*own);
-  if (slot.scene_only_when_named && options.window != slot.key) {
-    options.scene.reset();
-    options.size.reset();
-  }
   if (runs_headless(options)) {
     run_kind_headless(slot, std::move(options), context);
     return nullptr;
@@ -118,6 +121,15 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
   return host;
 }
 
+// Points the traffic lights take at a built window's top: past their
+// position, the three buttons (46) and a margin (14); 67 at the default
+// position; nothing for an undecorated window or one without them.
+float title_bar_inset(const WindowSpec& spec, const WindowOptions& options) {
+  if (options.undecorated) return 0;
+  if (spec.traffic_light_position) return (*spec.traffic_light_position)[0] + 46 + 14;
+  return spec.traffic_lights ? 67 : 0;
+}
+
 kiv::Result<BuiltWindow> build_desktop_window(WindowSlot& slot, const ToolingOptions& given,
                                               bool selected, float scale) {
   ToolingOptions adjusted = given;
@@ -134,6 +146,15 @@ kiv::Result<BuiltWindow> build_desktop_window(WindowSlot& slot, const ToolingOpt
   if (options.size) start.size = {options.size->first, options.size->second};
   start.scale = scale;
   auto frames = KIV_TRY(init_window_frames(slot.spec, options.scene, start));
+  if (WindowRuntimeCore* core = frames->runtime_core()) {
+    const float inset = title_bar_inset(slot.spec, slot.options);
+    // A NaN on either side counts as a change.
+    const bool changed = !(core->window.title_bar_inset == inset);
+    core->window.title_bar_inset = inset;
+    if (changed) frames->mark_dirty();
+    // A tree dump of the selected window lists this window's events only.
+    if (selected && given.tree) start_fresh_trace(core->hub.trace);
+  }
   slot.on_created.reset();
   slot.spec.default_size = start.size;
   slot.spec.options = slot.options;

@@ -413,20 +413,7 @@ bool WindowHost::step(win::EventLoop& loop) {
     redraw_whole();
     request_redraw();
   }
-  // First frame: it runs while the window is still hidden, and the window
-  // is mapped only once a frame left no work behind (or after 2 s, so that
-  // a window never stays invisible).
-  if (m_show_pending && m_window && !m_window->shown) {
-    const Instant t = now();
-    advance_frame_clock(m_previous_frame, *m_runtime, t, false);
-    if (!m_runtime->has_pending_work() || t >= m_first_frame_deadline) {
-      show_now();
-    } else {
-      m_first_frame_poll_at = t + kFirstFramePoll;
-    }
-  }
-  if (!m_first_present_reported && m_first_present_due && now() >= *m_first_present_due)
-    report_first_present(true);
+  first_frame_step(loop);
   if (WindowRuntimeCore* core = m_runtime->runtime_core();
       core && m_started && !m_closed && !(m_window && m_window->shown)) {
     // A hidden window cannot show a dialog; input that may not wait for the
@@ -455,7 +442,23 @@ void WindowHost::pace(win::EventLoop& loop, win::StartCause cause) {
     if (may_wake) run_runtime_wake(loop, t);
     return;
   }
-  if (m_first_frame_poll_at && t >= *m_first_frame_poll_at) m_first_frame_poll_at.reset();
+  if (m_first_frame_poll_at && t >= *m_first_frame_poll_at) {
+    if (t < m_first_frame_deadline) {
+      m_first_frame_poll_at = t + kFirstFramePoll;
+      request_redraw();
+    } else {
+      m_first_frame_poll_at.reset();
+      // The wait is over: a window whose frames still leave work behind
+      // shows as it is rather than stay invisible.
+      if (m_first_frame_seen) {
+        m_first_frame_ready = true;
+        if (std::exchange(m_show_pending, false) && !m_window->shown) show_now();
+        settle_window(loop);
+        request_redraw();
+        sync_shown();
+      }
+    }
+  }
   if (m_frame_deadline && t >= *m_frame_deadline) {
     m_frame_deadline.reset();
     m_frame_pending = false;
@@ -718,8 +721,8 @@ void WindowHost::show(win::EventLoop& loop, bool activate) {
     if (!m_window) return;
     place_window(loop);
     m_hidden_redraw_base.reset();
+    m_first_frame_ready = true;
     m_show_pending = true;
-    m_first_frame_deadline = now() + kFirstFrameWait;
     if (!m_first_present_reported) m_first_present_due = now() + kFirstPresentDue;
     return;
   }
@@ -731,6 +734,63 @@ void WindowHost::show(win::EventLoop& loop, bool activate) {
     m_window->window->focus_window();
   }
   request_redraw();
+}
+
+void WindowHost::first_frame_step(win::EventLoop& loop) {
+  // A show, and then each frame built while the window waits for it, make
+  // the first frame ready; once the window had one only a show waits.
+  if (!m_first_frame_ready || (m_first_frame_seen && !m_show_pending)) {
+    if (!m_first_present_reported && m_first_present_due && now() >= *m_first_present_due)
+      report_first_present(true);
+    return;
+  }
+  m_first_frame_ready = false;
+  const bool show_was_pending = std::exchange(m_show_pending, false);
+  const std::optional<Instant> poll = std::exchange(m_first_frame_poll_at, std::nullopt);
+  // A fixed window is held at the size it was made with.
+  if (!m_first_frame_seen && m_fixed_inner_size && m_window) {
+    m_window->window->set_min_inner_size(m_fixed_inner_size);
+    m_window->window->set_max_inner_size(m_fixed_inner_size);
+  }
+  m_first_frame_seen = true;
+  if (show_was_pending) {
+    place_window(loop);
+    if (!m_window && !m_closed) create_window(loop, std::nullopt, false);
+  }
+  if (show_was_pending && m_window) {
+    m_hidden_redraw_base.reset();
+    // A frame that left work behind (a changed state, requests, input) is
+    // not what the window would show: another is built first.
+    const bool work = m_runtime->has_pending_work();
+    if (m_window->shown) {
+      if (work) request_redraw();
+      show_now();
+    } else if (!work) {
+      show_now();
+    } else if (poll) {
+      // The wait goes on: its poll builds the next frame, until the
+      // deadline started with it.
+      m_show_pending = true;
+      m_first_frame_poll_at = poll;
+    } else {
+      m_show_pending = true;
+      const Instant t = now();
+      m_first_frame_poll_at = t;
+      m_first_frame_deadline = t + kFirstFrameWait;
+      request_redraw();
+    }
+  }
+  settle_window(loop);
+  sync_shown();
+}
+
+void WindowHost::build_hidden_first_frame() {
+  // Built, not presented: the window maps with what this frame holds, and
+  // its first present follows the map.
+  update_appearance();
+  advance_frame_clock(m_previous_frame, *m_runtime, now(), false);
+  clipboard_turn();
+  m_first_frame_ready = true;
 }
 
 void WindowHost::show_now() {
@@ -757,6 +817,7 @@ void WindowHost::reset_pacing() {
   // A tick deferred for a frame that will not come now keeps what it asked
   // for: its wake delays count from the tick.
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) flush_deferred_tick(*core);
+  m_first_frame_ready = false;
   m_show_pending = false;
   m_first_frame_poll_at.reset();
   m_frame_pending = false;
@@ -925,7 +986,9 @@ void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> s
   const double scale = output->scale_factor;
   const float width = static_cast<float>(output->size.width / scale);
   const float height = static_cast<float>(output->size.height / scale);
-  const LogicalSize window = size.value_or(m_logical_size);
+  // A size the window asked for and the system has not answered yet is the
+  // size it will have.
+  const LogicalSize window = size.value_or(m_requested_size.value_or(m_logical_size));
   const FrameRect frame =
       placement_frame(m_placement->mode, width, height, window.width, window.height);
   m_window->window->request_inner_size(win::LogicalSize{frame.width, frame.height});
@@ -1030,9 +1093,11 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   attributes.min_inner_size = win::LogicalSize{minimum.width, minimum.height};
   if (options.max_size)
     attributes.max_inner_size = win::LogicalSize{options.max_size->width, options.max_size->height};
+  m_fixed_inner_size.reset();
   if (m_setup.spec.fixed_size) {
     attributes.min_inner_size = attributes.inner_size;
     attributes.max_inner_size = attributes.inner_size;
+    m_fixed_inner_size = attributes.inner_size;
   }
   attributes.position = options.position;
   attributes.resizable = options.resizable;
@@ -1293,6 +1358,7 @@ void WindowHost::drag_out_host_end() {
 
 void WindowHost::draw(win::EventLoop& loop) {
   if (!m_renderer || !m_window) return;
+  if (!m_window->shown && m_show_pending) return build_hidden_first_frame();
   if (!m_window->shown || m_frame_pending || m_window->window->is_minimized()) {
     drag_out_host_end();
     return;
@@ -1452,7 +1518,6 @@ void WindowHost::draw(win::EventLoop& loop) {
         m_present_feedback ? std::optional(m_present_feedback->presented()) : std::nullopt);
   }
   if (frame_limit_reached()) return;
-  m_first_frame_seen = true;
   if (m_setup.handle && !m_setup.handle->has_first_frame()) m_setup.handle->set_first_frame(true);
   if (!m_first_present_reported) report_first_present(false);
   {

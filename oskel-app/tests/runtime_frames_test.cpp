@@ -7,11 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "oskel-app/pacing.h"
 #include "oskel-app/spawner.h"
+#include "oskel-app/window_hooks.h"
+#include "oskel-runtime/commit.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_tick.h"
@@ -309,6 +317,99 @@ TEST(DesktopBuild, OnlyTheSelectedWindowOpensTheSceneAndOwnArgumentsSizeIt) {
 
   auto refused = slot(std::vector<std::string>{"--fps", "fast"})->build_window(given, true, 1.0f);
   EXPECT_FALSE(refused);
+}
+
+// A built window's title-bar buttons cover its top: its views are told how
+// far, so they keep their controls clear of them.
+TEST(DesktopBuild, ViewsKeepClearOfTheTrafficLightsOfADecoratedWindow) {
+  struct Case {
+    bool undecorated;
+    bool lights;
+    std::optional<std::array<float, 2>> at;
+    float inset;
+  };
+  const Case cases[] = {
+      {false, true, std::nullopt, 67},
+      {false, false, std::array<float, 2>{10, 12}, 70},
+      {true, true, std::array<float, 2>{10, 12}, 0},
+      {false, false, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    WindowSlot s;
+    s.key = "panel";
+    s.spec.default_size = {640, 480};
+    s.spec.make_frames = [] {
+      return make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+    };
+    s.spec.traffic_lights = c.lights;
+    s.spec.traffic_light_position = c.at;
+    s.options.undecorated = c.undecorated;
+    auto built = make_spawner(std::move(s))->build_window(ToolingOptions{}, true, 1.0f);
+    ASSERT_TRUE(built) << built.error().message;
+    WindowRuntimeCore& core = *built->frames->runtime_core();
+    EXPECT_EQ(core.window.title_bar_inset, c.inset);
+    EXPECT_EQ(view_context_new(core).top_inset, c.inset);
+  }
+}
+
+// A tree dump of the desktop's selected window lists that window's events
+// from its start; the other windows record none.
+TEST(DesktopBuild, OnlyTheSelectedWindowOfATreeDumpStartsItsEventList) {
+  for (const bool selected : {true, false}) {
+    WindowSlot s;
+    s.key = "panel";
+    s.spec.default_size = {640, 480};
+    s.spec.make_frames = [] {
+      return make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+    };
+    ToolingOptions options;
+    options.tree = "tree.json";
+    auto built = make_spawner(std::move(s))->build_window(options, selected, 1.0f);
+    ASSERT_TRUE(built) << built.error().message;
+    const InputTrace& trace = built->frames->runtime_core()->hub.trace;
+    EXPECT_EQ(trace.recorder_events.has_value(), selected);
+    if (selected) {
+      EXPECT_TRUE(trace.recorder_events->empty());
+    }
+  }
+}
+
+// A window that takes the command line's scene and size only when named
+// loses them when another window is named, but its own argument list still
+// picks its scene.
+TEST(SpawnerOpen, AWindowsOwnArgumentsKeepTheSceneTheCommandLineLoses) {
+  struct Seen {
+    std::optional<std::string> scene;
+    std::optional<std::pair<float, float>> size;
+  };
+  const auto open_with = [](std::optional<std::vector<std::string>> own) {
+    WindowSlot s;
+    s.key = "panel";
+    s.scene_only_when_named = true;
+    s.spec.tooling_arguments = std::move(own);
+    auto seen = std::make_shared<Seen>();
+    WindowHooks hooks;
+    hooks.headless = [seen](WindowSpec, ToolingOptions options, std::shared_ptr<WindowHandle>,
+                            std::uint8_t) {
+      *seen = {options.scene, options.size};
+    };
+    ToolingOptions given;
+    given.snap = "out.png";
+    given.scene = "busy";
+    given.size = std::pair(300.0f, 200.0f);
+    given.window = "other";
+    OpenContext context{.proxy = kiv::window::EventProxy(nullptr),
+                        .gpu = nullptr,
+                        .launch = nullptr,
+                        .hooks = &hooks};
+    EXPECT_EQ(make_spawner(std::move(s))->open(given, context), nullptr);
+    return *seen;
+  };
+  const Seen named_elsewhere = open_with(std::nullopt);
+  EXPECT_FALSE(named_elsewhere.scene);
+  EXPECT_FALSE(named_elsewhere.size);
+  const Seen own = open_with(std::vector<std::string>{"--snap", "own.png", "--scene", "calm"});
+  EXPECT_EQ(own.scene, "calm");
 }
 
 // A window's runtime starts at a scale of at least 1, whatever the desktop

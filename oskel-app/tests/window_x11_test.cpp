@@ -5,14 +5,22 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "base/child_process.h"
 #include "oskel-app/posted_closure.h"
 #include "oskel-platform/appearance.h"
+#include "oskel-runtime/focus.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-text/text_system.h"
+#include "oskel/edit_binding.h"
 #include "testkit_temp_folder/temp_folder.h"
 #include "window_test_support.h"
 #include "x11_testkit/window_tools.h"
@@ -66,6 +74,151 @@ TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
   EXPECT_EQ(result, std::nullopt);
   // The first frame ran while the window was still unmapped.
   EXPECT_EQ(probe.record->visible_at_first_frame, false);
+}
+
+// Frames that leave work behind until `busy` of them ran (every one when
+// negative), noting at each whether the OS window was mapped.
+class BusyFirstFrames final : public WindowFrames {
+ public:
+  BusyFirstFrames(std::shared_ptr<test::ProbeRecord> record,
+                  std::shared_ptr<std::vector<bool>> mapped, int busy)
+      : m_inner(&test::probe_layout, test::kProbeClear),
+        m_record(std::move(record)),
+        m_mapped(std::move(mapped)),
+        m_busy(busy) {}
+  bool window_resized(float scale, float width, float height) override {
+    return m_inner.window_resized(scale, width, height);
+  }
+  bool frame_tick(double rest, double step) override {
+    const auto window = m_record->window.lock();
+    m_mapped->push_back(window && window->is_visible());
+    return m_inner.frame_tick(rest, step);
+  }
+  bool wants_another_frame() const override { return m_inner.wants_another_frame(); }
+  void set_frame_instant(Instant t) override { m_inner.set_frame_instant(t); }
+  bool has_pending_work() const override {
+    return m_busy < 0 || std::cmp_less(m_mapped->size(), m_busy);
+  }
+  const PaintList& paint_list() const override { return m_inner.paint_list(); }
+  std::array<float, 4> clear_color() const override { return m_inner.clear_color(); }
+  WindowRequests& pending_requests() override { return m_inner.pending_requests(); }
+
+ private:
+  FixedFrames m_inner;
+  std::shared_ptr<test::ProbeRecord> m_record;
+  std::shared_ptr<std::vector<bool>> m_mapped;
+  int m_busy;
+};
+
+TEST_F(X11Windows, AWindowMapsOnceAHiddenFrameLeftNoWorkOrOnceTheFirstFrameWaitIsOver) {
+  // Three frames leaving work, then one without: drawn hidden, then mapped.
+  // Frames that always leave work: polled hidden through the wait (not in a
+  // busy loop), then mapped anyway.
+  for (const int busy : {3, -1}) {
+    auto mapped = std::make_shared<std::vector<bool>>();
+    ProbeWindow probe{.key = "busy", .title = "Busy", .size = {320, 240}};
+    probe.make_frames = [record = probe.record, mapped, busy] {
+      return std::make_unique<BusyFirstFrames>(record, mapped, busy);
+    };
+    auto result = run({probe}, [&] {
+      const uint32_t id = window_id("Busy");
+      ASSERT_NE(id, 0u);
+      EXPECT_TRUE(eventually([&] { return viewable(id); })) << busy;
+      ASSERT_TRUE(send_delete_window(display(), id));
+    });
+    EXPECT_EQ(result, std::nullopt);
+    const auto hidden = std::ranges::find(*mapped, true) - mapped->begin();
+    ASSERT_LT(hidden, std::ssize(*mapped)) << busy;
+    if (busy > 0) {
+      EXPECT_EQ(hidden, busy);
+    } else {
+      EXPECT_GT(hidden, 20);
+      EXPECT_LT(hidden, 1000);
+    }
+  }
+}
+
+// A field that hides its window once it holds "h". Before the hide it waits
+// until the test has pressed the next key, which the server hands to the
+// window while it is still mapped and focused, and the window reads once
+// it is hidden.
+struct HidingPad {
+  struct Turn {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string text;
+    bool hiding = false;
+    bool pressed = false;
+  };
+  EditModel field = edit_model_from_str("");
+  std::shared_ptr<Turn> turn;
+};
+
+std::unique_ptr<WindowFrames> hiding_pad_frames(std::shared_ptr<HidingPad::Turn> turn) {
+  auto view = [](Cx&, const HidingPad&, WindowAppearance) {
+    Element box = text_box_element(edit_model_from_str(""), TextStyle{});
+    box = std::move(box).key("field").size(280, 40);
+    box = std::move(box).edits<HidingPad>([](HidingPad& p) -> EditModel& { return p.field; });
+    box = std::move(box).on_change<HidingPad>([](HidingPad& p, HandlerContext&) {
+      std::lock_guard guard(p.turn->lock);
+      p.turn->text = p.field.text;
+      p.turn->changed.notify_all();
+    });
+    return Element().key("root").fill().child(std::move(box));
+  };
+  auto frames =
+      make_runtime_frames<HidingPad>("Inter", HidingPad{edit_model_from_str(""), turn}, view);
+  frames->core().frame.tick = [turn](WindowRuntimeCore& runtime, WindowRequests& requests, double) {
+    if (!runtime.focus.focused_path)
+      for (const RetainedNode& node : runtime.tree.nodes)
+        if (node.key && *node.key == "field") focus_element(runtime, node.path);
+    std::unique_lock guard(turn->lock);
+    if (turn->text != "h" || turn->hiding) return false;
+    turn->hiding = true;
+    turn->changed.notify_all();
+    turn->changed.wait_for(guard, std::chrono::seconds(10), [&] { return turn->pressed; });
+    requests.dismissal = WindowDismissal::hide;
+    return false;
+  };
+  return frames;
+}
+
+TEST_F(X11Windows, AKeyThatReachesAWindowAfterItWasHiddenIsTypedThere) {
+  auto turn = std::make_shared<HidingPad::Turn>();
+  ProbeWindow probe{.key = "pad", .title = "Hiding pad", .size = {320, 120}};
+  probe.make_frames = [turn] { return hiding_pad_frames(turn); };
+  auto result = run({probe}, [&] {
+    const std::string found =
+        tool("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Hiding pad$"});
+    ASSERT_FALSE(found.empty());
+    const std::string id = std::to_string(std::stoul(found));
+    tool("xdotool", {"windowfocus", "--sync", id});
+    tool("xdotool", {"key", "h"});
+    {
+      std::unique_lock guard(turn->lock);
+      ASSERT_TRUE(
+          turn->changed.wait_for(guard, std::chrono::seconds(10), [&] { return turn->hiding; }));
+    }
+    tool("xdotool", {"key", "x"});
+    {
+      std::lock_guard guard(turn->lock);
+      turn->pressed = true;
+      turn->changed.notify_all();
+    }
+    const auto window = static_cast<uint32_t>(std::stoul(id));
+    EXPECT_TRUE(eventually([&] { return !viewable(window); }));
+    {
+      std::unique_lock guard(turn->lock);
+      EXPECT_TRUE(turn->changed.wait_for(guard, std::chrono::seconds(10), [&] {
+        return turn->text == "hx";
+      })) << turn->text;
+    }
+    EXPECT_FALSE(viewable(window));
+    probe.app->show();
+    EXPECT_TRUE(eventually([&] { return viewable(window); }));
+    ASSERT_TRUE(send_delete_window(display(), window));
+  });
+  EXPECT_EQ(result, std::nullopt);
 }
 
 TEST_F(X11Windows, ARuntimeWindowShowsItsTextExactlyAsRenderedOffscreen) {

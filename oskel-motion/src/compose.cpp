@@ -47,10 +47,11 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
   if (parent_dirty) node.dirty = 1;
   if (!node.dirty) return;
 
-  float ox = 0, oy = 0;
+  float ox = 0, oy = 0, shift = 0;
   if (parent != kNone) {
     ox = scene.nodes[parent].offset_position[0];
     oy = scene.nodes[parent].offset_position[1];
+    shift = scene.nodes[parent].child_shift;
   }
 
   float x = 0, y = 0, width = 0, height = 0;
@@ -77,7 +78,7 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
     if (node.trailing && parent != kNone)
       x += scene.nodes[parent].layout_world.width - scene.nodes[parent].frame.width;
     x += ox;
-    y += oy;
+    y += oy + shift;
   }
   node.layout_world = {x, y, width, height};
 
@@ -178,7 +179,7 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
         vy = scene.visuals[parent].origin[1];
       }
       vx += frame.present ? frame.v[0] : node.frame.x;
-      vy += frame.present ? frame.v[1] : node.frame.y;
+      vy += (frame.present ? frame.v[1] : node.frame.y) + shift;
       if (node.trailing && parent != kNone)
         vx += scene.nodes[parent].layout_world.width - scene.nodes[parent].frame.width;
     }

@@ -111,9 +111,10 @@ std::array<float, 2> scene_ancestors_offset(const MotionWorld& world, std::uint3
   float x = 0, y = 0;
   for (std::uint32_t a = world.scene.nodes[index].parent; a != kNone;
        a = world.scene.nodes[a].parent) {
+    const SceneNode& node = world.scene.nodes[a];
     const auto lanes = live ? live_lanes(world, a, prop::kFrame) : std::nullopt;
-    x += lanes ? lanes->value[0] : world.scene.nodes[a].frame.x;
-    y += lanes ? lanes->value[1] : world.scene.nodes[a].frame.y;
+    x += lanes ? lanes->value[0] : node.frame.x;
+    y += (lanes ? lanes->value[1] : node.frame.y) + node.child_shift;
   }
   return {x, y};
 }
@@ -157,12 +158,13 @@ VisualEdges scene_trailing_frame(const MotionWorld& world, std::uint32_t index) 
   }
   if (node.parent == kNone) return e;
   const VisualOrigin o = scene_node_visual_frame(world, node.parent);
+  const float shift = world.scene.nodes[node.parent].child_shift;
   e.left += o.x;
   e.right += o.x;
   e.left_velocity += o.x_velocity;
   e.right_velocity += o.x_velocity;
-  e.top += o.y;
-  e.bottom += o.y;
+  e.top += o.y + shift;
+  e.bottom += o.y + shift;
   e.top_velocity += o.y_velocity;
   e.bottom_velocity += o.y_velocity;
   if (node.trailing) {
@@ -219,6 +221,21 @@ void scene_set_trailing(MotionWorld& world, std::uint32_t index, bool trailing) 
   if (node.trailing == value) return;
   node.trailing = value;
   node.dirty = 1;
+}
+
+void scene_set_child_shift(MotionWorld& world, std::uint32_t index, float shift) {
+  MotionScene& scene = world.scene;
+  const float change = shift - scene.nodes[index].child_shift;
+  if (change == 0.0f) return;
+  scene.nodes[index].child_shift = shift;
+  scene.nodes[index].dirty = 1;
+  for (const std::uint32_t t : scene.travelling) {
+    for (std::uint32_t a = scene.nodes[t].parent; a != kNone; a = scene.nodes[a].parent) {
+      if (a != index) continue;
+      scene.nodes[t].travel.ancestors_y += change;
+      break;
+    }
+  }
 }
 
 void scene_stop_travel(MotionWorld& world, std::uint32_t index) {
@@ -366,8 +383,9 @@ void scene_set_node_frame(MotionWorld& world, NodeId id, const Rect& frame,
       e.right -= o.x + sx;
       e.left_velocity -= o.x_velocity + svx;
       e.right_velocity -= o.x_velocity + svx;
-      e.top -= o.y;
-      e.bottom -= o.y;
+      const float shift = scene.nodes[parent].child_shift;
+      e.top -= o.y + shift;
+      e.bottom -= o.y + shift;
       e.top_velocity -= o.y_velocity;
       e.bottom_velocity -= o.y_velocity;
     }

@@ -612,6 +612,48 @@ TEST_F(SceneTest, ExitBarelyIntoAnEnterKeepsTheCurrentLook) {
   EXPECT_GT(composed(1)->opacity, 0.3f);
 }
 
+// A parent that shows its children below their frames: they compose, draw,
+// hand a travel over and land there; their own children follow them.
+TEST_F(SceneTest, AChildShiftShowsEveryChildBelowItsFrame) {
+  scene_insert(world, 1, input({0, 100, 300, 300}), false, 0);
+  scene_insert(world, 2, input({10, 10, 40, 20}, 1), false, 0);
+  scene_insert(world, 3, input({1, 2, 5, 5}, 2), false, 0);
+  frame();
+  scene_set_child_shift(world, index_of(1), 30);
+  frame();
+  EXPECT_EQ(composed(1)->rect, (std::array<float, 4>{0, 100, 300, 300}));
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{10, 140, 40, 20}));
+  EXPECT_EQ(composed(3)->rect, (std::array<float, 4>{11, 142, 5, 5}));
+  EXPECT_EQ(scene_ancestors_offset(world, index_of(3), false), (std::array<float, 2>{10, 140}));
+  EXPECT_EQ(scene_node_travel_frame(world, index_of(2)).top, 140);
+  // The visual rectangle, worked out on its own while an offset moves,
+  // agrees with the composed one.
+  scene_animate_offset(world, 2, transition_spring(0.3f, 0.0f), 0, 8);
+  frame();
+  EXPECT_GT(composed(2)->rect[1], 140);
+  EXPECT_FALSE(scene_visual_rect_snapped(world, 2).has_value());
+  settle();
+
+  // A travel under the parent lands where the shifted frame shows, also
+  // when the shift changes on its way.
+  scene_set_node_frame(world, 2, {10, 60, 40, 20}, frame_transition_spring(0.3f, 0.0f, true));
+  frame();
+  scene_set_child_shift(world, index_of(1), 50);
+  settle();
+  frame();
+  EXPECT_FALSE(world.scene.nodes[index_of(2)].travelling);
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{10, 218, 40, 20}));
+  // A travel handed to the frame's own motion starts where it shows.
+  scene_set_node_frame(world, 2, {10, 10, 40, 20}, frame_transition_spring(0.3f, 0.0f, true));
+  frame();
+  const float shown = composed(2)->rect[1];
+  scene_set_node_frame(world, 2, {10, 0, 40, 20}, frame_transition_spring(0.3f, 0.0f));
+  frame();
+  EXPECT_NEAR(composed(2)->rect[1], shown, 15);
+  settle();
+  EXPECT_EQ(composed(2)->rect, (std::array<float, 4>{10, 158, 40, 20}));
+}
+
 TEST_F(SceneTest, TravelWaitsForAMovingParent) {
   scene_insert(world, 1, input({0, 0, 300, 300}), false, 0);
   scene_insert(world, 2, input({10, 10, 20, 20}, 1), false, 0);

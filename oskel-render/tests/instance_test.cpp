@@ -221,8 +221,14 @@ TEST(ColorConvert, HexColours) {
   EXPECT_EQ(half[0], 1);
   EXPECT_NEAR(half[3], 128 / 255.0, 1e-6);
   EXPECT_NEAR((*parse_hex_color("#808080"))[1], 0.2159, 1e-4);
+  // The bytes as written: three digits widen, a missing alpha is opaque.
+  using Bytes = std::array<std::uint8_t, 4>;
+  EXPECT_EQ(*parse_hex_color_bytes("#f80"), (Bytes{255, 136, 0, 255}));
+  EXPECT_EQ(*parse_hex_color_bytes("#1A73e8"), (Bytes{0x1a, 0x73, 0xe8, 255}));
+  EXPECT_EQ(*parse_hex_color_bytes("#ff000080"), (Bytes{255, 0, 0, 128}));
   for (const char* bad : {"#12", "fff", "#ggg", "#12345", "", "#1234567890", "#+12"}) {
     EXPECT_FALSE(parse_hex_color(bad)) << bad;
+    EXPECT_FALSE(parse_hex_color_bytes(bad)) << bad;
   }
 }
 

@@ -489,20 +489,23 @@ TextLayout cached_text_layout(TextSystem& ts, const TextLayoutRequest& r) {
 
   const LayoutKeys keys = layout_keys(r, runs, kinds, pills);
   // A key is a hash: the entry it finds is reused only when it was shaped
-  // from the same span styles.
+  // from the same span styles. They are listed into the text system's
+  // scratch, so that a hit allocates nothing; a miss keeps its own copy, as
+  // the layouts of its pieces list theirs into the same scratch.
   std::vector<SpanStyle> span_styles;
-  if (r.use_cache) layout_span_styles(r.text.size(), runs, r.style, span_styles);
-
   if (r.use_cache) {
+    layout_span_styles(r.text.size(), runs, r.style, ts.span_styles_scratch);
     auto hit = ts.layout_cache.find(keys.layout);
     // A joined layout that has not shaped what is asked for is joined
     // again, from itself.
-    if (hit != ts.layout_cache.end() && span_styles_eq(hit->second.span_styles, span_styles) &&
+    if (hit != ts.layout_cache.end() &&
+        span_styles_eq(hit->second.span_styles, ts.span_styles_scratch) &&
         (!hit->second.join || join_covers(*hit->second.join, r.focus))) {
       hit->second.stamp = ts.generation;
       ts.layout_aliases.try_emplace(keys.shaping, keys.layout);
       return hit->second.layout;
     }
+    span_styles = ts.span_styles_scratch;
   }
 
   std::vector<PillExtent> extents =

@@ -167,6 +167,10 @@ class WindowHost final : public AnyHost {
   // Whether the window's `DesktopHook` draws frame after frame.
   bool hook_animating() const;
   void sync_shown();
+  // The step's part of the first-frame protocol, and the frame a window
+  // waiting for its first show builds on each redraw.
+  void first_frame_step(kiv::window::EventLoop& loop);
+  void build_hidden_first_frame();
   // The platform's input method on or off, and placed at the caret.
   void sync_input_method();
   void sync_cursor();
@@ -228,15 +232,21 @@ class WindowHost final : public AnyHost {
   bool m_present_whole = true;
   PresentedFrame m_presented;
   // First-frame protocol: the window is shown only once a frame is ready.
+  // A show sets both flags; a frame built while hidden sets `ready` again
+  // for the step to judge; while frames leave work behind the window waits,
+  // polled, until the deadline, and then shows as it is.
+  bool m_first_frame_ready = false;
   bool m_show_pending = false;
   bool m_first_frame_seen = false;
-  std::optional<Instant> m_first_frame_poll_at;
+  std::optional<Instant> m_first_frame_poll_at;  // while set the wait runs
+  Instant m_first_frame_deadline{};
+  // A fixed-size window's size as created; its first ready frame holds it there.
+  std::optional<kiv::window::Size> m_fixed_inner_size;
   // A second after creation the first present counts as late.
   std::optional<Instant> m_first_present_due;
   bool m_first_present_reported = false;
   // The most records painted since freed memory was last given back.
   std::size_t m_paint_peak = 0;
-  Instant m_first_frame_deadline{};
   // Pacing.
   bool m_frame_pending = false;
   bool m_pacing_redraw = false;

@@ -84,6 +84,10 @@ struct SceneNode {
   std::array<float, 2> pivot{0.5f, 0.5f};
   Rect layout_world;
   std::array<float, 2> offset_position{};
+  // How far below their frames the node's children show: a list whose rows
+  // moved in its content by what its scroll took up keeps their frames
+  // where they were.
+  float child_shift = 0;
   std::uint32_t travelling = 0;
   TravelState travel;
   PresenceSpec spec;
@@ -232,6 +236,9 @@ FrameTransition frame_transition_spring(float duration, float bounce, bool trave
 void scene_set_node_frame(MotionWorld& world, NodeId id, const Rect& frame,
                           const FrameTransition& transition, const ExtraOffset& extra = {});
 void scene_set_trailing(MotionWorld& world, std::uint32_t index, bool trailing);
+// Shows the node's children `shift` below their frames; travels under the
+// node head for their places as they now show.
+void scene_set_child_shift(MotionWorld& world, std::uint32_t index, float shift);
 void scene_start_travel(MotionWorld& world, std::uint32_t index, const Edges& from,
                         const Edges& from_velocity, const FrameTransition& transition);
 void scene_stop_travel(MotionWorld& world, std::uint32_t index);

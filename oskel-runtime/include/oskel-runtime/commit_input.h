@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -92,11 +93,13 @@ struct LayoutAnswer {
   bool operator==(const LayoutAnswer&) const = default;
 };
 
-// A view's own test of whether two rectangles a read answered (x, y, width,
-// height) count as the same, in place of the half-point rule.
+// A view's own test of whether two answers of a read (a rectangle x, y,
+// width, height, or none when the element was not found) count as the same,
+// in place of the half-point rule.
+using ReadRect = std::optional<std::array<float, 4>>;
 struct ReadComparer {
   virtual ~ReadComparer() = default;
-  virtual bool same(const std::array<float, 4>& a, const std::array<float, 4>& b) const = 0;
+  virtual bool same(const ReadRect& a, const ReadRect& b) const = 0;
 };
 
 // How a read compares its answers: any move or resize of more than half a

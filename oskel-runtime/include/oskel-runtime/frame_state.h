@@ -74,6 +74,8 @@ struct FrameState {
   double frame_clock = 0;
   float carried_time = 0;
   double pending_scaled_step = 0;
+  // The motion time the last paint stepped by (time scale times its step).
+  double last_scaled_step = 0;
   double lead = 0;
   std::optional<WakeDeadline> earliest_wake;
   std::vector<double> wake_times;      // ascending

@@ -15,6 +15,7 @@
 #include "oskel-render/instance.h"
 #include "oskel-runtime/cache_layer.h"
 #include "oskel-runtime/cache_paint.h"
+#include "oskel-runtime/color_glyph_pixels.h"
 #include "oskel-runtime/hit_regions.h"
 #include "oskel-runtime/paint_zoom.h"
 #include "oskel-runtime/pill_paint.h"
@@ -100,6 +101,7 @@ struct PaintFrame {
   // Pixels of image elements, packed by the paint build, uploaded by the host.
   ImageAtlas images;
   PixelsWatch watched_pixels;  // the buffers behind `images`
+  ColorGlyphPixels color_glyph_pixels;
   std::vector<NodePaintState> states;
   std::vector<uint8_t> painted;  // 1 for nodes the walk painted
   // 1 for painted nodes whose clipped rectangle reaches the window.

@@ -154,9 +154,9 @@ struct RetainedNode {
   TextLayout text_layout;
   bool text_truncated = false;               // text_layout shows `text` cut or clamped
   std::pair<uint64_t, uint64_t> text_cut{};  // bytes replaced by the ellipsis
-  // How far the whole text ran past its box when last laid out (device
-  // pixels; 0 or less when it fitted).
-  float text_overflow = 0;
+  // The whole text ran more than half a pixel past its box when last laid
+  // out: a truncating text shows the ellipsis then.
+  bool text_overflows = false;
   float text_layout_width = -1;  // the content width text_layout was made for
   // A segment of a shared text: the source's layout (text_layout is its
   // whole line), whose glyph table the node draws only its segment from.
@@ -202,6 +202,12 @@ struct RetainedNode {
   LayoutMotionMode mode = LayoutMotionMode::outside_rows;
 
   const NodeRare& rare_or_empty() const { return rare ? *rare : node_rare_empty(); }
+  // The rare record to change: made with its defaults when the node has
+  // none, copied first when another holder shares it.
+  NodeRare& rare_make_mut() {
+    if (!rare) rare = Rc<NodeRare>::make();
+    return make_mut(rare);
+  }
 };
 
 using NodeList = std::vector<RetainedNode>;

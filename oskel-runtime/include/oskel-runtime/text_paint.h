@@ -13,6 +13,7 @@
 
 #include "oskel-render/image_atlas.h"
 #include "oskel-render/instance.h"
+#include "oskel-runtime/color_glyph_pixels.h"
 #include "oskel-text/decorations.h"
 #include "oskel-text/glyph_cache.h"
 #include "oskel-text/text_system.h"
@@ -52,12 +53,12 @@ struct GlyphQuadInstances {
 // nothing for a colour-image quad.
 std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, const Vec4& color,
                                             const ClipInput& clip);
-// The same, and a colour-image quad (an emoji) as an image record from the
-// window's image atlas at the alpha of `color`; nothing for an image the
-// colour-glyph cache no longer holds.
+// The same, and a colour-image quad (an emoji) as an image record, drawn
+// from its buffer in `glyphs` through the window's image atlas, at the alpha
+// of `color`; nothing for an image the colour-glyph cache no longer holds.
 std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, ImageAtlas& images,
-                                            const ColorGlyphCache& colors, const Vec4& color,
-                                            const ClipInput& clip);
+                                            ColorGlyphPixels& glyphs, const ColorGlyphCache& colors,
+                                            const Vec4& color, const ClipInput& clip);
 
 // The brightness level (0 ... 4) of a linear colour: round(4 x Rec. 709 luma).
 uint8_t luminance_level(const Color& linear);
@@ -126,7 +127,8 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
 // quote paragraphs, one box behind each run of code paragraphs.
 // Number labels that use colour glyphs take them from `images`.
 void paint_paragraph_decorations(PaintList& list, TextSystem& ts, ImageAtlas& images,
-                                 std::vector<GlyphQuad>& quads, const ElementText& text,
-                                 const Layout& layout, const ParagraphPaint& params);
+                                 ColorGlyphPixels& glyphs, std::vector<GlyphQuad>& quads,
+                                 const ElementText& text, const Layout& layout,
+                                 const ParagraphPaint& params);
 
 }  // namespace oskel

@@ -89,10 +89,12 @@ struct Cx {
   float top_inset = 0;
 };
 
-// Compares the widths and the heights exactly: a read with it ignores moves.
+// Compares the widths and the heights exactly: a read with it ignores moves
+// (an element that came or went is a change).
 struct SizeComparer final : ReadComparer {
-  bool same(const std::array<float, 4>& a, const std::array<float, 4>& b) const override {
-    return a[2] == b[2] && a[3] == b[3];
+  bool same(const ReadRect& a, const ReadRect& b) const override {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return (*a)[2] == (*b)[2] && (*a)[3] == (*b)[3];
   }
 };
 

@@ -69,6 +69,12 @@ struct VirtualListState {
   float viewport_height = 0;
   float list_top = 0;
   float pad_top = 0, pad_bottom = 0, gap = 0;
+  // How far the list moved its rows down its content while their
+  // viewport's scroll took the move up, summed: the motion scene keeps its
+  // rows' frames that much higher and shows them by it, so that rows that
+  // held still on screen count as unmoved. Back to 0 once the scene holds
+  // none of its rows.
+  float content_shift = 0;
   bool rows_changed = false;
   bool rows_overlap = false;
   bool live_source = false;

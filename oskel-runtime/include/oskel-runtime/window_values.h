@@ -70,6 +70,10 @@ struct WindowValues {
   bool inside_test_off = false;
   bool transparent_background = false;
   bool reduce_motion = false;
+  // Points at the window's top that title-bar buttons drawn over its
+  // content cover; each view build hands it to the view, which keeps its
+  // controls clear of it. An OS window draws no such buttons: 0.
+  float title_bar_inset = 0;
   // The desktop's appearance as the window's host resolved it: 0 light, 1
   // dark (a desktop without a preference is dark). Each view build hands it
   // to the view in its context.

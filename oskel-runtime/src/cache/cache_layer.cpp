@@ -221,11 +221,28 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
     fp.quarter_pixels(i.rect.y - oy);
     fp.quarter_pixels(i.rect.z);
     fp.quarter_pixels(i.rect.w);
-    fp.vec(i.radii);
+    // Strokes and triangles carry their points in window pixels: a shape
+    // moved with the layer draws the same picture.
+    const bool points = kind == InstanceKind::stroke_segment || kind == InstanceKind::triangle;
+    if (points) {
+      fp.position(i.radii.x, ox);
+      fp.position(i.radii.y, oy);
+      fp.position(i.radii.z, ox);
+      fp.position(i.radii.w, oy);
+    } else {
+      fp.vec(i.radii);
+    }
     fp.vec(i.fill);
     fp.vec(i.border);
     fp.vec(i.params);
-    fp.vec(i.uv);
+    if (kind == InstanceKind::triangle) {
+      fp.position(i.uv.x, ox);
+      fp.position(i.uv.y, oy);
+      fp.bits(i.uv.z);
+      fp.bits(i.uv.w);
+    } else {
+      fp.vec(i.uv);
+    }
     fp.position(i.clip.x, ox);
     fp.position(i.clip.y, oy);
     fp.position(i.clip.z, ox);

@@ -193,12 +193,16 @@ void reset_masked_viewports(WindowRuntimeCore& runtime, const NodeList& next,
   }
 }
 
+// A path keeps its id while some state is still filed under that id, so that
+// an element coming back under the path finds that state again.
 void trim_path_ids(WindowRuntimeCore& runtime) {
   if (runtime.tree.path_ids.size() <= runtime.tree.id_to_index.size()) return;
+  const RowMotionState& rows = runtime.moves.row_motion;
   std::erase_if(runtime.tree.path_ids, [&](const auto& entry) {
     return !runtime.tree.id_to_index.contains(entry.second) &&
            !runtime.scroll.viewports.contains(entry.second) &&
-           !runtime.moves.row_motion.rows.contains(entry.second);
+           !rows.stacks.contains(entry.second) && !rows.rows.contains(entry.second) &&
+           !runtime.moves.word_reveals.contains(entry.second);
   });
 }
 

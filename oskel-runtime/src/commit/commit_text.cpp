@@ -13,6 +13,7 @@
 #include "oskel-text/text_measure.h"
 #include "oskel-text/text_pieces.h"
 #include "oskel-text/unicode_scan.h"
+#include "oskel-text/weighted_candidate.h"
 #include "oskel/edit_model.h"
 
 namespace oskel {
@@ -310,7 +311,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
                          std::optional<ShownBand> band) {
   if (!node.text) return;
   node.text_source = {};
-  node.text_overflow = 0;
+  node.text_overflows = false;
   const ElementText& t = *node.text;
   if (t.shared_source && t.shared_source->text) {
     const SharedTextSource& src = *t.shared_source;
@@ -334,8 +335,11 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
   const std::optional<PieceFocus> focus = text_piece_focus(node, band);
   req.focus = focus ? &*focus : nullptr;
   TextLayout whole = cached_text_layout(*cx.text, req);
-  node.text_overflow = whole->width - w;
-  if (t.truncate && whole->width > w + 0.5f) {
+  // One decision for the ellipsis and for a tooltip told on overflow: the
+  // whole text runs more than half a pixel past its box.
+  node.text_overflows =
+      keep_if_weight_above_half({.weight = whole->width - w, .value = 0, .text = {}}).has_value();
+  if (t.truncate && node.text_overflows) {
     TruncatedLayout cut = truncate_text_to_width(cx, t, scale, w);
     node.text_layout = std::move(cut.layout);
     node.text_truncated = true;

@@ -406,8 +406,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
         inherited.parent ? nodes[*inherited.parent].rare_or_empty().inheritable : std::nullopt);
     const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;
     if (const std::optional<float> ratio = image_ratio_of(extras, style)) {
-      if (!node.rare) node.rare = Rc<NodeRare>::make();
-      NodeRare& rare = make_mut(node.rare);
+      NodeRare& rare = node.rare_make_mut();
       rare.image_ratio_computed = true;
       rare.image_ratio = *ratio;
     }
@@ -439,8 +438,7 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
       node.fold_reveal = props.fold_reveal;
     }
     if (extras && extras->aspect_ratio > 0) {
-      if (!node.rare) node.rare = Rc<NodeRare>::make();
-      make_mut(node.rare).aspect_box = AspectBox{extras->aspect_ratio, style};
+      node.rare_make_mut().aspect_box = AspectBox{extras->aspect_ratio, style};
       style = flatten_wrapper_style(style, inherited.horizontal);
     }
     nodes.push_back(std::move(node));

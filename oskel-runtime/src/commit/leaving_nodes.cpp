@@ -8,6 +8,7 @@
 #include "commit/memo_reuse.h"
 #include "commit/tree_index.h"
 #include "motion/fold_hold.h"
+#include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/hover.h"
 #include "oskel/edit_binding.h"
 
@@ -85,6 +86,24 @@ void freeze_bound_field(WindowRuntimeCore& runtime, RetainedNode& node) {
     if (in_clear) show_mask(runtime, node, std::move(mask), s.multi_line);
   }
   node.edit_binding = std::move(frozen);
+}
+
+// A list whose node went takes its rows' heights and window with it.
+void drop_pruned_virtual_lists(WindowRuntimeCore& runtime) {
+  if (runtime.scroll.virtual_lists.empty()) return;
+  std::erase_if(runtime.scroll.virtual_lists, [&](const auto& list) {
+    return std::ranges::none_of(runtime.tree.nodes,
+                                [&](const RetainedNode& node) { return node.path == list.first; });
+  });
+}
+
+// The picture of a pruned node's layer is not shown again: the renderer lets
+// its texture go once the fingerprint is gone.
+void drop_cached_layer(LayerCache& cache, NodeId id) {
+  if (cache.entries.empty() && cache.fingerprints.empty()) return;
+  const uint64_t key = cache_layer_key(id);
+  cache.entries.erase(key);
+  cache.fingerprints.erase(key);
 }
 
 }  // namespace
@@ -176,6 +195,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
       // What the node's viewport and its listeners were told goes with it.
       runtime.scroll.viewports.erase(node.node_id);
       runtime.paint.paint_reads.erase(node.node_id);
+      drop_cached_layer(runtime.paint.layer_cache, node.node_id);
       continue;
     }
     // A parent that went leaves its child without one.
@@ -192,6 +212,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
   paint_range_remap(runtime.tree.memo, moved_to);
   runtime.tree.tree_generation += 1;
   runtime.paint.exit_cache.present = false;
+  drop_pruned_virtual_lists(runtime);
   prune_fold_holds(runtime);
   refresh_paint_order(runtime);
   return true;

@@ -28,8 +28,9 @@ void refresh_paint_order(WindowRuntimeCore& runtime);
 bool prune_landed_flights(WindowRuntimeCore& runtime);
 
 // Drops the leaving nodes whose scene node is gone, remapping the parent
-// links of the ones kept and every table keyed by node index. Returns
-// whether any node went.
+// links of the ones kept and every table keyed by node index; what was kept
+// for a dropped node (its viewport, loop, reveal, cached layer, a list state
+// under its path) goes with it. Returns whether any node went.
 bool prune_leaving_nodes(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

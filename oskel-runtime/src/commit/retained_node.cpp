@@ -25,7 +25,7 @@ RetainedNode copy_retained_node(const RetainedNode& n) {
   c.text_layout = n.text_layout;
   c.text_truncated = n.text_truncated;
   c.text_cut = n.text_cut;
-  c.text_overflow = n.text_overflow;
+  c.text_overflows = n.text_overflows;
   c.text_layout_width = n.text_layout_width;
   c.text_source = n.text_source;
   if (n.edit) c.edit = RetainedEdit(new EditModel(*n.edit));

@@ -9,6 +9,9 @@ namespace {
 uint8_t layer_class(const RetainedNode& node, const std::vector<std::string_view>& sticky_paths) {
   const NodeRare& rare = node.rare_or_empty();
   if (rare.anchor && rare.anchor->anchor_key) return 2;
+  // A modal element (its dismiss handler's mode set) paints over the
+  // siblings it shuts off.
+  if (node.props && node.props->modal()) return 2;
   if (node_is_sticky(node)) return 1;
   if (std::find(sticky_paths.begin(), sticky_paths.end(), node.path) != sticky_paths.end())
     return 1;

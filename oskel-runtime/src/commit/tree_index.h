@@ -1,9 +1,9 @@
 #pragma once
 // The window's paint order: bottom first, the order hit testing walks
 // backwards. Usually list order (then `paint_order` stays empty); sticky
-// nodes paint above their plain siblings, raised (anchored) nodes above the
-// sticky ones, and lifted subtrees (flights, top-layer nodes) after the whole
-// tree.
+// nodes paint above their plain siblings, raised (anchored or modal) nodes
+// above the sticky ones, and lifted subtrees (flights, top-layer nodes) after
+// the whole tree.
 
 #include <cstdint>
 #include <string_view>

@@ -17,6 +17,7 @@ Cx view_context_for(WindowRuntimeCore& runtime, bool unbounded) {
   cx.appearance = window.window_appearance;
   cx.host_word = window.host_word;
   cx.content_zoom = window.content_zoom;
+  cx.top_inset = window.title_bar_inset;
   cx.focused_key = runtime.focus.focused_path;
   cx.window = {&runtime.scroll.viewports, &runtime.scroll.virtual_lists, &runtime.tree.nodes,
                &runtime.hub.hovered_keys};

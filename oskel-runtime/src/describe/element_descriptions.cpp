@@ -10,7 +10,6 @@
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/paint_color.h"
 #include "oskel-runtime/turn.h"
-#include "oskel-text/weighted_candidate.h"
 #include "oskel/edit_binding.h"
 #include "selection/text_selection.h"
 
@@ -134,13 +133,10 @@ ElementDescription ElementDescriptions::describe(uint32_t index) const {
   } else if (!secure && node.kind == "text") {
     d.text = rare.label;
   }
-  if (!rare.tooltip_on_overflow) {
+  // A tooltip meant for overflow is told while the text is cut, as the
+  // commit decided it.
+  if (!rare.tooltip_on_overflow || (node.text && node.text->truncate && node.text_overflows))
     d.tooltip = rare.tooltip;
-  } else if (rare.tooltip && node.text && node.text->truncate) {
-    // Told while the whole text runs more than half a pixel past its box.
-    if (auto kept = keep_if_weight_above_half({node.text_overflow, index, *rare.tooltip}))
-      d.tooltip = std::move(kept->text);
-  }
   if (node.text && node.text->selectable && !secure) {
     for (const SelectedRange& range : m_selected)
       if (range.node == index) {

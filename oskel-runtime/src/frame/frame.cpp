@@ -90,6 +90,12 @@ void register_scene_labels(WindowRuntimeCore& runtime) {
   }
 }
 
+// What the scroll listeners set in live values reaches the scene's composed
+// nodes before anything of the paint reads them.
+void scene_refresh(MotionWorld& world) {
+  scene_compose_now(world);
+}
+
 void advance_motion_clock(WindowRuntimeCore& runtime, double to) {
   runtime.frame.frame_clock = to;
   motion_store_advance_clock(runtime.motion.store, to);
@@ -517,7 +523,6 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   // this frame's input.
   refresh_virtual_windows(runtime);
   dispatch_and_commit(runtime, requests, dirty, reason_bits);
-  if (live_values_advance(runtime, live_forced) || live_forced) live_changed = true;
   drain_scroll_requests(runtime);
   const bool scrolled = apply_frame_scrolling(runtime, requests);
   // A caret the frame's scrolling moved is where the views that read it
@@ -536,6 +541,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     change.stamp = current_input_time();
     runtime.pending_input.push_back(std::move(change));
   }
+  // After every commit of the frame: nodes the scroll and caret commits
+  // built take their live values before the paint.
+  if (live_values_advance(runtime, live_forced) || live_forced) live_changed = true;
 
   // What the frame's handlers traced reaches the trace log before the paint.
   apply_frame_traces(runtime, requests);
@@ -571,6 +579,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // time since the last paint (a pinned list's compensation) takes it here.
   const float since_paint = f.carried_time + static_cast<float>(scaled);
   f.carried_time = 0;
+  f.last_scaled_step = scaled;
   advance_motion_clock(runtime, f.frame_clock + scaled);
 
   WakeReasons wake;
@@ -579,8 +588,6 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   double deadline = 0;
   bool has_deadline = false;
   register_scene_labels(runtime);
-  live_values_update(runtime);
-  if (live_values_advance(runtime, false)) wake.add(WakeReason::live);
   if (!runtime.moves.loops.empty()) apply_loop_offsets(runtime);
   if (!runtime.tree.nodes.empty()) finish_unseen_exits(runtime);
   motion_store_step(runtime.motion.store);
@@ -597,7 +604,11 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   }
 
   // Leaving nodes whose exit has played go before anything reads the list.
-  if (!report.removed.empty() && prune_leaving_nodes(runtime)) build_exit_mask(runtime);
+  if (!report.removed.empty() && prune_leaving_nodes(runtime)) {
+    build_exit_mask(runtime);
+    // A pruned node's signals no longer wake the window.
+    if (!runtime.live.window.subscriptions.empty()) live_values_update(runtime);
+  }
   if (!runtime.moves.flights.empty()) prune_landed_flights(runtime);
   release_group_rest_markers(runtime, report.events);
   // Rows whose fold no longer holds them stop ordering the paint.
@@ -621,9 +632,20 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   caret_blink_step(runtime);
   publish_selected_ranges(runtime);
   offer_primary_selection(runtime);
+  // Words still fading in keep the window drawing; those fully in are
+  // forgotten before the build paints them whole.
+  if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   // Scroll listeners hear the offsets the stepping left before the build
   // paints what their live values changed.
-  bool listened = run_scroll_callbacks(runtime);
+  bool listened = false;
+  if (run_scroll_callbacks(runtime)) {
+    // Values a listener set on this thread marked the waker; taken here,
+    // they reach the scene in this frame rather than the next.
+    const bool flagged = f.live_flag && f.live_flag->exchange(0) != 0;
+    const bool forced = live_take_pending(runtime.live.window) || flagged;
+    listened = live_values_advance(runtime, forced);
+    scene_refresh(runtime.motion);
+  }
   bool painted = build_paint(runtime);
   // Held content stays where it was painted and a reveal still in flight
   // holds its target where it meant to put it: the build may have shown
@@ -641,7 +663,6 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (runtime.paint.layout_observers) listened = publish_live_rects(runtime) || listened;
   // Only then do records of reveals that have come to rest go.
   retain_scroll_to_key_requests(runtime);
-  if (reveal_upkeep(runtime)) wake.add(WakeReason::reveal);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);
   if (runtime.paint.scale_settle) wake.add(WakeReason::scale_settle);
   if (runtime.paint.video) wake.add(WakeReason::video);

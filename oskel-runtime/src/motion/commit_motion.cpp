@@ -312,7 +312,7 @@ float content_slide(Pass& pass, uint32_t i, uint32_t parent, bool flying) {
   const RetainedNode& node = pass.in.next[i];
   if (i == parent + 1 && !flying) {
     if (const auto current = scene_prop_current(pass.world, node.node_id, prop::kFrame)) {
-      const float delta = (*current)[1] - node.rect[1];
+      const float delta = (*current)[1] - node.scene_rect[1];
       if (std::fabs(delta) > kSlideMin) {
         if (pass.slides.empty()) pass.slides.assign(pass.in.next.size(), 0.0f);
         pass.slides[parent] = delta;
@@ -359,6 +359,31 @@ VirtualListState* parent_list(Pass& pass, const RetainedNode* parent) {
   return list == lists.end() ? nullptr : &list->second;
 }
 
+// The frame the scene holds for `node` of `nodes`: a row of a virtual list
+// sits higher by the list's content shift, which the list's scene node adds
+// back to its children.
+std::array<float, 4> scene_frame_of(const VirtualListMap& lists, const NodeList& nodes,
+                                    const RetainedNode& node) {
+  std::array<float, 4> frame = node.rect;
+  if (lists.empty() || !node.parent || *node.parent >= nodes.size()) return frame;
+  const RetainedNode& parent = nodes[*node.parent];
+  if (!parent.rare_or_empty().list_b) return frame;
+  if (const auto list = lists.find(parent.path); list != lists.end())
+    frame[1] -= list->second.content_shift;
+  return frame;
+}
+
+// A list's scene node shows its rows by the list's content shift. With no
+// row of it left in the scene there is no frame to keep in place, and the
+// shift starts again from 0.
+void show_rows_by_content_shift(Pass& pass, const RetainedNode& node, uint32_t scene_index) {
+  if (!node.rare_or_empty().list_b) return;
+  const auto list = pass.runtime.scroll.virtual_lists.find(node.path);
+  if (list == pass.runtime.scroll.virtual_lists.end()) return;
+  if (pass.world.scene.nodes[scene_index].first_child == kNone) list->second.content_shift = 0;
+  scene_set_child_shift(pass.world, scene_index, list->second.content_shift);
+}
+
 // Whether previous node `k` showed to nobody: it or an ancestor below 1/512
 // opacity.
 bool hidden_before(const Pass& pass, uint32_t k) {
@@ -400,7 +425,7 @@ bool land_flights(Pass& pass, const RetainedNode& node) {
   if (node.remounted) return false;  // a scroll-only commit lands nothing
   if (std::find(pass.landed.begin(), pass.landed.end(), id) == pass.landed.end()) return false;
   const PendingFlight* flight = find_flight(pass.runtime.moves.flights, id);
-  if (!flight || !(flight->rect == node.rect) || parent_moved(pass, node)) return false;
+  if (!flight || !(flight->rect == node.scene_rect) || parent_moved(pass, node)) return false;
   MotionState& moves = pass.runtime.moves;
   drop_flights_of(moves.flights, id);
   drop_travel_records_without_flight(moves);
@@ -473,7 +498,7 @@ bool at_rest_on(const Pass& pass, const RetainedNode& node, const RetainedNode* 
   for (const PropId p : {prop::kFrame, prop::kOpacity, prop::kRadius, prop::kOffset}) {
     if (held.slots[p].present) return false;
   }
-  return held.phase == kShown && !held.travelling && held.frame == rect_of(node.rect) &&
+  return held.phase == kShown && !held.travelling && held.frame == rect_of(node.scene_rect) &&
          held.opacity == node.appearance.opacity && held.radius == node.appearance.shape &&
          node.appearance.offset == std::array<float, 2>{0, 0} &&
          held.trailing == node.appearance.trailing() &&
@@ -497,9 +522,15 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool instant = pass.in.instant;
   const bool quiet = instant || node.no_animation;
   const bool parent_quiet = instant || (parent && parent->no_animation);
+  VirtualListState* parent_state = parent_list(pass, parent);
+  // Every test below and every frame handed to the scene use the scene's
+  // place of the node.
+  node.scene_rect = node.rect;
+  if (parent_state && parent->rare_or_empty().list_b)
+    node.scene_rect[1] -= parent_state->content_shift;
+  const std::array<float, 4>& rect = node.scene_rect;
   // A row of a virtual stack and the content of one follow the row's motion.
-  VirtualListState* list =
-      node.mode == LayoutMotionMode::row_content ? nullptr : parent_list(pass, parent);
+  VirtualListState* list = node.mode == LayoutMotionMode::row_content ? nullptr : parent_state;
   const bool stack_child = node.mode == LayoutMotionMode::row_content || list != nullptr;
   // A list that replaced every row and kept none in view.
   VirtualListState* replacing = list && list->rows_changed && !list->rows_overlap ? list : nullptr;
@@ -511,9 +542,9 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool unseen = i < pass.unseen.size() && pass.unseen[i];
   const bool reordered =
       !runtime.moves.row_motion.stacks.empty() && row_reorder_offset(runtime, pass.in.next, i) != 0;
+  if (had_scene) show_rows_by_content_shift(pass, node, *scene_index);
   if (had_scene && !exiting && !reordered && !replacing &&
       at_rest_on(pass, node, counterpart, world.scene.nodes[*scene_index])) {
-    node.scene_rect = node.rect;
     return;
   }
 
@@ -543,7 +574,7 @@ void node_motion(Pass& pass, uint32_t i) {
       request.has_parent = 1;
       request.parent = parent->node_id;
     }
-    request.frame = rect_of(node.rect);
+    request.frame = rect_of(rect);
     // One coming back while it leaves starts from where its frame shows.
     if (exiting && frame_running(world, *scene_index)) {
       if (const auto shown = scene_prop_current(world, id, prop::kFrame))
@@ -570,6 +601,7 @@ void node_motion(Pass& pass, uint32_t i) {
     scene_set_presence_spec(world, id, spec);  // a later exit uses the latest spec
   }
   const uint32_t index = *scene_node_index(world, id);
+  if (!had_scene) show_rows_by_content_shift(pass, node, index);
   if (world.scene.nodes[index].trailing != node.appearance.trailing()) {
     scene_set_trailing(world, index, node.appearance.trailing());
   }
@@ -624,28 +656,25 @@ void node_motion(Pass& pass, uint32_t i) {
     if (slide == 0) mark_moved(pass, i);
   }
   if (flight) {
-    if (flight->rect != node.rect || parent_moved(pass, node)) {
-      flight->rect = node.rect;
+    if (flight->rect != rect || parent_moved(pass, node)) {
+      flight->rect = rect;
       if (start_spec_is_instant(pair.horizontal) || start_spec_is_instant(pair.vertical)) {
         pair = frame_transition_spring(motion.duration, motion.bounce);
       }
-      scene_set_node_frame(world, id, rect_of(node.rect), pair);
+      scene_set_node_frame(world, id, rect_of(rect), pair);
     }
   } else {
     const auto current = scene_prop_current(world, id, prop::kFrame);
     const bool animates_x = !start_spec_is_instant(pair.horizontal);
     const bool animates_y = !start_spec_is_instant(pair.vertical);
-    if (current && ((animates_x && (*current)[0] != node.rect[0]) ||
-                    (animates_y && (*current)[1] != node.rect[1]))) {
+    if (current &&
+        ((animates_x && (*current)[0] != rect[0]) || (animates_y && (*current)[1] != rect[1]))) {
       mark_moved(pass, i);
     }
-    if (!current || (*current)[0] != node.rect[0] || (*current)[1] != node.rect[1] ||
-        (*current)[2] != node.rect[2] || (*current)[3] != node.rect[3] ||
-        scene_has_track(world, index, prop::kFrame)) {
-      scene_set_node_frame(world, id, rect_of(node.rect), pair);
+    if (!current || *current != rect || scene_has_track(world, index, prop::kFrame)) {
+      scene_set_node_frame(world, id, rect_of(rect), pair);
     }
   }
-  node.scene_rect = node.rect;
 
   // Radius and opacity.
   const bool snap_look = quiet || unseen_snap;
@@ -851,7 +880,7 @@ void start_flights(Pass& pass) {
                            value_kind::kOpacity);
     }
     drop_flights_of(runtime.moves.flights, target);
-    runtime.moves.flights.push_back({target, destination.rect});
+    runtime.moves.flights.push_back({target, destination.scene_rect});
 
     // Text in both carries its glyphs over.
     const auto source_text = first_text_node(pass.in.previous, *old);
@@ -992,7 +1021,7 @@ void start_requested_flights(Pass& pass) {
       scene_travel_from_rect(pass.world, id, {from[0], from[1], w[2] - w[0], w[3] - w[1]}, pair);
     }
     drop_flights_of(runtime.moves.flights, id);
-    runtime.moves.flights.push_back({id, target->rect});
+    runtime.moves.flights.push_back({id, target->scene_rect});
     std::erase_if(runtime.moves.travel_records,
                   [&](const TravelRecord& r) { return r.node == id; });
     TravelRecord record;
@@ -1217,7 +1246,7 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
   const auto resting = [&](uint32_t index, const RetainedNode& n) {
     const SceneNode& shown = world.scene.nodes[index];
     if (shown.travelling) return false;
-    const Rect rect = rect_of(n.rect);
+    const Rect rect = rect_of(scene_frame_of(lists, next, n));
     if (scene_live_slot(world, index, prop::kFrame))
       return scene_node_resting_at(world, n.node_id, rect);
     return shown.frame == rect;
@@ -1246,7 +1275,7 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
       // Content of a row moves with the row's first child.
       const RetainedNode& first = next[*n.parent + 1];
       const auto shown = scene_prop_current(world, first.node_id, prop::kFrame);
-      head = shown && *shown == first.rect;
+      head = shown && *shown == scene_frame_of(lists, next, first);
     }
     head = head && (n.parent ? o.parent && *o.parent < previous.size() &&
                                    next[*n.parent].node_id == previous[*o.parent].node_id
@@ -1307,7 +1336,11 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
       for (uint64_t k = 0; k < run.length; ++k) {
         RetainedNode& node = input.next[run.new_start + k];
         node.prop89_active = input.previous[run.old_start + k].prop89_active;
-        node.scene_rect = node.rect;
+        node.scene_rect = scene_frame_of(runtime.scroll.virtual_lists, input.next, node);
+        if (node.rare_or_empty().list_b) {
+          if (const auto index = scene_node_index(runtime.motion, node.node_id))
+            show_rows_by_content_shift(pass, node, *index);
+        }
       }
       pass.previous.seek(static_cast<uint32_t>(run.old_start + run.length));
       i = static_cast<uint32_t>(run.new_start + run.length);

@@ -118,11 +118,19 @@ class SceneLiveTarget final : public LiveTarget {
           m_runtime.tree.nodes[*index].appearance.fill = Color{v[0], v[1], v[2], v[3]};
         break;
       }
-      case LiveKind::frame:
+      case LiveKind::frame: {
+        // A frame in its parent as laid out; a list's row sits in the scene
+        // by the list's content shift.
+        float shift = 0;
+        if (const auto index = scene_node_index(world, id)) {
+          const std::uint32_t parent = world.scene.nodes[*index].parent;
+          if (parent != kNone) shift = world.scene.nodes[parent].child_shift;
+        }
         scene_set_node_frame(
-            world, id, Rect{v[0], v[1], v[2], v[3]},
+            world, id, Rect{v[0], v[1] - shift, v[2], v[3]},
             now ? frame_transition_instant() : frame_transition_spring(s.duration, s.bounce));
         break;
+      }
     }
   }
 

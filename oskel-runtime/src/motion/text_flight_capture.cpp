@@ -77,8 +77,9 @@ std::vector<Instance> visible_line_glyphs(WindowRuntimeCore& runtime, const Reta
     for (const GlyphQuad& quad : quads) {
       if (auto record = text_glyph_instance(quad, fill, ClipInput{}))
         out.push_back(*record);
-      else if (auto image = color_glyph_instance(runtime.paint.images, runtime.text->color_glyphs,
-                                                 quad, 1.0f, ClipInput{}))
+      else if (auto image =
+                   color_glyph_instance(runtime.paint.images, runtime.paint.color_glyph_pixels,
+                                        runtime.text->color_glyphs, quad, 1.0f, ClipInput{}))
         out.push_back(*image);
     }
   }

@@ -86,8 +86,9 @@ void append_incoming(WindowRuntimeCore& runtime, const RetainedNode& node,
   for (const GlyphQuad& quad : paint.quads) {
     if (auto record = text_glyph_instance(quad, fill, clip))
       paint.list.instances.push_back(*record);
-    else if (auto image = color_glyph_instance(runtime.paint.images, runtime.text->color_glyphs,
-                                               quad, flight.incoming, clip))
+    else if (auto image =
+                 color_glyph_instance(runtime.paint.images, runtime.paint.color_glyph_pixels,
+                                      runtime.text->color_glyphs, quad, flight.incoming, clip))
       paint.list.instances.push_back(*image);
   }
 }

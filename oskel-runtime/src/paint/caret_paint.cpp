@@ -12,7 +12,7 @@
 namespace oskel {
 
 std::optional<Vec4> caret_geometry(const WindowRuntimeCore& runtime, uint32_t index,
-                                   std::array<float, 2> origin, float scale) {
+                                   std::array<float, 2> origin, float scale, float zoom) {
   const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!node.text || !shows_caret(runtime, node)) return std::nullopt;
   const ElementText& text = *node.text;
@@ -20,21 +20,22 @@ std::optional<Vec4> caret_geometry(const WindowRuntimeCore& runtime, uint32_t in
   if (node.text_layout && !node.text_layout->lines.empty()) {
     const FieldLayout field(*node.text_layout, text.text);
     const FieldLayout::CaretSpot spot = field.caret_at(shown_selection(node).caret);
-    x = spot.x;
-    top = spot.top;
-    h = spot.bottom - spot.top;
+    x = spot.x * zoom;
+    top = spot.top * zoom;
+    h = (spot.bottom - spot.top) * zoom;
   }
+  const float pixels = scale * zoom;
   if (!(h > 0)) {
     const float line =
         text.style.line_height > 0 ? text.style.line_height : 1.25f * text.style.font_size;
-    h = line * scale;
+    h = line * pixels;
   }
   x += origin[0];
   // On whole device pixels a caret that lands a hair off a pixel edge is
   // put on it, so it stays one crisp column.
-  if (std::abs(scale - 1.0f) < 0.00001f && std::abs(x - std::round(x)) < 1.0f / 64)
+  if (std::abs(pixels - 1.0f) < 0.00001f && std::abs(x - std::round(x)) < 1.0f / 64)
     x = std::round(x);
-  const float width = std::max(1.5f * scale, 1.0f);
+  const float width = std::max(1.5f * pixels, 1.0f);
   return Vec4{x, origin[1] + top + 0.1f * h, width, 0.8f * h};
 }
 
@@ -42,7 +43,7 @@ void paint_caret(WindowRuntimeCore& runtime, uint32_t index, const CaretPaint& p
   if (!runtime.caret.blink.shown) return;
   const RetainedNode& node = runtime.tree.nodes.at(index);
   if (!runtime.caret.record || runtime.caret.record->caret_path != node.path) return;
-  const auto bar = caret_geometry(runtime, index, p.origin, p.scale);
+  const auto bar = caret_geometry(runtime, index, p.origin, p.scale, p.zoom);
   if (!bar) return;
   Color colour = node.text->color;
   if (node.edit_binding && node.edit_binding->caret_color) colour = *node.edit_binding->caret_color;

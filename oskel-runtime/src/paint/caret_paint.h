@@ -17,12 +17,13 @@ struct CaretPaint {
   float scale = 1;                // device pixels per point
   float opacity = 1;
   ClipInput clip;
+  float zoom = 1;  // the text's visual scale: its layout is drawn this much bigger
 };
 
 // The caret bar (x, y, width, height; device pixels) of node `index` drawn
-// from `origin`: none when the node shows no caret.
+// from `origin` at `zoom` times its layout: none when the node shows no caret.
 std::optional<Vec4> caret_geometry(const WindowRuntimeCore& runtime, uint32_t index,
-                                   std::array<float, 2> origin, float scale);
+                                   std::array<float, 2> origin, float scale, float zoom = 1);
 
 // Appends the caret of node `index` when it is the focused field and the
 // blink shows it.

@@ -1,26 +1,32 @@
 #include "paint/color_glyph_paint.h"
 
-#include <cstdint>
+#include <cstddef>
 
 namespace oskel {
 
 namespace {
 
-// FNV-1a over the size and the pixels; colour glyphs are small images.
-std::uint64_t pixel_hash(const GlyphImage& image) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  const auto step = [&h](std::uint8_t b) { h = (h ^ b) * 0x100000001b3ull; };
-  for (std::uint32_t v : {image.width, image.height})
-    for (int shift = 0; shift < 32; shift += 8) step(std::uint8_t(v >> shift));
-  for (std::uint8_t b : image.rgba) step(b);
-  return h | 1;  // never 0, the version of an entry not yet filled
+// The buffer of a cached image, filled when the image is first seen.
+const Pixels& glyph_buffer(ColorGlyphPixels& glyphs,
+                           const std::shared_ptr<const GlyphImage>& image) {
+  ColorGlyphPixels::Buffer& buffer = glyphs.buffers[image.get()];
+  if (buffer.image.expired()) {
+    buffer.image = image;
+    buffer.pixels = pixels_new();
+    pixels_set_rgba(buffer.pixels, image->width, image->height, image->rgba);
+  }
+  return buffer.pixels;
 }
 
 }  // namespace
 
-std::optional<Instance> color_glyph_instance(ImageAtlas& atlas, const ColorGlyphCache& colors,
-                                             const GlyphQuad& quad, float opacity,
-                                             const ClipInput& clip) {
+void color_glyph_pixels_trim(ColorGlyphPixels& glyphs) {
+  std::erase_if(glyphs.buffers, [](const auto& entry) { return entry.second.image.expired(); });
+}
+
+std::optional<Instance> color_glyph_instance(ImageAtlas& atlas, ColorGlyphPixels& glyphs,
+                                             const ColorGlyphCache& colors, const GlyphQuad& quad,
+                                             float opacity, const ClipInput& clip) {
   if (quad.is_mask() || quad.image > colors.images.size()) return std::nullopt;
   const auto& image = colors.images[quad.image - 1];
   if (!image || image->width < 1 || image->height < 1 || image->width > kMaxImageSide ||
@@ -29,15 +35,13 @@ std::optional<Instance> color_glyph_instance(ImageAtlas& atlas, const ColorGlyph
     return std::nullopt;
   const float w = quad.rect[0], h = quad.rect[1];
   if (!(quad.y < clip.clip.w && quad.y + h > clip.clip.y)) return std::nullopt;
-  // Keyed by the image's address; the version is a hash of its pixels, so an
-  // address the trimmed cache hands to another glyph repacks instead of
-  // showing the old one.
-  const auto address = reinterpret_cast<std::uintptr_t>(image.get());
-  const AtlasEntry e = atlas_place(atlas, kColorGlyphAtlasIds | address, 0, pixel_hash(*image),
-                                   image->rgba, image->width, image->height);
-  const Vec4 texels{float(e.x), float(e.y), float(e.width), float(e.height)};
+  const std::optional<LevelChoice> placed =
+      pixels_pick_level(atlas, glyph_buffer(glyphs, image), w, h);
+  if (!placed) return std::nullopt;
+  const Vec4 texels{float(placed->x), float(placed->y), float(placed->width),
+                    float(placed->height)};
   Instance record =
-      Instance::image({quad.x, quad.y, w, h}, {0, 0, 0, 0}, opacity, e.page, texels, false);
+      Instance::image({quad.x, quad.y, w, h}, {0, 0, 0, 0}, opacity, placed->page, texels, false);
   record.clip = clip.clip;
   record.fade = clip.words();
   return record;

@@ -17,16 +17,8 @@ bool near_integer(float v) {
   return std::abs(v - std::round(v)) <= kSnapEpsilon;
 }
 
-// The scale an icon is rasterised at; one far outside what an icon is drawn
-// at rasterises at 1 and stretches.
 float raster_scale(const IconPaint& p) {
-  if (p.unit_scale || p.scale_mode == IconRasterScale::fixed) return 1.0f;
-  float r = p.scale;
-  if (p.scale_mode == IconRasterScale::quarter_octaves) {
-    r = std::exp2(std::round(4 * std::log2(std::max(p.scale, 0.0001f))) / 4);
-    if (p.quantised) *p.quantised = true;
-  }
-  return r > 4 || r < 0.0625f ? 1.0f : r;
+  return content_raster_scale(p.scale, p.scale_mode, p.unit_scale, p.quantised);
 }
 
 uint32_t raster_size(float side, float box_side, const IconPaint& p) {
@@ -41,6 +33,16 @@ uint32_t raster_size(float side, float box_side, const IconPaint& p) {
 }
 
 }  // namespace
+
+float content_raster_scale(float scale, IconRasterScale mode, bool unit_scale, bool* quantised) {
+  if (unit_scale || mode == IconRasterScale::fixed) return 1.0f;
+  float r = scale;
+  if (mode == IconRasterScale::quarter_octaves) {
+    r = std::exp2(std::round(4 * std::log2(std::max(scale, 0.0001f))) / 4);
+    if (quantised) *quantised = true;
+  }
+  return r > 4 || r < 0.0625f ? 1.0f : r;
+}
 
 std::optional<Instance> icon_instance(TextSystem& ts, const Icon& icon, const IconPaint& p) {
   const float box_w = p.box.z - p.box.x, box_h = p.box.w - p.box.y;

@@ -44,6 +44,12 @@ struct IconPaint {
   std::vector<std::array<float, 3>>* atlas_samples = nullptr;
 };
 
+// The scale a node's icon or text is rasterised at when it is drawn at
+// `scale`: 1 for a node rasterised at its resting size; in quarter octaves
+// while a scale animates (setting `*quantised`); one far outside what is
+// drawn rasterises at 1 and stretches.
+float content_raster_scale(float scale, IconRasterScale mode, bool unit_scale, bool* quantised);
+
 // The icon's quad, or none when it has no room, draws nothing at that size or
 // the atlas is full this frame.
 std::optional<Instance> icon_instance(TextSystem& ts, const Icon& icon, const IconPaint& p);

@@ -48,6 +48,7 @@
 #include "paint/rounded_clip.h"
 #include "paint/shape_paint.h"
 #include "paint/shape_path.h"
+#include "paint/text_scale.h"
 #include "paint/video_paint.h"
 #include "scroll/scroll_paint.h"
 #include "scroll/sticky.h"
@@ -325,10 +326,13 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
   TextSystem& ts = *runtime.text;
   const ElementText& text = *node.text;
   const Layout& layout = *node.text_layout;
-  const float scale = runtime.window.device_scale * c.scale;
+  // The layout's own scale: what is drawn from it is then scaled by `at`.
+  const float scale = runtime.window.device_scale;
   const float opacity = c.opacity;
   const ClipInput& clip = c.clip;
   const std::array<float, 2> origin = text_origin(runtime, node, c);
+  const TextScale at = text_scale(c.scale, c.scale_mode, c.unit_scale, &paint.scale_settle);
+  std::vector<Instance>& records = paint.list.instances;
   // A text whose colour changed passes between its colours.
   const Color colour =
       tinted(animated_linear(runtime.motion, node.node_id, prop::kContentColor, text.color), node,
@@ -343,12 +347,21 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
     p.left = origin[0];
     p.right = c.content.z;
     p.scale = scale;
+    p.zoom = at.zoom;
+    p.raster_scale = at.raster;
+    // A text rasterised at its resting size has its labels placed after
+    // the emission, not by it.
+    p.emit_at_zero = c.unit_scale;
+    // Every shift of the node (scroll, motion, sticky, anchor) is in its
+    // origin already: its decorations take no further offset.
+    p.paint_offset = {0, 0};
     p.opacity = opacity;
     p.origin = origin;
     p.text_color = colour;
     p.encode_srgb = paint.encode_srgb;
     p.clip = clip;
-    paint_paragraph_decorations(paint.list, ts, paint.images, paint.quads, text, layout, p);
+    paint_paragraph_decorations(paint.list, ts, paint.images, paint.color_glyph_pixels, paint.quads,
+                                text, layout, p);
   }
   // Links the pointer is over or holds take their state's paints.
   std::vector<LinkPaintOverride> overrides;
@@ -359,6 +372,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
   }
   const SelectionPaint selection{
       origin, runtime.window.device_scale, opacity, paint.encode_srgb, clip, colour};
+  const size_t unscaled = records.size();
   paint_edit_selection(paint.list, runtime, index, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
   // strikethrough bars.
@@ -394,10 +408,19 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
       paint.list.instances.push_back(*r);
     }
   }
+  scale_text_records(records, unscaled, records.size(), origin, at.zoom);
   for (const InlineIcon& icon : paint.inline_icons) {
+    // Rasterised at the size it is drawn.
     IconPaint p;
-    p.box = {icon.x, icon.y, icon.x + float(icon.size), icon.y + float(icon.size)};
+    const float x = origin[0] + (icon.x - origin[0]) * at.zoom;
+    const float y = origin[1] + (icon.y - origin[1]) * at.zoom;
+    const float side = float(icon.size) * at.zoom;
+    p.box = {x, y, x + side, y + side};
     p.content = p.box;
+    p.scale = at.zoom;
+    p.scale_mode = c.scale_mode;
+    p.unit_scale = c.unit_scale;
+    p.quantised = &paint.scale_settle;
     p.color = linear_color(icon.color);
     p.opacity = opacity;
     p.encode_srgb = paint.encode_srgb;
@@ -405,25 +428,32 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
     if (paint.atlas_samples) p.atlas_samples = &*paint.atlas_samples;
     if (auto record = icon_instance(ts, *icon.icon, p)) paint.list.instances.push_back(*record);
   }
+  const size_t highlight = records.size();
   paint_selection_highlight(paint.list, node, index, selected, selection);
+  scale_text_records(records, highlight, records.size(), origin, at.zoom);
   text_run_luminance_levels(ts.luminance_levels, colour, runs);
   paint.quads.clear();
   // Only lines near the clip are emitted: glyphs reach past their line's
   // box (tight line heights, accents, descenders), so a line just outside
-  // may still show inside.
-  const float reach = 2 + 2 * tallest_line(text) * scale;
-  const float top = clip.clip.y - origin[1] - reach;
-  const float bottom = clip.clip.w - origin[1] + reach;
+  // may still show inside. The bounds are in layout pixels.
+  const bool drawn = at.zoom > 0.0001f;
+  const float reach = 2 / std::max(at.zoom, 0.0001f) + 2 * tallest_line(text) * scale;
+  const float top = (clip.clip.y - origin[1]) / std::max(at.zoom, 0.0001f) - reach;
+  const float bottom = (clip.clip.w - origin[1]) / std::max(at.zoom, 0.0001f) + reach;
   const bool tagged = reveal.has_value() || !overrides.empty();
   // A segment of a shared text shows its own glyphs of the source's line.
   // Selectable and edited text changes under the user's hands and is walked
   // afresh; other text replays the glyphs it prepared on earlier frames.
-  if (node.text_source && node.text_source->layout.same_as(node.text_layout))
+  // Glyphs come out at their raster scale and stretch the rest of the way.
+  const bool segment = node.text_source && node.text_source->layout.same_as(node.text_layout);
+  const float stretch = segment ? at.zoom : at.zoom / at.raster;
+  if (drawn && segment)
     emit_segment_glyphs(ts, *node.text_source, text.segment_key, origin, paint.quads);
-  else if (text.selectable || node.edit)
-    emit_layout_glyphs(ts, layout, origin, tagged, paint.quads, 1, top, bottom);
-  else
-    prepare_run_glyphs(ts, node.text_layout, origin, tagged, paint.quads, 1, top, bottom);
+  else if (drawn && (text.selectable || node.edit))
+    emit_layout_glyphs(ts, layout, origin, tagged, paint.quads, at.raster, top, bottom);
+  else if (drawn)
+    prepare_run_glyphs(ts, node.text_layout, origin, tagged, paint.quads, at.raster, top, bottom);
+  const size_t first_glyph = records.size();
   const Vec4 plain = premultiplied_fill(colour, paint.encode_srgb, opacity);
   glyphs += paint.quads.size();
   for (const GlyphQuad& quad : paint.quads) {
@@ -441,16 +471,20 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
         fill = premultiplied_fill(linear_color(*link), paint.encode_srgb, opacity * alpha);
     }
     // A colour glyph takes the alpha of the colour its text would have.
-    if (auto record = text_glyph_instance(quad, paint.images, ts.color_glyphs, fill, clip))
+    if (auto record = text_glyph_instance(quad, paint.images, paint.color_glyph_pixels,
+                                          ts.color_glyphs, fill, clip))
       paint.list.instances.push_back(*record);
   }
+  scale_text_records(records, first_glyph, records.size(), origin, stretch);
   // Strikethrough bars cross the glyphs.
+  const size_t strikes_at = records.size();
   for (size_t i = under; i < paint.boxes.size(); ++i) {
     if (auto r = text_box_instance(paint.boxes[i], box_opacity(paint.boxes[i]), paint.encode_srgb,
                                    clip)) {
       paint.list.instances.push_back(*r);
     }
   }
+  scale_text_records(records, strikes_at, records.size(), origin, at.zoom);
 }
 
 void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index,
@@ -465,13 +499,18 @@ void paint_placeholder_of(WindowRuntimeCore& runtime, uint32_t index,
       line_inset(kinds.empty() ? std::nullopt : std::optional<uint16_t>(kinds.front()),
                  node.text->style.font_size, runtime.window.device_scale, c.scale);
   p.origin = {c.content.x + inset, c.content.y};
-  p.width = std::max(c.content.z - c.content.x - inset, 1.0f);
-  p.scale = runtime.window.device_scale * c.scale;
+  // Laid out at the text's own size, in the width that leaves unscaled.
+  const TextScale at = text_scale(c.scale, c.scale_mode, c.unit_scale, &runtime.paint.scale_settle);
+  if (!(at.zoom > 0.0001f)) return;
+  p.width = std::max(c.content.z - c.content.x - inset, 1.0f) / at.zoom;
+  p.scale = runtime.window.device_scale;
+  p.zoom = at.zoom;
+  p.raster_scale = at.raster;
   p.opacity = c.opacity;
   p.encode_srgb = runtime.paint.encode_srgb;
   p.clip = c.clip;
-  paint_placeholder(runtime.paint.list, *runtime.text, runtime.paint.images, runtime.paint.quads,
-                    node, p);
+  paint_placeholder(runtime.paint.list, *runtime.text, runtime.paint.images,
+                    runtime.paint.color_glyph_pixels, runtime.paint.quads, node, p);
 }
 
 bool track_active(const MotionWorld& world, NodeId id, PropId prop) {
@@ -577,8 +616,8 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
   // A flight carrying the text away takes the caret with it.
   if (fade >= 1 && runtime.caret.record && runtime.caret.record->caret_path == node.path) {
     paint_caret(runtime, index,
-                {text_origin(runtime, node, context), runtime.window.device_scale * context.scale,
-                 context.opacity, context.clip});
+                {text_origin(runtime, node, context), runtime.window.device_scale, context.opacity,
+                 context.clip, context.scale});
   }
   paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
 }
@@ -612,6 +651,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   if (runtime.text) {
     text_caches_trim(*runtime.text, retained_glyph_pages(paint.layer_cache) |
                                         text_flight_glyph_pages(runtime.moves.text_flights));
+    color_glyph_pixels_trim(paint.color_glyph_pixels);
   }
   prepare_cache_frame(runtime, paint.cache_frame);
   paint.cache_stats = {};

@@ -28,8 +28,8 @@ TextLayout layout_text_for_paint(TextSystem& ts, std::string_view text, const Te
 }
 
 void paint_placeholder(PaintList& list, TextSystem& ts, ImageAtlas& images,
-                       std::vector<GlyphQuad>& quads, const RetainedNode& node,
-                       const PlaceholderPaint& p) {
+                       ColorGlyphPixels& glyphs, std::vector<GlyphQuad>& quads,
+                       const RetainedNode& node, const PlaceholderPaint& p) {
   if (!shows_placeholder(node) || !(p.opacity > 0)) return;
   const EditBinding& binding = *node.edit_binding;
   const TextLayout layout =
@@ -41,12 +41,15 @@ void paint_placeholder(PaintList& list, TextSystem& ts, ImageAtlas& images,
   text_run_luminance_levels(ts.luminance_levels, colour, {});
   quads.clear();
   // Every line: a hint is short and the clip records cut what lies outside.
-  emit_layout_glyphs(ts, *layout, p.origin, false, quads, 1, std::numeric_limits<float>::lowest(),
-                     std::numeric_limits<float>::max());
+  emit_layout_glyphs(ts, *layout, p.origin, false, quads, p.raster_scale,
+                     std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+  const size_t first = list.instances.size();
   for (const GlyphQuad& quad : quads) {
-    if (auto record = text_glyph_instance(quad, images, ts.color_glyphs, fill, p.clip))
+    if (auto record = text_glyph_instance(quad, images, glyphs, ts.color_glyphs, fill, p.clip))
       list.instances.push_back(*record);
   }
+  scale_text_records(list.instances, first, list.instances.size(), p.origin,
+                     p.zoom / p.raster_scale);
 }
 
 }  // namespace oskel

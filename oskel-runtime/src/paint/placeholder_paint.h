@@ -11,6 +11,7 @@
 #include "oskel-runtime/retained_node.h"
 #include "oskel-runtime/text_paint.h"
 #include "oskel-text/cached_layout.h"
+#include "paint/text_scale.h"
 
 namespace oskel {
 
@@ -26,6 +27,10 @@ struct PlaceholderPaint {
   std::array<float, 2> origin{};  // where the hint starts, device pixels
   std::optional<float> width;     // to wrap in, device pixels; none: one line
   float scale = 1;                // device pixels per point of the text
+  // The hint is laid out at `scale` and drawn `zoom` times that, its glyphs
+  // rasterised at `raster_scale`.
+  float zoom = 1;
+  float raster_scale = 1;
   float opacity = 1;
   bool encode_srgb = false;
   ClipInput clip;
@@ -34,7 +39,7 @@ struct PlaceholderPaint {
 // Appends the hint's glyphs, colour glyphs (an emoji) as images from
 // `images`; nothing unless `shows_placeholder`.
 void paint_placeholder(PaintList& list, TextSystem& ts, ImageAtlas& images,
-                       std::vector<GlyphQuad>& quads, const RetainedNode& node,
-                       const PlaceholderPaint& p);
+                       ColorGlyphPixels& glyphs, std::vector<GlyphQuad>& quads,
+                       const RetainedNode& node, const PlaceholderPaint& p);
 
 }  // namespace oskel

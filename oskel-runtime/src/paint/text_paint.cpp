@@ -94,7 +94,7 @@ void start(Accumulator& acc, float top, float bottom) {
 }
 
 void paint_number(DecorationContext& c, TextSystem& ts, ImageAtlas& images,
-                  std::vector<GlyphQuad>& quads, const ElementText& text,
+                  ColorGlyphPixels& glyphs, std::vector<GlyphQuad>& quads, const ElementText& text,
                   const ParagraphMarker& marker, const Vec4& fill, const Color& linear,
                   float marker_alpha) {
   const ParagraphPaint& p = c.p;
@@ -127,7 +127,8 @@ void paint_number(DecorationContext& c, TextSystem& ts, ImageAtlas& images,
       q.x = x + (q.x - at[0]) * ratio;
       q.y = y + (q.y - at[1]) * ratio;
     }
-    std::optional<Instance> record = text_glyph_instance(q, images, ts.color_glyphs, fill, p.clip);
+    std::optional<Instance> record =
+        text_glyph_instance(q, images, glyphs, ts.color_glyphs, fill, p.clip);
     if (!record) continue;
     if (rescale) {
       // The shader samples a scaled glyph by its size in the atlas.
@@ -174,10 +175,10 @@ std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, const Vec4& c
 }
 
 std::optional<Instance> text_glyph_instance(const GlyphQuad& quad, ImageAtlas& images,
-                                            const ColorGlyphCache& colors, const Vec4& color,
-                                            const ClipInput& clip) {
+                                            ColorGlyphPixels& glyphs, const ColorGlyphCache& colors,
+                                            const Vec4& color, const ClipInput& clip) {
   if (quad.is_mask()) return text_glyph_instance(quad, color, clip);
-  return color_glyph_instance(images, colors, quad, color.w, clip);
+  return color_glyph_instance(images, glyphs, colors, quad, color.w, clip);
 }
 
 uint8_t luminance_level(const Color& c) {
@@ -356,8 +357,9 @@ std::vector<ParagraphMarker> paint_paragraph_blocks(PaintList& list, const Eleme
 }
 
 void paint_paragraph_decorations(PaintList& list, TextSystem& ts, ImageAtlas& images,
-                                 std::vector<GlyphQuad>& quads, const ElementText& text,
-                                 const Layout& layout, const ParagraphPaint& p) {
+                                 ColorGlyphPixels& glyphs, std::vector<GlyphQuad>& quads,
+                                 const ElementText& text, const Layout& layout,
+                                 const ParagraphPaint& p) {
   const std::vector<ParagraphMarker> markers = paint_paragraph_blocks(list, text, layout, p);
   if (markers.empty()) return;
   const float fs = text.style.font_size;
@@ -369,7 +371,8 @@ void paint_paragraph_decorations(PaintList& list, TextSystem& ts, ImageAtlas& im
   const Vec4 fill = c.color(marker_linear);
   for (const ParagraphMarker& marker : markers) {
     if (marker.kind == LineKind::numbered) {
-      paint_number(c, ts, images, quads, text, marker, fill, marker_linear, marker_linear.a);
+      paint_number(c, ts, images, glyphs, quads, text, marker, fill, marker_linear,
+                   marker_linear.a);
       continue;
     }
     const float d = c.snapped ? std::max(round_away(4.5f * p.scale), 3.0f)

@@ -8,7 +8,6 @@
 
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/input_record.h"
-#include "oskel-runtime/live_state.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -63,10 +62,7 @@ bool run_scroll_callbacks(WindowRuntimeCore& runtime) {
   if (due.empty()) return false;
   const StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
   for (auto& [callback, report] : due) callback(access, report);
-  // What the listeners set in live values shows in this frame.
-  bool forced = false;
-  if (runtime.frame.live_flag) forced = runtime.frame.live_flag->exchange(0) != 0;
-  return live_values_advance(runtime, forced);
+  return true;
 }
 
 }  // namespace oskel

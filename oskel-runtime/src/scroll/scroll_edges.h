@@ -13,7 +13,8 @@ bool queue_scroll_edge_records(WindowRuntimeCore& runtime);
 
 // Scroll listeners, before the paint: each viewport with one hears its
 // offsets and their limits when one of them changed since it last heard
-// them. True when a listener's live values asked for another frame.
+// them. True when a listener was called: what it set in live values is for
+// the caller to apply.
 bool run_scroll_callbacks(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/window_requests.h"
 
 namespace oskel {
 
@@ -39,6 +41,10 @@ uint8_t frame_entry_env(WindowRuntimeCore& runtime, uint8_t appearance, double n
     tooling.echo_items = std::move(items);
     tooling.mark_items = std::move(marks);
     tooling.echo_appearance = used;
+    // The change reaches the next frame as handler requests would.
+    WindowRequests requests = window_requests_new(runtime);
+    apply_handler_requests(runtime, requests);
+    merge_window_requests(runtime.requests, std::move(requests));
     runtime.tree.dirty = 1;
   }
   runtime.window.window_appearance = used;

@@ -124,6 +124,14 @@ void note_reset_keys(WindowRuntimeCore& runtime, const VirtualListState& state,
   }
 }
 
+// The viewport takes up how far the anchor row moved in the list, and the
+// list notes what it took as its content shift.
+void take_up_anchor_move(VirtualListState& state, ViewportScroll& scroll, double move) {
+  const double before = scroll.y;
+  scroll.y = std::max(scroll.y + move, 0.0);
+  state.content_shift += static_cast<float>(scroll.y - before);
+}
+
 }  // namespace
 
 float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
@@ -132,7 +140,7 @@ float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
   state.anchor = std::move(anchor);
   const float delta = virtual_list_anchor_shift(state);
   s += delta;
-  if (!pinned && scroll && delta != 0) scroll->y = std::max(scroll->y + delta, 0.0);
+  if (!pinned && scroll && delta != 0) take_up_anchor_move(state, *scroll, delta);
   s = std::max(s, 0.0f);
 
   state.window_keep_keys.clear();
@@ -458,9 +466,7 @@ bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes, boo
       const bool held = std::any_of(
           runtime.scroll.sticky.entries().begin(), runtime.scroll.sticky.entries().end(),
           [&](const StickyEntry& e) { return e.viewport == state.viewport_path; });
-      if (!pinned && !held) {
-        scroll->y = std::max(0.0, scroll->y + virtual_list_anchor_shift(state));
-      }
+      if (!pinned && !held) take_up_anchor_move(state, *scroll, virtual_list_anchor_shift(state));
       m = scroll->y;
     }
     virtual_list_row_offsets(state);

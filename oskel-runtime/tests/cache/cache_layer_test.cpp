@@ -58,6 +58,33 @@ TEST(CacheLayer, UnchangedPictureIsReusedEvenWhenMoved) {
   EXPECT_NE(l.open().fingerprint(), first);
 }
 
+// A vector shape's strokes and triangles hold their points in window pixels;
+// moved with the layer they still draw the same picture.
+TEST(CacheLayer, AShapeMovedWithItsLayerIsReused) {
+  Layer l;
+  const auto paint_shape = [&l](float x, float y, Vec4 fill) {
+    l.list.clear();
+    l.list.instances.push_back(Instance::layer_composite({x, y, 40, 40}, 1, false, 0));
+    l.list.instances.push_back(
+        Instance::stroke_segment({x, y, 40, 40}, x + 2, y + 3, x + 30, y + 35, fill, 1.5f, true));
+    l.list.instances.push_back(
+        Instance::triangle({x, y, 40, 40}, x + 1, y + 1, x + 39, y + 1, x + 20, y + 39, fill, 7));
+    l.counter = 2;
+    l.submit(x, y);
+  };
+  paint_shape(10, 20, {1, 1, 1, 1});
+  ASSERT_EQ(l.list.instances.size(), 4u);
+  const uint64_t first = l.open().fingerprint();
+
+  paint_shape(110.25f, 57, {1, 1, 1, 1});
+  ASSERT_EQ(l.list.instances.size(), 2u);
+  EXPECT_EQ(l.open().fingerprint(), first);
+
+  // The same points in another colour are another picture.
+  paint_shape(110.25f, 57, {1, 0, 0, 1});
+  EXPECT_EQ(l.list.instances.size(), 4u);
+}
+
 // The pages a layer's glyphs read stay with its entry while it is reused.
 TEST(CacheLayer, AnEntryKnowsTheAtlasPagesOfItsGlyphs) {
   Layer l;

@@ -655,14 +655,10 @@ TEST(LayoutReads, AKeyedSpanInsideATextReadsWhereItsTextShows) {
 
 // Says every two answers are the same, or none.
 struct AlwaysSame final : ReadComparer {
-  bool same(const std::array<float, 4>&, const std::array<float, 4>&) const override {
-    return true;
-  }
+  bool same(const ReadRect&, const ReadRect&) const override { return true; }
 };
 struct NeverSame final : ReadComparer {
-  bool same(const std::array<float, 4>&, const std::array<float, 4>&) const override {
-    return false;
-  }
+  bool same(const ReadRect&, const ReadRect&) const override { return false; }
 };
 
 TEST(LayoutReads, AReadsComparerDecidesWhatRebuilds) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "commit_fixture.h"
+#include "list_viewport.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel/memo.h"
 
@@ -303,16 +304,10 @@ TEST(Flatten, RowsHandTheirContentAMotionModeThatAnchorsLeave) {
           .child(anchored_to("pop", "a"))
           .child(std::move(anchored_to("fly", "a")).slide_content());
     };
-    return Element().key("root").fill().child(
-        Element().key("view").width(300).height(400).column().scroll().child(
-            Element()
-                .key("list")
-                .column()
-                .fill_width()
-                .growth(GrowthSpec{})
-                .virtualize(40)
-                .child(row("plain"))
-                .child(row("sliding").slide_content())));
+    return test::in_list_viewport(test::growing_list()
+                                      .virtualize(40)
+                                      .child(row("plain"))
+                                      .child(row("sliding").slide_content()));
   });
   using M = LayoutMotionMode;
   struct Case {

@@ -66,6 +66,21 @@ const auto cards = [](Cx&) {
   return column;
 };
 
+// A change to a node's rare record never reaches another holder of it.
+TEST(RetainedNodeStore, ChangingTheRareRecordLeavesItsOtherHoldersAlone) {
+  RetainedNode a;
+  a.rare_make_mut().sticky_edge = 0;
+  ASSERT_TRUE(a.rare);
+  RetainedNode b = copy_retained_node(a);
+  ASSERT_TRUE(b.rare.same_as(a.rare));
+  b.rare_make_mut().sticky_edge = 1;
+  EXPECT_EQ(a.rare->sticky_edge, 0);
+  EXPECT_EQ(b.rare->sticky_edge, 1);
+  const NodeRare* own = &*b.rare;
+  b.rare_make_mut().sticky_edge = 2;
+  EXPECT_EQ(&*b.rare, own);  // its only holder changes it in place
+}
+
 TEST(RetainedNodeStore, ARecordMovedOutLeavesATombstoneThatKeepsOnlyItsPlace) {
   CommitFixture f;
   f.commit(cards);

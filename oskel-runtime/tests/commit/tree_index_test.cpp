@@ -96,5 +96,24 @@ TEST(TreeIndex, ALandedFlightLeavesTheTopOfThePaintOrderWithoutACommit) {
   EXPECT_TRUE(f.core().tree.paint_order.empty());
 }
 
+// A modal dialog listed before its siblings still paints over them, sticky
+// ones included, as an anchored pop-over does.
+TEST(TreeIndex, AModalElementPaintsAboveItsPlainAndStickySiblings) {
+  HubFixture f;
+  f.core().frame.view = [](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element().key("dialog").size(40, 40).modal())
+        .child(Element().key("card").size(40, 40))
+        .child(Element().key("head").size(40, 10).sticky(StickyEdge::top, 0));
+  };
+  f.core().tree.dirty = 1;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  std::vector<std::string> painted;
+  for (const uint32_t i : f.core().tree.paint_order) painted.push_back(f.core().tree.nodes[i].path);
+  EXPECT_EQ(painted, (std::vector<std::string>{"root", "root/card", "root/head", "root/dialog"}));
+}
+
 }  // namespace
 }  // namespace oskel

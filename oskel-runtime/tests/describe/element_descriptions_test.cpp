@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/scroll_lookup.h"
 #include "oskel/constructors.h"
 #include "pointer_fixture.h"
 
@@ -130,14 +131,20 @@ TEST(ElementDescriptions, ATooltipForACutTextIsToldOnlyWhileTheTextIsCut) {
   const auto view = [&](Cx&) {
     return Element().key("root").column().child(title("cut", true)).child(title("always", false));
   };
+  // The ellipsis shows exactly while the tooltip is told.
+  const auto shows_ellipsis = [&] {
+    return f.core().tree.nodes[*find_live_node_by_key(f.core(), "cut")].text_truncated;
+  };
   f.show(view);
   std::vector<ElementDescription> all = describe_all(f.core());
   EXPECT_EQ(find(all, "cut").tooltip, "the whole title");
+  EXPECT_TRUE(shows_ellipsis());
   EXPECT_EQ(find(all, "always").tooltip, "the whole title");
   width = 600;
   f.show(view);
   all = describe_all(f.core());
   EXPECT_FALSE(find(all, "cut").tooltip);
+  EXPECT_FALSE(shows_ellipsis());
   EXPECT_EQ(find(all, "always").tooltip, "the whole title");
 }
 

@@ -122,7 +122,8 @@ TEST(FrameRender, ListsAndQuotesMatchTheGolden) {
   p.right = 212;
   p.text_color = linear_color(text.color);
   std::vector<GlyphQuad> quads;
-  paint_paragraph_decorations(list, ts, f.window.paint.images, quads, text, *layout, p);
+  paint_paragraph_decorations(list, ts, f.window.paint.images, f.window.paint.color_glyph_pixels,
+                              quads, text, *layout, p);
   quads.clear();
   emit_layout_glyphs(ts, *layout, p.origin, false, quads, 1, -1e6f, 1e6f);
   for (const GlyphQuad& q : quads) {

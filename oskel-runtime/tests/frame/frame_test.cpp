@@ -16,12 +16,14 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/cache_paint.h"
 #include "oskel-runtime/content_zoom.h"
 #include "oskel-runtime/live_state.h"
 #include "oskel-runtime/pixels_content.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/selection_request.h"
 #include "oskel-runtime/view_context.h"
+#include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel-runtime/window_tick.h"
 #include "oskel-text/cached_layout.h"
@@ -709,6 +711,64 @@ TEST(Frame, WakeWordClearsWithoutTimeScale) {
   f.window.moves.time_scale = 0;
   EXPECT_FALSE(frame_tick(f.window, 0, 1.0 / 120));
   EXPECT_TRUE(f.window.frame.wake_reasons.empty());
+}
+
+// The paint keeps how far it stepped motion: the frame's step at the
+// window's time scale, nothing while motion is held.
+TEST(Frame, ThePaintKeepsTheMotionStepItTook) {
+  FrameFixture f;
+  f.queue_focus();
+  f.window.moves.time_scale = 0.5f;
+  frame_tick(f.window, 0, 0.02);
+  EXPECT_DOUBLE_EQ(f.window.frame.last_scaled_step, 0.01);
+  f.window.frame.hold_motion = true;
+  frame_tick(f.window, 0, 0.02);
+  EXPECT_DOUBLE_EQ(f.window.frame.last_scaled_step, 0.0);
+}
+
+// When a leaving card's exit has played, what the window kept for it goes in
+// that same frame: its cached layer, a list state filed under its path and
+// the live text's signal, which would otherwise still wake the window.
+TEST(Frame, APrunedNodeTakesItsLayerItsListAndItsSignalsWithIt) {
+  FrameFixture f;
+  auto cell = std::make_shared<TextCell>();
+  auto signal = LiveSignal::make();
+  live_text_set(*cell, *signal, "12");
+  bool shown = true;
+  f.view = [&](Cx&) {
+    Element root = Element().key("root").fill();
+    if (!shown) return root;
+    return std::move(root).child(
+        Element()
+            .key("card")
+            .size(200, 100)
+            .background(Color{1, 1, 1, 1})
+            .cache_root()
+            .child(text_element("12").key("clock").live_text(cell, signal)));
+  };
+  live_values_wake(f.window, [] {});
+  f.queue_focus();
+  for (int i = 0; i < 3; ++i) frame_tick(f.window, 0, 1.0 / 60);
+  const NodeId card = f.node("root/card").node_id;
+  const uint64_t layer = cache_layer_key(card);
+  ASSERT_TRUE(f.window.paint.layer_cache.entries.contains(layer));
+  ASSERT_FALSE(f.window.live.window.subscriptions.empty());
+
+  shown = false;
+  f.window.tree.dirty = 1;
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_TRUE(f.window.tree.id_to_index.contains(card));  // leaving, still listed
+  virtual_list_state_entry(f.window, "root/card");
+  int frames = 0;
+  while (f.window.tree.id_to_index.contains(card) && frames < 120) {
+    frame_tick(f.window, 0, 1.0 / 60);
+    ++frames;
+  }
+  ASSERT_LT(frames, 120);
+  EXPECT_FALSE(f.window.paint.layer_cache.entries.contains(layer));
+  EXPECT_FALSE(f.window.paint.layer_cache.fingerprints.contains(layer));
+  EXPECT_FALSE(f.window.scroll.virtual_lists.contains("root/card"));
+  EXPECT_TRUE(f.window.live.window.subscriptions.empty());
 }
 
 // A value another thread changes reaches its element's scene node at the

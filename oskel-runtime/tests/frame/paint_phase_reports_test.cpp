@@ -23,6 +23,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-motion/store.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/live_state.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/wheel_routing.h"
 
@@ -185,6 +186,51 @@ TEST(ScrollListeners, HearTheOffsetsOnlyWhenTheyChange) {
   const size_t heard = reports.size();
   f.frames(30);
   EXPECT_EQ(reports.size(), heard);
+}
+
+// A listener that dims a badge as the list scrolls has the badge painted at
+// the level it set in the same frame, not one frame late.
+TEST(ScrollListeners, LiveValuesTheySetArePaintedInTheSameFrame) {
+  EdgeFixture f;
+  const std::shared_ptr<LiveSignal> level = LiveSignal::make(LiveValue{{1, 0, 0, 0}});
+  f.core().frame.view = [level](Cx&) {
+    Element viewport =
+        Element().key("list").width(300).height(200).scroll().column().on_scroll<TestState>(
+            [level](TestState&, const std::array<float, 4>& r) {
+              live_set(*level, LiveValue{{1 - r[1] / 1200, 0, 0, 0}});
+            });
+    for (int i = 0; i < 20; ++i)
+      viewport = std::move(viewport).child(Element().key("row" + std::to_string(i)).size(300, 40));
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(std::move(viewport))
+        .child(Element()
+                   .key("badge")
+                   .size(20, 20)
+                   .background(Color{1, 1, 1, 1})
+                   .live(live_binding(LiveKind::opacity, level)));
+  };
+  live_values_wake(f.core(), [] {});
+  f.core().tree.dirty = 1;
+  f.frames(4);
+  const auto badge_opacity = [&] {
+    const NodeId id = f.core().tree.nodes[*find_live_node_by_key(f.core(), "badge")].node_id;
+    const auto value = scene_prop_current(f.core().motion, id, prop::kOpacity);
+    return value ? (*value)[0] : -1.0f;
+  };
+  route_wheel(f.core(), 10, 10, 0, -10000);
+  int checked = 0;
+  for (int i = 0; i < 120; ++i) {
+    f.frames(1);
+    const float expected = level->load().v[0];
+    if (expected == 1) continue;
+    EXPECT_NEAR(badge_opacity(), expected, 1e-4) << "frame " << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 2);
+  EXPECT_NEAR(level->load().v[0], 0.5f, 1e-4);
 }
 
 TEST(LiveRects, TakeWhereTheElementPaintedAndTellTheirReaders) {

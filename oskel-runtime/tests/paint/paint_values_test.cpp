@@ -427,6 +427,7 @@ TEST(GlyphQuads, PagesCullingAndColour) {
 // the cache no longer holds nothing.
 TEST(GlyphQuads, ColourImagesTakeTheTextsAlpha) {
   ImageAtlas atlas;
+  ColorGlyphPixels glyphs;
   ColorGlyphCache colors;
   auto image = std::make_shared<GlyphImage>();
   image->width = 4;
@@ -439,7 +440,7 @@ TEST(GlyphQuads, ColourImagesTakeTheTextsAlpha) {
   emoji.rect = {4, 3, 0, 0};
   emoji.image = 1;
   const Vec4 fill{0.3f, 0.3f, 0.3f, 0.6f};
-  const std::optional<Instance> drawn = text_glyph_instance(emoji, atlas, colors, fill, {});
+  const std::optional<Instance> drawn = text_glyph_instance(emoji, atlas, glyphs, colors, fill, {});
   ASSERT_TRUE(drawn);
   EXPECT_EQ(drawn->kind(), InstanceKind::image);
   EXPECT_EQ(drawn->rect, (Vec4{7, 5, 4, 3}));
@@ -448,13 +449,13 @@ TEST(GlyphQuads, ColourImagesTakeTheTextsAlpha) {
   EXPECT_EQ(drawn->uv.w, 3.0f);
   GlyphQuad mask;
   mask.rect = {5, 2050, 8, 9};
-  const std::optional<Instance> glyph = text_glyph_instance(mask, atlas, colors, fill, {});
+  const std::optional<Instance> glyph = text_glyph_instance(mask, atlas, glyphs, colors, fill, {});
   ASSERT_TRUE(glyph);
   EXPECT_EQ(glyph->kind(), InstanceKind::glyph);
   EXPECT_EQ(glyph->glyph_page(), 1u);
   EXPECT_EQ(glyph->fill, fill);
   emoji.image = 2;
-  EXPECT_FALSE(text_glyph_instance(emoji, atlas, colors, fill, {}));
+  EXPECT_FALSE(text_glyph_instance(emoji, atlas, glyphs, colors, fill, {}));
 }
 
 TEST(ImageFit, ContainUnderOnePixelDrawsNothing) {

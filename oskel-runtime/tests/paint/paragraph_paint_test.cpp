@@ -21,6 +21,7 @@ struct ParagraphFixture {
   TextLayout layout;
   PaintList list;
   ImageAtlas images;
+  ColorGlyphPixels glyphs;
   ParagraphPaint p;
 
   void lay_out(std::string s, std::vector<uint16_t> kinds) {
@@ -110,7 +111,7 @@ TEST(ParagraphPaint, MarkersBecomeDotsAndLabelGlyphs) {
   ParagraphFixture f;
   f.lay_out("a\nb", {kind(1), kind(2)});
   std::vector<GlyphQuad> quads;
-  paint_paragraph_decorations(f.list, *f.ts, f.images, quads, f.text, *f.layout, f.p);
+  paint_paragraph_decorations(f.list, *f.ts, f.images, f.glyphs, quads, f.text, *f.layout, f.p);
   ASSERT_GE(f.list.instances.size(), 3u);  // a dot, then "1." in glyphs
   const Instance& dot = f.list.instances[0];
   EXPECT_EQ(dot.kind(), InstanceKind::rounded_rect);
@@ -131,7 +132,7 @@ TEST(ParagraphPaint, LabelGlyphsMoveOntoTheirPlace) {
     f.p.emit_at_zero = at_zero;
     f.p.zoom = zoom;
     std::vector<GlyphQuad> quads;
-    paint_paragraph_decorations(f.list, *f.ts, f.images, quads, f.text, *f.layout, f.p);
+    paint_paragraph_decorations(f.list, *f.ts, f.images, f.glyphs, quads, f.text, *f.layout, f.p);
     return f.list.instances;
   };
   const std::vector<Instance> in_place = label(false, 1);

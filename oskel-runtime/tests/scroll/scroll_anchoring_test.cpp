@@ -8,6 +8,7 @@
 
 #include "commit/element_path.h"
 #include "hub_fixture.h"
+#include "list_viewport.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/gestures.h"
 #include "oskel-runtime/pointer_routing.h"
@@ -187,19 +188,8 @@ TEST(ScrollAnchoring, KeyPathsMatchTheTrailingKeyedSegments) {
 TEST(ScrollAnchoring, ARequestForARowFarFromTheWindowRealisesItWithinFourCommits) {
   HubFixture f;
   f.core().frame.view = [](Cx&) {
-    VirtualRowSource source;
-    source.count = 1000;
-    source.key = [](size_t i) { return "n" + std::to_string(i); };
-    source.build = [](size_t) { return Element().height(40).fill_width(); };
-    source.version = 1;
-    return Element().key("root").fill().child(
-        Element().key("view").width(300).height(400).column().scroll().child(
-            Element()
-                .key("list")
-                .column()
-                .fill_width()
-                .growth(GrowthSpec{})
-                .virtual_rows(40, std::move(source))));
+    return test::in_list_viewport(test::growing_list().virtual_rows(
+        40, test::numbered_rows(1000, [](size_t) { return Element().height(40).fill_width(); })));
   };
   f.core().tree.dirty = 1;
   frame_tick(f.core(), 0, 1.0 / 60);

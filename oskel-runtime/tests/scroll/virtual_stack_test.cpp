@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "hub_fixture.h"
+#include "list_viewport.h"
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
@@ -26,20 +27,11 @@ struct RowsState {
 };
 
 Element builder_view(const RowsState& rows) {
-  VirtualRowSource source;
-  source.count = rows.count;
-  source.key = [prefix = rows.key_prefix](size_t i) { return prefix + std::to_string(i); };
   const float h = rows.row_height;
-  source.build = [h](size_t) { return Element().height(h).fill_width().focusable(); };
-  source.version = rows.version;
-  return Element().key("root").fill().child(
-      Element().key("view").width(300).height(400).column().scroll().child(
-          Element()
-              .key("list")
-              .column()
-              .fill_width()
-              .growth(GrowthSpec{})
-              .virtual_rows(40, std::move(source))));
+  return test::in_list_viewport(test::growing_list().virtual_rows(
+      40, test::numbered_rows(
+              rows.count, [h](size_t) { return Element().height(h).fill_width().focusable(); },
+              rows.key_prefix, rows.version)));
 }
 
 struct StackFixture : HubFixture {

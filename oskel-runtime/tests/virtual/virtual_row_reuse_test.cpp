@@ -8,6 +8,7 @@
 #include <set>
 
 #include "hub_fixture.h"
+#include "list_viewport.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
@@ -42,19 +43,8 @@ struct ReuseFixture : HubFixture {
     return r;
   }
   Element view() {
-    VirtualRowSource source;
-    source.count = 10000;
-    source.key = [](size_t i) { return "n" + std::to_string(i); };
-    source.build = [this](size_t i) { return row(i); };
-    source.version = 1;
-    return Element().key("root").fill().child(
-        Element().key("view").width(300).height(400).column().scroll().child(
-            Element()
-                .key("list")
-                .column()
-                .fill_width()
-                .growth(GrowthSpec{})
-                .virtual_rows(40, std::move(source))));
+    return test::in_list_viewport(test::growing_list().virtual_rows(
+        40, test::numbered_rows(10000, [this](size_t i) { return row(i); })));
   }
   void frame() { frame_tick(core(), 0, 1.0 / 60); }
   VirtualListState& state() { return core().scroll.virtual_lists.at("root/view/list"); }

@@ -136,6 +136,9 @@ struct TextSystem {
   // width, alignment, mode), the layout key of the text joined last.
   std::unordered_map<uint64_t, uint64_t> last_joined;
   std::unordered_map<uint64_t, SharedSourceEntry> shared_source_cache;
+  // Where a lookup lists the span styles it compares with a cached entry's,
+  // kept for its buffer.
+  std::vector<SpanStyle> span_styles_scratch;
   uint32_t generation = 0;
   uint32_t layout_builds = 0;
   uint32_t layout_rebreaks = 0;

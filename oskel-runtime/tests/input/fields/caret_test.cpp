@@ -10,6 +10,7 @@
 
 #include "input/fields/caret_blink.h"
 #include "input/fields/caret_reveal.h"
+#include "list_viewport.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame.h"
@@ -56,13 +57,8 @@ struct CaretFixture {
       box = std::move(box).edits<Fields>([](Fields& s) -> EditModel& { return s.field; });
       if (in_row) {
         box = Element().key("view").size(400, 300).column().scroll().child(
-            Element()
-                .key("list")
-                .column()
-                .fill_width()
-                .growth(GrowthSpec{})
-                .virtualize(40)
-                .child(Element().key("row").fill_width().child(std::move(box))));
+            test::growing_list().virtualize(40).child(
+                Element().key("row").fill_width().child(std::move(box))));
       }
       if (scrolled) {
         box = Element()

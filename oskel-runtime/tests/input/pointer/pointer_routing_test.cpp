@@ -39,6 +39,13 @@ Element two_buttons(Cx&) {
       .child(Element().key("d").size(100, 40).on(&ElementProps::on_drag, noop()));
 }
 
+// A drag on "d" that has moved ten points and is still held.
+void hold_drag_on_d(PointerFixture& f) {
+  f.show(two_buttons);
+  pointer_press(f.core(), 110, 10);
+  handle_pointer_move(f.core(), 120, 10);
+}
+
 TEST(PressCount, CountsQuickPressesOnOneKeyAndRestartsOtherwise) {
   struct Step {
     const char* key;
@@ -490,9 +497,7 @@ TEST(PointerDrags, ReportedMotionsStepAndAReleaseInPlaceOnlyEnds) {
 
 TEST(PointerDrags, EscapeEndsTheDragWithFlagOneAndNoPress) {
   PointerFixture f;
-  f.show(two_buttons);
-  pointer_press(f.core(), 110, 10);
-  handle_pointer_move(f.core(), 120, 10);
+  hold_drag_on_d(f);
   EXPECT_TRUE(finish_pending_press(f.core()));
   EXPECT_FALSE(finish_pending_press(f.core()));
   pointer_release_entry(f.core(), 120, 10);
@@ -503,9 +508,7 @@ TEST(PointerDrags, EscapeEndsTheDragWithFlagOneAndNoPress) {
 // before that frame hears the old press end first.
 TEST(PointerDrags, APressEndedByEscapeEndsBeforeTheNextPressStarts) {
   PointerFixture f;
-  f.show(two_buttons);
-  pointer_press(f.core(), 110, 10);
-  handle_pointer_move(f.core(), 120, 10);
+  hold_drag_on_d(f);
   EXPECT_TRUE(leave_pending_press(f.core()));
   EXPECT_FALSE(leave_pending_press(f.core()));
   EXPECT_EQ(f.take_actions(), (Strings{"drag Down #0/d 0", "drag Move #0/d 0"}));

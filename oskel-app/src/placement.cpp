@@ -105,6 +105,19 @@ std::optional<kiv::window::MonitorInfo> choose_output(
   return kiv::window::choose_overlay_monitor(backend, monitors, current, choice, placement.pointer);
 }
 
+PendingResize merge_resize_request(const std::optional<PendingResize>& pending,
+                                   const ResizeRequest& request, bool motion_off) {
+  PendingResize merged = pending.value_or(PendingResize{});
+  if (request.size) {
+    merged.size = LogicalSize{(*request.size)[0], (*request.size)[1]};
+    merged.animate = request.animate;
+    merged.transition.reset();
+    if (request.animate && !motion_off) merged.transition = std::pair(0.3F, 0.0F);
+  }
+  merged.centre = merged.centre || request.centre;
+  return merged;
+}
+
 std::optional<kiv::window::PhysicalPosition> content_resize_position(
     const ContentResizeGeometry& g, std::optional<kiv::window::LogicalSize> new_size, bool centre) {
   const auto f = [](auto v) { return static_cast<float>(v); };

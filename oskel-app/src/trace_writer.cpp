@@ -25,7 +25,7 @@ std::string trace_header_line(const std::string& clock, float width, float heigh
   return header.dump();
 }
 
-kiv::Result<TraceWriter> TraceWriter::open(const std::string& path, const std::string& clock,
+kiv::Result<TraceWriter> open_trace_writer(const std::string& path, const std::string& clock,
                                            float width, float height, double hz, float scale) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   std::error_code ignored;

@@ -1009,15 +1009,9 @@ void WindowHost::sync_window_position(win::EventLoop& loop,
 }
 
 void WindowHost::merge_content_resize(const ResizeRequest& request) {
-  PendingResize merged = m_content_resize.value_or(PendingResize{});
-  if (request.size) {
-    merged.size = LogicalSize{(*request.size)[0], (*request.size)[1]};
-    merged.animate = request.animate;
-    // The element runtime's motion-off flag joins with the commit.
-    merged.transition = request.animate ? std::optional(std::pair(0.3f, 0.0f)) : std::nullopt;
-  }
-  merged.centre = merged.centre || request.centre;
-  m_content_resize = merged;
+  const WindowRuntimeCore* core = m_runtime->runtime_core();
+  m_content_resize =
+      merge_resize_request(m_content_resize, request, core && core->moves.motion_off != 0);
 }
 
 void WindowHost::apply_content_resize(win::EventLoop& loop) {
@@ -1289,7 +1283,7 @@ void WindowHost::open_trace(Instant start) {
     return;
   }
   auto opened =
-      TraceWriter::open(path, "wall", m_logical_size.width, m_logical_size.height, hz, scale);
+      open_trace_writer(path, "wall", m_logical_size.width, m_logical_size.height, hz, scale);
   if (!opened) {
     report(opened.error().message);
     std::exit(2);

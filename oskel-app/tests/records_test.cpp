@@ -296,8 +296,8 @@ TEST(TraceHeader, KeysInOrderWithTheWallClockStamp) {
 TEST(TraceHeader, FileIsCreatedInNewFoldersAndReplaced) {
   kiv::testkit::TempFolder folder;
   const std::string path = (folder.path() / "deep" / "er" / "t.jsonl").string();
-  ASSERT_TRUE(TraceWriter::open(path, "wall", 1, 1, 60, 1));
-  ASSERT_TRUE(TraceWriter::open(path, "virtual", 1, 1, 60, 1));
+  ASSERT_TRUE(open_trace_writer(path, "wall", 1, 1, 60, 1));
+  ASSERT_TRUE(open_trace_writer(path, "virtual", 1, 1, 60, 1));
   std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
@@ -305,7 +305,7 @@ TEST(TraceHeader, FileIsCreatedInNewFoldersAndReplaced) {
   EXPECT_THAT(written, ::testing::EndsWith("\"clock\":\"virtual\"}\n"));
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
   // A path under a file cannot be created.
-  auto failed = TraceWriter::open(path + "/x", "wall", 1, 1, 60, 1);
+  auto failed = open_trace_writer(path + "/x", "wall", 1, 1, 60, 1);
   ASSERT_FALSE(failed);
   EXPECT_THAT(failed.error().message, ::testing::StartsWith(path + "/x: "));
 }

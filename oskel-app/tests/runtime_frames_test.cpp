@@ -128,8 +128,7 @@ TEST(RuntimeFrames, AnAnimatingWindowWantsFramesButHasNoWork) {
   EXPECT_FALSE(frames->wants_another_frame());
   EXPECT_FALSE(frames->has_pending_work());
   // Live values changed by another thread keep the window drawing.
-  auto live = std::make_shared<std::atomic<uint8_t>>(1);
-  frames->core().frame.live_flag = live;
+  frames->core().live.window.waker->pending.store(1);
   frames->frame_tick(0, 1.0 / 120);
   EXPECT_TRUE(frames->wants_another_frame());
   EXPECT_FALSE(frames->has_pending_work());

@@ -127,6 +127,42 @@ TEST(ContentResize, CentresWithAQuarterOfTheFreeHeightAbove) {
   EXPECT_FALSE(content_resize_position(g, std::nullopt, false));
 }
 
+TEST(ContentResize, HandleRequestsFoldIntoWhatIsPending) {
+  using Spring = std::pair<float, float>;
+  const PendingResize sized{LogicalSize{500, 300}, Spring{0.3F, 0.0F}, true, false};
+  struct Case {
+    const char* name;
+    std::optional<PendingResize> pending;
+    ResizeRequest request;
+    bool motion_off;
+    PendingResize merged;
+  } cases[] = {
+      {"animated size",
+       std::nullopt,
+       {std::array{640.0F, 480.0F}, true, false},
+       false,
+       {LogicalSize{640, 480}, Spring{0.3F, 0.0F}, true, false}},
+      {"motion off drops the spring",
+       std::nullopt,
+       {std::array{640.0F, 480.0F}, true, false},
+       true,
+       {LogicalSize{640, 480}, std::nullopt, true, false}},
+      {"centre alone keeps the pending size",
+       sized,
+       {std::nullopt, false, true},
+       false,
+       {LogicalSize{500, 300}, Spring{0.3F, 0.0F}, true, true}},
+      {"nothing pending, nothing asked", std::nullopt, {}, false, {}},
+      {"centre stays set",
+       PendingResize{std::nullopt, std::nullopt, false, true},
+       {std::array{10.0F, 20.0F}, false, false},
+       false,
+       {LogicalSize{10, 20}, std::nullopt, false, true}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(merge_resize_request(c.pending, c.request, c.motion_off), c.merged) << c.name;
+}
+
 TEST(ContentResize, GrowingNearTheEdgeMovesBackOnlyAsFarAsNeeded) {
   // Near the right edge: pulled left just enough to stay on the output.
   ContentResizeGeometry g{{0, 0}, {1920, 1080}, {1500, 100}, {400, 300}, {400, 300}, 1};

@@ -145,16 +145,9 @@ ChoiceDecision decide_adapter(const std::vector<AdapterFacts>& adapters,
       if (!chosen_bus.empty() && adapters[i].bus != chosen_bus) continue;
       candidates.push_back(i);
     }
-    std::optional<std::string_view> wanted;
-    if (inputs.adapter_name) wanted = *inputs.adapter_name;
-    auto key = [&](std::size_t i) {
-      gpu::AdapterInfo info;
-      info.name = adapters[i].name;
-      info.device_type = adapters[i].type;
-      return adapter_rank_key(wanted, info);
-    };
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::stable_sort(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
+      return adapters[a].rank_key < adapters[b].rank_key;
+    });
     if (!candidates.empty()) d.index = candidates.front();
   }
   return d;
@@ -192,6 +185,14 @@ kiv::Result<GpuChoice> choose_gpu(gpu::Instance& instance, const gpu::Surface* s
                                   std::optional<std::string> compositor_bus) {
   std::lock_guard lock(g_choice_mutex);
   auto adapters = instance.enumerate_adapters();
+  ChoiceInputs inputs;
+  inputs.adapter_name = env(kAdapterNameVariable);
+  inputs.power = env(kPowerPreferenceVariable);
+  inputs.compositor_bus = compositor_bus;
+  inputs.has_surface = surface != nullptr;
+  inputs.want_transparent = transparent;
+  std::optional<std::string_view> wanted_name;
+  if (inputs.adapter_name) wanted_name = *inputs.adapter_name;
   std::vector<AdapterFacts> facts;
   std::size_t non_cpu = 0;
   for (const auto& a : adapters) {
@@ -202,15 +203,10 @@ kiv::Result<GpuChoice> choose_gpu(gpu::Instance& instance, const gpu::Surface* s
     f.bus = a->info().pci_bus_id;
     f.presents = !surface || a->can_present(*surface);
     f.transparent = surface && f.presents && transparent_alpha_mode(*a, *surface).has_value();
+    f.rank_key = adapter_rank_key(wanted_name, *a);
     if (f.type != gpu::DeviceType::Cpu) ++non_cpu;
     facts.push_back(std::move(f));
   }
-  ChoiceInputs inputs;
-  inputs.adapter_name = env(kAdapterNameVariable);
-  inputs.power = env(kPowerPreferenceVariable);
-  inputs.compositor_bus = compositor_bus;
-  inputs.has_surface = surface != nullptr;
-  inputs.want_transparent = transparent;
   const ChoiceDecision d = decide_adapter(facts, inputs);
   if (d.unmatched_name) {
     std::fprintf(stderr, "oskel: no GPU adapter matches %s=%s; choosing as usual\n",

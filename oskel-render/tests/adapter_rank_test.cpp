@@ -54,6 +54,23 @@ TEST(AdapterRank, StableOrderByKey) {
   EXPECT_EQ(names, (std::vector<std::string>{"i", "d1", "d2", "v", "cpu"}));
 }
 
+// The choice keys each adapter it enumerates straight from the adapter.
+TEST(AdapterRank, AnEnumeratedAdapterIsKeyedByItsOwnNameAndKind) {
+  auto instance = *gpu::Instance::create();
+  const auto adapters = instance->enumerate_adapters();
+  ASSERT_FALSE(adapters.empty());
+  for (const auto& a : adapters) {
+    std::string shouted = a->info().name;
+    for (char& c : shouted) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const uint8_t rank = adapter_type_rank(a->info().device_type);
+    EXPECT_EQ(adapter_rank_key(shouted, *a), (AdapterRankKey{false, rank})) << shouted;
+    EXPECT_EQ(adapter_rank_key(shouted + " ", *a), (AdapterRankKey{true, rank})) << shouted;
+    EXPECT_EQ(adapter_rank_key(std::nullopt, *a), (AdapterRankKey{true, rank}));
+  }
+}
+
 TEST(BlurLevels, OneViewPerLevelOfOneTexture) {
   auto g = test::open_gpu();
   auto levels = create_blur_level_textures(*g.device, {256, 128}, 7, "backdrop blur down");

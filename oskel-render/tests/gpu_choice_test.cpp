@@ -12,11 +12,31 @@ namespace {
 
 namespace gpu = kiv::gpu;
 
+AdapterFacts facts_of(std::string name, gpu::DeviceType type, std::string bus, bool transparent) {
+  AdapterFacts f;
+  f.name = std::move(name);
+  f.type = type;
+  f.bus = std::move(bus);
+  f.transparent = transparent;
+  return f;
+}
+
+// Each adapter keyed as the choice keys the adapters it enumerates, from the
+// same name and kind of device.
+std::vector<AdapterFacts> keyed(std::vector<AdapterFacts> facts, const ChoiceInputs& inputs) {
+  for (AdapterFacts& f : facts) {
+    gpu::AdapterInfo info;
+    info.name = f.name;
+    info.device_type = f.type;
+    f.rank_key = adapter_rank_key(inputs.adapter_name, info);
+  }
+  return facts;
+}
+
 std::vector<AdapterFacts> machine() {
-  return {
-      {"NVIDIA GeForce RTX", "Vulkan", gpu::DeviceType::DiscreteGpu, "0000:01:00.0", true, false},
-      {"Intel(R) Graphics", "Vulkan", gpu::DeviceType::IntegratedGpu, "0000:00:02.0", true, true},
-      {"llvmpipe (LLVM 15)", "Vulkan", gpu::DeviceType::Cpu, "", true, true}};
+  return {facts_of("NVIDIA GeForce RTX", gpu::DeviceType::DiscreteGpu, "0000:01:00.0", false),
+          facts_of("Intel(R) Graphics", gpu::DeviceType::IntegratedGpu, "0000:00:02.0", true),
+          facts_of("llvmpipe (LLVM 15)", gpu::DeviceType::Cpu, "", true)};
 }
 
 TEST(AdapterChoice, OverridesCompositorAndDefault) {
@@ -45,7 +65,7 @@ TEST(AdapterChoice, OverridesCompositorAndDefault) {
        false},
   };
   for (const Case& c : cases) {
-    const ChoiceDecision d = decide_adapter(machine(), c.inputs);
+    const ChoiceDecision d = decide_adapter(keyed(machine(), c.inputs), c.inputs);
     ASSERT_TRUE(d.index) << c.name;
     EXPECT_EQ(*d.index, c.index) << c.name;
     EXPECT_EQ(d.reason, c.reason) << c.name;
@@ -54,16 +74,16 @@ TEST(AdapterChoice, OverridesCompositorAndDefault) {
   // The discrete GPU has no transparent mode and no other adapter shares its
   // bus, so the choice stays; with an unknown bus the CPU adapter would be
   // ordered after the integrated one.
-  auto facts = machine();
+  const ChoiceInputs see_through{.has_surface = true, .want_transparent = true};
+  auto facts = keyed(machine(), see_through);
   facts[1].transparent = false;
   facts[1].bus = "";
-  const ChoiceDecision d = decide_adapter(facts, {.has_surface = true, .want_transparent = true});
+  const ChoiceDecision d = decide_adapter(facts, see_through);
   EXPECT_EQ(*d.index, 2u);
   // Among the adapters that can stand in, the kind of device decides, not
   // whether their bus is as unknown as the chosen one's.
   facts[0].transparent = true;
-  const ChoiceDecision by_kind =
-      decide_adapter(facts, {.has_surface = true, .want_transparent = true});
+  const ChoiceDecision by_kind = decide_adapter(facts, see_through);
   EXPECT_EQ(*by_kind.index, 0u);
 }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -192,6 +193,45 @@ TEST(LayerScopeWalk, BoundsGrowByBlurAndShadowMargins) {
   const LayerRecord& l = state.records[0];
   EXPECT_EQ(l.visible_lo[0], 100 - 13 - 30);
   EXPECT_EQ(l.visible_hi[0], 110 + 13 + 30);
+}
+
+TEST(LayerScopeWalk, ParentsPassOnOpacityClipsAndTurns) {
+  // A child of a group drawn at opacity 0 is skipped whatever its own fill.
+  {
+    LayerState state;
+    const Instance list[] = {open(0, 0, 10, 10, 0), open(0, 0, 10, 10, 1), end(), end()};
+    walk_layer_scopes(state, list, 400, 400);
+    EXPECT_EQ(state.records[1].opacity, 0);
+  }
+  // Contents clipped away entirely leave nothing to draw.
+  {
+    LayerState state;
+    Instance group = open(0, 0, 10, 10, 1);
+    group.clip = {200, 200, 300, 300};
+    const Instance list[] = {group, end()};
+    walk_layer_scopes(state, list, 400, 400);
+    EXPECT_LE(state.records[0].size[0], 0);
+  }
+  // A blur spreads past its contents only as far as its clip spreads.
+  {
+    LayerState state;
+    Instance group = open(100, 100, 10, 10, 1, 10);
+    group.clip = {100, 100, 110, 110};
+    const Instance list[] = {group, rect_record(0, 0, 300, 300, {1, 1, 1, 1}), end()};
+    walk_layer_scopes(state, list, 400, 400);
+    EXPECT_EQ(state.records[0].visible_lo[0], 100 - 30);
+    EXPECT_EQ(state.records[0].visible_hi[0], 110 + 30);
+  }
+  // A turned child grows its parent by its turned corners.
+  {
+    LayerState state;
+    const Instance child =
+        open(100, 100, 20, 20, 1).turned(std::numbers::pi_v<float> / 4, 110, 110);
+    const Instance list[] = {open(110, 110, 0, 0, 1), child, end(), end()};
+    walk_layer_scopes(state, list, 400, 400);
+    EXPECT_EQ(state.records[0].visible_lo[0], std::floor(110 - 10 * std::numbers::sqrt2_v<float>));
+    EXPECT_EQ(state.records[0].visible_hi[1], std::ceil(110 + 10 * std::numbers::sqrt2_v<float>));
+  }
 }
 
 TEST(InstanceUpload, WritesOnlyWhatChanged) {

@@ -66,7 +66,9 @@ Layout build_styled_layout(const StyledLayoutInput& in, LayoutContext& lcx, Font
     const StyleRun& r = in.runs[i];
     uint32_t a = std::min(r.start, len), e = std::min(r.end, len);
     if (!(e > r.start)) continue;
-    b.push(RangedBuilder::value(K::Brush, float(i + 1)), a, e);
+    // The brush is 16 bits: wrap in integers, never convert an out-of-range
+    // float.
+    b.push(RangedBuilder::value(K::Brush, float(uint16_t(i + 1))), a, e);
     if (r.monospace) {
       b.push(RangedBuilder::families(in.monospace_families), a, e);
       b.push(RangedBuilder::features(in.monospace_features), a, e);

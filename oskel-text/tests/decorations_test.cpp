@@ -124,6 +124,30 @@ TEST(TextDecorations, RangeInALargerFontTakesThatFontsExtent) {
   EXPECT_EQ(boxes[0].height, 16 + 4 + 2);
 }
 
+TEST(TextDecorations, PiecesOnOneLineJoinOnlyWhereTheyTouch) {
+  for (const float gap : {0.5f, 2.0f}) {
+    LayoutMaker m;
+    const uint32_t a = m.run(0, 0, 3, 8);
+    const uint32_t b = m.run(0, 3, 3, 8);
+    m.line(0, 12, 16, {{a, 0, 3}, {b, 0, 3}});
+    m.layout.lines[0].items[1].x += gap;
+    TextDecoration record;
+    record.fill = kRed;
+    record.end = 6;
+    record.pad_x = 1;
+    std::vector<DecorationBox> boxes;
+    paint_text_decorations(m.layout, {record}, 6, {0, 0}, 1, boxes);
+    if (gap < 1) {
+      ASSERT_EQ(boxes.size(), 1u) << gap;
+      EXPECT_EQ(boxes[0].x, -1);
+      EXPECT_EQ(boxes[0].width, 48 + gap + 2);
+    } else {
+      ASSERT_EQ(boxes.size(), 2u) << gap;
+      EXPECT_EQ(boxes[1].x, 24 + gap - 1);
+    }
+  }
+}
+
 StyleRun background_run(uint32_t start, uint32_t end, Color c, float radius = 2) {
   StyleRun r;
   r.start = start;

@@ -121,6 +121,21 @@ TEST_F(PreparedRunsTest, OnlyVisibleLinesArePreparedAndDrawn) {
   EXPECT_TRUE(draw(layout, {0, 0}, 1, false, -10, layout->lines[0].metrics.top - 1).empty());
 }
 
+TEST_F(PreparedRunsTest, AnOversizedEntryStartsAgainFromItsVisibleLines) {
+  std::string text;
+  while (text.size() < 48'000) text += "abcdefg ";
+  TextLayout layout = lay(text, 300);
+  draw(layout, {0, 0});
+  const PreparedRun& run = ts->prepared_runs.entries.begin()->second;
+  ASSERT_GT(run.glyphs.size(), kPreparedGlyphLimit);
+  // Next frame only the first line shows: the memos of every other line go.
+  text_caches_trim(*ts, 0);
+  const Line& first = layout->lines[0];
+  draw(layout, {0, 0}, 1, false, -INFINITY, first.metrics.bottom - 1);
+  EXPECT_EQ(run.glyphs.size(), run.line_slots[0].second - run.line_slots[0].first);
+  EXPECT_EQ(run.line_slots[1], kLineNotPrepared);
+}
+
 TEST_F(PreparedRunsTest, UncachedWalkLeavesTheCacheAlone) {
   TextLayout layout = lay("a\nb\nc");
   std::vector<GlyphQuad> quads;

@@ -242,6 +242,47 @@ TEST_F(TextLayoutTest, PillsMoveWholeToTheNextLine) {
   EXPECT_EQ(l->boxes[1].id, kPillBoxBit | 1);
 }
 
+TEST_F(TextLayoutTest, TouchingPillsMoveTogetherAndAnOverlongPillStaysSplit) {
+  auto pill = [](uint32_t start, uint32_t end) {
+    PillSpan p;
+    p.start = start;
+    p.end = end;
+    return p;
+  };
+  auto lines_with = [&](std::string_view text, std::vector<PillSpan> pills, float width) {
+    TextLayoutRequest r;
+    r.text = text;
+    r.pills = &pills;
+    r.width = width;
+    TextLayout l = cached_text_layout(*ts, r);
+    return line_texts(*l, text);
+  };
+  // "bbbb " and "cc dd" touch; the second would split at its space, so the
+  // first goes down with it rather than leaving it to open a line alone.
+  std::string text = "aaaaaaaaaa bbbb cc dd";
+  float width = lay("aaaaaaaaaa bbbb cc ")->width + 4;
+  EXPECT_EQ(lines_with(text, {pill(11, 16), pill(16, 21)}, width),
+            (std::vector<std::string>{"aaaaaaaaaa ", "bbbb cc dd"}));
+  // Apart, only the split pill moves.
+  EXPECT_EQ(lines_with(text, {pill(16, 21)}, width),
+            (std::vector<std::string>{"aaaaaaaaaa bbbb ", "cc dd"}));
+  // A pill that opens its line and is still too long is left split.
+  std::string long_text = "aaaa bbbb cccc";
+  std::vector<PillSpan> whole{pill(0, 14)};
+  TextLayoutRequest r;
+  r.text = long_text;
+  r.pills = &whole;
+  r.width = lay(long_text)->width / 2;
+  TextLayout l = cached_text_layout(*ts, r);
+  std::vector<int> box_lines;
+  for (size_t i = 0; i < l->lines.size(); ++i)
+    for (const LineItem& item : l->lines[i].items)
+      if (item.is_box) box_lines.push_back(int(i));
+  ASSERT_EQ(box_lines.size(), 2u);
+  EXPECT_EQ(box_lines[0], 0);
+  EXPECT_GT(box_lines[1], 0);
+}
+
 TEST_F(TextLayoutTest, CacheRebreaksForNewWidthsAndHitsForOldOnes) {
   std::string text = "the quick brown fox jumps over the lazy dog";
   TextLayout a = lay(text, 200);

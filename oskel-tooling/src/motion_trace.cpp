@@ -139,7 +139,7 @@ Json quality_json(RuntimeFramesBase& window, double cpu_ms, bool first_line) {
 kiv::Result<MotionTraceWriter> open_motion_trace(const std::string& path, const std::string& clock,
                                                  float width, float height, double hz,
                                                  float scale) {
-  auto sink = TraceWriter::open(path, clock, width, height, hz, scale);
+  auto sink = open_trace_writer(path, clock, width, height, hz, scale);
   if (!sink) return std::unexpected(sink.error());
   MotionTraceWriter writer{std::move(*sink)};
   writer.path = path;

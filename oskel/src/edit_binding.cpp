@@ -234,21 +234,24 @@ void element_pill_spans(Element& e) {
   t.pills.clear();
   if (is_plain(s) || s.secure) return;
 
-  // A pill is one capsule on one line: one that spans a line feed, or does
-  // not sit on whole characters, shows as the plain text it covers.
-  for (size_t i = pill_span_single_line(s.text, s.marks, 0); i < s.marks.size();
-       i = pill_span_single_line(s.text, s.marks, i + 1)) {
-    const EditMark& mark = s.marks[i];
+  const uint64_t size = s.text.size();
+  for (const EditMark& mark : s.marks) {
+    if (mark.kind != MarkKind::pill) continue;
     ByteRange shown;
     if (!s.composition) {
-      shown = {static_cast<uint32_t>(mark.start), static_cast<uint32_t>(mark.end)};
+      const uint64_t start = char_boundary_at_or_before(s.text, std::min(mark.start, size));
+      const uint64_t end = char_boundary_at_or_before(s.text, std::min(mark.end, size));
+      shown = {static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
     } else {
       std::vector<ByteRange> ranges = edit_display_ranges(s, mark.start, mark.end);
       if (ranges.size() != 1) continue;
       shown = ranges[0];
     }
-    // A pill whose length would change on the display text is left out.
-    if (shown.end < shown.start || shown.end - shown.start != mark.end - mark.start) continue;
+    // A pill whose length would change on the display text is left out
+    // rather than drawn over other text.
+    if (mark.end < mark.start || shown.end < shown.start ||
+        shown.end - shown.start != mark.end - mark.start)
+      continue;
 
     PillSpan pill;
     pill.start = shown.start;

@@ -225,19 +225,4 @@ void edit_outdent_lists(EditModel& model) {
   shift_list_levels(model, -1);
 }
 
-size_t pill_span_single_line(std::string_view text, const std::vector<EditMark>& marks,
-                             size_t from) {
-  for (size_t i = from; i < marks.size(); ++i) {
-    const EditMark& mark = marks[i];
-    if (mark.kind != MarkKind::pill || mark.start > mark.end || mark.end > text.size()) continue;
-    if (char_boundary_at_or_before(text, mark.start) != mark.start ||
-        char_boundary_at_or_before(text, mark.end) != mark.end)
-      continue;
-    if (text.substr(mark.start, mark.end - mark.start).find('\n') != std::string_view::npos)
-      continue;
-    return i;
-  }
-  return marks.size();
-}
-
 }  // namespace oskel

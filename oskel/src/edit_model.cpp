@@ -217,10 +217,11 @@ std::vector<ByteRange> edit_display_ranges(const EditStateSnapshot& s, uint64_t 
   return ranges;
 }
 
-std::vector<EditMark> edit_composition_marks(const EditStateSnapshot& s) {
-  // The pre-edit text is shown underlined as a whole, the way input methods expect.
-  if (!s.composition || s.composition->text.empty()) return {};
-  return {EditMark{MarkKind::underline, {}, 0, s.composition->text.size()}};
+std::vector<EditMark> edit_composition_marks(const EditStateSnapshot&) {
+  // A pre-edit text carries no marks of its own; its underline is the one
+  // the paint draws under the composition, and a mark here would draw a
+  // second one.
+  return {};
 }
 
 }  // namespace oskel

@@ -129,9 +129,14 @@ std::string capitalize_first(std::string_view text) {
   icu::UnicodeString round_trip = upper;
   round_trip.toLower(icu::Locale::getRoot());
 
-  icu::UnicodeString rest = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data() + after_first, length - after_first));
-  rest.toLower(icu::Locale::getRoot());
+  // The rest is lowered with the first character still in front, so that a
+  // sigma ending a two-letter word ("ΑΣ") sees the letter before it and
+  // becomes final; the first character lowers the same alone or in front.
+  icu::UnicodeString whole = icu::UnicodeString::fromUTF8(icu::StringPiece(text));
+  whole.toLower(icu::Locale::getRoot());
+  icu::UnicodeString first_lower = first;
+  first_lower.toLower(icu::Locale::getRoot());
+  const icu::UnicodeString rest(whole, first_lower.length());
 
   std::string out;
   (round_trip == first ? upper : first).toUTF8String(out);

@@ -165,6 +165,8 @@ TEST(InputOverlay, CapitalizeFirst) {
   EXPECT_EQ(capitalize_first("\u00DFx"), "\u00DFx");
   EXPECT_EQ(capitalize_first(""), "");
   EXPECT_EQ(capitalize_first("\u03A3\u0391\u03A3"), "\u03A3\u03B1\u03C2");
+  EXPECT_EQ(capitalize_first("\u0391\u03A3"),
+            "\u0391\u03C2");  // the final sigma sees the first letter
 }
 
 }  // namespace

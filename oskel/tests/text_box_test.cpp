@@ -91,11 +91,8 @@ TEST(TextBox, CompositionReplacingAThreeLineSelectionLeavesOneLineEntry) {
   EXPECT_EQ(box.text->text, "oXYee");
   ASSERT_EQ(box.text->line_kinds.size(), 1u);
   EXPECT_EQ(box.text->line_kinds[0], line_entry(LineKind::bullet, 1));
-  // The composition itself is underlined.
-  ASSERT_EQ(box.text->runs.size(), 1u);
-  EXPECT_EQ(box.text->runs[0].start, 1u);
-  EXPECT_EQ(box.text->runs[0].end, 3u);
-  EXPECT_TRUE(box.text->runs[0].underline);
+  // The composition takes no mark of its own: the paint underlines it once.
+  for (const StyleRun& r : box.text->runs) EXPECT_FALSE(r.underline);
 }
 
 TEST(TextBox, MarksAroundACompositionShiftPastIt) {
@@ -107,7 +104,7 @@ TEST(TextBox, MarksAroundACompositionShiftPastIt) {
   std::vector<std::pair<uint32_t, uint32_t>> italic;
   for (const StyleRun& r : box.text->runs)
     if (r.italic) italic.emplace_back(r.start, r.end);
-  // "abc" and "def" italic; the composition carries only its underline.
+  // "abc" and "def" italic; the composition carries none of their marks.
   EXPECT_EQ(italic, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {7, 10}}));
 }
 
@@ -196,21 +193,32 @@ TEST(TextBox, PillsKeepOnlyThoseWhoseLengthSurvives) {
   EXPECT_TRUE(coloured);
 }
 
-TEST(TextBox, APillShowsOnlyOnOneLineAndOnWholeCharacters) {
+// A pill keeps its record wherever its ends, moved back onto whole
+// characters, still cover as many bytes; the layout decides whether it can
+// be drawn as a capsule (not across a line feed).
+TEST(TextBox, APillIsKeptWhenItsLengthSurvivesOnWholeCharacters) {
   // Each "é" is two bytes: the first at 8 and 9, the second at 13 and 14.
   const std::string text = "hi @a\nb é @cé";
   EditModel m = model_with(text, {{MarkKind::pill, "across", 3, 7},    // holds the line feed
                                   {MarkKind::pill, "split", 8, 9},     // ends inside "é"
-                                  {MarkKind::pill, "kept", 11, 15}});  // "@cé"
-  EXPECT_EQ(pill_span_single_line(text, m.marks, 0), 2u);
-  EXPECT_EQ(pill_span_single_line(text, m.marks, 3), 3u);
-  Element box = with_pill_callbacks(
-      text_box_element(m, TextStyle{}),
-      PillLookFn([](std::string_view, uint32_t, uint32_t) { return PillLook{}; }),
-      PillHandleFn([](std::string_view, float) { return uint64_t(1); }));
-  ASSERT_EQ(box.text->pills.size(), 1u);
-  EXPECT_EQ(box.text->pills[0].start, 11u);
-  EXPECT_EQ(box.text->pills[0].end, 15u);
+                                  {MarkKind::pill, "shifted", 9, 14},  // both ends one byte in
+                                  {MarkKind::pill, "kept", 11, 15},    // "@cé"
+                                  {MarkKind::pill, "past", 14, 30}});  // runs past the end
+  std::vector<std::string> looked;
+  Element box =
+      with_pill_callbacks(text_box_element(m, TextStyle{}),
+                          PillLookFn([&](std::string_view target, uint32_t, uint32_t) {
+                            looked.emplace_back(target);
+                            return PillLook{};
+                          }),
+                          PillHandleFn([](std::string_view, float) { return uint64_t(1); }));
+  EXPECT_EQ(looked, (std::vector<std::string>{"across", "shifted", "kept"}));
+  ASSERT_EQ(box.text->pills.size(), 3u);
+  const std::pair<uint32_t, uint32_t> want[] = {{3, 7}, {8, 13}, {11, 15}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(box.text->pills[i].start, want[i].first) << i;
+    EXPECT_EQ(box.text->pills[i].end, want[i].second) << i;
+  }
 }
 
 TEST(TextBox, ExplicitRunsOnPlainTextTakeColouredPillsOnTop) {

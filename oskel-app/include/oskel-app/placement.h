@@ -9,9 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "oskel-app/wake_event.h"
+#include "oskel-app/window_options.h"
 #include "window/activation.h"
 #include "window/geometry.h"
 #include "window/monitor.h"
@@ -99,6 +102,21 @@ struct ContentResizeGeometry {
 std::optional<kiv::window::PhysicalPosition> content_resize_position(
     const ContentResizeGeometry& geometry, std::optional<kiv::window::LogicalSize> new_size,
     bool centre);
+
+// A content resize waiting for the host's next settling.
+struct PendingResize {
+  std::optional<LogicalSize> size;
+  std::optional<std::pair<float, float>> transition;  // seconds, bounce
+  bool animate = false;
+  bool centre = false;
+  bool operator==(const PendingResize&) const = default;
+};
+
+// A window handle's request folded into what is pending: a size brings its
+// `animate` byte and, unless motion is off, a 0.3 s spring without bounce;
+// no size keeps what was pending. `centre` stays set until the resize runs.
+PendingResize merge_resize_request(const std::optional<PendingResize>& pending,
+                                   const ResizeRequest& request, bool motion_off);
 
 // Where a window's content sits, in logical points from the primary
 // output's corner (the windowing layer's `primary`, when it names one):

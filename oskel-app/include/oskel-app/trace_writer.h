@@ -10,13 +10,15 @@
 
 namespace oskel {
 
+class TraceWriter;
+
+// Creates the file (and its missing parent folders), replacing one that
+// exists, and writes the header line. An error names the path.
+kiv::Result<TraceWriter> open_trace_writer(const std::string& path, const std::string& clock,
+                                           float width, float height, double hz, float scale);
+
 class TraceWriter {
  public:
-  // Creates the file (and its missing parent folders), replacing one that
-  // exists, and writes the header line. An error names the path.
-  static kiv::Result<TraceWriter> open(const std::string& path, const std::string& clock,
-                                       float width, float height, double hz, float scale);
-
   void write_line(const std::string& line);
   void flush();
 
@@ -24,6 +26,8 @@ class TraceWriter {
   struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
+  friend kiv::Result<TraceWriter> open_trace_writer(const std::string&, const std::string&, float,
+                                                    float, double, float);
   explicit TraceWriter(std::FILE* file) : m_file(file) {}
   std::unique_ptr<std::FILE, Closer> m_file;
 };

@@ -209,12 +209,6 @@ class WindowHost final : public AnyHost {
 
   std::optional<Placement> m_placement;
   // A size the application asked for, applied by the next settling.
-  struct PendingResize {
-    std::optional<LogicalSize> size;
-    std::optional<std::pair<float, float>> transition;  // seconds, bounce
-    bool animate = false;
-    bool centre = false;
-  };
   std::optional<PendingResize> m_content_resize;
   // The inner size last asked of the OS window, until its next resize
   // answers it.

@@ -13,6 +13,7 @@
 
 #include "base/result.h"
 #include "gpu/gpu.h"
+#include "oskel-render/adapter_rank.h"
 
 namespace oskel {
 
@@ -31,6 +32,8 @@ struct AdapterFacts {
   std::string bus;  // PCI bus identifier, empty when unknown
   bool presents = true;
   bool transparent = false;  // offers a transparent alpha mode for the surface
+  // Its sort key, with the adapter name the inputs ask for.
+  AdapterRankKey rank_key{};
 };
 
 struct ChoiceInputs {

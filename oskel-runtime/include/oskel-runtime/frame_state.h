@@ -85,8 +85,10 @@ struct FrameState {
   // 1 while the host shows the window: only then does motion that waits for
   // a later start schedule a wake.
   uint8_t active = 1;
-  // Present when the window uses live values; other threads set it.
-  std::shared_ptr<std::atomic<uint8_t>> live_flag;
+  // Whether a live value changed since the last frame: what the frame took
+  // from the live waker's pending byte (the flag producers on any thread
+  // set). A prune that leaves no live values in the scene clears it.
+  bool live_changed = false;
 
   // File-drag records held back while the tree was out of date: the next
   // frame, which paints the committed tree first, dispatches them ahead of

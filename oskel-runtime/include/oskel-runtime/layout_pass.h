@@ -70,10 +70,12 @@ float anchor_inherited_scale(const MotionWorld& world, const NodeList& nodes, ui
 
 // A rectangle (x0, y0, x1, y1) of node `index` as it shows under the scales
 // of its ancestors: each scaled ancestor scales it about its transform
-// origin (its centre unless set; an anchored ancestor's top left), and an
-// anchored ancestor starts the chain afresh.
-std::array<float, 4> ancestor_scaled_rect(const NodeList& nodes, uint32_t index,
-                                          const std::array<float, 4>& rect);
+// origin (its centre unless set; an anchored ancestor's top left) where the
+// ancestor shows, scrolled and stuck (as laid out without `viewports`), and
+// an anchored ancestor starts the chain afresh.
+std::array<float, 4> ancestor_scaled_rect(
+    const NodeList& nodes, const std::unordered_map<NodeId, ViewportScroll>* viewports,
+    uint32_t index, const std::array<float, 4>& rect, float window_width, float window_height);
 
 // The first node before `index` whose key is `key`.
 std::optional<uint32_t> anchor_target(const NodeList& nodes, uint32_t index, std::string_view key);

@@ -37,10 +37,18 @@ inline bool has_live_binding(const RetainedNode& node, LiveKind kind) {
   return false;
 }
 
+// Whether the shared live flag is set: the live waker's pending byte, which
+// producers on any thread set. A window has the flag while it subscribes to
+// live values.
+inline bool live_flag_set(const WindowLive& live) {
+  return !live.window.subscriptions.empty() && live.window.waker->pending.load() != 0;
+}
+
 // The end of every commit and the paint phase: the window's subscriptions
 // follow the nodes the motion scene knows; a node built anew keeps what its
-// bindings last applied.
-void live_values_update(WindowRuntimeCore& runtime);
+// bindings last applied. Answers whether a node the scene knows still has
+// live values.
+bool live_values_update(WindowRuntimeCore& runtime);
 
 // Samples every binding and applies what changed to the node's scene node
 // (and a live text to the node's text). Runs when `force` (a change arrived

@@ -220,4 +220,8 @@ RetainedNode copy_retained_node(const RetainedNode& node);
 // parent, rectangles, spring and layout index stay; everything else empties.
 void make_tombstone(RetainedNode& node);
 
+// Lets go of the shared source's layout a segment node drew from; until a
+// layout hands it one again the node draws from its own layout.
+void release_shared_source_result(RetainedNode& node);
+
 }  // namespace oskel

@@ -334,8 +334,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   sync_element_loops(runtime);
   carry_live_bindings(runtime, old, requests.reset);
   live_values_update(runtime);
-  old.clear();
-  runtime.tree.spare_nodes = std::move(old);
+  runtime.tree.spare_nodes = take_reused_memo_nodes(std::move(old));
   refresh_paint_order(runtime);
   build_exit_mask(runtime);
   trim_path_ids(runtime);

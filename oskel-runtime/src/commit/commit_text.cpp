@@ -310,7 +310,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
 void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale,
                          std::optional<ShownBand> band) {
   if (!node.text) return;
-  node.text_source = {};
+  release_shared_source_result(node);
   node.text_overflows = false;
   const ElementText& t = *node.text;
   if (t.shared_source && t.shared_source->text) {
@@ -373,7 +373,7 @@ void relayout_text_in_box(TextCx& cx, RetainedNode& node, float scale) {
 
 void relayout_live_text(TextSystem& text, RetainedNode& node, float scale) {
   if (!node.text) return;
-  node.text_source = {};
+  release_shared_source_result(node);
   node.text_truncated = false;
   node.text_fit.reset();
   const float width = text_box_width(node);

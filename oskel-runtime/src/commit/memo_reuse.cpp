@@ -205,6 +205,11 @@ std::optional<uint32_t> try_reuse_memo(const Element& element, const FlattenInhe
   return root_layout;
 }
 
+NodeList take_reused_memo_nodes(NodeList previous) {
+  previous.clear();
+  return previous;
+}
+
 void paint_range_remap(MemoState& state, std::span<const uint32_t> moved_to) {
   const auto survives = [&](uint64_t i) {
     return i < moved_to.size() && moved_to[i] != kPrunedNode;

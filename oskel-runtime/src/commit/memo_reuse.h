@@ -59,6 +59,12 @@ inline constexpr uint32_t kPrunedNode = UINT32_MAX;
 // shared goes with it.
 void paint_range_remap(MemoState& state, std::span<const uint32_t> moved_to);
 
+// Empties the previous list once the new one is in, keeping its storage
+// for the next build. The records memo reuse moved into the new list left
+// tombstones, which hold nothing, so every slot is dropped alike and none
+// twice.
+NodeList take_reused_memo_nodes(NodeList previous);
+
 // Gives back to `current` what a discarded build moved out of it.
 void reuse_memo_nodes(NodeList& current, NodeList& built, std::span<const ReusedRange> runs,
                       std::span<const std::pair<uint32_t, uint32_t>> moved);

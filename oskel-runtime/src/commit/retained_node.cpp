@@ -61,6 +61,10 @@ RetainedNode copy_retained_node(const RetainedNode& n) {
   return c;
 }
 
+void release_shared_source_result(RetainedNode& node) {
+  node.text_source = {};
+}
+
 void make_tombstone(RetainedNode& node) {
   node.text_fit.reset();
   node.path.clear();
@@ -72,7 +76,7 @@ void make_tombstone(RetainedNode& node) {
   node.kind = "group";
   node.text = {};
   node.text_layout = {};
-  node.text_source = {};
+  release_shared_source_result(node);
   node.edit.reset();
   node.edit_binding.reset();
   node.callbacks = {};

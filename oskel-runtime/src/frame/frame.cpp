@@ -439,10 +439,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   set_current_input_time({});
   f.frames += 1;
 
-  bool live_changed = false;
-  if (f.live_flag) live_changed = f.live_flag->exchange(0) != 0;
   // A live value changed since the last frame: this frame samples them all.
-  const bool live_forced = live_take_pending(runtime.live.window);
+  f.live_changed = live_take_pending(runtime.live.window);
   // New default font families: every text is measured and shaped again.
   sync_text_settings(runtime);
 
@@ -456,7 +454,8 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     f.wall_time += dt;
     runtime.frame.fallback_frame_time = f.wall_time;
     if (f.media) f.media(f.wall_time);
-    if (f.live_flag) live_changed = (f.live_flag->exchange(0) != 0) || live_changed;
+    // Recorders the media step finished may have published live values.
+    if (live_take_pending(runtime.live.window)) f.live_changed = true;
   } else {
     f.wall_time = frame_clock_now(runtime);
   }
@@ -543,7 +542,7 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   }
   // After every commit of the frame: nodes the scroll and caret commits
   // built take their live values before the paint.
-  if (live_values_advance(runtime, live_forced) || live_forced) live_changed = true;
+  const bool live_changed = live_values_advance(runtime, f.live_changed) || f.live_changed;
 
   // What the frame's handlers traced reaches the trace log before the paint.
   apply_frame_traces(runtime, requests);
@@ -606,8 +605,10 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // Leaving nodes whose exit has played go before anything reads the list.
   if (!report.removed.empty() && prune_leaving_nodes(runtime)) {
     build_exit_mask(runtime);
-    // A pruned node's signals no longer wake the window.
-    if (!runtime.live.window.subscriptions.empty()) live_values_update(runtime);
+    // A pruned node's signals no longer wake the window, and a change that
+    // only they made is no change to paint.
+    if (!runtime.live.window.subscriptions.empty())
+      f.live_changed = live_values_update(runtime) && f.live_changed;
   }
   if (!runtime.moves.flights.empty()) prune_landed_flights(runtime);
   release_group_rest_markers(runtime, report.events);
@@ -641,9 +642,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (run_scroll_callbacks(runtime)) {
     // Values a listener set on this thread marked the waker; taken here,
     // they reach the scene in this frame rather than the next.
-    const bool flagged = f.live_flag && f.live_flag->exchange(0) != 0;
-    const bool forced = live_take_pending(runtime.live.window) || flagged;
-    listened = live_values_advance(runtime, forced);
+    listened = live_values_advance(runtime, live_take_pending(runtime.live.window));
     scene_refresh(runtime.motion);
   }
   bool painted = build_paint(runtime);
@@ -660,7 +659,11 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   // Entrances drawn where nobody sees them are not played.
   enter_unseen_entries(runtime);
   release_pinned_header_requests(runtime);
-  if (runtime.paint.layout_observers) listened = publish_live_rects(runtime) || listened;
+  // A rectangle this window's own live values read needs the frame that
+  // shows them.
+  if (runtime.paint.layout_observers && publish_live_rects(runtime) &&
+      !runtime.live.window.subscriptions.empty() && (f.live_changed || live_flag_set(runtime.live)))
+    listened = true;
   // Only then do records of reveals that have come to rest go.
   retain_scroll_to_key_requests(runtime);
   if (element_loops_running(runtime)) wake.add(WakeReason::loop);

@@ -24,6 +24,13 @@ const AnchorSpec* anchor_of(const RetainedNode& node) {
   return rare.anchor && rare.anchor->anchor_key ? &*rare.anchor : nullptr;
 }
 
+std::array<float, 4> shown_rect(const std::unordered_map<NodeId, ViewportScroll>* viewports,
+                                const NodeList& nodes, uint32_t index, float window_width,
+                                float window_height) {
+  return viewports ? sticky_node_rect(nodes, *viewports, index, window_width, window_height)
+                   : nodes[index].window_rect;
+}
+
 void invalidate(LayoutStore& store, NodeList& nodes, uint32_t k, LayoutStyle style) {
   layout_store_set_style(store, nodes[k].layout_index, std::move(style));
   layout_store_mark_dirty_with_ancestors(store, nodes, k);
@@ -53,14 +60,13 @@ bool fit_anchored(const LayoutCx& cx, LayoutStore& store, NodeList& nodes) {
     const auto j = anchor_target(nodes, k, *spec->anchor_key);
     if (!j) continue;
     // The target where it shows: scrolled, stuck, or beside its own anchor,
-    // and through the scales around the anchored element.
+    // and through the scales of its ancestors.
     std::array<float, 4> rect =
-        cx.viewports ? sticky_node_rect(nodes, *cx.viewports, *j, cx.window_width, cx.window_height)
-                     : nodes[*j].window_rect;
+        shown_rect(cx.viewports, nodes, *j, cx.window_width, cx.window_height);
     const float s = std::max(anchor_inherited_scale(nodes, k), 0.001f);
     float gap = spec->gap;
     if (s != 1) {
-      rect = ancestor_scaled_rect(nodes, k, rect);
+      rect = ancestor_scaled_rect(nodes, cx.viewports, *j, rect, cx.window_width, cx.window_height);
       gap *= s;
     }
     const bool vertical = spec->side == AnchorSide::above || spec->side == AnchorSide::below;
@@ -129,8 +135,9 @@ float anchor_inherited_scale(const MotionWorld& world, const NodeList& nodes, ui
   return inherited_scale(nodes, n, &world);
 }
 
-std::array<float, 4> ancestor_scaled_rect(const NodeList& nodes, uint32_t index,
-                                          const std::array<float, 4>& p) {
+std::array<float, 4> ancestor_scaled_rect(
+    const NodeList& nodes, const std::unordered_map<NodeId, ViewportScroll>* viewports,
+    uint32_t index, const std::array<float, 4>& p, float window_width, float window_height) {
   if (!nodes[index].parent) return p;
   thread_local std::vector<uint32_t> chain;
   chain.clear();
@@ -145,7 +152,7 @@ std::array<float, 4> ancestor_scaled_rect(const NodeList& nodes, uint32_t index,
     }
     const float k = a.scale * anchor_inherited_scale(nodes, *it);
     if (std::fabs(k - 1) <= 1e-5f) continue;
-    const std::array<float, 4>& r = a.window_rect;
+    const std::array<float, 4> r = shown_rect(viewports, nodes, *it, window_width, window_height);
     float ox = 0.5f, oy = 0.5f;
     if (anchored) {
       ox = oy = 0;
@@ -244,9 +251,7 @@ void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) 
       if (const auto target = anchor_target(nodes, b, *spec->anchor_key)) {
         // Beside the target where it shows: scrolled, stuck or anchored itself.
         const std::array<float, 4> shown =
-            cx.viewports
-                ? sticky_node_rect(nodes, *cx.viewports, *target, cx.window_width, cx.window_height)
-                : nodes[*target].window_rect;
+            shown_rect(cx.viewports, nodes, *target, cx.window_width, cx.window_height);
         const auto placed =
             anchored_position(*spec, shown, l.width, l.height, cx.window_width, cx.window_height);
         x = placed[0];

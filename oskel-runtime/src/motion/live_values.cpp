@@ -152,11 +152,12 @@ class SceneLiveTarget final : public LiveTarget {
 
 }  // namespace
 
-void live_values_update(WindowRuntimeCore& runtime) {
+bool live_values_update(WindowRuntimeCore& runtime) {
   LiveWindow& window = runtime.live.window;
   window.now = runtime.frame.wall_time;
   std::vector<LiveNode> nodes = live_nodes(runtime);
   live_values_update(window, nodes);
+  return window.live_pending;
 }
 
 bool live_values_advance(WindowRuntimeCore& runtime, bool force) {

@@ -69,6 +69,16 @@ void link_pieces(const RetainedNode& node, std::array<float, 2> origin,
   }
 }
 
+void zoom_link_pieces(std::vector<LinkPiece>& pieces, std::array<float, 2> origin, float zoom) {
+  if (zoom == 1.0f) return;
+  const auto x = [&](float v) { return origin[0] + (v - origin[0]) * zoom; };
+  const auto y = [&](float v) { return origin[1] + (v - origin[1]) * zoom; };
+  for (LinkPiece& p : pieces) {
+    p.rect = {x(p.rect.x), y(p.rect.y), x(p.rect.z), y(p.rect.w)};
+    p.baseline = y(p.baseline);
+  }
+}
+
 LinkStates node_link_states(const WindowRuntimeCore& runtime, const RetainedNode& node,
                             const std::vector<LinkPiece>& pieces) {
   LinkStates states;

@@ -23,6 +23,10 @@ struct WindowRuntimeCore;
 void link_pieces(const RetainedNode& node, std::array<float, 2> origin,
                  std::vector<LinkPiece>& out);
 
+// The pieces where they are drawn when their text is drawn `zoom` times as
+// big about `origin` (device pixels).
+void zoom_link_pieces(std::vector<LinkPiece>& pieces, std::array<float, 2> origin, float zoom);
+
 struct LinkStates {
   std::optional<uint32_t> hovered = std::nullopt;
   bool pressed = false;  // the hovered link is held pressed

@@ -368,10 +368,14 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
   if (!paint.link_pieces.empty()) {
     std::optional<std::pair<uint64_t, uint64_t>> cut;
     if (node.text_truncated) cut = node.text_cut;
-    link_paint_overrides(text, node_link_states(runtime, node, paint.link_pieces), cut, overrides);
+    // The pointer finds a link where it is drawn; its paints are laid out
+    // at the resting size and zoomed with the rest of the text.
+    std::vector<LinkPiece> drawn = paint.link_pieces;
+    zoom_link_pieces(drawn, {c.content.x, c.content.y}, at.zoom);
+    link_paint_overrides(text, node_link_states(runtime, node, drawn), cut, overrides);
   }
   const SelectionPaint selection{
-      origin, runtime.window.device_scale, opacity, paint.encode_srgb, clip, colour};
+      origin, runtime.window.device_scale, opacity, paint.encode_srgb, clip, colour, at.zoom};
   const size_t unscaled = records.size();
   paint_edit_selection(paint.list, runtime, index, selection);
   // Boxes under the glyphs: decorations, run backgrounds and underlines,
@@ -929,20 +933,16 @@ bool build_paint(WindowRuntimeCore& runtime) {
       }
     }
     paint.link_pieces.clear();
-    if (box.has_text && !node.text->links.empty() && !node.text->secure) {
-      const float text_scale = scale * box.zoom;
-      link_pieces(
-          node,
-          {box.rect.x + node.insets[0] * text_scale, box.rect.y + node.insets[1] * text_scale},
-          paint.link_pieces);
-    }
+    const float text_pixels = scale * box.zoom;
+    const std::array<float, 2> text_at{box.rect.x + node.insets[0] * text_pixels,
+                                       box.rect.y + node.insets[1] * text_pixels};
+    if (box.has_text && !node.text->links.empty() && !node.text->secure)
+      link_pieces(node, text_at, paint.link_pieces);
     if (emit) {
-      const float pixels = scale * box.zoom;
       ContentPaintContext content;
       content.box = {box.rect.x, box.rect.y, box.rect.x + box.rect.z, box.rect.y + box.rect.w};
-      content.content = {
-          content.box.x + node.insets[0] * pixels, content.box.y + node.insets[1] * pixels,
-          content.box.z - node.insets[2] * pixels, content.box.w - node.insets[3] * pixels};
+      content.content = {text_at[0], text_at[1], content.box.z - node.insets[2] * text_pixels,
+                         content.box.w - node.insets[3] * text_pixels};
       content.radii = box.radii;
       content.scale = box.zoom;
       content.opacity = record_opacity;
@@ -973,6 +973,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
       if (auto r = hit_rect(box.rect, node_clip, scale, node.scale, pivot)) {
         paint.hit_regions.push_back({*r, node.node_id, node_handler_bits(node)});
       }
+      // The links are where their text is drawn, zoomed about its origin.
+      zoom_link_pieces(paint.link_pieces, text_at, box.zoom);
       for (const LinkPiece& piece : paint.link_pieces) {
         const Vec4 rect{piece.rect.x, piece.rect.y, piece.rect.z - piece.rect.x,
                         piece.rect.w - piece.rect.y};

@@ -140,8 +140,7 @@ bool publish_live_rects(WindowRuntimeCore& runtime) {
     }
     if (usable && live_set(*node.props->live_rect, value)) changed = true;
   }
-  const auto& flag = runtime.frame.live_flag;
-  return changed && flag && flag->load() != 0;
+  return changed;
 }
 
 bool queue_paint_reads(WindowRuntimeCore& runtime, bool settled) {

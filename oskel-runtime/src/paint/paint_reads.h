@@ -14,7 +14,7 @@ bool queue_paint_reads(WindowRuntimeCore& runtime, bool settled);
 // Live rectangles: an element that asks for its painted rectangle gets it
 // in its signal, and the signal's readers hear when it changed. A rectangle
 // with a component that is not a number is not written; infinities become
-// the largest finite floats. True when the window is to draw again for it.
+// the largest finite floats. True when a signal took a new rectangle.
 bool publish_live_rects(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

@@ -44,11 +44,14 @@ void paint_composition_underline(PaintList& list, const RetainedNode& node,
   std::vector<RangeRect> pieces;
   layout_range_rects(*node.text_layout, static_cast<uint32_t>(start), static_cast<uint32_t>(end),
                      pieces);
+  // One point high however the text is zoomed: the zoom to come would
+  // thicken a point-high bar, so it is made that much thinner first.
+  const float high = p.scale / std::max(p.zoom, 0.0001f);
   for (const RangeRect& piece : pieces) {
     if (!(piece.x1 > piece.x0)) continue;
     Instance record = Instance::rounded_rect(
-        {piece.x0 + p.origin[0], piece.y1 + p.origin[1] - p.scale, piece.x1 - piece.x0, p.scale},
-        Vec4{}, fill);
+        {piece.x0 + p.origin[0], piece.y1 + p.origin[1] - high, piece.x1 - piece.x0, high}, Vec4{},
+        fill);
     record.clip = p.clip.clip;
     record.fade = p.clip.words();
     list.instances.push_back(record);

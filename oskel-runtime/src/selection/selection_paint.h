@@ -28,6 +28,9 @@ struct SelectionPaint {
   bool encode_srgb = false;
   ClipInput clip;
   Color text_color{};  // linear: the composition's underline
+  // The text's records are drawn this many times as big about `origin`
+  // after they are made.
+  float zoom = 1;
 };
 
 // The focused edit field's selection (node `index`), in the bytes its text

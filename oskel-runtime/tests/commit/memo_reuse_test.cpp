@@ -64,6 +64,25 @@ TEST(MemoReuse, UnchangedRegionsMoveTheirNodesOver) {
   EXPECT_EQ(f.window.tree.memo.table.size(), 3u);
 }
 
+TEST(MemoReuse, ThePreviousListIsEmptiedDroppingEachRecordOnce) {
+  std::vector<Rc<ElementText>> texts;
+  NodeList previous(3);
+  for (RetainedNode& node : previous) {
+    texts.push_back(make_rc<ElementText>());
+    node.text = texts.back();
+  }
+  NodeList next;
+  next.push_back(std::move(previous[1]));
+  make_tombstone(previous[1]);
+
+  const NodeList spare = take_reused_memo_nodes(std::move(previous));
+  EXPECT_TRUE(spare.empty());
+  EXPECT_GE(spare.capacity(), 3u);
+  EXPECT_EQ(texts[0].strong_count(), 1u);
+  EXPECT_EQ(texts[1].strong_count(), 2u);  // the moved record still holds it
+  EXPECT_EQ(texts[2].strong_count(), 1u);
+}
+
 TEST(MemoReuse, AChangedRegionIsBuiltAndTheOthersStillReused) {
   CommitFixture f;
   Rows rows;

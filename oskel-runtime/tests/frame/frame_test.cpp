@@ -474,7 +474,7 @@ TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
   };
   f.queue_focus();
   frame_tick(f.window, 0, 1.0 / 120);
-  ASSERT_FALSE(f.window.frame.live_flag);
+  ASSERT_TRUE(f.window.live.window.subscriptions.empty());
   const NodeId box = f.node("root/box").node_id;
   MotionWorld& world = f.window.motion;
   const uint32_t index = *scene_node_index(world, box);
@@ -704,10 +704,10 @@ TEST(Frame, ALoopOutOfViewLetsTheWindowSleep) {
 
 TEST(Frame, WakeWordClearsWithoutTimeScale) {
   FrameFixture f;
-  f.window.frame.live_flag = std::make_shared<std::atomic<uint8_t>>(1);
+  f.window.live.window.waker->pending.store(1);
   EXPECT_TRUE(frame_tick(f.window, 0, 1.0 / 120));
   EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::live));
-  f.window.frame.live_flag->store(1);
+  f.window.live.window.waker->pending.store(1);
   f.window.moves.time_scale = 0;
   EXPECT_FALSE(frame_tick(f.window, 0, 1.0 / 120));
   EXPECT_TRUE(f.window.frame.wake_reasons.empty());
@@ -760,11 +760,18 @@ TEST(Frame, APrunedNodeTakesItsLayerItsListAndItsSignalsWithIt) {
   ASSERT_TRUE(f.window.tree.id_to_index.contains(card));  // leaving, still listed
   virtual_list_state_entry(f.window, "root/card");
   int frames = 0;
+  // The clock keeps ticking on another thread: each frame takes a change,
+  // until the frame that prunes the card, whose change was the card's alone.
   while (f.window.tree.id_to_index.contains(card) && frames < 120) {
+    std::thread([&] { live_text_set(*cell, *signal, std::to_string(frames)); }).join();
     frame_tick(f.window, 0, 1.0 / 60);
     ++frames;
+    if (f.window.tree.id_to_index.contains(card)) {
+      EXPECT_TRUE(f.window.frame.live_changed);
+    }
   }
   ASSERT_LT(frames, 120);
+  EXPECT_FALSE(f.window.frame.live_changed);
   EXPECT_FALSE(f.window.paint.layer_cache.entries.contains(layer));
   EXPECT_FALSE(f.window.paint.layer_cache.fingerprints.contains(layer));
   EXPECT_FALSE(f.window.scroll.virtual_lists.contains("root/card"));

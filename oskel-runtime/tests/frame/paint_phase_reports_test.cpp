@@ -256,6 +256,51 @@ TEST(LiveRects, TakeWhereTheElementPaintedAndTellTheirReaders) {
   EXPECT_EQ(signal->load().v[1], 70);
 }
 
+// A marker that follows the box through the box's own live rectangle: the
+// frame that publishes the moved rectangle asks for the one that moves the
+// marker, so the window does not go idle with the marker left behind.
+TEST(LiveRects, AWindowReadingItsOwnRectangleDrawsTheFrameThatShowsIt) {
+  HubFixture f;
+  auto top = std::make_shared<float>(10);
+  const std::shared_ptr<LiveSignal> signal = LiveSignal::make();
+  f.core().frame.view = [top, signal](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(Element().key("spacer").size(10, *top))
+        .child(Element().key("box").size(100, 40).live_rect(signal))
+        .child(Element().key("marker").size(4, 4).live(live_binding(LiveKind::offset, signal)));
+  };
+  live_values_wake(f.core(), [] {});
+  const auto idle = [&] {
+    int frames = 0;
+    while (frame_tick(f.core(), 0, 1.0 / 60) && frames < 60) ++frames;
+    ASSERT_LT(frames, 60);
+  };
+  const auto marker_y = [&] {
+    const NodeId id = f.core().tree.nodes[*find_live_node_by_key(f.core(), "marker")].node_id;
+    const auto offset = scene_offset_value(f.core().motion, id);
+    return offset ? (*offset)[1] : -1.0f;
+  };
+  f.core().tree.dirty = 1;
+  idle();
+  EXPECT_EQ(marker_y(), 10);
+  *top = 70;
+  f.core().tree.dirty = 1;
+  idle();
+  EXPECT_EQ(signal->load().v[1], 70);
+  EXPECT_EQ(marker_y(), 70);
+  // A paint that puts the rectangle back into a signal someone else cleared
+  // is the paint's own change: it alone asks for the next frame.
+  live_set(*signal, LiveValue{});
+  ASSERT_TRUE(live_take_pending(f.core().live.window));
+  f.core().frame.live_changed = false;
+  EXPECT_TRUE(paint_phase(f.core(), 1.0 / 60));
+  idle();
+  EXPECT_EQ(marker_y(), 70);
+}
+
 struct BoxFixture : HubFixture {
   BoxFixture() {
     core().frame.view = [](Cx&) {

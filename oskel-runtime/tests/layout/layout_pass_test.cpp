@@ -158,17 +158,58 @@ TEST(LayoutPass, AnAnchoredNodeTakesTheScaleItsTargetShowsUnder) {
   EXPECT_FLOAT_EQ(drawn.w, 15);
 }
 
+// A pop-over beside a button in a card drawn at half its size is fitted to
+// the room beside the button where it shows: halved about the card's centre
+// where the card shows in its scrolled list.
+TEST(LayoutPass, AnchoredFitMeasuresWhereAScaledTargetShows) {
+  struct Case {
+    double scroll;
+    float limit;
+  };
+  // Scroll 0: the card's centre is at 500, the button shows at 400.15 to
+  // 410.15 with a gap of 2; below is larger, 179.85 < 390.15 above:
+  // ⌊389.65⌋ = 389 shown points, 778 in the pop-over's own. Scroll 200: the
+  // card shows from −200 to 800, the button at 200.15 to 210.15: below,
+  // ⌊379.35⌋ = 379, 758 points.
+  for (const Case c : {Case{0, 778}, Case{200, 758}}) {
+    CommitFixture f;
+    AnchorSpec spec = below("button", 4, AnchorAlign::start);
+    spec.fit = true;
+    auto view = [&](Cx&) {
+      return Element()
+          .key("root")
+          .fill()
+          .child(Element()
+                     .key("list")
+                     .size(300, 600)
+                     .column()
+                     .scroll()
+                     .child(Element().key("card").size(300, 1000).element_scale(0.5f).child(
+                         Element().key("button").size(80, 20).margin_top(300.3f)))
+                     .child(Element().key("filler").size(80, 2000)))
+          .child(anchored(spec, 100, 1000));
+    };
+    f.commit(view);
+    const NodeId list = f.node("root/list").node_id;
+    f.window.scroll.viewports[list].node = list;
+    f.window.scroll.viewports[list].y = c.scroll;
+    f.commit(view);
+    EXPECT_FLOAT_EQ(f.node("root/pop").rect[3], c.limit) << "scrolled " << c.scroll;
+  }
+}
+
 TEST(LayoutPass, AScaledAncestorScalesItsSubtreeAboutItsCentre) {
   NodeList nodes(2);
   nodes[0].window_rect = {0, 0, 100, 100};
   nodes[0].scale = 2;
   nodes[1].parent = 0;
-  EXPECT_EQ(ancestor_scaled_rect(nodes, 1, {40, 40, 60, 60}),
+  EXPECT_EQ(ancestor_scaled_rect(nodes, nullptr, 1, {40, 40, 60, 60}, 800, 600),
             (std::array<float, 4>{30, 30, 70, 70}));
   nodes[0].scale = 1.000005f;  // within 1e-5 of 1: unscaled
-  EXPECT_EQ(ancestor_scaled_rect(nodes, 1, {40, 40, 60, 60}),
+  EXPECT_EQ(ancestor_scaled_rect(nodes, nullptr, 1, {40, 40, 60, 60}, 800, 600),
             (std::array<float, 4>{40, 40, 60, 60}));
-  EXPECT_EQ(ancestor_scaled_rect(nodes, 0, {1, 2, 3, 4}), (std::array<float, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(ancestor_scaled_rect(nodes, nullptr, 0, {1, 2, 3, 4}, 800, 600),
+            (std::array<float, 4>{1, 2, 3, 4}));
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "commit_fixture.h"
+#include "oskel-runtime/paint_build.h"
 #include "oskel-text/cached_layout.h"
+#include "oskel/constructors.h"
+#include "oskel/edit_binding.h"
+#include "oskel/edit_model.h"
 
 namespace oskel {
 namespace {
@@ -106,6 +111,45 @@ TEST(SelectionPaint, AComposedTextIsUnderlinedInTheTextColour) {
   model.secure = true;
   paint_edit_selection(f.list, runtime, 0, f.p);
   EXPECT_TRUE(f.list.instances.empty());
+}
+
+// A field drawn at half size keeps its composition underline one point
+// high, at the bottom of the drawn line, while the text shrinks.
+TEST(SelectionPaint, AZoomedFieldsCompositionUnderlineStaysOnePointHigh) {
+  constexpr float kWindowScale = 2;
+  CommitFixture f(300, 100, kWindowScale);
+  f.commit([](Cx&) {
+    EditModel model = edit_model_from_str("ab");
+    model.anchor = model.caret = 2;
+    model.composition = EditComposition{"cd", std::nullopt};
+    return Element().key("root").fill().child(
+        Element().key("z").size(200, 40).element_scale(0.5f).child(
+            text_box_element(model, TextStyle{}).key("f").color(Color{0, 0, 1, 1})));
+  });
+  for (const RetainedNode& n : f.window.tree.nodes) {
+    if (n.path.ends_with("/f")) f.window.focus.focused_path = n.path;
+  }
+  build_paint(f.window);
+  std::vector<Vec4> bars;
+  Vec4 glyphs{1e9f, 1e9f, -1e9f, -1e9f};  // min x, min y, max x, max y
+  for (const Instance& i : f.window.paint.list.instances) {
+    // The caret, in the text colour too, stands upright.
+    if (i.kind() == InstanceKind::rounded_rect && i.fill == Vec4{0, 0, 1, 1} && i.rect.z > i.rect.w)
+      bars.push_back(i.rect);
+    if (i.kind() == InstanceKind::glyph) {
+      glyphs = {std::min(glyphs.x, i.rect.x), std::min(glyphs.y, i.rect.y),
+                std::max(glyphs.z, i.rect.x + i.rect.z), std::max(glyphs.w, i.rect.y + i.rect.w)};
+    }
+  }
+  // The composed text is underlined once, by its own bar, a point high.
+  EXPECT_EQ(bars.size(), 1u);
+  const auto composed =
+      std::find_if(bars.begin(), bars.end(), [&](const Vec4& r) { return r.w == kWindowScale; });
+  ASSERT_NE(composed, bars.end());
+  // Under the drawn "cd": inside the glyphs' drawn extent, not the resting one.
+  EXPECT_GT(composed->x, glyphs.x);
+  EXPECT_LE(composed->x + composed->z, glyphs.z + 1);
+  EXPECT_GT(composed->y, glyphs.y);
 }
 
 }  // namespace

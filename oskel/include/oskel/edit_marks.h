@@ -26,12 +26,6 @@ std::vector<MarkSpec> edit_active_marks(const EditModel& model);
 // per kind, never pills, nothing at a line start or on a code line.
 std::vector<MarkSpec> edit_marks_for_insert(const EditModel& model, uint64_t p);
 
-// The index of the first pill among `marks` at or after `from` that can be
-// drawn as one capsule: its range lies on character boundaries of `text`
-// and holds no line feed. `marks.size()` when there is none.
-size_t pill_span_single_line(std::string_view text, const std::vector<EditMark>& marks,
-                             size_t from);
-
 // First and last line touched by the selection; a selection ending just
 // after a line feed ends on that line feed's line.
 std::pair<uint64_t, uint64_t> edit_selected_lines(const EditModel& model);

@@ -276,5 +276,29 @@ TEST(CarriedEdits, PathsFollowTheTreeAndALaterCopyReplacesTheEarlier) {
   EXPECT_EQ(carried.size(), 2u);
 }
 
+// A field under a disabled element, or in a list selection skips, is carried
+// without its focus: it keeps its text but takes no keys.
+TEST(CarriedEdits, ACopyFromADisabledPlaceLosesItsFocus) {
+  EditModel model = edit_model_from_str("x");
+  model.focused = true;
+  const auto accessor = [](Notes& n) -> EditModel& { return n.fields[0]; };
+  const auto row = [&](bool disabled) {
+    return Element().key("r").child(Element().key("box").disabled(disabled).child(
+        text_box_element(model, TextStyle{}).key("field").edits<Notes>(accessor)));
+  };
+  struct Case {
+    const char* name;
+    bool disabled, inherited, focused;
+  };
+  for (const Case c : {Case{"plain", false, false, true}, Case{"disabled", true, false, false},
+                       Case{"skipped list", false, true, false}}) {
+    SCOPED_TRACE(c.name);
+    std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried;
+    remount_input_element(row(c.disabled), "list", 0, c.inherited, carried);
+    ASSERT_TRUE(carried.contains("list/r/box/field"));
+    EXPECT_EQ(carried.at("list/r/box/field")->snapshot.focused, c.focused);
+  }
+}
+
 }  // namespace
 }  // namespace oskel

@@ -166,14 +166,15 @@ TEST(PointerCursor, AnImageCursorReachesTheHostWithItsBytesAndHotspot) {
 // Selectable text with a link inside an element that sets a cursor, the
 // same text beside it, a handle that follows drags, and an element whose
 // cursor shows only while the window has keyboard focus.
+Element linked(std::string key) {
+  Element e = text_element("Read the manual here").key(std::move(key)).size(200, 30);
+  e = std::move(e).selectable();
+  element_text_make_mut(e.text).links.push_back(
+      TextSpan{"https://example.org", std::nullopt, "link", 5, 15});
+  return e;
+}
+
 Element cursor_board(Cx&) {
-  const auto linked = [](std::string key) {
-    Element e = text_element("Read the manual here").key(std::move(key)).size(200, 30);
-    e = std::move(e).selectable();
-    element_text_make_mut(e.text).links.push_back(
-        TextSpan{"https://example.org", std::nullopt, "link", 5, 15});
-    return e;
-  };
   return Element()
       .row()
       .child(Element().key("doc").size(200, 40).cursor(CursorKind::Move).child(linked("t")))
@@ -240,6 +241,63 @@ TEST(PointerClicks, AClickOnALinkInSelectableTextFollowsIt) {
     pointer_release_entry(f.core(), c.release_x, link_y);
     EXPECT_EQ(f.take_actions(), c.records) << c.name;
   }
+}
+
+// Under a zoom the text, and so its link, is drawn half size about the
+// text's box centre: the hand and the click follow the drawn link, not the
+// place the link has at the resting size.
+TEST(PointerClicks, ALinkInAZoomedTextIsFoundWhereItIsDrawn) {
+  const auto zoomed = [](float scale) {
+    return [scale](Cx&) {
+      return Element().row().child(
+          Element().key("z").size(200, 30).element_scale(scale).child(linked("t")));
+    };
+  };
+  const auto text_rect = [](PointerFixture& f) {
+    const auto& nodes = f.core().tree.nodes;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].path.ends_with("/z/t")) return f.core().paint.rects.at(i);
+    }
+    return Vec4{};
+  };
+  PointerFixture resting;
+  resting.show(zoomed(1));
+  ASSERT_EQ(resting.core().paint.link_regions.size(), 1u);
+  const auto full = resting.core().paint.link_regions.front().rect;
+  const Vec4 at_rest = text_rect(resting);
+
+  PointerFixture f;
+  f.show(zoomed(0.5f));
+  const Vec4 text = text_rect(f);
+  ASSERT_NEAR(text.z, at_rest.z / 2, 0.5f);
+  // Where the link is drawn: its resting place taken to the drawn text,
+  // half size.
+  const auto drawn = [&](int i) {
+    const float from = i % 2 == 0 ? at_rest.x : at_rest.y;
+    const float to = i % 2 == 0 ? text.x : text.y;
+    return to + (full[size_t(i)] - from) * 0.5f;
+  };
+  const float y = (drawn(1) + drawn(3)) / 2;
+  struct Case {
+    const char* name;
+    float x;
+    CursorKind want;
+  };
+  const Case cases[] = {
+      {"the drawn link's first letters", drawn(0) + 0.1f * (drawn(2) - drawn(0)),
+       CursorKind::Pointer},
+      {"past the drawn link, where the full-size link would reach",
+       (drawn(2) + text.x + text.z) / 2, CursorKind::Text},
+      {"the resting link's start, outside the drawn text", full[0] + 1, CursorKind::Default},
+  };
+  ASSERT_LT(cases[2].x, text.x);
+  ASSERT_LT(cases[1].x, text.x + (full[2] - at_rest.x));
+  for (const Case& c : cases) {
+    handle_pointer_move(f.core(), c.x, y);
+    EXPECT_EQ(update_pointer_cursor(f.core(), true).kind, c.want) << c.name;
+  }
+  f.click(cases[0].x, y);
+  EXPECT_EQ(f.take_actions(), Strings{"link #0/z/t 0"});
 }
 
 // Where a press sends focus: a focusable element takes it unless something

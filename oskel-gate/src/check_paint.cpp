@@ -141,7 +141,7 @@ void check_paint_series(const CheckContext& ctx, std::vector<CheckCandidate>& ca
           if (reweighted) continue;
         }
         if (declares_intent(node, h.frame, h.kind)) continue;
-        const std::string name(kPaintProperties[row]);
+        const std::string name(channel_of_row(row).name);
         std::string message;
         const std::string span =
             " over frames " + std::to_string(h.first_frame) + "–" + std::to_string(h.last_frame);

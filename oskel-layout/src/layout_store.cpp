@@ -27,9 +27,6 @@ LayoutNode default_node() {
 
 LayoutStore layout_store_new(std::size_t n) {
   LayoutStore store;
-  // The commit leaves an empty store in the window while it works on the
-  // real one; that one must cost nothing.
-  if (n == 0) return store;
   store.nodes.reserve(n);
   store.owners.reserve(n);
   store.previous_children.reserve(n);

@@ -149,5 +149,71 @@ TEST(LayoutStore, CompactsOnlyWhenAQuarterOrLessOfABigStoreLives) {
   }
 }
 
+// The store the commit leaves in the window while it works is made for no
+// nodes; it still takes a tree.
+TEST(LayoutStore, AStoreMadeForNoNodesTakesATree) {
+  LayoutStore store = layout_store_new(0);
+  EXPECT_GE(store.child_stack.capacity(), 64u);
+  layout_store_begin_pass(store);
+  const UpsertResult r = layout_store_upsert(store, 5, 0, {}, {}, 0, false);
+  EXPECT_EQ(r.index, 0u);
+  EXPECT_TRUE(r.dirty);
+  EXPECT_EQ(store.changed, (std::vector<std::uint32_t>{0}));
+}
+
+TEST(LayoutStore, TurningMeasuredOrUnmeasuredIsAlwaysDirty) {
+  LayoutStore store = layout_store_new(0);
+  const MeasureRequest measured{true, {1, false}, false};
+  const MeasureRequest plain{};
+  const MeasureRequest passes[] = {measured, measured, plain, plain, measured};
+  const bool dirty[] = {true, false, true, false, true};
+  for (std::size_t i = 0; i < std::size(passes); ++i) {
+    layout_store_begin_pass(store);
+    if (!store.nodes.empty()) store.nodes[0].cache.word |= kFinalHeld;
+    const UpsertResult r = layout_store_upsert(store, 5, 0, {}, passes[i], 0, false);
+    EXPECT_EQ(r.dirty, dirty[i]) << i;
+    EXPECT_EQ(store.nodes[0].queued(), dirty[i]) << i;
+    EXPECT_EQ(store.nodes[0].measured(), passes[i].measured) << i;
+    EXPECT_EQ(node_cache_is_empty(store.nodes[0].cache), dirty[i]) << i;
+    layout_store_drain_changed(store);
+  }
+}
+
+// A node claimed a second time in one pass compares its children with the
+// list it was given earlier in this pass, not with the last pass's.
+TEST(LayoutStore, ASecondClaimComparesWithTheFirstClaimOfThePass) {
+  LayoutStore store = layout_store_new(0);
+  const auto parent = [&](std::vector<std::uint32_t> children) {
+    const std::size_t mark = store.child_stack.size();
+    store.child_stack.insert(store.child_stack.end(), children.begin(), children.end());
+    return layout_store_upsert(store, 10, 0, {}, {}, mark, false).dirty;
+  };
+  layout_store_begin_pass(store);
+  const std::uint32_t a = layout_store_upsert(store, 1, 1, {}, {}, 0, false).index;
+  const std::uint32_t b = layout_store_upsert(store, 2, 2, {}, {}, 0, false).index;
+  EXPECT_TRUE(parent({a}));
+  layout_store_drain_changed(store);
+
+  layout_store_begin_pass(store);
+  layout_store_keep(store, a, 1);
+  layout_store_keep(store, b, 2);
+  EXPECT_TRUE(parent({a, b}));
+  EXPECT_FALSE(parent({a, b}));
+  EXPECT_TRUE(parent({b, a}));
+  EXPECT_EQ(store.claimed, 3u);
+}
+
+TEST(LayoutStore, ClaimingEveryNodeFreesNothingEvenWithNewOnes) {
+  LayoutStore store = layout_store_new(0);
+  layout_store_begin_pass(store);
+  for (std::uint64_t key = 1; key <= 2; ++key) layout_store_upsert(store, key, 0, {}, {}, 0, false);
+  layout_store_begin_pass(store);
+  for (std::uint64_t key = 1; key <= 3; ++key) layout_store_upsert(store, key, 0, {}, {}, 0, false);
+  EXPECT_EQ(store.claimed, store.mapped_at_start);
+  layout_store_free_unused(store);
+  EXPECT_EQ(store.by_key.size(), 3u);
+  EXPECT_TRUE(store.free.empty());
+}
+
 }  // namespace
 }  // namespace oskel

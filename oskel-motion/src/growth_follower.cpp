@@ -152,11 +152,18 @@ bool growth_follower_at_rest(const GrowthFollower& f) {
          f.residue <= 0.01f;
 }
 
-int growth_steps_for_frame(float dt, float& remainder) {
-  const float total = remainder + std::max(dt, 0.0f);
-  const float whole = std::floor(total / kDt);
-  remainder = total - whole * kDt;
-  return static_cast<int>(std::min(whole, static_cast<float>(kGrowthMaxStepsPerFrame)));
+std::uint32_t growth_steps_for_frame(float dt, float& remainder) {
+  const double step = kDt;
+  const double total = double{dt} + remainder;
+  // Time that is not a number, or negative time, would stay in the
+  // remainder and hold every follower still from then on.
+  if (!std::isfinite(total) || total < 0) {
+    remainder = 0;
+    return 0;
+  }
+  const double whole = std::floor(total / step);
+  remainder = static_cast<float>(total - whole * step);
+  return static_cast<std::uint32_t>(std::min(whole, double{kGrowthMaxStepsPerFrame}));
 }
 
 }  // namespace oskel
@@ -188,8 +195,10 @@ void scalar_spring_retarget(GrowthFollower& f, float new_goal) {
   }
   const bool ramp = f.distance > 1.0f / 64.0f && s0 > 1.0f / 64.0f;
   f.ramp_active = ramp ? (f.ramp_active | 1u) : (f.ramp_active & ~1u);
+  // The line is anchored afresh even when it is off, so no stale speed is
+  // left in it; at the goal itself it is off and stays as it was.
   const float d = new_goal - f.value;
-  if (ramp) {
+  if (d != 0.0f) {
     f.ramp_intercept = new_goal * s0 / d;
     f.ramp_slope = -s0 / d;
   }

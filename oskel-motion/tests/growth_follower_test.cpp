@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "oskel-motion/growth_follower.h"
 
@@ -97,10 +99,26 @@ TEST(GrowthFollower, LagRisesByAFixedStepAndHoldsTheFollowerAwake) {
 
 TEST(GrowthFollower, FrameTimeBecomesWholeStepsWithACarriedRemainder) {
   float remainder = 0.0f;
-  int total = 0;
+  std::uint32_t total = 0;
   for (int i = 0; i < 60; ++i) total += growth_steps_for_frame(1.0f / 60.0f, remainder);
-  EXPECT_NEAR(total, 240, 1);
-  EXPECT_EQ(growth_steps_for_frame(10.0f, remainder), 240);
+  EXPECT_EQ(total, 240u);
+
+  struct Case {
+    float dt;
+    float remainder;
+    std::uint32_t steps;
+    float left;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Two seconds are 479 whole single-precision steps and a remainder just
+  // short of one; only 240 of them run.
+  for (const Case c :
+       {Case{0.01f, 0, 2, 1.0f / 600}, Case{2, 0, 240, kGrowthStep}, Case{-1, 0, 0, 0},
+        Case{nan, 0.002f, 0, 0}, Case{0.001f, 0.0035f, 1, 0.0003333f}}) {
+    float left = c.remainder;
+    EXPECT_EQ(growth_steps_for_frame(c.dt, left), c.steps) << c.dt;
+    EXPECT_NEAR(left, c.left, 1e-5) << c.dt;
+  }
 }
 
 TEST(FollowerRetarget, TinyChangesDoNothingAndOnlyARestingFollowerRestartsItsClock) {
@@ -157,6 +175,18 @@ TEST(FollowerRetarget, TheRampKeepsItsSpeedAtTheValueAndEndsAtTheNewGoal) {
   EXPECT_NEAR(f.ramp_slope * 200.0f + f.ramp_intercept, 0.0f, 1e-4f);
   EXPECT_EQ(f.override_active, 0u);
   EXPECT_EQ(f.retarget_word, 0u);
+
+  // Without speed at the value the line is anchored at zero speed, leaving
+  // nothing of the line before it.
+  GrowthFollower still;
+  still.value = 10.0f;
+  still.goal = 50.0f;
+  still.ramp_slope = -0.5f;
+  still.ramp_intercept = 25.0f;
+  scalar_spring_retarget(still, 90.0f);
+  EXPECT_FALSE(still.ramp_active & 1u);
+  EXPECT_EQ(still.ramp_slope * 10.0f + still.ramp_intercept, 0.0f);
+  EXPECT_EQ(still.ramp_slope * 90.0f + still.ramp_intercept, 0.0f);
 
   f.streaming = 1;  // streaming: growth adds twice the step, shrinking nothing
   scalar_spring_retarget(f, 210.0f);

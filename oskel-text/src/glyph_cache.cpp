@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <random>
 
 #include "oskel-text/font_collection.h"
 #include "oskel-text/text_system.h"
@@ -73,8 +74,13 @@ uint64_t variation_hash(std::span<const int16_t> coords) {
   return h;
 }
 
+FontInstanceKeyHash::FontInstanceKeyHash() {
+  std::random_device device;
+  seed = (uint64_t(device()) << 32) | device();
+}
+
 size_t FontInstanceKeyHash::operator()(const FontInstanceKey& k) const {
-  return word_hash_step(word_hash_step(word_hash_step(0, k.blob_id), k.font_index),
+  return word_hash_step(word_hash_step(word_hash_step(seed, k.blob_id), k.font_index),
                         k.variation_hash);
 }
 

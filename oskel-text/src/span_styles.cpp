@@ -52,7 +52,7 @@ void layout_span_styles(size_t text_length, const std::vector<StyleRun>& runs,
   std::vector<StyleRun> normal;
   const std::vector<StyleRun>* list = &runs;
   if (!sorted_apart(runs)) {
-    normal = style_runs_normalize(runs);
+    normal = normalize_style_runs(runs);
     list = &normal;
   }
   const auto base = [&](uint32_t start) {

@@ -82,6 +82,27 @@ TEST_F(GlyphEmitTest, LatinGlyphIsPlacedOnceAndThenDrawnFromTheCache) {
   EXPECT_EQ(ts->glyph_atlas.allocations, allocations + 1);
 }
 
+// Hinting metrics are read once per font instance at the sizes that hint,
+// the map is emptied by a miss once it holds 256, and each map hashes its
+// keys under a key of its own.
+TEST_F(GlyphEmitTest, HintMetricsAreKeptPerFontInstance) {
+  emit_glyph(*ts, inter->at(12.5f), {}, inter->glyph('o'), 1.0f, {0, 20}, 0, quads);
+  EXPECT_TRUE(ts->hint_metrics.empty());
+  emit_glyph(*ts, inter->at(13), {}, inter->glyph('o'), 1.0f, {0, 20}, 0, quads);
+  emit_glyph(*ts, inter->at(13), {}, inter->glyph('x'), 1.0f, {0, 20}, 0, quads);
+  ASSERT_EQ(ts->hint_metrics.size(), 1u);
+  EXPECT_TRUE(ts->hint_metrics.begin()->second.found);
+
+  ts->hint_metrics.clear();
+  for (uint64_t i = 0; i < kHintMetricsLimit; ++i)
+    ts->hint_metrics.emplace(FontInstanceKey{~i, 0, 0}, HintMetrics{});
+  emit_glyph(*ts, inter->at(14), {}, inter->glyph('o'), 1.0f, {0, 20}, 0, quads);
+  EXPECT_EQ(ts->hint_metrics.size(), 1u);
+
+  const FontInstanceKey key{7, 1, 99};
+  EXPECT_NE(FontInstanceKeyHash{}(key), FontInstanceKeyHash{}(key));
+}
+
 TEST_F(GlyphEmitTest, SpaceIsCachedBlank) {
   const GlyphFont font = inter->at(13);
   for (int i = 0; i < 2; ++i) {

@@ -93,7 +93,7 @@ TEST(SpanStyles, ATextsStretchesComeInOrderAndEndAtItsLength) {
   std::vector<StyleRun> overlapping{run(0, 6, 700), run(2, 4)};
   overlapping[1].italic = true;
   std::vector<SpanStyle> normal;
-  layout_span_styles(6, style_runs_normalize(overlapping), style, normal);
+  layout_span_styles(6, normalize_style_runs(overlapping), style, normal);
   layout_span_styles(6, overlapping, style, out);
   EXPECT_TRUE(span_styles_eq(out, normal));
   EXPECT_EQ(out.size(), 4u);  // three stretches and the closing record

@@ -59,7 +59,7 @@ TEST(StyleRuns, NormalisationComposesOverlaps) {
   bold.weight = 700;
   StyleRun red = run(3, 8);
   red.color = kRed;
-  auto out = style_runs_normalize({bold, red});
+  auto out = normalize_style_runs({bold, red});
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].end, 3u);
   EXPECT_EQ(out[1].weight, 700.0f);
@@ -68,13 +68,13 @@ TEST(StyleRuns, NormalisationComposesOverlaps) {
 
   StyleRun blue = run(3, 8);
   blue.color = kBlue;
-  EXPECT_EQ(style_runs_normalize({red, blue}).at(0).color, kBlue);
-  EXPECT_EQ(style_runs_normalize({blue, red}).at(0).color, kRed);
+  EXPECT_EQ(normalize_style_runs({red, blue}).at(0).color, kBlue);
+  EXPECT_EQ(normalize_style_runs({blue, red}).at(0).color, kRed);
 
   StyleRun italic = run(0, 4), mono = run(2, 6);
   italic.italic = true;
   mono.monospace = true;
-  out = style_runs_normalize({italic, mono});
+  out = normalize_style_runs({italic, mono});
   ASSERT_EQ(out.size(), 3u);
   EXPECT_TRUE(out[1].italic && out[1].monospace);
 }
@@ -82,19 +82,19 @@ TEST(StyleRuns, NormalisationComposesOverlaps) {
 TEST(StyleRuns, TouchingEqualRunsMergeOnlyOffTheFastPath) {
   StyleRun a = run(0, 2), b = run(2, 4), c = run(10, 12);
   a.color = b.color = c.color = kRed;
-  EXPECT_EQ(style_runs_normalize({a, b}).size(), 2u);  // fast path keeps both
-  auto out = style_runs_normalize({c, b, a});
+  EXPECT_EQ(normalize_style_runs({a, b}).size(), 2u);  // fast path keeps both
+  auto out = normalize_style_runs({c, b, a});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].start, 0u);
   EXPECT_EQ(out[0].end, 4u);
-  EXPECT_TRUE(style_runs_normalize({run(5, 5), run(7, 3)}).empty());
+  EXPECT_TRUE(normalize_style_runs({run(5, 5), run(7, 3)}).empty());
 
   StyleRun wide = run(0, 10), narrow = run(2, 5);
   wide.background = kRed;
   wide.background_radius = 4;
   narrow.background = kBlue;
   narrow.background_radius = 0;
-  out = style_runs_normalize({wide, narrow});
+  out = normalize_style_runs({wide, narrow});
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[1].background_radius, 0.0f);
   EXPECT_EQ(out[2].background_radius, 4.0f);
@@ -106,10 +106,10 @@ TEST(StyleRuns, ColouredPillsRecolourTheirText) {
   PillSpan pill;
   pill.start = 2;
   pill.end = 4;
-  EXPECT_EQ(style_runs_cut_at_spans({grey}, {pill}).size(), 1u);
+  EXPECT_EQ(style_runs_with_pills({grey}, {pill}).size(), 1u);
   pill.has_color = true;
   pill.color = kBlue;
-  auto out = style_runs_cut_at_spans({grey}, {pill});
+  auto out = style_runs_with_pills({grey}, {pill});
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[1].color, kBlue);
 }

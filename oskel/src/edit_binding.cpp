@@ -214,7 +214,7 @@ void element_sync_edit_text(Element& e) {
     runs.push_back(std::move(run));
   }
 
-  runs = style_runs_normalize(runs);
+  runs = normalize_style_runs(runs);
   for (StyleRun& run : runs)
     if (run.underline && *run.underline == kTransparent)
       run.underline = run.color.value_or(t.color);

@@ -468,7 +468,7 @@ Element&& Element::style_runs(std::vector<StyleRun> runs) && {
   }
   if (!text) return std::move(*this);
   ElementText& t = element_text_make_mut(text);
-  t.runs = style_runs_cut_at_spans(runs, t.pills);
+  t.runs = style_runs_with_pills(runs, t.pills);
   return std::move(*this);
 }
 

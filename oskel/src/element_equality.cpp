@@ -128,10 +128,12 @@ bool extras_equal(const ElementExtras& a, const ElementExtras& b) {
          a.hover_owner == b.hover_owner && a.hover_transition == b.hover_transition;
 }
 
-bool props_equal(const ElementProps& a, const ElementProps& b) {
-  return a.cursor == b.cursor && a.press_scale_on == b.press_scale_on &&
-         a.press_scale == b.press_scale && a.on_press.same_as(b.on_press) &&
-         a.on_double_press.same_as(b.on_double_press) &&
+namespace {
+
+bool props_equal_but(const ElementProps& a, const ElementProps& b, bool entrance) {
+  return (!entrance || a.no_appear == b.no_appear) && a.cursor == b.cursor &&
+         a.press_scale_on == b.press_scale_on && a.press_scale == b.press_scale &&
+         a.on_press.same_as(b.on_press) && a.on_double_press.same_as(b.on_double_press) &&
          a.on_secondary_press.same_as(b.on_secondary_press) && a.on_hover.same_as(b.on_hover) &&
          a.on_hover_change.same_as(b.on_hover_change) && a.hover_delay_in == b.hover_delay_in &&
          a.hover_delay_out == b.hover_delay_out && a.on_pointer_move.same_as(b.on_pointer_move) &&
@@ -142,9 +144,9 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.modal_setting == b.modal_setting && a.selection_root == b.selection_root &&
          a.window_move_area == b.window_move_area && a.disabled == b.disabled &&
          a.no_animation == b.no_animation && a.quick_springs == b.quick_springs &&
-         a.no_appear == b.no_appear && a.grow_only == b.grow_only &&
-         a.fold_reveal == b.fold_reveal && a.slide_content == b.slide_content &&
-         a.outline == b.outline && a.on_copy.same_as(b.on_copy) &&
+         a.grow_only == b.grow_only && a.fold_reveal == b.fold_reveal &&
+         a.slide_content == b.slide_content && a.outline == b.outline &&
+         a.on_copy.same_as(b.on_copy) && a.on_paste.same_as(b.on_paste) &&
          a.on_window_focus.same_as(b.on_window_focus) && a.on_rect.same_as(b.on_rect) &&
          a.on_offset_rect.same_as(b.on_offset_rect) && a.on_scroll_end.same_as(b.on_scroll_end) &&
          a.on_scroll_away.same_as(b.on_scroll_away) &&
@@ -154,12 +156,19 @@ bool props_equal(const ElementProps& a, const ElementProps& b) {
          a.live_rect == b.live_rect && a.on_selection_change.same_as(b.on_selection_change);
 }
 
-bool element_equal(const Element& a, const Element& b) {
+bool element_equal_but(const Element& a, const Element& b, bool key_and_entrance) {
   if (a.edit_binding || b.edit_binding) return false;
-  return a.kind == b.kind && a.key_text == b.key_text && a.label_text == b.label_text &&
-         a.tooltip_text == b.tooltip_text && a.inheritable_texts == b.inheritable_texts &&
-         a.background_color == b.background_color && a.border_color == b.border_color &&
-         a.second_fill_color == b.second_fill_color &&
+  // Without the entrance wish, a record holding nothing else counts as none.
+  static const ElementProps kNoProps;
+  bool props_same = a.props.same_as(b.props);
+  if (!props_same && ((a.props && b.props) || !key_and_entrance)) {
+    props_same = props_equal_but(a.props ? *a.props : kNoProps, b.props ? *b.props : kNoProps,
+                                 key_and_entrance);
+  }
+  return a.kind == b.kind && (!key_and_entrance || a.key_text == b.key_text) &&
+         a.label_text == b.label_text && a.tooltip_text == b.tooltip_text &&
+         a.inheritable_texts == b.inheritable_texts && a.background_color == b.background_color &&
+         a.border_color == b.border_color && a.second_fill_color == b.second_fill_color &&
          a.further_paint_color == b.further_paint_color && a.radii == b.radii &&
          a.border_width == b.border_width && a.opacity_value == b.opacity_value &&
          a.second_factor == b.second_factor && a.offset_value == b.offset_value &&
@@ -173,14 +182,27 @@ bool element_equal(const Element& a, const Element& b) {
          a.virtual_stack == b.virtual_stack && a.layout_transition == b.layout_transition &&
          element_style_equal(a.style, b.style) && same_record(a.text, b.text) &&
          same_record(a.callbacks, b.callbacks) && shared_equal(a.extras, b.extras, extras_equal) &&
-         shared_equal(a.props, b.props, props_equal) &&
-         optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
+         props_same && optional_record_equal(a.presence_spec, b.presence_spec, presence_equal) &&
          optional_record_equal(a.flight_match, b.flight_match, matched_id_equal) &&
          list_equal(a.live_bindings, b.live_bindings, live_binding_equal) &&
          list_equal(a.children, b.children, element_equal) &&
          (same_record(a.shared_children, b.shared_children) ||
           (a.shared_children && b.shared_children &&
            list_equal(a.shared_children->elements, b.shared_children->elements, element_equal)));
+}
+
+}  // namespace
+
+bool props_equal(const ElementProps& a, const ElementProps& b) {
+  return props_equal_but(a, b, true);
+}
+
+bool element_equal(const Element& a, const Element& b) {
+  return element_equal_but(a, b, true);
+}
+
+bool element_own_fields_equal(const Element& a, const Element& b) {
+  return element_equal_but(a, b, false);
 }
 
 }  // namespace oskel

@@ -40,7 +40,7 @@ bool same_style(const StyleRun& a, const StyleRun& b) {
 
 }  // namespace
 
-std::vector<StyleRun> style_runs_normalize(const std::vector<StyleRun>& runs) {
+std::vector<StyleRun> normalize_style_runs(const std::vector<StyleRun>& runs) {
   if (already_normal(runs)) {
     std::vector<StyleRun> out;
     out.reserve(runs.size());
@@ -86,10 +86,10 @@ std::vector<StyleRun> style_runs_normalize(const std::vector<StyleRun>& runs) {
   return out;
 }
 
-std::vector<StyleRun> style_runs_cut_at_spans(const std::vector<StyleRun>& runs,
-                                              const std::vector<PillSpan>& pills) {
+std::vector<StyleRun> style_runs_with_pills(const std::vector<StyleRun>& runs,
+                                            const std::vector<PillSpan>& pills) {
   bool any = std::any_of(pills.begin(), pills.end(), [](const PillSpan& p) { return p.has_color; });
-  if (!any) return style_runs_normalize(runs);
+  if (!any) return normalize_style_runs(runs);
   std::vector<StyleRun> all = runs;
   for (const PillSpan& p : pills) {
     if (!p.has_color) continue;
@@ -99,7 +99,7 @@ std::vector<StyleRun> style_runs_cut_at_spans(const std::vector<StyleRun>& runs,
     run.end = p.end;
     all.push_back(run);
   }
-  return style_runs_normalize(all);
+  return normalize_style_runs(all);
 }
 
 }  // namespace oskel

@@ -71,7 +71,8 @@ bool growth_follower_at_rest(const GrowthFollower& follower);
 void scalar_spring_retarget(GrowthFollower& follower, float new_goal);
 
 // Whole steps for a frame of `dt` seconds plus the carried remainder; the
-// remainder below one step carries over, steps beyond 240 are dropped.
-int growth_steps_for_frame(float dt, float& remainder);
+// remainder below one step carries over, steps beyond 240 are dropped, and
+// time that is negative or not a number counts as none.
+std::uint32_t growth_steps_for_frame(float dt, float& remainder);
 
 }  // namespace oskel

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/utf8.h"
 #include "kiv_unicode/properties.h"
 #include "kiv_unicode/trim.h"
 #include "oskel-text/text_layout_time.h"
@@ -14,6 +15,7 @@
 namespace oskel {
 
 std::optional<double> parse_commit_budget(std::string_view text) {
+  if (!kiv::is_valid_utf8(text)) return std::nullopt;
   std::string_view trimmed = kiv::unicode::trim(text, kiv::unicode::is_white_space);
   // from_chars takes no plus sign, which a decimal number may carry.
   if (trimmed.starts_with('+')) trimmed.remove_prefix(1);

@@ -358,6 +358,12 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
   clamp_lines(cx, node, t, *whole, w, scale);
 }
 
+void set_element_display_text(ElementText& text, std::string shown) {
+  kiv::wipe_string(text.text);
+  text.text = std::move(shown);
+  text.precomputed_key_valid = false;
+}
+
 float text_box_width(const RetainedNode& node) {
   return std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -72,6 +73,10 @@ void relayout_text_in_box(TextCx& cx, RetainedNode& node, float scale);
 // keeping it in the text caches, which would otherwise hold an entry for
 // every value a live text has shown.
 void relayout_live_text(TextSystem& text, RetainedNode& node, float scale);
+
+// Shows an edit field's display text in its record: the bytes shown before
+// are wiped, and the record's precomputed layout key no longer holds.
+void set_element_display_text(ElementText& text, std::string shown);
 
 struct TruncatedLayout {
   TextLayout layout;

@@ -33,6 +33,17 @@ std::string take_over(FlattenContext& cx, uint32_t previous_index, uint32_t new_
   return std::move((*cx.previous)[previous_index].path);
 }
 
+// The frame lays a live text out again without a commit, so it must be
+// plain text on one line; fading out at the edge is the one overflow it may
+// have, as that needs no other line.
+void check_live_text(const Rc<ElementText>& slot, bool editable) {
+  if (!slot || !slot->live_text) return;
+  const ElementText& t = *slot;
+  if (editable || t.secure || !t.runs.empty() || t.wrap || (t.truncate && !t.truncate_fade) ||
+      t.max_lines != 0 || !(t.word_reveal_duration < 0))
+    misuse_stop(kLiveTextMessage);
+}
+
 Appearance appearance_of(const Element& e) {
   Appearance a;
   a.fill = e.background_color;
@@ -121,18 +132,14 @@ std::optional<float> image_ratio_of(const ElementExtras* extras, LayoutStyle& st
 
 void mask_secure_text(ElementText& text) {
   if (!text.secure) return;
-  text.precomputed_key_valid = false;
+  // A secure text takes no transform and keeps no source or precomputed key.
+  merge_span_boundaries(text);
   text.bytes_key.reset();
   const bool empty = text.text.empty();
   kiv::wipe_string(text.text);
   if (!empty) {
     for (int i = 0; i < 12; ++i) text.text += "\u2022";
   }
-  if (text.source) {
-    kiv::wipe_string(text.source->text);
-    text.source.reset();
-  }
-  text.transform = TextTransform::None;
   text.runs.clear();
   text.links.clear();
   text.range_pairs.clear();
@@ -146,12 +153,21 @@ void mask_secure_text(ElementText& text) {
   text.max_lines = 0;
 }
 
-std::optional<TextKey> element_text_key(Rc<ElementText>& slot, float scale) {
+std::optional<TextKey> element_text_key(Rc<ElementText>& slot, const EditBinding* field,
+                                        float scale) {
   if (!slot) return std::nullopt;
+  // A single-line field keeps to one line whatever its text was told.
+  if (field && field->single_line && slot->wrap) element_text_make_mut(slot).wrap = false;
   if (slot->secure) {
     ElementText& text = element_text_make_mut(slot);
-    text.live_text.reset();  // a secure text is never live
-    mask_secure_text(text);
+    if (field) {
+      // A field shows what its model shows: the model's own mask, or the
+      // secret its owner chose to reveal.
+      text.precomputed_key_valid = false;
+      text.bytes_key.reset();
+    } else {
+      mask_secure_text(text);
+    }
     return TextKey{0, true};
   }
   // A case transform or border spans change what is laid out: the record
@@ -159,9 +175,6 @@ std::optional<TextKey> element_text_key(Rc<ElementText>& slot, float scale) {
   if ((slot->transform != TextTransform::None && !slot->source) || !slot->border_spans.empty())
     merge_span_boundaries(element_text_make_mut(slot));
   const ElementText& t = *slot;
-  if (t.live_text && (t.wrap || t.truncate || !t.runs.empty() || t.max_lines != 0)) {
-    misuse_stop(kLiveTextMessage);
-  }
   uint64_t layout_key;
   if (t.precomputed_key_valid &&
       std::bit_cast<uint32_t>(t.precomputed_key_scale) == std::bit_cast<uint32_t>(scale)) {
@@ -382,7 +395,9 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
   LayoutStyle style = take(element.style, Own{});
   adjust_viewport_child_style(style, inherited.viewport, inherited.viewport_fill);
   Rc<ElementText> text = take(element.text, Own{});
-  const std::optional<TextKey> text_key = element_text_key(text, inherited.scale);
+  check_live_text(text, element.edit_binding != nullptr);
+  const std::optional<TextKey> text_key =
+      element_text_key(text, element.edit_binding.get(), inherited.scale);
 
   {
     RetainedNode node;
@@ -414,9 +429,11 @@ FlattenResult flatten_impl(std::conditional_t<Owned, Element&, const Element&> e
     node.scale = element.element_scale_value;
     node.motion_rate = element.motion_rate_value;
     node.loop = element.loop_spec;
-    // A live text has a live record too (for the stamp it last took), so
-    // that the live-value passes find every node they serve by its record.
-    if (!element.live_bindings.empty() || (node.text && node.text->live_text))
+    // A live text (for the stamp it last took) and content a producer
+    // rewrites have a live record too, so that the live-value passes find
+    // every node they serve by its record.
+    const bool live_content = extras && extras->content && extras->content->signal;
+    if (!element.live_bindings.empty() || (node.text && node.text->live_text) || live_content)
       node.live = std::make_shared<NodeLive>(NodeLive{element.live_bindings, {}});
     node.mode = motion_mode_of(element, extras, inherited.mode);
     if (inherited.parent) {

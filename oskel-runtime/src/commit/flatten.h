@@ -77,13 +77,16 @@ std::pair<std::string, NodeId> assign_node_identity(std::string_view path, uint3
 
 // The key that decides whether a text must be measured again: equal inputs
 // give equal keys, a change of anything the measure reads changes it. A
-// secure text is masked (twelve bullets) and keyed (0, secure) whatever it
-// says; the layout store remeasures it every time.
+// secure text is keyed (0, secure) whatever it says, and masked (twelve
+// bullets) unless it is a field's (`field`), which shows what its model
+// shows; the layout store remeasures it every time. A single-line field's
+// text never wraps.
 struct TextKey {
   uint64_t key = 0;
   bool secure = false;
 };
-std::optional<TextKey> element_text_key(Rc<ElementText>& text, float scale);
+std::optional<TextKey> element_text_key(Rc<ElementText>& text, const EditBinding* field,
+                                        float scale);
 
 // Shows a secure text as twelve U+2022 bullets (nothing for an empty text),
 // wiping the old bytes first.

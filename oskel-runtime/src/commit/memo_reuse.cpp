@@ -35,10 +35,13 @@ bool curves_match(const Rc<TransitionCurves>& stored, const Rc<TransitionCurves>
 }  // namespace
 
 bool memo_equal(const Element& element, const Element& snapshot) {
+  // A modal region, like a text box, is always built from its view.
+  const auto modal = [](const Element& e) { return e.props && e.props->modal(); };
   return element.children.empty() && element.shared_children &&
          &*element.shared_children ==
              (snapshot.shared_children ? &*snapshot.shared_children : nullptr) &&
-         !element.edit_binding && element_equal(element, snapshot);
+         !element.edit_binding && !modal(element) && !modal(snapshot) &&
+         element_own_fields_equal(element, snapshot);
 }
 
 MemoContext memo_context_of(const FlattenInherited& place, const NodeList& nodes) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "input/fields/caret.h"
+#include "motion/row_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus_order.h"
@@ -71,8 +72,7 @@ bool scroll_animating(const WindowRuntimeCore& runtime, NodeId id) {
 
 bool rows_moving(const WindowRuntimeCore& runtime, NodeId id) {
   const RowMotionState& rows = runtime.moves.row_motion;
-  if (const auto row = rows.rows.find(id);
-      row != rows.rows.end() && row->second.track.value != row->second.track.goal)
+  if (const auto row = rows.rows.find(id); row != rows.rows.end() && row_motion_moving(row->second))
     return true;
   const auto stack = rows.stacks.find(id);
   return stack != rows.stacks.end() && stack->second.moving;

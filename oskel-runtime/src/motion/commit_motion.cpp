@@ -525,9 +525,7 @@ void node_motion(Pass& pass, uint32_t i) {
   VirtualListState* parent_state = parent_list(pass, parent);
   // Every test below and every frame handed to the scene use the scene's
   // place of the node.
-  node.scene_rect = node.rect;
-  if (parent_state && parent->rare_or_empty().list_b)
-    node.scene_rect[1] -= parent_state->content_shift;
+  node.scene_rect = scene_frame_of(runtime.scroll.virtual_lists, pass.in.next, node);
   const std::array<float, 4>& rect = node.scene_rect;
   // A row of a virtual stack and the content of one follow the row's motion.
   VirtualListState* list = node.mode == LayoutMotionMode::row_content ? nullptr : parent_state;
@@ -748,8 +746,8 @@ void node_motion(Pass& pass, uint32_t i) {
   const std::optional<Rgba> before =
       counterpart ? std::optional<Rgba>(linear(counterpart->appearance.fill)) : std::nullopt;
   if (!has_live_binding(node, LiveKind::fill_color))
-    sync_color_prop(world, id, prop::kFillColor, had_scene ? before : std::nullopt,
-                    linear(node.appearance.fill), late_snap, color.duration, color.bounce);
+    transition_node_color(world, id, prop::kFillColor, had_scene ? before : std::nullopt,
+                          linear(node.appearance.fill), late_snap, color.duration, color.bounce);
   NodeColorMotion colors;
   colors.snap = late_snap;
   colors.had_scene = had_scene;

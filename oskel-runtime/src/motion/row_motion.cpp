@@ -760,7 +760,7 @@ bool step_row_motion(WindowRuntimeCore& runtime, float dt) {
     motion.remainder = 0;
     return false;
   }
-  const uint32_t steps = growth_follower_steps(dt, motion.remainder);
+  const uint32_t steps = growth_steps_for_frame(dt, motion.remainder);
   bool moving = false;
   for (auto& [id, state] : motion.stacks) {
     if (!state.moving) continue;

@@ -11,8 +11,13 @@ std::optional<uint32_t> track_of(const MotionWorld& world, NodeId node, PropId p
   return motion_find_track(world.store, node, prop);
 }
 
-float lane_value(const MotionStore& store, uint32_t slot) {
-  return store.current[store.first_lane[slot]];
+// These properties take the motion spring unless their element gives a
+// transition of its own.
+void set_scalar(MotionWorld& world, NodeId node, PropId prop, uint8_t kind, bool snap,
+                const std::optional<Transition>& own, float target, float start,
+                const SpringSpec& motion) {
+  set_scalar_prop(world, node, prop, kind, snap, own, target, start, motion.duration,
+                  motion.bounce);
 }
 
 bool heading_to(const MotionWorld& world, NodeId node, PropId prop, float target) {
@@ -41,17 +46,8 @@ void sync_extra_opacity(MotionWorld& world, RetainedNode& node, const ScalarProp
   const bool snap = in.props_snap || in.opacity_change.kind == TransitionKind::instant;
   node.prop94_returning = 0;
   if (const std::optional<float> value = extra_opacity_of(&node)) {
-    if (snap) {
-      scene_set_scalar_now(world, id, prop::kGroupRest, value_kind::kOpacity, *value);
-    } else if (track_of(world, id, prop::kGroupRest)) {
-      if (!heading_to(world, id, prop::kGroupRest, *value))
-        scene_animate_scalar_with(world, id, prop::kGroupRest, *value, in.opacity_change,
-                                  value_kind::kOpacity);
-    } else {
-      scene_set_scalar_now(world, id, prop::kGroupRest, value_kind::kOpacity, 1.0f);
-      scene_animate_scalar_with(world, id, prop::kGroupRest, *value, in.opacity_change,
-                                value_kind::kOpacity);
-    }
+    set_scalar_prop(world, id, prop::kGroupRest, value_kind::kOpacity, snap, in.opacity_change,
+                    *value, 1.0f, in.motion.duration, in.motion.bounce);
     return;
   }
   // Only this step makes the track: a node whose last commit had no value
@@ -61,7 +57,7 @@ void sync_extra_opacity(MotionWorld& world, RetainedNode& node, const ScalarProp
   if (was && was != &node && !was->prop94_returning && !extra_opacity_of(was)) return;
   const std::optional<uint32_t> slot = track_of(world, id, prop::kGroupRest);
   if (!slot) return;
-  if (snap || lane_value(world.store, *slot) == 1.0f) {
+  if (snap || prop_current_scalar(world.store, id, prop::kGroupRest) == 1.0f) {
     release(world, id, *slot);
     return;
   }
@@ -81,8 +77,8 @@ void sync_element_scale(MotionWorld& world, RetainedNode& node, const ScalarProp
   node.prop89_active = active ? 1 : 0;
   if (!active) return;
   const ElementExtras* extras = extras_of(node);
-  sync_scalar_prop(world, node.node_id, prop::kElementScale, value_kind::kScale, in.props_snap,
-                   extras ? extras->scale_transition : std::nullopt, value, 1.0f, in.motion);
+  set_scalar(world, node.node_id, prop::kElementScale, value_kind::kScale, in.props_snap,
+             extras ? extras->scale_transition : std::nullopt, value, 1.0f, in.motion);
 }
 
 // The scene node's slot cache answers for its own properties without a look-up.
@@ -93,31 +89,14 @@ bool slot_present(const MotionWorld& world, uint32_t scene_index, PropId prop) {
 
 }  // namespace
 
-void sync_scalar_prop(MotionWorld& world, NodeId node, PropId prop, uint8_t kind, bool snap,
-                      const std::optional<Transition>& spec, float target, float start,
-                      const SpringSpec& motion) {
-  if (snap) {
-    scene_set_scalar_now(world, node, prop, kind, target);
-    return;
-  }
-  if (track_of(world, node, prop)) {
-    if (heading_to(world, node, prop, target)) return;
-  } else {
-    scene_set_scalar_now(world, node, prop, kind, start);
-  }
-  scene_animate_scalar_with(world, node, prop, target,
-                            spec ? *spec : presence_transition(motion.duration, motion.bounce),
-                            kind);
-}
-
 void sync_early_scalars(MotionWorld& world, RetainedNode& node, const ScalarPropsInput& in) {
   sync_extra_opacity(world, node, in);
   sync_element_scale(world, node, in);
   const float turn = node.appearance.rotation;
   if (turn != 0.0f || slot_present(world, in.scene_index, prop::kRotation)) {
     const ElementExtras* extras = extras_of(node);
-    sync_scalar_prop(world, node.node_id, prop::kRotation, value_kind::kAngle, in.props_snap,
-                     extras ? extras->rotation_transition : std::nullopt, turn, 0.0f, in.motion);
+    set_scalar(world, node.node_id, prop::kRotation, value_kind::kAngle, in.props_snap,
+               extras ? extras->rotation_transition : std::nullopt, turn, 0.0f, in.motion);
   }
 }
 
@@ -160,16 +139,14 @@ void sync_override_amount(MotionWorld& world, const RetainedNode& node, bool lat
 float node_extra_opacity(const MotionWorld& world, const RetainedNode& node) {
   const std::optional<float> own = extra_opacity_of(&node);
   if (!own && !node.prop94_returning) return 1.0f;
-  if (const auto slot = track_of(world, node.node_id, prop::kGroupRest))
-    return lane_value(world.store, *slot);
-  return own.value_or(1.0f);
+  return prop_current_scalar(world.store, node.node_id, prop::kGroupRest)
+      .value_or(own.value_or(1.0f));
 }
 
 float node_element_scale(const MotionWorld& world, const RetainedNode& node) {
   if (!node.prop89_active) return node.appearance.element_scale;
-  if (const auto slot = track_of(world, node.node_id, prop::kElementScale))
-    return lane_value(world.store, *slot);
-  return node.appearance.element_scale;
+  return prop_current_scalar(world.store, node.node_id, prop::kElementScale)
+      .value_or(node.appearance.element_scale);
 }
 
 std::optional<uint32_t> next_marked_prop_entry(MarkedPropEntries& entries, const NodeList& nodes,

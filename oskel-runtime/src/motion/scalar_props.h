@@ -17,13 +17,6 @@ namespace oskel {
 
 struct WindowRuntimeCore;
 
-// Snaps to `target`, or animates there along `spec` (the motion spring
-// without one), starting a property without a track at `start`; a live
-// track already exactly at the target is left alone.
-void sync_scalar_prop(MotionWorld& world, NodeId node, PropId prop, uint8_t kind, bool snap,
-                      const std::optional<Transition>& spec, float target, float start,
-                      const SpringSpec& motion);
-
 struct ScalarPropsInput {
   const RetainedNode* counterpart = nullptr;  // the node as the last commit left it
   bool props_snap = false;                    // quiet, motion off, new to the scene or exiting

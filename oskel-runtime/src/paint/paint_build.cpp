@@ -536,11 +536,8 @@ void paint_icon_of(WindowRuntimeCore& runtime, uint32_t index, const ContentPain
                    node, c.tint_amount);
   p.opacity = c.opacity;
   p.encode_srgb = runtime.paint.encode_srgb;
-  p.turn = extras.icon_turn;
-  if (const auto slot = motion_find_track(world.store, node.node_id, prop::kIconTurn);
-      slot && world.store.lane_count[*slot] > 0) {
-    p.turn = world.store.current[world.store.first_lane[*slot]];
-  }
+  p.turn =
+      prop_current_scalar(world.store, node.node_id, prop::kIconTurn).value_or(extras.icon_turn);
   // A spinning icon turns on top of its own angle.
   p.turn += c.spin_angle;
   p.clip = c.clip;

@@ -34,24 +34,6 @@ const GrowthSpec* growth_spec_of(const RetainedNode& node) {
   return rare.growth ? &*rare.growth : nullptr;
 }
 
-}  // namespace
-
-uint32_t growth_follower_steps(float dt, float& remainder) {
-  const double t = double{dt} + remainder;
-  // Time that is not a number, or negative time, would stay in the
-  // remainder and hold every row still from then on.
-  if (!std::isfinite(t) || t < 0) {
-    remainder = 0;
-    return 0;
-  }
-  const double whole = std::floor(t / kStep);
-  const uint32_t n = whole > 0 ? static_cast<uint32_t>(std::min(whole, 4294967295.0)) : 0;
-  remainder = static_cast<float>(t - static_cast<double>(n) * kStep);
-  return std::min<uint32_t>(n, 240);
-}
-
-namespace {
-
 // Moves the vertical viewport above a growth element down by what landed in
 // one of its rows, and shortens the pending scroll requests of that viewport
 // aimed at or before the row, so they still end where they meant to.
@@ -221,7 +203,7 @@ bool keeps_its_end_in_view(const WindowRuntimeCore& runtime, uint32_t element) {
 bool step_scroll_followers(WindowRuntimeCore& runtime, float dt) {
   GrowthRows& growth = runtime.scroll.growth;
   if (growth.states.empty()) return false;
-  const uint32_t steps = growth_follower_steps(dt, growth.remainder);
+  const uint32_t steps = growth_steps_for_frame(dt, growth.remainder);
   const double clock = runtime.frame.frame_clock;
   bool any_moved = false;
   std::vector<Landing> landings;

@@ -16,11 +16,6 @@ namespace oskel {
 // `last_row` caps its speed as the stack's last row.
 void scroll_follow_step(ScrollFollower& follower, const GrowthSpec& spec, bool last_row);
 
-// Whole 1/240 s follower steps in `dt` plus `remainder`, at most 240; the
-// remainder keeps what falls short of a step, anything beyond is dropped,
-// and time that is negative or not a number counts as none.
-uint32_t growth_follower_steps(float dt, float& remainder);
-
 // After a commit: each growth element's rows, lead, gaps and base as laid
 // out, a follower for every row (a row joining a stack that is not virtual
 // grows in from 0), and

@@ -334,28 +334,37 @@ void prepare_stack(Walk& walk, Element& stack, const std::string& path, const Me
   realize_virtual_rows(runtime, stack, path, state, reuse, walk.later_pass);
 }
 
-// `inert`: an element above takes no interaction (it is disabled).
-void visit(Walk& walk, Element& e, const MeasureParent& parent, uint64_t index, float height,
-           const std::optional<std::string>& root_path, bool inert) {
-  const std::string path = child_path(parent.path, e.key_text, index);
+}  // namespace
+
+void splice_shared_children(Element& e) {
   // The walk may change the children below, which a derived record would
   // no longer describe.
   e.contents_cache.reset();
-  if (e.shared_children) {
-    // A memoised child list is shared with its cache: rows are chosen in a
-    // copy of it, unless nothing else holds it any more.
-    std::vector<Element> spliced;
-    spliced.reserve(e.shared_children->size() + e.children.size());
-    if (e.shared_children.strong_count() == 1 && e.shared_children.weak_count() == 0) {
-      for (Element& c : e.shared_children.unique_mut()) spliced.push_back(std::move(c));
-    } else {
-      for (const Element& c : *e.shared_children) spliced.push_back(c.clone());
-    }
-    for (Element& c : e.children) spliced.push_back(std::move(c));
-    e.shared_children = {};
-    e.memo_mark = {};
-    e.children = std::move(spliced);
+  if (!e.shared_children) return;
+  // A memoised child list is shared with its cache: rows are chosen in a
+  // copy of it, unless nothing else holds it any more. The element's own
+  // flag already covers the shared children: it was set while they were
+  // still its own.
+  std::vector<Element> spliced;
+  spliced.reserve(e.shared_children->size() + e.children.size());
+  if (e.shared_children.strong_count() == 1 && e.shared_children.weak_count() == 0) {
+    for (Element& c : e.shared_children.unique_mut()) spliced.push_back(std::move(c));
+  } else {
+    for (const Element& c : *e.shared_children) spliced.push_back(c.clone());
   }
+  for (Element& c : e.children) spliced.push_back(std::move(c));
+  e.shared_children = {};
+  e.memo_mark = {};
+  e.children = std::move(spliced);
+}
+
+namespace {
+
+// `inert`: an element above takes no interaction (it is disabled).
+void measure_element(Walk& walk, Element& e, const MeasureParent& parent, uint64_t index,
+                     float height, const std::optional<std::string>& root_path, bool inert) {
+  splice_shared_children(e);
+  const std::string path = child_path(parent.path, e.key_text, index);
   const float own = resolved_height(e.style, height);
   const std::optional<std::string> own_root =
       e.props && e.props->selection_root ? std::optional<std::string>(path) : std::nullopt;
@@ -371,7 +380,7 @@ void visit(Walk& walk, Element& e, const MeasureParent& parent, uint64_t index, 
     Element& child = e.children[i];
     if (!child.subtree_flag) continue;
     if (!heights) heights.emplace(e.style, own, kind != ScrollMode::none, e.children);
-    visit(walk, child, here, i, heights->of(child), scope, inert_here);
+    measure_element(walk, child, here, i, heights->of(child), scope, inert_here);
   }
 }
 
@@ -411,8 +420,8 @@ void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
   const float height = runtime.window.fit_to_content ? std::numeric_limits<float>::infinity()
                                                      : runtime.window.viewport_size[1];
   const std::string no_path;
-  visit(walk, root, MeasureParent{no_path, ScrollMode::none, height}, 0, height, std::nullopt,
-        false);
+  measure_element(walk, root, MeasureParent{no_path, ScrollMode::none, height}, 0, height,
+                  std::nullopt, false);
 }
 
 bool virtual_rows_measure(WindowRuntimeCore& runtime, const NodeList& nodes, bool window_pin) {

@@ -27,6 +27,11 @@ inline constexpr uint32_t kLastLayoutPass = 9;
 
 void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root);
 
+// Drops the element's derived contents record and makes a shared child list
+// its own: the shared elements (moved when nothing else holds them, else
+// copied) followed by its own children.
+void splice_shared_children(Element& element);
+
 // What a commit's walks may assume: a commit that only fills its lists
 // after scrolling an unchanged view takes their row keys as they were; a
 // reset chooses every list's window afresh; scroll requests that hold

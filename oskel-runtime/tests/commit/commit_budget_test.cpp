@@ -12,7 +12,8 @@ TEST(CommitBudget, ParsesTrimmedPositiveNumbersOnly) {
   EXPECT_EQ(parse_commit_budget(" 5 "), 5.0);
   EXPECT_EQ(parse_commit_budget("\t16.5\n"), 16.5);
   EXPECT_EQ(parse_commit_budget(" +16.5 "), 16.5);
-  for (const char* none : {"0", "-3", "abc", "", "5ms", "nan", "+", "+-3", "++3"}) {
+  for (const char* none :
+       {"0", "-3", "abc", "", "5ms", "nan", "+", "+-3", "++3", "16.5\xff", "\xa0 16.5"}) {
     EXPECT_EQ(parse_commit_budget(none), std::nullopt) << none;
   }
 }

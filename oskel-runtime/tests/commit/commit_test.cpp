@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -328,14 +329,39 @@ TEST(Commit, SecureTextShowsTwelveBulletsOrNothing) {
   }
 }
 
+// The frame lays a live text out again without a commit: anything but plain
+// text on one line stops the program, yet the fade the message offers for
+// overflow is taken.
 TEST(Commit, LiveTextMustBePlainSingleLine) {
+  const auto live = [](Element e) {
+    return std::move(e).live_text(std::make_shared<TextCell>(), LiveSignal::make());
+  };
+  const EditModel model;
+  StyleRun bold_run;
+  bold_run.weight = 700;
+  bold_run.end = 2;
+  const std::pair<const char*, std::function<Element()>> misuses[] = {
+      {"wrapped", [&] { return live(text_element("12:00").wrap()); }},
+      {"cut with an ellipsis", [&] { return live(text_element("12:00").truncate()); }},
+      {"styled in runs", [&] { return live(text_element("12:00").style_runs({bold_run})); }},
+      {"editable", [&] { return live(text_box_element(model, TextStyle{})); }},
+      {"revealed word by word",
+       [&] {
+         Element e = live(text_element("12:00"));
+         element_text_make_mut(e.text).word_reveal_duration = 0.3f;
+         return e;
+       }},
+  };
+  for (const auto& [what, build] : misuses) {
+    EXPECT_DEATH(CommitFixture().commit([&](Cx&) { return build(); }),
+                 "live_text requires plain single-line text; use truncate_fade for overflow")
+        << what;
+  }
   CommitFixture f;
-  EXPECT_DEATH(f.commit([](Cx&) {
-    Element e = text_element("12:00").wrap();
-    element_text_make_mut(e.text).live_text = LiveTextBinding{};
-    return e;
-  }),
-               "live_text requires plain single-line text; use truncate_fade for overflow");
+  f.commit([&](Cx&) {
+    return Element().key("root").child(live(text_element("12:00").truncate_fade()).key("clock"));
+  });
+  EXPECT_TRUE(f.node("root/clock").text->live_text);
 }
 
 }  // namespace

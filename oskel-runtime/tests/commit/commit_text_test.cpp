@@ -233,6 +233,17 @@ TEST(CommitText, SecureTextHasNoTruncationKey) {
   EXPECT_FALSE(truncation_key(t, 0, 0, 0, 1, 100));
 }
 
+TEST(CommitText, AFieldsDisplayTextReplacesItsTextAndItsPrecomputedKey) {
+  ElementText t = text_of("draft");
+  t.precomputed_key_valid = true;
+  t.precomputed_key = 42;
+  t.precomputed_key_scale = 1;
+  set_element_display_text(t, "draft \u2014 typed");
+  EXPECT_EQ(t.text, "draft \u2014 typed");
+  // Laid out under the old key, the field would show its old text.
+  EXPECT_FALSE(t.precomputed_key_valid);
+}
+
 TEST(CommitText, RunsFollowTheCut) {
   const auto run = [](uint32_t s, uint32_t e) {
     StyleRun r;

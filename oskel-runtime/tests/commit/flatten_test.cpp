@@ -9,6 +9,7 @@
 #include "commit_fixture.h"
 #include "list_viewport.h"
 #include "oskel-runtime/pixels_content.h"
+#include "oskel/edit_binding.h"
 #include "oskel/memo.h"
 
 namespace oskel {
@@ -366,6 +367,64 @@ TEST(Flatten, TheChildThatEndsTheListLeavesItAndWhatFollowsOut) {
     EXPECT_EQ(f.paths(), (std::vector<std::string>{"root", "root/card", "root/card/a",
                                                    "root/card/b", "root/after"}));
   }
+}
+
+// A text box's text is its model's: flatten leaves a field's secret as the
+// model shows it, keeps a single-line field on one line whatever its text
+// asks, and never lets a field be a live text.
+TEST(Flatten, AFieldsTextIsItsModels) {
+  const std::string four = "\u2022\u2022\u2022\u2022";
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "\u2022";
+  struct Case {
+    const char* name;
+    bool secure, revealed, multi_line;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain", false, false, false, "abcd"},
+      {"secret shown", true, true, false, "abcd"},
+      {"secret masked", true, false, false, four},
+      {"long secret masked", true, false, true, twelve},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditModel model = edit_model_from_str("abcd");
+    if (c.secure) edit_set_secure(model, true);
+    model.set_line_mode(c.multi_line ? EditLineMode::multi_line : EditLineMode::single_line);
+    model.revealed = c.revealed;
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      return Element().key("root").child(
+          text_box_element(model, TextStyle{}).key("field").size(200, 40));
+    });
+    EXPECT_EQ(f.node("root/field").text->text, c.shown);
+  }
+}
+
+TEST(Flatten, ASingleLineFieldNeverWraps) {
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single line" : "several lines");
+    EditModel model = edit_model_from_str("a long line of text that does not fit");
+    CommitFixture f;
+    f.commit([&](Cx&) {
+      Element field = text_box_element(model, TextStyle{}).key("field").size(40, 200);
+      if (single) field = std::move(field).single_line();
+      return Element().key("root").child(std::move(field).wrap());
+    });
+    EXPECT_EQ(f.node("root/field").text->wrap, !single);
+  }
+}
+
+TEST(Flatten, AFieldIsNeverALiveText) {
+  EditModel model = edit_model_from_str("12:00");
+  CommitFixture f;
+  EXPECT_DEATH(f.commit([&](Cx&) {
+    Element field = text_box_element(model, TextStyle{}).key("field").single_line();
+    element_text_make_mut(field.text).live_text = LiveTextBinding{};
+    return Element().key("root").child(std::move(field));
+  }),
+               "live_text requires plain single-line text; use truncate_fade for overflow");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "commit_fixture.h"
 #include "hub_fixture.h"
 #include "motion/scalar_props.h"
@@ -209,6 +211,52 @@ TEST(MemoReuse, AppendingAChildDropsTheMark) {
   EXPECT_TRUE(next.reuse_runs.empty());
   apply_commit(f.window, std::move(next), f.requests);
   EXPECT_EQ(f.paths(), (std::vector<std::string>{"root", "root/r", "root/r/#0", "root/r/extra"}));
+}
+
+// What a view does to a region after its memo scope handed it back: a key
+// or an entrance wish keeps it reusable, with or without handlers of its
+// own; a modal mark or a new paste handler makes it built again.
+TEST(MemoReuse, WhatAViewAddsToAReturnedRegionDecidesItsReuse) {
+  struct Case {
+    const char* name;
+    std::function<Element(Element)> after;
+    bool reused;
+    bool pressable = true;  // the region has handlers of its own
+  };
+  const PasteHandler first_paste(
+      [](const StateAccess&, HandlerContext&, const PastedContent&) { return true; });
+  const std::vector<Case> cases{
+      {"keyed", [](Element e) { return std::move(e).key("k"); }, true},
+      {"no entrance", [](Element e) { return std::move(e).no_appear(true); }, true},
+      {"no entrance, no handlers", [](Element e) { return std::move(e).no_appear(true); }, true,
+       false},
+      {"modal", [](Element e) { return std::move(e).modal(); }, false},
+      {"new paste handler",
+       [&, n = 0](Element e) mutable {
+         return ++n == 1 ? std::move(e).on_paste(first_paste)
+                         : std::move(e).on_paste(
+                               PasteHandler([](const StateAccess&, HandlerContext&,
+                                               const PastedContent&) { return false; }));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    const auto view = [&](Cx&) {
+      Element region = memo("r", 1, [&] {
+        Element built = Element().child(Element().key("inner"));
+        if (!c.pressable) return built;
+        return std::move(built).on_press(
+            EventHandler([](const StateAccess&, HandlerContext&, Point) { return true; }));
+      });
+      return Element().key("root").child(c.after(std::move(region)));
+    };
+    f.commit(view);
+    CommitInput next = build_commit_input(f.window, view);
+    EXPECT_EQ(next.reuse_runs.size(), c.reused ? 1u : 0u);
+    apply_commit(f.window, std::move(next), f.requests);
+  }
 }
 
 TEST(MemoReuse, PathsMatchKeysOrPlainIndices) {

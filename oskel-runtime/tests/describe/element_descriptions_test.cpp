@@ -148,6 +148,36 @@ TEST(ElementDescriptions, ATooltipForACutTextIsToldOnlyWhileTheTextIsCut) {
   EXPECT_EQ(find(all, "always").tooltip, "the whole title");
 }
 
+// A row counts as moving while its motion is unsettled: still swinging
+// through its goal, or still more than 1/128 point away from it.
+TEST(ElementDescriptions, ARowIsMovingWhileItsMotionIsUnsettled) {
+  struct Case {
+    const char* name;
+    float off_goal;
+    float velocity;
+    bool moving;
+  };
+  const Case cases[] = {
+      {"at rest on its goal", 0, 0, false},
+      {"swinging through its goal", 0, 3, true},
+      {"within 1/128 of its goal", 1.0f / 256, 0, false},
+      {"short of its goal", 0.5f, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointerFixture f;
+    f.show(board);
+    for (const RetainedNode& n : f.core().tree.nodes)
+      if (n.key == "go") {
+        GrowthFollower& t = f.core().moves.row_motion.rows[n.node_id].track;
+        t.goal = 20;
+        t.value = 20 + c.off_goal;
+        t.velocity = c.velocity;
+      }
+    EXPECT_EQ(find(describe_all(f.core()), "go").moving, c.moving);
+  }
+}
+
 TEST(ElementDescriptions, AWindowWhoseSceneTracksNothingDescribesNothing) {
   PointerFixture f;
   EXPECT_TRUE(describe_all(f.core()).empty());

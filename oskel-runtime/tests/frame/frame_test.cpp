@@ -907,6 +907,28 @@ TEST(Frame, ALiveTextShowsItsNewTextWithoutACommit) {
   EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::live));
 }
 
+// Content a producer rewrites in place wakes its window through its signal,
+// as a bound value does; the frame after takes the change and the next one
+// wakes the window again.
+TEST(Frame, RewrittenContentWakesItsWindowThroughItsSignal) {
+  FrameFixture f;
+  ContentBinding content;
+  content.cell = std::make_shared<ContentCell>();
+  content.signal = LiveSignal::make();
+  f.view = [&](Cx&) {
+    return Element().key("root").fill().child(Element().key("picture").size(20, 20).image(content));
+  };
+  int wakes = 0;
+  live_values_wake(f.window, [&wakes] { ++wakes; });
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  for (const float stamp : {1.0f, 2.0f}) {
+    std::thread([&] { live_set(*content.signal, LiveValue{{stamp, 0, 0, 0}}); }).join();
+    frame_tick(f.window, 0, 1.0 / 60);
+  }
+  EXPECT_EQ(wakes, 2);
+}
+
 // A new live text takes the case its element asks for, as the built one did.
 TEST(Frame, ALiveTextKeepsItsElementsCase) {
   FrameFixture f;

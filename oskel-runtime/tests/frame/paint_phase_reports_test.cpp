@@ -233,18 +233,21 @@ TEST(ScrollListeners, LiveValuesTheySetArePaintedInTheSameFrame) {
   EXPECT_NEAR(level->load().v[0], 0.5f, 1e-4);
 }
 
+// A column whose box, below a spacer `top` high, publishes its live rectangle.
+Element box_below_spacer(float top, const std::shared_ptr<LiveSignal>& signal) {
+  return Element()
+      .key("root")
+      .fill()
+      .column()
+      .child(Element().key("spacer").size(10, top))
+      .child(Element().key("box").size(100, 40).live_rect(signal));
+}
+
 TEST(LiveRects, TakeWhereTheElementPaintedAndTellTheirReaders) {
   HubFixture f;
   auto top = std::make_shared<float>(10);
   const std::shared_ptr<LiveSignal> signal = LiveSignal::make();
-  f.core().frame.view = [top, signal](Cx&) {
-    return Element()
-        .key("root")
-        .fill()
-        .column()
-        .child(Element().key("spacer").size(10, *top))
-        .child(Element().key("box").size(100, 40).live_rect(signal));
-  };
+  f.core().frame.view = [top, signal](Cx&) { return box_below_spacer(*top, signal); };
   f.core().tree.dirty = 1;
   for (int i = 0; i < 3; ++i) frame_tick(f.core(), 0, 1.0 / 60);
   EXPECT_EQ(signal->load().v[1], 10);
@@ -264,12 +267,7 @@ TEST(LiveRects, AWindowReadingItsOwnRectangleDrawsTheFrameThatShowsIt) {
   auto top = std::make_shared<float>(10);
   const std::shared_ptr<LiveSignal> signal = LiveSignal::make();
   f.core().frame.view = [top, signal](Cx&) {
-    return Element()
-        .key("root")
-        .fill()
-        .column()
-        .child(Element().key("spacer").size(10, *top))
-        .child(Element().key("box").size(100, 40).live_rect(signal))
+    return box_below_spacer(*top, signal)
         .child(Element().key("marker").size(4, 4).live(live_binding(LiveKind::offset, signal)));
   };
   live_values_wake(f.core(), [] {});

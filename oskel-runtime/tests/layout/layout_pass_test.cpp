@@ -98,8 +98,9 @@ TEST(LayoutPass, AnchoredFitLimitsToTheLargerSpace) {
   EXPECT_FLOAT_EQ(f.node("root/pop").rect[3], 287);
 }
 
-TEST(LayoutPass, AnchoredFitMeasuresFromWhereAScrolledTargetShows) {
-  CommitFixture f;
+// A pop-over fitted below "button", which `content` holds at the top of a
+// scrolling list, committed with the list scrolled to `scroll`.
+void commit_fitted_pop_over_list(CommitFixture& f, const Element& content, double scroll) {
   AnchorSpec spec = below("button", 4, AnchorAlign::start);
   spec.fit = true;
   auto view = [&](Cx&) {
@@ -111,15 +112,20 @@ TEST(LayoutPass, AnchoredFitMeasuresFromWhereAScrolledTargetShows) {
                    .size(300, 600)
                    .column()
                    .scroll()
-                   .child(Element().key("button").size(80, 20).margin_top(500.3f))
+                   .child(content.clone())
                    .child(Element().key("filler").size(80, 2000)))
         .child(anchored(spec, 100, 1000));
   };
   f.commit(view);
   const NodeId list = f.node("root/list").node_id;
   f.window.scroll.viewports[list].node = list;
-  f.window.scroll.viewports[list].y = 200;
+  f.window.scroll.viewports[list].y = scroll;
   f.commit(view);
+}
+
+TEST(LayoutPass, AnchoredFitMeasuresFromWhereAScrolledTargetShows) {
+  CommitFixture f;
+  commit_fitted_pop_over_list(f, Element().key("button").size(80, 20).margin_top(500.3f), 200);
   // The button shows at 300.3: above 288.3, below 600 − 8 − 324.3 = 267.7.
   EXPECT_FLOAT_EQ(f.node("root/pop").rect[3], 287);
 }
@@ -173,27 +179,10 @@ TEST(LayoutPass, AnchoredFitMeasuresWhereAScaledTargetShows) {
   // ⌊379.35⌋ = 379, 758 points.
   for (const Case c : {Case{0, 778}, Case{200, 758}}) {
     CommitFixture f;
-    AnchorSpec spec = below("button", 4, AnchorAlign::start);
-    spec.fit = true;
-    auto view = [&](Cx&) {
-      return Element()
-          .key("root")
-          .fill()
-          .child(Element()
-                     .key("list")
-                     .size(300, 600)
-                     .column()
-                     .scroll()
-                     .child(Element().key("card").size(300, 1000).element_scale(0.5f).child(
-                         Element().key("button").size(80, 20).margin_top(300.3f)))
-                     .child(Element().key("filler").size(80, 2000)))
-          .child(anchored(spec, 100, 1000));
-    };
-    f.commit(view);
-    const NodeId list = f.node("root/list").node_id;
-    f.window.scroll.viewports[list].node = list;
-    f.window.scroll.viewports[list].y = c.scroll;
-    f.commit(view);
+    commit_fitted_pop_over_list(f,
+                                Element().key("card").size(300, 1000).element_scale(0.5f).child(
+                                    Element().key("button").size(80, 20).margin_top(300.3f)),
+                                c.scroll);
     EXPECT_FLOAT_EQ(f.node("root/pop").rect[3], c.limit) << "scrolled " << c.scroll;
   }
 }

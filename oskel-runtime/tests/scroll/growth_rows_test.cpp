@@ -55,23 +55,6 @@ struct GrowthFixture : HubFixture {
   int rows;
 };
 
-TEST(GrowthRows, FollowerStepsCarryTheRemainderAndDropBeyondOneSecond) {
-  struct Case {
-    float dt;
-    float remainder;
-    uint32_t steps;
-    float left;
-  };
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Case c :
-       {Case{1.0f / 60, 0, 4, 0}, Case{0.01f, 0, 2, 1.0f / 600}, Case{2, 0, 240, 0},
-        Case{-1, 0, 0, 0}, Case{nan, 0.002f, 0, 0}, Case{0.001f, 0.0035f, 1, 0.0003333f}}) {
-    float remainder = c.remainder;
-    EXPECT_EQ(growth_follower_steps(c.dt, remainder), c.steps) << c.dt;
-    EXPECT_NEAR(remainder, c.left, 1e-5) << c.dt;
-  }
-}
-
 TEST(GrowthRows, AWindowWithoutGrowthElementsKeepsItsRemainder) {
   HubFixture f;
   f.core().scroll.growth.remainder = 0.002f;

@@ -80,8 +80,12 @@ struct FontInstanceKey {
   uint64_t variation_hash = 0;
   bool operator==(const FontInstanceKey&) const = default;
 };
+// Randomly keyed for every map, so that font instances which collide in one
+// run do not collide in the next.
 struct FontInstanceKeyHash {
+  FontInstanceKeyHash();
   size_t operator()(const FontInstanceKey& k) const;
+  uint64_t seed = 0;
 };
 inline constexpr size_t kHintMetricsLimit = 256;
 

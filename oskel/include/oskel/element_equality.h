@@ -41,6 +41,12 @@ bool props_equal(const ElementProps& a, const ElementProps& b);
 // state as it is now.
 bool element_equal(const Element& a, const Element& b);
 
+// As `element_equal`, leaving out the key and the wish to show without an
+// entrance: a region handed back by a memo scope may be keyed or asked to
+// skip its entrance afterwards, and memo reuse compares the key with the
+// previous node's and gives the carried root that wish afresh.
+bool element_own_fields_equal(const Element& a, const Element& b);
+
 // An optional slot (Rc, unique_ptr, optional): the absence rule, then the
 // record rule given.
 template <class Slot, class RecordEqual>

@@ -170,10 +170,10 @@ struct TextSource {
 // Sorted, non-empty, non-overlapping runs; where runs overlap each optional
 // field comes from the last run that sets it (background with its radius) and
 // the flags from any of them. An already normal list is copied as it is.
-std::vector<StyleRun> style_runs_normalize(const std::vector<StyleRun>& runs);
+std::vector<StyleRun> normalize_style_runs(const std::vector<StyleRun>& runs);
 // The runs with one colour run per pill that has its own text colour, laid
 // over them, normalised.
-std::vector<StyleRun> style_runs_cut_at_spans(const std::vector<StyleRun>& runs,
-                                              const std::vector<PillSpan>& pills);
+std::vector<StyleRun> style_runs_with_pills(const std::vector<StyleRun>& runs,
+                                            const std::vector<PillSpan>& pills);
 
 }  // namespace oskel

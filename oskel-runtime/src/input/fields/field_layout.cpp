@@ -26,10 +26,7 @@ std::optional<TextLayout> focused_field_layout(WindowRuntimeCore& runtime) {
   // Text the last commit already showed keeps its record, and with it the
   // key the commit laid it out under.
   if (node.text->text != shown) {
-    ElementText& t = element_text_make_mut(node.text);
-    kiv::wipe_string(t.text);
-    t.text = std::move(shown);
-    t.precomputed_key_valid = false;
+    set_element_display_text(element_text_make_mut(node.text), std::move(shown));
   } else {
     kiv::wipe_string(shown);
   }

@@ -537,7 +537,7 @@ TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
   ASSERT_TRUE(core::create_note(vault, later));
   AppState state = app_state();
 
-  reminder_tick(state);
+  reminder_check(state);
   reminder.run_posted();
   EXPECT_TRUE(reminder.state().queue.empty());  // shown once its mark is written
   finish_note_writes(state);
@@ -550,7 +550,7 @@ TEST_F(PanelWindowsTest, ADueReminderIsShownOnceAndMarkedInItsFile) {
     EXPECT_EQ(note->note.reminded, note->body.starts_with("Call") ? note->note.due : "");
 
   // The next check finds it shown already.
-  reminder_tick(state);
+  reminder_check(state);
   finish_note_writes(state);
   reminder.run_posted();
   EXPECT_EQ(reminder.state().queue.size(), 1u);
@@ -565,7 +565,7 @@ TEST_F(PanelWindowsTest, AReminderWhoseMarkCannotBeWrittenIsNotShownAndSaysSo) {
   fs::remove_all(vault.root);
   testkit::write_file(vault.root, "not a folder");
 
-  reminder_tick(state);
+  reminder_check(state);
   EXPECT_EQ(state.notes[0]->note.reminded, due.due);  // shown as marked at once
   finish_note_writes(state);
   reminder.run_posted();
@@ -589,14 +589,14 @@ TEST_F(PanelWindowsTest, NoReminderBreaksIntoAVoiceTake) {
   };
 
   flags->active = 1;
-  reminder_tick(state);
+  reminder_check(state);
   reminder.run_posted();
   EXPECT_TRUE(reminder.state().queue.empty());
   EXPECT_FALSE(reminded());
 
   // The take over, the next check shows it.
   flags->active = 0;
-  reminder_tick(state);
+  reminder_check(state);
   finish_note_writes(state);
   reminder.run_posted();
   EXPECT_EQ(reminder.state().queue.size(), 1u);
@@ -607,14 +607,14 @@ TEST_F(PanelWindowsTest, NoReminderBreaksIntoAVoiceTake) {
 // timer's own tests show it never waits out the interval).
 TEST_F(PanelWindowsTest, TheReminderTickerPostsTheCheckAtOnce) {
   auto app = std::make_shared<oskel::WindowAppHandle>();
-  auto timer = start_reminder_ticker(app);
+  auto timer = start_reminder_timer(app);
   ASSERT_TRUE(timer);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!app->has_pending() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(app->has_pending());
   timer.reset();
-  EXPECT_FALSE(start_reminder_ticker(nullptr));
+  EXPECT_FALSE(start_reminder_timer(nullptr));
 }
 
 // The notch says what a capture did unless the notices are off or a take

@@ -303,8 +303,8 @@ void end_lost_capture_press(const std::shared_ptr<CaptureKeyState>& state,
   on_capture_key(state, poster, release, now);
 }
 
-void key_event_sink(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
-                    const KeyWatchEvent& event) {
+void capture_key_callback(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                          const KeyWatchEvent& event) {
   if (const auto* key = std::get_if<CaptureKeyEvent>(&event)) {
     on_capture_key(state, poster, *key);
   } else if (const auto* status = std::get_if<KeyWatchStatus>(&event)) {
@@ -324,7 +324,7 @@ void key_event_sink(const std::shared_ptr<CaptureKeyState>& state, const LaunchP
 KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state, LaunchPoster poster) {
   return std::make_shared<const std::function<void(const KeyWatchEvent&)>>(
       [state = std::move(state), poster = std::move(poster)](const KeyWatchEvent& event) {
-        key_event_sink(state, poster, event);
+        capture_key_callback(state, poster, event);
       });
 }
 

@@ -29,13 +29,18 @@ T rounded(double value) {
                                    static_cast<double>(std::numeric_limits<T>::max())));
 }
 
+// Kind 1 names an output by a 64-bit value, every other kind by 32 bits.
+std::uint64_t output_value(const OutputId& id) {
+  return id.kind == 1 ? id.value : static_cast<std::uint32_t>(id.value);
+}
+
 }  // namespace
 
 const Display& choose_display(const DisplayList& list, const OutputSelector& selector) {
   std::optional<std::uint64_t> wanted;
-  if (const auto* id = std::get_if<OutputId>(&selector)) wanted = id->value;
+  if (const auto* id = std::get_if<OutputId>(&selector)) wanted = output_value(*id);
   if (const auto* given = std::get_if<GivenOutput>(&selector); given && given->id)
-    wanted = given->id->value;
+    wanted = output_value(*given->id);
   if (wanted) {
     for (const Display& display : list.displays)
       if (display.id == *wanted) return display;

@@ -135,7 +135,7 @@ class EventLoopHandler final : public win::LoopHandler {
     // Options that name no window are the selected window's.
     ToolingOptions options = m_options;
     options.window = selected;
-    auto gpu = std::make_shared<GpuSlot>();
+    const std::shared_ptr<GpuSlot>& gpu = m_shared;
     std::vector<std::unique_ptr<ExtraHost>> extra_hosts;
     m_hosts.clear();
     for (std::size_t i = 0; i < spawners.size(); ++i) {
@@ -189,6 +189,8 @@ class EventLoopHandler final : public win::LoopHandler {
   win::EventProxy m_proxy;
   std::optional<AppSetup> m_setup;
   std::shared_ptr<LaunchActivation> m_launch;
+  // The cell every window kind shares (its GPU), handed out by the start.
+  std::shared_ptr<GpuSlot> m_shared = std::make_shared<GpuSlot>();
   WindowHooks m_hooks;
   std::vector<std::unique_ptr<AnyHost>> m_hosts;
   bool m_exit_requested = false;

@@ -24,6 +24,27 @@ kiv::Result<ToolingOptions> own_tooling_options(WindowSlot& slot, ToolingOptions
   return std::move(parsed.options);
 }
 
+// Points the traffic lights take at a built window's top: past their
+// position, the three buttons (46) and a margin (14); 67 at the default
+// position; nothing for an undecorated window or one without them.
+float title_bar_inset(const WindowSpec& spec, const WindowOptions& options) {
+  if (options.undecorated) return 0;
+  if (spec.traffic_light_position) return (*spec.traffic_light_position)[0] + 46 + 14;
+  return spec.traffic_lights ? 67 : 0;
+}
+
+// The views keep their content below the traffic lights; a changed inset
+// (a NaN on either side counts as one) builds them again.
+void store_title_bar_inset(WindowFrames& frames, const WindowSpec& spec,
+                           const WindowOptions& options) {
+  WindowRuntimeCore* core = frames.runtime_core();
+  if (!core) return;
+  const float inset = title_bar_inset(spec, options);
+  const bool changed = !(core->window.title_bar_inset == inset);
+  core->window.title_bar_inset = inset;
+  if (changed) frames.mark_dirty();
+}
+
 // A kind whose options ask for tooling output runs headless to its end and
 // leaves nothing on the loop; its on-created callback is never called.
 void run_kind_headless(WindowSlot& slot, ToolingOptions options, const OpenContext& context) {
@@ -86,6 +107,7 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
     context.hooks->playground(**frames, slot.spec, options);
   // A window starts in the system's accent whatever its runtime was built with.
   if (WindowRuntimeCore* core = (*frames)->runtime_core()) core->window.accents = WindowAccents{};
+  store_title_bar_inset(**frames, slot.spec, slot.options);
   HostSetup setup;
   setup.key = slot.key;
   setup.options = slot.options;
@@ -121,15 +143,6 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
   return host;
 }
 
-// Points the traffic lights take at a built window's top: past their
-// position, the three buttons (46) and a margin (14); 67 at the default
-// position; nothing for an undecorated window or one without them.
-float title_bar_inset(const WindowSpec& spec, const WindowOptions& options) {
-  if (options.undecorated) return 0;
-  if (spec.traffic_light_position) return (*spec.traffic_light_position)[0] + 46 + 14;
-  return spec.traffic_lights ? 67 : 0;
-}
-
 kiv::Result<BuiltWindow> build_desktop_window(WindowSlot& slot, const ToolingOptions& given,
                                               bool selected, float scale) {
   ToolingOptions adjusted = given;
@@ -146,12 +159,8 @@ kiv::Result<BuiltWindow> build_desktop_window(WindowSlot& slot, const ToolingOpt
   if (options.size) start.size = {options.size->first, options.size->second};
   start.scale = scale;
   auto frames = KIV_TRY(init_window_frames(slot.spec, options.scene, start));
+  store_title_bar_inset(*frames, slot.spec, slot.options);
   if (WindowRuntimeCore* core = frames->runtime_core()) {
-    const float inset = title_bar_inset(slot.spec, slot.options);
-    // A NaN on either side counts as a change.
-    const bool changed = !(core->window.title_bar_inset == inset);
-    core->window.title_bar_inset = inset;
-    if (changed) frames->mark_dirty();
     // A tree dump of the selected window lists this window's events only.
     if (selected && given.tree) start_fresh_trace(core->hub.trace);
   }

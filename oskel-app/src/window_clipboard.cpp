@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "oskel-platform/clipboard_service.h"
+#include "oskel-platform/clipboard_store.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/edit_binding.h"
@@ -30,26 +31,6 @@ ClipboardContents service_contents(ClipboardContent content) {
   return out;
 }
 
-// What a paste asks for: everything for a field with a paste handler of its
-// own, which decides itself what it takes; text and HTML for a rich field
-// unless it takes secrets; plain text for any other field, and for a target
-// that is gone. Focus on no field leaves the paste to the window's paste
-// handler, which gets everything.
-ReadFlavour paste_flavour(const WindowRuntimeCore& runtime,
-                          const std::optional<std::string>& path) {
-  if (!path) return ReadFlavour::Everything;
-  const std::optional<uint32_t> node = node_by_key(runtime, *path);
-  const EditBinding* binding = node ? runtime.tree.nodes[*node].edit_binding.get() : nullptr;
-  if (!binding) {
-    const auto& fields = runtime.focus.detached_text_fields;
-    if (const auto at = fields.find(*path); at != fields.end()) binding = at->second.get();
-  }
-  if (!binding) return node ? ReadFlavour::Everything : ReadFlavour::TextOnly;
-  if (binding->on_paste) return ReadFlavour::Everything;
-  if (binding->snapshot.rich && !binding->snapshot.secure) return ReadFlavour::Rich;
-  return ReadFlavour::TextOnly;
-}
-
 ClipboardContent runtime_content(ClipboardContents contents) {
   ClipboardContent out;
   out.text = std::move(contents.text);
@@ -60,7 +41,49 @@ ClipboardContent runtime_content(ClipboardContents contents) {
   return out;
 }
 
+// An answer of the service or the store as the record the next frame
+// applies: a reply for a read callback, a paste for the rest.
+void queue_reply(WindowRuntimeCore& runtime, ClipboardReply reply) {
+  ClipboardContent content = runtime_content(std::move(reply.contents));
+  if (const auto* callback = std::get_if<CallbackTarget>(&reply.target)) {
+    push_input_record(runtime.pending_input,
+                      input::ClipboardReply{std::move(content), callback->id});
+    return;
+  }
+  std::string& key = std::get<FocusedTarget>(reply.target).key;
+  std::optional<std::string> focus;
+  if (!key.empty()) focus = std::move(key);
+  push_input_record(runtime.pending_input, input::Paste{std::move(content), std::move(focus)});
+}
+
+FocusedTarget focused_target(PasteQuery query) {
+  return {std::move(query.target).value_or(std::string()), query.flavour};
+}
+
 }  // namespace
+
+// What a paste asks for: everything for a field with a paste handler of its
+// own, which decides itself what it takes; text and HTML for a rich field
+// unless it takes secrets; plain text for any other field, and for a target
+// that is gone. Focus on no field leaves the paste to the window's paste
+// handler, which gets everything.
+PasteQuery paste_query_for_target(const WindowRuntimeCore& runtime,
+                                  std::optional<std::string> target) {
+  const auto flavour = [&] {
+    if (!target) return ReadFlavour::Everything;
+    const std::optional<uint32_t> node = node_by_key(runtime, *target);
+    const EditBinding* binding = node ? runtime.tree.nodes[*node].edit_binding.get() : nullptr;
+    if (!binding) {
+      const auto& fields = runtime.focus.detached_text_fields;
+      if (const auto at = fields.find(*target); at != fields.end()) binding = at->second.get();
+    }
+    if (!binding) return node ? ReadFlavour::Everything : ReadFlavour::TextOnly;
+    if (binding->on_paste) return ReadFlavour::Everything;
+    if (binding->snapshot.rich && !binding->snapshot.secure) return ReadFlavour::Rich;
+    return ReadFlavour::TextOnly;
+  }();
+  return {std::move(target), flavour};
+}
 
 PlatformReplies new_platform_replies() {
   auto [sender, receiver] = kiv::make_channel<ClipboardReply>();
@@ -84,56 +107,90 @@ WindowClipboard::WindowClipboard(PlatformReplies replies, Send send)
   if (!m_send) m_send = [](ClipboardRequest request) { clipboard_send(std::move(request)); };
 }
 
-void WindowClipboard::flush(WindowRuntimeCore& runtime) {
+void flush_platform_requests(const WindowClipboard& platform, WindowRuntimeCore& runtime) {
+  if (runtime.hub.clipboard_store) return window_apply_clipboard_request(runtime);
   std::vector<QueuedClipboardRequest> outbox = std::move(runtime.hub.clipboard_outbox);
   runtime.hub.clipboard_outbox.clear();
+  const ClipboardClient& client = platform.client();
   using Kind = QueuedClipboardRequest::Kind;
   for (QueuedClipboardRequest& request : outbox) {
     switch (request.kind) {
       case Kind::clear:
-        m_send(ClipboardClear{});
+        platform.send(ClipboardClear{});
         break;
       case Kind::write:
         if (request.content) {
-          m_send(
+          platform.send(
               ClipboardWrite{service_contents(std::move(*request.content)), nullptr, std::nullopt});
         }
         break;
       case Kind::read_focused:
-        m_send(ClipboardRead{m_client.reply,
-                             FocusedTarget{request.target.value_or(std::string()),
-                                           paste_flavour(runtime, request.target)},
-                             m_client.wake});
+        platform.send(ClipboardRead{
+            client.reply,
+            focused_target(paste_query_for_target(runtime, std::move(request.target))),
+            client.wake});
         break;
       case Kind::read_callback:
-        m_send(ClipboardRead{m_client.reply, CallbackTarget{request.read_id}, m_client.wake});
+        platform.send(ClipboardRead{client.reply, CallbackTarget{request.read_id}, client.wake});
         break;
       case Kind::write_primary:
-        if (request.content) m_send(PrimaryWrite{std::string(request.content->text.reveal())});
+        if (request.content)
+          platform.send(PrimaryWrite{std::string(request.content->text.reveal())});
         break;
       case Kind::read_primary:
-        m_send(PrimaryRead{
-            m_client.reply,
+        platform.send(PrimaryRead{
+            client.reply,
             FocusedTarget{request.target.value_or(std::string()), ReadFlavour::TextOnly},
-            m_client.wake});
+            client.wake});
         break;
     }
   }
 }
 
+void window_apply_clipboard_request(WindowRuntimeCore& runtime) {
+  ClipboardStore& store = *runtime.hub.clipboard_store;
+  std::vector<QueuedClipboardRequest> outbox = std::move(runtime.hub.clipboard_outbox);
+  runtime.hub.clipboard_outbox.clear();
+  bool queued = false;
+  const auto answer = [&](const ReadTarget& target) {
+    if (auto reply = clipboard_store_locked(store, target)) {
+      queue_reply(runtime, std::move(*reply));
+      queued = true;
+    }
+  };
+  using Kind = QueuedClipboardRequest::Kind;
+  for (QueuedClipboardRequest& request : outbox) {
+    switch (request.kind) {
+      case Kind::clear:
+        clipboard_apply_request(store, ClipboardClear{});
+        break;
+      case Kind::write:
+        if (request.content) {
+          clipboard_apply_request(
+              store,
+              ClipboardWrite{service_contents(std::move(*request.content)), nullptr, std::nullopt});
+        }
+        break;
+      case Kind::read_focused:
+        answer(focused_target(paste_query_for_target(runtime, std::move(request.target))));
+        break;
+      case Kind::read_callback:
+        answer(CallbackTarget{request.read_id});
+        break;
+      // A store stands for the clipboard alone: a run without a desktop has
+      // no selection to offer or read.
+      case Kind::write_primary:
+      case Kind::read_primary:
+        break;
+    }
+  }
+  if (queued) runtime.frame.needs_frame = true;
+}
+
 bool WindowClipboard::deliver(WindowRuntimeCore& runtime) {
   bool queued = false;
   while (auto reply = m_replies.try_recv()) {
-    ClipboardContent content = runtime_content(std::move(reply->contents));
-    if (const auto* callback = std::get_if<CallbackTarget>(&reply->target)) {
-      push_input_record(runtime.pending_input,
-                        input::ClipboardReply{std::move(content), callback->id});
-    } else {
-      const std::string& key = std::get<FocusedTarget>(reply->target).key;
-      std::optional<std::string> focus;
-      if (!key.empty()) focus = key;
-      push_input_record(runtime.pending_input, input::Paste{std::move(content), std::move(focus)});
-    }
+    queue_reply(runtime, std::move(*reply));
     queued = true;
   }
   if (queued) runtime.frame.needs_frame = true;

@@ -657,6 +657,9 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   }
   if (needs_frame && m_window && m_window->shown) {
     if (m_frame_pending || m_window->window->is_minimized()) {
+      // Nothing can be drawn now, but the frame the work asked for runs,
+      // and what it asks of the window is carried out.
+      drag_out_host_end();
       settle_window(loop);
     } else {
       request_redraw();
@@ -1059,7 +1062,7 @@ void WindowHost::clipboard_turn() {
   WindowRuntimeCore* core = m_runtime->runtime_core();
   if (!m_clipboard || !core) return;
   if (m_clipboard->deliver(*core)) request_redraw();
-  m_clipboard->flush(*core);
+  flush_platform_requests(*m_clipboard, *core);
 }
 
 void WindowHost::request_redraw() {

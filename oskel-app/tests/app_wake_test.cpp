@@ -99,13 +99,12 @@ TEST(AppWake, TheLoopOffersRunsAndActivatesInThatOrder) {
   route_app_wake(hosts, loop);
   EXPECT_EQ(log.size(), 3u);
 
-  // A host that takes the wake while every window stays off screen: no
-  // posted work runs, and the most recent window still comes back.
+  // A host that takes the wake while every window stays off screen has
+  // handled the reopen: no posted work runs and no window is brought back.
   log.clear();
   hosts.pop_back();
   route_app_wake(hosts, loop);
-  EXPECT_EQ(log, (std::vector<std::string>{"old offered off screen", "recent offered off screen",
-                                           "recent activated"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"old offered off screen", "recent offered off screen"}));
 
   // An exit requested while posted work runs: nothing is activated.
   log.clear();

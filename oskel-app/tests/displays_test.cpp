@@ -25,6 +25,10 @@ TEST(Displays, SelectorsFallBackToThePrimary) {
                    std::array<double, 2>{100, 100}};
   EXPECT_EQ(choose_display(list, OutputId{2, 5}).id, 5u);
   EXPECT_EQ(choose_display(list, OutputId{2, 99}).id, 6u);  // not the pointer's
+  // Only kind 1 carries a 64-bit value; other kinds are read as 32 bits.
+  constexpr std::uint64_t kHigh = std::uint64_t{1} << 32;
+  EXPECT_EQ(choose_display(list, OutputId{2, kHigh | 5}).id, 5u);
+  EXPECT_EQ(choose_display(list, OutputId{1, kHigh | 5}).id, 6u);
   EXPECT_EQ(choose_display(list, OutputUnderPointer{}).id, 5u);
   list.pointer.reset();
   EXPECT_EQ(choose_display(list, OutputUnderPointer{}).id, 6u);

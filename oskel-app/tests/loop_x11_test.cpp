@@ -335,12 +335,13 @@ TEST_F(X11Loop, TheFirstFrameHookRunsOnceWithTheWindowOnScreen) {
              (window->is_visible() ? " visible" : " hidden"));
     const auto theme = [&](std::uint32_t scheme) {
       set_system_color_scheme(sdbus::Variant(scheme));
-      return static_cast<int>(system_theme_fallback(*window));
+      const auto fallback = system_theme_fallback(*window);
+      if (!fallback) return std::string("none");
+      return std::string(*fallback == kiv::window::Theme::dark ? "dark" : "light");
     };
-    log->add("themes " + std::to_string(theme(0)) + std::to_string(theme(1)) +
-             std::to_string(theme(2)));
+    log->add("themes " + theme(0) + " " + theme(1) + " " + theme(2));
     window->set_theme(kiv::window::Theme::light);
-    log->add("own theme " + std::to_string(theme(1)));
+    log->add("own theme " + theme(1));
     window->set_theme(std::nullopt);
     theme(0);
   };
@@ -356,9 +357,33 @@ TEST_F(X11Loop, TheFirstFrameHookRunsOnceWithTheWindowOnScreen) {
   auto result = run_event_loop(test::probe_setup({probe}), {});
   driver.join();
   EXPECT_EQ(result, std::nullopt);
-  // none, dark, light; a window with its own theme gets none.
-  EXPECT_THAT(log->copy(),
-              ::testing::ElementsAre("first frame visible", "themes 012", "own theme 0"));
+  // A window with its own theme gets none.
+  EXPECT_THAT(log->copy(), ::testing::ElementsAre("first frame visible", "themes none dark light",
+                                                  "own theme none"));
+}
+
+// An OS window with traffic lights keeps its content below them, as a window
+// of the virtual desktop does.
+TEST_F(X11Loop, AWindowWithTrafficLightsKeepsItsContentBelowThem) {
+  ProbeWindow probe{.key = "lights", .title = "Lights", .size = {320, 240}};
+  probe.traffic_lights = true;
+  probe.make_frames = [] { return std::unique_ptr<WindowFrames>(test::text_card_frames()); };
+  auto inset = std::make_shared<std::atomic<float>>(-1);
+  probe.app->post([inset](WindowFrames& frames, WindowRequests&) {
+    if (const WindowRuntimeCore* core = frames.runtime_core())
+      inset->store(core->window.title_bar_inset);
+    return false;
+  });
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Lights");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return inset->load() >= 0; }));
+    ASSERT_TRUE(send_delete_window(m_server->display(), id));
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(inset->load(), 67);
 }
 
 // The window binds the application's shortcut service while it runs: a

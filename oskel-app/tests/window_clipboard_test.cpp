@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-platform/clipboard_store.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/constructors.h"
@@ -28,7 +29,7 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   runtime.hub.clipboard_outbox.push_back({Kind::write, std::move(secret), std::nullopt, 0});
   runtime.hub.clipboard_outbox.push_back({Kind::read_focused, std::nullopt, "field", 0});
   runtime.hub.clipboard_outbox.push_back({Kind::read_callback, std::nullopt, std::nullopt, 7});
-  clipboard.flush(runtime);
+  flush_platform_requests(clipboard, runtime);
   EXPECT_TRUE(runtime.hub.clipboard_outbox.empty());
 
   ASSERT_EQ(sent->size(), 4u);
@@ -134,13 +135,68 @@ TEST(WindowClipboard, APasteAsksForWhatItsTargetCanTake) {
     window.core.hub.clipboard_outbox.push_back(
         {QueuedClipboardRequest::Kind::read_focused, std::nullopt, c.target, 0});
   }
-  clipboard.flush(window.core);
+  flush_platform_requests(clipboard, window.core);
   ASSERT_EQ(sent.size(), std::size(cases));
   for (std::size_t i = 0; i < sent.size(); ++i) {
     EXPECT_EQ(std::get<FocusedTarget>(std::get<ClipboardRead>(sent[i]).target).flavour,
               cases[i].flavour)
         << cases[i].target.value_or("(nothing focused)");
   }
+}
+
+// A window with a clipboard of its own never reaches the service: its copy
+// lands in the store (and a clear takes back a copy meant to expire), and a paste or a read it asks
+// for after the copy is answered in the same flush, ready for the next frame; a paste the store has
+// nothing for is not answered at all.
+TEST(WindowClipboard, AWindowWithItsOwnStoreIsAnsweredInTheSameFlush) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  auto store = std::make_shared<ClipboardStore>();
+  runtime.hub.clipboard_store = store;
+  runtime.frame.needs_frame = false;
+  std::vector<ClipboardRequest> sent;
+  WindowClipboard clipboard([] {}, [&](ClipboardRequest r) { sent.push_back(std::move(r)); });
+  using Kind = QueuedClipboardRequest::Kind;
+  const auto queue = [&](Kind kind, std::optional<std::string> target, uint64_t id) {
+    runtime.hub.clipboard_outbox.push_back({kind, std::nullopt, std::move(target), id});
+  };
+
+  queue(Kind::read_focused, std::string("gone"), 0);
+  flush_platform_requests(clipboard, runtime);
+  EXPECT_TRUE(runtime.pending_input.empty());
+  EXPECT_FALSE(runtime.frame.needs_frame);
+
+  runtime.hub.clipboard_outbox.push_back(
+      {Kind::write, ClipboardContent{kiv::SecretString("copied"), "<i>copied</i>", 30.0},
+       std::nullopt, 0});
+  queue(Kind::read_focused, std::string("gone"), 0);
+  queue(Kind::read_callback, std::nullopt, 2);
+  flush_platform_requests(clipboard, runtime);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(runtime.hub.clipboard_outbox.empty());
+  ASSERT_TRUE(store->contents());
+  EXPECT_EQ(store->contents()->text.reveal(), "copied");
+  ASSERT_EQ(runtime.pending_input.size(), 2u);
+  const auto* paste = std::get_if<input::Paste>(&runtime.pending_input[0].payload);
+  ASSERT_TRUE(paste);
+  EXPECT_EQ(paste->content.text.reveal(), "copied");
+  // A target that is gone asks for plain text only.
+  EXPECT_FALSE(paste->content.html);
+  ASSERT_TRUE(paste->captured_focus);
+  EXPECT_EQ(*paste->captured_focus, "gone");
+  const auto* reply = std::get_if<input::ClipboardReply>(&runtime.pending_input[1].payload);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->reply_id, 2u);
+  EXPECT_EQ(reply->content.html, "<i>copied</i>");
+  EXPECT_TRUE(runtime.frame.needs_frame);
+  EXPECT_FALSE(clipboard.deliver(runtime));
+
+  runtime.pending_input.clear();
+  queue(Kind::clear, std::nullopt, 0);
+  queue(Kind::read_focused, std::nullopt, 0);
+  flush_platform_requests(clipboard, runtime);
+  EXPECT_FALSE(store->contents());
+  EXPECT_TRUE(runtime.pending_input.empty());
+  EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace

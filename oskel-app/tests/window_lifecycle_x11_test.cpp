@@ -690,5 +690,41 @@ TEST_F(WindowLifecycle, AMinimisedWindowThatNeedsAFrameRunsItWithoutDrawing) {
   EXPECT_EQ(result, std::nullopt);
 }
 
+// Work posted to a minimised window that needs a frame runs that frame at
+// once though nothing asks the window to redraw: what its tick asks for
+// reaches the window while it stays minimised.
+TEST_F(WindowLifecycle, WorkPostedToAMinimisedWindowRunsItsFrameWithoutARedraw) {
+  start_window_manager();
+  auto armed = std::make_shared<std::atomic<bool>>(false);
+  ProbeWindow probe{.key = "iconic", .title = "Iconic", .size = {320, 240}};
+  probe.make_frames = [armed] {
+    auto frames = test::text_card_frames();
+    frames->core().frame.tick = [armed](WindowRuntimeCore&, WindowRequests& requests, double) {
+      if (armed->load()) requests.title = "Posted while minimised";
+      return false;
+    };
+    return std::unique_ptr<WindowFrames>(std::move(frames));
+  };
+  auto result = run({probe}, [&] {
+    const uint32_t id = window_id("Iconic");
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    post_requests(probe, [](WindowRequests& r) { r.minimize = true; });
+    ASSERT_TRUE(eventually([&] {
+      return xprop(id, "WM_STATE").find("Iconic") != std::string::npos;
+    })) << xprop(id, "WM_STATE");
+    armed->store(true);
+    probe.app->post([](WindowFrames& frames, WindowRequests&) {
+      static_cast<RuntimeFrames<test::TextCard>&>(frames).core().frame.needs_frame = true;
+      return true;
+    });
+    EXPECT_TRUE(eventually([&] {
+      return xprop(id, "_NET_WM_NAME").find("\"Posted while minimised\"") != std::string::npos;
+    })) << xprop(id, "_NET_WM_NAME");
+    EXPECT_THAT(xprop(id, "WM_STATE"), HasSubstr("Iconic"));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+}
+
 }  // namespace
 }  // namespace oskel

@@ -160,6 +160,7 @@ struct ProbeWindow {
   // Frames other than the counting double's.
   std::function<std::unique_ptr<WindowFrames>()> make_frames = {};
   bool show_at_start = true;
+  bool traffic_lights = false;
   bool hide_on_close = false;
   bool release_on_hide = false;
   std::function<void(WindowFrames&, WindowRequests&)> on_close = {};
@@ -185,6 +186,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   };
   slot.spec.make_frames = probe.make_frames;
   slot.spec.show_at_start = probe.show_at_start;
+  slot.spec.traffic_lights = probe.traffic_lights;
   slot.spec.hide_on_close = probe.hide_on_close;
   slot.spec.release_on_hide = probe.release_on_hide;
   // A window that only hides does not keep the program running.

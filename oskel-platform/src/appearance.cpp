@@ -32,8 +32,10 @@ std::uint8_t system_color_scheme() {
   return g_color_scheme.load();
 }
 
-SystemTheme theme_of_color_scheme(std::uint8_t scheme) {
-  return scheme == 1 ? SystemTheme::dark : scheme == 2 ? SystemTheme::light : SystemTheme::none;
+AppearancePreference preference_of_color_scheme(std::uint8_t scheme) {
+  if (scheme == 1) return AppearancePreference::prefer_dark;
+  if (scheme == 2) return AppearancePreference::prefer_light;
+  return AppearancePreference::none;
 }
 
 std::optional<std::uint32_t> color_scheme_from_value(const sdbus::Variant& value) {
@@ -94,7 +96,7 @@ bool window_prefers_dark(const std::shared_ptr<kiv::window::Window>& window,
   if (theme_text == "dark") return true;
   if (theme_text == "light") return false;
   if (const auto own = window->theme()) return *own == kiv::window::Theme::dark;
-  return system_theme_fallback(*window) != SystemTheme::light;
+  return system_theme_fallback(*window) != kiv::window::Theme::light;
 }
 
 std::size_t appearance_listed_windows() {
@@ -103,11 +105,14 @@ std::size_t appearance_listed_windows() {
   return list.windows.size();
 }
 
-SystemTheme system_theme_fallback(const kiv::window::Window& window) {
+std::optional<kiv::window::Theme> system_theme_fallback(const kiv::window::Window& window) {
   start_appearance_portal();
-  const SystemTheme theme = theme_of_color_scheme(g_color_scheme.load());
-  if (theme == SystemTheme::none) return theme;
-  return window.theme() ? SystemTheme::none : theme;
+  const AppearancePreference preference = preference_of_color_scheme(g_color_scheme.load());
+  if (preference == AppearancePreference::none) return std::nullopt;
+  // The windowing layer's own theme for the window applies.
+  if (window.theme()) return std::nullopt;
+  return preference == AppearancePreference::prefer_dark ? kiv::window::Theme::dark
+                                                         : kiv::window::Theme::light;
 }
 
 void start_appearance_portal() {

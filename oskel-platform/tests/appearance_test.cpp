@@ -22,9 +22,9 @@ TEST(Appearance, ColorSchemeValues) {
   EXPECT_EQ(color_scheme_from_value(sdbus::Variant(sdbus::Variant(std::uint32_t(1)))), 1u);
   EXPECT_EQ(color_scheme_from_value(sdbus::Variant(std::int32_t(1))), std::nullopt);
   EXPECT_EQ(color_scheme_from_value(sdbus::Variant(std::string("1"))), std::nullopt);
-  EXPECT_EQ(theme_of_color_scheme(0), SystemTheme::none);
-  EXPECT_EQ(theme_of_color_scheme(1), SystemTheme::dark);
-  EXPECT_EQ(theme_of_color_scheme(2), SystemTheme::light);
+  EXPECT_EQ(preference_of_color_scheme(0), AppearancePreference::none);
+  EXPECT_EQ(preference_of_color_scheme(1), AppearancePreference::prefer_dark);
+  EXPECT_EQ(preference_of_color_scheme(2), AppearancePreference::prefer_light);
 }
 
 // The watcher against a stand-in Settings portal on a private bus.
@@ -71,7 +71,7 @@ TEST_F(AppearancePortal, ReadWhenReadOneIsMissingThenFollowsChanges) {
   EXPECT_EQ(system_color_scheme(), 2);
   change("org.freedesktop.appearance color-scheme 1");
   wait_for_scheme(1);
-  EXPECT_EQ(theme_of_color_scheme(system_color_scheme()), SystemTheme::dark);
+  EXPECT_EQ(preference_of_color_scheme(system_color_scheme()), AppearancePreference::prefer_dark);
   change("org.freedesktop.appearance color-scheme 3");  // out of range: no preference
   wait_for_scheme(0);
 }

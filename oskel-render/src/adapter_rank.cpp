@@ -38,9 +38,4 @@ AdapterRankKey adapter_rank_key(std::optional<std::string_view> wanted,
   return {name_differs(wanted, info.name), adapter_type_rank(info.device_type)};
 }
 
-AdapterRankKey adapter_rank_key(std::optional<std::string_view> wanted,
-                                const kiv::gpu::Adapter& adapter) {
-  return adapter_rank_key(wanted, adapter.info());
-}
-
 }  // namespace oskel

@@ -419,13 +419,7 @@ void encode_backdrop_record(RendererState& r, PassContext& c, gpu::TextureFormat
     d.layout = b.composite_layout;
     d.vertex_module = b.composite_vs;
     d.fragment_module = b.composite_fs;
-    gpu::VertexBufferLayout vb;
-    vb.array_stride = sizeof(Instance);
-    vb.step_per_instance = true;
-    for (std::uint32_t loc : {0u, 1u, 2u, 6u})
-      vb.attributes.push_back({gpu::VertexFormat::Float32x4, loc * 16ull, loc});
-    vb.attributes.push_back({gpu::VertexFormat::Uint32x4, 112, 7});
-    d.vertex_buffers = {vb};
+    d.vertex_buffers = {instance_layout()};
     d.topology = gpu::PrimitiveTopology::TriangleStrip;
     d.format = format;
     d.blend = gpu::kBlendPremultipliedOver;

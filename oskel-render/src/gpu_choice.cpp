@@ -79,6 +79,19 @@ const char* reason_text(ChoiceReason reason) {
   return "";
 }
 
+// The layer's default limit set, but the texture sizes and offset
+// alignments the adapter itself offers: the renderer sizes its targets and
+// uniform offsets by them.
+gpu::Limits device_limits(const gpu::Limits& offered) {
+  gpu::Limits limits;
+  limits.max_texture_dimension_1d = offered.max_texture_dimension_1d;
+  limits.max_texture_dimension_2d = offered.max_texture_dimension_2d;
+  limits.max_texture_dimension_3d = offered.max_texture_dimension_3d;
+  limits.min_uniform_buffer_offset_alignment = offered.min_uniform_buffer_offset_alignment;
+  limits.min_storage_buffer_offset_alignment = offered.min_storage_buffer_offset_alignment;
+  return limits;
+}
+
 std::mutex g_choice_mutex;            // adapter choices are serialised
 std::atomic<bool> g_reported{false};  // the report is printed once per process
 
@@ -203,7 +216,7 @@ kiv::Result<GpuChoice> choose_gpu(gpu::Instance& instance, const gpu::Surface* s
     f.bus = a->info().pci_bus_id;
     f.presents = !surface || a->can_present(*surface);
     f.transparent = surface && f.presents && transparent_alpha_mode(*a, *surface).has_value();
-    f.rank_key = adapter_rank_key(wanted_name, *a);
+    f.rank_key = adapter_rank_key(wanted_name, a->info());
     if (f.type != gpu::DeviceType::Cpu) ++non_cpu;
     facts.push_back(std::move(f));
   }
@@ -225,10 +238,14 @@ kiv::Result<GpuChoice> choose_gpu(gpu::Instance& instance, const gpu::Surface* s
                  gpu_choice_report(adapter->info(), d.reason, compositor_bus).c_str());
   }
 
-  gpu::Features features = wanted;
-  features.timestamp_query = adapter->features().timestamp_query;
-  features.shader_f64 = wanted.shader_f64 && adapter->features().shader_f64;
-  auto device = adapter->request_device({"oskel", features, {}});
+  // The wanted features and timestamp queries, each only where offered.
+  const auto descriptor = [&](const gpu::Adapter& a) {
+    gpu::Features features = wanted;
+    features.timestamp_query = a.features().timestamp_query;
+    features.shader_f64 = wanted.shader_f64 && a.features().shader_f64;
+    return gpu::DeviceDescriptor{"oskel", features, device_limits(a.limits())};
+  };
+  auto device = adapter->request_device(descriptor(*adapter));
   if (device) return GpuChoice{adapter, *device, d.reason};
   const std::string first_error = "no GPU device: " + device.error().message;
   for (std::size_t i = 0; i < adapters.size(); ++i) {
@@ -238,7 +255,7 @@ kiv::Result<GpuChoice> choose_gpu(gpu::Instance& instance, const gpu::Surface* s
       continue;
     }
     if (!facts[i].presents || (transparent && surface && !facts[i].transparent)) continue;
-    auto retry = other->request_device({"oskel", features, {}});
+    auto retry = other->request_device(descriptor(*other));
     if (!retry) continue;
     std::fprintf(stderr, "oskel: %s (%s) made no device (%s); using %s\n",
                  adapter->info().name.c_str(), adapter->info().backend.c_str(), first_error.c_str(),

@@ -106,6 +106,7 @@ Instance Instance::stroke_segment(const Vec4& bounds, float x0, float y0, float 
   r.fill = color;
   r.params.x = half_width;
   r.params.z = round_caps ? 1.0f : 0.0f;
+  r.params.w = 1;
   return r;
 }
 
@@ -116,6 +117,7 @@ Instance Instance::triangle(const Vec4& bounds, float ax, float ay, float bx, fl
   r.uv = {cx, cy, 0, 0};
   r.fill = color;
   r.params.x = static_cast<float>(outline_edges & 7u);
+  r.params.w = 1;
   return r;
 }
 

@@ -24,6 +24,23 @@ HeldPair::~HeldPair() {
   pool->free.push_back(base);
 }
 
+std::shared_ptr<HeldPair> take_timestamp_pair(const std::shared_ptr<TimestampPool>& pool) {
+  std::lock_guard lock(pool->mutex);
+  if (pool->free.empty()) return nullptr;
+  auto held = std::make_shared<HeldPair>();
+  held->pool = pool;
+  held->base = pool->free.front();
+  pool->free.erase(pool->free.begin());
+  return held;
+}
+
+std::optional<std::pair<double, double>> video_gpu_times(std::uint64_t begin, std::uint64_t end,
+                                                         double seconds_per_tick) {
+  if (end < begin || end == 0) return std::nullopt;
+  return std::pair{static_cast<double>(begin) * seconds_per_tick,
+                   static_cast<double>(end) * seconds_per_tick};
+}
+
 SurfaceRenderer::~SurfaceRenderer() {
   if (channel) {
     std::lock_guard lock(channel->mutex);
@@ -265,16 +282,7 @@ void upload_native_surfaces(RendererState& r, std::span<const SurfacePlacement> 
 
   s.timestamps_written = false;
   s.held.reset();
-  if (!placements.empty() && s.timestamps) {
-    std::lock_guard lock(s.timestamps->mutex);
-    if (!s.timestamps->free.empty()) {
-      auto held = std::make_shared<HeldPair>();
-      held->pool = s.timestamps;
-      held->base = s.timestamps->free.front();
-      s.timestamps->free.erase(s.timestamps->free.begin());
-      s.held = std::move(held);
-    }
-  }
+  if (!placements.empty() && s.timestamps) s.held = take_timestamp_pair(s.timestamps);
   std::erase_if(s.cache, [&](const auto& entry) {
     return std::none_of(placements.begin(), placements.end(),
                         [&](const SurfacePlacement& p) { return p.surface == entry.first; });
@@ -443,9 +451,9 @@ void read_video_timestamps(const TimedFrame& frame, MonotonicTime completed,
     if (range.size() < 16) render_stop("mapped timestamps");
     std::uint64_t t[2];
     std::memcpy(t, range.data(), 16);
-    if (t[1] >= t[0] && t[1] != 0) {
-      begin = static_cast<double>(t[0]) * frame.period;
-      end = static_cast<double>(t[1]) * frame.period;
+    if (const auto times = video_gpu_times(t[0], t[1], frame.period)) {
+      begin = times->first;
+      end = times->second;
     }
   }
   for (auto& e : *frame.entries) {

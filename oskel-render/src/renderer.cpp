@@ -16,8 +16,6 @@ namespace oskel {
 RendererState::RendererState() = default;
 RendererState::~RendererState() = default;
 
-namespace {
-
 gpu::VertexBufferLayout instance_layout() {
   gpu::VertexBufferLayout layout;
   layout.array_stride = sizeof(Instance);
@@ -28,6 +26,8 @@ gpu::VertexBufferLayout instance_layout() {
   layout.attributes.push_back({gpu::VertexFormat::Uint32x4, 112, 7});
   return layout;
 }
+
+namespace {
 
 std::shared_ptr<gpu::RenderPipeline> make_uber_pipeline(RendererState& r, gpu::TextureFormat format,
                                                         bool composite, bool additive) {

@@ -187,6 +187,8 @@ const std::shared_ptr<gpu::RenderPipeline>& uber_pipeline_for(const RendererStat
                                                               gpu::TextureFormat format);
 const std::shared_ptr<gpu::RenderPipeline>& composite_pipeline_for(const RendererState& renderer,
                                                                    gpu::TextureFormat format);
+// The one vertex layout of every pipeline that reads `Instance` records.
+gpu::VertexBufferLayout instance_layout();
 // Group-0 bind group with the given atlas textures and projection.
 std::shared_ptr<gpu::BindGroup> make_uber_bind_group(
     RendererState& renderer, const std::shared_ptr<gpu::TextureView>& atlas,

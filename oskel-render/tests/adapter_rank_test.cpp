@@ -54,7 +54,8 @@ TEST(AdapterRank, StableOrderByKey) {
   EXPECT_EQ(names, (std::vector<std::string>{"i", "d1", "d2", "v", "cpu"}));
 }
 
-// The choice keys each adapter it enumerates straight from the adapter.
+// The choice keys each adapter it enumerates by what the adapter tells of
+// itself.
 TEST(AdapterRank, AnEnumeratedAdapterIsKeyedByItsOwnNameAndKind) {
   auto instance = *gpu::Instance::create();
   const auto adapters = instance->enumerate_adapters();
@@ -65,9 +66,9 @@ TEST(AdapterRank, AnEnumeratedAdapterIsKeyedByItsOwnNameAndKind) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     const uint8_t rank = adapter_type_rank(a->info().device_type);
-    EXPECT_EQ(adapter_rank_key(shouted, *a), (AdapterRankKey{false, rank})) << shouted;
-    EXPECT_EQ(adapter_rank_key(shouted + " ", *a), (AdapterRankKey{true, rank})) << shouted;
-    EXPECT_EQ(adapter_rank_key(std::nullopt, *a), (AdapterRankKey{true, rank}));
+    EXPECT_EQ(adapter_rank_key(shouted, a->info()), (AdapterRankKey{false, rank})) << shouted;
+    EXPECT_EQ(adapter_rank_key(shouted + " ", a->info()), (AdapterRankKey{true, rank})) << shouted;
+    EXPECT_EQ(adapter_rank_key(std::nullopt, a->info()), (AdapterRankKey{true, rank}));
   }
 }
 

@@ -108,6 +108,17 @@ TEST(AdapterChoice, ChoosesTheSoftwareDriverAndReportsOnce) {
   EXPECT_NE(err.find("(kiv-gpu; Vulkan, Cpu, "), std::string::npos) << err;
   EXPECT_NE(err.find("): lowest power\n"), std::string::npos) << err;
   EXPECT_EQ(err.find("oskel: GPU", 1), std::string::npos);  // once per process
+  // The device asks for the layer's default limits, but the texture sizes
+  // and offset alignments the adapter itself offers.
+  const gpu::Limits& offered = first->adapter->limits();
+  const gpu::Limits& got = first->device->limits();
+  EXPECT_EQ(got.max_texture_dimension_1d, offered.max_texture_dimension_1d);
+  EXPECT_EQ(got.max_texture_dimension_2d, offered.max_texture_dimension_2d);
+  EXPECT_EQ(got.max_texture_dimension_3d, offered.max_texture_dimension_3d);
+  EXPECT_EQ(got.min_uniform_buffer_offset_alignment, offered.min_uniform_buffer_offset_alignment);
+  EXPECT_EQ(got.min_storage_buffer_offset_alignment, offered.min_storage_buffer_offset_alignment);
+  EXPECT_EQ(got.max_inter_stage_shader_components, gpu::Limits{}.max_inter_stage_shader_components);
+  EXPECT_EQ(got.max_color_attachments, gpu::Limits{}.max_color_attachments);
 }
 
 TEST(StraightAlpha, UnpremultipliesEachTexel) {

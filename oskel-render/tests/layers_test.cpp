@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -176,6 +177,92 @@ TEST(LayerScopes, CachedGroupIsReusedWhenItsContentsAreOmitted) {
   EXPECT_FALSE(frame.renderer->layers().records[0].needs_render);
 }
 
+TEST(LayerTargets, TexturesAreBucketedAndKeptWhileLargeEnough) {
+  Frame frame;
+  struct Step {
+    float w, h;
+    std::uint32_t texture_w, texture_h;
+    bool made;
+  };
+  const Step steps[] = {
+      {100, 30, 128, 64, true},
+      {120, 60, 128, 64, false},  // still fits, not twice too large
+      {64, 64, 128, 64, false},   // exactly half the texture's area
+      {20, 20, 64, 64, true},     // 2 x 400 pixels < 128 x 64
+  };
+  std::uint64_t made = frame.renderer->memory_stats().textures_created;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.w << " x " << step.h);
+    const Instance list[] = {open(0, 0, step.w, step.h, 0.5f),
+                             rect_record(2, 2, 8, 8, {1, 1, 1, 1}), end()};
+    frame.draw(list, 200, 200);
+    const LayerSlot& slot = frame.renderer->layers().slots.at(0);
+    ASSERT_TRUE(slot.has_target());
+    EXPECT_EQ(slot.target->width(), step.texture_w);
+    EXPECT_EQ(slot.target->height(), step.texture_h);
+    const std::uint64_t now = frame.renderer->memory_stats().textures_created;
+    EXPECT_EQ(now > made, step.made);
+    made = now;
+  }
+}
+
+TEST(LayerTargets, ACachedPictureReusedAtAnotherSizeIsStretched) {
+  Frame frame;
+  // White over x in [1, 20) of a 40 x 40 cached group.
+  const Instance rendered[] = {open(0, 0, 40, 40, 1).cached(3, 4),
+                               rect_record(1, 1, 19, 38, {1, 1, 1, 1}), end()};
+  EXPECT_EQ(frame.draw(rendered, 60, 40).at(20, 20).a, 0);
+  const Instance same[] = {open(0, 0, 40, 40, 1).cached(3, 4), end()};
+  EXPECT_EQ(frame.draw(same, 60, 40).at(20, 20).a, 0);
+  EXPECT_FALSE(frame.renderer->layers().records.at(0).needs_render);
+  // Three pixels wider: the old picture spreads over 43 pixels, its edge to 21.5.
+  const Instance wider[] = {open(0, 0, 43, 40, 1).cached(3, 4), end()};
+  const auto image = frame.draw(wider, 60, 40);
+  EXPECT_FALSE(frame.renderer->layers().records.at(0).needs_render);
+  EXPECT_GT(image.at(20, 20).a, 200);
+  EXPECT_EQ(image.at(23, 20).a, 0);
+}
+
+TEST(LayerTargets, ACachedGroupWiderThanTheLargestTextureIsDrawnUncached) {
+  Frame frame;
+  const Instance list[] = {open(0, 0, 4097, 10, 0.5f).cached(5, 6),
+                           rect_record(1, 1, 8, 8, {1, 1, 1, 1}), end()};
+  const auto image = frame.draw(list, 64, 16);
+  EXPECT_EQ(image.at(4, 4).a, 128);
+  const LayerSlot& slot = frame.renderer->layers().slots.at(0);
+  ASSERT_TRUE(slot.has_target());
+  EXPECT_FALSE(slot.cached);
+  EXPECT_EQ(slot.target->width(), 64u);  // its visible bounds, the window
+  HeldCache held;
+  frame.renderer->held_cache(held);
+  EXPECT_TRUE(held.empty());
+}
+
+TEST(LayerTargets, PooledPicturesOverTheBudgetAreReleasedOldestFirst) {
+  Frame frame;
+  // Each group holds a 1024 x 1024 texture of 8 MiB: eight fit the budget.
+  const auto groups = [](std::uint64_t first, std::uint64_t last) {
+    std::vector<Instance> list;
+    for (std::uint64_t key = first; key <= last; ++key) {
+      list.push_back(open(0, 0, 1024, 1024, 1).cached(key, 1));
+      list.push_back(rect_record(1, 1, 8, 8, {1, 1, 1, 1}));
+      list.push_back(end());
+    }
+    return list;
+  };
+  frame.draw(groups(1, 5), 16, 16);
+  // Four new groups while the first five wait in the pool: the ninth target
+  // pushes out the one used least recently, the first of equals.
+  frame.draw(groups(6, 9), 16, 16);
+  HeldCache held;
+  frame.renderer->held_cache(held);
+  HeldCache expected;
+  for (std::uint64_t key = 2; key <= 9; ++key) expected[key] = 1;
+  EXPECT_EQ(held, expected);
+  EXPECT_EQ(frame.renderer->memory_stats().targets, 8u);
+  EXPECT_EQ(frame.renderer->memory_stats().bytes, 67'108'864u);
+}
+
 TEST(LayerScopeWalk, MisuseStopsTheProgram) {
   LayerState state;
   const Instance unclosed[] = {open(0, 0, 1, 1, 1)};
@@ -271,6 +358,41 @@ TEST(InstanceUpload, WritesOnlyWhatChanged) {
   reset();
   frame.draw(list, 9, 8);
   EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 1u);
+  reset();
+  frame.renderer->set_srgb_blend(true);
+  frame.draw(list, 9, 8);
+  EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 0u);
+}
+
+TEST(InstanceUpload, WhatADroppedFrameLostIsUploadedAgain) {
+  Frame frame;
+  frame.atlas.add();
+  // Coverage near the bottom of both glyph pages, far from any earlier dirty row.
+  constexpr std::uint32_t kRow = 2040;
+  for (std::size_t page = 0; page < 2; ++page) {
+    for (std::uint32_t y = kRow; y < kRow + 4; ++y) {
+      std::fill_n(frame.atlas.pixels[page].begin() + std::size_t{y} * kGlyphAtlasSide, 4, 255);
+    }
+    frame.atlas.dirty[page] = std::pair{kRow, kRow + 4};
+  }
+  const Instance list[] = {Instance::glyph({0, 0, 4, 4}, {1, 1, 1, 1}, 0, 0, kRow),
+                           Instance::glyph({4, 0, 4, 4}, {1, 1, 1, 1}, 1, 0, kRow)};
+  frame.renderer->render_layers(frame.atlas.uploads(), list, 8, 4);
+  {
+    auto dropped = frame.gpu.device->create_command_encoder("dropped");
+    auto target =
+        frame.gpu.device->create_texture({"dropped", 8, 4, 1, kiv::gpu::TextureFormat::Rgba8Unorm,
+                                          kiv::gpu::TextureUsage::RenderAttachment});
+    frame.renderer->render_frame(*dropped, target->create_view(), {0, 0, 0, 0});
+  }
+  frame.renderer->reset_upload_stats();
+  const auto image = frame.draw(list, 8, 4);
+  EXPECT_EQ(image.at(1, 1).a, 255);
+  EXPECT_EQ(image.at(5, 1).a, 255);
+  EXPECT_EQ(frame.renderer->upload_stats().instances_written, 2u);
+  EXPECT_EQ(frame.renderer->upload_stats().plan_rebuilds, 1u);
+  EXPECT_EQ(frame.renderer->upload_stats().globals_writes, 2u);
 }
 
 TEST(DrawPlan, GlyphsOnTheMainPageShareImageRuns) {

@@ -1,4 +1,7 @@
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "oskel-render/native_surface.h"
 #include "render_fixture.h"
@@ -123,6 +126,113 @@ TEST(VideoPlanes, Nv12AndBgraFramesAreDrawnBetweenRecords) {
     ASSERT_TRUE(bgra->newest->gpu_begin);
     EXPECT_GE(*bgra->newest->gpu_end, *bgra->newest->gpu_begin);
   }
+}
+
+TEST(VideoTimestamps, TicksBecomeSecondsUnlessImplausible) {
+  struct Case {
+    std::uint64_t begin, end;
+    std::optional<std::pair<double, double>> seconds;
+  };
+  const Case cases[] = {
+      {1'000'000, 3'500'000, std::pair{0.001, 0.0035}},
+      {0, 7, std::pair{0.0, 7e-9}},
+      {7, 7, std::pair{7e-9, 7e-9}},
+      {5, 0, std::nullopt},  // end 0
+      {0, 0, std::nullopt},
+      {9, 8, std::nullopt},  // end before begin
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.begin << " .. " << c.end);
+    const auto got = video_gpu_times(c.begin, c.end, 1e-9);
+    ASSERT_EQ(got.has_value(), c.seconds.has_value());
+    if (!got) continue;
+    EXPECT_DOUBLE_EQ(got->first, c.seconds->first);
+    EXPECT_DOUBLE_EQ(got->second, c.seconds->second);
+  }
+}
+
+TEST(VideoTimestamps, EightFramesAreTimedAtOnceAndABaseComesBackWithItsLastHolder) {
+  auto pool = std::make_shared<TimestampPool>();
+  std::vector<std::shared_ptr<HeldPair>> held;
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(take_timestamp_pair(pool));
+    ASSERT_TRUE(held.back());
+    EXPECT_EQ(held.back()->base, 2u * i);
+  }
+  EXPECT_FALSE(take_timestamp_pair(pool));  // the ninth frame is not timed
+  auto callback_copy = held[0];
+  held[0].reset();
+  EXPECT_FALSE(take_timestamp_pair(pool));  // still held by the frame's callbacks
+  callback_copy.reset();
+  const auto again = take_timestamp_pair(pool);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->base, 0u);
+}
+
+// A surface with a fresh frame each time, drawn `frames` times; each frame is
+// awaited until its completion record arrived.
+void draw_video_frames(test::Frame& frame, NativeSurfaceShared& surface,
+                       const std::vector<Instance>& list, const SurfacePlacement& placement,
+                       int frames) {
+  for (int i = 0; i < frames; ++i) {
+    ASSERT_TRUE(submit_video_frame(surface, std::vector<std::uint8_t>(8 * 8 * 4, 255), {}, 8, 8,
+                                   FrameEncoding::bgra, 0, 0, 100 + i));
+    frame.renderer->upload_native_surfaces(std::span(&placement, 1), 16, 16);
+    frame.draw(list, 16, 16);
+    frame.gpu.device->poll(true);
+    for (int wait = 0; wait < 2000; ++wait) {
+      {
+        std::lock_guard lock(surface.mutex);
+        if (surface.completed_count == surface.submitted_count &&
+            (!surface.newest || surface.newest->completed))
+          break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+TEST(VideoCompletion, EveryDrawnFrameIsCountedTwiceAndTimedWhileOthersComplete) {
+  test::Frame frame;
+  auto surface = std::make_shared<NativeSurfaceShared>();
+  SurfacePlacement p;
+  p.rect = {0, 0, 8, 8};
+  p.clip = kUnboundedClip;
+  p.surface = surface;
+  p.index = 0;
+  const std::vector<Instance> list{test::rect_record(8, 8, 8, 8, {0, 0, 1, 1})};
+  // More frames than there are timestamp pairs: each pair must come back.
+  draw_video_frames(frame, *surface, list, p, 10);
+  std::lock_guard lock(surface->mutex);
+  EXPECT_EQ(surface->submitted_count, 10u);
+  EXPECT_EQ(surface->completed_count, 10u);
+  ASSERT_TRUE(surface->newest);
+  EXPECT_EQ(surface->newest->value, 109u);
+  ASSERT_TRUE(surface->newest->completed);
+  EXPECT_GE(*surface->newest->completed, surface->newest->submitted);
+  if (frame.gpu.device->features().timestamp_query) {
+    ASSERT_TRUE(surface->newest->gpu_begin);
+    ASSERT_TRUE(surface->newest->gpu_end);
+    EXPECT_GE(*surface->newest->gpu_end, *surface->newest->gpu_begin);
+  }
+}
+
+TEST(VideoCompletion, ASurfaceSkippedWithItsScopeGetsNoRecord) {
+  test::Frame frame;
+  auto surface = std::make_shared<NativeSurfaceShared>();
+  SurfacePlacement p;
+  p.rect = {0, 0, 8, 8};
+  p.clip = kUnboundedClip;
+  p.surface = surface;
+  p.index = 1;  // inside a group at opacity 0
+  const std::vector<Instance> list{Instance::layer_composite({0, 0, 16, 16}, 0.0f, false),
+                                   Instance::scope_end()};
+  draw_video_frames(frame, *surface, list, p, 1);
+  frame.gpu.device->poll(true);
+  std::lock_guard lock(surface->mutex);
+  EXPECT_EQ(surface->submitted_count, 0u);
+  EXPECT_EQ(surface->completed_count, 0u);
+  EXPECT_FALSE(surface->newest);
 }
 
 }  // namespace

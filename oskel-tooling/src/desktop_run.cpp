@@ -241,7 +241,6 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
       device->create_texture({"desktop output", W, H, 1, gpu::TextureFormat::Rgba8UnormSrgb,
                               gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc});
   const auto output_view = output->create_view();
-  const double gpu_init_ms = ms_since(gpu_start);
 
   std::vector<ScriptedEvent> due;
   std::size_t next_event = 0;
@@ -255,6 +254,8 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
   // "--keys": the framework's own runtime keeps the captions and lays out
   // their text.
   std::optional<WindowRuntimeCore> echo = overlay_runtime(options, out_w, out_h, scale);
+  // The overlay's renderer is part of the set-up the first frame waits for.
+  const double gpu_init_ms = ms_since(gpu_start);
   auto route_event = [&](const ScriptEvent& event, double t) {
     if (echo && echo->tooling.key_captions) {
       // Typing into a secure field of the key window is captioned as bullets.

@@ -214,25 +214,27 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
         shortcut_work->post([run = std::move(work.run)] { run(nullptr); });
       }),
       std::make_shared<const std::function<void()>>([] {}), true, false);
+  // The application's menu answers the script as a menu bar would.
+  auto menu = native_menu_update(spec.app, true);
   // Work posted from other threads lands at the start of a frame, as on
-  // screen.
+  // screen. A closure may have changed the menu: a fault it made is reported
+  // as soon as it has run.
   auto run_closures = [&] {
     for (auto& work : shortcut_work->take()) work();
-    for (auto& closure : spec.app->take_closures()) run_posted_closure(runtime, std::move(closure));
+    native_menu_sync(menu);
+    for (auto& closure : spec.app->take_closures()) {
+      run_posted_closure(runtime, std::move(closure));
+      native_menu_sync(menu);
+    }
   };
   // A run without a desktop keeps its copies in a private store, so a
   // scripted copy can be pasted back.
-  ClipboardStore clipboard_store;
   std::optional<WindowClipboard> clipboard;
   if (elements) {
-    clipboard.emplace([] {},
-                      [&clipboard_store](ClipboardRequest request) {
-                        clipboard_apply_request(clipboard_store, std::move(request));
-                      });
+    elements->core().hub.clipboard_store = std::make_shared<ClipboardStore>();
+    clipboard.emplace([] {});
   }
   ScriptReplay replay(script.events, {width, height}, scale);
-  // The application's menu answers the script as a menu bar would.
-  const auto menu = native_menu_update(spec.app, true);
   replay.set_app({spec.reopen, spec.app, shortcuts.get()});
   if (options.keys) replay.keep_keycaps();
   // "--keys" and "--pointer" draw over the frames from the framework's own
@@ -308,7 +310,7 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     wants_frame = runtime.frame_tick(0, i == 0 ? 0 : plan.step);
     update_ended = Clock::now();
     if (clipboard) {
-      clipboard->flush(elements->core());
+      flush_platform_requests(*clipboard, elements->core());
       if (clipboard->deliver(elements->core())) wants_frame = true;
     }
     // Pop-up menus open at once and wait for the script's answer.

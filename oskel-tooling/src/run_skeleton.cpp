@@ -116,7 +116,7 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
       const FirstPixelTimes times{.since_start_ms = ms_since(run_start),
                                   .frame_cpu_ms = cpu_ms,
                                   .readback_ms = ms_since(wait_start),
-                                  .pixel_bytes = first.empty() ? 0 : first.front().pixels.size()};
+                                  .pixel_bytes = first.empty() ? 0 : first.back().pixels.size()};
       std::printf("%s\n", steps.first_pixels_line(times).c_str());
       std::fflush(stdout);
       outputs.write_frame_outputs(std::move(first));

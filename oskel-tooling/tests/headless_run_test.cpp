@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "oskel-app/native_menu.h"
 #include "oskel-tooling/frame_outputs.h"
 #include "oskel-tooling/run_app.h"
 #include "oskel-tooling/run_reports.h"
@@ -309,6 +310,27 @@ TEST_F(HeadlessRun, APlaceRequestAfterAResizeTakesTheNewSize) {
   run_headless(std::move(spec), options, handle);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "oskel-placed {\"t\":0.0,\"display\":0,\"frame\":[950.0,0.0,20.0,20.0]}\n");
+}
+
+// A menu that posted work breaks is reported from the run, as a window on
+// screen reports it.
+TEST_F(HeadlessRun, AMenuAPostedClosureBreaksIsReported) {
+  WindowSpec spec = square_window();
+  std::shared_ptr<WindowAppHandle> app = spec.app;
+  app->post([app](WindowFrames&, WindowRequests&) {
+    NativeMenuItem<WindowFrames, WindowRequests> twice;
+    twice.id = "save";
+    twice.title = "Save";
+    native_menu_set_items(*app, {twice, twice});
+    return false;
+  });
+  ToolingOptions options;
+  options.snap = (folder.path() / "snap.png").string();
+  options.scale = 1;
+  ::testing::internal::CaptureStderr();
+  run_headless(std::move(spec), options);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("oskel: invalid menu: duplicate id save"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -28,32 +28,36 @@ struct Screen {
   std::shared_ptr<NativeSurfaceShared> video;
 };
 
-// A window that shows the player `open` makes.
-WindowSpec player_window(std::function<std::shared_ptr<VideoPlayer>()> open) {
+// A window that shows the player `open` makes; `cached`: inside a card
+// that keeps its picture while it does not change.
+WindowSpec player_window(std::function<std::shared_ptr<VideoPlayer>()> open, bool cached = false) {
   WindowSpec spec;
   spec.default_size = {200, 140};
-  spec.make_frames = [open] {
+  spec.make_frames = [open, cached] {
     const std::shared_ptr<VideoPlayer> player = open();
     Screen screen{player ? video_surface(player) : nullptr};
     return make_runtime_frames<Screen>(
-        "Inter", std::move(screen), [](Cx&, const Screen& s, WindowAppearance) {
+        "Inter", std::move(screen), [cached](Cx&, const Screen& s, WindowAppearance) {
           return Element()
               .key("root")
               .fill()
               .background(Color{0, 0, 0, 1})
               .padding(10)
-              .child(Element().key("clip").size(160, 120).video(s.video));
+              .child(Element().key("card").size(160, 120).cache_root(cached).child(
+                  Element().key("clip").size(160, 120).video(s.video)));
         });
   };
   return spec;
 }
 
-WindowSpec video_window(std::filesystem::path clip) {
-  return player_window([clip]() -> std::shared_ptr<VideoPlayer> {
-    auto player = video_player_open(clip);
-    if (!player) ADD_FAILURE() << player.error().message;
-    return player ? *player : nullptr;
-  });
+WindowSpec video_window(std::filesystem::path clip, bool cached = false) {
+  return player_window(
+      [clip]() -> std::shared_ptr<VideoPlayer> {
+        auto player = video_player_open(clip);
+        if (!player) ADD_FAILURE() << player.error().message;
+        return player ? *player : nullptr;
+      },
+      cached);
 }
 
 Json tree_video(const std::filesystem::path& tree_path) {
@@ -75,35 +79,45 @@ int ramp_frame(int grey) {
   return best;
 }
 
+// Frame k of a 20 fps run of the ramp clip is at k / 20 s: the clip's frame
+// floor(k / 2), its last one once it ended.
+void expect_ramp_frames(const std::filesystem::path& frames) {
+  for (int k = 0; k < 50; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", k);
+    const auto png = read_png(frames / name);
+    ASSERT_TRUE(png) << name;
+    const auto centre = png->at(90, 70);
+    EXPECT_EQ(ramp_frame(centre[0]), std::min(k / 2, 19)) << name << " grey " << centre[0];
+    EXPECT_EQ(centre[0], centre[1]);
+    // The video stays inside its element.
+    EXPECT_EQ(png->at(5, 5), (std::array{0, 0, 0, 255})) << name;
+  }
+}
+
 class VideoElement : public ::testing::Test {
  protected:
   void SetUp() override { kiv::testkit::use_software_gpu(); }
   kiv::testkit::TempFolder folder;
 };
 
+// Held in a card that keeps its picture, the clip plays the same: the card
+// is drawn again for each new frame and kept once the clip has ended.
 TEST_F(VideoElement, TheClipPlaysAtItsOwnFrameTimes) {
   auto clip = kiv::testkit::make_video_clip(folder.path(), "ramp.mp4",
                                             kiv::testkit::gray_ramp_filter(160, 120, 10, 2));
   ASSERT_TRUE(clip) << clip.error().message;
-  ToolingOptions options;
-  options.out = (folder.path() / "frames").string();
-  std::filesystem::create_directories(*options.out);
-  options.fps = 20;
-  options.frames = 50;  // 2.5 s: past the clip's end
-  options.scale = 1;
-  run_headless(video_window(*clip), options);
-  for (int k = 0; k < 50; ++k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%04d.png", k);
-    const auto png = read_png(folder.path() / "frames" / name);
-    ASSERT_TRUE(png) << name;
-    // Frame k is at k / 20 s: the clip's frame floor(k / 2), its last one
-    // once it ended.
-    const auto centre = png->at(90, 70);
-    EXPECT_EQ(ramp_frame(centre[0]), std::min(k / 2, 19)) << name << " grey " << centre[0];
-    EXPECT_EQ(centre[0], centre[1]);
-    // The video stays inside its element.
-    EXPECT_EQ(png->at(5, 5), (std::array{0, 0, 0, 255})) << name;
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "direct");
+    const std::filesystem::path frames = folder.path() / (cached ? "cached" : "direct");
+    ToolingOptions options;
+    options.out = frames.string();
+    std::filesystem::create_directories(frames);
+    options.fps = 20;
+    options.frames = 50;  // 2.5 s: past the clip's end
+    options.scale = 1;
+    run_headless(video_window(*clip, cached), options);
+    expect_ramp_frames(frames);
   }
 }
 

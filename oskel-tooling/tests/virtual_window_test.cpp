@@ -194,6 +194,17 @@ TEST(VirtualWindow, OnlyADecoratedOpaqueWindowHasRoundCorners) {
   }
 }
 
+TEST(VirtualWindow, AWindowCastsAShadowUnlessItsSpecTurnsItOff) {
+  struct Case {
+    std::optional<bool> asked;
+    bool shadow;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{true, true}, Case{false, false}}) {
+    Fixture f(true, &counter_view, [&c](WindowSpec& spec) { spec.has_shadow = c.asked; });
+    EXPECT_EQ(f.window->has_shadow(), c.shadow) << c.asked.value_or(true);
+  }
+}
+
 // Requests sent to the window's handle ask an OS window to resize or change
 // its level; the desktop drops them, and they keep no work waiting.
 TEST(VirtualWindow, AHandlesRequestsArePendingUntilTheRequestsRun) {

@@ -46,10 +46,10 @@ void push_reminder(const WindowLink& link, std::string note_id, std::string titl
 // UI thread: the notes whose reminder has come are marked shown in their
 // files and put on the reminder panel; nothing while a voice take runs.
 // True when a reminder was shown (the note list changed).
-bool reminder_tick(AppState& state);
-// Posts `reminder_tick` to the main window at once and every 30 s until the
+bool reminder_check(AppState& state);
+// Posts `reminder_check` to the main window at once and every 30 s until the
 // timer is dropped.
-std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(
+std::unique_ptr<oskel::RepeatingTimer> start_reminder_timer(
     const std::shared_ptr<oskel::WindowAppHandle>& app);
 void show_reminder_notice(const WindowLink& link, std::string text, panels::NoticeKind kind);
 

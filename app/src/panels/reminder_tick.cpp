@@ -16,7 +16,7 @@
 
 namespace kiv::app {
 
-bool reminder_tick(AppState& state) {
+bool reminder_check(AppState& state) {
   if (!state.services || !state.vault.cache) return false;
   // A reminder never breaks into a take; a later check shows it.
   const auto& voice = state.services->voice_panel;
@@ -44,7 +44,7 @@ bool reminder_tick(AppState& state) {
   return true;
 }
 
-std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(
+std::unique_ptr<oskel::RepeatingTimer> start_reminder_timer(
     const std::shared_ptr<oskel::WindowAppHandle>& app) {
   if (!app) return nullptr;
   return std::make_unique<oskel::RepeatingTimer>(
@@ -52,7 +52,7 @@ std::unique_ptr<oskel::RepeatingTimer> start_reminder_ticker(
       [weak = std::weak_ptr<oskel::WindowAppHandle>(app)] {
         if (auto main = weak.lock())
           post_to_main(
-              main, [](AppState& state, oskel::WindowRequests&) { return reminder_tick(state); });
+              main, [](AppState& state, oskel::WindowRequests&) { return reminder_check(state); });
       });
 }
 

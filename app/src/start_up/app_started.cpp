@@ -83,7 +83,7 @@ void on_app_started(AppState& state) {
     state.services->pending_links.clear();
     for (const std::string& link : links) open_note_link(state, link);
   }
-  if (state.services) state.services->reminder_timer = start_reminder_ticker(state.app);
+  if (state.services) state.services->reminder_timer = start_reminder_timer(state.app);
 }
 
 }  // namespace kiv::app

@@ -120,9 +120,9 @@ void end_lost_capture_press(const std::shared_ptr<CaptureKeyState>& state,
 // (key_status, code) unless the portal carries the chords and the watch
 // failed, the backend announcement as `watch_active`. Runs on the source's
 // thread.
-void key_event_sink(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
-                    const KeyWatchEvent& event);
-// The key watch's listener: every event to `key_event_sink`.
+void capture_key_callback(const std::shared_ptr<CaptureKeyState>& state, const LaunchPoster& poster,
+                          const KeyWatchEvent& event);
+// The key watch's listener: every event to `capture_key_callback`.
 KeyWatchListener capture_key_listener(std::shared_ptr<CaptureKeyState> state, LaunchPoster poster);
 
 }  // namespace kiv::os

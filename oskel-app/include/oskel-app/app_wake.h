@@ -35,10 +35,11 @@ WakeWindowState wake_window_state(const HostState& state);
 
 // The application wake (work for the application rather than one window):
 // every host is offered it (`offer_reopen`, with whether a window is on
-// screen); when none takes it, hosts with posted work run it; and when no
-// window is on screen afterwards, taken or not, the one `window_to_activate`
-// picks is activated. Nothing after an exit request. `Host` is `AnyHost` in the
-// loop; tests drive it with their own hosts and loop.
+// screen). A host that takes it has handled the reopen, so nothing more
+// happens; otherwise hosts with posted work run it, and when no window is on
+// screen afterwards the one `window_to_activate` picks is activated. Nothing
+// after an exit request. `Host` is `AnyHost` in the loop; tests drive it with
+// their own hosts and loop.
 template <class Host, class Loop>
 void route_app_wake(std::vector<std::unique_ptr<Host>>& hosts, Loop& loop) {
   const auto states = [&hosts] {
@@ -57,9 +58,9 @@ void route_app_wake(std::vector<std::unique_ptr<Host>>& hosts, Loop& loop) {
   bool taken = false;
   for (auto& host : hosts)
     if (host) taken = host->offer_reopen(loop, on_screen) || taken;
-  if (!taken && !loop.exiting())
-    for (auto& host : hosts)
-      if (host) host->run_if_pending(loop);
+  if (taken || loop.exiting()) return;
+  for (auto& host : hosts)
+    if (host) host->run_if_pending(loop);
   if (loop.exiting()) return;
   if (const auto chosen = window_to_activate(states()); chosen && hosts[*chosen])
     hosts[*chosen]->activate(loop);

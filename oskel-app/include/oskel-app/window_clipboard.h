@@ -1,14 +1,18 @@
 #pragma once
 // A window's end of the clipboard service. After the window's frames and
-// posted work, `flush` sends what its handlers asked (clear, write, a paste
-// into the focused field, reads for callbacks) in the order they asked;
-// `deliver` turns the answers that came back into the runtime's paste and
-// clipboard-reply records for its next frame. UI thread only; the answers
-// arrive from the service's worker, which then calls the wake callback.
+// posted work, `flush_platform_requests` sends what its handlers asked
+// (clear, write, a paste into the focused field, reads for callbacks) in the
+// order they asked; `deliver` turns the answers that came back into the
+// runtime's paste and clipboard-reply records for its next frame. A window
+// with an in-process store (a run without a desktop) is answered from that
+// store in the same flush instead. UI thread only; the service's answers
+// arrive from its worker, which then calls the wake callback.
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/channel.h"
@@ -31,6 +35,17 @@ struct PlatformReplies {
 // A fresh channel, a waker that does nothing and a clear flag.
 PlatformReplies new_platform_replies();
 
+// What a paste asks the clipboard for: the key of the field it goes into
+// (none: the window's focus target without a key) and the parts that field
+// can take.
+struct PasteQuery {
+  std::optional<std::string> target;
+  ReadFlavour flavour = ReadFlavour::TextOnly;
+};
+
+PasteQuery paste_query_for_target(const WindowRuntimeCore& runtime,
+                                  std::optional<std::string> target);
+
 class WindowClipboard {
  public:
   using Send = std::function<void(ClipboardRequest)>;
@@ -38,14 +53,26 @@ class WindowClipboard {
   explicit WindowClipboard(PlatformReplies replies, Send send = {});
   WindowClipboard(WakeCallback wake, Send send = {});
 
-  void flush(WindowRuntimeCore& runtime);
   // True when an answer was queued as input.
   bool deliver(WindowRuntimeCore& runtime);
+
+  void send(ClipboardRequest request) const { m_send(std::move(request)); }
+  // Where the service answers this window.
+  const ClipboardClient& client() const { return m_client; }
 
  private:
   Send m_send;
   ClipboardClient m_client;
   kiv::Receiver<ClipboardReply> m_replies;
 };
+
+// Hands the runtime's clipboard requests to the service, or answers them
+// from the runtime's in-process store when it has one.
+void flush_platform_requests(const WindowClipboard& platform, WindowRuntimeCore& runtime);
+
+// Answers the runtime's clipboard requests from its in-process store: writes
+// and clears change the store, and every read it can answer is queued as
+// input for the next frame at once.
+void window_apply_clipboard_request(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

@@ -88,6 +88,9 @@ struct WindowSpec {
   // the next show makes them again.
   bool release_on_hide = false;
   bool activate_on_show = false;
+  // Whether the tooling's virtual desktop draws a shadow under the window;
+  // unset counts as on.
+  std::optional<bool> has_shadow;
   // Shown (with the launch's activation token) when the program starts.
   bool show_at_start = true;
   bool activate_on_start = true;

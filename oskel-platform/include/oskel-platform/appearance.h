@@ -20,11 +20,12 @@
 
 namespace oskel {
 
-enum class SystemTheme : std::uint8_t { none, dark, light };
+// The desktop's colour-scheme preference as the watcher stores it.
+enum class AppearancePreference : std::uint8_t { none, prefer_dark, prefer_light };
 
 // The portal's "color-scheme": 0 no preference, 1 dark, 2 light.
 std::uint8_t system_color_scheme();
-SystemTheme theme_of_color_scheme(std::uint8_t scheme);
+AppearancePreference preference_of_color_scheme(std::uint8_t scheme);
 
 // A `u` inside any number of variants; nothing for any other type.
 std::optional<std::uint32_t> color_scheme_from_value(const sdbus::Variant& value);
@@ -51,7 +52,7 @@ std::size_t appearance_listed_windows();
 // None when the window has a theme of its own or the desktop has no
 // preference. The first call starts the watcher and waits for it at most
 // 100 ms.
-SystemTheme system_theme_fallback(const kiv::window::Window& window);
+std::optional<kiv::window::Theme> system_theme_fallback(const kiv::window::Window& window);
 
 // Once per process; see system_theme_fallback.
 void start_appearance_portal();

@@ -24,7 +24,5 @@ uint8_t adapter_type_rank(kiv::gpu::DeviceType type);
 // The name matches when it has the same bytes up to ASCII case.
 AdapterRankKey adapter_rank_key(std::optional<std::string_view> wanted,
                                 const kiv::gpu::AdapterInfo& info);
-AdapterRankKey adapter_rank_key(std::optional<std::string_view> wanted,
-                                const kiv::gpu::Adapter& adapter);
 
 }  // namespace oskel

@@ -148,6 +148,14 @@ struct HeldPair {
   ~HeldPair();
 };
 
+// Takes a free pair for the frame being prepared; none while all eight are
+// in flight, so that frame is not timed.
+std::shared_ptr<HeldPair> take_timestamp_pair(const std::shared_ptr<TimestampPool>& pool);
+// A timed frame's GPU begin and end in seconds from its two raw timestamps;
+// none when they are implausible (end before begin, or end 0).
+std::optional<std::pair<double, double>> video_gpu_times(std::uint64_t begin, std::uint64_t end,
+                                                         double seconds_per_tick);
+
 // Messages wake the completion thread, which polls the device while work is
 // queued.
 struct CompletionChannel {

@@ -5,7 +5,10 @@
 // and the stable key of each cached node's layer.
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+#include "oskel-render/native_surface.h"
 #include "oskel-runtime/cache_candidates.h"
 
 namespace oskel {
@@ -24,7 +27,19 @@ struct CacheFrame {
   bool any = false;          // some node asks for a cache layer
   uint64_t environment = 0;  // window-wide state every cached picture depends on
   CandidateResult nodes;     // per node index
+  // The step each video inside a cached subtree took this frame: taken
+  // before the walk, since the picture it shows is part of the layer's
+  // stamp. In node order.
+  struct VideoStep {
+    uint32_t node = 0;
+    std::optional<SurfacePlayer::Step> step;
+  };
+  std::vector<VideoStep> videos;
 };
+
+// The step the video of node `index` took while the frame was prepared;
+// nothing when it took none.
+const CacheFrame::VideoStep* cached_video_step(const CacheFrame& frame, uint32_t index);
 
 // The hash of the window-wide state a cached picture depends on: hover,
 // pressed keys, focus and its modes, colour output, scale, the selection,

@@ -27,8 +27,9 @@ namespace oskel {
 std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const NodeList& nodes,
                                     uint32_t index, bool window_coords);
 
-// Whether a read's fresh answer differs from the one published: its
-// comparer decides, or else a move or resize of more than half a point.
+// Whether a read's fresh answer differs from the one published: an answer
+// that came or went; between two answers, the read's comparer, or else a
+// move or resize of more than half a point.
 bool layout_read_changed(const KeyedEntry& entry, const LayoutAnswer& old,
                          const LayoutAnswer& fresh);
 

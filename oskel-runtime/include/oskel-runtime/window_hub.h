@@ -23,6 +23,7 @@
 namespace oskel {
 
 struct WindowRuntimeCore;
+class ClipboardStore;
 
 // Where the tooling's trace of a window stands, (1, 0, 0) whenever a fresh
 // trace starts: the number of the line the next frame writes, the events
@@ -160,6 +161,9 @@ struct WindowHub {
   std::vector<std::pair<uint64_t, ClipboardReadCallback>> clipboard_read_callbacks;
   std::vector<uint64_t> clipboard_read_ids;
   std::vector<QueuedClipboardRequest> clipboard_outbox;
+  // A clipboard of the window's own, for runs without a desktop clipboard:
+  // its requests are answered from it instead of by the clipboard service.
+  std::shared_ptr<ClipboardStore> clipboard_store;
   // The text last offered as the PRIMARY selection; forgotten when nothing is
   // selected, so selecting the same text again offers it again.
   std::optional<std::string> primary_offered;

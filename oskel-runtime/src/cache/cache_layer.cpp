@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "oskel-render/clip_rect.h"
@@ -141,6 +142,11 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
                             size_t open_index, uint64_t paint_mark, uint64_t& instance_counter,
                             uint64_t counter_at_open, size_t surfaces_at_open) {
   if (open_index >= list.instances.size()) render_stop("cache layer: index out of bounds");
+  if (surfaces_at_open > list.surfaces.size())
+    render_stop("cache layer: surface count out of range");
+  // Videos drawn inside the layer: their frames are part of its picture.
+  const std::span<const SurfacePlacement> surfaces =
+      std::span(list.surfaces).subspan(surfaces_at_open);
   const float blur = list.instances[open_index].blur_sigma();
   const float margin = blur_margin(blur);
   const auto [ox, oy] = request.origin;
@@ -157,12 +163,14 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
     const float x0 = std::floor(ox + entry.rect.x * r), y0 = std::floor(oy + entry.rect.y * r);
     const float x1 = std::max(std::ceil(ox + entry.rect.z * r), x0);
     const float y1 = std::max(std::ceil(oy + entry.rect.w * r), y0);
+    list.surfaces.resize(surfaces_at_open);
     finish_cache_layer_scope(list, open_index, {x0, y0, x1, y1}, request.key, entry.fingerprint);
     instance_counter += request.count;
     return request.count;
   }
 
-  if (list.instances.size() == open_index + 1 && paint_mark == cache.current_mark) {
+  if (list.instances.size() == open_index + 1 && surfaces.empty() &&
+      paint_mark == cache.current_mark) {
     list.instances.pop_back();
     if (list.spring_ids.size() > list.instances.size()) {
       list.spring_ids.resize(list.instances.size());
@@ -250,6 +258,17 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
     for (const uint32_t w : {i.fade.x, i.fade.y, i.fade.z, i.fade.w}) fp.mix(w);
   }
 
+  for (const SurfacePlacement& s : surfaces) {
+    place(clip_overlap(edges_of(s.rect, 0), s.clip));
+    fp.quarter_pixels(s.rect.x - ox);
+    fp.quarter_pixels(s.rect.y - oy);
+    fp.quarter_pixels(s.rect.z);
+    fp.quarter_pixels(s.rect.w);
+    fp.vec(s.radii);
+    fp.bits(s.opacity);
+    fp.mix(s.index - open_index);
+  }
+
   const Vec4 layer = bounds.empty()
                          ? Vec4{std::floor(ox), std::floor(oy), std::floor(ox), std::floor(oy)}
                          : Vec4{std::floor(bounds.x0 - margin), std::floor(bounds.y0 - margin),
@@ -278,6 +297,7 @@ uint64_t submit_cache_layer(LayerCache& cache, PaintList& list, const CacheLayer
   };
   if (valid && paint_mark == cache.current_mark) {
     list.instances.resize(open_index + 1);
+    list.surfaces.resize(surfaces_at_open);
     if (list.spring_ids.size() > list.instances.size()) {
       list.spring_ids.resize(list.instances.size());
     }

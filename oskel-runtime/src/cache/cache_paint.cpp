@@ -1,5 +1,6 @@
 #include "oskel-runtime/cache_paint.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "motion/reveal_fade.h"
@@ -69,8 +70,8 @@ bool node_changing(const WindowRuntimeCore& runtime, uint32_t index) {
   // A picture buffer is stamped by its version below; other content changes
   // unseen.
   const bool unstamped_content = extras && extras->content && !bound_pixels(*extras->content);
-  if (extras && (extras->anchor || unstamped_content || extras->video || extras->effect_slot ||
-                 extras->backdrop_blur > 0)) {
+  if (extras &&
+      (extras->anchor || unstamped_content || extras->effect_slot || extras->backdrop_blur > 0)) {
     return true;
   }
   if (node.loop && loop_running(runtime, node.node_id)) return true;
@@ -199,6 +200,7 @@ void prepare_cache_frame(const WindowRuntimeCore& runtime, CacheFrame& frame) {
       break;
     }
   }
+  frame.videos.clear();
   if (!frame.any) {
     frame.nodes = {};
     return;
@@ -221,8 +223,26 @@ void prepare_cache_frame(const WindowRuntimeCore& runtime, CacheFrame& frame) {
     if (!candidate[i]) continue;
     inputs[i].changing = node_changing(runtime, i);
     inputs[i].content_hash = node_content_hash(runtime, i, inputs[i].cache_root);
+    // A video is cached with the frame it shows: its player steps now, once
+    // for the frame, and a new picture is a new stamp.
+    const ElementExtras* extras = nodes[i].appearance.extras.get();
+    if (extras && extras->video) {
+      CacheFrame::VideoStep& taken = frame.videos.emplace_back();
+      taken.node = i;
+      taken.step = surface_playback_step(extras->video, runtime.frame.frame_clock, true,
+                                         runtime.live.window.waker);
+      if (taken.step) {
+        inputs[i].content_hash =
+            surface_frame_hash(inputs[i].content_hash, extras->video.get(), taken.step->changes);
+      }
+    }
   }
   frame.nodes = cache_candidates(inputs);
+}
+
+const CacheFrame::VideoStep* cached_video_step(const CacheFrame& frame, uint32_t index) {
+  const auto it = std::ranges::lower_bound(frame.videos, index, {}, &CacheFrame::VideoStep::node);
+  return it != frame.videos.end() && it->node == index ? &*it : nullptr;
 }
 
 uint64_t cache_layer_key(uint64_t node_id) {

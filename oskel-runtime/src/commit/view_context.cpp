@@ -77,13 +77,15 @@ MemoReadValue memo_value(bool known, const std::array<float, 4>& rect) {
 }
 
 // A memoised region that is reused later does not read again; the scope
-// keeps its reads to hand back then. A size read comes back as one; a read
-// with a shared comparer comes back plain, which rebuilds on any move.
+// keeps its reads to hand back then. A size read comes back as one, holding
+// the width and height its shapes compare by; a read with a shared comparer
+// comes back plain, which rebuilds on any move.
 LayoutAnswer record_read(Cx& cx, KeyedEntry entry) {
   const LayoutAnswer answer = layout_read_lookup(cx.read_answers, entry.key);
   const bool sized = entry.comparer_object && entry.comparer_type == type_ident<SizeComparer>();
+  const std::array<float, 4>& r = answer.rect;
   record_memo_read(sized ? MemoReadKind::named_shape : MemoReadKind::keyed_value, entry.key,
-                   memo_value(answer.known, answer.rect));
+                   memo_value(answer.known, sized ? std::array<float, 4>{r[2], r[3], 0, 0} : r));
   const std::source_location at = entry.location;
   WriteBorrow list(cx.read_requests, at);
   keyed_entry_upsert(list.entries(), std::move(entry));

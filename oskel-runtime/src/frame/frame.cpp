@@ -90,12 +90,6 @@ void register_scene_labels(WindowRuntimeCore& runtime) {
   }
 }
 
-// What the scroll listeners set in live values reaches the scene's composed
-// nodes before anything of the paint reads them.
-void scene_refresh(MotionWorld& world) {
-  scene_compose_now(world);
-}
-
 void advance_motion_clock(WindowRuntimeCore& runtime, double to) {
   runtime.frame.frame_clock = to;
   motion_store_advance_clock(runtime.motion.store, to);
@@ -327,6 +321,12 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   }
   // Timer requests become wake times, each time once.
   schedule_wakes(f, requests.wake_after, f.wall_time);
+  // A view that reads where the caret is sees it where this frame's input
+  // left it: a wheel that scrolled the field's view moves it without a
+  // change of state.
+  if (runtime.tree.caret_check && (runtime.caret.record || focused_text_field(runtime)) &&
+      find_caret(runtime))
+    runtime.tree.dirty = 1;
 
   // Layout reads: at most four frames in a row commit for reads alone.
   const bool scrolling = any_scroll_moving(runtime);
@@ -641,9 +641,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   bool listened = false;
   if (run_scroll_callbacks(runtime)) {
     // Values a listener set on this thread marked the waker; taken here,
-    // they reach the scene in this frame rather than the next.
+    // they reach the scene in this frame rather than the next: the build
+    // refreshes the scene before it reads a node.
     listened = live_values_advance(runtime, live_take_pending(runtime.live.window));
-    scene_refresh(runtime.motion);
   }
   bool painted = build_paint(runtime);
   // Held content stays where it was painted and a reveal still in flight
@@ -686,6 +686,9 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   reads = layout_read_pass(runtime, settled, LayoutCallbackKind::screen) || reads;
   if (runtime.paint.layout_observers || !runtime.paint.paint_reads.empty())
     reads = queue_paint_reads(runtime, settled) || reads;
+  // The exit answers are kept for the paint alone: until the next rebuild,
+  // callers walk the parents.
+  runtime.paint.exit_cache.present = false;
   // Text flights draw above everything the build painted.
   if (paint_text_flights(runtime)) wake.add(WakeReason::text_flight);
   pad_spring_ids(runtime.paint);

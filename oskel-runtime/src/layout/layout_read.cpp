@@ -66,12 +66,11 @@ std::optional<std::pair<uint32_t, std::array<float, 4>>> span_in_node(
 bool layout_read_changed(const KeyedEntry& entry, const LayoutAnswer& old,
                          const LayoutAnswer& fresh) {
   if (entry.key == kSelectionReadKey) return selection_read_changed(old, fresh);
-  if (const ReadComparer* comparer = entry.comparer()) {
-    const auto rect = [](const LayoutAnswer& a) { return a.known ? ReadRect(a.rect) : ReadRect(); };
-    return !comparer->same(rect(old), rect(fresh));
-  }
+  // An answer that came or went is a change whatever the view compares.
   if (old.known != fresh.known) return true;
   if (!old.known) return false;
+  if (const ReadComparer* comparer = entry.comparer())
+    return !comparer->same(ReadRect(old.rect), ReadRect(fresh.rect));
   for (int i = 0; i < 4; ++i) {
     if (std::fabs(old.rect[i] - fresh.rect[i]) > 0.5f) return true;
   }

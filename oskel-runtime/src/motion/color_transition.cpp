@@ -78,8 +78,8 @@ void sync_shadows(MotionWorld& world, const RetainedNode& node, const RetainedNo
       was_colour = linear(was[k].color);
       was_geometry = shadow_geometry(was[k]);
     }
-    sync_color_prop(world, node.node_id, colour, was_colour, linear(now[k].color), m.snap,
-                    m.color.duration, m.color.bounce);
+    transition_node_color(world, node.node_id, colour, was_colour, linear(now[k].color), m.snap,
+                          m.color.duration, m.color.bounce);
     sync_shadow_geometry(world, node.node_id, geometry, was_geometry, shadow_geometry(now[k]),
                          m.snap, m.motion);
   }
@@ -111,8 +111,8 @@ void sync_gradient(MotionWorld& world, NodeId id, const ElementExtras* extras,
     for (std::size_t k = 0; k < 2; ++k) {
       std::optional<Rgba> previous;
       if (had_pair) previous = linear(was->stops[k].color);
-      sync_color_prop(world, id, static_cast<PropId>(prop::kGradientColor0 + k), previous,
-                      linear(now->stops[k].color), m.snap, c.duration, c.bounce);
+      transition_node_color(world, id, static_cast<PropId>(prop::kGradientColor0 + k), previous,
+                            linear(now->stops[k].color), m.snap, c.duration, c.bounce);
     }
     return;
   }
@@ -121,8 +121,8 @@ void sync_gradient(MotionWorld& world, NodeId id, const ElementExtras* extras,
   for (std::size_t k = 0; k < count; ++k) {
     std::optional<Rgba> previous;
     if (had_list && k < was->stop_count) previous = linear(was->stops[k].color);
-    sync_color_prop(world, id, static_cast<PropId>(prop::kRadialColor0 + k), previous,
-                    linear(now->stops[k].color), m.snap, c.duration, c.bounce);
+    transition_node_color(world, id, static_cast<PropId>(prop::kRadialColor0 + k), previous,
+                          linear(now->stops[k].color), m.snap, c.duration, c.bounce);
   }
 }
 
@@ -131,8 +131,8 @@ void sync_stroke(MotionWorld& world, NodeId id, const ElementExtras* extras,
   if (!extras || !extras->stroke) return;
   std::optional<Rgba> previous;
   if (before && before->stroke) previous = linear(before->stroke->color);
-  sync_color_prop(world, id, prop::kOutlineColor, previous, linear(extras->stroke->color), m.snap,
-                  m.color.duration, m.color.bounce);
+  transition_node_color(world, id, prop::kOutlineColor, previous, linear(extras->stroke->color),
+                        m.snap, m.color.duration, m.color.bounce);
 }
 
 }  // namespace
@@ -151,18 +151,18 @@ bool same_extra_visuals(const ElementExtras* a, const ElementExtras* b) {
          stroke_color(x) == stroke_color(y);
 }
 
-void sync_color_prop(MotionWorld& world, NodeId node, PropId prop,
-                     const std::optional<Rgba>& previous, const Rgba& target, bool snap,
-                     float duration, float bounce) {
+void transition_node_color(MotionWorld& world, NodeId node, PropId prop,
+                           const std::optional<Rgba>& previous, const Rgba& target, bool instant,
+                           float duration, float bounce) {
   const bool unchanged = previous && *previous == target;  // a NaN never equals
   // The common case returns before the track index is probed.
-  if (unchanged && !snap) return;
+  if (unchanged && !instant) return;
   if (!tracked(world, node, prop)) {
     // Without a track the node shows the element's own colour.
-    if (unchanged || !previous || snap) return;
+    if (unchanged || !previous || instant) return;
     scene_set_color_now(world, node, prop, *previous);
   }
-  if (snap) {
+  if (instant) {
     scene_set_color_now(world, node, prop, target);
   } else {
     scene_animate_color(world, node, prop, target, duration, bounce);
@@ -196,8 +196,8 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
     }
     std::optional<Rgba> was;
     if (previous) was = linear(previous->appearance.border_color);
-    sync_color_prop(world, id, kBorderColor, was, linear(a.border_color), m.snap, c.duration,
-                    c.bounce);
+    transition_node_color(world, id, kBorderColor, was, linear(a.border_color), m.snap, c.duration,
+                          c.bounce);
     if (bottom) {
       const Rgba target = linear(bottom_override.value_or(a.border_color));
       if (m.snap) {
@@ -210,8 +210,8 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
   if (const std::optional<Color> content = node_content_color(node)) {
     std::optional<Rgba> was;
     if (previous) was = linear_of(node_content_color(*previous));
-    sync_color_prop(world, id, prop::kContentColor, was, linear(*content), m.snap,
-                    m.half_color_duration, c.bounce);
+    transition_node_color(world, id, prop::kContentColor, was, linear(*content), m.snap,
+                          m.half_color_duration, c.bounce);
   }
   sync_override_amount(world, node, m.snap, m.had_scene, m.motion);
   const std::pair<PropId, Color Appearance::*> states[] = {
@@ -222,7 +222,7 @@ void sync_node_colors(MotionWorld& world, const RetainedNode& node, const Retain
     if (!(now.a > 0) && !tracked(world, id, prop)) continue;
     std::optional<Rgba> was;
     if (previous) was = linear(previous->appearance.*field);
-    sync_color_prop(world, id, prop, was, linear(now), m.snap, c.duration, c.bounce);
+    transition_node_color(world, id, prop, was, linear(now), m.snap, c.duration, c.bounce);
   }
   const ElementExtras* extras = a.extras ? &*a.extras : nullptr;
   const ElementExtras* before =

@@ -12,9 +12,9 @@
 namespace oskel {
 
 // `previous` and `target` are linear colours (the store's colour lanes).
-void sync_color_prop(MotionWorld& world, NodeId node, PropId prop,
-                     const std::optional<Rgba>& previous, const Rgba& target, bool snap,
-                     float duration, float bounce);
+void transition_node_color(MotionWorld& world, NodeId node, PropId prop,
+                           const std::optional<Rgba>& previous, const Rgba& target, bool instant,
+                           float duration, float bounce);
 
 // The colour a node's content shows in: its text's, else its icon's tint.
 std::optional<Color> node_content_color(const RetainedNode& node);

@@ -1006,8 +1006,11 @@ void start_requested_flights(Pass& pass) {
         [&](const RetainedNode& n) { return key_path_matches(request.path, n.path, n.key); });
     if (target == pass.in.next.end()) continue;
     const NodeId id = target->node_id;
-    // A node that stays on screen does not fly.
-    if (!pass.came_in[static_cast<size_t>(target - pass.in.next.begin())]) continue;
+    // A node new to this commit flies in; one the last commit held flies
+    // only when it was on its way out, so a node that stays does not fly.
+    if (pass.previous.find(id) &&
+        pass.came_in[static_cast<size_t>(target - pass.in.next.begin())] != kBackFromExit)
+      continue;
     const std::array<float, 4>& w = target->window_rect;
     const auto index = static_cast<uint32_t>(target - pass.in.next.begin());
     const AncestorPlace place = ancestor_place(pass, index);

@@ -52,7 +52,7 @@ bool motion_moves_geometry(const WindowRuntimeCore& runtime) {
   return false;
 }
 
-void scene_compose_pending(MotionWorld& world) {
+void scene_refresh(MotionWorld& world) {
   scene_compose_now(world);
 }
 

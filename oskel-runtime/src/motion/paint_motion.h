@@ -35,9 +35,9 @@ struct PaintMotion {
   int32_t phase = kShown;
 };
 
-// Composes the scene nodes that changed since the last scene step, so that a
-// build right after a commit sees every node's frame.
-void scene_compose_pending(MotionWorld& world);
+// Composes the scene, so that the build sees every node where the last
+// commit, the scene step and the scroll listeners' live values put it.
+void scene_refresh(MotionWorld& world);
 
 // The node's look, or nothing when the scene does not show it (no scene
 // node, no frame yet, or an exit that hides it). `window_rect` is the

@@ -1,6 +1,7 @@
 #include "paint/box_shadow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "oskel-runtime/paint_color.h"
 #include "paint/paint_builders.h"
@@ -8,8 +9,11 @@
 namespace oskel {
 namespace {
 
+// A shadow's corners grow from the box's corner sizes: a continuous corner
+// (a negative radius) counts by its size, so its shadow stays rounded.
 float grown(float r, float f) {
-  return r > 0 ? std::max(r + f, 0.0f) : 0.0f;
+  const float size = std::fabs(r);
+  return size > 0 ? std::max(size + f, 0.0f) : 0.0f;
 }
 
 float sigma_of(const BoxShadow& shadow, const ShadowContext& c) {

@@ -157,6 +157,15 @@ void note_cached_picture(PaintFrame& paint, CacheWalk& walk, const Pixels& pixel
   pictures = mix(mix(pictures, id), version);
 }
 
+// A video inside a kept layer: the frame it shows is part of the layer's
+// picture, painted again or left out.
+void note_cached_video(CacheWalk& walk, const NativeSurfaceShared* surface,
+                       const SurfacePlayer::Step& step) {
+  if (!walk.pending) return;
+  uint64_t& pictures = walk.pending->request.pictures;
+  pictures = surface_frame_hash(pictures, surface, step.changes);
+}
+
 void close_scope(PaintFrame& paint, CacheWalk& walk) {
   const LayerScopeEntry entry = paint.scopes.back();
   paint.scopes.pop_back();
@@ -627,7 +636,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   PhaseTimer timer(CommitPhase::paint);
   PaintFrame& paint = runtime.paint;
   const NodeList& nodes = runtime.tree.nodes;
-  scene_compose_pending(runtime.motion);
+  scene_refresh(runtime.motion);
   const MotionWorld& world = runtime.motion;
   const float scale = runtime.window.device_scale;
   const size_t n = nodes.size();
@@ -874,6 +883,10 @@ bool build_paint(WindowRuntimeCore& runtime) {
       record_opacity = 1;
     }
     state.opacity = record_opacity;
+    // A video inside a cached subtree stepped before the walk.
+    const CacheFrame::VideoStep* video_step = extras && extras->video && paint.cache_frame.any
+                                                  ? cached_video_step(paint.cache_frame, index)
+                                                  : nullptr;
 
     if (emit) {
       ShadowContext shadow{
@@ -908,7 +921,8 @@ bool build_paint(WindowRuntimeCore& runtime) {
                             record_opacity,
                             runtime.frame.frame_clock,
                             true,
-                            runtime.live.window.waker};
+                            runtime.live.window.waker,
+                            video_step ? &video_step->step : nullptr};
         if (paint_video(paint.list, extras->video, at, signature)) paint.video = true;
       }
       shadows(true);
@@ -927,6 +941,15 @@ bool build_paint(WindowRuntimeCore& runtime) {
                                     paint.encode_srgb, clip.clip, clip.fade, clip.corners)) {
           paint.list.instances.push_back(*record);
         }
+      }
+    }
+    if (video_step && video_step->step) {
+      note_cached_video(cache_walk, extras->video.get(), *video_step->step);
+      // Left out with its layer, it still plays on and still tells the
+      // signature which picture the layer holds.
+      if (!emit) {
+        signature = surface_frame_hash(signature, extras->video.get(), video_step->step->changes);
+        if (video_step->step->needs_frame) paint.video = true;
       }
     }
     paint.link_pieces.clear();

@@ -8,7 +8,7 @@ bool paint_video(PaintList& list, const std::shared_ptr<NativeSurfaceShared>& su
                  const VideoPaint& at, uint64_t& signature) {
   if (!surface) return false;
   const std::optional<SurfacePlayer::Step> step =
-      surface_playback_step(surface, at.clock_time, at.live, at.viewer);
+      at.taken ? *at.taken : surface_playback_step(surface, at.clock_time, at.live, at.viewer);
   if (step) signature = surface_frame_hash(signature, surface.get(), step->changes);
   if (!(at.opacity > 0)) return step && step->needs_frame;
   SurfacePlacement placement;

@@ -7,11 +7,10 @@
 #include <memory>
 
 #include "oskel-render/instance.h"
+#include "oskel-render/native_surface.h"
 #include "oskel-runtime/text_paint.h"
 
 namespace oskel {
-
-struct NativeSurfaceShared;
 
 struct VideoPaint {
   Vec4 rect;   // the node's box, device pixels
@@ -23,6 +22,9 @@ struct VideoPaint {
   // The painting window as its players know it: a record the window owns,
   // through which a player's change can bring the window back.
   std::shared_ptr<const void> viewer;
+  // The step the player already took this frame, when it did: it steps
+  // once a frame.
+  const std::optional<SurfacePlayer::Step>* taken = nullptr;
 };
 
 // Returns whether the player plays on (the window needs another frame);

@@ -9,6 +9,7 @@
 
 #include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
+#include "oskel-render/native_surface.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/hit_test.h"
@@ -270,6 +271,70 @@ TEST(CachePaint, AListScrolledOutrightKeepsItsCardUncachedWhileItSettles) {
   EXPECT_FALSE(step());
   EXPECT_EQ(viewport_scroll_entry(f.core(), list).settle_countdown, 0);
   EXPECT_EQ(f.core().paint.cache_stats.layers, 1u);
+}
+
+// A player that shows what the test sets and counts its steps.
+class SetPlayer final : public SurfacePlayer {
+ public:
+  Step playback_step(NativeSurfaceShared&, double, bool,
+                     const std::shared_ptr<const void>&) override {
+    ++steps;
+    return {shown, playing};
+  }
+  std::uint64_t changes() override { return shown; }
+  std::uint64_t shown = 0;
+  bool playing = false;
+  int steps = 0;
+};
+
+struct VideoCard : PointerFixture {
+  VideoCard() {
+    surface->player = player;
+    show([s = surface](Cx&) {
+      return Element().key("root").fill().padding(20).child(
+          Element().key("card").size(200, 120).background(kWhite).cache_root(true).child(
+              Element().key("clip").size(160, 90).video(s)));
+    });
+  }
+  // Paints once; the player's steps in it.
+  int paint() {
+    const int before = player->steps;
+    build_paint(core());
+    return player->steps - before;
+  }
+  std::shared_ptr<SetPlayer> player = std::make_shared<SetPlayer>();
+  std::shared_ptr<NativeSurfaceShared> surface = std::make_shared<NativeSurfaceShared>();
+};
+
+// A card showing a video keeps its picture while the video shows the same
+// frame, and is drawn again, video and all, when the frame changes; the
+// player steps once a frame either way, and a playing one keeps the window
+// drawing while its layer is left out.
+TEST(CachePaint, AVideoIsKeptWithTheFrameItShows) {
+  VideoCard f;
+  const PaintFrame& paint = f.core().paint;
+  EXPECT_EQ(f.paint(), 1);
+  EXPECT_EQ(paint.cache_stats.elided, 1u);
+  EXPECT_TRUE(paint.list.surfaces.empty());
+
+  f.player->shown = 1;
+  EXPECT_EQ(f.paint(), 1);
+  EXPECT_EQ(paint.cache_stats.elided, 0u);
+  EXPECT_EQ(paint.cache_stats.redrawn, 1u);
+  ASSERT_EQ(paint.list.surfaces.size(), 1u);
+  // Drawn inside the layer, between its opening and its end.
+  const std::vector<Instance>& records = paint.list.instances;
+  size_t open = 0;
+  while (!is_cache_open(records.at(open))) ++open;
+  EXPECT_GT(paint.list.surfaces[0].index, open);
+  EXPECT_LT(paint.list.surfaces[0].index, records.size());
+  EXPECT_EQ(records.back().kind(), InstanceKind::scope_end);
+
+  f.player->playing = true;
+  EXPECT_EQ(f.paint(), 1);
+  EXPECT_EQ(paint.cache_stats.elided, 1u);
+  EXPECT_TRUE(paint.list.surfaces.empty());
+  EXPECT_TRUE(paint.video);
 }
 
 TEST(CachePaint, AnElementWithoutTheFlagIsNeverCached) {

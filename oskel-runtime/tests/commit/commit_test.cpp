@@ -765,6 +765,34 @@ TEST(ViewContext, OneEntryPerKeyAndWayOfComparing) {
   EXPECT_EQ(cx.read_requests.borrow, 0);
 }
 
+// A memoised region keeps what it read to hand back when it is reused: a
+// size read keeps the width and height its shapes are compared by, so two
+// reads of one size at two places are one read.
+TEST(ViewContext, AMemoisedSizeReadKeepsTheSizeItRead) {
+  ASSERT_TRUE(memo_scope_begin(CommitRecord{}, {}));
+  Cx cx;
+  const auto answer = [](float x, float y) {
+    LayoutAnswer a;
+    a.known = true;
+    a.rect = {x, y, 30, 40};
+    return a;
+  };
+  cx.read_answers["a"] = answer(5, 6);
+  memo("region", 1, [&] {
+    read_layout_size(cx, "a");
+    cx.read_answers["a"] = answer(50, 60);
+    read_layout_size(cx, "a");
+    return Element();
+  });
+  MemoScopeResult result = memo_scope_end();
+  const MemoCacheEntry* entry = result.record.memo_entries.find("region");
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->reads.size(), 1u);
+  EXPECT_EQ(entry->reads[0].kind, MemoReadKind::named_shape);
+  EXPECT_EQ(entry->reads[0].value.values[0], 30);
+  EXPECT_EQ(entry->reads[0].value.values[1], 40);
+}
+
 TEST(ViewContext, AChildFoldsBackItsReadsAndItsMotionButNotItsLook) {
   Cx parent;
   parent.caret = CaretRecord{"root/editor/field", {1, 2, 3, 4}};

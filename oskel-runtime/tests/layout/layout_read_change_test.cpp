@@ -1,6 +1,6 @@
 // When a layout read's fresh answer makes its view build again: a move or
 // resize of more than half a point, or an answer that came or went; a read
-// with its own comparer lets that decide, an answer coming or going too.
+// with its own comparer lets that decide between two answers.
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ TEST(LayoutReadChange, MoreThanHalfAPointOrAnAnswerComingOrGoingIsAChange) {
       {"x by 0.51", known(0, 0, 10, 10), known(-0.51f, 0, 10, 10), true, false, false},
       {"height by 0.51", known(0, 0, 10, 10), known(0, 0, 10, 9.49f), true, false, true},
       {"both absent", absent, absent, false, false, false},
-      {"an answer that came", absent, known(0, 0, 10, 10), true, false, true},
-      {"an answer that went", known(0, 0, 10, 10), absent, true, false, true},
+      {"an answer that came", absent, known(0, 0, 10, 10), true, true, true},
+      {"an answer that went", known(0, 0, 10, 10), absent, true, true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(layout_read_changed(plain, c.old, c.fresh), c.plain_changed) << c.what;

@@ -722,7 +722,7 @@ TEST(ColorTransition, OnlyExistingNodesGetTracksAndATrackIsAlwaysSteered) {
     MotionWorld world;
     scene_insert(world, 1, {}, false, 0);
     if (c.tracked) scene_set_color_now(world, 1, prop::kFillColor, red);
-    sync_color_prop(world, 1, prop::kFillColor, c.previous, c.target, c.instant, 0.3f, 0);
+    transition_node_color(world, 1, prop::kFillColor, c.previous, c.target, c.instant, 0.3f, 0);
     motion_store_step(world.store);
     const bool tracked = motion_find_track(world.store, 1, prop::kFillColor).has_value();
     ASSERT_EQ(tracked, c.after.has_value()) << "case " << n;

@@ -919,6 +919,21 @@ TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
   EXPECT_TRUE(is_in_exiting_subtree(f.window, 3));
 }
 
+// The paint's answers end with the paint: a node that starts leaving
+// before the next frame's paint is seen leaving by the input in between.
+TEST(ExitMask, TheCachedAnswersEndWithThePaint) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element().key("root").fill().child(
+        Element().key("a").size(10, 10).child(Element().key("b").size(5, 5)));
+  });
+  paint_phase(f.window, 0);
+  ASSERT_FALSE(is_in_exiting_subtree(f.window, 2));
+  MotionWorld& world = f.window.motion;
+  world.scene.nodes[*scene_node_index(world, f.node("root/a").node_id)].phase = kExiting;
+  EXPECT_TRUE(is_in_exiting_subtree(f.window, 2));
+}
+
 // A leaving node nobody can see finishes its exit at once; one that is seen
 // plays it out.
 TEST(ExitMask, UnseenExitsFinishAtOnce) {

@@ -683,5 +683,19 @@ TEST(BoxShadow, HardRingsBlurredShadowsAndNothing) {
   EXPECT_EQ(list.instances.at(0).sigma(), 4.0f);
 }
 
+// A box with continuous corners casts a rounded shadow, hard or blurred,
+// grown by the spread like any other; a square corner stays square.
+TEST(BoxShadow, ContinuousCornersGrowByTheirSize) {
+  ShadowContext c;
+  c.box = {10, 20, 100, 50};
+  c.radii = {-8, 8, 0, -4};
+  c.geometry_scale = 2;
+  PaintList list;
+  push_box_shadow(list, {0, 0, 0, 3, kBlack, false}, c);
+  push_box_shadow(list, {0, 4, 4, 3, kBlack, false}, c);
+  ASSERT_EQ(list.instances.size(), 2u);
+  for (const Instance& shadow : list.instances) EXPECT_EQ(shadow.radii, (Vec4{14, 14, 0, 10}));
+}
+
 }  // namespace
 }  // namespace oskel

@@ -32,6 +32,8 @@ TEST(ShapePaint, SquareFillIsTwoTrianglesSharingAnUnflaggedDiagonal) {
     EXPECT_EQ(r.kind(), InstanceKind::triangle);
     EXPECT_EQ(std::popcount(static_cast<unsigned>(r.params.x)), 2);
     EXPECT_EQ(r.fill, (Vec4{1, 0, 0, 1}));
+    EXPECT_EQ(r.params.z, 0.0f);
+    EXPECT_EQ(r.params.w, 1.0f);
   }
   const auto ts = triangulate_polygon(square);
   EXPECT_DOUBLE_EQ(total_area(square, ts), 100);
@@ -62,11 +64,14 @@ TEST(ShapePaint, StrokesAreOneRecordPerSegment) {
   ASSERT_EQ(list.instances.size(), 2u);
   const Instance& s = list.instances[0];
   EXPECT_EQ(s.kind(), InstanceKind::stroke_segment);
-  EXPECT_FLOAT_EQ(s.params.x, 0.2f);
+  EXPECT_EQ(s.params, (Vec4{0.2f, 5, 0, 1}));
+  EXPECT_EQ(s.radii, (Vec4{0, 0, 10, 0}));
   EXPECT_EQ(s.rect, (Vec4{-1.5f, -1.5f, 13, 3}));
   list.clear();
   paint_shape_stroke(list, pts, {0, 0, 1, 1}, 0.4f, true, true, {});
-  EXPECT_EQ(list.instances.size(), 3u);
+  ASSERT_EQ(list.instances.size(), 3u);
+  EXPECT_EQ(list.instances[2].radii, (Vec4{10, 10, 0, 0}));
+  EXPECT_EQ(list.instances[2].params, (Vec4{0.2f, 5, 1, 1}));
 }
 
 TEST(ShapePaint, PlacementAndNearlyInvisibleItems) {

@@ -32,7 +32,7 @@ class VirtualWindow final : public DesktopWindow {
   bool refuses_focus() const override { return m_spec.options.click_through; }
   bool is_on_top() const override { return m_spec.options.always_on_top; }
   float corner_radius() const override;
-  bool has_shadow() const override { return true; }
+  bool has_shadow() const override { return m_spec.has_shadow.value_or(true); }
   FeatureWords gpu_features() const override;
   // At its requested position, else centred on the primary display; a
   // physical size is divided by the scale of the display it lands on.

@@ -7,10 +7,25 @@
 
 namespace kiv::window {
 
+namespace {
+
+// The query answers none once its connection is gone; Xlib's own handlers
+// would print a line and end the program.
+int quiet_io_error(Display*) {
+  return 0;
+}
+
+void note_connection_lost(Display*, void* lost) {
+  *static_cast<bool*>(lost) = true;
+}
+
+}  // namespace
+
 struct PointerQuery::State {
   std::unique_ptr<detail::X11Libraries> libs;
   Display* display = nullptr;
   ::Window root = 0;
+  bool lost = false;
 
   ~State() {
     if (display) libs->x.XCloseDisplay(display);
@@ -30,6 +45,10 @@ std::optional<PointerQuery> PointerQuery::open() {
   const auto& x = state->libs->x;
   state->display = x.XOpenDisplay(nullptr);
   if (!state->display) return std::nullopt;
+  if (state->libs->XSetIOErrorExitHandler) {
+    x.XSetIOErrorHandler(quiet_io_error);
+    state->libs->XSetIOErrorExitHandler(state->display, note_connection_lost, &state->lost);
+  }
   int screen = x.XDefaultScreen(state->display);
   if (screen < 0 || screen >= ScreenCount(state->display)) return std::nullopt;
   state->root = x.XRootWindow(state->display, screen);
@@ -37,13 +56,14 @@ std::optional<PointerQuery> PointerQuery::open() {
 }
 
 std::optional<PhysicalPosition> PointerQuery::root_position() const {
-  if (!m_state) return std::nullopt;
+  if (!m_state || m_state->lost) return std::nullopt;
   ::Window root = 0, child = 0;
   int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
   unsigned int buttons = 0;
   // False: the pointer is on another screen.
   if (!m_state->libs->x.XQueryPointer(m_state->display, m_state->root, &root, &child, &root_x,
-                                      &root_y, &window_x, &window_y, &buttons))
+                                      &root_y, &window_x, &window_y, &buttons) ||
+      m_state->lost)
     return std::nullopt;
   return PhysicalPosition{root_x, root_y};
 }

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
+#include "testkit_scoped_env/scoped_env.h"
 #include "x11_script.h"
+#include "x11_testkit/xvfb.h"
 
 namespace kiv::window::testing {
 namespace {
@@ -87,6 +91,22 @@ TEST_F(X11Test, PointerPositionComesFromTheServer) {
   ASSERT_TRUE(query);
   tool("xdotool", {"mousemove", "5", "6"});
   EXPECT_EQ(query->root_position(), (PhysicalPosition{5, 6}));
+}
+
+// A server that goes away under an open query answers nothing, quietly, and
+// the program goes on: no Xlib handler ends it.
+TEST(PointerWithoutServer, AServerLostDuringAQueryAnswersNothing) {
+  const testkit::ScopedEnv display("DISPLAY", std::getenv("DISPLAY"));
+  std::optional<PointerQuery> query;
+  {
+    auto server = testkit::XvfbServer::start();
+    ASSERT_TRUE(server) << server.error().message;
+    query = PointerQuery::open();
+    ASSERT_TRUE(query);
+    ASSERT_TRUE(query->root_position());
+  }
+  EXPECT_EQ(query->root_position(), std::nullopt);
+  EXPECT_EQ(query->root_position(), std::nullopt);
 }
 
 TEST(PointerWithoutServer, AnswersNothing) {

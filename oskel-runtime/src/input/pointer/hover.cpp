@@ -10,6 +10,7 @@
 #include "motion/paint_motion.h"
 #include "oskel-motion/props.h"
 #include "oskel-motion/store.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/hit_test.h"
@@ -30,10 +31,10 @@ bool has_delay(const WindowRuntimeCore& runtime, const std::string& key) {
   return node.props && (node.props->hover_delay_in != 0 || node.props->hover_delay_out != 0);
 }
 
-// A live, hoverable node with this key.
+// A live node with this key that may take hover.
 bool hoverable(const WindowRuntimeCore& runtime, const std::string& key) {
-  const auto index = node_by_key(runtime, key);
-  return index && !node_excluded(runtime, *index);
+  const auto node = node_index_by_key(runtime, key);
+  return node && node->enabled;
 }
 
 // A frame runs when the first pending change falls due: one deadline for
@@ -160,7 +161,9 @@ std::optional<KeyedHoverNode> node_index_by_key(const WindowRuntimeCore& runtime
                                                 std::string_view key) {
   const auto index = node_by_key(runtime, key);
   if (!index) return std::nullopt;
-  return KeyedHoverNode{!node_excluded(runtime, *index), *index};
+  // A modal element keeps everything outside its reach from the pointer.
+  const bool enabled = !node_excluded(runtime, *index) && node_accepts_input(runtime, *index);
+  return KeyedHoverNode{enabled, *index};
 }
 
 bool node_in_motion(const WindowRuntimeCore& runtime, uint32_t index) {

@@ -289,6 +289,33 @@ TEST(Caret, AViewReadingTheCaretSeesItWhereTheFramesScrollingMovedIt) {
   EXPECT_FLOAT_EQ((*seen.back())[1], (*resting)[1] - 60);
 }
 
+// The same when the view moved before the frame, as the wheel moves it:
+// the frame that follows shows the caret where it now is, not a frame later.
+TEST(Caret, AViewReadingTheCaretSeesItWhereTheWheelMovedIt) {
+  CaretFixture f;
+  f.scrolled = true;
+  f.commit();
+  f.focus();
+  f.commit();
+  const auto resting = f.caret();
+  ASSERT_TRUE(resting);
+  std::vector<std::optional<std::array<float, 4>>> seen;
+  const std::function<Element(Cx&)> view = f.view();
+  f.core().frame.view = [&seen, view](Cx& cx) {
+    seen.push_back(caret_within(cx, "field"));
+    return view(cx);
+  };
+  f.core().pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.core(), 0, 1.0 / 60);
+  frame_tick(f.core(), 0, 1.0 / 60);
+  seen.clear();
+  viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "view")).y = 60;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  ASSERT_FALSE(seen.empty());
+  ASSERT_TRUE(seen.back());
+  EXPECT_FLOAT_EQ((*seen.back())[1], (*resting)[1] - 60);
+}
+
 TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {
   CaretFixture f;
   f.width = 80;

@@ -153,6 +153,33 @@ TEST(Hover, KeysResolveToTheirNodeAndWhetherItTakesHover) {
   EXPECT_FALSE(node_index_by_key(f.core(), "#0/gone"));
 }
 
+// Once a modal panel shows, an element outside its reach no longer takes
+// hover: it is found but not enabled, and hover held still drops it, while
+// the panel's own child keeps its hover.
+TEST(Hover, AModalPanelTakesHoverFromWhatLiesOutsideIt) {
+  PointerFixture f;
+  bool modal = false;
+  const auto view = [&modal](Cx&) {
+    Element root = Element().child(hoverable("a", 100, 40));
+    if (modal)
+      root = std::move(root).child(Element().key("panel").modal().child(hoverable("b", 100, 40)));
+    return root;
+  };
+  f.show(view);
+  handle_pointer_move(f.core(), 10, 10);
+  EXPECT_EQ(f.take(), Strings{"enter #0/a"});
+  modal = true;
+  f.show(view);
+  f.take();
+  ASSERT_TRUE(node_index_by_key(f.core(), "#0/a"));
+  EXPECT_FALSE(node_index_by_key(f.core(), "#0/a")->enabled);
+  EXPECT_TRUE(node_index_by_key(f.core(), "#0/panel/b")->enabled);
+  f.core().hub.hovered_keys = {"#0/a", "#0/panel/b"};
+  update_hover_targets(f.core(), {"#0/a"}, true);
+  EXPECT_EQ(f.take(), Strings{"leave #0/a"});
+  EXPECT_EQ(f.core().hub.hovered_keys, Strings{"#0/panel/b"});
+}
+
 TEST(Hover, HoverHoldsStillWhileElementsMoveUnderAStillPointer) {
   PointerFixture f;
   f.show([](Cx&) {

@@ -16,7 +16,7 @@ UpdateOutcome run_update_exclusively(Updater& updater, const std::function<Updat
 AutoCheck::AutoCheck(Updater& updater, std::function<void(const UpdateOutcome&)> on_outcome,
                      AutoCheckTimes times)
     : m_updater(updater), m_on_outcome(std::move(on_outcome)), m_times(times) {
-  m_thread = std::thread([this] { run(); });
+  m_thread = std::thread([this] { update_auto_check(); });
 }
 
 AutoCheck::~AutoCheck() {
@@ -33,7 +33,7 @@ bool AutoCheck::sleep(std::chrono::milliseconds duration) {
   return !m_wake.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
-void AutoCheck::run() {
+void AutoCheck::update_auto_check() {
   pthread_setname_np(pthread_self(), "kiv-updates");
   if (!sleep(m_times.first_delay)) return;
   do {

@@ -363,7 +363,14 @@ void WindowHost::sync_input_method() {
 }
 
 void WindowHost::focus_changed(bool focused) {
-  if (!focused) m_held = {};
+  if (!focused) {
+    m_held = {};
+    // The platform says nothing when the focus takes the input method away:
+    // a composition in progress is ended here, not left half typed.
+    win::Ime disabled;
+    disabled.kind = win::Ime::Kind::disabled;
+    m_runtime->ime_event(disabled);
+  }
   if (focused) {
     m_focus_stamp = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(now().time_since_epoch()).count());
@@ -625,22 +632,11 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
     if (minimize) core->hub.minimize_request = true;
     settled = true;
   }
-  if (requests.placement) {
-    // A placement replaces the options' position; it is applied before a
-    // show taken with it, so the window appears in its place.
-    m_setup.options.position.reset();
-    m_placement = std::move(requests.placement);
-    place_window(loop);
-  }
-  if (requests.position) {
-    // The latest of a placement and a position wins; a window not made yet
-    // is created there. Wayland compositors place windows themselves.
-    m_placement.reset();
-    m_setup.options.position = *requests.position;
-    if (m_window && loop.backend() != win::Backend::wayland)
-      m_window->window->set_outer_position(*requests.position);
-  }
-  if (requests.visibility) run_visibility(loop, *requests.visibility);
+  // A placement is applied before a show taken with it, so the window
+  // appears in its place.
+  if (requests.placement) set_placement(loop, std::move(*requests.placement));
+  if (requests.position) move_window(loop, *requests.position);
+  if (requests.visibility) run_visibility_command(loop, *requests.visibility);
   if (requests.raise && m_window && m_window->shown) {
     m_window->window->set_minimized(false);
     if (m_window->window->backend() == win::Backend::wayland) {
@@ -671,7 +667,7 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   }
 }
 
-void WindowHost::run_visibility(win::EventLoop& loop, VisibilityRequest request) {
+void WindowHost::run_visibility_command(win::EventLoop& loop, VisibilityRequest request) {
   switch (request) {
     case VisibilityRequest::show:
       show(loop, m_setup.spec.activate_on_show);
@@ -997,6 +993,22 @@ void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> s
   m_window->window->request_inner_size(win::LogicalSize{frame.width, frame.height});
   m_window->window->set_outer_position(placed_position(output->position, scale, frame));
   sync_window_position(loop);
+}
+
+void WindowHost::move_window(win::EventLoop& loop, win::PhysicalPosition position) {
+  // The latest of a placement and a position wins; a window not made yet
+  // is created there. Wayland compositors place windows themselves.
+  m_placement.reset();
+  m_setup.options.position = position;
+  if (!m_window) return;
+  if (loop.backend() != win::Backend::wayland) m_window->window->set_outer_position(position);
+  sync_window_position(loop);
+}
+
+void WindowHost::set_placement(win::EventLoop& loop, Placement placement) {
+  m_setup.options.position.reset();
+  m_placement = std::move(placement);
+  place_window(loop);
 }
 
 void WindowHost::sync_window_position(win::EventLoop& loop,

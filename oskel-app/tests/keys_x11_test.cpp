@@ -86,6 +86,15 @@ class WatchedPad final : public RuntimeFramesBase {
   }
   // Also notes, at every focus change, whether the window moves.
   void note_motion(std::shared_ptr<LineLog> motion) { m_motion = std::move(motion); }
+  // Also logs each time the input method is switched off under the window.
+  void note_input_method_off() {
+    m_runtime.core.keys.input_method_hook =
+        [log = m_runtime.app.log](const StateAccess&, const KeyEditEvent& event, WindowRequests&) {
+          if (event.kind() != ImeEditKind::disabled) return false;
+          log->add("input method off");
+          return true;
+        };
+  }
   void key_event(kiv::window::KeyEvent& event, const kiv::window::Modifiers& held) override {
     const std::string before = m_runtime.app.field.text;
     RuntimeFramesBase::key_event(event, held);
@@ -302,6 +311,41 @@ TEST_F(X11Keys, WindowsHearTheirFocusComeAndGo) {
     tool({"windowfocus", "--sync", one});
     EXPECT_TRUE(
         eventually([&] { return last(*first) == "focus in" && last(*second) == "focus out"; }));
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(one))));
+    EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(two))));
+  });
+  EXPECT_EQ(run_event_loop(test::probe_setup({a, b}), {}), std::nullopt);
+  driver.join();
+}
+
+// Losing the focus takes the input method away: the window hears it
+// switched off, which ends a composition the person was typing.
+TEST_F(X11Keys, AWindowLosingItsFocusHearsItsInputMethodSwitchedOff) {
+  auto first = std::make_shared<LineLog>();
+  ProbeWindow a = pad("a", "First", first);
+  a.make_frames = [first] {
+    auto frames = std::make_unique<WatchedPad>(first, std::make_shared<LineLog>());
+    frames->note_input_method_off();
+    return frames;
+  };
+  const ProbeWindow b = pad("b", "Second", std::make_shared<LineLog>());
+  std::jthread driver([&] {
+    const std::string one = shown("^First$");
+    const std::string two = shown("^Second$");
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    const auto after_focus_out = [&] {
+      const auto lines = first->copy();
+      const auto out = std::ranges::find(lines, "focus out");
+      return out != lines.end() && std::find(out, lines.end(), "input method off") != lines.end();
+    };
+    tool({"windowfocus", "--sync", one});
+    ASSERT_TRUE(eventually([&] {
+      const auto lines = first->copy();
+      return !lines.empty() && lines.back() == "focus in";
+    })) << ::testing::PrintToString(first->copy());
+    tool({"windowfocus", "--sync", two});
+    EXPECT_TRUE(eventually(after_focus_out)) << ::testing::PrintToString(first->copy());
     EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(one))));
     EXPECT_TRUE(send_delete_window(m_server->display(), static_cast<uint32_t>(std::stoul(two))));
   });

@@ -27,6 +27,10 @@ LayoutNode default_node() {
 
 LayoutStore layout_store_new(std::size_t n) {
   LayoutStore store;
+  // The commit leaves a store for no nodes in the window while it works on
+  // the real one, and a steady commit allocates nothing: that one takes no
+  // room, not even for its child stack, which grows if it is ever used.
+  if (n == 0) return store;
   store.nodes.reserve(n);
   store.owners.reserve(n);
   store.previous_children.reserve(n);

@@ -151,9 +151,10 @@ TEST(LayoutStore, CompactsOnlyWhenAQuarterOrLessOfABigStoreLives) {
 
 // The store the commit leaves in the window while it works is made for no
 // nodes; it still takes a tree.
+// The store the commit leaves in the window costs nothing, yet works.
 TEST(LayoutStore, AStoreMadeForNoNodesTakesATree) {
   LayoutStore store = layout_store_new(0);
-  EXPECT_GE(store.child_stack.capacity(), 64u);
+  EXPECT_EQ(store.child_stack.capacity(), 0u);
   layout_store_begin_pass(store);
   const UpsertResult r = layout_store_upsert(store, 5, 0, {}, {}, 0, false);
   EXPECT_EQ(r.index, 0u);

@@ -119,8 +119,7 @@ void compose_node(MotionWorld& world, std::uint32_t index) {
       std::clamp(look.opacity * (opacity.present ? opacity.v[0] : node.opacity), 0.0f, 1.0f);
   const Live scale = live(world, index, prop::kScale);
   // An element shrinking while pressed scales about its pivot like any other.
-  const auto pressed = scene_live_slot(world, index, prop::kPressScale);
-  const float press = pressed ? world.store.current[world.store.first_lane[*pressed]] : 1.0f;
+  const float press = prop_current_scalar(world, index, prop::kPressScale).value_or(1.0f);
   const float sc = std::max(look.scale * (scale.present ? scale.v[0] : 1.0f) * press, 0.0f);
   c.scale = {sc, sc};
   c.rotation = live(world, index, prop::kRotation).v[0];

@@ -74,6 +74,13 @@ std::optional<std::uint32_t> scene_live_slot(const MotionWorld& world, std::uint
   return motion_find_track(world.store, node.id, prop);
 }
 
+std::optional<float> prop_current_scalar(const MotionWorld& world, std::uint32_t index,
+                                         PropId prop) {
+  const auto slot = scene_live_slot(world, index, prop);
+  if (!slot) return std::nullopt;
+  return world.store.current[world.store.first_lane[*slot]];
+}
+
 void scene_record_slot(MotionWorld& world, std::uint32_t index, PropId prop, TrackHandle handle) {
   if (prop >= 12) return;
   world.scene.nodes[index].slots[prop] = {1, handle.slot, handle.generation};

@@ -532,6 +532,25 @@ TEST_F(SceneTest, ReadersFallBackToStaticValues) {
   EXPECT_TRUE(motion_handle_live(world.store, before));
 }
 
+// The scene-index reader reads what the keyed one reads, for the scene's own
+// properties (through the slot cache) and for the store's.
+TEST_F(SceneTest, TheSceneIndexReaderMatchesTheKeyedReader) {
+  scene_insert(world, 1, input({0, 0, 10, 10}), false, 0);
+  const std::uint32_t at = index_of(1);
+  EXPECT_FALSE(prop_current_scalar(world, at, prop::kScale));
+  EXPECT_FALSE(prop_current_scalar(world, at, prop::kPressScale));
+  scene_animate_scalar(world, 1, prop::kScale, 2.0f, 0.3f, 0.0f, value_kind::kScale);
+  scene_animate_scalar(world, 1, prop::kScale, 0.5f, 0.3f, 0.0f, value_kind::kScale);
+  scene_animate_scalar(world, 1, prop::kPressScale, 0.9f, 0.3f, 0.0f, value_kind::kScale);
+  scene_animate_scalar(world, 1, prop::kPressScale, 0.7f, 0.3f, 0.0f, value_kind::kScale);
+  frame();
+  for (const PropId p : {prop::kScale, prop::kPressScale}) {
+    const auto keyed = prop_current_scalar(world.store, 1, p);
+    ASSERT_TRUE(keyed) << p;
+    EXPECT_EQ(prop_current_scalar(world, at, p), keyed) << p;
+  }
+}
+
 TEST_F(SceneTest, HandOffStartsTheDestinationFromTheSource) {
   SceneNodeInput src = input({10, 10, 40, 40});
   src.radius = {8, 8, 8, 8};

@@ -130,6 +130,20 @@ class PostedWork {
   std::vector<std::function<void()>> m_work;
 };
 
+// The app handle's posted closures, in posting order, at the start of a
+// frame, as on screen. A closure may have changed the menu: a fault it made
+// is reported as soon as it has run. The other pending requests stay for
+// the frame's end, so a placement a handler asks for during the frame is
+// still seen in that frame.
+void drain_posted_headless(WindowFrames& runtime, WindowAppHandle& app,
+                           NativeMenuHandle<WindowFrames, WindowRequests>& menu) {
+  native_menu_sync(menu);
+  for (auto& closure : app.take_closures()) {
+    run_posted_closure(runtime, std::move(closure));
+    native_menu_sync(menu);
+  }
+}
+
 }  // namespace
 
 void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<WindowHandle> handle,
@@ -216,16 +230,10 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
       std::make_shared<const std::function<void()>>([] {}), true, false);
   // The application's menu answers the script as a menu bar would.
   auto menu = native_menu_update(spec.app, true);
-  // Work posted from other threads lands at the start of a frame, as on
-  // screen. A closure may have changed the menu: a fault it made is reported
-  // as soon as it has run.
+  // Work posted from other threads lands at the start of a frame.
   auto run_closures = [&] {
     for (auto& work : shortcut_work->take()) work();
-    native_menu_sync(menu);
-    for (auto& closure : spec.app->take_closures()) {
-      run_posted_closure(runtime, std::move(closure));
-      native_menu_sync(menu);
-    }
+    drain_posted_headless(runtime, *spec.app, menu);
   };
   // A run without a desktop keeps its copies in a private store, so a
   // scripted copy can be pasted back.

@@ -77,7 +77,7 @@ void write_line(MotionTraceWriter& writer, std::string line, const FrameHints& h
     return;
   }
   for (const std::string& ready :
-       queue_trace_line(*writer.present, std::move(line), hints.present_id, hints.continuous))
+       record_present_time(*writer.present, std::move(line), hints.present_id, hints.continuous))
     writer.sink.write_line(ready);
 }
 

@@ -73,9 +73,9 @@ std::string finish_trace_present(PresentTrace& trace, PendingTraceLine line) {
   return text + "}";
 }
 
-std::vector<std::string> queue_trace_line(PresentTrace& trace, std::string text,
-                                          std::optional<std::uint64_t> present_id,
-                                          bool continuous) {
+std::vector<std::string> record_present_time(PresentTrace& trace, std::string text,
+                                             std::optional<std::uint64_t> present_id,
+                                             bool continuous) {
   for (PendingTraceLine& line : trace.pending) ++line.age;
   trace.pending.push_back({.present_id = present_id,
                            .state = LinePresent::pending,

@@ -475,37 +475,37 @@ TEST(PresentTimes, LinesGetTheirTimesInFrameOrder) {
                               std::chrono::duration<double, std::milli>(ms));
   };
   // Frame 1 waits for its time; frame 2's comes first and still waits behind it.
-  EXPECT_TRUE(queue_trace_line(trace, "{\"t\":1", 1, true).empty());
+  EXPECT_TRUE(record_present_time(trace, "{\"t\":1", 1, true).empty());
   news.push_back({2, at(33.3334)});
-  EXPECT_TRUE(queue_trace_line(trace, "{\"t\":2", 2, true).empty());
+  EXPECT_TRUE(record_present_time(trace, "{\"t\":2", 2, true).empty());
   news.push_back({1, at(16.6667)});
   news.push_back({99, at(1)});  // no line waits for it
-  EXPECT_EQ(queue_trace_line(trace, "{\"t\":3", 3, false),
+  EXPECT_EQ(record_present_time(trace, "{\"t\":3", 3, false),
             (std::vector<std::string>{R"({"t":1,"present_ms":16.667})",
                                       R"({"t":2,"present_ms":33.333,"present_dt_ms":16.666})"}));
   // Presented without a time; the next timed line has no interval.
   news.push_back({3, std::nullopt});
   news.push_back({4, at(-2.5)});
   EXPECT_EQ(
-      queue_trace_line(trace, "{\"t\":4", 4, true),
+      record_present_time(trace, "{\"t\":4", 4, true),
       (std::vector<std::string>{R"({"t":3,"present_ms":null})", R"({"t":4,"present_ms":-2.5})"}));
   // A line that is not continuous never gets an interval.
   news.push_back({5, at(10)});
-  EXPECT_EQ(queue_trace_line(trace, "{\"t\":5", 5, false),
+  EXPECT_EQ(record_present_time(trace, "{\"t\":5", 5, false),
             (std::vector<std::string>{R"({"t":5,"present_ms":10})"}));
 }
 
 TEST(PresentTimes, AnUnansweredLineLeavesAfter32MoreFramesOrAtTheEnd) {
   PresentTrace trace;
-  EXPECT_TRUE(queue_trace_line(trace, "{\"t\":0", 0, true).empty());
+  EXPECT_TRUE(record_present_time(trace, "{\"t\":0", 0, true).empty());
   for (int i = 1; i <= 31; ++i) {
-    auto ready = queue_trace_line(trace, "{\"t\":" + std::to_string(i), std::nullopt, true);
+    auto ready = record_present_time(trace, "{\"t\":" + std::to_string(i), std::nullopt, true);
     EXPECT_TRUE(ready.empty()) << i;
   }
-  const auto ready = queue_trace_line(trace, "{\"t\":32", std::nullopt, true);
+  const auto ready = record_present_time(trace, "{\"t\":32", std::nullopt, true);
   ASSERT_EQ(ready.size(), 33u);
   EXPECT_EQ(ready.front(), "{\"t\":0}");
-  EXPECT_TRUE(queue_trace_line(trace, "{\"t\":33", 33, true).empty());
+  EXPECT_TRUE(record_present_time(trace, "{\"t\":33", 33, true).empty());
   EXPECT_EQ(drain_present_times(trace, std::chrono::nanoseconds(0)),
             (std::vector<std::string>{"{\"t\":33}"}));
 }

@@ -13,6 +13,10 @@ void on_app_started(AppState& state);
 // handle replaces `vault_watcher`, which stops the previous vault's jobs.
 void start_app_vault_jobs(AppState& state);
 
+// Any thread (the key watch, the shortcut back end, the hold timer): runs
+// one launch command on the main window's UI thread.
+void post_launch_command(const std::shared_ptr<oskel::WindowAppHandle>& app, LaunchCommand command);
+
 // The capture keys from the settings: a new hub the first time, the
 // existing one rebuilt after a settings change; on Wayland the chords are
 // bound again through the main window's shortcut service. Nothing without

@@ -2,6 +2,8 @@
 // The application's tray icon: kept in step with the state by refresh_tray,
 // its menu choices carried out on the UI thread by on_tray_message.
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "kiv-app/app_state.h"
@@ -14,6 +16,10 @@ namespace kiv::app {
 // travel through the menu route registry under the tray's own prefix to the
 // UI thread. Nothing without services.
 void refresh_tray(AppState& state);
+
+// The tray's menu thread: carries a chosen item's id to the main window's UI
+// thread, where on_tray_message runs it.
+void post_tray_item(const std::shared_ptr<oskel::WindowAppHandle>& app, std::string id);
 
 // UI thread: a choice of the tray's menu ("<generation>.<position>") or
 // "activate" for a click on the icon; then the tray is refreshed.

@@ -15,6 +15,10 @@ namespace kiv::app {
 void on_incoming_content(AppState& state, shell::IncomingContent content,
                          oskel::WindowRequests& requests);
 
+// Any thread: carries one content to the main window's UI thread.
+void post_router_message(const std::shared_ptr<oskel::WindowAppHandle>& app,
+                         shell::IncomingContent content);
+
 // Makes the main window the router's receiver: each content is posted to
 // the UI thread, the ones that waited first.
 void route_incoming_content(const std::shared_ptr<oskel::WindowAppHandle>& app);

@@ -66,6 +66,12 @@ shell::TrayCommandHandlers tray_handlers(AppState& state, oskel::WindowRequests&
 
 }  // namespace
 
+void post_tray_item(const std::shared_ptr<oskel::WindowAppHandle>& app, std::string id) {
+  post_to_main(app, [id = std::move(id)](AppState& main, oskel::WindowRequests& requests) {
+    on_tray_message(main, id, requests);
+  });
+}
+
 void refresh_tray(AppState& state) {
   if (!state.services) return;
   shell::AppTray& tray = state.services->tray;
@@ -74,10 +80,8 @@ void refresh_tray(AppState& state) {
                               static_cast<std::uint8_t>(state.tray_state));
   // A new icon's menu choices reach the UI thread through the route
   // registry under the prefix its creation takes.
-  const shell::TrayPost post = [app = state.app](std::string rest) {
-    post_to_main(app, [rest = std::move(rest)](AppState& main, oskel::WindowRequests& requests) {
-      on_tray_message(main, rest, requests);
-    });
+  const shell::TrayPost post = [app = state.app](std::string id) {
+    post_tray_item(app, std::move(id));
   };
   shell::tray_refresh(tray, input, state.settings.tray_icon, post, std::cerr);
 }

@@ -32,6 +32,13 @@ void start_app_vault_jobs(AppState& state) {
     state.vault_watcher.reset();
 }
 
+void post_launch_command(const std::shared_ptr<oskel::WindowAppHandle>& app,
+                         LaunchCommand command) {
+  post_to_main(app, [command](AppState& main, oskel::WindowRequests&) {
+    run_launch_command(main, command);
+  });
+}
+
 void refresh_capture_keys(AppState& state) {
   if (!state.services) return;
   AppServices& services = *state.services;
@@ -40,11 +47,7 @@ void refresh_capture_keys(AppState& state) {
     services.key_hub->refresh(slots, state.settings.fn_dictate);
   } else {
     auto poster = std::make_shared<const std::function<void(LaunchCommand)>>(
-        [app = state.app](LaunchCommand command) {
-          post_to_main(app, [command](AppState& main, oskel::WindowRequests&) {
-            run_launch_command(main, command);
-          });
-        });
+        [app = state.app](LaunchCommand command) { post_launch_command(app, command); });
     services.key_hub = std::make_shared<os::KeyHub>(slots, state.settings.fn_dictate, poster);
     {
       std::lock_guard lock(services.key_hub->state()->mutex);

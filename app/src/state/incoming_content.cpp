@@ -18,13 +18,17 @@ void on_incoming_content(AppState& state, shell::IncomingContent content,
   attach_files(state, files.add ? "add" : "list", files.paths, requests);
 }
 
-void route_incoming_content(const std::shared_ptr<oskel::WindowAppHandle>& app) {
-  shell::router_register([app](shell::IncomingContent content) {
-    post_to_main(app, [content = std::move(content)](AppState& state,
-                                                     oskel::WindowRequests& requests) mutable {
-      on_incoming_content(state, std::move(content), requests);
-    });
+void post_router_message(const std::shared_ptr<oskel::WindowAppHandle>& app,
+                         shell::IncomingContent content) {
+  post_to_main(app, [content = std::move(content)](AppState& state,
+                                                   oskel::WindowRequests& requests) mutable {
+    on_incoming_content(state, std::move(content), requests);
   });
+}
+
+void route_incoming_content(const std::shared_ptr<oskel::WindowAppHandle>& app) {
+  shell::router_register(
+      [app](shell::IncomingContent content) { post_router_message(app, std::move(content)); });
 }
 
 }  // namespace kiv::app

@@ -34,7 +34,7 @@ class AutoCheck {
   AutoCheck& operator=(const AutoCheck&) = delete;
 
  private:
-  void run();
+  void update_auto_check();
   bool sleep(std::chrono::milliseconds duration);  // false when stopping
 
   Updater& m_updater;

@@ -83,7 +83,7 @@ class WindowHost final : public AnyHost {
   struct WindowState;
 
   void runner_piece(kiv::window::EventLoop& loop, bool from_wake);
-  void run_visibility(kiv::window::EventLoop& loop, VisibilityRequest request);
+  void run_visibility_command(kiv::window::EventLoop& loop, VisibilityRequest request);
   void show(kiv::window::EventLoop& loop, bool activate);
   // A frame tick for work that waits (a changed state, input, requests) in a
   // window whose tree exists; true when one ran.
@@ -112,6 +112,12 @@ class WindowHost final : public AnyHost {
   void report_first_present(bool late);
   // Places the window by its placement, for `size` when given (else its own).
   void place_window(kiv::window::EventLoop& loop, std::optional<LogicalSize> size = std::nullopt);
+  // Drops the placement for a position a later creation uses too; a window
+  // that exists goes there at once where the desktop lets it.
+  void move_window(kiv::window::EventLoop& loop, kiv::window::PhysicalPosition position);
+  // Replaces the options' position and the old placement, and places the
+  // window by it.
+  void set_placement(kiv::window::EventLoop& loop, Placement placement);
   // The runtime's idea of where the window's content sits on screen, from
   // the windowing layer (`fallback` when it cannot tell).
   void sync_window_position(kiv::window::EventLoop& loop,

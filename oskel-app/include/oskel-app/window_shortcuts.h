@@ -6,12 +6,17 @@
 // key grabs on X11.
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "oskel-app/window_spec.h"
 #include "oskel-platform/shortcut_service.h"
 
 namespace oskel {
+
+// The back end's thread: posts one press to the window's app handle; a
+// press for a window whose handle is gone is dropped with its work.
+void shortcut_press_bridge(const std::weak_ptr<WindowAppHandle>& app, UiWork work);
 
 // None when the window has no service. `wake` brings the loop to the
 // window's posted work. The attachment must not outlive the window's service.

@@ -187,6 +187,11 @@ std::optional<std::span<const float>> scene_prop_lanes(const MotionWorld& world,
 // The live store slot of a node's property, through its PropSlot cache.
 std::optional<std::uint32_t> scene_live_slot(const MotionWorld& world, std::uint32_t index,
                                              PropId prop);
+// A property's current first lane, found through the scene node's slot cache
+// (so no key lookup for the scene's own properties); none without a track.
+// The per-node walks that already hold a scene index read through this.
+std::optional<float> prop_current_scalar(const MotionWorld& world, std::uint32_t index,
+                                         PropId prop);
 void scene_record_slot(MotionWorld& world, std::uint32_t index, PropId prop, TrackHandle handle);
 void scene_trace(MotionWorld& world, NodeId node, std::uint32_t bits, const Transition& transition);
 

@@ -98,6 +98,9 @@ struct VirtualListState {
   // field keeps focus and its unfinished composition while its row is
   // unrealised. Filled again by every commit's walk.
   std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried_edits;
+  // The row holding the window's focus, as the last commit found it: a row
+  // key may itself hold a "/", so the focused path alone cannot name it.
+  std::optional<std::string> focused_row_key;
   // The rows the last commit built from the row source, by key, in the form
   // a copy of costs little and keeps the rows' nodes: a commit that only
   // scrolls builds just the rows entering the window (virtual_row_reuse.h).

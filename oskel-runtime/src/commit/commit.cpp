@@ -353,6 +353,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   runtime.scroll.layout_pass = 1;
   runtime.scroll.measure = outer_flags;
   apply_commit(runtime, std::move(input), requests);
+  record_focused_rows(runtime);
   retain_edit_state(runtime, fields_before);
   record_keyed_targets(runtime);
   // The selection's texts may have moved, changed or gone.

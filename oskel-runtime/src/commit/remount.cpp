@@ -136,7 +136,7 @@ void plan_rows(WindowRuntimeCore& runtime, RemountPlan& plan, uint32_t viewport_
 bool build_rows(WindowRuntimeCore& runtime, RemountPlan& plan, Rounds& rounds) {
   VirtualListState& state = *plan.state;
   const VirtualRowSource& source = *state.row_source;
-  carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path));
+  carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path, state));
   std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
   state.mounted_rows.clear();
   FirstRound& first = rounds.first[*plan.path];

@@ -9,13 +9,12 @@ namespace oskel {
 
 namespace {
 
-// The scale pair of the node's scale track; none without a track. A
-// one-lane track scales both axes alike.
+// The scale pair of the node's scale track, one factor for both axes; none
+// without a track.
 std::optional<std::array<float, 2>> scale_of(const MotionStore& store, NodeId node) {
-  const auto slot = motion_find_track(store, node, prop::kScale);
-  if (!slot) return std::nullopt;
-  const float* lanes = &store.current[store.first_lane[*slot]];
-  return std::array<float, 2>{lanes[0], store.lane_count[*slot] > 1 ? lanes[1] : lanes[0]};
+  const auto scale = prop_current_scalar(store, node, prop::kScale);
+  if (!scale) return std::nullopt;
+  return std::array<float, 2>{*scale, *scale};
 }
 
 std::array<float, 2> sampled_base(const ScaleOffsetRecord& record) {

@@ -34,9 +34,9 @@ struct Level {
   bool tracked = false;
 };
 Level level_at(const MotionWorld& world, uint32_t scene_index, PropId prop, float rest) {
-  const auto slot = scene_live_slot(world, scene_index, prop);
-  if (!slot) return {rest, false};
-  return {world.store.current[world.store.first_lane[*slot]], true};
+  const auto value = prop_current_scalar(world, scene_index, prop);
+  if (!value) return {rest, false};
+  return {*value, true};
 }
 
 const ElementExtras* extras_of(const RetainedNode& node) {

@@ -58,7 +58,7 @@ void note_marked_row(const Element& stack, VirtualListState& state) {
 void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std::string& path,
                           VirtualListState& state, bool reuse, bool repeat_pass) {
   const VirtualRowSource* builder = state.row_source.get();
-  carry_focused_row(builder, stack.children, path, state, focused_row_key(runtime, path));
+  carry_focused_row(builder, stack.children, path, state, focused_row_key(runtime, path, state));
   std::vector<Element> rows;
   rows.reserve(state.last - state.first);
   if (builder) {

@@ -80,16 +80,58 @@ float viewport_height_of(WindowRuntimeCore& runtime, const std::string& viewport
 }  // namespace
 
 std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
-                                           const std::string& path) {
-  if (!runtime.focus.focused_path) return std::nullopt;
-  const std::string& focused = *runtime.focus.focused_path;
-  if (focused.size() <= path.size() + 1 || !focused.starts_with(path) ||
-      focused[path.size()] != '/') {
+                                           const std::string& path, const VirtualListState& state) {
+  if (!runtime.focus.focused_path || !path_is_below(*runtime.focus.focused_path, path)) {
     return std::nullopt;
   }
-  const size_t start = path.size() + 1;
-  const size_t end = focused.find('/', start);
-  return focused.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  return state.focused_row_key;
+}
+
+namespace {
+
+// Whether `key` names the row that `rest` (a path relative to its list)
+// lies in.
+bool row_key_fits(std::string_view key, std::string_view rest) {
+  return rest == key ||
+         (rest.size() > key.size() && rest.starts_with(key) && rest[key.size()] == '/');
+}
+
+// The realised row node of the list at `path` that holds `focused`.
+const RetainedNode* row_holding(const WindowRuntimeCore& runtime, const std::string& path,
+                                const std::string& focused) {
+  const NodeList& nodes = runtime.tree.nodes;
+  const auto found =
+      node_index_by_path(nodes, runtime.tree.path_ids, runtime.tree.id_to_index, focused);
+  if (!found || nodes[*found].path != focused) return nullptr;
+  for (uint32_t i = *found; nodes[i].parent;) {
+    const uint32_t parent = *nodes[i].parent;
+    if (nodes[parent].path == path) return &nodes[i];
+    i = parent;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void record_focused_rows(WindowRuntimeCore& runtime) {
+  const std::optional<std::string>& focused = runtime.focus.focused_path;
+  for (auto& [path, state] : runtime.scroll.virtual_lists) {
+    if (!focused || !path_is_below(*focused, path)) {
+      state.focused_row_key.reset();
+      continue;
+    }
+    if (const RetainedNode* row = row_holding(runtime, path, *focused)) {
+      state.focused_row_key = row->key;
+      continue;
+    }
+    // Not realised: the key the list had stays while it still fits.
+    const std::string_view rest = std::string_view(*focused).substr(path.size() + 1);
+    if (state.focused_row_key && row_key_fits(*state.focused_row_key, rest)) continue;
+    const auto fit = std::ranges::find_if(
+        state.keys, [rest](const std::string& key) { return row_key_fits(key, rest); });
+    state.focused_row_key =
+        fit == state.keys.end() ? std::nullopt : std::optional<std::string>(*fit);
+  }
 }
 
 void carry_focused_row(const VirtualRowSource* source, std::span<Element> children,
@@ -144,7 +186,7 @@ float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
   s = std::max(s, 0.0f);
 
   state.window_keep_keys.clear();
-  if (std::optional<std::string> focused = focused_row_key(runtime, path)) {
+  if (std::optional<std::string> focused = focused_row_key(runtime, path, state)) {
     state.window_keep_keys.push_back(std::move(*focused));
   }
   if (choice.realise_all_rows) {

@@ -83,7 +83,11 @@ bool row_changes_keep_anchor(const WindowRuntimeCore& runtime);
 // at `path`: the window reaches out for it, so that a field being edited
 // stays realised while the user scrolls a little away.
 std::optional<std::string> focused_row_key(const WindowRuntimeCore& runtime,
-                                           const std::string& path);
+                                           const std::string& path, const VirtualListState& state);
+
+// After a commit is applied, every list notes which of its rows holds the
+// focus, read from the new tree while the row is realised.
+void record_focused_rows(WindowRuntimeCore& runtime);
 
 // The row at list position `s` with its top, which keeps its place on the
 // screen while rows above it change height; none for a pinned list or past

@@ -917,6 +917,9 @@ TEST(ExitMask, ExitingSubtreesWithAndWithoutTheCache) {
   f.window.paint.exit_cache.exiting.assign(4, 0);
   f.window.tree.tree_generation += 1;
   EXPECT_TRUE(is_in_exiting_subtree(f.window, 3));
+  // Asking about a node past the list is a caller's bug, named where it is caught.
+  EXPECT_DEATH(is_in_exiting_subtree(f.window, 4),
+               "runtime/paint/exit_mask: node index at or beyond");
 }
 
 // The paint's answers end with the paint: a node that starts leaving

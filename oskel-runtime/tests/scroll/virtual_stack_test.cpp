@@ -127,14 +127,21 @@ TEST(VirtualStack, AListThatKeepsNeedingRowsAsksForTwelveFramesInARow) {
 
 TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {
   // Scrolled to 2000 the window starts some rows above row 30, after
-  // row 25; a focused row 25 is pulled in.
-  for (const bool focused : {false, true}) {
-    StackFixture f;
-    if (focused) f.core().focus.focused_path = "root/view/list/n25";
-    route_wheel(f.core(), 10, 10, 0, -2000);
-    for (int i = 0; i < 600; ++i) f.frame();
-    ASSERT_NEAR(f.scroll().y, 2000, 1e-3);
-    EXPECT_EQ(f.state().first <= 25u, focused) << f.state().first;
+  // row 25; a focused row 25 is pulled in, also when its key holds a "/".
+  for (const std::string prefix : {"n", "notes/n"}) {
+    for (const bool focused : {false, true}) {
+      SCOPED_TRACE(prefix);
+      RowsState rows;
+      rows.key_prefix = prefix;
+      StackFixture f(rows);
+      if (focused) f.core().focus.focused_path = "root/view/list/" + prefix + "25";
+      route_wheel(f.core(), 10, 10, 0, -2000);
+      for (int i = 0; i < 600; ++i) f.frame();
+      ASSERT_NEAR(f.scroll().y, 2000, 1e-3);
+      EXPECT_EQ(f.state().first <= 25u, focused) << f.state().first;
+      EXPECT_EQ(f.state().focused_row_key,
+                focused ? std::optional(prefix + "25") : std::optional<std::string>());
+    }
   }
   // Farther than two viewports above the window it is let go.
   StackFixture f;

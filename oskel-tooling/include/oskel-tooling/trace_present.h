@@ -56,8 +56,9 @@ void collect_present_times(PresentTrace& trace);
 std::string finish_trace_present(PresentTrace& trace, PendingTraceLine line);
 
 // Queues a line and returns, in order, the lines that may be written now.
-std::vector<std::string> queue_trace_line(PresentTrace& trace, std::string text,
-                                          std::optional<std::uint64_t> present_id, bool continuous);
+std::vector<std::string> record_present_time(PresentTrace& trace, std::string text,
+                                             std::optional<std::uint64_t> present_id,
+                                             bool continuous);
 
 // Polls the source every 2 ms until no line waits or `timeout` passed, then
 // returns every queued line closed, in order.

@@ -67,9 +67,9 @@ std::array<float, 4> without_press_scale(const WindowRuntimeCore& runtime, uint3
   const MotionWorld& world = runtime.motion;
   const auto scene_index = scene_node_index(world, runtime.tree.nodes[index].node_id);
   if (!scene_index) return r;
-  const auto slot = scene_live_slot(world, *scene_index, prop::kPressScale);
-  if (!slot) return r;
-  const float s = world.store.current[world.store.first_lane[*slot]];
+  const auto pressed = prop_current_scalar(world, *scene_index, prop::kPressScale);
+  if (!pressed) return r;
+  const float s = *pressed;
   if (!(s > 0) || s == 1) return r;
   // Scaling keeps the pivot at the same fraction of the box.
   const auto& pivot = world.scene.nodes[*scene_index].pivot;

@@ -26,7 +26,8 @@ bool cache_valid(const WindowRuntimeCore& runtime) {
 }  // namespace
 
 bool is_in_exiting_subtree(const WindowRuntimeCore& runtime, uint32_t index) {
-  if (index >= runtime.tree.nodes.size()) render_stop("exit mask: node index outside the list");
+  if (index >= runtime.tree.nodes.size())
+    render_stop("runtime/paint/exit_mask: node index at or beyond the node count");
   if (cache_valid(runtime)) return runtime.paint.exit_cache.exiting[index] != 0;
   for (std::optional<uint32_t> i = index; i; i = runtime.tree.nodes[*i].parent) {
     if (exiting_itself(runtime, runtime.tree.nodes[*i])) return true;

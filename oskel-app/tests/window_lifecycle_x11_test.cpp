@@ -31,6 +31,15 @@ using test::eventually;
 using test::ProbeWindow;
 using ::testing::HasSubstr;
 
+// The closure a test posts as a handler would: it leaves requests.
+template <class F>
+void post_requests(ProbeWindow& probe, F fill) {
+  probe.app->post([fill](WindowFrames&, WindowRequests& requests) {
+    fill(requests);
+    return true;
+  });
+}
+
 class WindowLifecycle : public test::X11WindowTest {
  protected:
   void TearDown() override {
@@ -56,17 +65,46 @@ class WindowLifecycle : public test::X11WindowTest {
     return tool("xprop", {"-id", std::to_string(id), property});
   }
 
+  // A window whose tick, once armed, gives the window `title`.
+  static ProbeWindow iconic_probe(std::shared_ptr<std::atomic<bool>> armed, std::string title) {
+    ProbeWindow probe{.key = "iconic", .title = "Iconic", .size = {320, 240}};
+    probe.make_frames = [armed, title] {
+      auto frames = test::text_card_frames();
+      frames->core().frame.tick = [armed, title](WindowRuntimeCore&, WindowRequests& requests,
+                                                 double) {
+        if (armed->load()) requests.title = title;
+        return false;
+      };
+      return std::unique_ptr<WindowFrames>(std::move(frames));
+    };
+    return probe;
+  }
+
+  // Minimises the window, arms its tick and posts work that needs a frame.
+  void minimise_and_arm(ProbeWindow& probe, uint32_t id, std::atomic<bool>& armed) {
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    post_requests(probe, [](WindowRequests& r) { r.minimize = true; });
+    ASSERT_TRUE(eventually([&] {
+      return xprop(id, "WM_STATE").find("Iconic") != std::string::npos;
+    })) << xprop(id, "WM_STATE");
+    armed.store(true);
+    probe.app->post([](WindowFrames& frames, WindowRequests&) {
+      static_cast<RuntimeFrames<test::TextCard>&>(frames).core().frame.needs_frame = true;
+      return true;
+    });
+  }
+
+  // The armed tick's title reached the window while it stayed minimised.
+  void expect_titled_while_iconic(uint32_t id, const std::string& title) {
+    EXPECT_TRUE(eventually([&] {
+      return xprop(id, "_NET_WM_NAME").find('"' + title + '"') != std::string::npos;
+    })) << xprop(id, "_NET_WM_NAME");
+    EXPECT_THAT(xprop(id, "WM_STATE"), HasSubstr("Iconic"));
+    ASSERT_TRUE(send_delete_window(display(), id));
+  }
+
   std::optional<kiv::ChildProcess> m_manager;
 };
-
-// The closure a test posts as a handler would: it leaves requests.
-template <class F>
-void post_requests(ProbeWindow& probe, F fill) {
-  probe.app->post([fill](WindowFrames&, WindowRequests& requests) {
-    fill(requests);
-    return true;
-  });
-}
 
 TEST_F(WindowLifecycle, ATitleSetAtRunTimeReachesBothTitleProperties) {
   ProbeWindow probe{.key = "titled", .title = "Before", .size = {320, 240}};
@@ -657,35 +695,14 @@ TEST_F(WindowLifecycle, AnUncoveredWindowIsDrawnAgainWithoutAChangeOfItsOwn) {
 TEST_F(WindowLifecycle, AMinimisedWindowThatNeedsAFrameRunsItWithoutDrawing) {
   start_window_manager();
   auto armed = std::make_shared<std::atomic<bool>>(false);
-  ProbeWindow probe{.key = "iconic", .title = "Iconic", .size = {320, 240}};
-  probe.make_frames = [armed] {
-    auto frames = test::text_card_frames();
-    frames->core().frame.tick = [armed](WindowRuntimeCore&, WindowRequests& requests, double) {
-      if (armed->load()) requests.title = "Ticked while minimised";
-      return false;
-    };
-    return std::unique_ptr<WindowFrames>(std::move(frames));
-  };
+  ProbeWindow probe = iconic_probe(armed, "Ticked while minimised");
   auto result = run({probe}, [&] {
     const uint32_t id = window_id("Iconic");
-    ASSERT_TRUE(eventually([&] { return viewable(id); }));
-    post_requests(probe, [](WindowRequests& r) { r.minimize = true; });
-    ASSERT_TRUE(eventually([&] {
-      return xprop(id, "WM_STATE").find("Iconic") != std::string::npos;
-    })) << xprop(id, "WM_STATE");
-    armed->store(true);
-    probe.app->post([](WindowFrames& frames, WindowRequests&) {
-      static_cast<RuntimeFrames<test::TextCard>&>(frames).core().frame.needs_frame = true;
-      return true;
-    });
+    minimise_and_arm(probe, id, *armed);
     // Something asks the minimised window to redraw (a content resize that
     // names no size): the redraw draws nothing, and the frame runs.
     probe.handle->send(ResizeRequest{});
-    EXPECT_TRUE(eventually([&] {
-      return xprop(id, "_NET_WM_NAME").find("\"Ticked while minimised\"") != std::string::npos;
-    })) << xprop(id, "_NET_WM_NAME");
-    EXPECT_THAT(xprop(id, "WM_STATE"), HasSubstr("Iconic"));
-    ASSERT_TRUE(send_delete_window(display(), id));
+    expect_titled_while_iconic(id, "Ticked while minimised");
   });
   EXPECT_EQ(result, std::nullopt);
 }
@@ -696,32 +713,11 @@ TEST_F(WindowLifecycle, AMinimisedWindowThatNeedsAFrameRunsItWithoutDrawing) {
 TEST_F(WindowLifecycle, WorkPostedToAMinimisedWindowRunsItsFrameWithoutARedraw) {
   start_window_manager();
   auto armed = std::make_shared<std::atomic<bool>>(false);
-  ProbeWindow probe{.key = "iconic", .title = "Iconic", .size = {320, 240}};
-  probe.make_frames = [armed] {
-    auto frames = test::text_card_frames();
-    frames->core().frame.tick = [armed](WindowRuntimeCore&, WindowRequests& requests, double) {
-      if (armed->load()) requests.title = "Posted while minimised";
-      return false;
-    };
-    return std::unique_ptr<WindowFrames>(std::move(frames));
-  };
+  ProbeWindow probe = iconic_probe(armed, "Posted while minimised");
   auto result = run({probe}, [&] {
     const uint32_t id = window_id("Iconic");
-    ASSERT_TRUE(eventually([&] { return viewable(id); }));
-    post_requests(probe, [](WindowRequests& r) { r.minimize = true; });
-    ASSERT_TRUE(eventually([&] {
-      return xprop(id, "WM_STATE").find("Iconic") != std::string::npos;
-    })) << xprop(id, "WM_STATE");
-    armed->store(true);
-    probe.app->post([](WindowFrames& frames, WindowRequests&) {
-      static_cast<RuntimeFrames<test::TextCard>&>(frames).core().frame.needs_frame = true;
-      return true;
-    });
-    EXPECT_TRUE(eventually([&] {
-      return xprop(id, "_NET_WM_NAME").find("\"Posted while minimised\"") != std::string::npos;
-    })) << xprop(id, "_NET_WM_NAME");
-    EXPECT_THAT(xprop(id, "WM_STATE"), HasSubstr("Iconic"));
-    ASSERT_TRUE(send_delete_window(display(), id));
+    minimise_and_arm(probe, id, *armed);
+    expect_titled_while_iconic(id, "Posted while minimised");
   });
   EXPECT_EQ(result, std::nullopt);
 }

@@ -370,8 +370,7 @@ void WindowHost::focus_changed(bool focused) {
     win::Ime disabled;
     disabled.kind = win::Ime::Kind::disabled;
     m_runtime->ime_event(disabled);
-  }
-  if (focused) {
+  } else {
     m_focus_stamp = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(now().time_since_epoch()).count());
   }

@@ -192,14 +192,20 @@ void draw_video_frames(test::Frame& frame, NativeSurfaceShared& surface,
   }
 }
 
-TEST(VideoCompletion, EveryDrawnFrameIsCountedTwiceAndTimedWhileOthersComplete) {
-  test::Frame frame;
-  auto surface = std::make_shared<NativeSurfaceShared>();
+// The surface drawn 8 by 8 at the origin, after instance `index` of its list.
+SurfacePlacement placed_at_origin(std::shared_ptr<NativeSurfaceShared> surface, uint32_t index) {
   SurfacePlacement p;
   p.rect = {0, 0, 8, 8};
   p.clip = kUnboundedClip;
-  p.surface = surface;
-  p.index = 0;
+  p.surface = std::move(surface);
+  p.index = index;
+  return p;
+}
+
+TEST(VideoCompletion, EveryDrawnFrameIsCountedTwiceAndTimedWhileOthersComplete) {
+  test::Frame frame;
+  auto surface = std::make_shared<NativeSurfaceShared>();
+  const SurfacePlacement p = placed_at_origin(surface, 0);
   const std::vector<Instance> list{test::rect_record(8, 8, 8, 8, {0, 0, 1, 1})};
   // More frames than there are timestamp pairs: each pair must come back.
   draw_video_frames(frame, *surface, list, p, 10);
@@ -220,11 +226,7 @@ TEST(VideoCompletion, EveryDrawnFrameIsCountedTwiceAndTimedWhileOthersComplete) 
 TEST(VideoCompletion, ASurfaceSkippedWithItsScopeGetsNoRecord) {
   test::Frame frame;
   auto surface = std::make_shared<NativeSurfaceShared>();
-  SurfacePlacement p;
-  p.rect = {0, 0, 8, 8};
-  p.clip = kUnboundedClip;
-  p.surface = surface;
-  p.index = 1;  // inside a group at opacity 0
+  const SurfacePlacement p = placed_at_origin(surface, 1);  // inside a group at opacity 0
   const std::vector<Instance> list{Instance::layer_composite({0, 0, 16, 16}, 0.0f, false),
                                    Instance::scope_end()};
   draw_video_frames(frame, *surface, list, p, 1);

@@ -263,22 +263,29 @@ TEST(Caret, TheCaretShowsWhereItsScrolledFieldShows) {
   EXPECT_EQ(f.core().caret.record->caret_bounds, *moved);
 }
 
-// A view that reads the caret sees where a scroll request of the frame put
-// it before that frame paints, not a frame later.
-TEST(Caret, AViewReadingTheCaretSeesItWhereTheFramesScrollingMovedIt) {
-  CaretFixture f;
+// A focused field in a scrolled view whose every build notes where it reads
+// the caret in `seen`; answers where the caret rests.
+std::optional<std::array<float, 4>> watch_caret_reads(
+    CaretFixture& f, std::vector<std::optional<std::array<float, 4>>>& seen) {
   f.scrolled = true;
   f.commit();
   f.focus();
   f.commit();
-  const auto resting = f.caret();
-  ASSERT_TRUE(resting);
-  std::vector<std::optional<std::array<float, 4>>> seen;
   const std::function<Element(Cx&)> view = f.view();
   f.core().frame.view = [&seen, view](Cx& cx) {
     seen.push_back(caret_within(cx, "field"));
     return view(cx);
   };
+  return f.caret();
+}
+
+// A view that reads the caret sees where a scroll request of the frame put
+// it before that frame paints, not a frame later.
+TEST(Caret, AViewReadingTheCaretSeesItWhereTheFramesScrollingMovedIt) {
+  CaretFixture f;
+  std::vector<std::optional<std::array<float, 4>>> seen;
+  const auto resting = watch_caret_reads(f, seen);
+  ASSERT_TRUE(resting);
   ScrollToRequest request;
   request.key = "field";
   request.y = 60;
@@ -293,18 +300,9 @@ TEST(Caret, AViewReadingTheCaretSeesItWhereTheFramesScrollingMovedIt) {
 // the frame that follows shows the caret where it now is, not a frame later.
 TEST(Caret, AViewReadingTheCaretSeesItWhereTheWheelMovedIt) {
   CaretFixture f;
-  f.scrolled = true;
-  f.commit();
-  f.focus();
-  f.commit();
-  const auto resting = f.caret();
-  ASSERT_TRUE(resting);
   std::vector<std::optional<std::array<float, 4>>> seen;
-  const std::function<Element(Cx&)> view = f.view();
-  f.core().frame.view = [&seen, view](Cx& cx) {
-    seen.push_back(caret_within(cx, "field"));
-    return view(cx);
-  };
+  const auto resting = watch_caret_reads(f, seen);
+  ASSERT_TRUE(resting);
   f.core().pending_input.push_back({input::WindowFocus{true}, {}});
   frame_tick(f.core(), 0, 1.0 / 60);
   frame_tick(f.core(), 0, 1.0 / 60);

@@ -210,7 +210,8 @@ TEST(WindowSpecs, TheMainWindowTakesTheModelsAlwaysOnTopAsItOpens) {
   const std::vector<oskel::WakeEvent> sent = handle->take_messages();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].kind, oskel::WakeKind::always_on_top);
-  EXPECT_EQ(sent[0].payload, (std::variant<std::monostate, bool, oskel::ResizeRequest>(false)));
+  ASSERT_TRUE(std::holds_alternative<bool>(sent[0].payload));
+  EXPECT_FALSE(std::get<bool>(sent[0].payload));
   EXPECT_EQ(std::ranges::count(kiv::ui::registered_window_keys(), std::string("inbox")), 1);
   kiv::ui::broadcast_window_flag(true);
   EXPECT_EQ(handle->take_messages().size(), 1u);

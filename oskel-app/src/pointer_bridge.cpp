@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "oskel-runtime/gestures.h"
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/pointer_input.h"
 #include "oskel-runtime/primary_selection.h"
@@ -35,6 +36,34 @@ PointerButton button_of(const win::MouseInput& input) {
   return {PointerButtonKind::other, input.number};
 }
 
+GesturePhase gesture_phase(win::TouchPhase phase) {
+  switch (phase) {
+    case win::TouchPhase::started:
+      return GesturePhase::began;
+    case win::TouchPhase::moved:
+      return GesturePhase::changed;
+    case win::TouchPhase::ended:
+    case win::TouchPhase::cancelled:
+      break;
+  }
+  return GesturePhase::ended;
+}
+
+// A touchpad pinch or rotation goes to the elements under the pointer;
+// before the pointer was ever over the window there are none.
+bool queue_gesture(WindowRuntimeCore& runtime, const win::WindowEventData& event) {
+  const auto& at = runtime.pointer.pointer_position;
+  if (const auto* pinch = std::get_if<win::PinchGesture>(&event)) {
+    return at && queue_pinch(runtime, static_cast<float>(pinch->delta), (*at)[0], (*at)[1],
+                             gesture_phase(pinch->phase));
+  }
+  if (const auto* rotation = std::get_if<win::RotationGesture>(&event)) {
+    return at && queue_rotation(runtime, static_cast<float>(rotation->delta), (*at)[0], (*at)[1],
+                                gesture_phase(rotation->phase));
+  }
+  return false;
+}
+
 PointerInput make_input(PointerInput::Kind kind, float x = 0, float y = 0,
                         PointerButton button = {}) {
   PointerInput input;
@@ -49,6 +78,9 @@ PointerInput make_input(PointerInput::Kind kind, float x = 0, float y = 0,
 
 bool PointerBridge::event(WindowRuntimeCore& runtime, const std::shared_ptr<win::Window>& window,
                           const win::WindowEventData& event, float scale) {
+  if (std::holds_alternative<win::PinchGesture>(event) ||
+      std::holds_alternative<win::RotationGesture>(event))
+    return queue_gesture(runtime, event);
   const float s = scale > 0 ? scale : 1.0f;
   using Kind = PointerInput::Kind;
   std::optional<PointerInput> input;

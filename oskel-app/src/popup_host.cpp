@@ -212,6 +212,10 @@ std::optional<std::optional<std::string>> PopupHost::take_answer() {
   return std::exchange(m_parts->answer, std::nullopt);
 }
 
+bool PopupHost::answered() const {
+  return m_parts->answer.has_value();
+}
+
 void PopupHost::cancel() {
   if (!m_parts->answer) m_parts->answer.emplace(std::nullopt);
 }

@@ -50,13 +50,13 @@ void WindowHost::show_popup_menu(win::EventLoop& loop, const std::shared_ptr<win
   }
 }
 
-void WindowHost::finish_popup_menu() {
-  if (!m_popup) return;
+bool WindowHost::finish_popup_menu() {
+  if (!m_popup) return false;
   auto answer = m_popup->take_answer();
-  if (!answer) return;
+  if (!answer) return false;
   m_popup.reset();
   WindowRuntimeCore* core = m_runtime->runtime_core();
-  if (!core) return;
+  if (!core) return false;
   if (auto error = deliver_popup_result(*core, *answer)) {
     std::fprintf(stderr, "oskel: %s\n",
                  popup_menu_error_text(*error, answer->value_or("")).c_str());
@@ -64,6 +64,7 @@ void WindowHost::finish_popup_menu() {
   }
   m_runtime->mark_dirty();
   request_redraw();
+  return true;
 }
 
 }  // namespace oskel

@@ -23,22 +23,7 @@ bool RuntimeFramesBase::window_resized(float scale, float width, float height) {
 }
 
 bool RuntimeFramesBase::frame_tick(double rest, double step) {
-  // Frames are profiled while their interactions are exported.
-  const bool profiled = export_state() == ExportState::on;
-  m_profile.enabled = profiled;
-  set_thread_profiling(profiled);
-  frame_profile_start(m_profile, step);
-  const uint32_t builds_before = core().text ? core().text->layout_builds : 0;
-  const bool another = oskel::frame_tick(core(), rest, step);
-  if (auto result = frame_profile_finish(m_profile, true, rest + step)) {
-    FrameCost& cost = core().hub.interaction_recorder.frame_cost;
-    if (core().text) cost.shaped += core().text->layout_builds - builds_before;
-    cost.phases += result->phases;
-    cost.cpu_ms += result->cpu_ms;
-    cost.commits += result->commits;
-    cost.measured = true;
-  }
-  return another;
+  return oskel::frame_tick(core(), rest, step);
 }
 
 bool RuntimeFramesBase::wants_another_frame() const {
@@ -156,10 +141,6 @@ std::optional<Instant> RuntimeFramesBase::next_wake() const {
   // The frame it last ran, or the tick that frame carried over from before it.
   schedule.reference_time = runtime.hub.carried_tick.value_or(f.wall_time);
   return next_wake_instant(schedule);
-}
-
-bool RuntimeFramesBase::run_timer_wake() {
-  return window_timer_tick(core());
 }
 
 std::uint64_t RuntimeFramesBase::layout_node_count() const {

@@ -12,9 +12,9 @@ namespace oskel {
 void WindowHost::take_size_request() {
   WindowRuntimeCore* core = m_runtime->runtime_core();
   if (!core) return;
+  // The frame's mark stays until the content step that follows runs.
   if (core->window.resize.kind == ResizeKind::pending) {
-    WindowResize& fit = core->window.resize;
-    fit.kind = ResizeKind::none;
+    const WindowResize& fit = core->window.resize;
     PendingResize merged = m_content_resize.value_or(PendingResize{});
     merged.size = LogicalSize{fit.width, fit.height};
     // Under a stepped frame clock no spring of the window could keep pace

@@ -35,11 +35,9 @@ float title_bar_inset(const WindowSpec& spec, const WindowOptions& options) {
 
 // The views keep their content below the traffic lights; a changed inset
 // (a NaN on either side counts as one) builds them again.
-void store_title_bar_inset(WindowFrames& frames, const WindowSpec& spec,
-                           const WindowOptions& options) {
+void store_title_bar_inset(WindowFrames& frames, float inset) {
   WindowRuntimeCore* core = frames.runtime_core();
   if (!core) return;
-  const float inset = title_bar_inset(spec, options);
   const bool changed = !(core->window.title_bar_inset == inset);
   core->window.title_bar_inset = inset;
   if (changed) frames.mark_dirty();
@@ -107,7 +105,8 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
     context.hooks->playground(**frames, slot.spec, options);
   // A window starts in the system's accent whatever its runtime was built with.
   if (WindowRuntimeCore* core = (*frames)->runtime_core()) core->window.accents = WindowAccents{};
-  store_title_bar_inset(**frames, slot.spec, slot.options);
+  const float inset = title_bar_inset(slot.spec, slot.options);
+  store_title_bar_inset(**frames, inset);
   HostSetup setup;
   setup.key = slot.key;
   setup.options = slot.options;
@@ -116,6 +115,11 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
   // Requests sent to the handle so far reach the loop now, in order.
   setup.handle->open(context.proxy, context.index);
   setup.initial_size = start.size;
+  // Each new OS window starts with nothing clear at its top: the inset is
+  // stored again once it exists. The host owns both the hook and the frames.
+  setup.on_every_creation = [frames = frames->get(), inset](const std::shared_ptr<WindowHandle>&) {
+    store_title_bar_inset(*frames, inset);
+  };
   setup.keeps_app_running = slot.spec.keeps_app_running;
   if (slot.spec.url_handler) {
     // URLs reach the window as posted work on the UI thread.
@@ -159,7 +163,7 @@ kiv::Result<BuiltWindow> build_desktop_window(WindowSlot& slot, const ToolingOpt
   if (options.size) start.size = {options.size->first, options.size->second};
   start.scale = scale;
   auto frames = KIV_TRY(init_window_frames(slot.spec, options.scene, start));
-  store_title_bar_inset(*frames, slot.spec, slot.options);
+  store_title_bar_inset(*frames, title_bar_inset(slot.spec, slot.options));
   if (WindowRuntimeCore* core = frames->runtime_core()) {
     // A tree dump of the selected window lists this window's events only.
     if (selected && given.tree) start_fresh_trace(core->hub.trace);

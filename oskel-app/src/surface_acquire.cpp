@@ -69,6 +69,11 @@ std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
   return config;
 }
 
+bool window_needs_straight_alpha(bool transparent, kiv::gpu::CompositeAlphaMode mode,
+                                 std::string_view backend) {
+  return transparent && mode == kiv::gpu::CompositeAlphaMode::PostMultiplied && backend != "Metal";
+}
+
 kiv::gpu::TextureFormat render_target_format(const kiv::gpu::SurfaceConfiguration& config,
                                              bool linear) {
   namespace gpu = kiv::gpu;

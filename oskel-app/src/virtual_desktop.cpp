@@ -328,9 +328,12 @@ kiv::Result<void> route_script_event(VirtualDesktop& desktop, const DisplayList&
     return {};
   }
   if (const auto* menu = std::get_if<MenuEvent>(&scripted.event)) {
-    for (size_t index : key_then_stack(desktop, false))
-      if (desktop.windows[index]->has_menu_item(menu->id))
-        return with_prefix(desktop.windows[index]->run_menu_command(menu->id), "script menu: ");
+    for (size_t index : key_then_stack(desktop, false)) {
+      const kiv::Result<bool> ran = desktop.windows[index]->run_menu_command(menu->id);
+      if (!ran)
+        return with_prefix(kiv::Result<void>(std::unexpected(ran.error())), "script menu: ");
+      if (*ran) break;
+    }
     return {};
   }
   if (auto* popup = std::get_if<PopupAnswer>(&scripted.event)) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "oskel-platform/clipboard_service.h"
 #include "oskel-platform/clipboard_store.h"
@@ -60,6 +61,33 @@ FocusedTarget focused_target(PasteQuery query) {
   return {std::move(query.target).value_or(std::string()), query.flavour};
 }
 
+// A read answered from the window's own store, queued for its next frame;
+// false when the store has nothing for it.
+bool answer_from_store(WindowRuntimeCore& runtime, const ReadTarget& target) {
+  auto reply = clipboard_store_locked(*runtime.hub.clipboard_store, target);
+  if (!reply) return false;
+  queue_reply(runtime, std::move(*reply));
+  return true;
+}
+
+void send_primary_requests(const WindowClipboard& platform, WindowRuntimeCore& runtime) {
+  const ClipboardClient& client = platform.client();
+  for (PrimarySelectionRequest& request : std::exchange(runtime.hub.primary_requests, {})) {
+    switch (request.kind) {
+      case PrimarySelectionRequest::Kind::write:
+        if (request.content)
+          platform.send(PrimaryWrite{std::string(request.content->text.reveal())});
+        break;
+      case PrimarySelectionRequest::Kind::read:
+        platform.send(PrimaryRead{
+            client.reply,
+            FocusedTarget{std::move(request.target).value_or(std::string()), ReadFlavour::TextOnly},
+            client.wake, client.ready});
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 // What a paste asks for: everything for a field with a paste handler of its
@@ -104,87 +132,67 @@ WindowClipboard::WindowClipboard(PlatformReplies replies, Send send)
     : m_send(std::move(send)),
       m_client{std::move(replies.sender), std::move(replies.waker), std::move(replies.flag)},
       m_replies(std::move(replies.receiver)) {
-  if (!m_send) m_send = [](ClipboardRequest request) { clipboard_send(std::move(request)); };
+  m_service_running = [] { return true; };
+  if (!m_send) {
+    m_send = [](ClipboardRequest request) { clipboard_send(std::move(request)); };
+    m_service_running = clipboard_service_running;
+  }
 }
 
-void flush_platform_requests(const WindowClipboard& platform, WindowRuntimeCore& runtime) {
-  if (runtime.hub.clipboard_store) return window_apply_clipboard_request(runtime);
-  std::vector<QueuedClipboardRequest> outbox = std::move(runtime.hub.clipboard_outbox);
-  runtime.hub.clipboard_outbox.clear();
-  const ClipboardClient& client = platform.client();
-  using Kind = QueuedClipboardRequest::Kind;
-  for (QueuedClipboardRequest& request : outbox) {
-    switch (request.kind) {
-      case Kind::clear:
-        platform.send(ClipboardClear{});
-        break;
-      case Kind::write:
-        if (request.content) {
-          platform.send(
-              ClipboardWrite{service_contents(std::move(*request.content)), nullptr, std::nullopt});
-        }
-        break;
-      case Kind::read_focused:
-        platform.send(ClipboardRead{
-            client.reply,
-            focused_target(paste_query_for_target(runtime, std::move(request.target))),
-            client.wake});
-        break;
-      case Kind::read_callback:
-        platform.send(ClipboardRead{client.reply, CallbackTarget{request.read_id}, client.wake});
-        break;
-      case Kind::write_primary:
-        if (request.content)
-          platform.send(PrimaryWrite{std::string(request.content->text.reveal())});
-        break;
-      case Kind::read_primary:
-        platform.send(PrimaryRead{
-            client.reply,
-            FocusedTarget{request.target.value_or(std::string()), ReadFlavour::TextOnly},
-            client.wake});
-        break;
-    }
+void request_paste_for_focus(const WindowClipboard& platform, WindowRuntimeCore& runtime,
+                             std::optional<std::string> focus) {
+  PasteQuery query = paste_query_for_target(runtime, std::move(focus));
+  if (!runtime.hub.clipboard_store) {
+    const ClipboardClient& client = platform.client();
+    platform.send(
+        ClipboardRead{client.reply, focused_target(std::move(query)), client.wake, client.ready});
+    return;
   }
+  if (answer_from_store(runtime, focused_target(std::move(query))))
+    runtime.frame.needs_frame = true;
+}
+
+// A clear, then the copy, then the paste, then the reads: whatever batches
+// of the frame asked for them, a paste asked after a copy gets the copy.
+void flush_platform_requests(const WindowClipboard& platform, WindowRuntimeCore& runtime) {
+  WindowHub& hub = runtime.hub;
+  if (hub.clipboard_store) return window_apply_clipboard_request(runtime);
+  const ClipboardClient& client = platform.client();
+  if (std::exchange(hub.clear_requested, false) && platform.service_running())
+    platform.send(ClipboardClear{});
+  if (std::optional<ClipboardContent> write = std::exchange(hub.pending_write, std::nullopt)) {
+    platform.send(ClipboardWrite{service_contents(std::move(*write)), nullptr, std::nullopt});
+  }
+  if (auto paste = std::exchange(hub.pending_paste, std::nullopt))
+    request_paste_for_focus(platform, runtime, std::move(*paste));
+  for (const uint64_t id : std::exchange(hub.queued_reads, {}))
+    platform.send(ClipboardRead{client.reply, CallbackTarget{id}, client.wake, client.ready});
+  send_primary_requests(platform, runtime);
 }
 
 void window_apply_clipboard_request(WindowRuntimeCore& runtime) {
-  ClipboardStore& store = *runtime.hub.clipboard_store;
-  std::vector<QueuedClipboardRequest> outbox = std::move(runtime.hub.clipboard_outbox);
-  runtime.hub.clipboard_outbox.clear();
-  bool queued = false;
-  const auto answer = [&](const ReadTarget& target) {
-    if (auto reply = clipboard_store_locked(store, target)) {
-      queue_reply(runtime, std::move(*reply));
-      queued = true;
-    }
-  };
-  using Kind = QueuedClipboardRequest::Kind;
-  for (QueuedClipboardRequest& request : outbox) {
-    switch (request.kind) {
-      case Kind::clear:
-        clipboard_apply_request(store, ClipboardClear{});
-        break;
-      case Kind::write:
-        if (request.content) {
-          clipboard_apply_request(
-              store,
-              ClipboardWrite{service_contents(std::move(*request.content)), nullptr, std::nullopt});
-        }
-        break;
-      case Kind::read_focused:
-        answer(focused_target(paste_query_for_target(runtime, std::move(request.target))));
-        break;
-      case Kind::read_callback:
-        answer(CallbackTarget{request.read_id});
-        break;
-      // A store stands for the clipboard alone: a run without a desktop has
-      // no selection to offer or read.
-      case Kind::write_primary:
-      case Kind::read_primary:
-        break;
-    }
+  WindowHub& hub = runtime.hub;
+  ClipboardStore& store = *hub.clipboard_store;
+  if (std::exchange(hub.clear_requested, false)) clipboard_apply_request(store, ClipboardClear{});
+  if (std::optional<ClipboardContent> write = std::exchange(hub.pending_write, std::nullopt)) {
+    clipboard_apply_request(
+        store, ClipboardWrite{service_contents(std::move(*write)), nullptr, std::nullopt});
   }
+  std::vector<ReadTarget> reads;
+  if (auto paste = std::exchange(hub.pending_paste, std::nullopt))
+    reads.emplace_back(focused_target(paste_query_for_target(runtime, std::move(*paste))));
+  for (const uint64_t id : std::exchange(hub.queued_reads, {}))
+    reads.emplace_back(CallbackTarget{id});
+  bool queued = false;
+  for (const ReadTarget& target : reads) queued = answer_from_store(runtime, target) || queued;
+  // A store stands for the clipboard alone: a run without a desktop has no
+  // selection to offer or read.
+  hub.primary_requests.clear();
   if (queued) runtime.frame.needs_frame = true;
+}
+
+bool WindowClipboard::take_reply_flag() {
+  return m_client.ready && m_client.ready->exchange(false);
 }
 
 bool WindowClipboard::deliver(WindowRuntimeCore& runtime) {

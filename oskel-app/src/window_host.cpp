@@ -15,11 +15,12 @@
 #include "oskel-app/application_id.h"
 #include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
-#include "oskel-app/frame_profile.h"
 #include "oskel-app/hide_stamp.h"
 #include "oskel-app/posted_closure.h"
 #include "oskel-app/present_feedback.h"
+#include "oskel-app/quiet_step.h"
 #include "oskel-app/surface_acquire.h"
+#include "oskel-app/text_input_focus.h"
 #include "oskel-app/window_media.h"
 #include "oskel-platform/appearance.h"
 #include "oskel-platform/open_url.h"
@@ -27,6 +28,7 @@
 #include "oskel-render/pass.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/frame_profile.h"
 #include "oskel-runtime/frame_render.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/live_state.h"
@@ -43,6 +45,9 @@ namespace {
 
 // How long a window keeps the renderer of its last GPU springs.
 constexpr Duration kSpringRendererKeep = std::chrono::seconds(30);
+// How long a closing window waits for the present times its trace still
+// lacks; a frame whose time has not come by then is written without one.
+constexpr std::chrono::milliseconds kPresentTimesWait{150};
 
 Instant now() {
   return std::chrono::steady_clock::now();
@@ -96,6 +101,13 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
+// A window that lost its area or is covered shows nothing of what moves in
+// it: its runtime stops asking for frames, so the first frame it draws again
+// steps as an idle window's does instead of catching up on the time away.
+void runtime_idle(WindowFrames& runtime) {
+  if (WindowRuntimeCore* core = runtime.runtime_core()) core->frame.wants_frames = false;
+}
+
 }  // namespace
 
 // What exists while the window has an OS window.
@@ -106,6 +118,8 @@ struct WindowHost::WindowState {
   win::PhysicalSize size;
   bool shown = false;
   bool linear = false;  // the output its surface and renderer are set for
+  // A surface composing straight alpha gets the frame through this pass.
+  std::optional<StraightAlpha> straight_alpha;
 };
 
 WindowHost::WindowHost(HostSetup setup, std::unique_ptr<WindowFrames> runtime, OpenContext context)
@@ -146,15 +160,30 @@ WindowHost::~WindowHost() {
   if (m_interactions) m_interactions->finish();
   m_frame_observer = {};  // it speaks to the trace
   m_frame_trace.reset();
+  // What the window held goes from its edges inwards: the drag and the
+  // application's ways in first, the runtime, and last what it drew with.
+  m_drag_pointer = {};
+  m_setup.handle.reset();
+  m_setup.spec.on_close = {};
+  m_setup.spec.reopen = {};
+  m_setup.spec.first_frame = {};
+  m_setup.tooling = {};
   if (m_setup.url_registration)
     m_setup.url_registration->registry->unregister(*m_setup.url_registration);
+  m_setup.url_registration.reset();
+  m_setup.spec.app.reset();
+  m_menu.reset();
   // Menus still queued are answered with a cancellation as the window goes.
   m_popup.reset();
   if (WindowRuntimeCore* core = m_runtime->runtime_core()) drain_popup_requests(*core);
+  m_runtime.reset();
+  m_trace.reset();
   // The surface goes before the window it was made from.
   if (m_window) m_window->surface.reset();
   m_window.reset();
   m_renderer.reset();
+  m_pointer.discard_files();
+  m_clipboard.reset();
 }
 
 const std::shared_ptr<win::Window>* WindowHost::os_window() const {
@@ -178,6 +207,11 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
   if (!m_started) return;
   const bool empty = event.kind == WakeKind::nudge || event.kind == WakeKind::app;
   if (!empty && m_window) m_pacing_redraw = false;
+  apply_window_message(loop, event);
+  sync_shown();
+}
+
+void WindowHost::apply_window_message(win::EventLoop& loop, const WakeEvent& event) {
   switch (event.kind) {
     case WakeKind::nudge:
     case WakeKind::app:  // the loop routes it (app_wake.h)
@@ -203,6 +237,23 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
                                                      : win::WindowLevel::normal);
       }
       break;
+    case WakeKind::show:
+      if (const auto* request = std::get_if<VisibilityRequest>(&event.payload)) {
+        run_visibility_command(loop, *request);
+        settle_window(loop);
+      }
+      break;
+    case WakeKind::raise:
+      raise_window();
+      break;
+    case WakeKind::move:
+      if (const auto* position = std::get_if<win::PhysicalPosition>(&event.payload))
+        move_window(loop, *position);
+      break;
+    case WakeKind::placement:
+      if (const auto* placement = std::get_if<Placement>(&event.payload))
+        set_placement(loop, *placement);
+      break;
     case WakeKind::resize:
       if (const auto* resize = std::get_if<ResizeRequest>(&event.payload)) {
         merge_content_resize(*resize);
@@ -211,7 +262,6 @@ void WindowHost::message(win::EventLoop& loop, const WakeEvent& event) {
       }
       break;
   }
-  sync_shown();
 }
 
 bool WindowHost::owns_window(win::WindowId id) const {
@@ -221,7 +271,9 @@ bool WindowHost::owns_window(win::WindowId id) const {
 void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::WindowEventData& event) {
   if (m_popup && m_popup->window_id() == id) {
     m_popup->window_event(event);
-    finish_popup_menu();
+    // The pick waits in the menu until the runner piece takes it with the
+    // rest of what came back to the window.
+    if (m_popup->answered()) runner_piece(loop, false);
     return;
   }
   if (!owns_window(id)) return;
@@ -263,11 +315,11 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
     }
   }
   std::visit(Overloaded{
-                 [&](const win::Resized& e) { resized(e.size); },
+                 [&](const win::Resized& e) { resized(loop, e.size); },
                  [&](const win::ScaleFactorChanged&) {
                    // A placed window goes back to its place for the new scale.
                    place_window(loop);
-                   resized(m_window->window->inner_size());
+                   resized(loop, m_window->window->inner_size());
                  },
                  [&](const win::CloseRequested&) { close_window(loop); },
                  [&](const win::Destroyed&) {
@@ -284,6 +336,7 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    drop_gpu_motion();
                    if (e.occluded) {
                      m_runtime->set_visible(false);
+                     runtime_idle(*m_runtime);
                      m_idle = true;
                    } else {
                      m_runtime->set_visible(!m_window->window->is_minimized());
@@ -306,7 +359,7 @@ void WindowHost::window_event(win::EventLoop& loop, win::WindowId id, win::Windo
                    const float told = std::max(static_cast<float>(scale), 1.0f);
                    const HostWindowValues& known = core->window.host_window;
                    if (known.known() && std::abs(known.scale - told) > 1.1920929e-7f)
-                     resized(m_window->window->inner_size());
+                     resized(loop, m_window->window->inner_size());
                  },
                  [&](const win::CursorMoved& e) {
                    const double scale = m_window->window->scale_factor();
@@ -349,9 +402,10 @@ void WindowHost::sync_cursor() {
 void WindowHost::sync_input_method() {
   WindowRuntimeCore* core = m_runtime->runtime_core();
   if (!core || !m_window) return;
-  const bool focused = core->hub.recorded_focus.value_or(false);
-  const InputMethodUpdate update = oskel::sync_input_method(*core, focused, m_input_method);
   win::Window& window = *m_window->window;
+  const bool focused = text_input_focus(core->hub.recorded_focus.value_or(false), m_window->shown,
+                                        m_frame_pending, window.inner_size());
+  const InputMethodUpdate update = oskel::sync_input_method(*core, focused, m_input_method);
   for (bool allowed : update.allowed) window.set_ime_allowed(allowed);
   if (!update.area) return;
   const double scale = window.scale_factor();
@@ -411,7 +465,6 @@ bool WindowHost::step(win::EventLoop& loop) {
                                              shown ? m_window->window.get() : nullptr);
     if (window_file_drag_rest(*core, pointer)) request_redraw();
   }
-  show_popup_menu(loop, m_window && m_window->shown ? &m_window->window : nullptr);
   // Another window of this thread installed new default fonts: this one
   // lays its text out again and draws all of it anew, though nothing asked
   // it for a frame.
@@ -493,16 +546,33 @@ void WindowHost::run_runtime_wake(win::EventLoop& loop, Instant t) {
   const bool can_draw = m_window && m_window->shown && !m_frame_pending &&
                         !m_window->window->is_minimized() &&
                         !(m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at);
+  WindowRuntimeCore* core = m_runtime->runtime_core();
   if (can_draw) {
-    // A timer whose tick changes nothing draws and presents nothing.
-    if (!hook_animating() && !m_runtime->run_timer_wake()) return;
+    // A window drawing frame after frame, or one whose hook animates,
+    // simply draws; an idle one first tries its tick alone, and a timer
+    // whose tick changes nothing draws and presents nothing.
+    if (!m_idle || hook_animating() || !core) {
+      m_pacing_redraw = true;
+      request_redraw();
+      return;
+    }
+    const QuietStep step = run_quiet_step(*core);
+    if (step != QuietStep::full_frame) {
+      clipboard_turn();
+      settle_window(loop);
+    }
+    // What the window's settling did may have moved its next wake.
+    if (step == QuietStep::settled && !m_runtime->has_pending_work()) {
+      schedule_wake_times(*core, core->frame.wall_time);
+      return;
+    }
+    if (step != QuietStep::full_frame) record_held_frame(*core, m_window->shown);
     m_pacing_redraw = true;
     request_redraw();
   } else {
     // Only the application's own timer is due: its tick runs without a
     // frame, which the window could not show now anyway.
-    if (WindowRuntimeCore* core = m_runtime->runtime_core();
-        core && !window_wake_needs_frame(*core)) {
+    if (core && !window_wake_needs_frame(*core)) {
       window_tick_now(*core);
     } else {
       advance_frame_clock(m_previous_frame, *m_runtime, t, false);
@@ -591,8 +661,11 @@ void WindowHost::activate(win::EventLoop& loop) {
 void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   const bool had_work = m_runtime->has_pending_work();
   WindowRuntimeCore* core = m_runtime->runtime_core();
-  // Answers that came back from elsewhere always show.
-  bool arrived = m_clipboard && core && m_clipboard->deliver(*core);
+  // Answers that came back from elsewhere always show, also one a frame
+  // has already taken off the channel since the service answered.
+  const bool answered = m_clipboard && m_clipboard->take_reply_flag();
+  bool arrived = (m_clipboard && core && m_clipboard->deliver(*core)) || answered;
+  if (finish_popup_menu()) arrived = true;
   if (poll_file_dialog()) arrived = true;
   if (m_menu) native_menu_sync(*m_menu);
   bool closures_ran = false;
@@ -633,17 +706,8 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
   }
   // A placement is applied before a show taken with it, so the window
   // appears in its place.
-  if (requests.placement) set_placement(loop, std::move(*requests.placement));
-  if (requests.position) move_window(loop, *requests.position);
-  if (requests.visibility) run_visibility_command(loop, *requests.visibility);
-  if (requests.raise && m_window && m_window->shown) {
-    m_window->window->set_minimized(false);
-    if (m_window->window->backend() == win::Backend::wayland) {
-      m_window->window->request_user_attention();
-    } else {
-      m_window->window->focus_window();
-    }
-  }
+  for (const WakeEvent& message : request_messages(requests, m_context.index))
+    apply_window_message(loop, message);
   settle_window(loop);
   if (!needs_frame) {
     clipboard_turn();
@@ -663,6 +727,16 @@ void WindowHost::runner_piece(win::EventLoop& loop, bool from_wake) {
     // Wake delays asked for by work that needs no frame count from now.
     schedule_wake_times(*core,
                         core->frame.clock_origin ? frame_clock_now(*core) : core->frame.wall_time);
+  }
+}
+
+void WindowHost::raise_window() {
+  if (!m_window || !m_window->shown) return;
+  m_window->window->set_minimized(false);
+  if (m_window->window->backend() == win::Backend::wayland) {
+    m_window->window->request_user_attention();
+  } else {
+    m_window->window->focus_window();
   }
 }
 
@@ -710,14 +784,12 @@ void WindowHost::show(win::EventLoop& loop, bool activate) {
   if (m_window && (!m_window->shown || (activate && m_window->window->is_minimized())))
     (void)run_pending_tick(loop);
   if (!m_window) {
-    if (m_created_once) (void)run_pending_tick(loop);
     // The launch's token goes to the first window shown with activation.
     std::optional<std::string> token;
     if (activate && !m_created_once && m_context.launch)
       token = m_context.launch->take(loop.backend());
     create_window(loop, std::move(token), activate);
     if (!m_window) return;
-    place_window(loop);
     m_hidden_redraw_base.reset();
     m_first_frame_ready = true;
     m_show_pending = true;
@@ -726,7 +798,12 @@ void WindowHost::show(win::EventLoop& loop, bool activate) {
   }
   place_window(loop);
   m_hidden_redraw_base.reset();
-  if (!m_window->shown) show_now();
+  if (!m_window->shown) {
+    show_now();
+    // Mapped but kept minimised by the system: not seen, and the frame a
+    // motion asked for waits until the window comes up.
+    if (!activate && m_window->window->is_minimized()) m_runtime->set_visible(false);
+  }
   if (activate) {
     if (m_window->window->is_minimized()) m_window->window->set_minimized(false);
     m_window->window->focus_window();
@@ -917,7 +994,7 @@ void WindowHost::close_window(win::EventLoop& loop) {
   // closing as the program quits still sees its close.
   run_close_callback();
   m_runtime->set_visible(false);
-  if (m_frame_trace) m_frame_trace->wait_present_times();
+  if (m_frame_trace) m_frame_trace->wait_present_times(kPresentTimesWait);
   const CloseMarker marker = m_runtime->take_close_marker();
   if (marker == CloseMarker::quit) {
     cancel_popups_and_dialogs();
@@ -963,6 +1040,8 @@ void WindowHost::settle_window(win::EventLoop& loop) {
       hide();
     take_size_request();
     if (m_content_resize) apply_content_resize(loop);
+    if (!popup_waits_for_frame())
+      show_popup_menu(loop, m_window && m_window->shown ? &m_window->window : nullptr);
     // A dialog opens over a window on screen; a hidden one's request fails
     // in the next step.
     if (m_window && m_window->shown) {
@@ -973,6 +1052,23 @@ void WindowHost::settle_window(win::EventLoop& loop) {
     }
     if (marker == CloseMarker::none && !minimize) return;
   }
+}
+
+bool WindowHost::popup_waits_for_frame() {
+  const WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core || !m_window || !m_window->shown || m_window->window->is_minimized()) return false;
+  const PopupQueue& queue = core->hub.popups;
+  // A menu hung from an element opens where the frame that is due lays
+  // that element out, not where the last one did; it waits for one commit
+  // only, or a window that changes every frame would never show it.
+  const bool due = !queue.popup_open && core->tree.dirty != 0 && !queue.requests.empty() &&
+                   std::holds_alternative<std::string>(queue.requests.front().anchor);
+  if (!due || (m_popup_wait_serial && *m_popup_wait_serial != core->tree.commit_serial)) {
+    m_popup_wait_serial.reset();
+    return false;
+  }
+  if (!m_popup_wait_serial) m_popup_wait_serial = core->tree.commit_serial;
+  return true;
 }
 
 void WindowHost::place_window(win::EventLoop& loop, std::optional<LogicalSize> size) {
@@ -1029,10 +1125,14 @@ void WindowHost::merge_content_resize(const ResizeRequest& request) {
 }
 
 void WindowHost::apply_content_resize(win::EventLoop& loop) {
+  // The frame that started this resize has been answered.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core())
+    core->window.resize.kind = ResizeKind::none;
   const PendingResize pending = *std::exchange(m_content_resize, std::nullopt);
   std::optional<LogicalSize> size;
   if (pending.size) {
-    size = clamp_to_size_limits(*pending.size, minimum_inner_size(m_setup.options, std::nullopt),
+    size = clamp_to_size_limits(*pending.size,
+                                minimum_inner_size(m_setup.options, m_setup.fallback_min_size),
                                 m_setup.options.max_size);
     // A later re-creation of the window uses the new size.
     m_setup.initial_size = *size;
@@ -1042,6 +1142,7 @@ void WindowHost::apply_content_resize(win::EventLoop& loop) {
   win::Window& window = *m_window->window;
   const auto monitor = window.current_monitor();
   const auto outer = window.outer_position();
+  // The window's place is worked out for the size it ends at.
   if (size) {
     m_requested_size = size;
     window.request_inner_size(win::LogicalSize{size->width, size->height});
@@ -1084,6 +1185,9 @@ void WindowHost::request_redraw() {
 
 void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> token,
                                bool active) {
+  // What changed while the window was gone is built before it comes back.
+  const bool remade = m_created_once;
+  const bool ticked = remade && run_pending_tick(loop);
   const WindowOptions& options = m_setup.options;
   win::WindowAttributes attributes;
   attributes.title = m_runtime->title().value_or(m_setup.spec.title);
@@ -1093,7 +1197,7 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     attributes.inner_size =
         win::LogicalSize{m_setup.initial_size.width, m_setup.initial_size.height};
   }
-  const LogicalSize minimum = minimum_inner_size(options, std::nullopt);
+  const LogicalSize minimum = minimum_inner_size(options, m_setup.fallback_min_size);
   if (!m_created_once && !options.physical_size && !m_setup.spec.fixed_size) {
     if (auto warning = small_default_size_warning(m_setup.key, m_setup.initial_size, minimum))
       report(*warning);
@@ -1132,6 +1236,18 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
       report("click-through unavailable for " + m_setup.key + ": " + off.error().message);
   }
   window->set_ime_allowed(false);
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) {
+    // The next frame switches the input method off and on again to match
+    // the focused element.
+    core->keys.input_method_resend = true;
+    // A new OS window keeps nothing clear at its top until its creation
+    // hooks say what its decorations cover.
+    if (core->window.title_bar_inset != 0) {
+      core->window.title_bar_inset = 0;
+      m_runtime->mark_dirty();
+      window->request_redraw();
+    }
+  }
 
   // One device for every window it can present to.
   std::shared_ptr<gpu::Surface> surface;
@@ -1174,14 +1290,20 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
   }
   if (auto configured = surface->configure(m_gpu->device, config); !configured)
     return failed(configured.error().message);
+  std::optional<StraightAlpha> straight;
+  if (window_needs_straight_alpha(options.transparent, config.alpha_mode,
+                                  m_gpu->adapter->info().backend))
+    straight = straight_alpha_new(m_gpu->device, target, config.width, config.height);
 
   const double scale = window->scale_factor();
   m_logical_size = {static_cast<float>(size.width / scale),
                     static_cast<float>(size.height / scale)};
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
+  // A window made again without a tick first builds a frame at once.
+  if (remade && !ticked) m_runtime->mark_dirty();
   hand_in_host_word(*window);
-  m_window =
-      std::make_unique<WindowState>(WindowState{window, surface, config, size, false, linear});
+  m_window = std::make_unique<WindowState>(
+      WindowState{window, surface, config, size, false, linear, std::move(straight)});
   redraw_whole();
   update_appearance();
   m_created_once = true;
@@ -1189,14 +1311,47 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     m_setup.handle->set_window(window);
     m_setup.handle->clear_marker();
   }
+  // Before the hooks see it, the window is where its placement puts it.
+  place_window(loop);
   if (m_setup.on_created) {
     auto hook = std::move(*m_setup.on_created);
     m_setup.on_created.reset();
     hook(window);
   }
+  if (m_setup.on_every_creation) m_setup.on_every_creation(m_setup.handle);
+  sync_created_window(loop);
+}
+
+void WindowHost::reconfigure_surface(win::PhysicalSize size) {
+  m_window->size = size;
+  m_window->config.width = size.width;
+  m_window->config.height = size.height;
+  if (auto configured = m_window->surface->configure(m_gpu->device, m_window->config);
+      !configured) {
+    report("oskel: a surface refused its configuration: " + configured.error().message);
+  }
+  if (m_window->straight_alpha)
+    straight_alpha_resize(*m_window->straight_alpha, size.width, size.height);
+}
+
+void WindowHost::sync_created_window(win::EventLoop& loop) {
+  if (!m_window || !m_renderer) return;
+  win::Window& window = *m_window->window;
+  // The placement or a hook may have resized the window already.
+  const win::PhysicalSize size = window.inner_size();
+  if (size.width != 0 && size.height != 0 && size != m_window->size) {
+    reconfigure_surface(size);
+    const double scale = window.scale_factor();
+    m_logical_size = {static_cast<float>(size.width / scale),
+                      static_cast<float>(size.height / scale)};
+    m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width,
+                              m_logical_size.height);
+  }
   // Elements that follow their place on screen know it before the first
   // move of the window.
   sync_window_position(loop);
+  if (window.has_focus()) focus_changed(true);
+  if (window.is_visible()) request_redraw();
 }
 
 void WindowHost::hand_in_host_word(const win::Window& window) {
@@ -1221,40 +1376,46 @@ bool WindowHost::update_appearance() {
   return changed;
 }
 
-void WindowHost::resized(win::PhysicalSize size) {
+void WindowHost::resized(win::EventLoop& loop, win::PhysicalSize size) {
   // A shown window is seen while it has an area and is not minimised; one
-  // seen again is drawn whole. (A window not shown yet runs its first frame
-  // as the show left it.)
+  // seen again is drawn whole. A hidden window is not seen: the frame its
+  // show builds while it waits to map sets it seen again.
   const bool empty = size.width == 0 || size.height == 0;
-  if (m_window->shown && m_window->window->is_minimized()) {
+  if (!m_window->shown || m_window->window->is_minimized()) {
     m_runtime->set_visible(false);
-  } else if (m_window->shown && !empty && !m_frame_pending && !m_runtime->visible()) {
+  } else if (!empty && !m_frame_pending && !m_runtime->visible()) {
     m_runtime->set_visible(true);
     redraw_whole();
+    request_redraw();
   }
   if (empty) {
     drop_gpu_motion();
+    runtime_idle(*m_runtime);
     m_idle = true;
     return;
   }
-  if (size != m_window->size) {
-    m_window->size = size;
-    m_window->config.width = size.width;
-    m_window->config.height = size.height;
-    if (auto configured = m_window->surface->configure(m_gpu->device, m_window->config);
-        !configured) {
-      report("oskel: a surface refused its configuration: " + configured.error().message);
-    }
+  // Elements that follow their place on screen hear where the content's
+  // corner went when the frame around it grew or shrank.
+  sync_window_position(loop, std::nullopt);
+  const bool surface_changed = size != m_window->size;
+  if (surface_changed) {
+    reconfigure_surface(size);
+    // The surface's new images hold nothing of the frames before.
+    redraw_whole();
   }
   const double scale = m_window->window->scale_factor();
   // The answer to the application's own request lays out at the size it
   // asked for, not at that size rounded to whole pixels.
-  m_logical_size = size_answering_request(
+  const LogicalSize logical = size_answering_request(
       {static_cast<float>(size.width / scale), static_cast<float>(size.height / scale)},
       std::exchange(m_requested_size, std::nullopt));
+  const WindowRuntimeCore* core = m_runtime->runtime_core();
+  const bool same_scale =
+      core && core->window.host_window.known() &&
+      core->window.host_window.scale == std::max(static_cast<float>(scale), 1.0f);
+  if (!surface_changed && same_scale && logical == m_logical_size) return;
+  m_logical_size = logical;
   m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
-  // A new size or scale moves everything: one whole frame.
-  redraw_whole();
   request_redraw();
 }
 
@@ -1309,7 +1470,7 @@ void WindowHost::open_trace(Instant start) {
 bool WindowHost::frame_limit_reached() {
   const ToolingOptions& tooling = m_setup.tooling;
   if (!tooling.native || !tooling.frames || ++m_frames_presented < *tooling.frames) return false;
-  if (m_frame_trace) m_frame_trace->wait_present_times();
+  if (m_frame_trace) m_frame_trace->wait_present_times(kPresentTimesWait);
   drop_file_dialog();
   m_runtime->set_visible(false);
   m_window->window->set_visible(false);
@@ -1335,7 +1496,9 @@ void WindowHost::drag_out_host_frame(std::optional<AcquireFailure> not_presented
   // one that was not presented is drawn anew, after its retry's wait.
   if (not_presented) {
     m_presented.forget();
-    m_frame_deadline = next_frame_deadline(*not_presented, t, m_retry_backoff);
+    m_frame_deadline = *not_presented == AcquireFailure::timeout
+                           ? t + m_frame_interval
+                           : next_frame_deadline(*not_presented, t, m_retry_backoff);
     m_stats.set_pacing(
         {*not_presented == AcquireFailure::occluded ? PacingTag::idle : PacingTag::vsync});
     if (*not_presented == AcquireFailure::occluded) {
@@ -1386,8 +1549,11 @@ void WindowHost::draw(win::EventLoop& loop) {
   m_frame_deadline.reset();
   if (const bool linear = m_runtime->linear_output(); linear != m_window->linear) {
     drop_gpu_motion();
-    SurfaceTarget target{m_gpu, m_window->surface, m_window->config, std::nullopt};
-    if (!switch_surface_blend(target, *m_renderer, linear)) return;
+    SurfaceTarget target{m_gpu, m_window->surface, m_window->config,
+                         std::move(m_window->straight_alpha)};
+    const bool switched = switch_surface_blend(target, *m_renderer, linear);
+    m_window->straight_alpha = std::move(target.straight_alpha);
+    if (!switched) return;
     m_window->config = target.config;
     m_window->linear = linear;
     // The same records show other pixels in the new encoding.
@@ -1455,6 +1621,7 @@ void WindowHost::draw(win::EventLoop& loop) {
     return;
   }
   m_retry_backoff = kRetryBackoff;
+  m_frame_interval = kTimeoutRetry;
   const PaintList& list = m_runtime->paint_list();
   m_paint_peak = std::max(m_paint_peak, list.instances.size());
   const std::uint32_t width = texture->texture->width();
@@ -1470,8 +1637,9 @@ void WindowHost::draw(win::EventLoop& loop) {
   // plain twin for linear output is drawn into through that view.
   const gpu::TextureFormat target = render_target_format(m_window->config, m_window->linear);
   const bool twin = target != texture->texture->format();
+  const std::optional<StraightAlpha>& straight = m_window->straight_alpha;
   const bool damaged =
-      !hook && !twin && (texture->texture->usage() & gpu::TextureUsage::CopyDst) != 0;
+      !hook && !twin && !straight && (texture->texture->usage() & gpu::TextureUsage::CopyDst) != 0;
   if (hook) {
     const auto view = texture->texture->create_view_as(target);
     const double time_ms = std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
@@ -1483,6 +1651,10 @@ void WindowHost::draw(win::EventLoop& loop) {
     advance.wants_another_frame = advance.wants_another_frame || hook->animating();
   } else if (damaged) {
     m_renderer->render_frame_damaged(*encoder, texture->texture, m_runtime->clear_color());
+  } else if (straight) {
+    // Drawn premultiplied, shown as the surface composes it.
+    m_renderer->render_frame(*encoder, straight->view, m_runtime->clear_color());
+    straight_alpha_encode(*straight, *encoder, texture->texture->create_view_as(target));
   } else {
     m_renderer->render_frame(*encoder, texture->texture->create_view_as(target),
                              m_runtime->clear_color());
@@ -1564,6 +1736,7 @@ bool WindowHost::draw_gpu_motion(win::EventLoop& loop, Instant t) {
     return true;
   }
   m_retry_backoff = kRetryBackoff;
+  m_frame_interval = kTimeoutRetry;
   const PaintList& list = m_runtime->paint_list();
   const std::uint32_t width = texture->texture->width();
   const std::uint32_t height = texture->texture->height();

@@ -1,5 +1,7 @@
 #include "oskel-app/app_wake.h"
 
+#include "oskel-app/app_handle.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -124,6 +126,34 @@ TEST(AppWake, HostStatesMapOntoTheChoice) {
       wake_window_state(HostState{3, true, true, false, false, std::nullopt});
   EXPECT_TRUE(shown.visible && shown.shown);
   EXPECT_EQ(shown.last_active, 3u);
+}
+
+// Requests taken from an application handle travel as the host's messages
+// of their kinds, a placement and a move before the show they came with.
+TEST(AppWake, TakenRequestsBecomeHostMessagesInTheOrderTheyApply) {
+  AppHandle<int> app;
+  const Placement placement{PrimaryOutput{}, std::nullopt, TopCentrePlacement{}};
+  app.hide();
+  app.place(placement);
+  app.raise();
+  app.set_position({-30, 40});
+  app.activate();  // the later visibility request wins
+  auto taken = app.take_requests();
+  const std::vector<WakeEvent> messages = request_messages(taken, 3);
+  ASSERT_EQ(messages.size(), 4u);
+  const WakeKind kinds[] = {WakeKind::placement, WakeKind::move, WakeKind::show, WakeKind::raise};
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    EXPECT_EQ(messages[i].kind, kinds[i]) << i;
+    EXPECT_EQ(messages[i].host, 3u) << i;
+  }
+  EXPECT_TRUE(
+      std::holds_alternative<TopCentrePlacement>(std::get<Placement>(messages[0].payload).mode));
+  EXPECT_EQ(std::get<kiv::window::PhysicalPosition>(messages[1].payload),
+            (kiv::window::PhysicalPosition{-30, 40}));
+  EXPECT_EQ(std::get<VisibilityRequest>(messages[2].payload), VisibilityRequest::activate);
+  // Nothing taken, nothing sent.
+  auto none = app.take_requests();
+  EXPECT_TRUE(request_messages(none, 3).empty());
 }
 
 }  // namespace

@@ -232,6 +232,54 @@ TEST_F(X11Loop, ExtraHostsJoinAfterTheWindowsAndReopenBringsAHiddenWindowBack) {
                                      "offer reopen", "hook hidden", "offer reopen", "close"));
 }
 
+// The messages that carry a window's own requests reach its host through
+// the loop as well: a move puts the window where it says, a show of a
+// value hides and shows it, a placement sets it on its output.
+TEST_F(X11Loop, MoveShowAndPlacementMessagesReachTheirWindow) {
+  auto log = std::make_shared<test::LineLog>();
+  auto wakers = std::make_shared<NotingHost::Wakers>();
+  ProbeWindow probe{.key = "moved", .title = "Moved", .size = {320, 240}};
+  probe.extra_hosts = [&] {
+    std::vector<std::unique_ptr<ExtraHost>> hosts;
+    hosts.push_back(std::make_unique<NotingHost>(log, wakers));
+    return hosts;
+  };
+  std::jthread driver([&] {
+    const uint32_t id = window_id("Moved");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    ASSERT_TRUE(eventually([&] { return wakers->ready.load(); }));
+    const auto send = [&](WakeEvent event) { ASSERT_TRUE(wakers->proxy->send_value(event)); };
+    const auto corner = [&] {
+      const std::string info = tool({"-id", std::to_string(id)}, "xwininfo");
+      const auto value = [&](const std::string& name) {
+        const auto at = info.find(name);
+        return at == std::string::npos ? -1 : std::stoi(info.substr(at + name.size()));
+      };
+      return std::pair{value("Absolute upper-left X:"), value("Absolute upper-left Y:")};
+    };
+    send({WakeKind::move, 0, kiv::window::PhysicalPosition{210, 130}});
+    EXPECT_TRUE(eventually([&] {
+      return corner() == std::pair{210, 130};
+    })) << corner().first
+        << ", " << corner().second;
+    send({WakeKind::show, 0, VisibilityRequest::hide});
+    EXPECT_TRUE(eventually([&] { return !viewable(id); }));
+    send({WakeKind::show, 0, VisibilityRequest::show});
+    EXPECT_TRUE(eventually([&] { return viewable(id); }));
+    // Centred at the top of the 1280-pixel screen.
+    send({WakeKind::placement, 0, Placement{PrimaryOutput{}, std::nullopt, TopCentrePlacement{}}});
+    EXPECT_TRUE(eventually([&] {
+      return corner() == std::pair{480, 0};
+    })) << corner().first
+        << ", " << corner().second;
+    ASSERT_TRUE(send_delete_window(m_server->display(), id));
+  });
+  auto result = run_event_loop(test::probe_setup({probe}), {});
+  driver.join();
+  EXPECT_EQ(result, std::nullopt);
+}
+
 // A host that asked the loop to end itself closes nothing more as the loop
 // ends: neither it nor the window hears a close, whatever turn it asked in.
 TEST_F(X11Loop, AnExitAHostAskedForClosesNoWindowOnTheWayOut) {
@@ -363,20 +411,21 @@ TEST_F(X11Loop, TheFirstFrameHookRunsOnceWithTheWindowOnScreen) {
 }
 
 // An OS window with traffic lights keeps its content below them, as a window
-// of the virtual desktop does.
+// of the virtual desktop does, also once the OS window exists.
 TEST_F(X11Loop, AWindowWithTrafficLightsKeepsItsContentBelowThem) {
   ProbeWindow probe{.key = "lights", .title = "Lights", .size = {320, 240}};
   probe.traffic_lights = true;
   probe.make_frames = [] { return std::unique_ptr<WindowFrames>(test::text_card_frames()); };
   auto inset = std::make_shared<std::atomic<float>>(-1);
-  probe.app->post([inset](WindowFrames& frames, WindowRequests&) {
-    if (const WindowRuntimeCore* core = frames.runtime_core())
-      inset->store(core->window.title_bar_inset);
-    return false;
-  });
   std::jthread driver([&] {
     const uint32_t id = window_id("Lights");
     ASSERT_NE(id, 0u);
+    ASSERT_TRUE(eventually([&] { return viewable(id); }));
+    probe.app->post([inset](WindowFrames& frames, WindowRequests&) {
+      if (const WindowRuntimeCore* core = frames.runtime_core())
+        inset->store(core->window.title_bar_inset);
+      return false;
+    });
     ASSERT_TRUE(eventually([&] { return inset->load() >= 0; }));
     ASSERT_TRUE(send_delete_window(m_server->display(), id));
   });

@@ -7,11 +7,12 @@
 #include <deque>
 
 #include "oskel-app/frame_clock.h"
-#include "oskel-app/frame_profile.h"
 #include "oskel-app/pacing.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/surface_stats.h"
+#include "oskel-render/gpu_choice.h"
 #include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/frame_profile.h"
 
 namespace oskel {
 namespace {
@@ -250,6 +251,33 @@ TEST(SurfaceConfig, FormatFollowsTheOutputAndWhatTheSurfaceOffers) {
   EXPECT_FALSE(surface_config_for({}, 8, 8, false));
 }
 
+// A transparent window whose surface offers post-multiplied alpha as its
+// best transparent mode converts its frames, except on Metal; premultiplied
+// or opaque composition needs no pass.
+TEST(SurfaceConfig, OnlyAPostMultipliedTransparentWindowConvertsItsFrames) {
+  using M = kiv::gpu::CompositeAlphaMode;
+  struct Case {
+    std::vector<M> offered;
+    bool transparent;
+    const char* backend;
+    bool converts;
+  };
+  const Case cases[] = {
+      {{M::Opaque, M::PostMultiplied}, true, "Vulkan", true},
+      {{M::Opaque, M::PostMultiplied}, true, "Metal", false},
+      {{M::Opaque, M::PostMultiplied}, false, "Vulkan", false},
+      {{M::Opaque, M::PreMultiplied, M::PostMultiplied}, true, "Vulkan", false},
+      {{M::Opaque, M::Inherit}, true, "Vulkan", false},
+      {{M::Opaque}, true, "Vulkan", false},
+  };
+  for (const Case& c : cases) {
+    const M mode =
+        c.transparent ? transparent_alpha_mode(c.offered).value_or(M::Opaque) : M::Opaque;
+    EXPECT_EQ(window_needs_straight_alpha(c.transparent, mode, c.backend), c.converts)
+        << c.backend << " transparent=" << c.transparent << " modes=" << c.offered.size();
+  }
+}
+
 TEST(FrameProfile, EachFrameIsMeasuredFromItsStart) {
   FrameProfile off;
   frame_profile_start(off, 1);
@@ -279,8 +307,8 @@ TEST(FrameProfile, EachFrameIsMeasuredFromItsStart) {
   EXPECT_EQ(first->phases.view_ms, 0);
   EXPECT_GT(first->phases.paint_ms, 0);
   EXPECT_LE(first->phases.paint_ms, first->wall_ms);
-  spin_in(CommitPhase::paint);  // not profiled
-  EXPECT_EQ(take_profile_sums().paint_ms, first->phases.paint_ms);
+  spin_in(CommitPhase::paint);                 // not profiled
+  EXPECT_EQ(take_profile_sums().paint_ms, 0);  // the finish took the frame's
 
   // The next frame starts afresh; without CPU measuring it reads 0 CPU.
   frame_profile_start(profile, 1);

@@ -70,8 +70,7 @@ struct FakeWindow final : DesktopWindow {
     return true;
   }
   void resize_by(float, float) override {}
-  bool has_menu_item(std::string_view) const override { return false; }
-  kiv::Result<void> run_menu_command(std::string_view) override { return {}; }
+  kiv::Result<bool> run_menu_command(std::string_view) override { return false; }
   bool has_popup_menu() const override { return popup; }
   kiv::Result<void> answer_popup_menu(std::optional<std::string>) override {
     log.push_back("popup");

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "oskel-platform/clipboard_service.h"
 #include "oskel-platform/clipboard_store.h"
+#include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/commit.h"
+#include "oskel-runtime/window_requests.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
@@ -23,14 +26,15 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
   auto sent = std::make_shared<std::vector<ClipboardRequest>>();
   WindowClipboard clipboard([wakes] { ++*wakes; },
                             [sent](ClipboardRequest r) { sent->push_back(std::move(r)); });
-  using Kind = QueuedClipboardRequest::Kind;
-  ClipboardContent secret{kiv::SecretString("pin 1234"), "<b>pin</b>", 30.0};
-  runtime.hub.clipboard_outbox.push_back({Kind::clear, std::nullopt, std::nullopt, 0});
-  runtime.hub.clipboard_outbox.push_back({Kind::write, std::move(secret), std::nullopt, 0});
-  runtime.hub.clipboard_outbox.push_back({Kind::read_focused, std::nullopt, "field", 0});
-  runtime.hub.clipboard_outbox.push_back({Kind::read_callback, std::nullopt, std::nullopt, 7});
+  runtime.hub.queued_reads = {7};
+  runtime.hub.pending_paste.emplace("field");
+  runtime.hub.pending_write = ClipboardContent{kiv::SecretString("pin 1234"), "<b>pin</b>", 30.0};
+  runtime.hub.clear_requested = true;
   flush_platform_requests(clipboard, runtime);
-  EXPECT_TRUE(runtime.hub.clipboard_outbox.empty());
+  EXPECT_FALSE(runtime.hub.clear_requested);
+  EXPECT_FALSE(runtime.hub.pending_write);
+  EXPECT_FALSE(runtime.hub.pending_paste);
+  EXPECT_TRUE(runtime.hub.queued_reads.empty());
 
   ASSERT_EQ(sent->size(), 4u);
   EXPECT_TRUE(std::holds_alternative<ClipboardClear>((*sent)[0]));
@@ -56,13 +60,17 @@ TEST(WindowClipboard, RequestsLeaveInOrderAndAnswersBecomeRecords) {
                                     'I',  'H', 'D', 'R', 0,    0,    0,    2,    0, 0, 0, 3};
   pasted.image = clipboard_image_from_png(png);
   ASSERT_TRUE(pasted.image);
-  ASSERT_TRUE(paste.reply.send(ClipboardReply{paste.target, pasted}));
+  EXPECT_FALSE(clipboard.take_reply_flag());
+  answer_read(paste, ClipboardReply{paste.target, pasted});
   ClipboardContents for_callback;
   for_callback.text.assign("read");
   ASSERT_TRUE(read.reply.send(ClipboardReply{read.target, for_callback}));
-  paste.wake();
   EXPECT_EQ(*wakes, 1);
   EXPECT_TRUE(clipboard.deliver(runtime));
+  // The window learns the service answered even after a frame took the
+  // answers off the channel, and learns it once.
+  EXPECT_TRUE(clipboard.take_reply_flag());
+  EXPECT_FALSE(clipboard.take_reply_flag());
   ASSERT_EQ(runtime.pending_input.size(), 2u);
   const auto* as_paste = std::get_if<input::Paste>(&runtime.pending_input[0].payload);
   ASSERT_TRUE(as_paste);
@@ -132,10 +140,9 @@ TEST(WindowClipboard, APasteAsksForWhatItsTargetCanTake) {
   std::vector<ClipboardRequest> sent;
   WindowClipboard clipboard([] {}, [&](ClipboardRequest r) { sent.push_back(std::move(r)); });
   for (const auto& c : cases) {
-    window.core.hub.clipboard_outbox.push_back(
-        {QueuedClipboardRequest::Kind::read_focused, std::nullopt, c.target, 0});
+    window.core.hub.pending_paste.emplace(c.target);
+    flush_platform_requests(clipboard, window.core);
   }
-  flush_platform_requests(clipboard, window.core);
   ASSERT_EQ(sent.size(), std::size(cases));
   for (std::size_t i = 0; i < sent.size(); ++i) {
     EXPECT_EQ(std::get<FocusedTarget>(std::get<ClipboardRead>(sent[i]).target).flavour,
@@ -155,24 +162,19 @@ TEST(WindowClipboard, AWindowWithItsOwnStoreIsAnsweredInTheSameFlush) {
   runtime.frame.needs_frame = false;
   std::vector<ClipboardRequest> sent;
   WindowClipboard clipboard([] {}, [&](ClipboardRequest r) { sent.push_back(std::move(r)); });
-  using Kind = QueuedClipboardRequest::Kind;
-  const auto queue = [&](Kind kind, std::optional<std::string> target, uint64_t id) {
-    runtime.hub.clipboard_outbox.push_back({kind, std::nullopt, std::move(target), id});
-  };
-
-  queue(Kind::read_focused, std::string("gone"), 0);
+  runtime.hub.pending_paste.emplace("gone");
   flush_platform_requests(clipboard, runtime);
   EXPECT_TRUE(runtime.pending_input.empty());
   EXPECT_FALSE(runtime.frame.needs_frame);
 
-  runtime.hub.clipboard_outbox.push_back(
-      {Kind::write, ClipboardContent{kiv::SecretString("copied"), "<i>copied</i>", 30.0},
-       std::nullopt, 0});
-  queue(Kind::read_focused, std::string("gone"), 0);
-  queue(Kind::read_callback, std::nullopt, 2);
+  runtime.hub.pending_write = ClipboardContent{kiv::SecretString("copied"), "<i>copied</i>", 30.0};
+  runtime.hub.pending_paste.emplace("gone");
+  runtime.hub.queued_reads = {2};
   flush_platform_requests(clipboard, runtime);
   EXPECT_TRUE(sent.empty());
-  EXPECT_TRUE(runtime.hub.clipboard_outbox.empty());
+  EXPECT_FALSE(runtime.hub.pending_write);
+  EXPECT_FALSE(runtime.hub.pending_paste);
+  EXPECT_TRUE(runtime.hub.queued_reads.empty());
   ASSERT_TRUE(store->contents());
   EXPECT_EQ(store->contents()->text.reveal(), "copied");
   ASSERT_EQ(runtime.pending_input.size(), 2u);
@@ -191,12 +193,105 @@ TEST(WindowClipboard, AWindowWithItsOwnStoreIsAnsweredInTheSameFlush) {
   EXPECT_FALSE(clipboard.deliver(runtime));
 
   runtime.pending_input.clear();
-  queue(Kind::clear, std::nullopt, 0);
-  queue(Kind::read_focused, std::nullopt, 0);
+  runtime.hub.clear_requested = true;
+  runtime.hub.pending_paste.emplace(std::nullopt);
   flush_platform_requests(clipboard, runtime);
   EXPECT_FALSE(store->contents());
   EXPECT_TRUE(runtime.pending_input.empty());
   EXPECT_TRUE(sent.empty());
+}
+
+// A paste into the focus target goes to the service for a window without a
+// clipboard of its own, and is answered at once from the store of a window
+// with one; an empty store answers nothing.
+TEST(WindowClipboard, APasteForTheFocusIsSentOrAnsweredFromTheWindowsStore) {
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  std::vector<ClipboardRequest> sent;
+  WindowClipboard clipboard([] {}, [&](ClipboardRequest r) { sent.push_back(std::move(r)); });
+  request_paste_for_focus(clipboard, runtime, std::string("note"));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(std::get<FocusedTarget>(std::get<ClipboardRead>(sent[0]).target).key, "note");
+
+  auto store = std::make_shared<ClipboardStore>();
+  runtime.hub.clipboard_store = store;
+  runtime.frame.needs_frame = false;
+  request_paste_for_focus(clipboard, runtime, std::string("note"));
+  EXPECT_TRUE(runtime.pending_input.empty());
+  EXPECT_FALSE(runtime.frame.needs_frame);
+  ClipboardContents copied;
+  copied.text.assign("copied");
+  clipboard_apply_request(*store, ClipboardWrite{std::move(copied), nullptr, std::nullopt});
+  request_paste_for_focus(clipboard, runtime, std::string("note"));
+  EXPECT_EQ(sent.size(), 1u);
+  ASSERT_EQ(runtime.pending_input.size(), 1u);
+  const auto* paste = std::get_if<input::Paste>(&runtime.pending_input[0].payload);
+  ASSERT_TRUE(paste);
+  EXPECT_EQ(paste->content.text.reveal(), "copied");
+  EXPECT_EQ(paste->captured_focus, "note");
+  EXPECT_TRUE(runtime.frame.needs_frame);
+}
+
+// Handlers of one frame may copy and paste in separate batches; whichever
+// batch came first, the paste gets what the frame copied, not what the
+// clipboard held before, on the desktop's clipboard as in a window's own.
+TEST(WindowClipboard, APasteGetsWhatTheSameFrameCopied) {
+  for (const bool own_store : {false, true}) {
+    for (const bool copy_first : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << "own store " << own_store << ", copy first " << copy_first);
+      WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+      auto store = std::make_shared<ClipboardStore>();
+      ClipboardContents before;
+      before.text.assign("before");
+      clipboard_apply_request(*store, ClipboardWrite{std::move(before), nullptr, std::nullopt});
+      if (own_store) runtime.hub.clipboard_store = store;
+      runtime.focus.focused_path = "field";
+      // Stands in for the worker: it answers from the same kind of store.
+      std::vector<ClipboardReply> answers;
+      WindowClipboard clipboard([] {},
+                                [&](ClipboardRequest request) {
+                                  if (auto* read = std::get_if<ClipboardRead>(&request)) {
+                                    if (auto reply = clipboard_store_locked(*store, read->target))
+                                      answers.push_back(std::move(*reply));
+                                    return;
+                                  }
+                                  clipboard_apply_request(*store, std::move(request));
+                                });
+      WindowRequests copy = window_requests_new(runtime);
+      copy.clipboard_write = ClipboardContent{kiv::SecretString("copied"), std::nullopt, {}};
+      WindowRequests paste = window_requests_new(runtime);
+      paste.paste = true;
+      apply_handler_requests(runtime, copy_first ? copy : paste);
+      apply_handler_requests(runtime, copy_first ? paste : copy);
+      flush_platform_requests(clipboard, runtime);
+
+      std::string pasted;
+      if (own_store) {
+        ASSERT_EQ(runtime.pending_input.size(), 1u);
+        const auto* record = std::get_if<input::Paste>(&runtime.pending_input[0].payload);
+        ASSERT_TRUE(record);
+        pasted = record->content.text.reveal();
+      } else {
+        ASSERT_EQ(answers.size(), 1u);
+        pasted = answers[0].contents.text.reveal();
+      }
+      EXPECT_EQ(pasted, "copied");
+    }
+  }
+}
+
+// The service clears only a copy of ours: a clear before any other use of
+// it is dropped rather than starting it for nothing.
+TEST(WindowClipboard, AClearBeforeAnyOtherUseDoesNotStartTheService) {
+  clipboard_service_shutdown();
+  ASSERT_FALSE(clipboard_service_running());
+  WindowRuntimeCore runtime = window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1);
+  WindowClipboard clipboard([] {});
+  runtime.hub.clear_requested = true;
+  flush_platform_requests(clipboard, runtime);
+  EXPECT_FALSE(runtime.hub.clear_requested);
+  EXPECT_FALSE(clipboard_service_running());
+  clipboard_service_shutdown();
 }
 
 }  // namespace

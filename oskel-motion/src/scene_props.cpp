@@ -49,7 +49,7 @@ void put_at_rest(MotionWorld& world, std::uint32_t index, PropId prop, std::uint
                  std::span<const float> values, bool at_static) {
   const NodeId id = world.scene.nodes[index].id;
   const auto slot = scene_live_slot(world, index, prop);
-  if (world.scene.compare_live && slot && motion_track_active(world.store, *slot)) {
+  if (world.scene.scene_instant && slot && motion_track_active(world.store, *slot)) {
     motion_track_assert_lanes(world.store, *slot, values.size());
     bool close = true;
     for (std::uint32_t j = 0; j < values.size(); ++j)

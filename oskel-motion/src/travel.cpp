@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oskel-motion/props.h"
 #include "oskel-motion/scene.h"
 #include "oskel-motion/stop.h"
 
@@ -189,9 +190,13 @@ VisualOrigin scene_node_visual_frame(const MotionWorld& world, std::uint32_t ind
   VisualOrigin o{e.left, e.left_velocity, e.top, e.top_velocity};
   if (const auto offset = live_lanes(world, index, prop::kOffset)) {
     o.x += offset->value[0];
-    o.x_velocity += offset->velocity[0];
     o.y += offset->value[1];
-    o.y_velocity += offset->velocity[1];
+    // The speed a travel handed over from here keeps, as the offset's own
+    // reader gives it.
+    if (const auto speed = offset_velocity(world.store, world.scene.nodes[index].id)) {
+      o.x_velocity += (*speed)[0];
+      o.y_velocity += (*speed)[1];
+    }
   }
   if (world.scene.reduced_motion) return o;
   const SceneNode& node = world.scene.nodes[index];
@@ -337,7 +342,7 @@ void scene_set_node_frame(MotionWorld& world, NodeId id, const Rect& frame,
                        start_spec_is_instant(transition.vertical) && !transition.leading &&
                        !transition.travel;
   if (instant) {
-    if (scene.compare_live && !scene.nodes[index].travelling && rect_track_active(world, index)) {
+    if (scene.scene_instant && !scene.nodes[index].travelling && rect_track_active(world, index)) {
       const auto lanes = live_lanes(world, index, prop::kFrame);
       const Edges want = rect_to_edges(frame);
       bool close = true;

@@ -454,12 +454,12 @@ TEST_F(SceneTest, SettersSkipStaticValuesAndStartFromThem) {
 
   scene_animate_rect(world, 1, prop::kFrame, {50, 0, 10, 10}, 0.3f, 0.0f);
   frame();
-  world.scene.compare_live = 1;
+  world.scene.scene_instant = 1;
   const auto lanes = *scene_prop_lanes(world, index_of(1), prop::kFrame);
   const Rect shown{lanes[0] + 0.0005f, lanes[1], lanes[2] - lanes[0], lanes[3] - lanes[1]};
   scene_set_frame_target(world, 1, prop::kFrame, shown);
   EXPECT_TRUE(prop_track_active(world.store, 1, prop::kFrame));  // close enough: left running
-  world.scene.compare_live = 0;
+  world.scene.scene_instant = 0;
   scene_set_frame_target(world, 1, prop::kFrame, shown);
   EXPECT_FALSE(prop_track_active(world.store, 1, prop::kFrame));
 }

@@ -155,7 +155,7 @@ void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
                    [&](ClipboardClear& clear) { keeper.clear_if_own(place, clear.job); },
                    [&](ClipboardRead& read) {
                      auto reply = keeper.read(place, read.target);
-                     if (reply && read.reply.send(std::move(*reply)) && read.wake) read.wake();
+                     if (reply) answer_read(read, std::move(*reply));
                    },
                    [&](ClipboardShutdown&) { running = false; },
                    [&](PrimaryWrite& write) {
@@ -167,7 +167,7 @@ void clipboard_worker_main(kiv::Receiver<ClipboardRequest> requests,
                      ClipboardReply reply{std::move(read.target), {}};
                      std::optional<std::string> text = handle->read_primary_text();
                      take_text(text, reply.contents.text);
-                     if (read.reply.send(std::move(reply)) && read.wake) read.wake();
+                     answer_read(read, std::move(reply));
                    },
                },
                request);
@@ -242,12 +242,18 @@ ClipboardService& clipboard_service() {
   return *slot.current;
 }
 
+bool clipboard_service_running() {
+  ServiceSlot& slot = service_slot();
+  std::lock_guard lock(slot.mutex);
+  return slot.current != nullptr;
+}
+
 void clipboard_send(ClipboardRequest request) {
   clipboard_service().send(std::move(request));
 }
 
 void send_clipboard_request(const ClipboardClient& client, ReadTarget target) {
-  clipboard_send(ClipboardRead{client.reply, std::move(target), client.wake});
+  clipboard_send(ClipboardRead{client.reply, std::move(target), client.wake, client.ready});
 }
 
 void clipboard_service_shutdown() {

@@ -117,7 +117,7 @@ void clipboard_apply_request(ClipboardStore& store, ClipboardRequest request) {
     keeper.clear_if_own(place, clear->job);
   } else if (auto* read = std::get_if<ClipboardRead>(&request)) {
     auto reply = keeper.read(place, read->target);
-    if (reply && read->reply.send(std::move(*reply)) && read->wake) read->wake();
+    if (reply) answer_read(*read, std::move(*reply));
   }
 }
 

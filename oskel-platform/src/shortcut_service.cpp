@@ -180,6 +180,18 @@ std::expected<void, ShortcutError> check_shortcut_modifiers(KeyChord chord) {
                                format_key_chord(chord) + " needs Ctrl, Alt or Super"));
 }
 
+ShortcutCallback ShortcutService::press_callback(ShortcutId id) const {
+  std::lock_guard lock(m_callbacks->mutex);
+  if (auto found = m_callbacks->edges.find(id); found != m_callbacks->edges.end()) {
+    return std::make_shared<const ShortcutCallback::element_type>(
+        [edge = found->second](const std::optional<std::string>& token, WindowRequests*) {
+          (*edge)({ShortcutEdge::pressed, std::nullopt, token});
+        });
+  }
+  if (auto found = m_callbacks->map.find(id); found != m_callbacks->map.end()) return found->second;
+  return nullptr;
+}
+
 ShortcutAttachment::~ShortcutAttachment() {
   if (m_service) m_service->detach();
 }
@@ -210,6 +222,7 @@ ShortcutAttachment ShortcutService::attach(UiPoster post, ShortcutWaker waker, b
             if (callbacks.expired()) return;
             UiWork work;
             work.activation_token = token;
+            work.registration = id;
             work.run = [callbacks, id, token = std::move(token)](WindowRequests* requests) {
               // Unregistered meanwhile: nothing is found.
               if (auto table = callbacks.lock())

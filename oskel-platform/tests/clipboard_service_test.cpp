@@ -98,12 +98,15 @@ class ServiceOnX11 : public ::testing::Test {
   std::optional<ClipboardReply> read(ReadTarget target) {
     constexpr std::uint64_t kBarrier = ~std::uint64_t{0};
     auto [sender, receiver] = kiv::make_channel<ClipboardReply>();
-    m_service.send(ClipboardRead{sender, std::move(target), [] {}});
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    m_service.send(ClipboardRead{sender, std::move(target), [] {}, answered});
     m_service.send(ClipboardRead{sender, CallbackTarget{kBarrier}, [] {}});
     auto reply = receiver.recv_for(kPatience);
     if (!reply) return std::nullopt;
     auto* callback = std::get_if<CallbackTarget>(&reply->target);
     if (callback && callback->id == kBarrier) return std::nullopt;
+    // The reader is told of every answer, also past the channel.
+    EXPECT_TRUE(answered->load());
     (void)receiver.recv_for(kPatience);
     return std::move(*reply);
   }
@@ -178,9 +181,11 @@ TEST_F(ServiceOnX11, PastesCleanedHtmlAndNothingForAnEmptyClipboard) {
 TEST_F(ServiceOnX11, PrimarySelectionIsWrittenAndReadAsPlainText) {
   auto read_primary = [&](std::uint64_t id) -> std::optional<ClipboardReply> {
     auto [sender, receiver] = kiv::make_channel<ClipboardReply>();
-    m_service.send(PrimaryRead{sender, CallbackTarget{id}, [] {}});
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    m_service.send(PrimaryRead{sender, CallbackTarget{id}, [] {}, answered});
     auto reply = receiver.recv_for(kPatience);
     if (!reply) return std::nullopt;
+    EXPECT_TRUE(answered->load());
     return std::move(*reply);
   };
   auto nothing = read_primary(1);

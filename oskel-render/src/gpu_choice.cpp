@@ -79,11 +79,14 @@ const char* reason_text(ChoiceReason reason) {
   return "";
 }
 
-// The layer's default limit set, but the texture sizes and offset
-// alignments the adapter itself offers: the renderer sizes its targets and
-// uniform offsets by them.
+}  // namespace
+
 gpu::Limits device_limits(const gpu::Limits& offered) {
-  gpu::Limits limits;
+  const bool full = offered.max_inter_stage_shader_variables >= 16 &&
+                    offered.max_color_attachments >= 8 &&
+                    offered.max_compute_workgroup_storage_size >= 16384;
+  gpu::Limits limits = full ? gpu::Limits{} : gpu::downlevel_limits();
+  // The renderer sizes its targets and uniform offsets by the adapter's own.
   limits.max_texture_dimension_1d = offered.max_texture_dimension_1d;
   limits.max_texture_dimension_2d = offered.max_texture_dimension_2d;
   limits.max_texture_dimension_3d = offered.max_texture_dimension_3d;
@@ -91,6 +94,8 @@ gpu::Limits device_limits(const gpu::Limits& offered) {
   limits.min_storage_buffer_offset_alignment = offered.min_storage_buffer_offset_alignment;
   return limits;
 }
+
+namespace {
 
 std::mutex g_choice_mutex;            // adapter choices are serialised
 std::atomic<bool> g_reported{false};  // the report is printed once per process

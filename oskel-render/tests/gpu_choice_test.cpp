@@ -117,8 +117,55 @@ TEST(AdapterChoice, ChoosesTheSoftwareDriverAndReportsOnce) {
   EXPECT_EQ(got.max_texture_dimension_3d, offered.max_texture_dimension_3d);
   EXPECT_EQ(got.min_uniform_buffer_offset_alignment, offered.min_uniform_buffer_offset_alignment);
   EXPECT_EQ(got.min_storage_buffer_offset_alignment, offered.min_storage_buffer_offset_alignment);
-  EXPECT_EQ(got.max_inter_stage_shader_components, gpu::Limits{}.max_inter_stage_shader_components);
-  EXPECT_EQ(got.max_color_attachments, gpu::Limits{}.max_color_attachments);
+  const gpu::Limits set = device_limits(offered);
+  EXPECT_EQ(got.max_inter_stage_shader_variables, set.max_inter_stage_shader_variables);
+  EXPECT_EQ(got.max_color_attachments, set.max_color_attachments);
+  EXPECT_EQ(got.max_compute_workgroup_storage_size, set.max_compute_workgroup_storage_size);
+}
+
+// An adapter short of the defaults in any one of three ways gets the reduced
+// set; every adapter keeps its own texture sizes and offset alignments.
+TEST(AdapterChoice, AnAdapterShortOfTheDefaultsGetsTheReducedLimits) {
+  struct Case {
+    const char* name;
+    void (*adjust)(gpu::Limits&);
+    bool reduced;
+  };
+  const Case cases[] = {
+      {"the defaults", [](gpu::Limits&) {}, false},
+      {"more than the defaults",
+       [](gpu::Limits& l) {
+         l.max_inter_stage_shader_variables = 32;
+         l.max_compute_workgroup_storage_size = 65536;
+       },
+       false},
+      {"15 inter-stage variables", [](gpu::Limits& l) { l.max_inter_stage_shader_variables = 15; },
+       true},
+      {"4 colour attachments", [](gpu::Limits& l) { l.max_color_attachments = 4; }, true},
+      {"16383 bytes of workgroup storage",
+       [](gpu::Limits& l) { l.max_compute_workgroup_storage_size = 16383; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gpu::Limits offered;
+    offered.max_texture_dimension_1d = 16384;
+    offered.max_texture_dimension_2d = 32768;
+    offered.max_texture_dimension_3d = 4096;
+    offered.min_uniform_buffer_offset_alignment = 64;
+    offered.min_storage_buffer_offset_alignment = 32;
+    c.adjust(offered);
+    const gpu::Limits got = device_limits(offered);
+    const gpu::Limits set = c.reduced ? gpu::downlevel_limits() : gpu::Limits{};
+    EXPECT_EQ(got.max_inter_stage_shader_variables, set.max_inter_stage_shader_variables);
+    EXPECT_EQ(got.max_color_attachments, set.max_color_attachments);
+    EXPECT_EQ(got.max_compute_workgroup_storage_size, set.max_compute_workgroup_storage_size);
+    EXPECT_EQ(got.max_texture_dimension_1d, 16384u);
+    EXPECT_EQ(got.max_texture_dimension_2d, 32768u);
+    EXPECT_EQ(got.max_texture_dimension_3d, 4096u);
+    EXPECT_EQ(got.min_uniform_buffer_offset_alignment, 64u);
+    EXPECT_EQ(got.min_storage_buffer_offset_alignment, 32u);
+  }
+  EXPECT_LT(gpu::downlevel_limits().max_color_attachments, gpu::Limits{}.max_color_attachments);
 }
 
 TEST(StraightAlpha, UnpremultipliesEachTexel) {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -130,18 +131,21 @@ class PostedWork {
   std::vector<std::function<void()>> m_work;
 };
 
-// The app handle's posted closures, in posting order, at the start of a
-// frame, as on screen. A closure may have changed the menu: a fault it made
-// is reported as soon as it has run. The other pending requests stay for
-// the frame's end, so a placement a handler asks for during the frame is
-// still seen in that frame.
-void drain_posted_headless(WindowFrames& runtime, WindowAppHandle& app,
-                           NativeMenuHandle<WindowFrames, WindowRequests>& menu) {
+// The app handle's pending record, taken whole in one lock hold at the
+// start of a frame: its closures run in posting order, as on screen (a
+// closure may have changed the menu: a fault it made is reported as soon
+// as it has run), and its placement is handed back. A headless window has
+// nothing to show, hide or raise.
+std::optional<Placement> drain_posted_headless(
+    WindowFrames& runtime, WindowAppHandle& app,
+    NativeMenuHandle<WindowFrames, WindowRequests>& menu) {
+  auto pending = app.take_all();
   native_menu_sync(menu);
-  for (auto& closure : app.take_closures()) {
+  for (auto& closure : pending.queue) {
     run_posted_closure(runtime, std::move(closure));
     native_menu_sync(menu);
   }
+  return std::move(pending.placement);
 }
 
 }  // namespace
@@ -231,9 +235,14 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
   // The application's menu answers the script as a menu bar would.
   auto menu = native_menu_update(spec.app, true);
   // Work posted from other threads lands at the start of a frame.
+  // A placement taken with the posted work waits for the frame's end,
+  // where one asked for during the frame (a handler's) replaces it: both
+  // are seen in the frame that asked.
+  std::optional<Placement> drained_placement;
   auto run_closures = [&] {
     for (auto& work : shortcut_work->take()) work();
-    drain_posted_headless(runtime, *spec.app, menu);
+    if (auto placement = drain_posted_headless(runtime, *spec.app, menu))
+      drained_placement = std::move(placement);
   };
   // A run without a desktop keeps its copies in a private store, so a
   // scripted copy can be pasted back.
@@ -325,10 +334,12 @@ void run_headless(WindowSpec spec, ToolingOptions options, std::shared_ptr<Windo
     if (elements) open_pending_popups(elements->core());
     // The application asked to be placed: where it lands on the scripted
     // displays is reported for tools that check placement.
-    if (auto requests = spec.app->take_requests(); requests.placement) {
+    std::optional<Placement> placement = std::exchange(drained_placement, std::nullopt);
+    if (auto asked = spec.app->take_requests().placement) placement = std::move(asked);
+    if (placement) {
       // At the size the window has now, after any resize it asked for.
       const std::array<float, 2> size = replay.size();
-      const PlacedFrame placed = place_on_displays(displays, *requests.placement, size[0], size[1]);
+      const PlacedFrame placed = place_on_displays(displays, *placement, size[0], size[1]);
       std::uint32_t index = 0;
       while (index + 1 < displays.displays.size() && displays.displays[index].id != placed.display)
         ++index;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "oskel-app/frame_profile.h"
+#include "oskel-runtime/frame_profile.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/window_runtime.h"
 

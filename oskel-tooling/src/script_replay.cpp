@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "base/secret_string.h"
 #include "oskel-platform/shortcut_error.h"
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/content_zoom.h"
@@ -218,7 +220,13 @@ void ScriptReplay::deliver(const ScriptEvent& event, std::array<float, 2> at,
     case Kind::paste: {
       ClipboardContent content;
       content.text.assign(event.paste->text);
-      if (event.paste->html) content.html = sanitize_html(*event.paste->html);
+      if (event.paste->html) {
+        // Only the cleaned markup goes on; the copy taken for cleaning is
+        // wiped before it is freed, like any transfer a paste clones.
+        std::string raw = *event.paste->html;
+        content.html = sanitize_html(raw);
+        kiv::wipe_string(raw);
+      }
       if (event.paste->image) content.image = event.paste->image->png;
       push_input_record(runtime.pending_input, input::Paste{std::move(content)});
       break;

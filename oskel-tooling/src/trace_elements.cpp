@@ -50,11 +50,15 @@ std::vector<TraceElement> collect_trace_elements(const WindowRuntimeCore& runtim
     e.focusable = d->focusable;
     e.role = std::move(d->kind);
     if (d->parent && *d->parent < entry_of.size()) e.parent = entry_of[*d->parent];
+    // Drawn where the offset shows now; heading for where it comes to rest.
     e.target = d->rect;
-    e.rect = e.target;
+    e.rect = d->rect;
     if (const auto offset = scene_offset_value(runtime.motion, node.node_id)) {
       e.rect[0] += (*offset)[0];
       e.rect[1] += (*offset)[1];
+      const auto heading = prop_target_pair(runtime.motion.store, node.node_id).value_or(*offset);
+      e.target[0] += heading[0];
+      e.target[1] += heading[1];
     }
     e.previous_rect = e.rect;
     // The offset of the element's own content: a viewport reports how far

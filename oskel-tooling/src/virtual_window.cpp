@@ -98,17 +98,13 @@ void VirtualWindow::resize_by(float dw, float dh) {
   resized();
 }
 
-bool VirtualWindow::has_menu_item(std::string_view id) const {
+kiv::Result<bool> VirtualWindow::run_menu_command(std::string_view id) {
   if (m_closed) return false;
-  PoisonMutex::Guard lock(m_spec.app->menu_lock());
-  return native_menu_find(m_spec.app->menu(), id).has_value();
-}
-
-kiv::Result<void> VirtualWindow::run_menu_command(std::string_view id) {
   // The item runs with the window's other posted work.
-  if (auto activated = native_menu_activate(m_spec.app, id); !activated)
-    return kiv::fail(kiv::ErrorKind::not_found, native_menu_error_text(activated.error()));
-  return {};
+  auto activated = native_menu_activate(m_spec.app, id);
+  if (activated) return true;
+  if (activated.error().kind == NativeMenuErrorKind::item_not_found) return false;
+  return kiv::fail(kiv::ErrorKind::not_found, native_menu_error_text(activated.error()));
 }
 
 kiv::Result<bool> VirtualWindow::shortcut_pressed(uint8_t key, uint8_t modifiers) {

@@ -91,10 +91,9 @@ class WindowMotionTrace final : public FrameTrace {
     heard.worst_ms = std::max(heard.worst_ms, *notice.late_ms);
   }
 
-  void wait_present_times() override {
+  void wait_present_times(std::chrono::milliseconds limit) override {
     if (!m_writer.present) return;
-    for (const std::string& line :
-         drain_present_times(*m_writer.present, std::chrono::milliseconds(150)))
+    for (const std::string& line : drain_present_times(*m_writer.present, limit))
       m_writer.sink.write_line(line);
     m_writer.sink.flush();
   }

@@ -284,9 +284,12 @@ TEST(HeadlessRunRules, PlacementLines) {
             "oskel-placed {\"t\":null,\"display\":0,\"frame\":[0.0,0.0,1.0,1.0]}");
 }
 
+// A hide taken with it has no window to hide: it is dropped with the rest.
 TEST_F(HeadlessRun, APlaceRequestIsReportedOnStandardOutput) {
   WindowSpec spec = square_window();
+  const auto app = spec.app;
   spec.app->place(Placement{PrimaryOutput{}, std::nullopt, TopCentrePlacement{}});
+  spec.app->hide();
   ToolingOptions options;
   options.snap = (folder.path() / "snap.png").string();
   options.scale = 1;
@@ -295,6 +298,7 @@ TEST_F(HeadlessRun, APlaceRequestIsReportedOnStandardOutput) {
   // Centred at the top of the 1920 x 1080 point display.
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "oskel-placed {\"t\":0.0,\"display\":0,\"frame\":[940.0,0.0,40.0,20.0]}\n");
+  EXPECT_FALSE(app->has_pending());
 }
 
 // A window that has just resized is placed, and reported, at its new size.

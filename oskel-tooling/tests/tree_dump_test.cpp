@@ -248,6 +248,39 @@ TEST_F(TreeDump, APlacedWindowKnowsWhereItStandsAndTheTreeSaysSo) {
   EXPECT_EQ((*tree)["placed"], Json::parse(out.substr(13)));
 }
 
+struct Slide {
+  float push = 0;
+};
+
+Element slide_view(Cx&, const Slide& s, WindowAppearance) {
+  return Element().key("root").fill().child(Element().key("card").size(40, 20).offset(s.push, 0));
+}
+
+// The target is where the element comes to rest: the offset it is heading
+// for, not the one it shows while it moves; a card at rest has none.
+TEST_F(TreeDump, AMovingElementsTargetIsWhereItsOffsetComesToRest) {
+  auto frames = make_runtime_frames<Slide>("Inter", Slide{}, &slide_view);
+  frames->window_resized(1, 200, 100);
+  frames->frame_tick(0, 0);
+  const auto card = [&](double t) {
+    const Json tree = dump_element_tree(*frames, t);
+    for (const Json& e : tree["elements"])
+      if (e["path"] == "root/card") return e;
+    return Json();
+  };
+  frames->state().push = 60;
+  frames->mark_dirty();
+  frames->frame_tick(0, 0.05);
+  const Json moving = card(0.05);
+  ASSERT_TRUE(moving.contains("target")) << moving.dump();
+  EXPECT_EQ(moving["target"], Json::parse("[60.0, 0.0, 40.0, 20.0]"));
+  EXPECT_LT(moving["rect"][0].get<double>(), 60.0);
+  for (int i = 0; i < 120; ++i) frames->frame_tick(0, 1.0 / 60);
+  const Json resting = card(2.05);
+  EXPECT_EQ(resting["rect"], Json::parse("[60.0, 0.0, 40.0, 20.0]"));
+  EXPECT_FALSE(resting.contains("target")) << resting.dump();
+}
+
 TEST_F(TreeDump, NumbersKeepTheirDecimals) {
   // Opacity is rounded in 32-bit arithmetic, blur and rectangles in 64-bit.
   EXPECT_EQ(json_decimals_f32(0.3f, 3).dump(), "0.30000001192092896");

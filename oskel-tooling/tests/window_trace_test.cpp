@@ -196,7 +196,7 @@ TEST(WindowTracePresents, LinesCarryTheTimesTheSourceReports) {
     news.push_back({3, start + std::chrono::microseconds(133334)});
     draw(50);
     // Frame 4 has no time yet; the window's end writes it without one.
-    (*trace)->wait_present_times();
+    (*trace)->wait_present_times(std::chrono::milliseconds(150));
   }
   // The end of the trace reads the file back for the present summary.
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

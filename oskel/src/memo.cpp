@@ -15,7 +15,6 @@ struct MemoScope {
   std::vector<std::vector<MemoRead>> read_lists;
   std::vector<MemoRead> output;
   bool output_flag = false;
-  bool partial = false;      // builds only some rows of the view
   uint64_t current_row = 0;  // the row being built; 0 outside rows
 };
 
@@ -98,15 +97,16 @@ bool memo_scope_begin(CommitRecord record, BuildConstraints constraints,
   StackUse use;
   record.build_counter += 1;
   record.lookup.clear();  // keeps the buckets: a steady view does not allocate
-  if (kept_rows && !kept_rows->empty()) {
+  // A partial build leaves every region outside rows, and those of the rows
+  // it keeps, mounted unbuilt: they count as used.
+  if (kept_rows) {
     record.memo_entries.for_each([&](MemoCacheEntry& entry) {
-      if (entry.row != 0 && kept_rows->contains(entry.row)) entry.last_build = record.build_counter;
+      if (entry.row == 0 || kept_rows->contains(entry.row)) entry.last_build = record.build_counter;
     });
   }
   MemoScope scope;
   scope.record = std::move(record);
   scope.constraints = constraints;
-  scope.partial = kept_rows != nullptr;
   use.scopes().push_back(std::move(scope));
   return true;
 }
@@ -116,12 +116,14 @@ MemoScopeResult memo_scope_end() {
   if (use.scopes().empty()) misuse_stop("memo scope");
   MemoScope scope = std::move(use.scopes().back());
   use.scopes().pop_back();
-  const uint64_t build = scope.record.build_counter;
-  const bool partial = scope.partial;
-  scope.record.memo_entries.erase_if([build, partial](const MemoCacheEntry& entry) {
-    return entry.last_build != build && (!partial || entry.row != 0);
-  });
   return {std::move(scope.record), std::move(scope.output), scope.output_flag};
+}
+
+bool memo_evict_before(CommitRecord& record, uint64_t serial) {
+  const std::size_t before = record.memo_entries.size();
+  record.memo_entries.erase_if(
+      [serial](const MemoCacheEntry& entry) { return entry.last_build < serial; });
+  return record.memo_entries.size() != before;
 }
 
 void memo_scope_abandon(bool opened) {

@@ -17,11 +17,15 @@ struct RowInputs {
 };
 
 // One window's view build: a list whose rows are memoized regions.
+// Each build is a commit of its own unless `more` says that another build
+// of the same commit follows; a commit drops what none of its builds used.
 struct Window {
   CommitRecord record;
   int row_builds = 0;
+  std::optional<uint64_t> commit_serial;
 
-  Element build(const std::vector<RowInputs>& rows) {
+  Element build(const std::vector<RowInputs>& rows, bool more = false) {
+    if (!commit_serial) commit_serial = record.build_counter + 1;
     EXPECT_TRUE(memo_scope_begin(std::move(record), {800, 600, 1}));
     Element list = Element().column();
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -38,6 +42,10 @@ struct Window {
     MemoScopeResult result = memo_scope_end();
     record = std::move(result.record);
     last_output = std::move(result.output);
+    if (!more) {
+      memo_evict_before(record, *commit_serial);
+      commit_serial.reset();
+    }
     return list;
   }
   std::vector<MemoRead> last_output;
@@ -80,6 +88,21 @@ TEST(Memo, RegionsNotSeenInABuildAreDropped) {
   EXPECT_EQ(w.row_builds, 3);
 }
 
+// A commit that builds again (a focus move, a changed layout read) keeps
+// what its first build met though the second did not: the view may meet it
+// again in the next commit, and it goes only once a whole commit passed it.
+TEST(Memo, ARegionOnlyAnEarlierBuildOfTheCommitMetStaysUntilACommitMeetsItNot) {
+  Window w;
+  w.build({{"a", false}, {"b", false}});
+  w.build({{"a", false}, {"b", false}}, true);
+  w.build({{"a", false}});
+  EXPECT_EQ(w.record.memo_entries.size(), 2u);
+  w.build({{"a", false}, {"b", false}});
+  EXPECT_EQ(w.row_builds, 2);
+  w.build({{"a", false}});
+  EXPECT_EQ(w.record.memo_entries.size(), 1u);
+}
+
 // What a row of a virtual list memoises belongs to the row. A build of
 // only some rows (a remount) drops the regions of rows it neither keeps nor
 // builds and leaves the view's other regions alone; a whole build drops
@@ -120,6 +143,7 @@ TEST(Memo, RegionsBuiltInARowBelongToItAndAPartialBuildKeepsOnlyTheRowsItNames) 
     copy.build_counter = record.build_counter;
     memo_scope_begin(std::move(copy), {800, 600, 1}, c.kept ? &*c.kept : nullptr);
     copy = memo_scope_end().record;
+    memo_evict_before(copy, copy.build_counter);
     std::vector<std::string> left;
     for (const std::string id : {"footer", "panel", "row-7", "row-8", "row-9"})
       if (copy.memo_entries.find(id)) left.push_back(id);

@@ -4,10 +4,10 @@
 // then wake the event loop; the window's host drains the handle on the UI
 // thread and runs the closures against the window's state.
 //
-// Three locks, never held together: the pending lock guards the pending
+// Four locks, never held together: the pending lock guards the pending
 // record, the waker lock the waker, the menu lock the menu bar model
-// (native_menu.h). The waker is called with no lock held,
-// so a waker may itself post; closures run outside every lock.
+// (native_menu.h), the shortcut lock the global-shortcut service. The waker is called with no lock
+// held, so a waker may itself post; closures run outside every lock.
 
 #include <atomic>
 #include <cstdio>
@@ -22,10 +22,11 @@
 
 #include "oskel-app/native_menu_model.h"
 #include "oskel-app/placement.h"
+#include "oskel-app/wake_event.h"
 
 namespace oskel {
 
-enum class VisibilityRequest : std::uint8_t { show, activate, hide, close };
+class ShortcutService;
 
 // A mutex that remembers a holder that unwound while holding it; taking a
 // poisoned one is a programming error that stops the program.
@@ -143,6 +144,18 @@ class AppHandle {
   PoisonMutex& menu_lock() { return m_menu_lock; }
   NativeMenu<Args...>& menu() { return m_menu; }
 
+  // The application's global-shortcut service, whose registrations a posted
+  // press runs. Held weakly: the application's services own it, and a
+  // press that outlives them runs nothing.
+  void set_shortcut_service(const std::shared_ptr<ShortcutService>& service) {
+    PoisonMutex::Guard lock(m_shortcut_lock);
+    m_shortcut_service = service;
+  }
+  std::shared_ptr<ShortcutService> shortcut_service() {
+    PoisonMutex::Guard lock(m_shortcut_lock);
+    return m_shortcut_service.lock();
+  }
+
   // UI thread: the queued closures; the other pending fields stay.
   std::vector<Closure> take_closures() {
     PoisonMutex::Guard lock(m_pending_lock);
@@ -187,6 +200,8 @@ class AppHandle {
   std::atomic<bool> m_shown{false};
   PoisonMutex m_menu_lock;
   NativeMenu<Args...> m_menu;
+  PoisonMutex m_shortcut_lock;
+  std::weak_ptr<ShortcutService> m_shortcut_service;
 };
 
 }  // namespace oskel

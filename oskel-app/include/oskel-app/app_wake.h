@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "oskel-app/any_host.h"
+#include "oskel-app/wake_event.h"
 #include "window/event_loop.h"
 
 namespace oskel {
@@ -64,6 +65,20 @@ void route_app_wake(std::vector<std::unique_ptr<Host>>& hosts, Loop& loop) {
   if (loop.exiting()) return;
   if (const auto chosen = window_to_activate(states()); chosen && hosts[*chosen])
     hosts[*chosen]->activate(loop);
+}
+
+// The window requests taken from an application handle as the host
+// messages that carry them, in the order they apply: a placement, then a
+// position, before a show taken with them (the window appears in its
+// place), and a raise last.
+template <class Pending>
+std::vector<WakeEvent> request_messages(Pending& taken, std::uint64_t host) {
+  std::vector<WakeEvent> out;
+  if (taken.placement) out.push_back({WakeKind::placement, host, std::move(*taken.placement)});
+  if (taken.position) out.push_back({WakeKind::move, host, *taken.position});
+  if (taken.visibility) out.push_back({WakeKind::show, host, *taken.visibility});
+  if (taken.raise) out.push_back({WakeKind::raise, host, {}});
+  return out;
 }
 
 // Sends the application wake; after the loop has ended it does nothing.

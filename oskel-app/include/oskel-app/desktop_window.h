@@ -114,9 +114,10 @@ class DesktopWindow {
   virtual bool show() = 0;  // false for a closed window
   // A scripted resize step (see `ResizeEvent`); never below 1 × 1 points.
   virtual void resize_by(float dw, float dh) = 0;
-  // False when the window's menu has no such item.
-  virtual bool has_menu_item(std::string_view id) const = 0;
-  virtual kiv::Result<void> run_menu_command(std::string_view id) = 0;
+  // Queues the menu item with the window's posted work; false when the
+  // window is closed or its menu has no such item, an error when the item
+  // is there but cannot run (disabled, say).
+  virtual kiv::Result<bool> run_menu_command(std::string_view id) = 0;
   virtual bool has_popup_menu() const = 0;
   virtual kiv::Result<void> answer_popup_menu(std::optional<std::string> item) = 0;
   virtual bool has_file_dialog() const = 0;

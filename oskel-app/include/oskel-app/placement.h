@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "oskel-app/wake_event.h"
+#include "oskel-app/resize_request.h"
 #include "oskel-app/window_options.h"
 #include "window/activation.h"
 #include "window/geometry.h"

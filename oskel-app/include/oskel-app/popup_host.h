@@ -58,6 +58,7 @@ class PopupHost {
   void cancel();
   // Once the menu is answered: the picked id, or none for a cancellation.
   std::optional<std::optional<std::string>> take_answer();
+  bool answered() const;
 
  private:
   struct Parts;

@@ -16,7 +16,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "oskel-app/frame_profile.h"
 #include "oskel-app/window_frames.h"
 #include "oskel-app/window_media.h"
 #include "oskel-runtime/view_context.h"
@@ -43,7 +42,6 @@ class RuntimeFramesBase : public WindowFrames {
   void keyboard_cleared() override;
   void ime_event(kiv::window::Ime& event) override;
   std::optional<Instant> next_wake() const override;
-  bool run_timer_wake() override;
   void mark_dirty() override;
   std::uint64_t layout_node_count() const override;
   std::uint64_t glyph_count() const override;
@@ -66,9 +64,6 @@ class RuntimeFramesBase : public WindowFrames {
   WindowAppearance appearance() const {
     return core().window.window_appearance == 1 ? WindowAppearance::dark : WindowAppearance::light;
   }
-  // On while interactions are exported; each frame tick is one profiled
-  // frame, whose cost goes to the window's open interaction.
-  FrameProfile& frame_profile() { return m_profile; }
   // The playground's scenes each run on a state of their own: `fresh` puts
   // a new one in place (made from the window's own state, which waits
   // aside), `own` puts the window's own state back, and `own_state` is
@@ -87,9 +82,6 @@ class RuntimeFramesBase : public WindowFrames {
 
  protected:
   void visibility_changed(bool visible) override;
-
- private:
-  FrameProfile m_profile;
 };
 
 template <class State>

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <functional>
+#include <string_view>
 
 #include "gpu/gpu.h"
 #include "oskel-app/gpu_context.h"
@@ -39,6 +40,12 @@ std::expected<kiv::gpu::SurfaceTexture, AcquireFailure> acquire_surface_texture(
 std::optional<kiv::gpu::SurfaceConfiguration> surface_config_for(
     const kiv::gpu::SurfaceCapabilities& caps, std::uint32_t width, std::uint32_t height,
     bool linear);
+
+// Whether a window converts its premultiplied frames to straight alpha: a
+// transparent window whose surface composes post-multiplied, on any back
+// end but Metal (which converts by itself).
+bool window_needs_straight_alpha(bool transparent, kiv::gpu::CompositeAlphaMode mode,
+                                 std::string_view backend);
 
 // What a window draws into, as its blend switch changes it.
 struct SurfaceTarget {

@@ -1,12 +1,12 @@
 #pragma once
 // A window's end of the clipboard service. After the window's frames and
-// posted work, `flush_platform_requests` sends what its handlers asked
-// (clear, write, a paste into the focused field, reads for callbacks) in the
-// order they asked; `deliver` turns the answers that came back into the
-// runtime's paste and clipboard-reply records for its next frame. A window
-// with an in-process store (a run without a desktop) is answered from that
-// store in the same flush instead. UI thread only; the service's answers
-// arrive from its worker, which then calls the wake callback.
+// posted work, `flush_platform_requests` sends what its handlers asked: a
+// clear, then the copy, then a paste into the focused field, then reads for
+// callbacks, so a paste asked after a copy in the same frame gets the copy; `deliver` turns the
+// answers that came back into the runtime's paste and clipboard-reply records for its next frame. A
+// window with an in-process store (a run without a desktop) is answered from that store in the same
+// flush instead. UI thread only; the service's answers arrive from its worker, which then calls the
+// wake callback.
 
 #include <atomic>
 #include <functional>
@@ -55,16 +55,30 @@ class WindowClipboard {
 
   // True when an answer was queued as input.
   bool deliver(WindowRuntimeCore& runtime);
+  // Whether the service answered since the last take; clears the flag.
+  bool take_reply_flag();
 
   void send(ClipboardRequest request) const { m_send(std::move(request)); }
+  // Whether the service is there to hear a clear: it clears only a copy of
+  // ours, so a clear before any other use would start it for nothing. An
+  // injected `send` always is.
+  bool service_running() const { return m_service_running(); }
   // Where the service answers this window.
   const ClipboardClient& client() const { return m_client; }
 
  private:
   Send m_send;
+  std::function<bool()> m_service_running;
   ClipboardClient m_client;
   kiv::Receiver<ClipboardReply> m_replies;
 };
+
+// Pastes into the window's focus target, as the runtime's key handling
+// recorded it once the field's own key handlers had passed the paste chord
+// on (`focus`: the focused path then; none: focus on no field): the query
+// goes to the service, or is answered at once from the window's own store.
+void request_paste_for_focus(const WindowClipboard& platform, WindowRuntimeCore& runtime,
+                             std::optional<std::string> focus);
 
 // Hands the runtime's clipboard requests to the service, or answers them
 // from the runtime's in-process store when it has one.

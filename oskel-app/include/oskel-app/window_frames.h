@@ -93,9 +93,6 @@ class WindowFrames {
   // When the window's runtime next needs a frame of its own accord (a timer
   // or a motion that starts later); none without such a wish.
   virtual std::optional<Instant> next_wake() const { return std::nullopt; }
-  // The wake is due: runs what it can without a frame (a timer of the
-  // window's tick) and answers whether a frame must still be drawn.
-  virtual bool run_timer_wake() { return true; }
   // A posted closure changed the window's state: the next frame builds the
   // view again.
   virtual void mark_dirty() {}

@@ -43,8 +43,8 @@ class FrameTrace {
   // The window's pacing counters, summed up when the trace ends.
   virtual void attach_pacing(std::shared_ptr<SharedSurfaceReport> pacing) = 0;
   // Before the window closes: the lines still waiting for their present
-  // times get them, or go without after a short wait.
-  virtual void wait_present_times() = 0;
+  // times get them, or go without once `limit` has passed.
+  virtual void wait_present_times(std::chrono::milliseconds limit) = 0;
   // What the window's frame observer hears while the trace runs.
   virtual void frame_notice(const FrameNotice&) {}
 };

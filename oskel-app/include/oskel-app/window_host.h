@@ -4,6 +4,7 @@
 // window is first shown, draws and paces its frames, and carries its
 // events, posted work and lifecycle. UI thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ struct HostSetup {
   ToolingOptions tooling;
   // The initial logical size ("--size", else the window spec's default size).
   LogicalSize initial_size;
+  // The minimum inner size when the options give none.
+  std::optional<LogicalSize> fallback_min_size;
+  // Called after every creation of the OS window.
+  std::function<void(const std::shared_ptr<WindowHandle>&)> on_every_creation;
 };
 
 class WindowHost final : public AnyHost {
@@ -83,6 +88,10 @@ class WindowHost final : public AnyHost {
   struct WindowState;
 
   void runner_piece(kiv::window::EventLoop& loop, bool from_wake);
+  // What a message of one kind does, whether the loop delivered it or the
+  // host took the request from its application handle.
+  void apply_window_message(kiv::window::EventLoop& loop, const WakeEvent& event);
+  void raise_window();
   void run_visibility_command(kiv::window::EventLoop& loop, VisibilityRequest request);
   void show(kiv::window::EventLoop& loop, bool activate);
   // A frame tick for work that waits (a changed state, input, requests) in a
@@ -107,6 +116,11 @@ class WindowHost final : public AnyHost {
   void lose_focus_quietly();
   void settle_window(kiv::window::EventLoop& loop);
   void create_window(kiv::window::EventLoop& loop, std::optional<std::string> token, bool active);
+  // After the creation hooks: the size they left, the position and the
+  // focus.
+  void sync_created_window(kiv::window::EventLoop& loop);
+  // Gives the surface (and the straight-alpha converter) a new pixel size.
+  void reconfigure_surface(kiv::window::PhysicalSize size);
   void show_now();
   // The first-frame hook and the launch-time warning, once.
   void report_first_present(bool late);
@@ -168,7 +182,7 @@ class WindowHost final : public AnyHost {
   void open_trace(Instant start);
   // --native --frames N: the window closes after its Nth presented frame.
   bool frame_limit_reached();
-  void resized(kiv::window::PhysicalSize size);
+  void resized(kiv::window::EventLoop& loop, kiv::window::PhysicalSize size);
   void request_redraw();
   // Whether the window's `DesktopHook` draws frame after frame.
   bool hook_animating() const;
@@ -185,7 +199,10 @@ class WindowHost final : public AnyHost {
   // is the OS window while it is shown.
   void show_popup_menu(kiv::window::EventLoop& loop,
                        const std::shared_ptr<kiv::window::Window>* shown);
-  void finish_popup_menu();
+  // True when it handed an answer to the runtime.
+  bool finish_popup_menu();
+  // The settling leaves the queued menus for a later pass.
+  bool popup_waits_for_frame();
   // Answers the clipboard gave go to the runtime; what its handlers asked
   // goes to the clipboard service.
   void clipboard_turn();
@@ -270,6 +287,11 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> m_hidden_redraw_base;
   std::optional<Instant> m_next_tick;  // an animating window's next frame
   Duration m_retry_backoff = kRetryBackoff;
+  // The wait after a surface image that did not come in time: a frame's
+  // length, from the last presented frame on.
+  // The commit an element-anchored menu waits to see laid out.
+  std::optional<std::uint64_t> m_popup_wait_serial;
+  Duration m_frame_interval = kTimeoutRetry;
   Instant m_previous_frame{};
   // The springs the GPU moves on its own while nothing else changes, and the
   // renderer made for them, kept for the next batch (its format, its last use).

@@ -142,7 +142,9 @@ struct MotionScene {
   std::vector<SceneTraceRecord> trace;
   bool reduced_motion = false;
   float scale_factor = 1;
-  std::uint8_t compare_live = 0;
+  // Set by an instant commit for that commit only: nodes already moving
+  // keep their motion where it shows them at their new place.
+  std::uint8_t scene_instant = 0;
   bool recording = false;  // the motion recorder is installed
 };
 

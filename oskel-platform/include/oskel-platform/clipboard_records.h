@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -110,10 +111,14 @@ struct ClipboardWrite {
 struct ClipboardClear {
   std::shared_ptr<ClipboardWriteJob> job;
 };
+// A read's answer goes to `reply`, with `ready`, when given, raised and
+// `wake` called, so the reader knows an answer came even when something
+// else has already taken it off the channel.
 struct ClipboardRead {
   kiv::Sender<ClipboardReply> reply;
   ReadTarget target;
   WakeCallback wake;
+  std::shared_ptr<std::atomic<bool>> ready = nullptr;
 };
 struct ClipboardShutdown {};
 // The X PRIMARY selection: the text selected last, offered while nothing
@@ -126,7 +131,16 @@ struct PrimaryRead {
   kiv::Sender<ClipboardReply> reply;
   ReadTarget target;
   WakeCallback wake;
+  std::shared_ptr<std::atomic<bool>> ready = nullptr;
 };
+// Sends a read's answer and tells the reader. The flag goes up first, so a
+// reader that sees the answer sees the flag raised too.
+template <class Read>
+void answer_read(Read& read, ClipboardReply answer) {
+  if (read.ready) read.ready->store(true);
+  if (read.reply.send(std::move(answer)) && read.wake) read.wake();
+}
+
 using ClipboardRequest = std::variant<ClipboardWrite, ClipboardClear, ClipboardRead,
                                       ClipboardShutdown, PrimaryWrite, PrimaryRead>;
 

@@ -51,6 +51,8 @@ class ClipboardService {
 // The process-wide service over the system clipboard, made on first use
 // (again after a shutdown, for a later event loop of the same process).
 ClipboardService& clipboard_service();
+// Whether the current service was made (and not shut down since).
+bool clipboard_service_running();
 void clipboard_send(ClipboardRequest request);
 // A read for `target` answered to `client`.
 void send_clipboard_request(const ClipboardClient& client, ReadTarget target);

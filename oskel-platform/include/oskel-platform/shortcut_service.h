@@ -37,10 +37,13 @@ using ShortcutCallback = std::shared_ptr<
     const std::function<void(const std::optional<std::string>& token, WindowRequests* requests)>>;
 // Work for the UI thread: the runner runs `run` with the request record of
 // the call and puts `activation_token` into the record's member of that name
-// for the call's duration, never longer.
+// for the call's duration, never longer. A press also names its
+// registration, so a runner may instead look the registration up when the
+// work runs (`press_callback`), and a press after an unregister finds none.
 struct UiWork {
   std::optional<std::string> activation_token;
   std::function<void(WindowRequests* requests)> run;
+  std::optional<ShortcutId> registration = std::nullopt;
 };
 // How the runner gets work onto the UI thread: queue it, then wake the event
 // loop. Must not run the work on the calling thread.
@@ -104,6 +107,9 @@ class ShortcutService {
                                                              ShortcutCallback callback,
                                                              ShortcutEdgeCallback edges = nullptr);
   std::expected<void, ShortcutError> unregister(ShortcutId id);
+  // What a press of registration `id` runs on the UI thread; none when it is
+  // not registered (any more).
+  ShortcutCallback press_callback(ShortcutId id) const;
   // Presses the chord as the user would.
   std::expected<void, ShortcutError> dispatch_shortcut_press(KeyChord chord);
 

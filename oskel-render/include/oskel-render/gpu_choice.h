@@ -64,6 +64,12 @@ struct GpuChoice {
   ChoiceReason reason = ChoiceReason::lowest_power;
 };
 
+// The limits a device asks of an adapter: the GPU layer's default set, or
+// its reduced one when the adapter falls short of the defaults' inter-stage
+// variables, colour attachments or workgroup storage; either way with the
+// adapter's own texture sizes and offset alignments.
+kiv::gpu::Limits device_limits(const kiv::gpu::Limits& offered);
+
 // The window host's and the headless runner's adapter choice.
 kiv::Result<GpuChoice> choose_gpu(kiv::gpu::Instance& instance, const kiv::gpu::Surface* surface,
                                   kiv::gpu::Features wanted, bool transparent,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oskel-runtime/commit_input.h"
+#include "oskel-runtime/frame_profile.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/wake_reasons.h"
 #include "oskel-runtime/window_requests.h"
@@ -115,6 +116,10 @@ struct FrameState {
   CommitWhy seen_reasons;
   CommitWhy commit_reasons;
   uint64_t frames = 0;
+  // While interactions are exported: the stretch since the last frame
+  // painted, and the commits the last frame ran (its work count).
+  FrameProfile profile;
+  uint64_t work_count = 0;
 };
 
 }  // namespace oskel

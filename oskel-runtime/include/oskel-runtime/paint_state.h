@@ -120,6 +120,10 @@ struct PaintFrame {
   std::vector<GlyphQuad> quads;
   std::vector<DecorationBox> boxes;
   std::vector<InlineIcon> inline_icons;  // the icons inside the node's pills
+  // How far each text's origin moves left, points, by node index and sorted
+  // by it, closed by an entry past the last node; gathered as each build
+  // starts.
+  std::vector<KeyOffset> text_shifts;
   std::vector<NodeId> painted_ids;
   // The nodes painted outside every layer their ancestors open, keeping the
   // clip they inherit; gathered as each build starts.

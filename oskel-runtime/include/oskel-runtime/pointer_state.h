@@ -187,6 +187,10 @@ struct PointerState {
   // Scratch for the hover levels of one frame, kept so that a steady frame
   // allocates nothing; empty between frames.
   std::vector<HoverMotionState> hover_motion_buffer;
+  // The nodes, in order, of the tree the last paint found the hover
+  // targets in: while the tree is still that one, the next frame's hover
+  // levels follow them before its paint.
+  std::vector<NodeId> hover_tree;
 
   FileDragState file_drag;
 };

@@ -3,7 +3,7 @@
 // selected last (in a text field, or across selectable text) is offered as
 // PRIMARY, and a middle-button press in a text field pastes PRIMARY there,
 // at the pointer. A secure field's selection is never offered. The requests
-// go through the window's clipboard outbox to the clipboard service.
+// wait in the window's `primary_requests` for the clipboard service.
 
 #include <optional>
 #include <string>

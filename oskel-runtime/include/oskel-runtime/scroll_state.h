@@ -18,6 +18,7 @@
 #include "oskel-runtime/node_id_map.h"
 #include "oskel-runtime/path_id_map.h"
 #include "oskel-runtime/virtual_list.h"
+#include "oskel/element_records.h"
 
 namespace oskel {
 
@@ -91,6 +92,21 @@ struct ViewportScroll {
     momentum_x = 0;
     exact_x = false;
   }
+};
+
+// What every commit registers for each scroll viewport it lays out, whether
+// or not input has made the viewport's ViewportScroll yet. The offsets, the
+// motion and the maxima stay in the ViewportScroll.
+struct ScrollState {
+  // The pin the viewport's mode gives it: `pinned` follows the end of its
+  // content. A reset pins such a viewport to its end again.
+  ScrollMode mode = ScrollMode::plain;
+  // The window size the viewport's maxima were last measured for: a commit
+  // at another size, or an instant or reset one, measures them again.
+  std::array<float, 2> window_size{};
+  // The commit asked this pinned viewport to glide to its new end: the next
+  // scroll step springs there instead of jumping.
+  bool pending_adjust = false;
 };
 
 // A request to keep an element at `distance` below its viewport's top; it
@@ -222,6 +238,8 @@ using VirtualListMap = std::unordered_map<std::string, VirtualListState, PathHas
 
 struct WindowScroll {
   std::unordered_map<NodeId, ViewportScroll> viewports;
+  // By viewport, kept as long as the window: a steady commit adds nothing.
+  std::unordered_map<NodeId, ScrollState> scroll_states;
   VirtualListMap virtual_lists;
   std::optional<CaretSeen> caret_seen;
   std::vector<ScrollRequest> requests;

@@ -93,6 +93,9 @@ struct TreeState {
   float built_scale = 0;
   uint8_t built_appearance = 2;  // the appearance of the last commit; 2 before the first
   uint64_t commit_serial = 0;
+  // The memo generation the first build of the commit in progress counts;
+  // memoised regions no build of it used go once it has been applied.
+  uint64_t memo_commit_serial = 0;
   uint64_t commit_serial_copy = 0;
   CommitWhy commit_why;
   CommitWhy pass_why;

@@ -111,6 +111,10 @@ struct VirtualListState {
   // that the frame has not taken yet.
   std::optional<std::string> reveal_row_seen{};
   std::optional<std::string> scroll_target{};
+  // 1 while the frame keeps the list filled: the paint found it short of
+  // rows for the offset its scrolling reached. The frame reads and clears
+  // it once the paint is done.
+  uint8_t watch = 0;
 };
 
 // A reader's hold on a list's prefix sums: the table must not be rebuilt
@@ -181,7 +185,14 @@ bool refresh_virtual_windows(WindowRuntimeCore& runtime);
 bool apply_visible_range(WindowRuntimeCore& runtime, const std::string& list_path, size_t first,
                          size_t last);
 
-// Whether some virtual list lacks rows for its viewport's present offset.
+// Whether the list under `key` is live, outside any leaving subtree, and
+// must realise more rows for its viewport's present offset.
+bool scroll_key_target(const WindowRuntimeCore& runtime, const std::string& key,
+                       VirtualListState& state);
+
+// The first list, in map order, that lacks rows for its viewport's
+// present offset; none when every list has its rows.
+VirtualListState* virtual_list_lacking_rows(WindowRuntimeCore& runtime);
 bool virtual_lists_need_rows(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

@@ -16,6 +16,7 @@
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/popup_menu.h"
+#include "oskel-runtime/synthetic_events.h"
 #include "oskel-runtime/window_requests.h"
 #include "oskel/handlers.h"
 #include "oskel/state_access.h"
@@ -82,25 +83,15 @@ struct InteractionRecorder {
   FrameCost frame_cost;
 };
 
-struct FinishedDragOut {
-  std::string key;
-  DragOutcome outcome = DragOutcome::cancelled;
-};
-
-// What the window asks of the clipboard service, in the order it asks.
-struct QueuedClipboardRequest {
+// What the window asks of the PRIMARY selection, in the order it asks.
+struct PrimarySelectionRequest {
   enum class Kind : uint8_t {
-    clear,
-    write,
-    read_focused,
-    read_callback,
-    write_primary,  // content: the text now selected
-    read_primary,   // target: the field a middle-button paste goes to
+    write,  // content: the text now selected
+    read,   // target: the field a middle-button paste goes to
   };
-  Kind kind = Kind::clear;
-  std::optional<ClipboardContent> content;  // for write
-  std::optional<std::string> target;        // for read_focused: the focus it was asked under
-  uint64_t read_id = 0;                     // for read_callback
+  Kind kind = Kind::write;
+  std::optional<ClipboardContent> content;
+  std::optional<std::string> target;
 };
 
 struct WindowHub {
@@ -109,9 +100,9 @@ struct WindowHub {
   InteractionRecorder interaction_recorder;
 
   // Drags out of the window that ended with a known outcome; whoever learns
-  // the outcome appends here (UI thread), the next frame delivers them.
-  std::shared_ptr<std::vector<FinishedDragOut>> finished_drag_outs =
-      std::make_shared<std::vector<FinishedDragOut>>();
+  // the outcome pushes here (UI thread), the next frame delivers them. The
+  // merge counter: drags out the window's input has started and not ended.
+  std::shared_ptr<SyntheticEventCell> finished_drag_outs = std::make_shared<SyntheticEventCell>();
   uint64_t open_drag_outs = 0;
 
   // The application state handlers receive (set by bind_app_state).
@@ -149,18 +140,20 @@ struct WindowHub {
   std::optional<FileDialogRequest> pending_dialog;  // the one dialog that may be open
   bool overlay = false;                             // overlay windows cannot open file dialogs
 
-  // Clipboard state, turned into `clipboard_outbox` at the end of each apply.
+  // Clipboard requests of the frame's handlers, kept until the host's flush
+  // hands them on: a clear, then the copy, then the paste, then the reads,
+  // so a paste asked after a copy gets what was copied.
   std::optional<ClipboardContent> pending_write;
   // A paste asked for, with the focus it was asked under (none: nothing
   // focused, for the window's own paste handler).
-  std::optional<std::optional<std::string>> paste_target;
-  bool clear_clipboard = false;
+  std::optional<std::optional<std::string>> pending_paste;
+  bool clear_requested = false;
   // Clipboard reads handlers asked for: their callbacks in id order, and
   // the ids not yet sent to the clipboard service. The first id is 1.
   uint64_t next_clipboard_read_id = 0;
   std::vector<std::pair<uint64_t, ClipboardReadCallback>> clipboard_read_callbacks;
-  std::vector<uint64_t> clipboard_read_ids;
-  std::vector<QueuedClipboardRequest> clipboard_outbox;
+  std::vector<uint64_t> queued_reads;
+  std::vector<PrimarySelectionRequest> primary_requests;
   // A clipboard of the window's own, for runs without a desktop clipboard:
   // its requests are answered from it instead of by the clipboard service.
   std::shared_ptr<ClipboardStore> clipboard_store;

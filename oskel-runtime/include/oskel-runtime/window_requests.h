@@ -296,6 +296,9 @@ struct WindowRequests {
   bool skip_motion = false;
   // Frames already animating keep going to their new place; the others jump.
   bool settle_frames = false;
+  // Viewports pinned to their ends glide to where the commit moved the end
+  // instead of jumping there (not with `instant`).
+  bool scroll_flag = false;
   // Set by the frame for a commit that follows a change of layout alone:
   // the view of the last commit may be laid out again instead of built.
   // The commit takes either byte the same way.

@@ -19,6 +19,7 @@
 #include "oskel-text/text_layout_cache.h"
 #include "oskel/edit_binding.h"
 #include "scroll/growth_rows.h"
+#include "scroll/scroll_states.h"
 #include "virtual/virtual_stack_walk.h"
 #include "window/window_resize.h"
 
@@ -285,7 +286,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   // An instant commit puts each node where it belongs at once, but leaves a
   // motion running that shows it there already; one that masks a secret
   // again or starts the motion afresh stops everything.
-  runtime.motion.scene.compare_live =
+  runtime.motion.scene.scene_instant =
       requests.instant && !first && !masked_again && !requests.reset;
 
   std::vector<float>& rates = runtime.tree.commit_scratch.rates;
@@ -323,6 +324,8 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   drop_gone_virtual_lists(runtime);
   sync_growth_rows(runtime, instant, requests.instant);
   repair_focus(runtime, old, old_live);
+  // The viewports are measured on the tree just laid out.
+  register_scroll_states(runtime, requests, masked);
   // Focus repair sees the live tree only; the leaving nodes follow it.
   append_leaving_nodes(runtime, old);
   summarize_layers(runtime);
@@ -347,7 +350,6 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   text_layout_caches_trim(*runtime.text, runtime.text_layouts);
   runtime.tree.dirty = 0;
   runtime.tree.relayout = 0;
-  runtime.motion.scene.compare_live = 0;
 }
 
 }  // namespace oskel

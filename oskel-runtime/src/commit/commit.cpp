@@ -272,6 +272,7 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     t_budget = Clock::now();
   }
   ++accounting.count;
+  runtime.tree.memo_commit_serial = runtime.tree.commit_record.build_counter + 1;
   runtime.focus.focus_at_commit_start = runtime.focus.focused_path;
   runtime.focus.fields_focused_at_commit_start = fields_holding_focus(runtime.tree.nodes);
   runtime.focus.field_models_at_commit_start = models_holding_focus(runtime);
@@ -336,6 +337,10 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
     };
     return settle_layout_reads_by(runtime, next_pass(std::move(last)), next_pass);
   };
+  // Fields the built tree no longer shows leave their histories to the
+  // window before the apply lets them go.
+  if (!fields_before.empty())
+    keep_edit_histories(runtime, fields_before, field_histories(runtime, input.nodes));
   if (hand_focus_to_successor(runtime, input.nodes)) {
     if (built) {
       input = build_again(std::move(input));
@@ -353,6 +358,11 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   runtime.scroll.layout_pass = 1;
   runtime.scroll.measure = outer_flags;
   apply_commit(runtime, std::move(input), requests);
+  // The scene compared running motion with an instant commit's places for
+  // this commit only.
+  runtime.motion.scene.scene_instant = 0;
+  evict_stale_memo_entries(runtime.tree.commit_record, runtime.tree.memo,
+                           runtime.tree.memo_commit_serial);
   record_focused_rows(runtime);
   retain_edit_state(runtime, fields_before);
   record_keyed_targets(runtime);

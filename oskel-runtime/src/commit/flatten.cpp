@@ -132,6 +132,8 @@ std::optional<float> image_ratio_of(const ElementExtras* extras, LayoutStyle& st
 
 void mask_secure_text(ElementText& text) {
   if (!text.secure) return;
+  text.mask_pending = false;
+  text.precomputed_key_valid = false;
   // A secure text takes no transform and keeps no source or precomputed key.
   merge_span_boundaries(text);
   text.bytes_key.reset();
@@ -166,7 +168,9 @@ std::optional<TextKey> element_text_key(Rc<ElementText>& slot, const EditBinding
       text.precomputed_key_valid = false;
       text.bytes_key.reset();
     } else {
-      mask_secure_text(text);
+      // Masked before the layout measures it (its key says nothing of
+      // what it shows).
+      text.mask_pending = true;
     }
     return TextKey{0, true};
   }

@@ -129,6 +129,12 @@ void append_leaving_nodes(WindowRuntimeCore& runtime, NodeList& previous) {
     node.parent = parent;
     freeze_secure_field(runtime, node);
     freeze_bound_field(runtime, node);
+    // A text that has no layout yet is laid out in the box it had, so that
+    // its exit shows it.
+    if (node.text && !node.text_layout) {
+      TextCx cx{runtime.text.get(), &runtime.text_layouts};
+      layout_element_text(cx, node, text_box_width(node), runtime.window.device_scale);
+    }
     // What live values drove stays as they last left it.
     if (node.live && !node.live->bindings.empty()) {
       auto still = std::make_shared<NodeLive>(*node.live);
@@ -194,6 +200,7 @@ bool prune_leaving_nodes(WindowRuntimeCore& runtime) {
       runtime.paint.snap.relative.erase(node.node_id);
       // What the node's viewport and its listeners were told goes with it.
       runtime.scroll.viewports.erase(node.node_id);
+      runtime.scroll.scroll_states.erase(node.node_id);
       runtime.paint.paint_reads.erase(node.node_id);
       drop_cached_layer(runtime.paint.layer_cache, node.node_id);
       continue;

@@ -234,6 +234,20 @@ void paint_range_remap(MemoState& state, std::span<const uint32_t> moved_to) {
   }
 }
 
+void evict_stale_memo_entries(CommitRecord& record, MemoState& state, uint64_t serial) {
+  // No build yet in this commit (a relayout): nothing was or was not used.
+  if (record.build_counter < serial || !memo_evict_before(record, serial)) return;
+  thread_local std::vector<uint64_t> kept;
+  kept.clear();
+  record.memo_entries.for_each([](const MemoCacheEntry& entry) {
+    if (entry.element.memo_mark) kept.push_back(entry.element.memo_mark->memo_id);
+  });
+  std::sort(kept.begin(), kept.end());
+  std::erase_if(state.table, [](const auto& item) {
+    return !std::binary_search(kept.begin(), kept.end(), item.first);
+  });
+}
+
 void commit_memo_table(MemoState& state, const NodeList& nodes, uint32_t live_count,
                        const std::vector<MemoEntry>* entries,
                        const std::vector<ReusedRange>& ranges) {

@@ -49,6 +49,10 @@ void commit_memo_table(MemoState& state, const NodeList& nodes, uint32_t live_co
                        const std::vector<MemoEntry>* entries,
                        const std::vector<ReusedRange>& ranges);
 
+// After a commit was applied: drops the memoised regions that no build of
+// it used, and then every table entry whose region went with them.
+void evict_stale_memo_entries(CommitRecord& record, MemoState& state, uint64_t serial);
+
 // A node index the paint phase's prune dropped, in its old-to-new table.
 inline constexpr uint32_t kPrunedNode = UINT32_MAX;
 

@@ -99,9 +99,10 @@ struct Rounds {
 };
 
 // Finds the rows mounted under the list node and chooses the list's new
-// window as the first layout pass of a view build would.
+// window as the first layout pass of a view build would. The rows of the new
+// window that were mounted before keep what they memoised (`kept_rows`).
 void plan_rows(WindowRuntimeCore& runtime, RemountPlan& plan, uint32_t viewport_node,
-               const Rounds& rounds) {
+               const Rounds& rounds, std::unordered_set<uint64_t>& kept_rows) {
   VirtualListState& state = *plan.state;
   const NodeList& nodes = runtime.tree.nodes;
   const FirstRound* first = nullptr;
@@ -110,11 +111,16 @@ void plan_rows(WindowRuntimeCore& runtime, RemountPlan& plan, uint32_t viewport_
     if (at == rounds.first.end()) misuse_stop("no entry found for key");
     first = &at->second;
   }
+  // A second round carries over only the rows the first moved; the others
+  // it takes back from the first, and all were mounted before.
+  std::unordered_set<std::string_view> mounted_before;
   for (uint32_t i = plan.list_node + 1; i < plan.end; ++i) {
     if (nodes[i].parent != plan.list_node) continue;
     const uint32_t end = subtree_end(nodes, i, plan.end);
-    if (nodes[i].key && (!first || first->moved.contains(*nodes[i].key))) {
-      plan.mounted.insert_or_assign(*nodes[i].key, std::pair(i, end));
+    if (nodes[i].key) {
+      mounted_before.insert(*nodes[i].key);
+      if (!first || first->moved.contains(*nodes[i].key))
+        plan.mounted.insert_or_assign(*nodes[i].key, std::pair(i, end));
     }
     i = end - 1;
   }
@@ -129,6 +135,27 @@ void plan_rows(WindowRuntimeCore& runtime, RemountPlan& plan, uint32_t viewport_
                     virtual_list_anchor_at(state, pinned, s), s,
                     {.keep_window = !rounds.second,
                      .realised = by_realised ? &state.realised_row_keys : nullptr});
+  for (size_t i = state.first; i < state.last; ++i) {
+    if (mounted_before.contains(state.keys[i]))
+      kept_rows.insert(row_identity(*plan.path, state.keys[i]));
+  }
+}
+
+// Lists in node order: a window holds few lists, which an insertion sort
+// orders without the general sort's set-up; node indexes are distinct.
+void sort_plans(std::vector<RemountPlan>& plans) {
+  constexpr size_t kInsertionLimit = 20;
+  const auto before = [](const RemountPlan& a, const RemountPlan& b) {
+    return a.list_node < b.list_node;
+  };
+  if (plans.size() > kInsertionLimit) {
+    std::sort(plans.begin(), plans.end(), before);
+    return;
+  }
+  for (size_t i = 1; i < plans.size(); ++i) {
+    for (size_t j = i; j > 0 && before(plans[j], plans[j - 1]); --j)
+      std::swap(plans[j], plans[j - 1]);
+  }
 }
 
 // Builds the rows entering the window (and the focused row outside it);
@@ -187,14 +214,13 @@ struct Splice {
   std::vector<ReusedRange>& runs;
 };
 
-// Carries record `i` to the end of the new list: moved, leaving a tombstone
-// that keeps what an undo needs, or copied when it owns an edit model (the
-// model stays with the window's list, as apply expects).
+// Moves record `i` to the end of the new list, leaving a tombstone that
+// keeps what an undo needs. A field's edit model moves with its record, so
+// its text, caret and history are the same model after the move.
 void carry_record(Splice& splice, uint32_t i) {
   RetainedNode& old = splice.current[i];
-  const bool copy = static_cast<bool>(old.edit);
-  RetainedNode record = copy ? copy_retained_node(old) : std::move(old);
-  if (!copy) make_tombstone(old);
+  RetainedNode record = std::move(old);
+  make_tombstone(old);
   const auto at = static_cast<uint32_t>(splice.nodes.size());
   splice.remap[i] = at;
   if (record.parent) {
@@ -205,25 +231,16 @@ void carry_record(Splice& splice, uint32_t i) {
   }
   clear_per_commit_fields(record);
   splice.nodes.push_back(std::move(record));
-  // A run is either moved or copied whole: an undo swaps moved records back.
-  const auto moved = static_cast<uint8_t>(!copy);
-  if (!splice.runs.empty()) {
-    ReusedRange& last = splice.runs.back();
-    if (last.moved == moved && last.previous_start + last.count == i &&
-        last.new_start + last.count == at) {
-      ++last.count;
-      return;
-    }
-  }
-  splice.runs.push_back(ReusedRange{at, i, 1, 1, moved});
 }
 
 // Carries the records [start, end) over with their layout nodes.
 void move_node_range(Splice& splice, uint32_t start, uint32_t end) {
+  const auto at = static_cast<uint32_t>(splice.nodes.size());
   for (uint32_t i = start; i < end; ++i) {
     carry_record(splice, i);
     layout_store_keep(splice.store, splice.nodes.back().layout_index, splice.remap[i]);
   }
+  splice.runs.push_back(ReusedRange{at, start, end - start, 1, 1});
 }
 
 // The list node with its rows: moved rows keep their nodes, built rows are
@@ -234,6 +251,7 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, RemountPlan& plan,
   const auto list_new = static_cast<uint32_t>(splice.nodes.size());
   // Its layout node is claimed below, with the new rows as its children.
   carry_record(splice, list_old);
+  splice.runs.push_back(ReusedRange{list_new, list_old, 1, 1, 1});
   const RetainedNode& list = splice.nodes[list_new];
   const uint32_t list_layout = list.layout_index;
   const NodeId list_id = list.node_id;
@@ -271,7 +289,11 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, RemountPlan& plan,
   VirtualListState& state = *plan.state;
   for (size_t i = 0; i < plan.rows.size(); ++i) {
     std::optional<Element>& built = plan.rows[i];
+    // A row the list already showed enters without its appear motion.
+    const bool shown_before =
+        virtual_list_row_changed(state, state.first + i, runtime.scroll.row_stamp);
     if (built) {
+      if (shown_before) *built = std::move(*built).no_appear();
       row_place.child_index = i;
       const FlattenResult r =
           flatten_elements(std::move(*built), row_place, path, splice.store, splice.nodes, fc);
@@ -283,6 +305,7 @@ void splice_list(WindowRuntimeCore& runtime, Splice& splice, RemountPlan& plan,
     if (range == plan.mounted.end()) misuse_stop("no entry found for key");
     const auto root = static_cast<uint32_t>(splice.nodes.size());
     move_node_range(splice, range->second.first, range->second.second);
+    splice.nodes[root].no_appear = shown_before ? 1 : 0;
     splice.store.child_stack.push_back(splice.nodes[root].layout_index);
   }
   path.clear();
@@ -330,8 +353,15 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
     auto inside = runtime.scroll.virtual_lists.begin();
     if (next_entry_below_path(inside, runtime.scroll.virtual_lists.end(), path)) return false;
   }
+  // Moved records keep the styles the last layout fitted them to. An
+  // aspect box fitted in an unchanged room fits the same again; an anchored
+  // element's fitted limit depends on where its target showed, which a
+  // scroll moves, and only its own style, rebuilt, can grow back.
   for (uint32_t i = 0; i < n; ++i) {
-    if (runtime.tree.nodes[i].taken || node_layout_bound(runtime.tree.nodes[i])) return false;
+    const RetainedNode& node = runtime.tree.nodes[i];
+    if (node.taken) return false;
+    const NodeRare& rare = node.rare_or_empty();
+    if (rare.anchor && rare.anchor->fit) return false;
   }
   return true;
 }
@@ -354,6 +384,7 @@ void give_back(WindowRuntimeCore& runtime, CommitInput input) {
 RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
   runtime.scroll.reset_keys.clear();
   const uint32_t n = live_count(runtime);
+  std::unordered_set<uint64_t> kept_rows;
   std::vector<RemountPlan> plans;
   plans.reserve(runtime.scroll.virtual_lists.size());
   for (auto& [path, state] : runtime.scroll.virtual_lists) {
@@ -365,22 +396,11 @@ RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
     plan.state = &state;
     plan.list_node = *list;
     plan.end = subtree_end(runtime.tree.nodes, *list, n);
-    plan_rows(runtime, plan, *viewport, rounds);
+    plan_rows(runtime, plan, *viewport, rounds, kept_rows);
     plans.push_back(std::move(plan));
   }
   // The walk meets the lists in node order, whatever the map's order.
-  std::sort(plans.begin(), plans.end(),
-            [](const RemountPlan& a, const RemountPlan& b) { return a.list_node < b.list_node; });
-
-  // The rows of the new windows keep what they memoised, though a row that
-  // stays mounted, or that a second round takes back from the first, is
-  // not built; the regions of rows that left their windows go with them.
-  std::unordered_set<uint64_t> kept_rows;
-  for (const RemountPlan& plan : plans) {
-    const VirtualListState& state = *plan.state;
-    for (size_t i = state.first; i < state.last; ++i)
-      kept_rows.insert(row_identity(*plan.path, state.keys[i]));
-  }
+  sort_plans(plans);
 
   // Rows build inside a memo scope as in the view, so that their memoised
   // regions are reused and recorded, and replay what they read.

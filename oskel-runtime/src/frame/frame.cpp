@@ -36,6 +36,7 @@
 #include "oskel-runtime/hover.h"
 #include "oskel-runtime/hover_fills.h"
 #include "oskel-runtime/input_dispatch.h"
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/key_dispatch.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/paint_build.h"
@@ -190,12 +191,62 @@ bool pointer_engaged(const WindowRuntimeCore& runtime) {
          (*at)[1] < runtime.window.viewport_size[1];
 }
 
+bool same_tree_as_hover(const WindowRuntimeCore& runtime) {
+  const std::vector<NodeId>& saved = runtime.pointer.hover_tree;
+  const NodeList& nodes = runtime.tree.nodes;
+  return saved.size() == nodes.size() &&
+         std::equal(saved.begin(), saved.end(), nodes.begin(),
+                    [](NodeId id, const RetainedNode& node) { return id == node.node_id; });
+}
+
+// Kept in place: a steady paint allocates nothing for it.
+void save_hover_tree(WindowRuntimeCore& runtime) {
+  std::vector<NodeId>& saved = runtime.pointer.hover_tree;
+  saved.resize(runtime.tree.nodes.size());
+  std::transform(runtime.tree.nodes.begin(), runtime.tree.nodes.end(), saved.begin(),
+                 [](const RetainedNode& node) { return node.node_id; });
+}
+
+// Frames are profiled while their interactions are exported: a frame first
+// closes the stretch the frame before it left open (its rendering,
+// presenting and waiting, which the host's own statistics report), so
+// what the profile sums next is this frame's own work.
+void roll_profile_over(WindowRuntimeCore& runtime) {
+  if (export_state() == ExportState::undecided) perf_export_enabled(false);
+  FrameProfile& profile = runtime.frame.profile;
+  profile.enabled = export_state() == ExportState::on;
+  set_thread_profiling(profile.enabled);
+  if (profile.enabled)
+    frame_profile_finish(profile, !runtime.pending_input.empty(), runtime.frame.wall_time);
+}
+
+// Once painted, a frame opens the next stretch with its own cost, which
+// goes to the interaction it serves.
+void close_profile(WindowRuntimeCore& runtime, uint32_t shaped_at_start) {
+  FrameState& f = runtime.frame;
+  FrameProfile& profile = f.profile;
+  if (!profile.enabled) return;
+  frame_profile_start(profile, static_cast<double>(f.work_count));
+  FrameCost& cost = runtime.hub.interaction_recorder.frame_cost;
+  if (runtime.text) cost.shaped += runtime.text->layout_builds - shaped_at_start;
+  cost.phases += profile.phases;
+  cost.cpu_ms += profile.cpu_since_finish_ms;
+  cost.commits += f.work_count;
+  cost.measured = true;
+}
+
+// The links the handlers asked for wait in the frame's list.
+void take_links(WindowRequests& requests, std::vector<LinkRequest>& links) {
+  for (LinkRequest& link : requests.links) links.push_back(std::move(link));
+  requests.links.clear();
+}
+
 // A pop-up menu about to open takes the pointer: what the pointer did in the
 // window ends now. Elements hear at once that the pointer left them, so that
 // no hover shows under the menu; the rest of what the cancel queued waits
 // for the next frame.
 void cancel_pointer_for_popups(WindowRuntimeCore& runtime, WindowRequests& requests, bool& dirty,
-                               CommitWhy& reason_bits) {
+                               CommitWhy& reason_bits, std::vector<LinkRequest>& links) {
   if (runtime.hub.popups.requests.empty() || !pointer_engaged(runtime)) return;
   pointer_cancel(runtime);
   std::vector<InputRecord> later;
@@ -215,6 +266,7 @@ void cancel_pointer_for_popups(WindowRuntimeCore& runtime, WindowRequests& reque
   // What the hover handlers queued comes after what was put back.
   for (InputRecord& record : runtime.pending_input) later.push_back(std::move(record));
   runtime.pending_input = std::move(later);
+  take_links(requests, links);
   apply_handler_requests(runtime, requests);
   apply_pending_selection_request(runtime);
 }
@@ -242,7 +294,7 @@ void defer_file_drags(WindowRuntimeCore& runtime, std::vector<InputRecord>& reco
 
 // Frame steps of input dispatch and the commit decision.
 void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, bool& dirty,
-                         CommitWhy& reason_bits) {
+                         CommitWhy& reason_bits, std::vector<LinkRequest>& links) {
   FrameState& f = runtime.frame;
   if (std::exchange(f.input_commit_pending, false)) {
     dirty = true;
@@ -307,11 +359,12 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
     }
   }
   // What the handlers asked of the window and its services (clipboard,
-  // links, dialogs, title ...) is carried out before the commit decision,
-  // which sees what that marked dirty.
+  // dialogs, title ...) is carried out before the commit decision, which
+  // sees what that marked dirty. Links open once the frame has painted.
+  take_links(requests, links);
   apply_handler_requests(runtime, requests);
   apply_pending_selection_request(runtime);
-  cancel_pointer_for_popups(runtime, requests, dirty, reason_bits);
+  cancel_pointer_for_popups(runtime, requests, dirty, reason_bits, links);
   if (!f.deferred_drags.empty()) {
     f.drags_deferred_last_frame = true;
     std::vector<InputRecord>& queue = runtime.pending_input;
@@ -373,6 +426,23 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   run_main_commit(runtime, requests, reasons);
   dirty = false;
   reason_bits = {};
+}
+
+// The paint builds the rows a watched list lacked before its build reads
+// them, so a list the paint found short this frame is the one still
+// needing rows: the streak counts such frames and asks for the next one
+// while it is under thirteen. Every watch is read once.
+bool watched_list_filling(WindowRuntimeCore& runtime) {
+  FrameState& f = runtime.frame;
+  bool needing = false;
+  for (auto& [key, state] : runtime.scroll.virtual_lists)
+    needing = std::exchange(state.watch, uint8_t{0}) == 1 || needing;
+  if (!needing) {
+    f.fill_streak = 0;
+    return false;
+  }
+  f.fill_streak += 1;
+  return f.fill_streak <= kMaxFillStreak;
 }
 
 }  // namespace
@@ -438,6 +508,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   const InputTime saved_input_time = current_input_time();
   set_current_input_time({});
   f.frames += 1;
+  const uint64_t work_at_start = commit_accounting().count;
+  const uint32_t shaped_at_start = runtime.text ? runtime.text->layout_builds : 0;
+  roll_profile_over(runtime);
 
   // A live value changed since the last frame: this frame samples them all.
   f.live_changed = live_take_pending(runtime.live.window);
@@ -461,9 +534,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   }
 
   // Motion catch-up: a window that slept until a motion deadline takes up
-  // the motion time it needs at once, unless a recorder follows every step.
+  // the motion time it needs at once.
   const float scale = runtime.moves.time_scale;
-  if (f.earliest_wake && !f.wants_frames && !runtime.motion.recorder) {
+  if (f.earliest_wake && !f.wants_frames) {
     const auto [deadline, needed] = *f.earliest_wake;
     const double m = f.frame_clock;
     const double moved =
@@ -521,13 +594,14 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   // Lists whose visible rows changed since the last paint report it to
   // this frame's input.
   refresh_virtual_windows(runtime);
-  dispatch_and_commit(runtime, requests, dirty, reason_bits);
+  std::vector<LinkRequest> links;
+  dispatch_and_commit(runtime, requests, dirty, reason_bits, links);
   drain_scroll_requests(runtime);
-  const bool scrolled = apply_frame_scrolling(runtime, requests);
-  // A caret the frame's scrolling moved is where the views that read it
-  // look for it before the frame paints.
-  if (scrolled && f.view && (runtime.caret.record || focused_text_field(runtime)) &&
-      find_caret(runtime)) {
+  apply_frame_scrolling(runtime, requests);
+  // A caret that moved since the last commit placed it (the frame's
+  // scrolling carried it, or its field laid out anew) is where the views
+  // that read it look for it before the frame paints.
+  if (f.view && (runtime.caret.record || focused_text_field(runtime)) && find_caret(runtime)) {
     WindowRequests settle = window_requests_new();
     settle.frame_flag_a = true;  // settles at once
     run_commit(runtime, f.view, settle);
@@ -540,6 +614,11 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     change.stamp = current_input_time();
     runtime.pending_input.push_back(std::move(change));
   }
+  // Hover levels go on following the pointer's targets while the tree the
+  // last paint found them in stands, or when a commit dropped a hovered
+  // element.
+  if (std::exchange(f.commit_repair, false) || same_tree_as_hover(runtime))
+    update_hover_motion(runtime, HoverMotionMode::evaluate);
   // After every commit of the frame: nodes the scroll and caret commits
   // built take their live values before the paint.
   const bool live_changed = live_values_advance(runtime, f.live_changed) || f.live_changed;
@@ -551,18 +630,19 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
   f.held_motion = f.hold_motion;
   f.hold_motion = false;
   const bool painting = paint_phase(runtime, f.held_motion ? 0.0 : step);
+  f.work_count = commit_accounting().count - work_at_start;
 
+  // A list that keeps needing rows keeps the window drawing, even with
+  // motion paused, for at most twelve frames in a row.
+  const bool filling = watched_list_filling(runtime);
   if (live_changed) runtime.frame.wake_reasons.add(WakeReason::live);
-  // A list still filling in the row a scroll request waits for keeps the
-  // window drawing even with motion paused.
-  const bool filling = f.fill_streak > 0 && f.fill_streak <= kMaxFillStreak;
-  if (!(scale > 0)) {
-    runtime.frame.wake_reasons = {};
-    if (filling) runtime.frame.wake_reasons.add(WakeReason::virtual_fill);
-  }
+  if (!(scale > 0)) runtime.frame.wake_reasons = {};
+  if (filling) runtime.frame.wake_reasons.add(WakeReason::virtual_fill);
   f.wants_frames = filling || ((live_changed || painting) && scale > 0);
   runtime.frame.needs_frame = f.wants_frames;
   if (std::exchange(runtime.keys.text_input_changed, false)) f.text_input_changed = true;
+  close_profile(runtime, shaped_at_start);
+  if (!links.empty()) open_queued_links(runtime, links);
 
   // The frame's request record ends with the frame; requests made by code
   // that runs between frames are already in the next frame's record.
@@ -621,14 +701,11 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (step_scroll_motion(runtime, static_cast<float>(scaled))) wake.add(WakeReason::scroll);
   if (count_down_scroll_settles(runtime)) wake.add(WakeReason::scroll);
   apply_scroll_requests(runtime);
-  // Scrolling may have brought a virtual list near rows it has not realised.
-  // A list that keeps needing rows asks for at most twelve frames in a row.
-  if (scroll_settle_pass(runtime)) {
-    f.fill_streak += 1;
-    if (f.fill_streak <= kMaxFillStreak) wake.add(WakeReason::virtual_fill);
-  } else {
-    f.fill_streak = 0;
-  }
+  // Scrolling may have brought a virtual list near rows it has not realised:
+  // they are built before the build paints the offset, or the frame would
+  // show the gap. The frame watches the list across frames from here.
+  if (VirtualListState* lacking = virtual_list_lacking_rows(runtime)) lacking->watch = 1;
+  scroll_settle_pass(runtime);
   track_caret(runtime);
   caret_blink_step(runtime);
   publish_selected_ranges(runtime);
@@ -671,7 +748,8 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
   if (runtime.paint.video) wake.add(WakeReason::video);
   // Edge listeners hear where the painted offsets left their viewports.
   const bool edges = queue_scroll_edge_records(runtime);
-  if (refresh_virtual_windows(runtime)) wake.add(WakeReason::virtual_fill);
+  // A list whose visible rows moved tells its handler in the next frame.
+  const bool windows = refresh_virtual_windows(runtime);
   // The hover levels take the freeze the hover step found, or work it out
   // when the pointer is not over the window.
   const std::optional<bool> frozen = paint_hover_step(runtime, motion_moves_geometry(runtime));
@@ -679,6 +757,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
                                      : *frozen ? HoverMotionMode::frozen
                                                : HoverMotionMode::moving;
   if (update_hover_motion(runtime, hover_mode)) wake.add(WakeReason::tracks);
+  save_hover_tree(runtime);
   // Layout callbacks; after four frames of reads alone the rectangles are
   // recorded without queueing records.
   const bool settled = f.read_streak > 3;
@@ -701,7 +780,7 @@ bool paint_phase(WindowRuntimeCore& runtime, double elapsed) {
     if (!f.earliest_wake || wall < f.earliest_wake->wall) f.earliest_wake = {wall, deadline};
   }
   runtime.frame.wake_reasons = wake;
-  return !wake.empty() || painted || reads || edges || listened;
+  return !wake.empty() || painted || reads || edges || listened || windows;
 }
 
 }  // namespace oskel

@@ -32,10 +32,6 @@ constexpr bool is_key_record =
 constexpr const char* kPhaseNames[] = {"Down", "Move", "Up"};
 constexpr const char* kOutcomeNames[] = {"Copied", "Moved", "Linked", "Cancelled"};
 
-InputRecord drag_end_record(FinishedDragOut finished) {
-  return InputRecord{input::DragEnd{std::move(finished.key), finished.outcome}, InputTime{}};
-}
-
 // The handler slot and argument of a pointer kind, after the common frame.
 struct Call {
   const std::string* key = nullptr;
@@ -259,33 +255,13 @@ bool apply_clipboard_reply(WindowRuntimeCore& runtime, input::ClipboardReply& re
 }  // namespace
 
 std::vector<InputRecord> take_pending_input(WindowRuntimeCore& runtime) {
-  std::vector<InputRecord> taken = std::move(runtime.pending_input);
-  runtime.pending_input.clear();
-  WindowHub& hub = runtime.hub;
-  std::vector<FinishedDragOut> finished = std::move(*hub.finished_drag_outs);
-  hub.finished_drag_outs->clear();
-  std::vector<InputRecord> out;
-  out.reserve(taken.size() + finished.size());
-  size_t next = 0;
-  for (InputRecord& r : taken) {
-    if (r.kind() == InputKind::drag_start) {
-      uint64_t given = 0;
-      const uint64_t open = hub.open_drag_outs;
-      while (given < open && next < finished.size()) {
-        out.push_back(drag_end_record(std::move(finished[next++])));
-        ++given;
-      }
-      hub.open_drag_outs = open - given + 1;
-    } else if (r.kind() == InputKind::drag_end && hub.open_drag_outs > 0) {
-      hub.open_drag_outs -= 1;
-    }
-    out.push_back(std::move(r));
+  std::vector<FinishedDragOut> entries;
+  {
+    const SyntheticEventCell::Borrow finished = runtime.hub.finished_drag_outs->borrow_mut();
+    entries = std::exchange(*finished, {});
   }
-  for (; next < finished.size(); ++next) {
-    out.push_back(drag_end_record(std::move(finished[next])));
-    if (hub.open_drag_outs > 0) hub.open_drag_outs -= 1;
-  }
-  return out;
+  std::vector<InputRecord> taken = std::exchange(runtime.pending_input, {});
+  return merge_synthetic_events(std::move(taken), std::move(entries), runtime.hub.open_drag_outs);
 }
 
 bool input_record_is_layout(const InputRecord& record) {

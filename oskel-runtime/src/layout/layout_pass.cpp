@@ -283,6 +283,11 @@ void compute_store_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeL
 void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes) {
   if (cx.node_count) *cx.node_count = static_cast<uint32_t>(nodes.size());
   if (nodes.empty()) return;
+  // A secret is never measured or shaped: what the layout sees is its mask.
+  for (RetainedNode& node : nodes) {
+    if (node.text && node.text->secure && node.text->mask_pending)
+      mask_secure_text(element_text_make_mut(node.text));
+  }
   {
     PhaseTimer timer(CommitPhase::layout);
     compute_store_layout(cx, store, root, nodes);

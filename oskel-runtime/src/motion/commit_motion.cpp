@@ -417,15 +417,15 @@ bool parent_moved(const Pass& pass, const RetainedNode& node) {
   return node.parent && *node.parent < pass.moved.size() && pass.moved[*node.parent];
 }
 
-// A flight that came to rest on a place its layout still gives it is over:
-// the node goes back into tree order. One whose place moved on flies on from
-// where it shows: ended there, it would jump to its new place in one frame.
+// A flight that came to rest on its place is over: the node goes back into
+// tree order. When its layout moved meanwhile, the travel ends where the
+// node shows, and the frame step below moves it on to its new place with
+// the node's own transition, so it does not jump there in one frame.
 bool land_flights(Pass& pass, const RetainedNode& node) {
   const NodeId id = node.node_id;
   if (node.remounted) return false;  // a scroll-only commit lands nothing
   if (std::find(pass.landed.begin(), pass.landed.end(), id) == pass.landed.end()) return false;
-  const PendingFlight* flight = find_flight(pass.runtime.moves.flights, id);
-  if (!flight || !(flight->rect == node.scene_rect) || parent_moved(pass, node)) return false;
+  if (!find_flight(pass.runtime.moves.flights, id)) return false;
   MotionState& moves = pass.runtime.moves;
   drop_flights_of(moves.flights, id);
   drop_travel_records_without_flight(moves);
@@ -605,7 +605,16 @@ void node_motion(Pass& pass, uint32_t i) {
   }
 
   PendingFlight* flight = quiet ? nullptr : find_flight(runtime.moves.flights, id);
-  if (flight && had_scene && !exiting && land_flights(pass, node)) flight = nullptr;
+  // A flight that lands where its layout no longer is moves on to the new
+  // place as a flight would: never in one frame.
+  bool lands_elsewhere = false;
+  if (flight && had_scene && !exiting) {
+    const bool moved_on = !(flight->rect == node.scene_rect) || parent_moved(pass, node);
+    if (land_flights(pass, node)) {
+      flight = nullptr;
+      lands_elsewhere = moved_on;
+    }
+  }
 
   // Frame. A settling commit moves on only the frames that are moving.
   const bool unseen_snap = unseen && !has_flight_id && !flight;
@@ -662,6 +671,10 @@ void node_motion(Pass& pass, uint32_t i) {
       scene_set_node_frame(world, id, rect_of(rect), pair);
     }
   } else {
+    if (lands_elsewhere &&
+        (start_spec_is_instant(pair.horizontal) || start_spec_is_instant(pair.vertical))) {
+      pair = frame_transition_spring(motion.duration, motion.bounce);
+    }
     const auto current = scene_prop_current(world, id, prop::kFrame);
     const bool animates_x = !start_spec_is_instant(pair.horizontal);
     const bool animates_y = !start_spec_is_instant(pair.vertical);
@@ -723,7 +736,11 @@ void node_motion(Pass& pass, uint32_t i) {
       scene_set_offset_now(world, id, from[0], from[1] + row_offset);
       scene_animate_offset(world, id, spring, ox, oy);
       mark_moved(pass, i);
-    } else if (!offset || (*offset)[0] != ox || (*offset)[1] != oy) {
+    } else if (const auto heading = prop_target_pair(world.store, id);
+               heading ? *heading != std::array<float, 2>{ox, oy}
+                       : (!offset || (*offset)[0] != ox || (*offset)[1] != oy)) {
+      // Where the offset is heading, not where it shows: a change taken back
+      // before any frame has moved it still turns the spring around.
       scene_animate_offset(world, id, spring, ox, oy);
     }
   }
@@ -1030,14 +1047,16 @@ void start_requested_flights(Pass& pass) {
     record.content_offset = content_scroll(runtime, pass.in.next, index);
     runtime.moves.travel_records.push_back(record);
 
-    // The text comes in from the point, from nothing.
-    if (const auto text = first_text_node(pass.in.next, index)) {
-      const RetainedNode& shown = pass.in.next[*text];
-      const std::array<float, 4> frame{request.point[0], request.point[1],
-                                       shown.text_layout->width / runtime.window.device_scale,
-                                       shown.text_layout->height / runtime.window.device_scale};
-      begin_text_flight(runtime, {id, shown.path, {}, std::nullopt, frame, spring, std::nullopt});
-    }
+    // The text comes in from the point, from nothing. A target without a
+    // text still replaces what flew to it: its record has nothing to show,
+    // and the paint lets it go.
+    const auto text = first_text_node(pass.in.next, index);
+    const RetainedNode& shown = text ? pass.in.next[*text] : *target;
+    const float scale = runtime.window.device_scale;
+    const std::array<float, 4> frame{request.point[0], request.point[1],
+                                     text ? shown.text_layout->width / scale : 0.0f,
+                                     text ? shown.text_layout->height / scale : 0.0f};
+    begin_text_flight(runtime, {id, shown.path, {}, std::nullopt, frame, spring, std::nullopt});
   }
 }
 

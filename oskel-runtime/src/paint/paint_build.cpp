@@ -301,17 +301,29 @@ void paint_box(PaintFrame& paint, const NodeBox& box, float opacity, const ClipI
   paint.list.instances.push_back(record);
 }
 
-// Where a node's text starts, device pixels: inside its padding, and for a
-// single-line field whose text overflows, moved left by the field's scroll
-// so the caret stays inside it.
-std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, const RetainedNode& node,
+// The texts whose origin moves this frame, by node index and closed by an
+// entry past the last node: each single-line field whose text overflows,
+// scrolled (points) so its caret stays inside it.
+void gather_text_shifts(const WindowRuntimeCore& runtime, std::vector<KeyOffset>& shifts) {
+  shifts.clear();
+  const auto& scrolls = runtime.selection.field_scrolls;
+  if (scrolls.empty()) return;
+  const NodeList& nodes = runtime.tree.nodes;
+  for (uint32_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].edit_binding || !nodes[i].edit_binding->single_line) continue;
+    if (const auto it = scrolls.find(nodes[i].path); it != scrolls.end())
+      shifts.push_back({.key = i, .offset = it->second, .value = 0});
+  }
+  shifts.push_back({.key = static_cast<uint32_t>(nodes.size()), .offset = 0, .value = 0});
+}
+
+// Where node `index`'s text starts, device pixels: inside its padding, moved
+// left by its shift when it has one.
+std::array<float, 2> text_origin(const WindowRuntimeCore& runtime, uint32_t index,
                                  const ContentPaintContext& c) {
   std::array<float, 2> origin{c.content.x, c.content.y};
-  const auto& scrolls = runtime.selection.field_scrolls;
-  if (!scrolls.empty() && node.edit_binding && node.edit_binding->single_line) {
-    if (const auto it = scrolls.find(node.path); it != scrolls.end())
-      origin[0] -= it->second * runtime.window.device_scale * c.scale;
-  }
+  if (const auto shift = sorted_key_offset(runtime.paint.text_shifts, index))
+    origin[0] -= *shift * runtime.window.device_scale * c.scale;
   return origin;
 }
 
@@ -339,7 +351,7 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
   const float scale = runtime.window.device_scale;
   const float opacity = c.opacity;
   const ClipInput& clip = c.clip;
-  const std::array<float, 2> origin = text_origin(runtime, node, c);
+  const std::array<float, 2> origin = text_origin(runtime, index, c);
   const TextScale at = text_scale(c.scale, c.scale_mode, c.unit_scale, &paint.scale_settle);
   std::vector<Instance>& records = paint.list.instances;
   // A text whose colour changed passes between its colours.
@@ -626,7 +638,7 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
   // A flight carrying the text away takes the caret with it.
   if (fade >= 1 && runtime.caret.record && runtime.caret.record->caret_path == node.path) {
     paint_caret(runtime, index,
-                {text_origin(runtime, node, context), runtime.window.device_scale, context.opacity,
+                {text_origin(runtime, index, context), runtime.window.device_scale, context.opacity,
                  context.clip, context.scale});
   }
   paint.text_ranges[index][1] = static_cast<uint32_t>(paint.list.instances.size());
@@ -646,6 +658,7 @@ bool build_paint(WindowRuntimeCore& runtime) {
   for (const RetainedNode& node : nodes)
     if (node.appearance.extras && node.appearance.extras->detached)
       paint.detached.push_back(node.node_id);
+  gather_text_shifts(runtime, paint.text_shifts);
   paint.hit_regions.clear();
   paint.link_regions.clear();
   if (paint.atlas_samples) paint.atlas_samples->clear();

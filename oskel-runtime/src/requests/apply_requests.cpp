@@ -66,27 +66,6 @@ void apply_size(WindowRuntimeCore& runtime, WindowRequests& requests) {
   hub.size->keep = keep;
 }
 
-void queue_clipboard_requests(WindowRuntimeCore& runtime) {
-  WindowHub& hub = runtime.hub;
-  using Kind = QueuedClipboardRequest::Kind;
-  if (hub.clear_clipboard) {
-    hub.clear_clipboard = false;
-    hub.clipboard_outbox.push_back({Kind::clear, std::nullopt, std::nullopt, 0});
-  }
-  if (hub.pending_write) {
-    hub.clipboard_outbox.push_back({Kind::write, std::move(hub.pending_write), std::nullopt, 0});
-    hub.pending_write.reset();
-  }
-  if (hub.paste_target) {
-    hub.clipboard_outbox.push_back({Kind::read_focused, std::nullopt, *hub.paste_target, 0});
-    hub.paste_target.reset();
-  }
-  for (uint64_t id : hub.clipboard_read_ids) {
-    hub.clipboard_outbox.push_back({Kind::read_callback, std::nullopt, std::nullopt, id});
-  }
-  hub.clipboard_read_ids.clear();
-}
-
 }  // namespace
 
 void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener) {
@@ -114,6 +93,20 @@ void flush_playground_commands(WindowRuntimeCore& runtime, WindowRequests& reque
   requests.playground_messages.clear();
 }
 
+void open_queued_links(WindowRuntimeCore& runtime, std::vector<LinkRequest>& links) {
+  WindowHub& hub = runtime.hub;
+  for (LinkRequest& link : links) {
+    if (hub.url_opener) {
+      if (auto error = hub.url_opener(link.url)) {
+        std::fprintf(stderr, "oskel: open_url(%s): %s\n", link.url.c_str(), error->c_str());
+      }
+    } else {
+      hub.opened_urls.push_back(std::move(link.url));
+    }
+  }
+  links.clear();
+}
+
 void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests) {
   WindowHub& hub = runtime.hub;
   // 1. Element queries: answered now, and what the answers ask is applied
@@ -136,21 +129,12 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     requests.messages.clear();
   }
   // 4. Links.
-  for (LinkRequest& link : requests.links) {
-    if (hub.url_opener) {
-      if (auto error = hub.url_opener(link.url)) {
-        std::fprintf(stderr, "oskel: open_url(%s): %s\n", link.url.c_str(), error->c_str());
-      }
-    } else {
-      hub.opened_urls.push_back(std::move(link.url));
-    }
-  }
-  requests.links.clear();
+  open_queued_links(runtime, requests.links);
   // 5. Forget a sensitive copy; a plain pending write stays.
   if (requests.forget_sensitive_copy) {
     requests.forget_sensitive_copy = false;
     if (hub.pending_write && hub.pending_write->clear_after) hub.pending_write.reset();
-    hub.clear_clipboard = true;
+    hub.clear_requested = true;
   }
   // 6. Write.
   if (requests.clipboard_write) {
@@ -162,7 +146,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   // 7. Paste into what has focus now.
   if (requests.paste) {
     requests.paste = false;
-    hub.paste_target.emplace(runtime.focus.focused_path);
+    hub.pending_paste.emplace(runtime.focus.focused_path);
   }
   // 8. Read callbacks.
   for (auto& cell : requests.clipboard_reads) {
@@ -171,7 +155,7 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
     cell->reset();
     const uint64_t id = ++hub.next_clipboard_read_id;
     hub.clipboard_read_callbacks.emplace_back(id, std::move(callback));
-    hub.clipboard_read_ids.push_back(id);
+    hub.queued_reads.push_back(id);
   }
   requests.clipboard_reads.clear();
   // 9. Pop-up menus join the back of the queue; nothing is shown here.
@@ -231,8 +215,6 @@ void apply_handler_requests(WindowRuntimeCore& runtime, WindowRequests& requests
   }
   // 16. Size.
   apply_size(runtime, requests);
-  // 17. The clipboard service's messages.
-  queue_clipboard_requests(runtime);
 }
 
 }  // namespace oskel

@@ -123,6 +123,7 @@ void merge_window_requests(WindowRequests& dst, WindowRequests src) {
   dst.reset |= src.reset;
   dst.skip_motion |= src.skip_motion;
   dst.settle_frames |= src.settle_frames;
+  dst.scroll_flag |= src.scroll_flag;
 }
 
 bool window_requests_have_content(const WindowRequests& r) {

@@ -8,6 +8,7 @@
 #include "oskel-runtime/exit_mask.h"
 #include "scroll/growth_rows.h"
 #include "scroll/scroll_growth.h"
+#include "scroll/scroll_states.h"
 
 namespace oskel {
 namespace {
@@ -99,6 +100,8 @@ bool step_scroll_motion(WindowRuntimeCore& runtime, float dt) {
   bool moving = false;
   auto& viewports = runtime.scroll.viewports;
   if (viewports.empty()) {
+    // No viewport has scrolled yet: none is pinned to glide to its end.
+    for (auto& [id, state] : runtime.scroll.scroll_states) state.pending_adjust = false;
     runtime.scroll.elapsed = 0;
     return false;
   }
@@ -106,6 +109,7 @@ bool step_scroll_motion(WindowRuntimeCore& runtime, float dt) {
     const RetainedNode& node = runtime.tree.nodes[i];
     const NodeRare& rare = node.rare_or_empty();
     if (node.taken || rare.scroll_mode == ScrollMode::none) continue;
+    const bool glide = take_pending_adjust(runtime, node.node_id);
     const auto found = viewports.find(node.node_id);
     if (found == viewports.end()) continue;
     const auto index = static_cast<uint32_t>(i);
@@ -137,6 +141,15 @@ bool step_scroll_motion(WindowRuntimeCore& runtime, float dt) {
     s.offset_changed = false;
     s.y_max = std::max(0.0, range);
     const bool pin_mode = rare.scroll_mode == ScrollMode::pinned;
+    if (glide && s.pinned_to_end && pin_mode && !runtime.window.reduce_motion &&
+        s.y_max - s.y > 0.5) {
+      // From the end it showed to the new one, on the default spring; it
+      // pins again on arrival.
+      s.pinned_to_end = false;
+      s.stop_y();
+      s.spring_y_running = true;
+      s.custom_spring = false;
+    }
     if (s.pinned_to_end && pin_mode) {
       // While rows still animate, a pinned viewport at the laid-out end of
       // its content waits there instead of running ahead of the rows.

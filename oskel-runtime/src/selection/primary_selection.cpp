@@ -52,12 +52,12 @@ void offer_primary_selection(WindowRuntimeCore& runtime) {
   }
   if (offered == text) return;
   offered = *text;
-  QueuedClipboardRequest request;
-  request.kind = QueuedClipboardRequest::Kind::write_primary;
+  PrimarySelectionRequest request;
+  request.kind = PrimarySelectionRequest::Kind::write;
   ClipboardContent content;
   content.text = kiv::SecretString(std::move(*text));
   request.content = std::move(content);
-  runtime.hub.clipboard_outbox.push_back(std::move(request));
+  runtime.hub.primary_requests.push_back(std::move(request));
 }
 
 bool paste_primary_at(WindowRuntimeCore& runtime, float x, float y) {
@@ -69,10 +69,10 @@ bool paste_primary_at(WindowRuntimeCore& runtime, float x, float y) {
   if (!node.edit_binding || !node.edit_binding->accessor) return false;
   const auto local = pointer_local_position(runtime, *field, x, y);
   push_input_record(runtime.pending_input, input::TextPointer{node.path, local[0], local[1]});
-  QueuedClipboardRequest request;
-  request.kind = QueuedClipboardRequest::Kind::read_primary;
+  PrimarySelectionRequest request;
+  request.kind = PrimarySelectionRequest::Kind::read;
   request.target = node.path;
-  runtime.hub.clipboard_outbox.push_back(std::move(request));
+  runtime.hub.primary_requests.push_back(std::move(request));
   runtime.frame.needs_frame = true;
   return true;
 }

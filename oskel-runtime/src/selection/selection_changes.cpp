@@ -58,12 +58,17 @@ InputRecord change_record(const std::string& key, std::shared_ptr<const TextSele
 
 void cover_up(const std::vector<RetainedNode>& nodes, std::vector<uint8_t>& covered,
               std::optional<uint32_t> from) {
+  // An index past the tree is a stale one: stopping the program for it
+  // would lose what the user typed since the last save.
+  if (from && *from >= nodes.size()) return;
   for (std::optional<uint32_t> j = from; j && !covered[*j]; j = nodes[*j].parent) covered[*j] = 1;
 }
 
-// An end of the selection inside a virtual list's row reaches the row even
-// where no selected text is realised there: the row holding it, or for a
-// row that is not realised the list itself, hears of the selection.
+// An end of the selection inside a virtual list's row reaches the row's
+// live node even where no selected text is realised there. A row that is
+// not realised has none: the list itself hears of the selection then, or a
+// list holding the whole selection in rows it does not show would be told
+// it holds none of it.
 void cover_row_ends(const WindowRuntimeCore& runtime, std::vector<uint8_t>& covered) {
   const SelectionState& s = runtime.selection.state;
   const SelectionPoint anchor = resolve_selection_anchor(runtime);
@@ -72,19 +77,13 @@ void cover_row_ends(const WindowRuntimeCore& runtime, std::vector<uint8_t>& cove
   if (anchor == focus && s.anchor_offset == s.focus_offset) return;
   const std::vector<RetainedNode>& nodes = runtime.tree.nodes;
   for (const SelectionPoint end : {anchor, focus}) {
-    if (end.kind == SelectionPoint::Kind::row_text) {
-      cover_up(nodes, covered,
-               live_node_index_by_key(runtime, row_text_at(runtime, end).list_path));
-      continue;
-    }
-    if (!end.is_node() || end.node() >= nodes.size()) continue;
-    uint32_t child = end.node();
-    for (std::optional<uint32_t> up = nodes[child].parent; up;
-         child = *up, up = nodes[*up].parent) {
-      if (runtime.scroll.virtual_lists.contains(nodes[*up].path)) {
-        cover_up(nodes, covered, child);
-        break;
-      }
+    if (end.is_node() && end.node() >= nodes.size()) continue;
+    const std::optional<RowIdentity> row = point_row_identity(runtime, end, 0);
+    if (!row) continue;
+    if (const auto live = live_node_index_by_key(runtime, row->list_path + "/" + row->row_key)) {
+      cover_up(nodes, covered, live);
+    } else if (end.kind == SelectionPoint::Kind::row_text) {
+      cover_up(nodes, covered, live_node_index_by_key(runtime, row->list_path));
     }
   }
 }
@@ -113,7 +112,7 @@ std::vector<InputRecord> collect_selection_changes(WindowRuntimeCore& runtime) {
   // Every selected text and the elements on the way up to it.
   std::vector<uint8_t> covered(nodes.size(), 0);
   for (const SelectedRange& range : selected_ranges(runtime)) {
-    if (range.start >= range.end || range.node >= nodes.size()) continue;
+    if (range.start >= range.end) continue;
     cover_up(nodes, covered, range.node);
   }
   cover_row_ends(runtime, covered);

@@ -522,21 +522,55 @@ void rebuild_selected_keys(WindowRuntimeCore& runtime) {
 
 namespace {
 
-// The one selectable text in the same key scope as `path` whose text still
-// agrees with `stored`; none when there are none or several.
-std::optional<uint32_t> refind_end(const WindowRuntimeCore& runtime, const std::string& path,
-                                   const std::string& stored, uint64_t n) {
-  std::optional<uint32_t> found;
+// The selectable texts of the live tree that `inside` admits and whose text
+// still agrees with `stored`: none, the one, or several (none is answered).
+struct Refound {
+  uint32_t count = 0;
+  std::optional<uint32_t> node;
+};
+template <class Inside>
+Refound refind_in(const WindowRuntimeCore& runtime, const std::string& stored, uint64_t n,
+                  Inside inside) {
+  Refound found;
   const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(runtime.tree.nodes.size()),
                                             runtime.tree.live_node_count);
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count && found.count < 2; ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
     if (!node_is_selectable(node) || node_excluded(runtime, i)) continue;
-    if (!same_key_scope(node.path, path) || !text_agrees(stored, node.text->text, n)) continue;
-    if (found) return std::nullopt;
-    found = i;
+    if (!inside(node.path) || !text_agrees(stored, node.text->text, n)) continue;
+    found.node = found.count == 0 ? std::optional<uint32_t>(i) : std::nullopt;
+    ++found.count;
   }
   return found;
+}
+
+// Where a stored end whose node went shows now: the one selectable text
+// whose text still agrees, looked for in the key scope of `path` and then
+// below each of its "/"-bounded prefixes, longest first, so that a text
+// whose keyed ancestor was given another key is found under the nearest
+// ancestor both paths share. The nearest level that holds any decides;
+// several there leave the end unfound, as nothing tells them apart.
+std::optional<uint32_t> refind_end(const WindowRuntimeCore& runtime, const std::string& path,
+                                   const std::string& stored, uint64_t n) {
+  Refound found =
+      refind_in(runtime, stored, n, [&](std::string_view at) { return same_key_scope(at, path); });
+  std::string_view prefix = path;
+  while (found.count == 0) {
+    const size_t cut = prefix.rfind('/');
+    if (cut == std::string_view::npos || cut == 0) return std::nullopt;
+    prefix = prefix.substr(0, cut);
+    found = refind_in(runtime, stored, n,
+                      [prefix](std::string_view at) { return path_is_inside(at, prefix); });
+  }
+  return found.node;
+}
+
+// The selectable text the selection's scope holds when it holds exactly one.
+std::optional<uint32_t> only_text_in_scope(const WindowRuntimeCore& runtime) {
+  const std::optional<std::string>& scope = runtime.selection.state.scope_path;
+  if (!scope) return std::nullopt;
+  return refind_in(runtime, {}, 0, [&](std::string_view at) { return path_is_inside(at, *scope); })
+      .node;
 }
 
 }  // namespace
@@ -547,12 +581,14 @@ void repair_selection_after_commit(WindowRuntimeCore& runtime) {
     update_virtual_selection(runtime);
     return;
   }
+  bool moved = false;
   SelectionPoint anchor = resolve_selection_anchor(runtime);
   if (!anchor.valid() && !s.anchor_row) {
     const uint64_t n = std::max({s.anchor_offset, s.focus_offset, s.unit_range.second});
     if (const auto node = refind_end(runtime, *s.anchor_path, s.anchor_text, n)) {
       s.anchor_path = runtime.tree.nodes[*node].path;
       anchor = resolve_selection_anchor(runtime);
+      moved = true;
     }
   }
   SelectionPoint focus = resolve_selection_focus(runtime, anchor);
@@ -560,12 +596,26 @@ void repair_selection_after_commit(WindowRuntimeCore& runtime) {
     if (const auto node = refind_end(runtime, *s.focus_path, s.focus_text, s.focus_offset)) {
       *s.focus_path = runtime.tree.nodes[*node].path;
       focus = resolve_selection_focus(runtime, anchor);
+      moved = true;
+    }
+  }
+  // The ends still cannot be ordered: a focus kept by path alone goes to
+  // the one text its scope still holds.
+  if (anchor.valid() && !focus.valid() && s.focus_path && !s.focus_row) {
+    if (const auto node = only_text_in_scope(runtime);
+        node && runtime.tree.nodes[*node].path != *s.focus_path) {
+      *s.focus_path = runtime.tree.nodes[*node].path;
+      focus = resolve_selection_focus(runtime, anchor);
+      moved = true;
     }
   }
   if (!anchor.valid() || !focus.valid()) {
     clear_window_selection(runtime);
     return;
   }
+  // Ends that moved name other paths: what lies between them is taken anew
+  // from where they are now, not compared with where they were.
+  if (moved) rebuild_selected_keys(runtime);
   const auto root = selection_root_of_point(runtime, anchor);
   if (s.focus_path && root) {
     bool changed = compute_selection_signature(runtime, anchor, focus) != s.selection_signature;

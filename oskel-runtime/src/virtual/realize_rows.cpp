@@ -7,6 +7,7 @@
 
 #include "commit/sibling_keys.h"
 #include "oskel-motion/stop.h"
+#include "oskel-runtime/path_id_map.h"
 #include "oskel/memo.h"
 #include "oskel/state_access.h"
 #include "oskel/virtual_stack.h"
@@ -17,8 +18,10 @@
 namespace oskel {
 
 uint64_t row_identity(std::string_view list_path, std::string_view row_key) {
-  const uint64_t list = detail::fnv1a(list_path);
-  const uint64_t key = detail::fnv1a(row_key);
+  // The hash of the window's path maps, so that a path hashes alike
+  // wherever the window keys by it.
+  const uint64_t list = PathHash{}(list_path);
+  const uint64_t key = PathHash{}(row_key);
   const uint64_t id = list ^ (key + 0x9e3779b97f4a7c15ull + (list << 6) + (list >> 2));
   return id == 0 ? 1 : id;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commit/node_lookup.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/input_dispatch.h"
@@ -335,12 +336,27 @@ std::optional<std::pair<bool, float>> list_scroll_position(const WindowRuntimeCo
 
 }  // namespace
 
+bool scroll_key_target(const WindowRuntimeCore& runtime, const std::string& key,
+                       VirtualListState& state) {
+  // By path: an index of node ids a commit has not brought up to date yet
+  // still finds the list.
+  const auto node =
+      node_index_by_path(runtime.tree.nodes, runtime.tree.path_ids, runtime.tree.id_to_index, key);
+  if (!node || *node >= runtime.tree.live_node_count || runtime.tree.nodes[*node].taken ||
+      is_in_exiting_subtree(runtime, *node))
+    return false;
+  const auto at = list_scroll_position(runtime, state);
+  return at && virtual_list_needs_fill(state, at->first, at->second);
+}
+
+VirtualListState* virtual_list_lacking_rows(WindowRuntimeCore& runtime) {
+  for (auto& [path, state] : runtime.scroll.virtual_lists)
+    if (scroll_key_target(runtime, path, state)) return &state;
+  return nullptr;
+}
+
 bool virtual_lists_need_rows(WindowRuntimeCore& runtime) {
-  for (auto& [path, state] : runtime.scroll.virtual_lists) {
-    const auto at = list_scroll_position(runtime, state);
-    if (at && virtual_list_needs_fill(state, at->first, at->second)) return true;
-  }
-  return false;
+  return virtual_list_lacking_rows(runtime) != nullptr;
 }
 
 bool refresh_virtual_windows(WindowRuntimeCore& runtime) {

@@ -17,7 +17,10 @@ bool inside_keyed(const NodeList& nodes, uint32_t index, std::string_view key) {
 void drop_route_scrolls(WindowRuntimeCore& runtime, std::string_view route) {
   const NodeList& nodes = runtime.tree.nodes;
   for (uint32_t i = 0; i < nodes.size(); ++i)
-    if (inside_keyed(nodes, i, route)) runtime.scroll.viewports.erase(nodes[i].node_id);
+    if (inside_keyed(nodes, i, route)) {
+      runtime.scroll.viewports.erase(nodes[i].node_id);
+      runtime.scroll.scroll_states.erase(nodes[i].node_id);
+    }
 }
 
 }  // namespace

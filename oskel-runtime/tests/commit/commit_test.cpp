@@ -302,6 +302,39 @@ TEST(Commit, ALayoutReadThatKeepsChangingRebuildsExactlyTwice) {
   EXPECT_EQ(g.builds, 1);
 }
 
+// A commit that builds its view twice keeps a memoised region that only its
+// first build met, and reuses it when the view meets it again; a commit
+// none of whose builds meets it lets it go, with the table entry that
+// placed its nodes.
+TEST(Commit, AMemoisedRegionGoesOnlyWhenNoBuildOfACommitMetIt) {
+  CommitFixture f;
+  int region_builds = 0;
+  bool show_region = true;
+  const auto region = [&] {
+    return memo("note", 1, [&] {
+      ++region_builds;
+      return sized("note", 20, 20);
+    });
+  };
+  f.commit([&](Cx& cx) {
+    // Until the box has been laid out the view shows the region beside it.
+    const bool first_build = !read_layout(cx, "box").known;
+    Element root = Element().key("root").child(sized("box", 30, 10));
+    if (first_build && show_region) root = std::move(root).child(region());
+    return root;
+  });
+  ASSERT_EQ(f.builds, 2);
+  EXPECT_NE(f.window.tree.commit_record.memo_entries.find("note"), nullptr)
+      << "the first build of the commit met it";
+  f.commit([&](Cx&) { return Element().key("root").child(sized("box", 30, 10)).child(region()); });
+  EXPECT_EQ(region_builds, 1) << "reused, not built again";
+  EXPECT_FALSE(f.window.tree.memo.table.empty());
+  show_region = false;
+  f.commit([&](Cx&) { return Element().key("root").child(sized("box", 30, 10)); });
+  EXPECT_EQ(f.window.tree.commit_record.memo_entries.find("note"), nullptr);
+  EXPECT_TRUE(f.window.tree.memo.table.empty());
+}
+
 TEST(Commit, ReadsOfAbsentElementsAnswerUnknownAndLeaveWhenNoLongerAsked) {
   CommitFixture f;
   f.commit([](Cx& cx) {
@@ -327,6 +360,25 @@ TEST(Commit, SecureTextShowsTwelveBulletsOrNothing) {
     }
     EXPECT_EQ(f.node("root/pw").text->text, bullets) << password;
   }
+}
+
+// The layout measures a secret as its mask, whatever its length: the mask is
+// put in before the layout, and nothing is left asking for it.
+TEST(Commit, SecureTextIsMeasuredAsItsMask) {
+  std::string bullets;
+  for (int i = 0; i < 12; ++i) bullets += "\u2022";
+  CommitFixture f;
+  f.commit([&](Cx&) {
+    Element e = text_element(std::string(60, 'w')).key("pw");
+    element_text_make_mut(e.text).secure = true;
+    return Element().key("root").row().child(std::move(e)).child(text_element(bullets).key("mask"));
+  });
+  const RetainedNode& secret = f.node("root/pw");
+  EXPECT_EQ(secret.text->text, bullets);
+  EXPECT_FALSE(secret.text->mask_pending);
+  ASSERT_TRUE(secret.text_layout && f.node("root/mask").text_layout);
+  EXPECT_EQ(secret.text_layout->width, f.node("root/mask").text_layout->width);
+  EXPECT_EQ(secret.rect[2], f.node("root/mask").rect[2]);
 }
 
 // The frame lays a live text out again without a commit: anything but plain

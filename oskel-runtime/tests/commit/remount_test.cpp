@@ -26,6 +26,8 @@
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
+#include "oskel/edit_history.h"
+#include "oskel/edit_splice.h"
 #include "oskel/memo.h"
 #include "virtual/kept_rows.h"
 
@@ -50,6 +52,7 @@ struct RemountFixture : HubFixture {
   std::vector<LayoutAnswer> answers;  // what the last build read
   bool memo_labels = false;           // each row's label is a memoised region
   int label_builds = 0;
+  bool pictures = false;  // each row shows a box of a fixed ratio, fitted by the layout
 
   explicit RemountFixture(std::vector<ListSpec> specs) : lists(std::move(specs)) {
     core().frame.view = [this](Cx& cx) {
@@ -74,6 +77,12 @@ struct RemountFixture : HubFixture {
       r = std::move(r)
               .child(Element().key("mark").size(4, 4))
               .child(Element().key("mark").size(4, 4));
+    }
+    if (pictures) {
+      Element picture = Element().key("picture").fill_width().height(30);
+      picture.extras = Rc<ElementExtras>::make(default_extras());
+      extras_make_mut(picture.extras).aspect_ratio = 2;
+      r = std::move(r).child(std::move(picture));
     }
     if (nested_from && i >= *nested_from) {
       VirtualRowSource inner;
@@ -271,22 +280,27 @@ TEST(Remount, AJumpSettlesInOneCommitOnTheWindowAViewBuildChooses) {
 }
 
 TEST(Remount, TwoListsAreSplicedInNodeOrder) {
-  // Enough lists that the map's order is not the nodes' order.
-  std::vector<ListSpec> specs;
-  for (int i = 0; i < 6; ++i) specs.push_back(ListSpec{.key = "v" + std::to_string(i)});
-  RemountFixture f(std::move(specs));
-  for (const std::string key : {"v3", "v0", "v5"}) {
-    SCOPED_TRACE(key);
-    f.scroll(key).y = 2000;
-    f.scroll(key).offset_changed = true;
+  // Enough lists that the map's order is not the nodes' order; a few, and
+  // more than a window usually holds.
+  for (const int count : {6, 21}) {
+    SCOPED_TRACE(count);
+    std::vector<ListSpec> specs;
+    for (int i = 0; i < count; ++i)
+      specs.push_back(ListSpec{.key = "v" + std::to_string(i), .rows = 200});
+    RemountFixture f(std::move(specs));
+    for (const std::string key : {"v3", "v0", "v5"}) {
+      SCOPED_TRACE(key);
+      f.scroll(key).y = 2000;
+      f.scroll(key).offset_changed = true;
+    }
+    f.built.clear();
+    f.views = 0;
+    f.frame();
+    EXPECT_EQ(f.views, 0);
+    EXPECT_FALSE(f.built.empty());
+    const std::string remounted = f.tree();
+    EXPECT_EQ(remounted, f.full_tree());
   }
-  f.built.clear();
-  f.views = 0;
-  f.frame();
-  EXPECT_EQ(f.views, 0);
-  EXPECT_FALSE(f.built.empty());
-  const std::string remounted = f.tree();
-  EXPECT_EQ(remounted, f.full_tree());
 }
 
 TEST(Remount, AnEndPinnedListRealisesItsEnd) {
@@ -362,6 +376,78 @@ TEST(Remount, AnEnteringRowWithAListOfItsOwnAsksForAFullCommit) {
   g.scroll_to("view", 6000);
   EXPECT_EQ(g.views, 2);
   EXPECT_TRUE(live_node_by_path(g.core(), "root/view/list/n150/inner/rows"));
+}
+
+// What the remount hands on is what the applied commit shows: rows the
+// list already showed start no appear motion, whether their nodes moved or
+// were built, and a field's own edit model moves with its record.
+TEST(Remount, ItsOutputCarriesTheRowsMarksAndMovesOwnedEditModels) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  const auto row_node = [&f](size_t i) -> RetainedNode& {
+    return f.core()
+        .tree.nodes[*live_node_by_path(f.core(), "root/view/list/n" + std::to_string(i))];
+  };
+  // A field holding its own model, with text and an undo step.
+  RetainedNode& field = row_node(f.state("view").first);
+  field.edit = RetainedEdit(new EditModel(edit_model_from_str("draft")));
+  edit_set_selection(*field.edit, 5, 5);
+  edit_insert_text(*field.edit, "!");
+  const EditModel* model = field.edit.get();
+  const std::string field_path = field.path;
+
+  const std::pair<size_t, size_t> shown{f.state("view").first, f.state("view").last};
+  ViewportScroll& s = f.scroll("view");
+  s.y = 200;
+  f.core().scroll.reuse_rows = true;
+  WindowRequests requests;
+  ASSERT_TRUE(remount_possible(f.core(), requests));
+  f.core().scroll.row_stamp += 1;  // as every commit begins
+  RemountResult r = remount(f.core());
+  f.core().scroll.reuse_rows = false;
+  ASSERT_EQ(r.outcome, RemountOutcome::success);
+  CommitInput& input = *r.input;
+  const auto list = first_node_with_path(input.nodes, "root/view/list");
+  ASSERT_TRUE(list.has_value());
+  std::vector<std::pair<std::string, uint8_t>> marks;
+  for (const RetainedNode& node : input.nodes) {
+    if (node.parent == *list) marks.emplace_back(node.path, node.no_appear);
+  }
+  ASSERT_FALSE(marks.empty());
+  const auto moved = first_node_with_path(input.nodes, field_path);
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(input.nodes[*moved].edit.get(), model) << "the model was copied";
+  apply_commit(f.core(), std::move(input), requests);
+  for (const auto& [path, mark] : marks) {
+    SCOPED_TRACE(path);
+    const auto at = live_node_by_path(f.core(), path);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(mark, f.core().tree.nodes[*at].no_appear);
+    const size_t row = std::stoul(path.substr(path.rfind('n') + 1));
+    if (shown.first <= row && row < shown.second) {
+      EXPECT_EQ(mark, 1) << "a shown row appeared";
+    }
+  }
+  const RetainedNode& kept = f.core().tree.nodes[*live_node_by_path(f.core(), field_path)];
+  ASSERT_TRUE(kept.edit);
+  EXPECT_EQ(kept.edit->text, "draft!");
+  edit_undo(*kept.edit);
+  EXPECT_EQ(kept.edit->text, "draft");
+}
+
+// Rows whose pictures the layout fits to their ratio are remounted, and fit
+// as a view build fits them.
+TEST(Remount, RowsWithPicturesFittedByTheLayoutAreRemounted) {
+  RemountFixture f({ListSpec{.key = "view"}});
+  f.pictures = true;
+  f.full_tree();
+  for (const double y : {800.0, 3000.0}) {
+    SCOPED_TRACE(y);
+    f.scroll_to("view", y);
+    EXPECT_EQ(f.views, 0) << "the view ran for a scroll";
+    EXPECT_FALSE(f.built.empty());
+    const std::string remounted = f.tree();
+    EXPECT_EQ(remounted, f.full_tree());
+  }
 }
 
 TEST(Remount, ACommitThatKeepsTheWindowBuildsNothing) {

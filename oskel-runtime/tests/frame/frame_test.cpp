@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -506,17 +507,17 @@ TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {
 }
 
 // A window that waits for a motion deadline and is woken late (the host's
-// clock ran on without frames) takes up the motion time it missed at once;
-// a window that was drawing gets its time from the host's catch-up instead,
-// and a recorded window follows its frames' steps and never jumps.
-TEST(Frame, AWaitingWindowCatchesUpOnItsDeadlineUnlessRecorded) {
+// clock ran on without frames) takes up the motion time it missed at once,
+// recorded or not; a window that was drawing gets its time from the host's
+// catch-up instead.
+TEST(Frame, AWaitingWindowCatchesUpOnItsDeadlineRecordedOrNot) {
   struct Case {
     bool recorded;
     bool drawing;
     double moved;
   };
   const double step = 1.0 / 120;
-  const Case cases[] = {{false, false, 0.3}, {false, true, 0}, {true, false, 0}};
+  const Case cases[] = {{false, false, 0.3}, {false, true, 0}, {true, false, 0.3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "recorded " << c.recorded << " drawing " << c.drawing);
     FrameFixture f;
@@ -537,6 +538,61 @@ TEST(Frame, AWaitingWindowCatchesUpOnItsDeadlineUnlessRecorded) {
     EXPECT_NEAR(s.frame_clock - clock, c.moved + step, 1e-9);
     EXPECT_TRUE(s.earliest_wake);  // not reached yet
   }
+}
+
+// A link a handler asked for opens once the frame that heard it has
+// committed and painted.
+TEST(Frame, LinksOpenOnceTheFrameHasPainted) {
+  FrameFixture f;
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  struct Opened {
+    std::string url;
+    uint64_t commits;
+    bool painted;
+    bool operator==(const Opened&) const = default;
+  };
+  std::vector<Opened> opened;
+  set_url_opener(f.window, [&](std::string_view url) -> std::optional<std::string> {
+    // The paint takes the frame's pending step.
+    opened.push_back(
+        {std::string(url), f.window.tree.commit_serial, f.window.frame.pending_scaled_step == 0});
+    return std::nullopt;
+  });
+  f.window.frame.tick = [](WindowRuntimeCore&, WindowRequests& requests, double) {
+    requests.links.push_back({"https://a.example"});
+    return true;
+  };
+  const uint64_t commits = f.window.tree.commit_serial;
+  frame_tick(f.window, 0, 1.0 / 120);
+  EXPECT_EQ(opened, (std::vector<Opened>{{"https://a.example", commits + 1, true}}));
+  EXPECT_TRUE(f.window.hub.opened_urls.empty());
+}
+
+// While interactions are exported every frame, also each of the deadline
+// frames a long virtual step runs, gives its own commits to the open
+// interaction once it has painted, and leaves the stretch until the next
+// frame open for that frame to finish.
+void each_frame_profiles_its_own_commits() {
+  setenv("OSKEL_PERF", "1", 1);
+  setenv("OTEL_EXPORTER_OTLP_ENDPOINT", "http://127.0.0.1:4318", 1);
+  FrameFixture f;
+  f.window.frame.tick = [](WindowRuntimeCore&, WindowRequests&, double) { return true; };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 120);
+  const FrameCost& cost = f.window.hub.interaction_recorder.frame_cost;
+  const FrameProfile& profile = f.window.frame.profile;
+  if (!cost.measured || !profile.start || f.window.frame.work_count != 2) std::exit(1);
+  const uint64_t before = cost.commits;
+  f.window.frame.wake_times = {f.window.frame.wall_time + 0.5};
+  frame_tick(f.window, 0, 1.0);  // two frames, one commit each
+  if (cost.commits != before + 2 || profile.value != 1 || !profile.start) std::exit(2);
+  std::exit(0);
+}
+
+TEST(Frame, EachFrameProfilesItsOwnCommitsForTheInteraction) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(each_frame_profiles_its_own_commits(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Frame, NewThreadFontDefaultsRelayOutEveryText) {
@@ -1008,19 +1064,18 @@ TEST(Frame, HandlerRequestsReachTheClipboardAndTheOpener) {
   });
   f.queue_focus();
   frame_tick(f.window, 0, 1.0 / 60);
-  ASSERT_EQ(f.window.hub.clipboard_outbox.size(), 1u);
-  EXPECT_EQ(f.window.hub.clipboard_outbox[0].kind, QueuedClipboardRequest::Kind::write);
-  EXPECT_EQ(f.window.hub.clipboard_outbox[0].content->text.reveal(), "copied");
-  EXPECT_FALSE(f.window.hub.pending_write);
+  ASSERT_TRUE(f.window.hub.pending_write);
+  EXPECT_EQ(f.window.hub.pending_write->text.reveal(), "copied");
+  EXPECT_FALSE(f.window.hub.clear_requested);
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
   EXPECT_EQ(f.window.window.window_title, "Renamed");
 
-  f.window.hub.clipboard_outbox.clear();
+  f.window.hub.pending_write.reset();
   // As posted work leaves it between frames.
   f.window.requests.forget_sensitive_copy = true;
   frame_tick(f.window, 0, 1.0 / 60);
-  ASSERT_EQ(f.window.hub.clipboard_outbox.size(), 1u);
-  EXPECT_EQ(f.window.hub.clipboard_outbox[0].kind, QueuedClipboardRequest::Kind::clear);
+  EXPECT_TRUE(f.window.hub.clear_requested);
+  EXPECT_FALSE(f.window.hub.pending_write);
   EXPECT_EQ(opened.size(), 1u);
 }
 

@@ -126,7 +126,7 @@ TEST(CommitMotion, AnInstantCommitLeavesAMotionThatShowsItsValueAlready) {
   opacity = (*scene_prop_current(f.window.motion, a, prop::kOpacity))[0];
   f.commit();
   EXPECT_TRUE(fading());
-  EXPECT_EQ(f.window.motion.scene.compare_live, 0);
+  EXPECT_EQ(f.window.motion.scene.scene_instant, 0);
   opacity = 0.2f;
   f.commit();
   EXPECT_FALSE(fading());
@@ -326,6 +326,30 @@ TEST(CommitMotion, ALeavingNodeNobodySeesGoesAtOnce) {
   EXPECT_FALSE(scene_node_index(f.window.motion, inside));
 }
 
+// However a text came to have no layout, it leaves laid out in the box it
+// had, so that its exit shows it.
+TEST(CommitMotion, ALeavingTextWithoutALayoutIsLaidOutInItsBox) {
+  CommitFixture f;
+  bool shown = true;
+  f.commit([&](Cx&) {
+    Element root = Element().key("root").fill().column();
+    if (shown) root = std::move(root).child(text_element("going away").key("words").width(120));
+    return root;
+  });
+  const NodeId words = f.node("root/words").node_id;
+  for (RetainedNode& n : f.window.tree.nodes)
+    if (n.node_id == words) n.text_layout.reset();
+  shown = false;
+  f.window.tree.dirty = 1;
+  f.commit();
+  ASSERT_EQ(scene_presence_state(f.window.motion, words).phase, kExiting);
+  const RetainedNode& leaving = f.window.tree.nodes.back();
+  ASSERT_EQ(leaving.node_id, words);
+  ASSERT_TRUE(leaving.text_layout);
+  EXPECT_GT(leaving.text_layout->width, 0);
+  EXPECT_LE(leaving.text_layout->width, 120);
+}
+
 TEST(CommitMotion, AChildLeavingAParentThatStaysPlaysTheParentsChildExit) {
   CommitFixture f;
   bool children = true;
@@ -409,6 +433,28 @@ TEST(CommitMotion, AnOffsetChangeMovesTheElementWithItsSpringAndJumpsOnAnyOtherC
     }
     advance(f, 2.0);
     EXPECT_EQ(*scene_offset_value(f.window.motion, a), (std::array<float, 2>{0, 20}));
+  }
+}
+
+// A change taken back before any frame moved the element: the offset still
+// shows where it started, yet its spring heads for the change and must turn.
+TEST(CommitMotion, AnOffsetChangeTakenBackBeforeAFrameComesToRestWhereItStarted) {
+  CommitFixture f;
+  float dy = 0;
+  f.commit(
+      [&](Cx&) { return Element().key("root").fill().child(sized("a", 10, 10).offset(0, dy)); });
+  const NodeId a = f.node("root/a").node_id;
+  for (const float back : {0.0f, 5.0f}) {
+    SCOPED_TRACE(back);
+    dy = back;
+    f.commit();
+    advance(f, f.window.frame.frame_clock + 2.0);
+    dy = 20;
+    f.commit();
+    dy = back;
+    f.commit();
+    advance(f, f.window.frame.frame_clock + 2.0);
+    EXPECT_EQ(*scene_offset_value(f.window.motion, a), (std::array<float, 2>{0, back}));
   }
 }
 
@@ -887,6 +933,9 @@ TEST(CommitMotion, ARequestedFlightBringsANewNodeInFromAPointAndLeavesStayingOne
   ASSERT_TRUE(travel);
   EXPECT_EQ(travel->dx, 400.0f - f.node("root/card").window_rect[0]);
   EXPECT_FALSE(scene_travel_of(f.window.motion, f.node("root/stay").node_id));
+  // The card holds no text, yet its flight takes the text record's place.
+  ASSERT_EQ(f.window.moves.text_flights.size(), 1u);
+  EXPECT_EQ(f.window.moves.text_flights[0].node, card);
 }
 
 // A request names its target as focus does: by key or key path; an element
@@ -1129,6 +1178,9 @@ TEST(CommitMotion, ALandedFlightEndsWhereItStaysAndFliesOnWhenItsPlaceMoves) {
       EXPECT_TRUE(f.window.tree.paint_order.empty());
       EXPECT_EQ(frame_now(f, b)[0], 100.0f);
     } else {
+      // The flight is over where the card shows; its frame moves on.
+      EXPECT_TRUE(f.window.moves.flights.empty());
+      EXPECT_FALSE(scene_travel_of(f.window.motion, b));
       EXPECT_NEAR(frame_now(f, b)[0], shown, 0.3f);  // from where it shows
       advance(f, t + 0.05);
       const float on_its_way = frame_now(f, b)[0];

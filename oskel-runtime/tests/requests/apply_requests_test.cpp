@@ -31,13 +31,6 @@ ClipboardContent content(std::string_view text, std::optional<double> clear_afte
   return c;
 }
 
-using Kind = QueuedClipboardRequest::Kind;
-std::vector<Kind> outbox_kinds(const WindowRuntimeCore& w) {
-  std::vector<Kind> out;
-  for (const QueuedClipboardRequest& r : w.hub.clipboard_outbox) out.push_back(r.kind);
-  return out;
-}
-
 TEST(ApplyRequests, HideThenCloseClosesAndOnlyTheFirstDialogOpens) {
   HubFixture f;
   WindowRuntimeCore& w = f.core();
@@ -151,16 +144,26 @@ TEST(ApplyRequests, ForgettingASensitiveCopyClearsBeforeTheNewWrite) {
   r.clipboard_write = content("secret", 30.0);
   r.forget_sensitive_copy = true;
   apply_handler_requests(w, r);
-  EXPECT_EQ(outbox_kinds(w), (std::vector<Kind>{Kind::clear, Kind::write}));
-  EXPECT_EQ(w.hub.clipboard_outbox[1].content->text.reveal(), "secret");
+  EXPECT_TRUE(w.hub.clear_requested);
+  ASSERT_TRUE(w.hub.pending_write);
+  EXPECT_EQ(w.hub.pending_write->text.reveal(), "secret");
 
-  // A plain write waiting in the same application stays; the clear still goes.
-  w.hub.clipboard_outbox.clear();
-  w.hub.pending_write = content("plain", std::nullopt);
-  WindowRequests forget = window_requests_new(w);
-  forget.forget_sensitive_copy = true;
-  apply_handler_requests(w, forget);
-  EXPECT_EQ(outbox_kinds(w), (std::vector<Kind>{Kind::clear, Kind::write}));
+  // Forgetting it in a later batch of the frame takes the sensitive copy
+  // back before it leaves; a plain write waiting stays, and the clear still
+  // goes.
+  const struct {
+    std::optional<double> clear_after;
+    bool write_stays;
+  } waiting[] = {{30.0, false}, {std::nullopt, true}};
+  for (const auto& c : waiting) {
+    w.hub.clear_requested = false;
+    w.hub.pending_write = content("waiting", c.clear_after);
+    WindowRequests forget = window_requests_new(w);
+    forget.forget_sensitive_copy = true;
+    apply_handler_requests(w, forget);
+    EXPECT_TRUE(w.hub.clear_requested);
+    EXPECT_EQ(w.hub.pending_write.has_value(), c.write_stays);
+  }
 }
 
 TEST(ApplyRequests, PasteAndReadsFollowTheWriteWithRisingIds) {
@@ -177,10 +180,9 @@ TEST(ApplyRequests, PasteAndReadsFollowTheWriteWithRisingIds) {
   }
   r.clipboard_reads[1]->reset();  // withdrawn by its requester
   apply_handler_requests(w, r);
-  ASSERT_EQ(outbox_kinds(w),
-            (std::vector<Kind>{Kind::read_focused, Kind::read_callback, Kind::read_callback}));
-  EXPECT_EQ(w.hub.clipboard_outbox[0].target, "field");
-  EXPECT_EQ(w.hub.clipboard_outbox[2].read_id, 2u);
+  ASSERT_TRUE(w.hub.pending_paste);
+  EXPECT_EQ(*w.hub.pending_paste, "field");
+  EXPECT_EQ(w.hub.queued_reads, (std::vector<uint64_t>{1, 2}));
 }
 
 TEST(ApplyRequests, TitleAndSizeChangeOnlyWhatDiffers) {

@@ -178,10 +178,10 @@ TEST(Paste, ControlVAsksTheClipboardWhereAPasteCanLand) {
     EXPECT_EQ(requests.paste, root_handler);
     apply_handler_requests(f.core(), requests);
     // The read carries the focus it was asked under.
-    const auto& outbox = f.core().hub.clipboard_outbox;
-    ASSERT_EQ(outbox.size(), root_handler ? 1u : 0u);
+    const auto& paste = f.core().hub.pending_paste;
+    ASSERT_EQ(paste.has_value(), root_handler);
     if (root_handler) {
-      EXPECT_EQ(outbox[0].target, f.path_of("button"));
+      EXPECT_EQ(*paste, f.path_of("button"));
     }
   }
 }
@@ -245,9 +245,9 @@ TEST(ClipboardReplies, EachReadHearsItsAnswerOnce) {
             }));
   }
   apply_handler_requests(f.core(), requests);
-  ASSERT_EQ(f.core().hub.clipboard_outbox.size(), 2u);
-  const uint64_t second = f.core().hub.clipboard_outbox[1].read_id;
-  const uint64_t first = f.core().hub.clipboard_outbox[0].read_id;
+  ASSERT_EQ(f.core().hub.queued_reads.size(), 2u);
+  const uint64_t second = f.core().hub.queued_reads[1];
+  const uint64_t first = f.core().hub.queued_reads[0];
   const auto reply = [&](uint64_t id, const char* text) {
     InputRecord record{input::ClipboardReply{ClipboardContent{kiv::SecretString(text), {}, {}}, id},
                        {}};

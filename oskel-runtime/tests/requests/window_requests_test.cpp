@@ -26,7 +26,7 @@ TEST(WindowRequests, MergingAppendsListsReplacesValuesAndOrsFlags) {
 }
 
 // A later batch's spring replaces an earlier one only when it names one; the
-// settle flag, once asked for, stays.
+// settle and glide flags, once asked for, stay.
 TEST(WindowRequests, CommitMotionFieldsMergeAsValuesAndFlags) {
   WindowRequests a = window_requests_new();
   a.color_spring_override = std::pair{0.2f, 0.0f};
@@ -34,7 +34,9 @@ TEST(WindowRequests, CommitMotionFieldsMergeAsValuesAndFlags) {
   a.settle_frames = true;
   WindowRequests b = window_requests_new();
   b.presence_override = transition_spring(0.5f, 0.1f);
+  b.scroll_flag = true;
   merge_window_requests(a, std::move(b));
+  EXPECT_TRUE(a.scroll_flag);
   EXPECT_EQ(a.color_spring_override, (std::pair{0.2f, 0.0f}));
   ASSERT_TRUE(a.presence_override);
   EXPECT_EQ(a.presence_override->kind, TransitionKind::spring);

@@ -125,6 +125,53 @@ TEST(VirtualStack, AListThatKeepsNeedingRowsAsksForTwelveFramesInARow) {
   }
 }
 
+// A list asks for rows only for the offset its viewport has, and only
+// under the key of its live node.
+TEST(VirtualStack, AListLacksRowsOnlyWhereItsViewportLeftThem) {
+  struct Case {
+    const char* name;
+    double offset;
+    const char* key;
+    bool lacking;
+  };
+  for (const Case& c : {Case{"at the rows it built", 0, "root/view/list", false},
+                        Case{"far past them", 4000, "root/view/list", true},
+                        Case{"under no node", 4000, "root/view/gone", false}}) {
+    SCOPED_TRACE(c.name);
+    StackFixture f;
+    f.scroll().y = c.offset;
+    EXPECT_EQ(scroll_key_target(f.core(), c.key, f.state()), c.lacking);
+    EXPECT_EQ(virtual_list_lacking_rows(f.core()) != nullptr, c.offset > 0);
+  }
+}
+
+// The paint builds the rows a scroll left out before painting it, and the
+// frame watches the list it filled: the watch is read once, after the
+// paint, and a list that has its rows is not watched.
+TEST(VirtualStack, TheFrameWatchesTheListItsPaintFilled) {
+  StackFixture f;
+  // An animated jump starts close to its target with no commit of its own,
+  // and the paint's step carries the viewport past the built rows.
+  bool asked = false;
+  f.core().frame.tick = [&](WindowRuntimeCore&, WindowRequests& requests, double) {
+    if (std::exchange(asked, true)) return false;
+    ScrollToRequest jump;
+    jump.key = "view";
+    jump.y = 4000;
+    jump.animate = true;
+    requests.scroll_to.push_back(std::move(jump));
+    return false;
+  };
+  f.frame();
+  EXPECT_FALSE(virtual_list_lacking_rows(f.core()));
+  EXPECT_EQ(f.state().watch, 0);
+  EXPECT_EQ(f.core().frame.fill_streak, 1u);
+  EXPECT_TRUE(f.core().frame.wake_reasons.has(WakeReason::virtual_fill));
+  f.frame();
+  EXPECT_EQ(f.core().frame.fill_streak, 0u);
+  EXPECT_FALSE(f.core().frame.wake_reasons.has(WakeReason::virtual_fill));
+}
+
 TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {
   // Scrolled to 2000 the window starts some rows above row 30, after
   // row 25; a focused row 25 is pulled in, also when its key holds a "/".

@@ -516,6 +516,51 @@ TEST(TextSelection, EditingTheAnchorTextBeforeTheStretchDropsTheSelection) {
   EXPECT_EQ(f.selected(), "<none>");
 }
 
+// A keyed group given another key moves every text below it to another
+// path: a selection in it is found again under the nearest ancestor both
+// paths share, when exactly one text there still reads the same; a drag
+// across two of its texts keeps both ends.
+TEST(TextSelection, ASelectionFollowsItsTextsIntoAReKeyedGroup) {
+  struct Case {
+    const char* name;
+    bool drag;
+    const char* twin;  // a text beside the group, none when empty
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a word", false, "", "world"},
+      {"a drag over two texts", true, "", "world\non"},
+      {"a word whose text shows twice", false, "hello world", "<none>"},
+  };
+  for (const Case& c : cases) {
+    std::string group = "g1";
+    SelectionFixture f;
+    auto view = [&](Cx&) {
+      Element r = root("r").child(Element()
+                                      .column()
+                                      .key(group)
+                                      .child(text("a", "hello world"))
+                                      .child(text("b", "one\ntwo")));
+      if (*c.twin) r = std::move(r).child(text("t", c.twin));
+      return r;
+    };
+    f.show(view);
+    if (c.drag) {
+      f.press_at(1.0, f.point_at("a", 6));
+      const auto p = f.point_at("b", 2);
+      handle_pointer_move(f.core(), p[0], p[1]);
+      pointer_release_entry(f.core(), p[0], p[1]);
+    } else {
+      f.click_at(1.0, f.point_at("a", 8));
+      f.click_at(1.1, f.point_at("a", 8));
+    }
+    ASSERT_NE(f.selected(), "<none>") << c.name;
+    group = "g2";
+    f.show(view);
+    EXPECT_EQ(f.selected(), c.expected) << c.name;
+  }
+}
+
 TEST(SelectAll, ChoosesOneRoot) {
   SelectionFixture f;
   f.show([](Cx&) {

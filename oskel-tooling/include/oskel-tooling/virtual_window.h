@@ -61,8 +61,7 @@ class VirtualWindow final : public DesktopWindow {
   bool reopen(bool some_visible) override;
   bool show() override;
   void resize_by(float dw, float dh) override;
-  bool has_menu_item(std::string_view id) const override;
-  kiv::Result<void> run_menu_command(std::string_view id) override;
+  kiv::Result<bool> run_menu_command(std::string_view id) override;
   bool has_popup_menu() const override;
   kiv::Result<void> answer_popup_menu(std::optional<std::string> item) override;
   bool has_file_dialog() const override;

@@ -113,6 +113,9 @@ struct ElementTextFields {
   bool truncate_fade = false;
   bool justify = false;  // only when wrapping
   bool secure = false;
+  // The shown text must still be replaced by the secure mask before it is
+  // laid out.
+  bool mask_pending = false;
   // The text can be selected and copied; `skip_ranges` (ascending byte
   // ranges of the shown text) are passed over by selection and copying.
   bool selectable = false;

@@ -136,15 +136,19 @@ struct MemoScopeResult {
 //
 // With `kept_rows` the scope builds only some rows of the view's lists (a
 // remount): the regions of those rows, which stay mounted unbuilt, count as
-// used; the regions of rows it neither keeps nor builds (rows that left
-// their window) are dropped at the close, and regions outside rows are left
-// for the next whole build to decide on, which a partial build cannot.
+// used, and so do the regions outside rows, which a partial build leaves
+// for the next whole build to decide on; the regions of rows it neither
+// keeps nor builds (rows that left their window) are not used.
 bool memo_scope_begin(CommitRecord record, BuildConstraints constraints,
                       const std::unordered_set<uint64_t>* kept_rows = nullptr);
-// Closes the innermost scope; regions that this build neither built nor
-// reused are dropped (in a partial build, only those of rows). With no open
+// Closes the innermost scope. Nothing is dropped here: a commit may build
+// several times, and a region that only an earlier build of it used stays
+// until the commit has been applied (`memo_evict_before`). With no open
 // scope the program stops with "memo scope".
 MemoScopeResult memo_scope_end();
+// Drops every region that no build counted from `serial` on used (a commit
+// passes the count its first build got); true when any went.
+bool memo_evict_before(CommitRecord& record, uint64_t serial);
 // The unwinding path of a build: drops the innermost scope whole.
 void memo_scope_abandon(bool opened);
 // Appends to the innermost read list unless it holds an equal read already.

@@ -5,6 +5,17 @@
 
 namespace kiv::gpu {
 
+Limits downlevel_limits() {
+  Limits limits;
+  limits.max_texture_dimension_1d = 2048;
+  limits.max_texture_dimension_2d = 2048;
+  limits.max_texture_dimension_3d = 256;
+  limits.max_inter_stage_shader_variables = 15;
+  limits.max_color_attachments = 4;
+  limits.max_compute_workgroup_storage_size = 16352;
+  return limits;
+}
+
 bool Adapter::can_present(const Surface& surface) const {
   const VulkanApi& vk = *instance->api;
   if (!vk.vkGetPhysicalDeviceSurfaceSupportKHR || surface.handle == VK_NULL_HANDLE) return false;

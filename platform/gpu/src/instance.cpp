@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,8 +184,11 @@ std::vector<std::shared_ptr<Adapter>> Instance::enumerate_adapters() {
         static_cast<std::uint32_t>(p.limits.minUniformBufferOffsetAlignment);
     limits.min_storage_buffer_offset_alignment =
         static_cast<std::uint32_t>(p.limits.minStorageBufferOffsetAlignment);
-    limits.max_inter_stage_shader_components = p.limits.maxVertexOutputComponents;
+    // Four components a variable, as many as both ends of the stage pass.
+    limits.max_inter_stage_shader_variables =
+        std::min(p.limits.maxVertexOutputComponents, p.limits.maxFragmentInputComponents) / 4;
     limits.max_color_attachments = p.limits.maxColorAttachments;
+    limits.max_compute_workgroup_storage_size = p.limits.maxComputeSharedMemorySize;
     adapter->timestamp_period = p.limits.timestampPeriod;
 
     std::uint32_t family_count = 0;

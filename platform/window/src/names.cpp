@@ -28,7 +28,9 @@ bool is_input_event(const WindowEventData& event) {
   return std::holds_alternative<KeyboardInput>(event) ||
          std::holds_alternative<ModifiersChanged>(event) || std::holds_alternative<Ime>(event) ||
          std::holds_alternative<CursorMoved>(event) || std::holds_alternative<CursorLeft>(event) ||
-         std::holds_alternative<MouseWheel>(event) || std::holds_alternative<MouseInput>(event);
+         std::holds_alternative<MouseWheel>(event) || std::holds_alternative<MouseInput>(event) ||
+         std::holds_alternative<PinchGesture>(event) ||
+         std::holds_alternative<RotationGesture>(event);
 }
 
 }  // namespace kiv::window

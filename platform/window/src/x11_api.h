@@ -50,7 +50,7 @@ namespace kiv::window::detail {
 
 #define KIV_XI_SYMBOLS(X) \
   X(XIQueryVersion) X(XISelectEvents) X(XIQueryDevice) X(XIFreeDeviceInfo) \
-  X(XIGetClientPointer) X(XIUngrabDevice) X(XIGrabDevice)
+  X(XIGetClientPointer) X(XIUngrabDevice) X(XIGrabDevice) X(XIGetSelectedEvents)
 
 #define KIV_XCB_SYMBOLS(X) \
   X(xcb_connection_has_error) X(xcb_request_check) X(xcb_get_atom_name) \

@@ -14,6 +14,11 @@ namespace kiv::window::detail {
 
 namespace {
 
+// The three events of a gesture kind come in the order begin, update, end.
+GestureStage gesture_stage(int offset) {
+  return offset == 0 ? GestureStage::begin : offset == 1 ? GestureStage::update : GestureStage::end;
+}
+
 class X11EventLoop final : public BackendLoop {
  public:
   X11EventLoop(std::shared_ptr<X11Shared> shared, std::shared_ptr<ProxyChannel> channel)
@@ -180,6 +185,30 @@ void X11EventLoop::handle_xi_event(XEvent& event, LoopHandler& handler) {
       }
       if (window->pointer_moved_to(device_event->event_x, device_event->event_y))
         out.emplace_back(CursorMoved{device_event->event_x, device_event->event_y});
+      break;
+    }
+    case XI_GesturePinchBegin:
+    case XI_GesturePinchUpdate:
+    case XI_GesturePinchEnd: {
+      const auto* pinch = static_cast<XIGesturePinchEvent*>(cookie->data);
+      X11Window* window = m_x->find(pinch->event);
+      if (!window) break;
+      id = window->xid();
+      m_x->gestures.pinch(gesture_stage(cookie->evtype - XI_GesturePinchBegin), pinch->scale,
+                          pinch->delta_angle, (pinch->flags & XIGesturePinchEventCancelled) != 0,
+                          out);
+      break;
+    }
+    case XI_GestureSwipeBegin:
+    case XI_GestureSwipeUpdate:
+    case XI_GestureSwipeEnd: {
+      const auto* swipe = static_cast<XIGestureSwipeEvent*>(cookie->data);
+      X11Window* window = m_x->find(swipe->event);
+      if (!window) break;
+      id = window->xid();
+      X11GestureDecoder::swipe(gesture_stage(cookie->evtype - XI_GestureSwipeBegin), swipe->delta_x,
+                               swipe->delta_y, (swipe->flags & XIGestureSwipeEventCancelled) != 0,
+                               out);
       break;
     }
     case XI_DeviceChanged:

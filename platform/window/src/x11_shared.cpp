@@ -134,12 +134,16 @@ Result<std::shared_ptr<X11Shared>> connect_x11() {
   x.XkbSelectEventDetails(shared->display, XkbUseCoreKbd, XkbMapNotify, XkbAllMapComponentsMask,
                           XkbAllMapComponentsMask);
   // XInput 2.1 brings smooth scrolling; without it wheels come as buttons.
+  // 2.4 brings touchpad gestures; the server answers the lower of its
+  // version and the one asked for.
   int xi_opcode = 0, xi_event = 0, xi_error = 0;
   if (x.XQueryExtension(shared->display, "XInputExtension", &xi_opcode, &xi_event, &xi_error)) {
-    int xi_major = 2, xi_minor = 1;
+    int xi_major = 2, xi_minor = 4;
     if (shared->libs->xi_api.XIQueryVersion(shared->display, &xi_major, &xi_minor) == Success &&
-        (xi_major > 2 || (xi_major == 2 && xi_minor >= 1)))
+        (xi_major > 2 || (xi_major == 2 && xi_minor >= 1))) {
       shared->xi_opcode = xi_opcode;
+      shared->xi_gestures = xi_major > 2 || xi_minor >= 4;
+    }
   }
 
   Bool detectable = False;

@@ -13,6 +13,7 @@
 #include "window/window.h"
 #include "window_queues.h"
 #include "x11_api.h"
+#include "x11_gestures.h"
 #include "x11_keyboard.h"
 
 namespace kiv::window::detail {
@@ -48,8 +49,10 @@ struct X11Shared : WindowQueues {
   ::Window root = 0;
   Atoms atoms;
   int xkb_event_base = 0;
-  int xi_opcode = -1;  // XInput 2.1 or later, -1 without it
+  int xi_opcode = -1;        // XInput 2.1 or later, -1 without it
+  bool xi_gestures = false;  // XInput 2.4: touchpad pinches and swipes
   ScrollTracker scroll;
+  X11GestureDecoder gestures;
   std::optional<Keyboard> keyboard;
   XIM input_method = nullptr;
   // Xft.dpi / 96 from the resource database, 1 without it.

@@ -145,6 +145,10 @@ Result<std::shared_ptr<X11Window>> X11Window::create(std::shared_ptr<X11Shared> 
     XISetMask(bits, XI_ButtonRelease);
     XISetMask(bits, XI_Motion);
     XISetMask(bits, XI_DeviceChanged);
+    if (shared->xi_gestures) {
+      for (int gesture = XI_GesturePinchBegin; gesture <= XI_GestureSwipeEnd; ++gesture)
+        XISetMask(bits, gesture);
+    }
     XIEventMask xi_mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
     shared->libs->xi_api.XISelectEvents(display, xid, &xi_mask, 1);
   }

@@ -85,20 +85,59 @@ bool shown_at(std::span<const FieldHistory> fields, std::string_view path) {
 
 }  // namespace
 
-std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime) {
+namespace {
+
+std::vector<FieldHistory> fields_of(WindowRuntimeCore& runtime, const NodeList& nodes,
+                                    uint32_t count) {
   std::vector<FieldHistory> fields;
   if (!runtime.hub.app_state) return fields;
   FieldAccess reach(runtime);
-  const uint32_t live = std::min<uint32_t>(runtime.tree.live_node_count,
-                                           static_cast<uint32_t>(runtime.tree.nodes.size()));
-  for (uint32_t i = 0; i < live; ++i) {
-    const RetainedNode& node = runtime.tree.nodes[i];
+  for (uint32_t i = 0; i < count; ++i) {
+    const RetainedNode& node = nodes[i];
     if (!bound_field(node)) continue;
     const EditModel& model = node.edit_binding->accessor(reach.access);
-    fields.push_back(
-        {node.path, model.history, model.in_use == 1, node.edit_binding, model.last_change});
+    fields.push_back({node.path, model.history, model.in_use == 1, model.keep_history == 1,
+                      node.edit_binding, model.last_change});
   }
   return fields;
+}
+
+}  // namespace
+
+std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime) {
+  return fields_of(runtime, runtime.tree.nodes,
+                   std::min<uint32_t>(runtime.tree.live_node_count,
+                                      static_cast<uint32_t>(runtime.tree.nodes.size())));
+}
+
+std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime, const NodeList& nodes) {
+  return fields_of(runtime, nodes, static_cast<uint32_t>(nodes.size()));
+}
+
+void keep_edit_histories(WindowRuntimeCore& runtime, std::span<const FieldHistory> before,
+                         std::span<const FieldHistory> after) {
+  std::vector<std::weak_ptr<EditHistory>>& retained = runtime.focus.retained_histories;
+  std::optional<FieldAccess> reach;
+  const auto carried = [&](const std::shared_ptr<EditHistory>& history) {
+    for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
+      for (const auto& [field_path, binding] : list.carried_edits) {
+        if (!binding || !binding->accessor) continue;
+        if (!reach) reach.emplace(runtime);
+        if (binding->accessor(reach->access).history == history) return true;
+      }
+    }
+    return false;
+  };
+  for (const FieldHistory& gone : before) {
+    if (!gone.keep_history || !gone.history) continue;
+    const bool shown = std::any_of(after.begin(), after.end(), [&](const FieldHistory& f) {
+      return f.path == gone.path || f.history == gone.history;
+    });
+    if (shown) continue;
+    const bool held = std::any_of(retained.begin(), retained.end(),
+                                  [&](const auto& h) { return same_record(h, gone.history); });
+    if (!held && !carried(gone.history)) retained.emplace_back(gone.history);
+  }
 }
 
 std::optional<SavedEditModel> saved_field_state(const FieldHistory& field) {
@@ -161,10 +200,11 @@ void retain_edit_state(WindowRuntimeCore& runtime, std::span<const FieldHistory>
       runtime.frame.needs_frame = true;
     }
   }
-  // A field that left the tree leaves its history to whoever shows it
-  // again; a field still shown under its path or sharing the history keeps
-  // it. One that held the keyboard or has undo steps is saved by its path,
-  // the one that held the keyboard kept above the others.
+  // A field still shown under its path or sharing the history keeps it;
+  // one that left the tree left its history to the retained list before
+  // the tree was applied. One that held the keyboard or has undo steps is
+  // saved by its path, the one that held the keyboard kept above the
+  // others; the saved model then holds the history instead of the list.
   for (const FieldHistory& gone : before) {
     const bool shown = std::any_of(now.begin(), now.end(), [&](const FieldHistory& f) {
       return f.path == gone.path || (gone.history && f.history == gone.history);
@@ -176,13 +216,7 @@ void retain_edit_state(WindowRuntimeCore& runtime, std::span<const FieldHistory>
       if (focused || !focus.saved_edit_keep ||
           !focus.saved_edit_models.contains(*focus.saved_edit_keep))
         focus.saved_edit_keep = gone.path;
-      continue;
     }
-    if (!gone.history) continue;
-    const bool held = std::any_of(
-        focus.retained_histories.begin(), focus.retained_histories.end(),
-        [&](const std::weak_ptr<EditHistory>& h) { return same_record(h, gone.history); });
-    if (!held) focus.retained_histories.emplace_back(gone.history);
   }
   std::erase_if(focus.retained_histories, [&](const std::weak_ptr<EditHistory>& h) {
     return !retained_history_orphaned(now, focus.saved_edit_models, h);

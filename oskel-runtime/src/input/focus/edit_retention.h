@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "oskel-runtime/focus_state.h"
+#include "oskel-runtime/retained_node.h"
 
 namespace oskel {
 
@@ -25,7 +26,8 @@ struct WindowRuntimeCore;
 struct FieldHistory {
   std::string path;
   std::shared_ptr<EditHistory> history;
-  bool in_use = true;  // its model's in-use flag
+  bool in_use = true;         // its model's in-use flag
+  bool keep_history = false;  // its model's keep-history flag
   // The field as the view built it (what a saved model is made of), and the
   // change its model's text last had, which a deferred undo step names.
   std::shared_ptr<const EditBinding> binding;
@@ -51,6 +53,15 @@ bool saved_edit_state_idle(const std::optional<std::string>& keep, const EditIdl
 
 // The bound fields of the window's live nodes with their models' histories.
 std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime);
+// The same for a node list the window does not show yet (a built commit).
+std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime, const NodeList& nodes);
+
+// Before a built tree replaces the shown one: the history of every field
+// of `before` whose model keeps its history and that no field of `after`
+// shows (by path or by history) goes to the window's retained list, unless
+// the list or a field a virtual list carries holds it already.
+void keep_edit_histories(WindowRuntimeCore& runtime, std::span<const FieldHistory> before,
+                         std::span<const FieldHistory> after);
 
 // The saved state of a field that left the tree, or none when there is
 // nothing worth keeping: a secure field, or one that neither held the
@@ -64,8 +75,8 @@ bool restore_saved_state(EditModel& model, const SavedEditModel& saved);
 
 // After a commit: fields that entered over a fresh model take back their
 // saved state; fields that were shown as the commit began (`before`) and
-// left the tree are saved or leave their history to the retained list,
-// which is pruned; the idle saved model with the smallest path is dropped.
+// left the tree are saved; the retained list is pruned; the idle saved
+// model with the smallest path is dropped.
 void retain_edit_state(WindowRuntimeCore& runtime, std::span<const FieldHistory> before);
 
 }  // namespace oskel

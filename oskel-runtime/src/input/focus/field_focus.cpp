@@ -126,12 +126,32 @@ void collect_detached_text_fields(WindowRuntimeCore& runtime) {
   }
 }
 
+namespace {
+
+// Focus changed in a field whose typing group is open: the shared history
+// is copied before it changes, and nothing is left to redo.
+void settle_history_at_focus_change(EditModel& model) {
+  if (!model.history || !model.history->typing) return;
+  EditHistory& history = edit_history_mut(model);
+  for (const EditHistoryEntry& entry : history.redo)
+    history.bytes -= edit_history_entry_bytes(entry);
+  history.redo.clear();
+  // Typing before and after a change of focus are two steps to undo.
+  history.typing = false;
+}
+
+}  // namespace
+
 bool apply_edit_element_flags(const EditBinding& binding, EditModel& model, bool focused) {
   bool changed = false;
+  // The line flag is also the field's mask style: a single-line secret
+  // shows one bullet per character, any other a fixed row of twelve.
+  model.set_line_mode(binding.single_line ? EditLineMode::single_line : EditLineMode::multi_line);
   if (binding.snapshot.secure && !model.secure) {
     edit_set_secure(model, true);
     changed = true;
   }
+  model.keep_history = model.secure ? 0 : 1;
   const uint8_t reveal = binding.reveal_mode;
   if (reveal != EditBinding::kRevealUnchanged && (reveal != 0) != model.revealed) {
     model.revealed = reveal != 0;
@@ -140,8 +160,7 @@ bool apply_edit_element_flags(const EditBinding& binding, EditModel& model, bool
   if (model.focused == focused && (focused || !model.composition)) return changed;
   model.focused = focused;
   if (!focused) edit_discard_composition(model);
-  // Typing before and after a change of focus are two steps to undo.
-  edit_history_end_typing(model);
+  settle_history_at_focus_change(model);
   return true;
 }
 

@@ -310,6 +310,8 @@ void drop_stale_hover(WindowRuntimeCore& runtime, const RetainedNode& leaving) {
   };
   const bool was_hovered = take_first(runtime.hub.hovered_keys);
   const bool was_reported = take_first(runtime.pointer.reported_hover_keys);
+  // The hover levels of what stays follow in the next frame.
+  if (was_hovered || was_reported) runtime.frame.commit_repair = true;
   drop_pending(runtime, key);
   std::erase_if(runtime.pointer.hover_handlers,
                 [&](const auto& entry) { return entry.first == key; });

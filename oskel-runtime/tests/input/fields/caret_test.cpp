@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -314,8 +315,32 @@ TEST(Caret, AViewReadingTheCaretSeesItWhereTheWheelMovedIt) {
   EXPECT_FLOAT_EQ((*seen.back())[1], (*resting)[1] - 60);
 }
 
-TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {
+// A view that does not read the caret still has the frame place it anew
+// when the caret moved since the last commit, without a scroll of the
+// frame's own: the wheel moved the field's view before the frame.
+TEST(Caret, AFrameCommitsForACaretItsViewMovedBeforeTheFrame) {
   CaretFixture f;
+  f.scrolled = true;
+  f.commit();
+  f.focus();
+  f.commit();
+  f.core().frame.view = f.view();
+  f.core().pending_input.push_back({input::WindowFocus{true}, {}});
+  frame_tick(f.core(), 0, 1.0 / 60);
+  frame_tick(f.core(), 0, 1.0 / 60);
+  const uint64_t commits = f.core().tree.commit_serial;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(f.core().tree.commit_serial, commits);  // a still caret costs no commit
+  viewport_scroll_entry(f.core(), *find_live_node_by_key(f.core(), "view")).y = 60;
+  frame_tick(f.core(), 0, 1.0 / 60);
+  EXPECT_EQ(f.core().tree.commit_serial, commits + 1);
+  ASSERT_TRUE(f.core().caret.record);
+  EXPECT_EQ(f.core().caret.record->caret_bounds, *f.caret());
+}
+
+// A focused single-line field 80 points wide whose sixty characters
+// overflow it, with the caret at their end.
+void focus_overflowing_field(CaretFixture& f) {
   f.width = 80;
   f.single_line = true;
   f.field() = edit_model_from_str(std::string(60, 'w'));
@@ -323,6 +348,11 @@ TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {
   f.focus();
   f.field().caret = f.field().anchor = 60;
   f.commit();
+}
+
+TEST(Caret, ASingleLineFieldKeepsItsScrollWhileTheCaretMovesInsideIt) {
+  CaretFixture f;
+  focus_overflowing_field(f);
   const auto at_end = f.caret();
   ASSERT_TRUE(at_end);
   ASSERT_EQ(f.core().selection.field_scrolls.size(), 1u);
@@ -373,6 +403,26 @@ TEST(CaretPaint, TheFocusedFieldPaintsItsCaretWhereTheCaretIs) {
   // Drawn over the middle 80 % of the line.
   EXPECT_NEAR(bars[0].y, (*rect)[1] + 0.1f * (*rect)[3], 0.02f);
   EXPECT_NEAR(bars[0].w, 0.8f * (*rect)[3], 0.02f);
+}
+
+// A single-line field whose text overflows paints its text moved left by the
+// field's scroll: the caret at the end stays inside the field, and the
+// text's start goes out past its left edge.
+TEST(CaretPaint, AnOverflowingSingleLineFieldPaintsItsTextMovedByItsScroll) {
+  CaretFixture f;
+  focus_overflowing_field(f);
+  paint_at(f, 0);
+  const auto rect = f.caret();
+  ASSERT_TRUE(rect);
+  const std::vector<Vec4> bars = painted_carets(f.core());
+  ASSERT_EQ(bars.size(), 1u);
+  const std::array<float, 4> box = f.core().tree.nodes[f.field_node()].window_rect;
+  EXPECT_NEAR(bars[0].x, (*rect)[0], 0.02f);
+  EXPECT_LT(bars[0].x, box[2]);
+  float leftmost = 1e9f;
+  for (const Instance& i : f.core().paint.list.instances)
+    if (i.kind() == InstanceKind::glyph) leftmost = std::min(leftmost, i.rect.x);
+  EXPECT_LT(leftmost, box[0]);
 }
 
 TEST(CaretPaint, AnEmptyFieldStillShowsItsCaret) {

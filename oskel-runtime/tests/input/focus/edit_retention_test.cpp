@@ -38,7 +38,7 @@ TEST(RetainedHistory, IsKeptOnlyWhileSomeoneHoldsItAndNoFieldOrSavedModelDoes) {
     const std::shared_ptr<EditHistory> gone = history();
     released = gone;
   }
-  const std::vector<FieldHistory> fields{{"root/note", b, true, {}, {}}};
+  const std::vector<FieldHistory> fields{{"root/note", b, true, false, {}, {}}};
   SavedEditModels saved;
   EXPECT_FALSE(retained_history_orphaned(fields, saved, released)) << "released";
   EXPECT_FALSE(retained_history_orphaned({}, saved, released)) << "released, nothing refers";
@@ -63,16 +63,31 @@ TEST(SavedEditState, IsIdleWhenNoFieldInUseNorTheRetainedListProtectsIt) {
     bool retained;
     bool idle;
   } cases[] = {
-      {"nothing uses it", std::nullopt, {{"root/b", other, true, {}, {}}}, true, false, true},
-      {"kept path", std::string("root/a"), {}, true, false, false},
-      {"a field at its path", std::nullopt, {{"root/a", other, true, {}, {}}}, true, false, false},
-      {"a field shares its history",
+      {"nothing uses it",
        std::nullopt,
-       {{"root/b", h, true, {}, {}}},
+       {{"root/b", other, true, false, {}, {}}},
+       true,
+       false,
+       true},
+      {"kept path", std::string("root/a"), {}, true, false, false},
+      {"a field at its path",
+       std::nullopt,
+       {{"root/a", other, true, false, {}, {}}},
        true,
        false,
        false},
-      {"a field not in use", std::nullopt, {{"root/a", h, false, {}, {}}}, true, false, true},
+      {"a field shares its history",
+       std::nullopt,
+       {{"root/b", h, true, false, {}, {}}},
+       true,
+       false,
+       false},
+      {"a field not in use",
+       std::nullopt,
+       {{"root/a", h, false, false, {}, {}}},
+       true,
+       false,
+       true},
       {"in the retained list", std::nullopt, {}, true, true, false},
       {"retained list not consulted", std::nullopt, {}, false, true, true},
   };
@@ -255,6 +270,27 @@ TEST(EditRetention, AFieldThatLeavesKeepsItsHistoryUntilItIsShownAgainOrReleased
   w.window.app.title.history.reset();
   w.commit();
   EXPECT_TRUE(w.focus().retained_histories.empty()) << "nobody holds it any more";
+}
+
+// Only a model that keeps its history leaves it behind when its field goes:
+// a secret's model records nothing worth keeping.
+TEST(EditRetention, OnlyAModelThatKeepsItsHistoryLeavesItBehind) {
+  const struct {
+    const char* name;
+    bool secure;
+    bool kept;
+  } cases[] = {{"a plain field", false, true}, {"a secret", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RetentionWindow w;
+    if (c.secure) edit_set_secure(w.window.app.title, true);
+    w.window.app.title.history = history();
+    w.commit();
+    EXPECT_EQ(w.window.app.title.keep_history, c.kept ? 1 : 0);
+    w.window.app.shown = false;
+    w.commit();
+    EXPECT_EQ(w.focus().retained_histories.size(), c.kept ? 1u : 0u);
+  }
 }
 
 TEST(EditRetention, EachCommitDropsTheIdleSavedModelWithTheSmallestPath) {

@@ -169,20 +169,59 @@ TEST(FieldFocus, FocusingWritesEveryBoundModelsFlag) {
   }
 }
 
-// Typing before and after a change of focus are undone as two steps; a
-// history another copy of the model shares is left as it was.
+// Typing before and after a change of focus are undone as two steps, and
+// a field leaving its typing group has nothing left to redo; a history
+// another copy of the model shares is left as it was, and one not typing
+// is not touched.
 TEST(FieldFocus, LeavingAFieldEndsItsTypingGroup) {
-  FieldFixture f;
-  f.commit();
-  focus_element(f.core(), f.path_of("a"));
-  EditModel& a = f.app().a;
-  a.history = std::make_shared<EditHistory>();
-  a.history->typing = true;
-  const std::shared_ptr<const EditHistory> shared = a.history;
-  focus_element(f.core(), f.path_of("b"));
-  ASSERT_TRUE(a.history);
-  EXPECT_FALSE(a.history->typing);
-  EXPECT_TRUE(shared->typing);
+  for (const bool typing : {true, false}) {
+    SCOPED_TRACE(typing ? "typing" : "not typing");
+    FieldFixture f;
+    f.commit();
+    focus_element(f.core(), f.path_of("a"));
+    EditModel& a = f.app().a;
+    a.history = std::make_shared<EditHistory>();
+    a.history->typing = typing;
+    EditHistoryEntry step;
+    step.before = edit_history_snapshot(a);
+    step.after = edit_history_snapshot(a);
+    a.history->redo.push_back(step);
+    a.history->bytes = edit_history_entry_bytes(step);
+    const std::shared_ptr<const EditHistory> shared = a.history;
+    focus_element(f.core(), f.path_of("b"));
+    ASSERT_TRUE(a.history);
+    EXPECT_FALSE(a.history->typing);
+    EXPECT_EQ(a.history->redo.empty(), typing);
+    EXPECT_EQ(a.history->bytes, typing ? 0 : edit_history_entry_bytes(step));
+    EXPECT_EQ(shared->typing, typing);
+    EXPECT_EQ(shared->redo.size(), 1u);
+    EXPECT_EQ(a.history == shared, !typing) << "a shared history is copied before it changes";
+  }
+}
+
+// A secret field shows its model masked the field's way: one bullet per
+// character on a single line, a fixed row of twelve otherwise.
+TEST(FieldFocus, FocusGivesTheModelTheFieldsMaskStyle) {
+  struct Case {
+    bool single_line;
+    size_t bullets;
+  };
+  for (const Case c : {Case{true, 5}, Case{false, 12}}) {
+    SCOPED_TRACE(c.single_line ? "single line" : "multi-line");
+    FieldFixture f;
+    f.commit();
+    for (RetainedNode& node : f.core().tree.nodes) {
+      if (!node.edit_binding || node.key != "a") continue;
+      auto binding = std::make_shared<EditBinding>(*node.edit_binding);
+      binding->snapshot.secure = true;
+      binding->single_line = c.single_line;
+      node.edit_binding = std::move(binding);
+    }
+    focus_element(f.core(), f.path_of("a"));
+    std::string bullets;
+    for (size_t i = 0; i < c.bullets; ++i) bullets += "\u2022";
+    EXPECT_EQ(edit_display_text(edit_state_snapshot(f.app().a)), bullets);
+  }
 }
 
 // A text box without a model keeps whether it has focus in what it shows.

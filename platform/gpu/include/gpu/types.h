@@ -77,9 +77,14 @@ struct Limits {
   std::uint32_t max_texture_dimension_3d = 2048;
   std::uint32_t min_uniform_buffer_offset_alignment = 256;
   std::uint32_t min_storage_buffer_offset_alignment = 256;
-  std::uint32_t max_inter_stage_shader_components = 60;
+  std::uint32_t max_inter_stage_shader_variables = 16;
   std::uint32_t max_color_attachments = 8;
+  std::uint32_t max_compute_workgroup_storage_size = 16384;
 };
+
+// The reduced set a device asks for on an adapter that falls short of the
+// defaults (older or software drivers).
+Limits downlevel_limits();
 
 struct Features {
   bool timestamp_query = false;

@@ -70,6 +70,18 @@ struct MouseWheel {
   TouchPhase phase = TouchPhase::moved;
 };
 
+// Touchpad gestures, with the phase of the gesture they belong to. A
+// pinch's `delta` is the change of magnification since its previous event
+// (0.1: ten percent larger); a rotation's, degrees clockwise since then.
+struct PinchGesture {
+  double delta = 0;
+  TouchPhase phase = TouchPhase::moved;
+};
+struct RotationGesture {
+  double delta = 0;
+  TouchPhase phase = TouchPhase::moved;
+};
+
 struct MouseInput {
   MouseButton button = MouseButton::left;
   uint16_t number = 0;  // the X11 button number, for `other`
@@ -108,8 +120,8 @@ struct RedrawRequested {};
 using WindowEventData =
     std::variant<Resized, Moved, CloseRequested, Destroyed, Focused, KeyboardInput,
                  ModifiersChanged, Ime, CursorMoved, CursorEntered, CursorLeft, MouseWheel,
-                 MouseInput, FileHovered, FileDropped, FileHoverCancelled, ScaleFactorChanged,
-                 ThemeChanged, Occluded, RedrawRequested>;
+                 MouseInput, PinchGesture, RotationGesture, FileHovered, FileDropped,
+                 FileHoverCancelled, ScaleFactorChanged, ThemeChanged, Occluded, RedrawRequested>;
 
 // Events that carry user input, for which the loop's caller stamps the time
 // of arrival.

@@ -1,4 +1,4 @@
-#include "oskel-app/frame_profile.h"
+#include "oskel-runtime/frame_profile.h"
 
 #include <time.h>
 
@@ -33,7 +33,7 @@ void frame_profile_start(FrameProfile& profile, double value) {
 std::optional<FrameProfileResult> frame_profile_finish(FrameProfile& profile, bool measure_cpu,
                                                        double frame) {
   if (!profile.enabled || !profile.start) return std::nullopt;
-  const Instant now = std::chrono::steady_clock::now();
+  const ProfileInstant now = std::chrono::steady_clock::now();
   double cpu = 0;
   if (measure_cpu) {
     cpu = thread_cpu_ms();
@@ -46,7 +46,8 @@ std::optional<FrameProfileResult> frame_profile_finish(FrameProfile& profile, bo
   result.wall_ms = elapsed_ms(*profile.start, now);
   result.cpu_ms = measure_cpu ? cpu - profile.cpu_at_start_ms : 0;
   result.idle_cpu_ms = profile.cpu_since_finish_ms;
-  result.phases = profile_sums();
+  // Taken with the stretch: the next start sees only what ran after it.
+  result.phases = take_profile_sums();
   result.commits = commit_accounting().count - profile.commits_at_start;
   profile.finished_at = now;
   profile.cpu_at_finish_ms = measure_cpu ? cpu : thread_cpu_ms();

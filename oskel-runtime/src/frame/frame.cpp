@@ -209,8 +209,8 @@ void save_hover_tree(WindowRuntimeCore& runtime) {
 
 // Frames are profiled while their interactions are exported: a frame first
 // closes the stretch the frame before it left open (its rendering,
-// presenting and waiting, which the host's own statistics report), so
-// what the profile sums next is this frame's own work.
+// presenting and waiting, which are not the interaction's work), so what
+// the profile sums next is this frame's own.
 void roll_profile_over(WindowRuntimeCore& runtime) {
   if (export_state() == ExportState::undecided) perf_export_enabled(false);
   FrameProfile& profile = runtime.frame.profile;

@@ -18,7 +18,6 @@
 #include "oskel-app/hide_stamp.h"
 #include "oskel-app/posted_closure.h"
 #include "oskel-app/present_feedback.h"
-#include "oskel-app/quiet_step.h"
 #include "oskel-app/surface_acquire.h"
 #include "oskel-app/text_input_focus.h"
 #include "oskel-app/window_media.h"

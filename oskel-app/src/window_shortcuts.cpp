@@ -35,10 +35,9 @@ bool run_shortcut_registration(WindowRequests& requests, const std::weak_ptr<Win
   const std::shared_ptr<WindowAppHandle> handle = app.lock();
   if (!handle) return true;
   const std::shared_ptr<ShortcutService> shortcuts = handle->shortcut_service();
-  const ShortcutCallback callback = shortcuts ? shortcuts->press_callback(registration) : nullptr;
-  if (!callback) return true;
+  if (!shortcuts) return true;
   requests.activation_token = text;
-  (*callback)(text, &requests);
+  shortcuts->deliver_press(registration, text, &requests);
   // The token is the press's alone: it never reaches the window.
   requests.activation_token.reset();
   return true;

@@ -1,6 +1,5 @@
 // An idle window's due wake without painting: the tick alone when nothing
 // else needs a frame, and what the frame that follows finds.
-#include "oskel-app/quiet_step.h"
 
 #include <gtest/gtest.h>
 

@@ -180,16 +180,9 @@ std::expected<void, ShortcutError> check_shortcut_modifiers(KeyChord chord) {
                                format_key_chord(chord) + " needs Ctrl, Alt or Super"));
 }
 
-ShortcutCallback ShortcutService::press_callback(ShortcutId id) const {
-  std::lock_guard lock(m_callbacks->mutex);
-  if (auto found = m_callbacks->edges.find(id); found != m_callbacks->edges.end()) {
-    return std::make_shared<const ShortcutCallback::element_type>(
-        [edge = found->second](const std::optional<std::string>& token, WindowRequests*) {
-          (*edge)({ShortcutEdge::pressed, std::nullopt, token});
-        });
-  }
-  if (auto found = m_callbacks->map.find(id); found != m_callbacks->map.end()) return found->second;
-  return nullptr;
+void ShortcutService::deliver_press(ShortcutId id, const std::optional<std::string>& token,
+                                    WindowRequests* requests) const {
+  m_callbacks->deliver(id, {ShortcutEdge::pressed, std::nullopt, token}, requests);
 }
 
 ShortcutAttachment::~ShortcutAttachment() {

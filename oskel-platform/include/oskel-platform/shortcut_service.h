@@ -39,7 +39,7 @@ using ShortcutCallback = std::shared_ptr<
 // the call and puts `activation_token` into the record's member of that name
 // for the call's duration, never longer. A press also names its
 // registration, so a runner may instead look the registration up when the
-// work runs (`press_callback`), and a press after an unregister finds none.
+// work runs (`deliver_press`), and a press after an unregister finds none.
 struct UiWork {
   std::optional<std::string> activation_token;
   std::function<void(WindowRequests* requests)> run;
@@ -107,9 +107,10 @@ class ShortcutService {
                                                              ShortcutCallback callback,
                                                              ShortcutEdgeCallback edges = nullptr);
   std::expected<void, ShortcutError> unregister(ShortcutId id);
-  // What a press of registration `id` runs on the UI thread; none when it is
+  // Runs a press of registration `id` on the UI thread; nothing when it is
   // not registered (any more).
-  ShortcutCallback press_callback(ShortcutId id) const;
+  void deliver_press(ShortcutId id, const std::optional<std::string>& token,
+                     WindowRequests* requests) const;
   // Presses the chord as the user would.
   std::expected<void, ShortcutError> dispatch_shortcut_press(KeyChord chord);
 

@@ -3,6 +3,8 @@
 // callback, and turning the wake delays handlers asked for into absolute
 // wake times. The host's pacing may defer a tick and settle it later.
 
+#include <cstdint>
+
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -22,12 +24,23 @@ bool window_run_tick(WindowRuntimeCore& runtime);
 // or there is no tick callback) rather than its application tick alone.
 bool window_wake_needs_frame(const WindowRuntimeCore& runtime);
 
-// A wake that only the tick's own keyed timers asked for runs the tick
-// alone: true when the window then needs a full frame (the tick changed
-// something, or the wake is also for motion, input or a one-off timer),
-// false when it stays as it is and presents nothing. The frame it needs
-// finds the tick deferred and does not run it a second time.
-bool window_timer_tick(WindowRuntimeCore& runtime);
+// A reached wake of an idle window that can draw, taken without painting
+// first: the application's tick alone, when nothing else needs a frame,
+// so that a timer whose tick changes nothing draws and presents nothing.
+enum class QuietStep : std::uint8_t {
+  settled = 0,     // the tick moved nothing on: no frame
+  moving = 1,      // the tick moved the window on: the next frame shows it
+  full_frame = 2,  // input, work, a due motion or one-off wake: a whole frame
+};
+
+// Runs the tick when no full frame is needed, handing the wake delays it
+// asked for to the wake list at the frame time.
+QuietStep run_quiet_step(WindowRuntimeCore& runtime);
+
+// After a step that moved the window on: a shown window holds the frame
+// time back for the frame that follows, which then does not run the tick
+// again; a hidden one hands its queued wake requests to the wake list.
+void record_held_frame(WindowRuntimeCore& runtime, bool shown);
 
 // Settles a deferred tick when no wake time is due yet (without running the
 // callback), else runs the tick and schedules what it asked for.

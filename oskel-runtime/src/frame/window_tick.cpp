@@ -81,14 +81,16 @@ bool window_wake_needs_frame(const WindowRuntimeCore& runtime) {
   return false;
 }
 
-bool window_timer_tick(WindowRuntimeCore& runtime) {
-  FrameState& f = runtime.frame;
-  if (window_wake_needs_frame(runtime)) return true;
-  const bool needs_frame = window_run_tick(runtime) || runtime.tree.dirty || runtime.tree.relayout;
-  schedule_wake_times(runtime, f.wall_time);
+QuietStep run_quiet_step(WindowRuntimeCore& runtime) {
+  if (window_wake_needs_frame(runtime)) return QuietStep::full_frame;
+  const bool changed = window_run_tick(runtime) || runtime.tree.dirty || runtime.tree.relayout;
+  schedule_wake_times(runtime, runtime.frame.wall_time);
+  return changed ? QuietStep::moving : QuietStep::settled;
+}
+
+void record_held_frame(WindowRuntimeCore& runtime, bool shown) {
   // The frame that follows at once does not run the tick a second time.
-  pace_tick(runtime, needs_frame);
-  return needs_frame;
+  pace_tick(runtime, shown);
 }
 
 void window_tick_now(WindowRuntimeCore& runtime) {

@@ -125,7 +125,10 @@ TEST(WakeSchedule, ATimerWakeRunsTheTickAloneUnlessSomethingElseIsDue) {
     w.frame.needs_frame = false;
     w.tree.dirty = 0;
     w.frame.wall_time = 1.0;
-    EXPECT_EQ(window_timer_tick(w), c.expected) << c.name;
+    const QuietStep step = run_quiet_step(w);
+    // A shown window that moved on holds its frame time for the frame.
+    if (step == QuietStep::moving) record_held_frame(w, true);
+    EXPECT_EQ(step != QuietStep::settled, c.expected) << c.name;
     EXPECT_EQ(ticks, c.expected && c.one_off ? 0 : 1) << c.name;
     if (ticks == 1) {
       // The tick's own request is the next deadline, once.

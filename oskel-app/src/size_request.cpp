@@ -38,4 +38,17 @@ void WindowHost::take_size_request() {
   m_content_resize = merged;
 }
 
+void WindowHost::drop_size_animation() {
+  // The window's size changed under the pending resize: the size it asks
+  // for is applied at once from here, not eased from a size it no longer has.
+  if (m_content_resize) m_content_resize->transition.reset();
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core) return;
+  if (core->window.resize.kind == ResizeKind::pending) {
+    core->window.resize.animated = false;
+    core->window.resize.spring = {};
+  }
+  if (core->hub.size) core->hub.size->animation.reset();
+}
+
 }  // namespace oskel

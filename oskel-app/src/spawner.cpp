@@ -115,11 +115,6 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
   // Requests sent to the handle so far reach the loop now, in order.
   setup.handle->open(context.proxy, context.index);
   setup.initial_size = start.size;
-  // Each new OS window starts with nothing clear at its top: the inset is
-  // stored again once it exists. The host owns both the hook and the frames.
-  setup.on_every_creation = [frames = frames->get(), inset](const std::shared_ptr<WindowHandle>&) {
-    store_title_bar_inset(*frames, inset);
-  };
   setup.keeps_app_running = slot.spec.keeps_app_running;
   if (slot.spec.url_handler) {
     // URLs reach the window as posted work on the UI thread.

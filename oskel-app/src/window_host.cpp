@@ -1239,14 +1239,8 @@ void WindowHost::create_window(win::EventLoop& loop, std::optional<std::string> 
     // The next frame switches the input method off and on again to match
     // the focused element.
     core->keys.input_method_resend = true;
-    // A new OS window keeps nothing clear at its top until its creation
-    // hooks say what its decorations cover.
-    if (core->window.title_bar_inset != 0) {
-      core->window.title_bar_inset = 0;
-      m_runtime->mark_dirty();
-      window->request_redraw();
-    }
   }
+  clear_title_bar_inset(*window);
 
   // One device for every window it can present to.
   std::shared_ptr<gpu::Surface> surface;
@@ -1346,11 +1340,24 @@ void WindowHost::sync_created_window(win::EventLoop& loop) {
     m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width,
                               m_logical_size.height);
   }
+  // A creation hook may have stored an inset again.
+  clear_title_bar_inset(window);
   // Elements that follow their place on screen know it before the first
   // move of the window.
   sync_window_position(loop);
   if (window.has_focus()) focus_changed(true);
   if (window.is_visible()) request_redraw();
+}
+
+void WindowHost::clear_title_bar_inset(win::Window& window) {
+  // The desktop's window manager draws an OS window's title bar outside its
+  // content, so nothing at the content's top needs keeping clear (a window of
+  // the virtual desktop keeps its inset).
+  WindowRuntimeCore* core = m_runtime->runtime_core();
+  if (!core || core->window.title_bar_inset == 0) return;
+  core->window.title_bar_inset = 0;
+  m_runtime->mark_dirty();
+  window.request_redraw();
 }
 
 void WindowHost::hand_in_host_word(const win::Window& window) {
@@ -1412,10 +1419,13 @@ void WindowHost::resized(win::EventLoop& loop, win::PhysicalSize size) {
   const bool same_scale =
       core && core->window.host_window.known() &&
       core->window.host_window.scale == std::max(static_cast<float>(scale), 1.0f);
-  if (!surface_changed && same_scale && logical == m_logical_size) return;
-  m_logical_size = logical;
-  m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width, m_logical_size.height);
-  request_redraw();
+  if (surface_changed || !same_scale || logical != m_logical_size) {
+    m_logical_size = logical;
+    m_runtime->window_resized(static_cast<float>(scale), m_logical_size.width,
+                              m_logical_size.height);
+    request_redraw();
+  }
+  drop_size_animation();
 }
 
 // ---- Drawing ---------------------------------------------------------------

@@ -410,9 +410,10 @@ TEST_F(X11Loop, TheFirstFrameHookRunsOnceWithTheWindowOnScreen) {
                                                   "own theme none"));
 }
 
-// An OS window with traffic lights keeps its content below them, as a window
-// of the virtual desktop does, also once the OS window exists.
-TEST_F(X11Loop, AWindowWithTrafficLightsKeepsItsContentBelowThem) {
+// A window built with traffic lights keeps its content below them on the
+// virtual desktop; as an OS window its title bar is the window manager's,
+// outside the content, so the content starts at the top.
+TEST_F(X11Loop, AnOSWindowKeepsNoInsetForTrafficLights) {
   ProbeWindow probe{.key = "lights", .title = "Lights", .size = {320, 240}};
   probe.traffic_lights = true;
   probe.make_frames = [] { return std::unique_ptr<WindowFrames>(test::text_card_frames()); };
@@ -432,7 +433,7 @@ TEST_F(X11Loop, AWindowWithTrafficLightsKeepsItsContentBelowThem) {
   auto result = run_event_loop(test::probe_setup({probe}), {});
   driver.join();
   EXPECT_EQ(result, std::nullopt);
-  EXPECT_EQ(inset->load(), 67);
+  EXPECT_EQ(inset->load(), 0);
 }
 
 // The window binds the application's shortcut service while it runs: a

@@ -140,6 +140,7 @@ class WindowHost final : public AnyHost {
   void apply_content_resize(kiv::window::EventLoop& loop);
   // Moves the size handlers asked for into the pending content resize.
   void take_size_request();
+  void drop_size_animation();
   void draw(kiv::window::EventLoop& loop);
   // A paced redraw while the GPU carries the motion: steps the clocks and
   // presents the kept paint list through the springs' renderer. False when
@@ -153,6 +154,7 @@ class WindowHost final : public AnyHost {
   void drop_gpu_motion();
   // The next frame is drawn and presented whole, whatever the screen holds.
   void redraw_whole();
+  void clear_title_bar_inset(kiv::window::Window& window);
   // The turn after a drawn frame: for one that was not presented (the
   // failure), the retry's deadline and pacing; the frame itself unless it
   // already ran; then what it asked of the platform, and the frame

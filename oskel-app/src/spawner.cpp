@@ -64,14 +64,8 @@ void run_kind_headless(WindowSlot& slot, ToolingOptions options, const OpenConte
 // host; the host makes the OS window when the window is first shown. A kind
 // whose options ask for tooling output runs headless instead and gives no
 // host.
-std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions options,
-                                         OpenContext context) {
-  // The command line's scene and size belong to the window it names; a
-  // window's own argument list, taken below, is its own.
-  if (slot.scene_only_when_named && options.window != slot.key) {
-    options.scene.reset();
-    options.size.reset();
-  }
+std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, bool keeps_app_running,
+                                         ToolingOptions options, OpenContext context) {
   // An on-screen tooling run traces and counts the frames of the selected
   // window only.
   if (options.native && !context.selected) {
@@ -115,7 +109,7 @@ std::unique_ptr<AnyHost> run_window_kind(WindowSlot& slot, ToolingOptions option
   // Requests sent to the handle so far reach the loop now, in order.
   setup.handle->open(context.proxy, context.index);
   setup.initial_size = start.size;
-  setup.keeps_app_running = slot.spec.keeps_app_running;
+  setup.keeps_app_running = keeps_app_running;
   if (slot.spec.url_handler) {
     // URLs reach the window as posted work on the UI thread.
     setup.url_registration = IncomingUrls::process().register_handler(
@@ -166,8 +160,8 @@ kiv::Result<BuiltWindow> build_desktop_window(WindowSlot& slot, const ToolingOpt
   slot.on_created.reset();
   slot.spec.default_size = start.size;
   slot.spec.options = slot.options;
-  return BuiltWindow{std::move(slot.key), std::move(slot.spec), std::move(frames),
-                     std::move(options), std::move(slot.handle)};
+  return BuiltWindow{std::move(slot.key), std::move(slot.spec),   std::move(frames),
+                     std::move(options),  std::move(slot.handle), !slot.named_options_only};
 }
 
 }  // namespace
@@ -208,7 +202,14 @@ class Spawner final : public WindowSpawner {
   }
 
   std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) override {
-    return run_window_kind(m_slot, std::move(options), std::move(context));
+    // The command line's scene and size belong to the window it names; a
+    // window's own argument list, taken by the runner, is its own.
+    if (m_slot.named_options_only && options.window != m_slot.key) {
+      options.scene.reset();
+      options.size.reset();
+    }
+    return run_window_kind(m_slot, !m_slot.named_options_only, std::move(options),
+                           std::move(context));
   }
 
  private:

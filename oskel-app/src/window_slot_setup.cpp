@@ -7,7 +7,7 @@ void set_opened_on_demand(WindowSlot& slot) {
   slot.spec.activate_on_start = false;
   slot.spec.hide_on_close = true;
   slot.spec.close_needs_shown = true;
-  slot.spec.keeps_app_running = false;
+  slot.named_options_only = true;
   slot.options.visible = false;
 }
 

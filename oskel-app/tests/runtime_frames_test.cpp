@@ -373,42 +373,70 @@ TEST(DesktopBuild, OnlyTheSelectedWindowOfATreeDumpStartsItsEventList) {
   }
 }
 
-// A window that takes the command line's scene and size only when named
-// loses them when another window is named, but its own argument list still
-// picks its scene.
-TEST(SpawnerOpen, AWindowsOwnArgumentsKeepTheSceneTheCommandLineLoses) {
-  struct Seen {
-    std::optional<std::string> scene;
-    std::optional<std::pair<float, float>> size;
+// An auxiliary window takes the command line's scene and size only when
+// `window` names its key, byte for byte, while its own argument list still
+// picks its scene; a window that is not auxiliary takes them whichever
+// window is named.
+TEST(SpawnerOpen, AnAuxiliaryWindowTakesTheStartSceneAndSizeOnlyWhenNamed) {
+  struct Case {
+    bool auxiliary;
+    std::optional<std::string> named;
+    std::optional<std::vector<std::string>> own;
+    std::optional<std::string> scene;  // what the runner is given
+    bool sized;
   };
-  const auto open_with = [](std::optional<std::vector<std::string>> own) {
+  const Case cases[] = {
+      {true, std::nullopt, std::nullopt, std::nullopt, false},
+      {true, "other", std::nullopt, std::nullopt, false},
+      {true, "Panel", std::nullopt, std::nullopt, false},
+      {true, "panel", std::nullopt, "busy", true},
+      {false, "other", std::nullopt, "busy", true},
+      {false, std::nullopt, std::nullopt, "busy", true},
+      {true, "other", std::vector<std::string>{"--snap", "own.png", "--scene", "calm"}, "calm",
+       false},
+  };
+  for (const Case& c : cases) {
     WindowSlot s;
     s.key = "panel";
-    s.scene_only_when_named = true;
-    s.spec.tooling_arguments = std::move(own);
-    auto seen = std::make_shared<Seen>();
+    s.named_options_only = c.auxiliary;
+    s.spec.tooling_arguments = c.own;
+    auto seen = std::make_shared<ToolingOptions>();
     WindowHooks hooks;
     hooks.headless = [seen](WindowSpec, ToolingOptions options, std::shared_ptr<WindowHandle>,
-                            std::uint8_t) {
-      *seen = {options.scene, options.size};
-    };
+                            std::uint8_t) { *seen = std::move(options); };
     ToolingOptions given;
     given.snap = "out.png";
     given.scene = "busy";
     given.size = std::pair(300.0f, 200.0f);
-    given.window = "other";
+    given.window = c.named;
     OpenContext context{.proxy = kiv::window::EventProxy(nullptr),
                         .gpu = nullptr,
                         .launch = nullptr,
                         .hooks = &hooks};
     EXPECT_EQ(make_spawner(std::move(s))->open(given, context), nullptr);
-    return *seen;
-  };
-  const Seen named_elsewhere = open_with(std::nullopt);
-  EXPECT_FALSE(named_elsewhere.scene);
-  EXPECT_FALSE(named_elsewhere.size);
-  const Seen own = open_with(std::vector<std::string>{"--snap", "own.png", "--scene", "calm"});
-  EXPECT_EQ(own.scene, "calm");
+    const std::string label = c.named.value_or("(none)") + (c.auxiliary ? " auxiliary" : "");
+    EXPECT_EQ(seen->scene, c.scene) << label;
+    EXPECT_EQ(seen->size.has_value(), c.sized) << label;
+  }
+}
+
+// The program ends when the last window that keeps it running has closed:
+// an auxiliary window's host does not keep it running.
+TEST(SpawnerOpen, OnlyAWindowThatIsNotAuxiliaryKeepsTheProgramRunning) {
+  for (const bool auxiliary : {false, true}) {
+    WindowSlot s;
+    s.key = "panel";
+    s.named_options_only = auxiliary;
+    s.spec.make_frames = [] {
+      return make_runtime_frames<Label>("Inter", Label{"a"}, &label_view);
+    };
+    OpenContext context{
+        .proxy = kiv::window::EventProxy(nullptr), .gpu = nullptr, .launch = nullptr};
+    auto host = make_spawner(std::move(s))->open(ToolingOptions{}, context);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->keeps_app_running(), !auxiliary);
+    EXPECT_EQ(host->window_state().keeps_app_running, !auxiliary);
+  }
 }
 
 // A window's runtime starts at a scale of at least 1, whatever the desktop

@@ -190,7 +190,7 @@ inline std::unique_ptr<WindowSpawner> probe_spawner(const ProbeWindow& probe) {
   slot.spec.hide_on_close = probe.hide_on_close;
   slot.spec.release_on_hide = probe.release_on_hide;
   // A window that only hides does not keep the program running.
-  slot.spec.keeps_app_running = !probe.hide_on_close;
+  slot.named_options_only = probe.hide_on_close;
   slot.spec.on_close = probe.on_close;
   slot.spec.reopen = probe.reopen;
   slot.spec.first_frame = probe.first_frame;

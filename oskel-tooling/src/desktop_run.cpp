@@ -204,9 +204,7 @@ void run_desktop(std::vector<std::unique_ptr<WindowSpawner>> spawners, std::size
         leave_notice =
             install_playground(*elements, std::move(*state), playground_scenes(built->spec));
     }
-    auto window =
-        std::make_unique<VirtualWindow>(std::move(built->key), std::move(built->spec),
-                                        std::move(built->frames), scale, std::move(built->handle));
+    auto window = std::make_unique<VirtualWindow>(std::move(*built), scale);
     windows.push_back(window.get());
     desktop.windows.push_back(std::move(window));
   }

@@ -149,7 +149,6 @@ std::vector<std::unique_ptr<WindowSpawner>> playground_spawners(
   // window would do at a normal start, and closing it ends the run.
   slot.spec.show_at_start = true;
   slot.spec.hide_on_close = false;
-  slot.spec.keeps_app_running = true;
   slot.spec.fixed_size = false;
   slot.spec.default_size = playground_window_size(slot.spec.default_size, state->widths);
   // An ordinary resizable window whatever the app's own window is: a panel's

@@ -53,13 +53,19 @@ std::array<float, 2> logical_point(const DisplayList& displays,
 
 }  // namespace
 
+VirtualWindow::VirtualWindow(BuiltWindow built, float scale)
+    : VirtualWindow(std::move(built.key), std::move(built.spec), std::move(built.frames), scale,
+                    std::move(built.handle), built.keeps_app_running) {}
+
 VirtualWindow::VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames,
-                             float scale, std::shared_ptr<WindowHandle> handle)
+                             float scale, std::shared_ptr<WindowHandle> handle,
+                             bool keeps_app_running)
     : m_key(std::move(key)),
       m_spec(std::move(spec)),
       m_frames(std::move(frames)),
       m_handle(std::move(handle)),
       m_scale(scale),
+      m_keeps_app_running(keeps_app_running),
       m_replay({}, {0, 0}, scale) {
   m_size = {m_spec.default_size.width, m_spec.default_size.height};
   m_visible = m_spec.show_at_start && m_spec.options.visible;
@@ -314,7 +320,7 @@ std::optional<std::array<float, 2>> VirtualWindow::link_target(std::string_view 
 }
 
 LifecycleFlags VirtualWindow::lifecycle_flags() const {
-  return {m_closed, false, m_spec.show_at_start, m_hide_stamp};
+  return {m_closed, false, m_spec.show_at_start, m_hide_stamp, m_keeps_app_running};
 }
 
 bool VirtualWindow::show() {

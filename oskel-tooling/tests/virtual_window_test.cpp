@@ -205,6 +205,24 @@ TEST(VirtualWindow, AWindowCastsAShadowUnlessItsSpecTurnsItOff) {
   }
 }
 
+// A window a spawner builds for the desktop reports in its lifecycle flags
+// whether it keeps the program running, that is, whether its spawner does
+// not mark it auxiliary.
+TEST(VirtualWindow, ABuiltWindowsLifecycleFlagsSayWhetherItKeepsTheProgramRunning) {
+  for (const bool auxiliary : {false, true}) {
+    WindowSlot slot;
+    slot.key = "counter";
+    slot.named_options_only = auxiliary;
+    slot.spec.make_frames = [] {
+      return make_runtime_frames<Counter>("Inter", Counter{}, &counter_view);
+    };
+    auto built = make_spawner(std::move(slot))->build_window(ToolingOptions{}, true, 1.0f);
+    ASSERT_TRUE(built) << built.error().message;
+    const VirtualWindow window(std::move(*built), 1.0f);
+    EXPECT_EQ(window.lifecycle_flags().keeps_app_running, !auxiliary) << auxiliary;
+  }
+}
+
 // Requests sent to the window's handle ask an OS window to resize or change
 // its level; the desktop drops them, and they keep no work waiting.
 TEST(VirtualWindow, AHandlesRequestsArePendingUntilTheRequestsRun) {

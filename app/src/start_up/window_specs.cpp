@@ -246,13 +246,9 @@ std::vector<std::unique_ptr<oskel::WindowSpawner>> spawn_windows(
   // Every window's playground offers the same stage sizes and keeps its
   // groups the same way.
   add_playground_definition(main.spec);
-  // A scene or size given at start belongs to the window the options name,
-  // the main window when they name none.
-  main.scene_only_when_named = true;
   spawners.push_back(oskel::make_spawner(std::move(main)));
   for (oskel::WindowSlot& slot : others) {
     if (stays_above_main_window(slot.key)) slot.options.stack_role = window::StackRole::over_main;
-    slot.scene_only_when_named = true;
     add_playground_definition(slot.spec);
     spawners.push_back(oskel::make_spawner(std::move(slot)));
   }

@@ -30,12 +30,14 @@ struct DesktopAnswer {
   bool activate = false;
 };
 
-// Which windows the reopen event may show.
+// Which windows the reopen event may show, and whether the window keeps
+// the program running (its spawner does not mark it auxiliary).
 struct LifecycleFlags {
   bool closed = false;
   bool excluded = false;    // its WindowSpec keeps it out of reopen
   bool preferred = false;   // shown by reopen when no other was hidden
   uint64_t hide_stamp = 0;  // 0: never hidden
+  bool keeps_app_running = true;
 };
 
 enum class WindowInputKind : uint8_t {

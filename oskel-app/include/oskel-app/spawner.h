@@ -53,13 +53,15 @@ struct OpenContext {
 
 // A window built for the virtual desktop: its `WindowSpec` (holding the
 // spawner's `WindowOptions`), its started runtime, the tooling options that
-// apply to it and the handle application code kept to it.
+// apply to it, the handle application code kept to it, and whether it
+// keeps the program running (it is not auxiliary).
 struct BuiltWindow {
   std::string key;
   WindowSpec spec;
   std::unique_ptr<WindowFrames> frames;
   ToolingOptions options;
   std::shared_ptr<WindowHandle> handle;
+  bool keeps_app_running = true;
 };
 
 class WindowSpawner {

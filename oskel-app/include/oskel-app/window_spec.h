@@ -109,9 +109,6 @@ struct WindowSpec {
   bool view_key_handlers = true;
   // A window that was never shown is not closed by the loop's final close.
   bool close_needs_shown = false;
-  // Off for a secondary window: the program ends when the last window that
-  // keeps it running has closed, whatever such windows are left.
-  bool keeps_app_running = true;
   // The window's default options; a slot's options replace them.
   WindowOptions options;
   std::vector<std::unique_ptr<WindowSpawner>> children;
@@ -213,9 +210,11 @@ struct WindowSlot {
   std::string key;
   WindowOptions options;
   std::optional<OnCreated> on_created;
-  // The start options' scene and size are for this window only when the
-  // options name it; otherwise they are meant for another window.
-  bool scene_only_when_named = false;
+  // An auxiliary window: the start options' scene and size are its own only
+  // when `window` names it (otherwise they are meant for another window),
+  // and it does not keep the program running: the program ends when the
+  // last window that does has closed, whatever auxiliary ones are left.
+  bool named_options_only = false;
   // Kept by application code that sends the window requests; the runner
   // makes one when none is given.
   std::shared_ptr<WindowHandle> handle;
@@ -237,7 +236,7 @@ constexpr bool has_spawner_flag(std::uint8_t flags, SpawnerFlag flag) {
 
 // A secondary window the program opens when asked: hidden at start and not
 // activated, hidden (not closed) by its close button, left alone by the
-// final close while never shown, and not keeping the program running.
+// final close while never shown, and auxiliary (`named_options_only`).
 void set_opened_on_demand(WindowSlot& slot);
 
 // A small window floating over other programs: no title bar, above them.

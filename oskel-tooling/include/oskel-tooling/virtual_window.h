@@ -22,9 +22,12 @@ namespace oskel {
 class VirtualWindow final : public DesktopWindow {
  public:
   // The window at the size its WindowSpec gives, not yet placed; `handle`
-  // is the one application code kept to it, if any.
+  // is the one application code kept to it, if any; `keeps_app_running` is
+  // only reported, in its lifecycle flags.
   VirtualWindow(std::string key, WindowSpec spec, std::unique_ptr<WindowFrames> frames, float scale,
-                std::shared_ptr<WindowHandle> handle = nullptr);
+                std::shared_ptr<WindowHandle> handle = nullptr, bool keeps_app_running = true);
+  // The window a spawner built for the desktop, at the desktop's scale.
+  VirtualWindow(BuiltWindow built, float scale);
 
   std::string_view key() const override { return m_key; }
   FrameRect frame() const override;
@@ -107,6 +110,7 @@ class VirtualWindow final : public DesktopWindow {
   bool m_visible = false;
   bool m_closed = false;
   std::uint64_t m_hide_stamp = 0;
+  bool m_keeps_app_running;
   double m_time = 0;
   ScriptReplay m_replay;
   // The shortcut service its WindowSpec names, attached without a backend: scripted

@@ -111,9 +111,10 @@ struct VirtualListState {
   // that the frame has not taken yet.
   std::optional<std::string> reveal_row_seen{};
   std::optional<std::string> scroll_target{};
-  // 1 while the frame keeps the list filled: the paint found it short of
-  // rows for the offset its scrolling reached. The frame reads and clears
-  // it once the paint is done.
+  // 1 once a paint found the list short of rows for the offset its
+  // scrolling reached: from then on the frame keeps the list filled across
+  // frames, asking for the next one while it still lacks rows after the
+  // paint. It goes with the state, when the list leaves the tree.
   uint8_t watch = 0;
 };
 

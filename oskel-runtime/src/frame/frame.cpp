@@ -428,15 +428,16 @@ void dispatch_and_commit(WindowRuntimeCore& runtime, WindowRequests& requests, b
   reason_bits = {};
 }
 
-// The paint builds the rows a watched list lacked before its build reads
-// them, so a list the paint found short this frame is the one still
-// needing rows: the streak counts such frames and asks for the next one
-// while it is under thirteen. Every watch is read once.
+// The paint already committed once for a list it found short; a watched
+// list that still lacks rows after it (rows that measured apart from their
+// estimate) needs the next frame's commit. The streak counts such frames
+// and asks for the next one while it is under thirteen, so a list that can
+// never be filled stops keeping the window drawing.
 bool watched_list_filling(WindowRuntimeCore& runtime) {
   FrameState& f = runtime.frame;
-  bool needing = false;
-  for (auto& [key, state] : runtime.scroll.virtual_lists)
-    needing = std::exchange(state.watch, uint8_t{0}) == 1 || needing;
+  const bool needing = std::ranges::any_of(runtime.scroll.virtual_lists, [&](auto& entry) {
+    return entry.second.watch == 1 && scroll_key_target(runtime, entry.first, entry.second);
+  });
   if (!needing) {
     f.fill_streak = 0;
     return false;

@@ -145,11 +145,18 @@ std::optional<Place> find_place(WindowRuntimeCore& runtime, const std::optional<
   return std::nullopt;
 }
 
+// Neither the list nor its viewport is gone or leaving, so a commit pass
+// can realise the list's rows.
+bool list_and_viewport_live(const WindowRuntimeCore& runtime, std::string_view list_key,
+                            const VirtualListState& list) {
+  return live_node_by_path(runtime, list_key) && live_node_by_path(runtime, list.viewport_path);
+}
+
 size_t lists_in_viewport(const WindowRuntimeCore& runtime, uint32_t viewport) {
   const std::string& path = runtime.tree.nodes[viewport].path;
   size_t lists = 0;
   for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
-    if (list.viewport_path == path && scroll_key_target(runtime, list_path, list)) lists += 1;
+    if (list.viewport_path == path && list_and_viewport_live(runtime, list_path, list)) lists += 1;
   }
   return lists;
 }
@@ -184,11 +191,6 @@ ScrollToKeyRequest* key_request_of(WindowRuntimeCore& runtime, const std::string
 }
 
 }  // namespace
-
-bool scroll_key_target(const WindowRuntimeCore& runtime, std::string_view list_key,
-                       const VirtualListState& list) {
-  return live_node_by_path(runtime, list_key) && live_node_by_path(runtime, list.viewport_path);
-}
 
 void reveal_target_offsets(RevealAttempt& out, WindowRuntimeCore& runtime,
                            const std::optional<std::string>& scope, const std::string& target,

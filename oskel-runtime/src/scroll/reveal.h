@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "oskel-runtime/virtual_list.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
@@ -41,10 +39,5 @@ void apply_reveal(WindowRuntimeCore& runtime, const RevealRequest& request, bool
 void reveal_target_offsets(RevealAttempt& result, WindowRuntimeCore& runtime,
                            const std::optional<std::string>& scope, const std::string& target,
                            bool center, bool first, bool commit);
-
-// Whether a virtual list and its viewport are live in the tree (neither
-// gone nor leaving), so that a commit pass can realise its rows.
-bool scroll_key_target(const WindowRuntimeCore& runtime, std::string_view list_key,
-                       const VirtualListState& list);
 
 }  // namespace oskel

@@ -85,43 +85,62 @@ TEST(VirtualStack, ScrollingRealisesTheRowsItReaches) {
   }
 }
 
-// A list that needs rows at every frame (here its viewport jumps on each
-// tick, by a scroll request that lands after the frame's commit) asks for
-// frames twelve times in a row, then no more for its rows; so it does with
-// motion paused, when nothing else keeps the window drawing.
+// A list whose viewport jumps on each tick (by a scroll request that lands
+// after the frame's commit, so the paint's step carries the viewport past
+// the built rows) is filled by the paint when its rows are as tall as their
+// estimate, and asks for no frame of its own. Rows a tenth of their estimate
+// leave it short after the paint's commit: it asks for frames twelve times
+// in a row, then no more; so it does with motion paused, when nothing else
+// keeps the window drawing.
 TEST(VirtualStack, AListThatKeepsNeedingRowsAsksForTwelveFramesInARow) {
-  for (const float time_scale : {1.0f, 0.0f}) {
-    SCOPED_TRACE(time_scale);
-    StackFixture f;
-    f.core().moves.time_scale = time_scale;
-    f.core().frame.tick = [&f](WindowRuntimeCore&, WindowRequests& requests, double) {
-      ScrollToRequest jump;
-      jump.key = "view";
-      jump.y = static_cast<float>(f.scroll().y) + 2000.0f;
-      jump.animate = true;  // starts close to its target, with no commit of its own
-      requests.scroll_to.push_back(std::move(jump));
-      return false;
-    };
-    std::vector<bool> asked, drawn;
-    for (int i = 0; i < 16; ++i) {
-      drawn.push_back(frame_tick(f.core(), 0, 1.0 / 60));
-      const WakeReasons reasons = f.core().frame.wake_reasons;
-      asked.push_back(reasons.has(WakeReason::virtual_fill));
-      // Paused, no other reason is kept.
-      if (time_scale == 0 && asked.back()) {
-        EXPECT_EQ(reasons, WakeReasons{}.add(WakeReason::virtual_fill));
+  struct Case {
+    const char* name;
+    float row_height;
+    size_t asking;
+  };
+  for (const Case& c : {Case{"filled by the paint", 40, 0}, Case{"short after it", 4, 12}}) {
+    for (const float time_scale : {1.0f, 0.0f}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(time_scale);
+      RowsState rows;
+      rows.row_height = c.row_height;
+      StackFixture f(rows);
+      f.core().moves.time_scale = time_scale;
+      f.core().frame.tick = [&f](WindowRuntimeCore&, WindowRequests& requests, double) {
+        ScrollToRequest jump;
+        jump.key = "view";
+        jump.y = static_cast<float>(f.scroll().y) + 2000.0f;
+        jump.animate = true;  // starts close to its target, with no commit of its own
+        requests.scroll_to.push_back(std::move(jump));
+        return false;
+      };
+      std::vector<bool> asked, drawn;
+      for (int i = 0; i < 16; ++i) {
+        drawn.push_back(frame_tick(f.core(), 0, 1.0 / 60));
+        const WakeReasons reasons = f.core().frame.wake_reasons;
+        asked.push_back(reasons.has(WakeReason::virtual_fill));
+        // Paused, no other reason is kept.
+        if (time_scale == 0) {
+          EXPECT_EQ(reasons,
+                    asked.back() ? WakeReasons{}.add(WakeReason::virtual_fill) : WakeReasons{});
+        }
       }
+      std::vector<bool> want(16, false);
+      std::fill_n(want.begin(), c.asking, true);
+      EXPECT_EQ(asked, want);
+      if (time_scale == 0) {
+        EXPECT_EQ(drawn, want);
+      }
+      // Once the list has its rows the count starts over.
+      f.core().frame.tick = {};
+      f.rows.row_height = 40;
+      f.rows.version += 1;
+      f.core().tree.dirty = 1;
+      frame_tick(f.core(), 0, 1.0 / 60);
+      EXPECT_FALSE(virtual_list_lacking_rows(f.core()));
+      EXPECT_EQ(f.core().frame.fill_streak, 0u);
+      EXPECT_FALSE(f.core().frame.wake_reasons.has(WakeReason::virtual_fill));
     }
-    std::vector<bool> want(16, false);
-    std::fill(want.begin(), want.begin() + 12, true);
-    EXPECT_EQ(asked, want);
-    if (time_scale == 0) {
-      EXPECT_EQ(drawn, want);
-    }
-    // Once the list has its rows the count starts over.
-    f.core().frame.tick = {};
-    frame_tick(f.core(), 0, 1.0 / 60);
-    EXPECT_EQ(f.core().frame.fill_streak, 0u);
   }
 }
 
@@ -146,8 +165,8 @@ TEST(VirtualStack, AListLacksRowsOnlyWhereItsViewportLeftThem) {
 }
 
 // The paint builds the rows a scroll left out before painting it, and the
-// frame watches the list it filled: the watch is read once, after the
-// paint, and a list that has its rows is not watched.
+// frame watches the list it filled from then on: a list the paint's commit
+// filled asks for no frame of its own.
 TEST(VirtualStack, TheFrameWatchesTheListItsPaintFilled) {
   StackFixture f;
   // An animated jump starts close to its target with no commit of its own,
@@ -163,13 +182,15 @@ TEST(VirtualStack, TheFrameWatchesTheListItsPaintFilled) {
     return false;
   };
   f.frame();
+  EXPECT_EQ(f.state().watch, 1);
   EXPECT_FALSE(virtual_list_lacking_rows(f.core()));
-  EXPECT_EQ(f.state().watch, 0);
-  EXPECT_EQ(f.core().frame.fill_streak, 1u);
-  EXPECT_TRUE(f.core().frame.wake_reasons.has(WakeReason::virtual_fill));
-  f.frame();
   EXPECT_EQ(f.core().frame.fill_streak, 0u);
   EXPECT_FALSE(f.core().frame.wake_reasons.has(WakeReason::virtual_fill));
+  // The watch stays while the list does.
+  for (int i = 0; i < 600; ++i) f.frame();
+  EXPECT_NEAR(f.scroll().y, 4000, 1e-3);
+  EXPECT_EQ(f.state().watch, 1);
+  EXPECT_EQ(f.core().frame.fill_streak, 0u);
 }
 
 TEST(VirtualStack, TheWindowReachesOutForTheFocusedRow) {

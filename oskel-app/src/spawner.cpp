@@ -202,9 +202,13 @@ class Spawner final : public WindowSpawner {
   }
 
   std::unique_ptr<AnyHost> open(ToolingOptions options, OpenContext context) override {
-    // The command line's scene and size belong to the window it names; a
-    // window's own argument list, taken by the runner, is its own.
-    if (m_slot.named_options_only && options.window != m_slot.key) {
+    // The command line's scene and size belong to the window it names (an
+    // auxiliary window's only then; the main window's also when it names
+    // none, but never when it names another, whose scene this window may
+    // not have); a window's own argument list, taken by the runner, is its
+    // own.
+    const bool another_named = options.window && *options.window != m_slot.key;
+    if (another_named || (m_slot.named_options_only && !options.window)) {
       options.scene.reset();
       options.size.reset();
     }

@@ -375,9 +375,9 @@ TEST(DesktopBuild, OnlyTheSelectedWindowOfATreeDumpStartsItsEventList) {
 
 // An auxiliary window takes the command line's scene and size only when
 // `window` names its key, byte for byte, while its own argument list still
-// picks its scene; a window that is not auxiliary takes them whichever
-// window is named.
-TEST(SpawnerOpen, AnAuxiliaryWindowTakesTheStartSceneAndSizeOnlyWhenNamed) {
+// picks its scene; a window that is not auxiliary takes them also when no
+// window is named, never when another is.
+TEST(SpawnerOpen, AWindowTakesTheStartSceneAndSizeOnlyWhenNamedOrTheMainOneWhenNoneIs) {
   struct Case {
     bool auxiliary;
     std::optional<std::string> named;
@@ -390,7 +390,8 @@ TEST(SpawnerOpen, AnAuxiliaryWindowTakesTheStartSceneAndSizeOnlyWhenNamed) {
       {true, "other", std::nullopt, std::nullopt, false},
       {true, "Panel", std::nullopt, std::nullopt, false},
       {true, "panel", std::nullopt, "busy", true},
-      {false, "other", std::nullopt, "busy", true},
+      {false, "other", std::nullopt, std::nullopt, false},
+      {false, "panel", std::nullopt, "busy", true},
       {false, std::nullopt, std::nullopt, "busy", true},
       {true, "other", std::vector<std::string>{"--snap", "own.png", "--scene", "calm"}, "calm",
        false},

@@ -16,6 +16,7 @@
 #include "oskel-app/drag_image.h"
 #include "oskel-app/frame_clock.h"
 #include "oskel-app/hide_stamp.h"
+#include "oskel-app/key_chords.h"
 #include "oskel-app/posted_closure.h"
 #include "oskel-app/present_feedback.h"
 #include "oskel-app/surface_acquire.h"
@@ -439,7 +440,7 @@ void WindowHost::focus_changed(bool focused) {
 }
 
 void WindowHost::keyboard_input(win::KeyEvent& event) {
-  m_runtime->key_event(event, m_held);
+  host_key_input(*m_runtime, m_clipboard ? &*m_clipboard : nullptr, event, m_held);
   if (m_runtime->has_pending_work()) request_redraw();
 }
 

@@ -73,10 +73,10 @@ class WindowClipboard {
   kiv::Receiver<ClipboardReply> m_replies;
 };
 
-// Pastes into the window's focus target, as the runtime's key handling
-// recorded it once the field's own key handlers had passed the paste chord
-// on (`focus`: the focused path then; none: focus on no field): the query
-// goes to the service, or is answered at once from the window's own store.
+// Pastes into the window's focus target (`focus`: its focused path; none:
+// focus on no field): the query goes to the service, or is answered at once
+// from the window's own store. The host asks so for the paste chord it takes
+// itself, the flush for a paste the runtime's key handling recorded.
 void request_paste_for_focus(const WindowClipboard& platform, WindowRuntimeCore& runtime,
                              std::optional<std::string> focus);
 

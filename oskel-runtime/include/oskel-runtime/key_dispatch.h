@@ -78,6 +78,9 @@ std::optional<uint32_t> next_key_release_node(const WindowRuntimeCore& runtime, 
 // Whether Control+V has somewhere to paste: a focused text box, or a paste
 // handler on the window's root (the open modal scope's, while one is open).
 bool has_paste_target(const WindowRuntimeCore& runtime);
+// Whether a paste has a focus target: focus on an element that is still
+// there (a focused key that resolves to a live node).
+bool has_focus_target(const WindowRuntimeCore& runtime);
 // The focused node when it is a text box bound to an edit model.
 std::optional<uint32_t> focused_text_field(const WindowRuntimeCore& runtime);
 // Whether the focused text field shows an input-method composition.

@@ -138,6 +138,11 @@ bool has_paste_target(const WindowRuntimeCore& runtime) {
   return root && runtime.tree.nodes[*root].props && runtime.tree.nodes[*root].props->on_paste;
 }
 
+bool has_focus_target(const WindowRuntimeCore& runtime) {
+  const std::optional<std::string>& focused = runtime.focus.focused_path;
+  return focused && node_by_key(runtime, *focused).has_value();
+}
+
 bool apply_text_input_record(WindowRuntimeCore& runtime, InputRecord& record,
                              WindowRequests& frame) {
   WindowRequests requests = window_requests_new(runtime);

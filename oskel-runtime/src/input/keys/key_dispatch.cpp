@@ -457,7 +457,10 @@ bool handle_key_input(WindowRuntimeCore& runtime, const KeyInput& key, bool repe
     }
   }
   // Control+V in a text box, or over a window that takes pastes, asks the
-  // clipboard; the content comes back as a paste record.
+  // clipboard; the content comes back as a paste record. The host asks
+  // itself when the chord meets a focused element in an idle window; here
+  // come the others: nothing focused, input queued ahead of the chord (the
+  // paste follows it, into the focus of its turn), scripted keys.
   if (key.value.kind == KeyKind::command && key.value.character == U'v' && key.modifiers.cmd &&
       !key.modifiers.alt && !key.modifiers.logo && has_paste_target(runtime)) {
     if (!repeat) requests.paste = true;

@@ -20,6 +20,11 @@ Instant next_frame_deadline(AcquireFailure failure, Instant now, Duration& backo
   return now + delay;
 }
 
+RuntimeWakeStep runtime_wake_step(bool idle, bool hook_animating, bool gpu_motion) {
+  if (!idle || hook_animating || !gpu_motion) return RuntimeWakeStep::redraw;
+  return RuntimeWakeStep::quiet_step;
+}
+
 namespace {
 
 // Seconds as a duration with round-to-nearest nanoseconds; none when it

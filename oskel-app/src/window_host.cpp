@@ -547,29 +547,7 @@ void WindowHost::run_runtime_wake(win::EventLoop& loop, Instant t) {
                         !m_window->window->is_minimized() &&
                         !(m_frame_deadline && *m_frame_deadline > t && !m_first_frame_poll_at);
   WindowRuntimeCore* core = m_runtime->runtime_core();
-  if (can_draw) {
-    // A window drawing frame after frame, or one whose hook animates,
-    // simply draws; an idle one first tries its tick alone, and a timer
-    // whose tick changes nothing draws and presents nothing.
-    if (!m_idle || hook_animating() || !core) {
-      m_pacing_redraw = true;
-      request_redraw();
-      return;
-    }
-    const QuietStep step = run_quiet_step(*core);
-    if (step != QuietStep::full_frame) {
-      clipboard_turn();
-      settle_window(loop);
-    }
-    // What the window's settling did may have moved its next wake.
-    if (step == QuietStep::settled && !m_runtime->has_pending_work()) {
-      schedule_wake_times(*core, core->frame.wall_time);
-      return;
-    }
-    if (step != QuietStep::full_frame) record_held_frame(*core, m_window->shown);
-    m_pacing_redraw = true;
-    request_redraw();
-  } else {
+  if (!can_draw) {
     // Only the application's own timer is due: its tick runs without a
     // frame, which the window could not show now anyway.
     if (core && !window_wake_needs_frame(*core)) {
@@ -581,7 +559,30 @@ void WindowHost::run_runtime_wake(win::EventLoop& loop, Instant t) {
     // the window to draw again: a hidden one may not for a long time.
     clipboard_turn();
     settle_window(loop);
+    return;
   }
+  // A timer whose tick changes nothing still runs its frame: built before a
+  // surface image is taken, a frame that shows what the window shows
+  // already is neither drawn nor presented.
+  if (!core || runtime_wake_step(m_idle, hook_animating(), m_gpu_motion.has_value()) ==
+                   RuntimeWakeStep::redraw) {
+    m_pacing_redraw = true;
+    request_redraw();
+    return;
+  }
+  const QuietStep step = run_quiet_step(*core);
+  if (step != QuietStep::full_frame) {
+    clipboard_turn();
+    settle_window(loop);
+  }
+  // What the window's settling did may have moved its next wake.
+  if (step == QuietStep::settled && !m_runtime->has_pending_work()) {
+    schedule_wake_times(*core, core->frame.wall_time);
+    return;
+  }
+  if (step != QuietStep::full_frame) record_held_frame(*core, m_window->shown);
+  m_pacing_redraw = true;
+  request_redraw();
 }
 
 std::optional<Instant> WindowHost::next_deadline() {

@@ -48,6 +48,25 @@ TEST(Pacing, RuntimeWakesNoSoonerThanOneFrameAfterTheLast) {
   EXPECT_FALSE(next_wake_instant({kT0, {}, std::nullopt, 0}));
 }
 
+TEST(Pacing, OnlyAnIdleWindowWithSpringsOnTheGpuTriesItsQuietStep) {
+  struct Case {
+    bool idle, hook_animating, gpu_motion;
+    RuntimeWakeStep expected;
+  };
+  const Case cases[] = {
+      {false, false, false, RuntimeWakeStep::redraw},
+      {false, false, true, RuntimeWakeStep::redraw},
+      {true, false, false, RuntimeWakeStep::redraw},
+      {true, true, true, RuntimeWakeStep::redraw},
+      {true, false, true, RuntimeWakeStep::quiet_step},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runtime_wake_step(c.idle, c.hook_animating, c.gpu_motion), c.expected)
+        << "idle " << c.idle << ", hook animating " << c.hook_animating << ", GPU motion "
+        << c.gpu_motion;
+  }
+}
+
 TEST(Pacing, PresentPercentilesByNearestRank) {
   EXPECT_EQ(present_percentiles({5}), (PresentPercentiles{5, 5, 5}));
   EXPECT_EQ(present_percentiles({4, 1, 3, 2}), (PresentPercentiles{2, 4, 4}));

@@ -53,6 +53,17 @@ struct WakeSchedule {
 // frame after the frame it last ran.
 std::optional<Instant> next_wake_instant(const WakeSchedule& schedule);
 
+// What a runtime wake that fell due does to a window that can draw now.
+enum class RuntimeWakeStep : std::uint8_t {
+  redraw,      // a frame; one that shows nothing new takes no surface image
+  quiet_step,  // the runtime's quiet step first, which may need no frame at all
+};
+
+// A window drawing frame after frame, one whose hook animates and an idle
+// one without springs on the GPU draw; only an idle window whose motion the
+// GPU carries moves on without painting first.
+RuntimeWakeStep runtime_wake_step(bool idle, bool hook_animating, bool gpu_motion);
+
 struct PresentPercentiles {
   double median = 0;
   double p95 = 0;

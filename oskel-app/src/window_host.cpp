@@ -527,6 +527,8 @@ void WindowHost::pace(win::EventLoop& loop, win::StartCause cause) {
     m_hidden_redraw_base.reset();
     request_redraw();
   }
+  // Springs on the GPU ask for no wake of the runtime's: their frames come
+  // on this pace, one per 60 Hz frame.
   if (m_next_tick && t >= *m_next_tick) {
     m_next_tick.reset();
     if (m_window->shown && !m_frame_pending) {
@@ -571,6 +573,9 @@ void WindowHost::run_runtime_wake(win::EventLoop& loop, Instant t) {
     return;
   }
   const QuietStep step = run_quiet_step(*core);
+  // The springs' frame would leave what fell due (a caret's blink, a hover
+  // delay) unseen and due, asked for again at once.
+  if (step == QuietStep::full_frame) m_whole_frame_due = true;
   if (step != QuietStep::full_frame) {
     clipboard_turn();
     settle_window(loop);
@@ -900,6 +905,7 @@ void WindowHost::reset_pacing() {
   m_frame_deadline.reset();
   m_next_tick.reset();
   m_pacing_redraw = false;
+  m_whole_frame_due = false;
   m_retry_backoff = kRetryBackoff;
 }
 
@@ -1570,7 +1576,8 @@ void WindowHost::draw(win::EventLoop& loop) {
     // The same records show other pixels in the new encoding.
     m_presented.forget();
   }
-  if (paced && draw_gpu_motion(loop, t)) return;
+  const bool whole = std::exchange(m_whole_frame_due, false);
+  if (paced && !whole && draw_gpu_motion(loop, t)) return;
   drop_gpu_motion();
 
   if (m_setup.tooling.trace && !m_trace && !m_frame_trace) open_trace(t);
@@ -1768,7 +1775,6 @@ bool WindowHost::draw_gpu_motion(win::EventLoop& loop, Instant t) {
   m_stats.present(now());
   // The window runs no frame: to its pacing it is idle, though it draws on.
   m_stats.set_pacing({PacingTag::idle});
-  m_idle = false;
   m_next_tick = t + kRuntimeWakeFloor;
   settle_window(loop);
   return true;
@@ -1802,11 +1808,16 @@ void WindowHost::keep_gpu_motion(const FrameAdvance& advance) {
   }
   m_gpu_motion = std::move(batch);
   m_spring_used = now();
+  // The frames the springs wanted are the GPU's now: the runtime's wakes
+  // need a whole frame only for what the springs' frames do not show.
+  core->frame.needs_frame = false;
 }
 
 void WindowHost::drop_gpu_motion() {
   if (!m_gpu_motion) return;
   m_gpu_motion.reset();
+  // The springs move on in the runtime's frames again.
+  if (WindowRuntimeCore* core = m_runtime->runtime_core()) core->frame.needs_frame = true;
   redraw_whole();
 }
 
@@ -1831,6 +1842,15 @@ void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance,
   // every tick presents a new frame, and never more often than that.
   // A tooling run with a frame limit draws until it has its frames, idle or not.
   const bool counts_presents = m_setup.tooling.native && m_setup.tooling.frames.has_value();
+  // Springs the GPU carries leave the window idle: its runtime's own wakes
+  // take the quiet step, the springs' frames come on the pace below.
+  if (m_gpu_motion) {
+    m_idle = true;
+    m_next_tick = t + kRuntimeWakeFloor;
+    m_stats.set_pacing({PacingTag::idle});
+    settle_window(loop);
+    return;
+  }
   m_idle = !advance.wants_another_frame && !m_runtime->has_pending_work() && !counts_presents;
   if (m_idle) {
     m_next_tick.reset();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "window_test_support.h"
+#include "x11_testkit/damage_watch.h"
 #include "x11_testkit/window_tools.h"
 #include "x11_window_test.h"
 
@@ -135,6 +136,90 @@ TEST_F(X11GpuMotion, ASpringPushedCardMovesOnScreenWithoutItsFramesRunning) {
   // what the post and the start set off; not one per presented frame.
   EXPECT_GE(ran, 1);
   EXPECT_LE(ran, 8);
+}
+
+// The window's own timer keeps running while the GPU moves the card: each of
+// its turns is the tick alone, the springs' frames go on presenting, and once
+// the card rests the timer's turns present nothing.
+TEST_F(X11GpuMotion, AnIdleWindowsTimerTicksAloneWhileTheGpuMovesItsCard) {
+  struct Seen {
+    std::atomic<int> ticks = 0;
+    std::atomic<std::uint64_t> frames = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  ProbeWindow probe{.key = "timed", .title = "Timed springs", .size = {kWidth, kHeight}};
+  probe.make_frames = [seen] {
+    auto frames = pushed_frames(false);
+    // The application's own reason, every 50 ms; its tick never changes
+    // what the window shows.
+    frames->core().frame.tick = [seen](WindowRuntimeCore& runtime, WindowRequests& requests,
+                                       double) {
+      requests.wake_after.push_back({.seconds = 0, .nanos = 50'000'000, .key = WakeKey{7}});
+      seen->ticks.fetch_add(1);
+      seen->frames.store(runtime.frame.frames);
+      return false;
+    };
+    return std::unique_ptr<WindowFrames>(std::move(frames));
+  };
+  std::set<long> between;
+  int ticks_moving = -1;
+  std::uint64_t frames_moving = 0;
+  std::uint64_t damage_at_rest = 1;
+  auto result = run({probe}, [&] {
+    const std::uint32_t id = window_id("Timed springs");
+    ASSERT_NE(id, 0u);
+    kiv::testkit::WindowPixels shown;
+    const auto capture = [&] {
+      auto captured = capture_window(display(), id);
+      if (captured) shown = std::move(*captured);
+      return captured.has_value();
+    };
+    const test::Rgba start = test::render_frames_offscreen(*pushed_frames(false), kWidth, kHeight);
+    const test::Rgba end = test::render_frames_offscreen(*pushed_frames(true), kWidth, kHeight);
+    const double from = card_centre(kWidth, kHeight, start.bytes);
+    const double to = card_centre(kWidth, kHeight, end.bytes);
+    ASSERT_TRUE(eventually([&] { return capture() && shown.rgba == start.bytes; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int ticks_before = seen->ticks.load();
+    const std::uint64_t frames_before = seen->frames.load();
+    probe.app->post([](WindowFrames& frames, WindowRequests&) {
+      static_cast<RuntimeFrames<Pushed>&>(frames).state().pushed = true;
+      return true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool rested = false;
+    while (!rested && std::chrono::steady_clock::now() < deadline) {
+      if (!capture()) continue;
+      const double at = card_centre(shown.width, shown.height, shown.rgba);
+      if (at > from + 5 && at < to - 5) between.insert(std::lround(at / 5));
+      // The frame that puts the card at rest may tick: the count stops short.
+      if (at > to - 5) {
+        ticks_moving = seen->ticks.load() - ticks_before;
+        frames_moving = seen->frames.load() - frames_before;
+        rested = true;
+      }
+    }
+    ASSERT_TRUE(rested) << "the card never came near its rest";
+    EXPECT_TRUE(eventually([&] { return capture() && shown.rgba == end.bytes; }));
+    auto watch = kiv::testkit::DamageWatch::start(display(), id);
+    ASSERT_TRUE(watch) << watch.error().message;
+    // The frames of the rest land before the count starts.
+    while (watch->wait(std::chrono::milliseconds(500))) {
+    }
+    watch->take();
+    const int ticks_rested = seen->ticks.load();
+    EXPECT_TRUE(eventually([&] { return seen->ticks.load() - ticks_rested >= 5; }))
+        << "the timer stopped once the card rested";
+    damage_at_rest = watch->take();
+    ASSERT_TRUE(send_delete_window(display(), id));
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_GE(between.size(), 4u) << "presented frames of the card on its way";
+  // A spring of a second and a half crosses some twenty turns of the timer.
+  EXPECT_GE(ticks_moving, 5) << "the timer waited for the card to rest";
+  // Its ticks ran alone, not as frames: only what the post set off ran one.
+  EXPECT_LE(frames_moving, 8u) << "timer turns while the GPU moved the card ran frames";
+  EXPECT_EQ(damage_at_rest, 0u) << "a rested window presented frames";
 }
 
 }  // namespace

@@ -269,6 +269,8 @@ class WindowHost final : public AnyHost {
   // Pacing.
   bool m_frame_pending = false;
   bool m_pacing_redraw = false;
+  // The quiet step found a wake that needs a whole frame, not the springs'.
+  bool m_whole_frame_due = false;
   kiv::window::Modifiers m_held;
   FrameObserver m_frame_observer;
   std::unique_ptr<InteractionExport> m_interactions;  // with the tooling's export
@@ -287,7 +289,8 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> m_frame_deadline;
   // While set, a hidden window is redrawn once when the delay after it passed.
   std::optional<Instant> m_hidden_redraw_base;
-  std::optional<Instant> m_next_tick;  // an animating window's next frame
+  // An animating window's next frame; for springs on the GPU, their next.
+  std::optional<Instant> m_next_tick;
   Duration m_retry_backoff = kRetryBackoff;
   // The wait after a surface image that did not come in time: a frame's
   // length, from the last presented frame on.

@@ -73,7 +73,31 @@ double card_centre(std::uint32_t width, std::uint32_t height, const std::vector<
   return sum > 0 ? moment / sum : -1;
 }
 
-class X11GpuMotion : public test::X11WindowTest {};
+class X11GpuMotion : public test::X11WindowTest {
+ protected:
+  // What the window shows, captured again by `capture`, and where the card
+  // sits before and after its push.
+  struct CardWatch {
+    kiv::testkit::WindowPixels shown;
+    test::Rgba start, end;
+    double from = 0, to = 0;
+  };
+
+  CardWatch watch_card() {
+    CardWatch watch;
+    watch.start = test::render_frames_offscreen(*pushed_frames(false), kWidth, kHeight);
+    watch.end = test::render_frames_offscreen(*pushed_frames(true), kWidth, kHeight);
+    watch.from = card_centre(kWidth, kHeight, watch.start.bytes);
+    watch.to = card_centre(kWidth, kHeight, watch.end.bytes);
+    return watch;
+  }
+
+  bool capture_card(std::uint32_t id, CardWatch& watch) {
+    auto captured = capture_window(display(), id);
+    if (captured) watch.shown = std::move(*captured);
+    return captured.has_value();
+  }
+};
 
 TEST_F(X11GpuMotion, ASpringPushedCardMovesOnScreenWithoutItsFramesRunning) {
   auto ticks = std::make_shared<std::atomic<int>>(0);
@@ -92,16 +116,12 @@ TEST_F(X11GpuMotion, ASpringPushedCardMovesOnScreenWithoutItsFramesRunning) {
   auto result = run({probe}, [&] {
     const std::uint32_t id = window_id("Springs");
     ASSERT_NE(id, 0u);
-    kiv::testkit::WindowPixels shown;
-    const auto capture = [&] {
-      auto captured = capture_window(display(), id);
-      if (captured) shown = std::move(*captured);
-      return captured.has_value();
-    };
-    const test::Rgba start = test::render_frames_offscreen(*pushed_frames(false), kWidth, kHeight);
-    const test::Rgba end = test::render_frames_offscreen(*pushed_frames(true), kWidth, kHeight);
-    const double from = card_centre(kWidth, kHeight, start.bytes);
-    const double to = card_centre(kWidth, kHeight, end.bytes);
+    CardWatch card = watch_card();
+    const kiv::testkit::WindowPixels& shown = card.shown;
+    const test::Rgba& start = card.start;
+    const double from = card.from;
+    const double to = card.to;
+    const auto capture = [&] { return capture_card(id, card); };
     ASSERT_GT(to - from, 199);
     ASSERT_TRUE(eventually([&] { return capture() && shown.rgba == start.bytes; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -168,16 +188,13 @@ TEST_F(X11GpuMotion, AnIdleWindowsTimerTicksAloneWhileTheGpuMovesItsCard) {
   auto result = run({probe}, [&] {
     const std::uint32_t id = window_id("Timed springs");
     ASSERT_NE(id, 0u);
-    kiv::testkit::WindowPixels shown;
-    const auto capture = [&] {
-      auto captured = capture_window(display(), id);
-      if (captured) shown = std::move(*captured);
-      return captured.has_value();
-    };
-    const test::Rgba start = test::render_frames_offscreen(*pushed_frames(false), kWidth, kHeight);
-    const test::Rgba end = test::render_frames_offscreen(*pushed_frames(true), kWidth, kHeight);
-    const double from = card_centre(kWidth, kHeight, start.bytes);
-    const double to = card_centre(kWidth, kHeight, end.bytes);
+    CardWatch card = watch_card();
+    const kiv::testkit::WindowPixels& shown = card.shown;
+    const test::Rgba& start = card.start;
+    const test::Rgba& end = card.end;
+    const double from = card.from;
+    const double to = card.to;
+    const auto capture = [&] { return capture_card(id, card); };
     ASSERT_TRUE(eventually([&] { return capture() && shown.rgba == start.bytes; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const int ticks_before = seen->ticks.load();

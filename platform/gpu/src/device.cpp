@@ -104,6 +104,8 @@ DeviceCore::~DeviceCore() {
   vk().vkDeviceWaitIdle(device);
   in_flight.clear();
   pending.reset();
+  // Destroying the pool frees the retired command buffers with it.
+  retired.clear();
   if (timeline) vk().vkDestroySemaphore(device, timeline, nullptr);
   if (pool) vk().vkDestroyCommandPool(device, pool, nullptr);
   allocator.reset();
@@ -111,6 +113,11 @@ DeviceCore::~DeviceCore() {
 }
 
 VkCommandBuffer DeviceCore::allocate_command_buffer_locked() {
+  if (!retired.empty()) {
+    vk().vkFreeCommandBuffers(device, pool, static_cast<std::uint32_t>(retired.size()),
+                              retired.data());
+    retired.clear();
+  }
   VkCommandBufferAllocateInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
   info.commandPool = pool;
   info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
@@ -123,9 +130,9 @@ VkCommandBuffer DeviceCore::allocate_command_buffer_locked() {
   return buffer;
 }
 
-void DeviceCore::free_command_buffer(VkCommandBuffer buffer) {
+void DeviceCore::retire_command_buffer(VkCommandBuffer buffer) {
   std::lock_guard lock(mutex);
-  vk().vkFreeCommandBuffers(device, pool, 1, &buffer);
+  retired.push_back(buffer);
 }
 
 CommandBuffer::State& DeviceCore::pending_locked() {
@@ -150,8 +157,8 @@ CommandBuffer::State::~State() {
   for (auto& callback : map_callbacks) callback(submitted ? MapStatus::Success : MapStatus::Lost);
   if (handle != VK_NULL_HANDLE && core) {
     if (submitted) {
-      // Called from poll with the device lock not held.
-      core->free_command_buffer(handle);
+      // Called from poll, on any thread, with the device lock not held.
+      core->retire_command_buffer(handle);
     } else {
       std::lock_guard lock(core->mutex);
       if (!ended) core->vk().vkEndCommandBuffer(handle);

@@ -68,10 +68,16 @@ struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
   std::uint64_t last_serial = 0;
   std::deque<InFlight> in_flight;
   std::unique_ptr<CommandBuffer::State> pending;  // queue writes and layout set-up
+  // Finished command buffers waiting to go back to the pool. The thread
+  // that records commands also uses the pool, so a poll on another thread
+  // (a video's completion waiter) may not free into it: the next
+  // allocation, on the recording thread, frees them.
+  std::vector<VkCommandBuffer> retired;
 
   ~DeviceCore();
   VkCommandBuffer allocate_command_buffer_locked();
-  void free_command_buffer(VkCommandBuffer buffer);
+  // Hands a finished command buffer back for the next allocation to free.
+  void retire_command_buffer(VkCommandBuffer buffer);
   // The command buffer that runs before the next submit (lock held).
   CommandBuffer::State& pending_locked();
   void set_name(VkObjectType type, std::uint64_t handle, const std::string& label);

@@ -126,7 +126,10 @@ Result<std::shared_ptr<Device>> Adapter::request_device(const DeviceDescriptor& 
   core->present_feedback = present_feedback;
   core->mutable_swapchain = mutable_swapchain;
   core->debug_names = instance->validation_enabled() && vk.vkSetDebugUtilsObjectNameEXT;
-  const VkResult result = vk.vkCreateDevice(physical, &info, nullptr, &core->device);
+  const VkResult result = [&] {
+    std::lock_guard devices(DeviceCore::loader_devices_mutex());
+    return vk.vkCreateDevice(physical, &info, nullptr, &core->device);
+  }();
   if (result != VK_SUCCESS) {
     core->device = VK_NULL_HANDLE;
     return fail(ErrorKind::unsupported,

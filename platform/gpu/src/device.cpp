@@ -109,7 +109,13 @@ DeviceCore::~DeviceCore() {
   if (timeline) vk().vkDestroySemaphore(device, timeline, nullptr);
   if (pool) vk().vkDestroyCommandPool(device, pool, nullptr);
   allocator.reset();
+  std::lock_guard devices(loader_devices_mutex());
   vk().vkDestroyDevice(device, nullptr);
+}
+
+std::mutex& DeviceCore::loader_devices_mutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
 VkCommandBuffer DeviceCore::allocate_command_buffer_locked() {
@@ -150,6 +156,7 @@ void DeviceCore::set_name(VkObjectType type, std::uint64_t handle, const std::st
   info.objectType = type;
   info.objectHandle = handle;
   info.pObjectName = label.c_str();
+  std::lock_guard devices(loader_devices_mutex());
   vk().vkSetDebugUtilsObjectNameEXT(device, &info);
 }
 

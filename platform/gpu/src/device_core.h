@@ -75,6 +75,12 @@ struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
   std::vector<VkCommandBuffer> retired;
 
   ~DeviceCore();
+  // The Vulkan loader finds the driver of a named object by walking its
+  // process-wide list of devices, without a lock of its own: naming on one
+  // thread while another creates or destroys a device (a test rendering its
+  // expected picture beside a running window) can read a list being changed.
+  // Devices are made and destroyed, and objects named, under this lock.
+  static std::mutex& loader_devices_mutex();
   VkCommandBuffer allocate_command_buffer_locked();
   // Hands a finished command buffer back for the next allocation to free.
   void retire_command_buffer(VkCommandBuffer buffer);

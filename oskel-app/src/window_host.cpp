@@ -30,6 +30,7 @@
 #include "oskel-runtime/file_dialogs.h"
 #include "oskel-runtime/frame_profile.h"
 #include "oskel-runtime/frame_render.h"
+#include "oskel-runtime/gpu_motion.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/live_state.h"
 #include "oskel-runtime/pointer_routing.h"
@@ -527,8 +528,9 @@ void WindowHost::pace(win::EventLoop& loop, win::StartCause cause) {
     m_hidden_redraw_base.reset();
     request_redraw();
   }
-  // Springs on the GPU ask for no wake of the runtime's: their frames come
-  // on this pace, one per 60 Hz frame.
+  // An animating window's next frame. Built before a surface image is
+  // taken, a frame asked for at once that shows nothing new presents
+  // nothing, and no swapchain would pace the next: this pace does.
   if (m_next_tick && t >= *m_next_tick) {
     m_next_tick.reset();
     if (m_window->shown && !m_frame_pending) {
@@ -566,7 +568,7 @@ void WindowHost::run_runtime_wake(win::EventLoop& loop, Instant t) {
   // A timer whose tick changes nothing still runs its frame: built before a
   // surface image is taken, a frame that shows what the window shows
   // already is neither drawn nor presented.
-  if (!core || runtime_wake_step(m_idle, hook_animating(), m_gpu_motion.has_value()) ==
+  if (!core || runtime_wake_step(m_idle, hook_animating(), core->gpu_motion.has_value()) ==
                    RuntimeWakeStep::redraw) {
     m_pacing_redraw = true;
     request_redraw();
@@ -1737,13 +1739,13 @@ void WindowHost::draw(win::EventLoop& loop) {
 bool WindowHost::draw_gpu_motion(win::EventLoop& loop, Instant t) {
   WindowRuntimeCore* const core = m_runtime->runtime_core();
   // A tooling run that counts or traces frames sees each of them run.
-  if (!m_gpu_motion || !core || m_setup.spec.desktop_hook || m_trace || m_frame_trace ||
+  if (!core || !core->gpu_motion || m_setup.spec.desktop_hook || m_trace || m_frame_trace ||
       m_setup.tooling.frames || !m_runtime->visible() || m_runtime->has_pending_work())
     return false;
   const double elapsed =
       t < m_previous_frame ? 0.0 : std::chrono::duration<double>(t - m_previous_frame).count();
   m_previous_frame = std::max(m_previous_frame, t);
-  if (!step_gpu_motion(*core, *m_gpu_motion, std::min(elapsed, kMaxFrameStep))) return false;
+  if (!step_gpu_motion(*core, std::min(elapsed, kMaxFrameStep))) return false;
   if (std::exchange(core->frame.text_input_changed, false)) sync_input_method();
 
   auto texture = acquire_surface_texture(
@@ -1775,7 +1777,6 @@ bool WindowHost::draw_gpu_motion(win::EventLoop& loop, Instant t) {
   m_stats.present(now());
   // The window runs no frame: to its pacing it is idle, though it draws on.
   m_stats.set_pacing({PacingTag::idle});
-  m_next_tick = t + kRuntimeWakeFloor;
   settle_window(loop);
   return true;
 }
@@ -1806,19 +1807,18 @@ void WindowHost::keep_gpu_motion(const FrameAdvance& advance) {
   for (const GlyphPageUpload& page : m_runtime->glyph_pages()) {
     if (page.dirty_rows) *page.dirty_rows = std::pair{0u, kGlyphAtlasSide};
   }
-  m_gpu_motion = std::move(batch);
+  hold_gpu_motion(*core, std::move(*batch));
   m_spring_used = now();
-  // The frames the springs wanted are the GPU's now: the runtime's wakes
-  // need a whole frame only for what the springs' frames do not show.
-  core->frame.needs_frame = false;
 }
 
 void WindowHost::drop_gpu_motion() {
-  if (!m_gpu_motion) return;
-  m_gpu_motion.reset();
-  // The springs move on in the runtime's frames again.
-  if (WindowRuntimeCore* core = m_runtime->runtime_core()) core->frame.needs_frame = true;
-  redraw_whole();
+  WindowRuntimeCore* const core = m_runtime->runtime_core();
+  if (core && oskel::drop_gpu_motion(*core)) redraw_whole();
+}
+
+bool WindowHost::holds_gpu_motion() const {
+  const WindowRuntimeCore* const core = m_runtime->runtime_core();
+  return core && core->gpu_motion.has_value();
 }
 
 void WindowHost::redraw_whole() {
@@ -1842,11 +1842,11 @@ void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance,
   // every tick presents a new frame, and never more often than that.
   // A tooling run with a frame limit draws until it has its frames, idle or not.
   const bool counts_presents = m_setup.tooling.native && m_setup.tooling.frames.has_value();
-  // Springs the GPU carries leave the window idle: its runtime's own wakes
-  // take the quiet step, the springs' frames come on the pace below.
-  if (m_gpu_motion) {
+  // Springs the GPU carries leave the window idle: the runtime's wakes,
+  // the springs' next frame among them, take the quiet step.
+  if (holds_gpu_motion()) {
     m_idle = true;
-    m_next_tick = t + kRuntimeWakeFloor;
+    m_next_tick.reset();
     m_stats.set_pacing({PacingTag::idle});
     settle_window(loop);
     return;
@@ -1858,8 +1858,7 @@ void WindowHost::finish_frame(win::EventLoop& loop, const FrameAdvance& advance,
     if (m_first_frame_seen && m_renderer) m_renderer->warm_layer_pipelines();
     // A window that has not animated for a while gives back the second
     // renderer's atlas and buffers.
-    if (m_spring_renderer && !m_gpu_motion && t - m_spring_used > kSpringRendererKeep)
-      m_spring_renderer.reset();
+    if (m_spring_renderer && t - m_spring_used > kSpringRendererKeep) m_spring_renderer.reset();
     give_back_what_the_window_let_go();
   } else {
     m_next_tick = t + kRuntimeWakeFloor;

@@ -28,7 +28,6 @@
 #include "oskel-app/window_spec.h"
 #include "oskel-platform/file_dialog.h"
 #include "oskel-render/renderer.h"
-#include "oskel-runtime/gpu_motion.h"
 #include "oskel-runtime/input_method.h"
 
 namespace oskel {
@@ -152,6 +151,7 @@ class WindowHost final : public AnyHost {
   // Back to drawing on the CPU; the screen showed what the springs' renderer
   // drew, so the next present is whole.
   void drop_gpu_motion();
+  bool holds_gpu_motion() const;
   // The next frame is drawn and presented whole, whatever the screen holds.
   void redraw_whole();
   void clear_title_bar_inset(kiv::window::Window& window);
@@ -289,7 +289,7 @@ class WindowHost final : public AnyHost {
   std::optional<Instant> m_frame_deadline;
   // While set, a hidden window is redrawn once when the delay after it passed.
   std::optional<Instant> m_hidden_redraw_base;
-  // An animating window's next frame; for springs on the GPU, their next.
+  // An animating window's next frame.
   std::optional<Instant> m_next_tick;
   Duration m_retry_backoff = kRetryBackoff;
   // The wait after a surface image that did not come in time: a frame's
@@ -298,9 +298,8 @@ class WindowHost final : public AnyHost {
   std::optional<std::uint64_t> m_popup_wait_serial;
   Duration m_frame_interval = kTimeoutRetry;
   Instant m_previous_frame{};
-  // The springs the GPU moves on its own while nothing else changes, and the
-  // renderer made for them, kept for the next batch (its format, its last use).
-  std::optional<GpuMotionBatch> m_gpu_motion;
+  // The renderer made for springs the GPU moves on its own (the batch is the
+  // runtime's), kept for the next batch (its format, its last use).
   std::unique_ptr<Renderer> m_spring_renderer;
   gpu::TextureFormat m_spring_format{};
   Instant m_spring_used{};

@@ -29,9 +29,16 @@ struct GpuMotionBatch {
 // or none when something the GPU cannot follow moves, or nothing does.
 std::optional<GpuMotionBatch> gpu_motion_batch(const WindowRuntimeCore& runtime);
 
+// Keeps the batch as the runtime's: the frames its springs want are the
+// GPU's, each woken one 60 Hz frame after the frame before it.
+void hold_gpu_motion(WindowRuntimeCore& runtime, GpuMotionBatch batch);
+
+// Lets the runtime's frames move the springs again; false when it held none.
+bool drop_gpu_motion(WindowRuntimeCore& runtime);
+
 // Moves the frame and motion clocks on by `step` wall seconds without running
-// the frame; true while the batch still belongs to the window's tree and
-// paint list and its springs move.
-bool step_gpu_motion(WindowRuntimeCore& runtime, const GpuMotionBatch& batch, double step);
+// the frame; true while the held batch still belongs to the window's tree
+// and paint list and its springs move, and then its next frame is woken.
+bool step_gpu_motion(WindowRuntimeCore& runtime, double step);
 
 }  // namespace oskel

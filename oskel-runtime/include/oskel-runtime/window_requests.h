@@ -180,6 +180,9 @@ enum class RuntimeWake : uint32_t {
   caret_blink = 0x8000'0001u,  // the caret's next turn on or off
   hover_delay,                 // the first delayed hover change that falls due
   input_help,                  // the help bubble under a still pointer
+  // The next frame of springs the GPU carries: the quiet step moves them on
+  // and only they are drawn, not a whole frame.
+  gpu_springs,
 };
 inline constexpr uint32_t kFirstRuntimeWake = 0x8000'0000u;
 

@@ -19,6 +19,7 @@
 #include "oskel-runtime/commit_input.h"
 #include "oskel-runtime/focus_state.h"
 #include "oskel-runtime/frame_state.h"
+#include "oskel-runtime/gpu_motion.h"
 #include "oskel-runtime/input_help.h"
 #include "oskel-runtime/input_record.h"
 #include "oskel-runtime/key_index.h"
@@ -83,6 +84,8 @@ struct WindowRuntimeCore {
   // The frame and its paint.
   FrameState frame;
   PaintFrame paint;
+  // Springs the GPU moves on from the last frame while nothing else does.
+  std::optional<GpuMotionBatch> gpu_motion;
   // Values other threads feed into the shown elements.
   WindowLive live;
 

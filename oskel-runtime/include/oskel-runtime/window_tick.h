@@ -29,7 +29,7 @@ bool window_wake_needs_frame(const WindowRuntimeCore& runtime);
 // so that a timer whose tick changes nothing draws and presents nothing.
 enum class QuietStep : std::uint8_t {
   settled = 0,     // the tick moved nothing on: no frame
-  moving = 1,      // the tick moved the window on: the next frame shows it
+  moving = 1,      // the tick or the GPU's springs moved on: the next frame shows it
   full_frame = 2,  // input, work, a due motion or one-off wake: a whole frame
 };
 

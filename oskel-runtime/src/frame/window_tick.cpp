@@ -68,24 +68,52 @@ bool window_wake_needs_frame(const WindowRuntimeCore& runtime) {
   if (f.earliest_wake && !(now < f.earliest_wake->wall)) return true;
   // A reached one-off wake or runtime reason (a caret blink, a hover delay)
   // draws a whole frame; the application's own reasons run its tick alone.
+  // The springs the GPU carries draw their own frame.
   for (const double t : f.wake_times) {
     if (now < t) break;
-    bool application = false;
+    bool kept = false;
     for (const KeyedWake& w : f.keyed_wakes) {
       if (w.at != t) continue;
+      if (w.key == wake_key(RuntimeWake::gpu_springs)) {
+        kept = true;
+        continue;
+      }
       if (is_runtime_wake(w.key)) return true;
-      application = true;
+      kept = true;
     }
-    if (!application) return true;
+    if (!kept) return true;
   }
   return false;
 }
 
+namespace {
+
+// Whether one of the application's own reasons fell due: then its tick runs.
+bool application_wake_due(const WindowRuntimeCore& runtime) {
+  const FrameState& f = runtime.frame;
+  const double now = current_time(runtime);
+  for (const KeyedWake& w : f.keyed_wakes) {
+    if (!is_runtime_wake(w.key) && !(now < w.at)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 QuietStep run_quiet_step(WindowRuntimeCore& runtime) {
   if (window_wake_needs_frame(runtime)) return QuietStep::full_frame;
-  const bool changed = window_run_tick(runtime) || runtime.tree.dirty || runtime.tree.relayout;
-  schedule_wake_times(runtime, runtime.frame.wall_time);
-  return changed ? QuietStep::moving : QuietStep::settled;
+  FrameState& f = runtime.frame;
+  bool changed = false;
+  if (application_wake_due(runtime) || !runtime.gpu_motion) {
+    changed = window_run_tick(runtime) || runtime.tree.dirty || runtime.tree.relayout;
+  } else {
+    // Only the springs' next frame: the application's tick waits for its
+    // own time.
+    f.wall_time = current_time(runtime);
+    drop_reached_wakes(f, f.wall_time);
+  }
+  schedule_wake_times(runtime, f.wall_time);
+  return changed || runtime.gpu_motion ? QuietStep::moving : QuietStep::settled;
 }
 
 void record_held_frame(WindowRuntimeCore& runtime, bool shown) {

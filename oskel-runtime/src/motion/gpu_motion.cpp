@@ -2,11 +2,18 @@
 
 #include <algorithm>
 
+#include "frame/wake_schedule.h"
 #include "oskel-motion/props.h"
 #include "oskel-runtime/window_runtime.h"
 
 namespace oskel {
 namespace {
+
+constexpr double kSpringFrame = 1.0 / 60;
+
+void wake_next_spring_frame(FrameState& f) {
+  schedule_runtime_wake(f, RuntimeWake::gpu_springs, f.wall_time + kSpringFrame);
+}
 
 // What the list holds that only the window's own renderer can draw, or that
 // the springs cannot move: a moved record inside a layer (the layer's
@@ -90,13 +97,36 @@ std::optional<GpuMotionBatch> gpu_motion_batch(const WindowRuntimeCore& runtime)
   return batch;
 }
 
-bool step_gpu_motion(WindowRuntimeCore& runtime, const GpuMotionBatch& batch, double step) {
+void hold_gpu_motion(WindowRuntimeCore& runtime, GpuMotionBatch batch) {
+  runtime.gpu_motion = std::move(batch);
+  // The frames the springs wanted are the GPU's now: the runtime's wakes
+  // need a whole frame only for what the springs' frames do not show.
+  runtime.frame.needs_frame = false;
+  wake_next_spring_frame(runtime.frame);
+}
+
+bool drop_gpu_motion(WindowRuntimeCore& runtime) {
+  if (!runtime.gpu_motion) return false;
+  runtime.gpu_motion.reset();
+  end_runtime_wake(runtime.frame, RuntimeWake::gpu_springs);
+  // The springs move on in the runtime's frames again.
+  runtime.frame.needs_frame = true;
+  return true;
+}
+
+bool step_gpu_motion(WindowRuntimeCore& runtime, double step) {
+  if (!runtime.gpu_motion) return false;
+  const GpuMotionBatch& batch = *runtime.gpu_motion;
   FrameState& f = runtime.frame;
   f.frame_clock += double{runtime.moves.time_scale} * std::max(step, 0.0);
   motion_store_advance_clock(runtime.motion.store, f.frame_clock);
-  return batch.tree_generation == runtime.tree.tree_generation &&
-         batch.records == runtime.paint.list.instances.size() &&
-         runtime.motion.store.clock < batch.settles_at;
+  // A tree that changed since the batch was made is drawn by a whole frame.
+  const bool moves = batch.tree_generation == runtime.tree.tree_generation && !runtime.tree.dirty &&
+                     !runtime.tree.relayout &&
+                     batch.records == runtime.paint.list.instances.size() &&
+                     runtime.motion.store.clock < batch.settles_at;
+  if (moves) wake_next_spring_frame(f);
+  return moves;
 }
 
 }  // namespace oskel

@@ -9,6 +9,7 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/frame.h"
+#include "oskel-runtime/gpu_motion.h"
 #include "oskel-runtime/window_tick.h"
 
 namespace oskel {
@@ -137,6 +138,70 @@ TEST(WakeSchedule, ATimerWakeRunsTheTickAloneUnlessSomethingElseIsDue) {
       // The frame that follows finds the tick already run.
       EXPECT_EQ(w.hub.deferred_tick.has_value(), c.expected) << c.name;
     }
+  }
+}
+
+// Springs the GPU carries are woken through the window's own wake list, one
+// 60 Hz frame after the frame before: their wake moves the motion on without
+// the application's tick, unless one of its own timers fell due with it.
+TEST(WakeSchedule, SpringsOnTheGpuWakeTheirNextFrameWithoutTheTick) {
+  constexpr double kFrame = 1.0 / 60;
+  for (const bool timer_due : {false, true}) {
+    SCOPED_TRACE(timer_due ? "the application's timer is due too" : "only the springs");
+    HubFixture fixture;
+    WindowRuntimeCore& w = fixture.core();
+    int ticks = 0;
+    w.frame.tick = [&](WindowRuntimeCore&, WindowRequests&, double) {
+      ++ticks;
+      return false;
+    };
+    w.frame.needs_frame = false;
+    w.tree.dirty = 0;
+    w.tree.relayout = 0;
+    w.frame.wall_time = 1.0;
+    std::vector<WakeAfter> timer = {keyed(Reason::poll, 0, timer_due ? 10'000'000 : 500'000'000)};
+    schedule_wakes(w.frame, timer, 1.0);
+    GpuMotionBatch batch;
+    batch.tree_generation = w.tree.tree_generation;
+    batch.records = w.paint.list.instances.size();
+    batch.settles_at = w.motion.store.clock + 1.0;
+    hold_gpu_motion(w, batch);
+    ASSERT_FALSE(w.frame.wake_times.empty());
+    EXPECT_DOUBLE_EQ(w.frame.wake_times.front(), timer_due ? 1.01 : 1.0 + kFrame);
+
+    w.frame.wall_time = 1.0 + kFrame;
+    EXPECT_FALSE(window_wake_needs_frame(w)) << "the springs' wake is no whole frame";
+    EXPECT_EQ(run_quiet_step(w), QuietStep::moving);
+    EXPECT_EQ(ticks, timer_due ? 1 : 0);
+    // The frame the wake brings moves the springs and wakes the next one.
+    ASSERT_TRUE(step_gpu_motion(w, kFrame));
+    EXPECT_DOUBLE_EQ(w.frame.wake_times.front(), w.frame.wall_time + kFrame);
+
+    EXPECT_TRUE(drop_gpu_motion(w));
+    EXPECT_TRUE(w.frame.needs_frame) << "the runtime's frames move the springs again";
+    EXPECT_FALSE(drop_gpu_motion(w));
+    const std::vector<double> left = timer_due ? std::vector<double>{} : std::vector<double>{1.5};
+    EXPECT_EQ(w.frame.wake_times, left) << "the springs' wake went with the batch";
+  }
+}
+
+// Springs that come to rest, or a tree that changed under them, wake no
+// further frame of theirs: a whole frame draws what follows.
+TEST(WakeSchedule, SpringsThatRestOrWhoseTreeChangedWakeNoFurtherFrame) {
+  for (const bool dirty : {false, true}) {
+    HubFixture fixture;
+    WindowRuntimeCore& w = fixture.core();
+    w.frame.wall_time = 2.0;
+    GpuMotionBatch batch;
+    batch.tree_generation = w.tree.tree_generation;
+    batch.records = w.paint.list.instances.size();
+    batch.settles_at = w.motion.store.clock + (dirty ? 1.0 : 0.01);
+    hold_gpu_motion(w, batch);
+    w.tree.dirty = dirty ? 1 : 0;
+    w.frame.wake_times.clear();
+    w.frame.keyed_wakes.clear();
+    EXPECT_FALSE(step_gpu_motion(w, 0.02)) << dirty;
+    EXPECT_TRUE(w.frame.wake_times.empty()) << dirty;
   }
 }
 

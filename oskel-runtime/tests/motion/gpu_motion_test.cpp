@@ -139,6 +139,7 @@ TEST_F(GpuMotion, TheGpuMovesTheCardAsTheCpuFramesDoWithoutAFrameRunning) {
                                       twin.paint.list.spring_ids);
   ASSERT_TRUE(prepared.has_value());
   m_springs = std::move(*prepared);
+  hold_gpu_motion(twin, *batch);
   const uint64_t frames = twin.frame.frames;
   const uint32_t card_row = static_cast<uint32_t>((10 + 20) * kScale);  // below the dot
   const uint32_t dot_row = static_cast<uint32_t>((10 + 5) * kScale);
@@ -148,7 +149,7 @@ TEST_F(GpuMotion, TheGpuMovesTheCardAsTheCpuFramesDoWithoutAFrameRunning) {
   for (int frame = 1; moving && frame < 90; ++frame) {
     SCOPED_TRACE(frame);
     frame_tick(m_cpu.window, 0, 1.0 / 60);
-    moving = step_gpu_motion(twin, *batch, 1.0 / 60);
+    moving = step_gpu_motion(twin, 1.0 / 60);
     ASSERT_EQ(twin.motion.store.clock, m_cpu.window.motion.store.clock);
     if (frame % 7 != 1 && moving) continue;
     const auto cpu = draw(*m_renderer, m_cpu.window);

@@ -164,6 +164,9 @@ TEST_F(NoteEditingTest, ANoteOpenedAgainAfterAnotherShowsItsSelectionAndUndoAgai
   kiv::app::select_note(s, bravo);
   w.commit();
   EXPECT_EQ(s.note_editor.text, "Bravo note");
+  // The other note's editor held the keyboard and was left with nothing to
+  // undo.
+  w.click_into_editor();
   kiv::app::deselect_note(s);
   w.commit();
 

@@ -212,9 +212,21 @@ void retain_edit_state(WindowRuntimeCore& runtime, std::span<const FieldHistory>
     if (shown) continue;
     if (std::optional<SavedEditModel> saved = saved_field_state(gone)) {
       const bool focused = gone.binding->snapshot.focused;
+      const bool steps = has_steps(saved->model.history);
+      // A field that only held the keyboard leaves nothing to undo: it does
+      // not put out what another text left under the same path (a note
+      // opened and left in the one editor of every note)...
+      if (const auto held = focus.saved_edit_models.find(gone.path);
+          held != focus.saved_edit_models.end() && !steps &&
+          has_steps(held->second.model.history) && held->second.model.text != saved->model.text)
+        continue;
       focus.saved_edit_models.insert_or_assign(gone.path, std::move(*saved));
-      if (focused || !focus.saved_edit_keep ||
-          !focus.saved_edit_models.contains(*focus.saved_edit_keep))
+      // ...nor take the keep mark from a state with something to undo.
+      const auto kept = focus.saved_edit_keep ? focus.saved_edit_models.find(*focus.saved_edit_keep)
+                                              : focus.saved_edit_models.end();
+      const bool kept_steps =
+          kept != focus.saved_edit_models.end() && has_steps(kept->second.model.history);
+      if ((focused && (steps || !kept_steps)) || kept == focus.saved_edit_models.end())
         focus.saved_edit_keep = gone.path;
     }
   }

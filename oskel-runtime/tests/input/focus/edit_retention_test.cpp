@@ -102,7 +102,9 @@ TEST(SavedEditState, IsIdleWhenNoFieldInUseNorTheRetainedListProtectsIt) {
 
 struct Notes {
   EditModel title = edit_model_from_str("title");
+  EditModel tag = edit_model_from_str("");
   bool shown = true;
+  bool tag_shown = false;
 };
 
 // A window whose title field the view shows or leaves out.
@@ -116,6 +118,12 @@ struct RetentionWindow {
                                     .key("title")
                                     .size(200, 30)
                                     .edits<Notes>([](Notes& n) -> EditModel& { return n.title; }));
+    }
+    if (window.app.tag_shown) {
+      root = std::move(root).child(text_box_element(window.app.tag, TextStyle{})
+                                       .key("tag")
+                                       .size(200, 30)
+                                       .edits<Notes>([](Notes& n) -> EditModel& { return n.tag; }));
     }
     return root;
   };
@@ -183,6 +191,45 @@ TEST(EditRetention, AFieldShownAgainOverAFreshModelTakesBackItsCaretSelectionAnd
   w.commit();
   ASSERT_TRUE(w.press(kUndo));
   EXPECT_EQ(title.text, "title");
+}
+
+// What was typed and undoable outlives fields that only held the keyboard
+// and left with nothing to undo: another text shown in the same field (the
+// editor of whichever note is open) does not replace its saved state, and
+// another field does not take its keep mark, so that it is not dropped as
+// idle.
+TEST(EditRetention, AFieldThatOnlyHeldTheKeyboardDoesNotPutOutASavedStateWithUndo) {
+  for (const bool same_field : {true, false}) {
+    SCOPED_TRACE(same_field ? "another text in the same field" : "another field");
+    RetentionWindow w;
+    type_and_select(w);
+    w.window.app.shown = false;
+    w.commit();
+    if (same_field) {
+      w.window.app.title = edit_model_from_str("other text");
+      w.window.app.shown = true;
+    } else {
+      w.window.app.tag_shown = true;
+    }
+    w.commit();
+    focus_element(w.window.core, same_field ? "root/title" : "root/tag");
+    w.commit();
+    w.window.app.shown = false;
+    w.window.app.tag_shown = false;
+    for (int i = 0; i < 3; ++i) w.commit();
+    ASSERT_TRUE(w.focus().saved_edit_models.contains("root/title"));
+    EXPECT_EQ(w.focus().saved_edit_models.at("root/title").model.text, "title one");
+
+    w.window.app.title = edit_model_from_str("title one");
+    w.window.app.shown = true;
+    w.commit();
+    EXPECT_EQ(w.window.app.title.anchor, 9u);
+    EXPECT_EQ(w.window.app.title.caret, 6u);
+    focus_element(w.window.core, "root/title");
+    w.commit();
+    ASSERT_TRUE(w.press(kUndo));
+    EXPECT_EQ(w.window.app.title.text, "title");
+  }
 }
 
 TEST(EditRetention, ASavedStateIsGivenOnlyToAFreshModelOfTheSameText) {

@@ -3,11 +3,12 @@
 #include <openssl/evp.h>
 
 #include "file_blocks.h"
+#include "library_start.h"
 
 namespace kiv::crypto {
 
 struct Sha256::State {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_MD_CTX* context = (detail::start_library(), EVP_MD_CTX_new());
   State() { EVP_DigestInit_ex(context, EVP_sha256(), nullptr); }
   ~State() { EVP_MD_CTX_free(context); }
 };

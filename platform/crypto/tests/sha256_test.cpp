@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "testkit_temp_folder/temp_folder.h"
 
@@ -48,6 +51,31 @@ TEST(Sha256, StreamingAndFilesAgreeWithOneShot) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   EXPECT_EQ(sha256_file(path).error(),
             (Error{ErrorKind::invalid_input, path.string() + ": not a regular file"}));
+}
+
+// A detached thread that still hashes while the process exits (a worker
+// looking up a credential when the window closes) finds the library as it
+// was: the exit is clean.
+TEST(Sha256, AThreadStillHashingWhileTheProcessExitsDoesNotCrashIt) {
+  // A few rounds with a few threads: the exit has to meet one mid-hash.
+  for (int round = 0; round < 5; ++round) {
+    EXPECT_EXIT(
+        {
+          std::atomic<int> hashing = 0;
+          for (int k = 0; k < 4; ++k) {
+            std::thread([&hashing] {
+              for (bool first = true;; first = false) {
+                (void)sha256_hex(std::string(4096, 'k'));
+                if (first) ++hashing;
+              }
+            }).detach();
+          }
+          while (hashing < 4) std::this_thread::yield();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << round;
+  }
 }
 
 }  // namespace

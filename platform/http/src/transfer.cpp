@@ -34,11 +34,14 @@ void stop_transfers_at_exit() {
 
 // curl's global state starts on the thread that asks for the first transfer,
 // never on a request thread: started there, it could run while the process
-// exits. Registered after curl's own start (which starts the TLS library and
-// its clean-up at exit), the wait for running transfers comes before that
-// clean-up.
+// exits. The wait for running transfers, registered with it, lets them stop
+// before the handlers registered earlier run at exit.
 void start_curl_once() {
   static const bool started = [] {
+    // Started before curl starts it, the TLS library keeps its state until
+    // the process is gone: a detached worker may still use it while the
+    // process exits (see the hashing side's start).
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::atexit(stop_transfers_at_exit);
     return true;

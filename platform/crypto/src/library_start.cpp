@@ -1,0 +1,12 @@
+#include "library_start.h"
+
+#include <openssl/crypto.h>
+
+namespace kiv::crypto::detail {
+
+void start_library() {
+  static const bool started = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+  (void)started;
+}
+
+}  // namespace kiv::crypto::detail

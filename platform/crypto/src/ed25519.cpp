@@ -4,7 +4,7 @@
 #include <openssl/evp.h>
 #include <memory>
 
-#include "library_start.h"
+#include "crypto/tls_library.h"
 
 namespace kiv::crypto {
 namespace {
@@ -32,7 +32,7 @@ bool verify(ByteView public_key, ByteView message, ByteView signature) {
 bool ed25519_verify(ByteView public_key, ByteView message, ByteView signature) {
   if (public_key.size() != kEd25519PublicKeySize || signature.size() != kEd25519SignatureSize)
     return false;
-  detail::start_library();
+  start_tls_library();
   const bool valid = verify(public_key, message, signature);
   // A refused signature leaves reasons on this thread's OpenSSL error queue;
   // clear them so they do not surface in an unrelated TLS error later.

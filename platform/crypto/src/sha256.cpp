@@ -2,14 +2,18 @@
 
 #include <openssl/evp.h>
 
+#include "crypto/tls_library.h"
 #include "file_blocks.h"
-#include "library_start.h"
 
 namespace kiv::crypto {
 
 struct Sha256::State {
-  EVP_MD_CTX* context = (detail::start_library(), EVP_MD_CTX_new());
-  State() { EVP_DigestInit_ex(context, EVP_sha256(), nullptr); }
+  EVP_MD_CTX* context = nullptr;
+  State() {
+    start_tls_library();
+    context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+  }
   ~State() { EVP_MD_CTX_free(context); }
 };
 

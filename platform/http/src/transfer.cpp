@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/utf8.h"
+#include "crypto/tls_library.h"
 #include "http/fetch.h"
 #include "redirect_rule.h"
 
@@ -38,10 +39,9 @@ void stop_transfers_at_exit() {
 // before the handlers registered earlier run at exit.
 void start_curl_once() {
   static const bool started = [] {
-    // Started before curl starts it, the TLS library keeps its state until
-    // the process is gone: a detached worker may still use it while the
-    // process exits (see the hashing side's start).
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    // Before curl starts the TLS library, so that it lives until the
+    // process is gone.
+    crypto::start_tls_library();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::atexit(stop_transfers_at_exit);
     return true;

@@ -488,6 +488,11 @@ Element&& Element::single_line() && {
   return std::move(*this);
 }
 
+Element&& Element::keep_history() && {
+  if (edit_binding) edit_binding->keep_history = true;
+  return std::move(*this);
+}
+
 Element&& Element::truncate(TruncateAt at) && {
   if (edit_binding) return std::move(*this);  // editable text is never truncated
   if (text) {
@@ -562,7 +567,9 @@ Element&& Element::on_copy(CopyHandler handler) && {
 Element&& Element::live_text(std::shared_ptr<TextCell> cell,
                              std::shared_ptr<LiveSignal> signal) && {
   if (!text) text = make_rc<ElementText>();
-  element_text_make_mut(text).live_text = LiveTextBinding{std::move(cell), std::move(signal)};
+  ElementText& t = element_text_make_mut(text);
+  t.live_text = LiveTextBinding{std::move(cell), std::move(signal)};
+  t.relayout = true;
   return std::move(*this);
 }
 

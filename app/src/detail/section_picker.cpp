@@ -154,6 +154,8 @@ std::optional<Element> section_picker_layer(const AppState& state, const ui::Pal
       oskel::text_box_element(*state.section_find, style)
           .key("section-find")
           .single_line()
+          // It opens with the picker to be typed in.
+          .keep_history()
           .grow(1)
           .color(palette.text)
           .hint(i18n::i18n_translate(state.language, "section.find"))

@@ -68,6 +68,8 @@ Element query_bar(const AppState& state, const ui::Palette& palette, float weigh
   Element box = ui::flex_fill(oskel::text_box_element(state.command_palette->query, style))
                     .key("palette-query")
                     .single_line()
+                    // It opens to be typed in.
+                    .keep_history()
                     .color(palette.text)
                     .hint(i18n::i18n_translate(state.language, "palette.placeholder"))
                     .edits<AppState>(query_lens)

@@ -34,8 +34,14 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime);
 LayoutCx commit_layout_cx(WindowRuntimeCore& runtime);
 
 // Whether a node's layout needs its element again (an aspect box, a fitted
-// anchor, an image ratio): such a tree is never laid out without the view.
+// anchor, an image ratio): such a tree is never laid out nor scrolled
+// without the view.
 bool node_layout_bound(const RetainedNode& node);
+
+// Whether a node's text is still moving without the view: a live text, or
+// one whose words are still being revealed. A list row holding one is built
+// again rather than remounted.
+bool node_text_bound(const WindowRuntimeCore& runtime, const RetainedNode& node);
 
 // Whether the last commit's view still stands for the window: built at the
 // scale and in the appearance the window has now, and no playground stage,

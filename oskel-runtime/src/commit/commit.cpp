@@ -15,6 +15,8 @@
 #include "commit/sibling_keys.h"
 #include "input/fields/caret.h"
 #include "input/focus/focus_handoff.h"
+#include "input/focus/new_editor_focus.h"
+#include "oskel-layout/layout_store.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/content_zoom.h"
@@ -48,6 +50,13 @@ LayoutCx commit_layout_cx(WindowRuntimeCore& runtime) {
 bool node_layout_bound(const RetainedNode& node) {
   const NodeRare& rare = node.rare_or_empty();
   return rare.aspect_box || (rare.anchor && rare.anchor->fit) || rare.image_ratio_computed;
+}
+
+bool node_text_bound(const WindowRuntimeCore& runtime, const RetainedNode& node) {
+  if (!node.text) return false;
+  if (node.text->relayout) return true;
+  const auto reveal = runtime.moves.word_reveals.find(node.node_id);
+  return reveal != runtime.moves.word_reveals.end() && !reveal->second.pending.empty();
 }
 
 bool commit_same_view(const WindowRuntimeCore& runtime) {
@@ -93,7 +102,9 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   for (uint32_t i = 0; i < n; ++i) {
     RetainedNode& node = runtime.tree.nodes[i];
     // A node owning an edit model is copied: the model stays with the window.
-    if (node.edit) {
+    // So is a text whose content moves without the view: the shown node
+    // keeps taking its values until the relaid tree replaces it.
+    if (node.edit || (node.text && node.text->relayout)) {
       input.nodes.push_back(copy_retained_node(node));
       continue;
     }
@@ -104,6 +115,11 @@ std::optional<CommitInput> relayout_commit_input(WindowRuntimeCore& runtime) {
   relayout_dirty_mask(input.nodes, runtime.scroll.virtual_lists, runtime.tree.path_ids,
                       runtime.tree.id_to_index, runtime.tree.commit_scratch.relayout_mask,
                       input.reuse_runs);
+  // What such a text measured was for a content it may no longer show.
+  for (uint32_t i = 0; i < n; ++i) {
+    if (input.nodes[i].text && input.nodes[i].text->relayout)
+      layout_store_mark_dirty_with_ancestors(input.layout, input.nodes, i);
+  }
   input.keyed_entries = runtime.reads.read_requests;
   input.time_scale = runtime.moves.time_scale;
   input.reduce_motion = runtime.moves.motion_off;
@@ -226,19 +242,32 @@ void carry_into_next_pass(WindowRuntimeCore& runtime, CommitInput input, NodeLis
 
 // An element that leaves the tree while it holds the focus hands the focus
 // to its successor before the tree is applied, so that the view built in
-// this commit already shows where the focus went. The focus moves with the
-// new list installed; true when the view must be built again.
-bool hand_focus_to_successor(WindowRuntimeCore& runtime, NodeList& built) {
-  if (!runtime.focus.focused_path && !runtime.focus.last_focused_path) return false;
+// this commit already shows where the focus went; when none does, a text
+// field that has just come into the tree may take it. The focus moves with
+// the new list installed; true when the view must be built again.
+bool hand_focus_on(WindowRuntimeCore& runtime, NodeList& built,
+                   std::span<const FieldHistory> fields_before,
+                   std::span<const FieldHistory> fields_after) {
   const uint32_t live = runtime.tree.live_node_count;
   std::swap(runtime.tree.nodes, built);
   runtime.tree.live_node_count = static_cast<uint32_t>(runtime.tree.nodes.size());
+  const NodeList& previous = built;
+  std::optional<std::string> target;
+  if (runtime.focus.focused_path || runtime.focus.last_focused_path)
+    target = focus_handoff_target(runtime, previous, live);
+  if (!target)
+    target = new_editor_focus(runtime, runtime.tree.nodes, fields_before, fields_after,
+                              carried_field_histories(runtime));
   bool rebuild = false;
-  if (const auto target = focus_handoff_target(runtime, built, live);
-      target && target != runtime.focus.focused_path)
+  if (target && target != runtime.focus.focused_path) {
+    // The fields this build carries for unrealised rows are the ones focus
+    // reaches while the new list stands in.
+    collect_detached_text_fields(runtime);
     rebuild = focus_element(runtime, *target);
+  }
   std::swap(runtime.tree.nodes, built);
   runtime.tree.live_node_count = live;
+  if (rebuild) collect_detached_text_fields(runtime);
   return rebuild;
 }
 
@@ -339,9 +368,9 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   };
   // Fields the built tree no longer shows leave their histories to the
   // window before the apply lets them go.
-  if (!fields_before.empty())
-    keep_edit_histories(runtime, fields_before, field_histories(runtime, input.nodes));
-  if (hand_focus_to_successor(runtime, input.nodes)) {
+  const std::vector<FieldHistory> fields_after = field_histories(runtime, input.nodes);
+  if (!fields_before.empty()) keep_edit_histories(runtime, fields_before, fields_after);
+  if (hand_focus_on(runtime, input.nodes, fields_before, fields_after)) {
     if (built) {
       input = build_again(std::move(input));
     } else {

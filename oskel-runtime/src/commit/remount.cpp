@@ -353,15 +353,12 @@ bool remount_possible(const WindowRuntimeCore& runtime, const WindowRequests& re
     auto inside = runtime.scroll.virtual_lists.begin();
     if (next_entry_below_path(inside, runtime.scroll.virtual_lists.end(), path)) return false;
   }
-  // Moved records keep the styles the last layout fitted them to. An
-  // aspect box fitted in an unchanged room fits the same again; an anchored
-  // element's fitted limit depends on where its target showed, which a
-  // scroll moves, and only its own style, rebuilt, can grow back.
+  // Moved records keep the styles and texts the last layout fitted: a node
+  // whose layout needs its element again, or whose text moves without the
+  // view, is only right when the view builds it.
   for (uint32_t i = 0; i < n; ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
-    if (node.taken) return false;
-    const NodeRare& rare = node.rare_or_empty();
-    if (rare.anchor && rare.anchor->fit) return false;
+    if (node.taken || node_layout_bound(node) || node_text_bound(runtime, node)) return false;
   }
   return true;
 }

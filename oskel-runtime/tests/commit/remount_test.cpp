@@ -28,6 +28,7 @@
 #include "oskel/edit_binding.h"
 #include "oskel/edit_history.h"
 #include "oskel/edit_splice.h"
+#include "oskel/live_signal.h"
 #include "oskel/memo.h"
 #include "virtual/kept_rows.h"
 
@@ -53,6 +54,11 @@ struct RemountFixture : HubFixture {
   bool memo_labels = false;           // each row's label is a memoised region
   int label_builds = 0;
   bool pictures = false;  // each row shows a box of a fixed ratio, fitted by the layout
+  // Row 3's label shows a live value, or reveals its words as it comes.
+  enum class Moving { none, live, revealing } moving = Moving::none;
+  std::string row3_text = "row 3";
+  std::shared_ptr<TextCell> cell = std::make_shared<TextCell>();
+  std::shared_ptr<LiveSignal> signal = LiveSignal::make();
 
   explicit RemountFixture(std::vector<ListSpec> specs) : lists(std::move(specs)) {
     core().frame.view = [this](Cx& cx) {
@@ -67,9 +73,12 @@ struct RemountFixture : HubFixture {
     built.push_back(spec.key + "/" + std::to_string(i));
     const auto make_label = [this, i] {
       ++label_builds;
-      return text_element_from_string("row " + std::to_string(i)).key("label");
+      return text_element_from_string(i == 3 ? row3_text : "row " + std::to_string(i)).key("label");
     };
     Element label = memo_labels ? memo("label-" + std::to_string(i), i, make_label) : make_label();
+    if (i == 3 && moving == Moving::live) label = std::move(label).live_text(cell, signal);
+    if (i == 3 && moving == Moving::revealing)
+      element_text_make_mut(label.text).word_reveal_duration = 30;
     Element r = Element().height(spec.height).fill_width().child(std::move(label));
     // Some rows repeat a key among their children: renamed alike however
     // the row is committed.
@@ -434,19 +443,39 @@ TEST(Remount, ItsOutputCarriesTheRowsMarksAndMovesOwnedEditModels) {
   EXPECT_EQ(kept.edit->text, "draft");
 }
 
-// Rows whose pictures the layout fits to their ratio are remounted, and fit
-// as a view build fits them.
-TEST(Remount, RowsWithPicturesFittedByTheLayoutAreRemounted) {
+// Rows whose pictures the layout fits to their ratio are built by the view
+// as it scrolls, never remounted from the last layout's fit.
+TEST(Remount, RowsWithPicturesFittedByTheLayoutAreBuiltAgain) {
   RemountFixture f({ListSpec{.key = "view"}});
   f.pictures = true;
   f.full_tree();
   for (const double y : {800.0, 3000.0}) {
     SCOPED_TRACE(y);
     f.scroll_to("view", y);
-    EXPECT_EQ(f.views, 0) << "the view ran for a scroll";
-    EXPECT_FALSE(f.built.empty());
-    const std::string remounted = f.tree();
-    EXPECT_EQ(remounted, f.full_tree());
+    EXPECT_GT(f.views, 0) << "remounted beside a fitted box";
+    const std::string scrolled = f.tree();
+    EXPECT_EQ(scrolled, f.full_tree());
+  }
+}
+
+// A label whose text moves without the view (a live value, words still
+// being revealed) is what its row last measured only by chance: the rows
+// are built again by the view while it shows.
+TEST(Remount, RowsWhoseTextMovesWithoutTheViewAreBuiltAgain) {
+  for (const auto moving : {RemountFixture::Moving::live, RemountFixture::Moving::revealing}) {
+    SCOPED_TRACE(static_cast<int>(moving));
+    RemountFixture f({ListSpec{.key = "view"}});
+    f.moving = moving;
+    live_text_set(*f.cell, *f.signal, "row 3 live");
+    f.full_tree();
+    // Words that come to a shown text are revealed one after another.
+    f.row3_text = "row 3 and then some more";
+    f.full_tree();
+    f.scroll_to("view", 2000);
+    EXPECT_GT(f.views, 0) << "remounted beside a moving text";
+    ASSERT_FALSE(live_node_by_path(f.core(), "root/view/list/n3/label"));
+    f.scroll_to("view", 4000);
+    EXPECT_EQ(f.views, 0) << "its row left: the scroll remounts again";
   }
 }
 

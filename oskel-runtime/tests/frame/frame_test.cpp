@@ -963,6 +963,39 @@ TEST(Frame, ALiveTextShowsItsNewTextWithoutACommit) {
   EXPECT_TRUE(f.window.frame.wake_reasons.has(WakeReason::live));
 }
 
+// A live text laid out again in its box keeps the box its old value
+// measured; a resize that lays the last view out again without building it
+// measures the text again, though its room did not change.
+TEST(Frame, ARelayoutMeasuresALiveTextForTheValueItShowsNow) {
+  FrameFixture f;
+  auto cell = std::make_shared<TextCell>();
+  auto signal = LiveSignal::make();
+  live_text_set(*cell, *signal, "12");
+  f.view = [&](Cx&) {
+    return Element().key("root").fill().child(
+        Element()
+            .key("bar")
+            .width(240)
+            .height(30)
+            .row()
+            .child(text_element("12").key("clock").live_text(cell, signal))
+            .child(Element().key("after").size(10, 10)));
+  };
+  live_values_wake(f.window, [] {});
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  const float short_end = f.node("root/bar/after").rect[0];
+  std::thread([&] { live_text_set(*cell, *signal, "12345678"); }).join();
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(f.node("root/bar/after").rect[0], short_end) << "no commit yet";
+  const int views = f.views;
+  window_resized(f.window, 300, 300, 1);
+  frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_EQ(f.views, views) << "a relayout, not a build";
+  EXPECT_GT(f.node("root/bar/after").rect[0], short_end + 20);
+  EXPECT_EQ(f.node("root/bar/clock").text->text, "12345678");
+}
+
 // Content a producer rewrites in place wakes its window through its signal,
 // as a bound value does; the frame after takes the change and the next one
 // wakes the window again.

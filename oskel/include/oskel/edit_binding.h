@@ -46,6 +46,7 @@ struct EditBinding {
   KeyHandler on_key;
   PasteHandler on_paste;  // offered a paste before the field inserts it
   bool single_line = false;
+  bool keep_history = false;       // the view's `Element::keep_history`
   bool transient_changes = false;  // edits leave the frame's state-change flag clear
   // The model's revealed flag before each edit: 0 or 1, or leave it as it is.
   static constexpr uint8_t kRevealUnchanged = 2;

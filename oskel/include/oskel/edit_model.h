@@ -178,10 +178,12 @@ struct EditModel : EditContent {
   // state of its field's path or history from being dropped, and only such
   // a saved model is ever dropped as idle.
   uint8_t in_use = 1;
-  // 1 while the model's undo steps outlive its field: a field that leaves
-  // the tree leaves its history to the window for the field shown again.
-  // The text box code keeps it in step with the field on every commit; a
-  // secret's history records nothing worth keeping.
+  // 1 while the model's field is one the view wants worked in as soon as it
+  // shows (`Element::keep_history`): its undo steps outlive the field, which
+  // leaves its history to the window for the field shown again, and a field
+  // newly come into the tree takes the keyboard. The text box code keeps it
+  // in step with the field on every commit; a secret's history records
+  // nothing worth keeping.
   uint8_t keep_history = 0;
   EditModelIdentity identity;
 

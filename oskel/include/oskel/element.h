@@ -237,6 +237,12 @@ struct Element {
   // Named byte ranges of the text that reveals and scripts can aim at.
   Element&& text_marks(std::vector<TextMark> marks) &&;
   Element&& single_line() &&;
+  // A text box the view wants worked in as soon as it shows (a search
+  // field that opens with its panel, an editor a command brings up): it
+  // takes the keyboard when it comes into the tree, unless an element
+  // leaving hands the focus on, and its undo steps outlive its leaving.
+  // Other text boxes take the keyboard only when asked.
+  Element&& keep_history() &&;
   Element&& truncate(TruncateAt at = TruncateAt::end) &&;
   Element&& truncate_fade() &&;
   // The text can be selected (and copied) with the pointer and select-all.

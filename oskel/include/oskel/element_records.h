@@ -91,6 +91,11 @@ struct ElementTextFields {
   EditColors edit_colors;
   Color color = kWhite;  // the icon tint follows it
   std::optional<LiveTextBinding> live_text;
+  // The content changes without the view being built (a live text is laid
+  // out again in its box as its value moves): a relayout measures it again
+  // rather than trusting what it measured before, and a list row holding it
+  // is built again rather than remounted.
+  bool relayout = false;
   std::optional<Color> pill_color;  // default pill text colour
   float word_reveal_duration = -1.0f;
   // The words of a revealing text keep their arrival times but paint whole

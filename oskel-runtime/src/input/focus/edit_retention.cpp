@@ -1,6 +1,7 @@
 #include "input/focus/edit_retention.h"
 
 #include <algorithm>
+#include <map>
 
 #include "oskel-runtime/window_runtime.h"
 #include "oskel/edit_binding.h"
@@ -60,6 +61,13 @@ struct FieldAccess {
       : access{runtime.hub.app_state, runtime.hub.secondary_state, {}, &cx} {}
 };
 
+// The model's flag is set from its field only once the commit that shows
+// the field is applied, so a tree not applied yet is read from what its
+// elements ask, as the flag will be.
+bool keeps_history(const EditBinding& binding, const EditModel& model) {
+  return binding.keep_history && !binding.snapshot.secure && !model.secure;
+}
+
 bool has_steps(const std::shared_ptr<EditHistory>& history) {
   return history && (!history->undo.empty() || !history->redo.empty());
 }
@@ -96,8 +104,9 @@ std::vector<FieldHistory> fields_of(WindowRuntimeCore& runtime, const NodeList& 
     const RetainedNode& node = nodes[i];
     if (!bound_field(node)) continue;
     const EditModel& model = node.edit_binding->accessor(reach.access);
-    fields.push_back({node.path, model.history, model.in_use == 1, model.keep_history == 1,
-                      node.edit_binding, model.last_change});
+    fields.push_back({node.path, model.history, model.in_use == 1,
+                      keeps_history(*node.edit_binding, model), node.edit_binding,
+                      model.last_change, i});
   }
   return fields;
 }
@@ -114,19 +123,31 @@ std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime, const Node
   return fields_of(runtime, nodes, static_cast<uint32_t>(nodes.size()));
 }
 
+std::vector<FieldHistory> carried_field_histories(WindowRuntimeCore& runtime) {
+  std::map<std::string_view, const std::shared_ptr<const EditBinding>*> by_path;
+  for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
+    for (const auto& [field_path, binding] : list.carried_edits)
+      if (binding && binding->accessor) by_path.emplace(field_path, &binding);
+  }
+  std::vector<FieldHistory> fields;
+  if (by_path.empty() || !runtime.hub.app_state) return fields;
+  FieldAccess reach(runtime);
+  for (const auto& [path, binding] : by_path) {
+    const EditModel& model = (*binding)->accessor(reach.access);
+    fields.push_back({std::string(path), model.history, model.in_use == 1,
+                      keeps_history(**binding, model), *binding, model.last_change});
+  }
+  return fields;
+}
+
 void keep_edit_histories(WindowRuntimeCore& runtime, std::span<const FieldHistory> before,
                          std::span<const FieldHistory> after) {
   std::vector<std::weak_ptr<EditHistory>>& retained = runtime.focus.retained_histories;
-  std::optional<FieldAccess> reach;
-  const auto carried = [&](const std::shared_ptr<EditHistory>& history) {
-    for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
-      for (const auto& [field_path, binding] : list.carried_edits) {
-        if (!binding || !binding->accessor) continue;
-        if (!reach) reach.emplace(runtime);
-        if (binding->accessor(reach->access).history == history) return true;
-      }
-    }
-    return false;
+  std::optional<std::vector<FieldHistory>> carried;
+  const auto is_carried = [&](const std::shared_ptr<EditHistory>& history) {
+    if (!carried) carried = carried_field_histories(runtime);
+    return std::any_of(carried->begin(), carried->end(),
+                       [&](const FieldHistory& f) { return f.history == history; });
   };
   for (const FieldHistory& gone : before) {
     if (!gone.keep_history || !gone.history) continue;
@@ -136,7 +157,7 @@ void keep_edit_histories(WindowRuntimeCore& runtime, std::span<const FieldHistor
     if (shown) continue;
     const bool held = std::any_of(retained.begin(), retained.end(),
                                   [&](const auto& h) { return same_record(h, gone.history); });
-    if (!held && !carried(gone.history)) retained.emplace_back(gone.history);
+    if (!held && !is_carried(gone.history)) retained.emplace_back(gone.history);
   }
 }
 

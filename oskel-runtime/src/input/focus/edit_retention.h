@@ -7,6 +7,7 @@
 // commit the histories nothing else holds any more, or that a shown field
 // uses again, are let go, and one idle saved model is dropped.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,6 +33,7 @@ struct FieldHistory {
   // change its model's text last had, which a deferred undo step names.
   std::shared_ptr<const EditBinding> binding;
   std::shared_ptr<const EditChange> last_change;
+  uint32_t node = 0;  // its index in the node list it was read from
 };
 
 // True when the retained handle is still worth keeping: its history has a
@@ -55,6 +57,10 @@ bool saved_edit_state_idle(const std::optional<std::string>& keep, const EditIdl
 std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime);
 // The same for a node list the window does not show yet (a built commit).
 std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime, const NodeList& nodes);
+
+// The fields the window's virtual lists carry for rows they left
+// unrealised, in path order.
+std::vector<FieldHistory> carried_field_histories(WindowRuntimeCore& runtime);
 
 // Before a built tree replaces the shown one: the history of every field
 // of `before` whose model keeps its history and that no field of `after`

@@ -151,7 +151,7 @@ bool apply_edit_element_flags(const EditBinding& binding, EditModel& model, bool
     edit_set_secure(model, true);
     changed = true;
   }
-  model.keep_history = model.secure ? 0 : 1;
+  model.keep_history = binding.keep_history && !model.secure ? 1 : 0;
   const uint8_t reveal = binding.reveal_mode;
   if (reveal != EditBinding::kRevealUnchanged && (reveal != 0) != model.revealed) {
     model.revealed = reveal != 0;

@@ -105,6 +105,7 @@ struct Notes {
   EditModel tag = edit_model_from_str("");
   bool shown = true;
   bool tag_shown = false;
+  bool title_keeps_history = false;
 };
 
 // A window whose title field the view shows or leaves out.
@@ -113,11 +114,12 @@ struct RetentionWindow {
   std::function<Element(Cx&)> view = [this](Cx&) {
     Element root = Element().key("root").fill().column();
     if (window.app.shown) {
-      root =
-          std::move(root).child(text_box_element(window.app.title, TextStyle{})
-                                    .key("title")
-                                    .size(200, 30)
-                                    .edits<Notes>([](Notes& n) -> EditModel& { return n.title; }));
+      Element title = text_box_element(window.app.title, TextStyle{})
+                          .key("title")
+                          .size(200, 30)
+                          .edits<Notes>([](Notes& n) -> EditModel& { return n.title; });
+      if (window.app.title_keeps_history) title = std::move(title).keep_history();
+      root = std::move(root).child(std::move(title));
     }
     if (window.app.tag_shown) {
       root = std::move(root).child(text_box_element(window.app.tag, TextStyle{})
@@ -152,6 +154,12 @@ struct RetentionWindow {
     commit();
   }
   FocusState& focus() { return window.core.focus; }
+  // A title that asks to keep its history takes the keyboard as it comes;
+  // the cases about a field nobody typed in give it up again.
+  void blur() {
+    focus_element(window.core, std::nullopt);
+    commit();
+  }
 };
 
 const KeyInput kUndo{KeyValue::command_key(U'z'), {.cmd = 1, .ctrl = 1}};
@@ -295,9 +303,12 @@ TEST(EditRetention, AFieldThatNeverHeldTheKeyboardNorChangedIsNotSaved) {
 
 TEST(EditRetention, AFieldThatLeavesKeepsItsHistoryUntilItIsShownAgainOrReleased) {
   RetentionWindow w;
+  w.window.app.title_keeps_history = true;
   w.window.app.title.history = history();
   const std::weak_ptr<EditHistory> h = w.window.app.title.history;
   w.commit();
+  EXPECT_EQ(w.focus().focused_path, "root/title") << "it asked as it came";
+  w.blur();
   EXPECT_TRUE(w.focus().retained_histories.empty()) << "shown: nothing to retain";
 
   w.window.app.shown = false;
@@ -309,6 +320,7 @@ TEST(EditRetention, AFieldThatLeavesKeepsItsHistoryUntilItIsShownAgainOrReleased
 
   w.window.app.shown = true;
   w.commit();
+  w.blur();
   EXPECT_TRUE(w.focus().retained_histories.empty()) << "a field uses it again";
 
   w.window.app.shown = false;
@@ -320,19 +332,25 @@ TEST(EditRetention, AFieldThatLeavesKeepsItsHistoryUntilItIsShownAgainOrReleased
 }
 
 // Only a model that keeps its history leaves it behind when its field goes:
-// a secret's model records nothing worth keeping.
+// the view asks it of the field, and a secret's model records nothing worth
+// keeping.
 TEST(EditRetention, OnlyAModelThatKeepsItsHistoryLeavesItBehind) {
   const struct {
     const char* name;
+    bool asked;
     bool secure;
     bool kept;
-  } cases[] = {{"a plain field", false, true}, {"a secret", true, false}};
+  } cases[] = {{"a field that asks", true, false, true},
+               {"a field that does not", false, false, false},
+               {"a secret that asks", true, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RetentionWindow w;
+    w.window.app.title_keeps_history = c.asked;
     if (c.secure) edit_set_secure(w.window.app.title, true);
     w.window.app.title.history = history();
     w.commit();
+    w.blur();
     EXPECT_EQ(w.window.app.title.keep_history, c.kept ? 1 : 0);
     w.window.app.shown = false;
     w.commit();

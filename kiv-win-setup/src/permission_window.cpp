@@ -75,14 +75,13 @@ Element app_tile(const PermissionWindowState& state, const ui::Palette& p) {
   // Nothing to drag without a bundle (every Linux install): the tile stays
   // dimmed and takes no pointer.
   if (!state.bundle_path) return std::move(tile).opacity(0.6f);
-  tile = std::move(tile)
-             .cursor(oskel::CursorKind::Grab)
-             .on<PermissionWindowState>(
-                 &oskel::ElementProps::on_drag_start,
-                 [](PermissionWindowState& s, HandlerContext&, Point) { s.dragged = true; });
-  oskel::props_make_mut(tile.props).drag_out = oskel::DragOutProvider(
-      [path = state.bundle_path->string()](const oskel::StateAccess&) { return path; });
-  return tile;
+  return std::move(tile)
+      .cursor(oskel::CursorKind::Grab)
+      .on<PermissionWindowState>(
+          &oskel::ElementProps::on_drag_start,
+          [](PermissionWindowState& s, HandlerContext&, Point) { s.dragged = true; })
+      .drag_out<PermissionWindowState>(
+          [path = state.bundle_path->string()](const PermissionWindowState&) { return path; });
 }
 
 }  // namespace

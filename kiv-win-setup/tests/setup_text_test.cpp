@@ -171,7 +171,7 @@ TEST(PermissionWindow, TheTileIsDraggableOnlyFromABundleAndTheDevNoteNeedsBoth) 
     EXPECT_EQ(draggable, c.draggable);
     EXPECT_EQ(tile->opacity_value < 1.0f, !c.draggable);
     if (draggable) {
-      oskel::StateAccess access;
+      const oskel::StateAccess access{oskel::state_ref(state), {}, {}, nullptr};
       EXPECT_EQ(tile->props->drag_out(access), "/opt/Kiv.app");
     }
     EXPECT_EQ(find_keyed(view, "grant-dev-note") != nullptr, c.note);

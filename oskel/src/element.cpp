@@ -564,6 +564,11 @@ Element&& Element::on_copy(CopyHandler handler) && {
   return std::move(*this);
 }
 
+Element&& Element::drag_out(DragOutProvider provider) && {
+  props_make_mut_or_default(*this).drag_out = std::move(provider);
+  return std::move(*this);
+}
+
 Element&& Element::live_text(std::shared_ptr<TextCell> cell,
                              std::shared_ptr<LiveSignal> signal) && {
   if (!text) text = make_rc<ElementText>();

@@ -129,6 +129,21 @@ TEST_F(HandlersDeathTest, WrongStateInBothSlotsStops) {
                "handler registered for a different state type than the app's");
 }
 
+// What a drag out carries is asked of the state like any handler: of the
+// window's, else the playground's, and a wrong one stops.
+TEST_F(HandlersDeathTest, ADragOutAsksItsOwnStateOrStops) {
+  AppState app;
+  app.presses = 3;
+  PlaygroundState stage;
+  Element card = Element().drag_out<AppState>(
+      [](const AppState& s) { return "note-" + std::to_string(s.presses); });
+  EXPECT_EQ(card.props->drag_out(StateAccess{state_ref(app), {}, {}, nullptr}), "note-3");
+  EXPECT_EQ(card.props->drag_out(StateAccess{state_ref(stage), state_ref(app), {}, nullptr}),
+            "note-3");
+  EXPECT_DEATH(card.props->drag_out(StateAccess{state_ref(stage), {}, {}, nullptr}),
+               "handler registered for a different state type than the app's");
+}
+
 TEST(Handlers, TypeIdentsDifferPerType) {
   EXPECT_EQ(type_ident<AppState>(), type_ident<AppState>());
   EXPECT_NE(type_ident<AppState>(), type_ident<PlaygroundState>());

@@ -196,11 +196,8 @@ Element note_card(const AppState& state, const core::NoteRecord& record,
                    show_selection_menu(s, id, {at.x, at.y}, cx.requests ? *cx.requests : scratch);
                  });
   add_files_drop_target(card, state.vault.root, id);
-  oskel::props_make_mut(card.props).drag_out =
-      oskel::DragOutProvider([id](const oskel::StateAccess& access) {
-        return note_drag_payload(oskel::resolve_state<AppState>(access), id);
-      });
-  return card;
+  return std::move(card).drag_out<AppState>(
+      [id](const AppState& s) { return note_drag_payload(s, id); });
 }
 
 }  // namespace kiv::app

@@ -330,7 +330,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   append_leaving_nodes(runtime, old);
   summarize_layers(runtime);
   if (rates_handed) {
-    // Leaving nodes keep running at their rate under their new parents.
+    // Leaving nodes run at the rates of their new parents.
     rebase_node_times(runtime, runtime.tree.nodes, rates, true);
     note_rates_in_use(runtime, rates);
   }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "base/secret_string.h"
 #include "input/fields/caret.h"
@@ -55,10 +57,16 @@ TextLayout layout_cut(TextCx& cx, const ElementText& t, uint64_t a, uint64_t b,
   thread_local std::string shown;
   thread_local std::vector<StyleRun> runs;
   remap_text_runs(a, b, t.runs, runs);
-  shown.clear();
-  shown.append(t.text, 0, a);
-  shown += kEllipsis;
-  shown.append(t.text, b, std::string::npos);
+  if (t.secure) {
+    // A buffer the cut text outgrows is wiped as it is left, not just freed.
+    kiv::assign_wiping(shown, t.text);
+    kiv::splice_wiping(shown, a, b - a, kEllipsis);
+  } else {
+    shown.clear();
+    shown.append(t.text, 0, a);
+    shown += kEllipsis;
+    shown.append(t.text, b, std::string::npos);
+  }
   TextLayoutRequest req;
   req.text = shown;
   req.runs = &runs;
@@ -72,6 +80,45 @@ TextLayout layout_cut(TextCx& cx, const ElementText& t, uint64_t a, uint64_t b,
   TextLayout layout = cached_text_layout(*cx.text, req);
   if (t.secure) kiv::wipe_string(shown);
   return layout;
+}
+
+// The width truncation's candidate: text[0, head_end) + "…" +
+// text[tail_start, end) as one unwrapped line.
+TextLayout layout_with_ellipsis(TextCx& cx, const ElementText& t, uint64_t head_end,
+                                uint64_t tail_start, float scale) {
+  return layout_cut(cx, t, head_end, tail_start, std::nullopt, 0, scale);
+}
+
+// The line clamp's candidate: text[0, cut) + "…", wrapped at the width.
+TextLayout layout_with_tail_ellipsis(TextCx& cx, const ElementText& t, uint64_t cut, float width,
+                                     uint8_t alignment, float scale) {
+  return layout_cut(cx, t, cut, t.text.size(), width, alignment, scale);
+}
+
+// Whether the grapheme cluster [b[i], b[i + 1]) is white space alone.
+bool cluster_is_whitespace(std::string_view text, std::span<const uint32_t> b, uint64_t i) {
+  return all_white_space(text.substr(b[i], b[i + 1] - b[i]));
+}
+
+// Where the line clamp cuts for candidate `t` of the cluster boundaries
+// `b` (which start at byte `s`), with the text's length: after the last
+// cluster before `t` that is not white space alone, else after the last
+// character before `s` that is not white space.
+std::pair<uint64_t, uint64_t> clamp_cut(std::string_view text, std::span<const uint32_t> b,
+                                        uint64_t s, uint64_t t) {
+  while (t > 0) {
+    if (!cluster_is_whitespace(text, b, t - 1)) return {b[t], text.size()};
+    --t;
+  }
+  uint64_t end = s;
+  while (end > 0) {
+    uint64_t start = end - 1;
+    while (start > 0 && (static_cast<uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+    if (!is_white_space(decode_codepoint_at(text, static_cast<uint32_t>(start))))
+      return {end, text.size()};
+    end = start;
+  }
+  return {0, text.size()};
 }
 
 float last_line_extent(const Layout& layout) {
@@ -150,9 +197,7 @@ TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& t, float s
   }
   const std::vector<uint32_t> b = grapheme_boundaries(t.text);
   const uint64_t m = b.size() - 1;
-  const auto cluster_blank = [&](uint64_t i) {
-    return all_white_space(std::string_view(t.text).substr(b[i], b[i + 1] - b[i]));
-  };
+  const auto cluster_blank = [&](uint64_t i) { return cluster_is_whitespace(t.text, b, i); };
   const auto cut_for = [&](uint64_t h) {
     uint64_t head = h, tail = 0;
     if (t.truncate_at() == TruncateAt::middle) {
@@ -172,7 +217,7 @@ TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& t, float s
   while (lo < hi) {
     const uint64_t mid = (lo + hi + 1) / 2;
     const auto [a, z] = cut_for(mid);
-    TextLayout candidate = layout_cut(cx, t, a, z, std::nullopt, 0, scale);
+    TextLayout candidate = layout_with_ellipsis(cx, t, a, z, scale);
     if (w + 0.5f >= candidate->width) {
       kept = std::move(candidate);
       kept_for = mid;
@@ -182,7 +227,7 @@ TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& t, float s
     }
   }
   const auto [a, z] = cut_for(lo);
-  if (kept_for != lo) kept = layout_cut(cx, t, a, z, std::nullopt, 0, scale);
+  if (kept_for != lo) kept = layout_with_ellipsis(cx, t, a, z, scale);
   if (key) {
     text_layout_cache_insert(*cx.cache, cx.text->generation, key->key, key->shaping_key,
                              shown_length(t.text.size(), a, z), kept, a, z);
@@ -215,30 +260,14 @@ void clamp_lines(TextCx& cx, RetainedNode& node, const ElementText& t, const Lay
   std::vector<uint32_t> boundaries = grapheme_boundaries(std::string_view(t.text).substr(s, e - s));
   for (uint32_t& x : boundaries) x += static_cast<uint32_t>(s);
   // grapheme_boundaries ends with the slice's end, which is e.
-  const auto clamp_cut = [&](uint64_t i) -> uint64_t {
-    while (i > 0) {
-      const std::string_view cluster =
-          std::string_view(t.text).substr(boundaries[i - 1], boundaries[i] - boundaries[i - 1]);
-      if (!all_white_space(cluster)) return boundaries[i];
-      --i;
-    }
-    uint64_t end = s;
-    while (end > 0) {
-      uint64_t start = end - 1;
-      while (start > 0 && (static_cast<uint8_t>(t.text[start]) & 0xC0) == 0x80) --start;
-      if (!is_white_space(decode_codepoint_at(t.text, static_cast<uint32_t>(start)))) return end;
-      end = start;
-    }
-    return 0;
-  };
   const float width_px = w;
   uint64_t lo = 0, hi = boundaries.size() - 1;
   TextLayout kept;
   uint64_t kept_for = UINT64_MAX;
   while (lo < hi) {
     const uint64_t mid = (lo + hi + 1) / 2;
-    const uint64_t c = clamp_cut(mid);
-    TextLayout candidate = layout_cut(cx, t, c, length, width_px, alignment, scale);
+    const uint64_t c = clamp_cut(t.text, boundaries, s, mid).first;
+    TextLayout candidate = layout_with_tail_ellipsis(cx, t, c, width_px, alignment, scale);
     if (clamp_fits(*candidate, m, w)) {
       kept = std::move(candidate);
       kept_for = mid;
@@ -247,8 +276,8 @@ void clamp_lines(TextCx& cx, RetainedNode& node, const ElementText& t, const Lay
       hi = mid - 1;
     }
   }
-  const uint64_t c = clamp_cut(lo);
-  if (kept_for != lo) kept = layout_cut(cx, t, c, length, width_px, alignment, scale);
+  const uint64_t c = clamp_cut(t.text, boundaries, s, lo).first;
+  if (kept_for != lo) kept = layout_with_tail_ellipsis(cx, t, c, width_px, alignment, scale);
   if (key) {
     text_layout_cache_insert(*cx.cache, cx.text->generation, key->key, key->shaping_key,
                              shown_length(length, c, length), kept, c, length);

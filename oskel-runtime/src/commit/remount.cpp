@@ -163,7 +163,8 @@ void sort_plans(std::vector<RemountPlan>& plans) {
 bool build_rows(WindowRuntimeCore& runtime, RemountPlan& plan, Rounds& rounds) {
   VirtualListState& state = *plan.state;
   const VirtualRowSource& source = *state.row_source;
-  carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path, state));
+  carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path, state),
+                    commit_warning_sink(runtime));
   std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
   state.mounted_rows.clear();
   FirstRound& first = rounds.first[*plan.path];
@@ -188,7 +189,8 @@ bool build_rows(WindowRuntimeCore& runtime, RemountPlan& plan, Rounds& rounds) {
       first.unkept.erase(again);
       continue;
     }
-    Element row = realise_source_row(source, state, *plan.path, previous, i, true);
+    Element row = realise_source_row(source, state, *plan.path, previous, i, true,
+                                     commit_warning_sink(runtime));
     if (needs_full_commit(row)) return false;
     if (!rounds.second && !state.mounted_rows.contains(key)) {
       first.unkept.insert_or_assign(key, MountedRow{i, row.clone()});

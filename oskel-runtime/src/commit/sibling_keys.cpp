@@ -135,7 +135,15 @@ void unshare(Element& e) {
   e.memo_mark = {};
 }
 
-void warn_once(const std::string& key, const std::string& parent, const std::string& renamed) {
+// To the commit's warnings when it keeps them, else once per key on
+// standard error.
+void warn(const std::string& key, const std::string& parent, const std::string& renamed,
+          std::vector<std::string>* sink) {
+  if (sink) {
+    sink->push_back("oskel: duplicate key " + key + " under " + parent +
+                    "; give siblings unique keys; the later one is renamed " + renamed);
+    return;
+  }
   if (!scratch().warned.insert(key).second) return;
   std::fprintf(stderr,
                "oskel: duplicate key %s under %s; give siblings unique keys; the later one is "
@@ -143,7 +151,8 @@ void warn_once(const std::string& key, const std::string& parent, const std::str
                key.c_str(), parent.c_str(), renamed.c_str());
 }
 
-bool rename_duplicates(std::vector<Element>& children, const std::string& parent) {
+bool rename_duplicates(std::vector<Element>& children, const std::string& parent,
+                       std::vector<std::string>* sink) {
   std::unordered_set<std::string> taken;
   for (const Element& c : children) {
     if (c.key_text) taken.insert(*c.key_text);
@@ -161,26 +170,27 @@ bool rename_duplicates(std::vector<Element>& children, const std::string& parent
     }
     taken.insert(renamed);
     seen.insert(renamed);
-    warn_once(original, parent, renamed);
+    warn(original, parent, renamed, sink);
     c.key_text = std::move(renamed);
     renamed_any = true;
   }
   return renamed_any;
 }
 
-bool fix(Element& element, std::string& path, std::vector<uint64_t>& hashes) {
+bool fix(Element& element, std::string& path, std::vector<uint64_t>& hashes,
+         std::vector<std::string>* sink) {
   if (element_keys_unique(element, hashes)) return false;
   unshare(element);
   bool renamed = false;
   if (element.key_check_exempt == 0 && !sibling_keys_unique({}, element.children, hashes))
-    renamed |= rename_duplicates(element.children, path);
+    renamed |= rename_duplicates(element.children, path, sink);
   const size_t length = path.size();
   uint64_t index = 0;
   for (Element& child : element.children) {
     append_path_segment(
         path, child.key_text ? std::optional<std::string_view>(*child.key_text) : std::nullopt,
         index++);
-    renamed |= fix(child, path, hashes);
+    renamed |= fix(child, path, hashes, sink);
     path.resize(length);
   }
   return renamed;
@@ -189,10 +199,11 @@ bool fix(Element& element, std::string& path, std::vector<uint64_t>& hashes) {
 }  // namespace
 
 bool check_sibling_keys(Element& root) {
-  return check_sibling_keys(root, {}, 0);
+  return check_sibling_keys(root, {}, 0, nullptr);
 }
 
-bool check_sibling_keys(Element& element, std::string_view parent_path, uint64_t index) {
+bool check_sibling_keys(Element& element, std::string_view parent_path, uint64_t index,
+                        std::vector<std::string>* sink) {
   if (element_tree_keys_unique(element)) return false;
   std::string& path = scratch().path;
   path.assign(parent_path);
@@ -200,7 +211,7 @@ bool check_sibling_keys(Element& element, std::string_view parent_path, uint64_t
       path, element.key_text ? std::optional<std::string_view>(*element.key_text) : std::nullopt,
       index);
   thread_local std::vector<uint64_t> hashes;
-  return fix(element, path, hashes);
+  return fix(element, path, hashes, sink);
 }
 
 }  // namespace oskel

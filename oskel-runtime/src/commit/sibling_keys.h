@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,9 @@ bool element_tree_keys_unique(const Element& root);
 // it renamed any. A tree without duplicates is checked without allocating.
 bool check_sibling_keys(Element& root);
 // The same for a subtree that becomes child `index` of the node at
-// `parent_path`, as a row built alone is.
-bool check_sibling_keys(Element& element, std::string_view parent_path, uint64_t index);
+// `parent_path`, as a row built alone is; with a `sink` (the commit's
+// warnings, kept by tooling) every warning goes there instead.
+bool check_sibling_keys(Element& element, std::string_view parent_path, uint64_t index,
+                        std::vector<std::string>* sink);
 
 }  // namespace oskel

@@ -554,6 +554,9 @@ bool run_frame(WindowRuntimeCore& runtime, double dt, double catch_up, double st
     step_scroll_motion(runtime, static_cast<float>(a));
   }
   f.pending_scaled_step = double{scale} * step;
+  // The step the paint takes up is what this frame presents beyond the
+  // clock so far.
+  f.lead = step;
   absorb_frame_stall(runtime);
 
   // Wake times reached by now are done. A tick the host already ran counts

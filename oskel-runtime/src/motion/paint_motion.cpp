@@ -29,7 +29,7 @@ bool follower_unsettled(const ScrollFollower& f) {
 
 bool viewport_busy(const ViewportScroll& v) {
   return v.spring_y_running || v.spring_x_running || v.goal_y || v.momentum_y != 0 ||
-         v.momentum_x != 0 || v.recently_moved || v.compensation_running;
+         v.momentum_x != 0 || v.recently_moved || v.compensation_running || v.settle_countdown != 0;
 }
 
 }  // namespace

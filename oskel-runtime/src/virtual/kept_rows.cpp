@@ -18,7 +18,10 @@ void with_row(const VirtualListState& state, const std::string& list_path, size_
   if (index >= state.keys.size() || state.selection_skip) return;
   if (state.row_source) {
     if (index >= state.row_source->count) return;
-    use(static_cast<const Element&>(build_virtual_row(*state.row_source, state, list_path, index)));
+    // Built again only to read its texts: what it warned of was told when
+    // it was shown.
+    use(static_cast<const Element&>(
+        build_virtual_row(*state.row_source, state, list_path, index, nullptr)));
     return;
   }
   const auto [first, last] = state.parked_window;

@@ -27,14 +27,15 @@ uint64_t row_identity(std::string_view list_path, std::string_view row_key) {
 }
 
 Element build_virtual_row(const VirtualRowSource& builder, const VirtualListState& state,
-                          std::string_view list_path, size_t index) {
+                          std::string_view list_path, size_t index,
+                          std::vector<std::string>* warnings) {
   if (index >= state.keys.size()) misuse_stop("virtual row index past the list's keys");
   Element row = [&] {
     const MemoCurrentRow slot(row_identity(list_path, state.keys[index]));
     return build_source_row(builder, state.row_state, index);
   }();
   row.key_text = state.keys[index];
-  check_sibling_keys(row, list_path, index);
+  check_sibling_keys(row, list_path, index, warnings);
   return row;
 }
 
@@ -61,7 +62,9 @@ void note_marked_row(const Element& stack, VirtualListState& state) {
 void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std::string& path,
                           VirtualListState& state, bool reuse, bool repeat_pass) {
   const VirtualRowSource* builder = state.row_source.get();
-  carry_focused_row(builder, stack.children, path, state, focused_row_key(runtime, path, state));
+  std::vector<std::string>* warnings = commit_warning_sink(runtime);
+  carry_focused_row(builder, stack.children, path, state, focused_row_key(runtime, path, state),
+                    warnings);
   std::vector<Element> rows;
   rows.reserve(state.last - state.first);
   if (builder) {
@@ -69,7 +72,7 @@ void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std:
     state.mounted_rows.clear();
     state.mounted_scale = runtime.window.device_scale;
     for (size_t i = state.first; i < state.last; ++i) {
-      rows.push_back(realise_source_row(*builder, state, path, previous, i, reuse));
+      rows.push_back(realise_source_row(*builder, state, path, previous, i, reuse, warnings));
     }
   } else {
     state.mounted_rows.clear();

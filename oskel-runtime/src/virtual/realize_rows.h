@@ -24,9 +24,11 @@ uint64_t row_identity(std::string_view list_path, std::string_view row_key);
 // it carries the row's key whatever key the builder gave it, and later
 // duplicates among its descendants' keys are renamed and reported. The
 // regions it memoises belong to the row (its `row_identity`). An index past
-// the list's keys stops the program.
+// the list's keys stops the program. Duplicate keys are told to `warnings`
+// when given (the commit's, kept by tooling), else on standard error.
 Element build_virtual_row(const VirtualRowSource& builder, const VirtualListState& state,
-                          std::string_view list_path, size_t index);
+                          std::string_view list_path, size_t index,
+                          std::vector<std::string>* warnings);
 
 // Makes `stack`'s children the rows of the state's window. `reuse`: the
 // rows mounted for the same view state may be taken again instead of built.

@@ -27,7 +27,7 @@ bool must_build_again(const Element& e) {
 Element realise_source_row(const VirtualRowSource& source, VirtualListState& state,
                            const std::string& list_path,
                            std::unordered_map<std::string, MountedRow>& previous, size_t index,
-                           bool reuse) {
+                           bool reuse, std::vector<std::string>* warnings) {
   const std::string& key = state.keys[index];
   if (reuse) {
     if (auto at = previous.find(key); at != previous.end() && at->second.index == index) {
@@ -37,7 +37,7 @@ Element realise_source_row(const VirtualRowSource& source, VirtualListState& sta
       return copy;
     }
   }
-  Element row = build_virtual_row(source, state, list_path, index);
+  Element row = build_virtual_row(source, state, list_path, index, warnings);
   if (must_build_again(row)) return row;
   Element form = memo_shared_form(std::move(row));
   Element copy = form.clone();

@@ -22,6 +22,6 @@ namespace oskel {
 Element realise_source_row(const VirtualRowSource& source, VirtualListState& state,
                            const std::string& list_path,
                            std::unordered_map<std::string, MountedRow>& previous, size_t index,
-                           bool reuse);
+                           bool reuse, std::vector<std::string>* warnings);
 
 }  // namespace oskel

@@ -134,9 +134,13 @@ void record_focused_rows(WindowRuntimeCore& runtime) {
   }
 }
 
+std::vector<std::string>* commit_warning_sink(WindowRuntimeCore& runtime) {
+  return runtime.tree.commit_warnings ? &*runtime.tree.commit_warnings : nullptr;
+}
+
 void carry_focused_row(const VirtualRowSource* source, std::span<Element> children,
                        const std::string& path, VirtualListState& state,
-                       const std::optional<std::string>& key) {
+                       const std::optional<std::string>& key, std::vector<std::string>* warnings) {
   state.carried_edits.clear();
   if (!key) return;
   const auto row = state.row_map.find(*key);
@@ -144,11 +148,11 @@ void carry_focused_row(const VirtualRowSource* source, std::span<Element> childr
   const size_t index = row->second.index;
   if (state.first <= index && index < state.last) return;
   if (source) {
-    remount_input_element(build_virtual_row(*source, state, path, index), path, index,
+    remount_input_element(build_virtual_row(*source, state, path, index, warnings), path, index,
                           state.selection_skip, state.carried_edits);
   } else if (index < children.size()) {
     // Named as the flatten will name its fields, later duplicates renamed.
-    check_sibling_keys(children[index], path, index);
+    check_sibling_keys(children[index], path, index, warnings);
     remount_input_element(children[index], path, index, state.selection_skip, state.carried_edits);
   }
 }

@@ -119,6 +119,10 @@ float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
 // children) only to carry its focused fields; it is never shown.
 void carry_focused_row(const VirtualRowSource* source, std::span<Element> children,
                        const std::string& path, VirtualListState& state,
-                       const std::optional<std::string>& key);
+                       const std::optional<std::string>& key, std::vector<std::string>* warnings);
+
+// Where the commit's warnings go: its list when tooling keeps one, else
+// none (standard error).
+std::vector<std::string>* commit_warning_sink(WindowRuntimeCore& runtime);
 
 }  // namespace oskel

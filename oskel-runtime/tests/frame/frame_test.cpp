@@ -645,6 +645,19 @@ TEST(Frame, DriftResetsAboveOneThirtiethAndIsHeldBelowMinusOne) {
   EXPECT_DOUBLE_EQ(s.stall.drift, -1.0 / 30);
 }
 
+// The step a frame's paint takes up counts as presented with the frame, so
+// frames that keep pace with the wall clock gather no drift, whatever their
+// steps.
+TEST(Frame, FramesThatKeepPaceGatherNoDrift) {
+  FrameFixture f;
+  f.queue_focus();
+  for (const double step : {0.02, 0.0, 1.0 / 60, 0.005, 0.0}) {
+    SCOPED_TRACE(step);
+    frame_tick(f.window, 0, step);
+    EXPECT_NEAR(f.window.frame.stall.drift, 0.0, 1e-12);
+  }
+}
+
 // An exit nobody can see ends at once and the window goes back to sleep;
 // one in view plays out.
 TEST(Frame, AnExitScrolledOutOfViewEndsAtOnce) {

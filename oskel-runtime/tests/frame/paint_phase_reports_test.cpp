@@ -411,6 +411,10 @@ TEST(PaintPhase, OnlyMotionThatMovesElementsCountsAsMovingGeometry) {
   ViewportScroll& scroll = f.core().scroll.viewports[id];
   scroll.momentum_y = 400;
   EXPECT_TRUE(motion_moves_geometry(f.core()));
+  // And one whose offset moved in the frames just gone, still settling.
+  scroll.momentum_y = 0;
+  scroll.settle_countdown = 1;
+  EXPECT_TRUE(motion_moves_geometry(f.core()));
 }
 
 // A list pinned to its end that slides in 40 pt from below, then grows

@@ -106,24 +106,32 @@ TEST(MotionRates, WindowsWhoseRatesAreAllOneHandNothingOver) {
 }
 
 // A node that leaves keeps exiting on its own clock.
-TEST(MotionRates, ALeavingNodeExitsAtItsRate) {
-  CommitFixture f;
-  bool shown = true;
-  f.commit([&](Cx&) {
-    Element root = Element().key("root").fill().child(sized("stay", 10, 10));
-    if (shown) root = std::move(root).child(sized("go", 10, 10).motion_rate(0.25f));
-    return root;
-  });
-  const NodeId go = f.node("root/go").node_id;
-  shown = false;
-  f.commit();
-  EXPECT_EQ(f.window.moves.rates_in_use, 1);  // the leaving node still runs at 0.25
-  advance(f, 0.5);
-  ASSERT_TRUE(scene_node_index(f.window.motion, go));
-  EXPECT_EQ(scene_presence_state(f.window.motion, go).phase, kExiting);
-  advance(f, 4.0);
-  f.commit();
-  EXPECT_FALSE(scene_node_index(f.window.motion, go));
+// A leaving node runs at the rate of the nodes it now hangs under: its
+// element's own rate went with the element.
+TEST(MotionRates, ALeavingNodeExitsAtTheRateOfWhereItHangs) {
+  const struct {
+    const char* name;
+    float root_rate, own_rate, leaving_rate;
+  } cases[] = {{"a slow node under a root at one", 1.0f, 0.25f, 1.0f},
+               {"a node under a slow root", 0.25f, 1.0f, 0.25f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommitFixture f;
+    bool shown = true;
+    f.commit([&](Cx&) {
+      Element root =
+          Element().key("root").fill().motion_rate(c.root_rate).child(sized("stay", 10, 10));
+      if (shown) root = std::move(root).child(sized("go", 10, 10).motion_rate(c.own_rate));
+      return root;
+    });
+    const NodeId go = f.node("root/go").node_id;
+    EXPECT_EQ(motion_group_rate(f.window.motion.store, go), c.root_rate * c.own_rate);
+    shown = false;
+    f.commit();
+    ASSERT_TRUE(scene_node_index(f.window.motion, go));
+    EXPECT_EQ(scene_presence_state(f.window.motion, go).phase, kExiting);
+    EXPECT_EQ(motion_group_rate(f.window.motion.store, go), c.leaving_rate);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "hub_fixture.h"
 #include "oskel-runtime/file_dialogs.h"
+#include "oskel-runtime/focus_order.h"
+#include "oskel-text/text_system.h"
+#include "oskel/memo.h"
 
 namespace oskel {
 namespace {
@@ -268,6 +271,32 @@ TEST(ApplyRequests, AFontConfigurationReachesEveryWindowOfTheThread) {
     apply_handler_requests(w, requests);
     EXPECT_FALSE(w.tree.dirty);
     EXPECT_FALSE(sync_text_settings(other.core()));
+  }).join();
+}
+
+// A memoised region is carried over by the view build with its texts as
+// they were shaped: after a font change they are shaped again too.
+TEST(ApplyRequests, AFontChangeShapesAgainTheTextsAMemoCarries) {
+  std::thread([] {
+    HubFixture f;
+    const std::function<Element(Cx&)> view = [](Cx&) {
+      return Element().key("root").fill().child(
+          memo("label", 1, [] { return text_element("Hello").key("t"); }));
+    };
+    const auto shaped = [&f]() -> TextLayout {
+      const auto at = live_node_by_path(f.core(), "root/t");
+      return at ? f.core().tree.nodes[*at].text_layout : TextLayout{};
+    };
+    f.commit(view);
+    const TextLayout before = shaped();  // held, so its address stays its own
+    ASSERT_TRUE(before);
+    f.commit(view);
+    ASSERT_EQ(&*shaped(), &*before) << "carried over unchanged";
+    set_text_defaults("DejaVu Sans", "DejaVu Sans Mono");
+    ASSERT_TRUE(sync_text_settings(f.core()));
+    f.commit(view);
+    ASSERT_TRUE(shaped());
+    EXPECT_NE(&*shaped(), &*before);
   }).join();
 }
 

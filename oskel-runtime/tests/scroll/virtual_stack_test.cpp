@@ -9,6 +9,7 @@
 #include "hub_fixture.h"
 #include "list_viewport.h"
 #include "oskel-motion/scene.h"
+#include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
 #include "oskel-runtime/virtual_list.h"
@@ -476,6 +477,35 @@ TEST(VirtualStack, DuplicateRowKeysAreRenamedAndReportedOnce) {
   EXPECT_EQ((*f.core().tree.commit_warnings)[0],
             "duplicate virtual row key a under root/view/list; give rows unique keys");
   EXPECT_TRUE(find_live_node_by_key(f.core(), "a#dup2").has_value());
+}
+
+// A built row whose children share a key is repaired as a whole tree is,
+// and tooling that keeps the commit's warnings hears of it there.
+TEST(VirtualStack, ARowsDuplicateChildKeysAreToldToTheCommitsWarnings) {
+  HubFixture f;
+  f.core().tree.commit_warnings.emplace();
+  const auto view = [](Cx&) {
+    VirtualRowSource source;
+    source.count = 3;
+    source.key = [](size_t i) { return "r" + std::to_string(i); };
+    source.build = [](size_t) {
+      return Element()
+          .height(20)
+          .row()
+          .child(Element().key("a").size(4, 4))
+          .child(Element().key("a").size(4, 4));
+    };
+    Element list = Element().key("list").column().growth(GrowthSpec{}).virtual_rows(20, source);
+    return Element().key("root").fill().child(
+        Element().key("view").height(200).column().scroll().child(std::move(list)));
+  };
+  f.commit(view);
+  const std::vector<std::string>& warnings = *f.core().tree.commit_warnings;
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings.front(),
+            "oskel: duplicate key a under root/view/list/r0; give siblings unique keys; the "
+            "later one is renamed a#dup1");
+  EXPECT_TRUE(live_node_by_path(f.core(), "root/view/list/r2/a#dup1").has_value());
 }
 
 // The growth check comes first: a stack without growth stops with its own

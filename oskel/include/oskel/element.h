@@ -442,6 +442,12 @@ struct Element {
     return std::move(*this).on_offset_rect(quiet_read_back_handler<S>(std::move(f)));
   }
   Element&& on_offset_rect(QuietReadBackHandler handler) &&;
+  // What a drag out of the element carries, asked of the window's state.
+  template <class S, class F>
+  Element&& drag_out(F f) && {
+    return std::move(*this).drag_out(oskel::value_provider<S, std::string>(std::move(f)));
+  }
+  Element&& drag_out(DragOutProvider provider) &&;
   // A scroll viewport: f(state, at_end) as it reaches or leaves its end;
   // f(state, away) as it moves farther from its end than its threshold or
   // comes back.

@@ -6,7 +6,9 @@
 //   share (layout_ms) within 2× of BM_CardsRelayoutOneLeaf; BM_CardsCommitUnchanged
 //   shows how much of it the tree's size costs alone;
 // - an unchanged commit under 0.3 ms once memo reuse skips unchanged views;
-// - a cold commit of 1,000 nodes under 3 ms.
+// - a cold commit of 1,000 nodes under 3 ms;
+// - rebuilding the key index of a committed tree allocates nothing
+//   (counter allocations_per_rebuild).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "allocation_count.h"
 #include "oskel-runtime/commit.h"
 #include "oskel-runtime/commit_budget.h"
+#include "oskel-runtime/key_index.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel/constructors.h"
 #include "oskel/memo.h"
@@ -147,6 +150,24 @@ void BM_SteadyStateCommitAllocations(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SteadyStateCommitAllocations)->Unit(benchmark::kMillisecond);
+
+void BM_KeyIndexRebuild(benchmark::State& state) {
+  WindowRuntimeCore w = make_window();
+  Cards view{200, 0, {}};
+  commit(w, view);
+  KeyIndex index;
+  rebuild_key_index(index, w.tree.nodes);
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    const uint64_t before = kiv::bench::allocation_count();
+    rebuild_key_index(index, w.tree.nodes);
+    allocations += kiv::bench::allocation_count() - before;
+  }
+  state.counters["allocations_per_rebuild"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["nodes"] = static_cast<double>(w.tree.nodes.size());
+}
+BENCHMARK(BM_KeyIndexRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_UnchangedCommit(benchmark::State& state) {
   WindowRuntimeCore w = make_window();

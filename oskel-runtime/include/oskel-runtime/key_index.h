@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "oskel-motion/detail/flat_map.h"
 #include "oskel-runtime/retained_node.h"
 
 namespace oskel {
@@ -23,13 +23,15 @@ struct TreeStamp {
   bool operator==(const TreeStamp&) const = default;
 };
 
+// The heads of the key and span chains are open-addressing tables: once a
+// window's tree has reached its usual size, a rebuild allocates nothing.
 struct KeyIndex {
   TreeStamp built_for;
   TreeStamp requested_for;
   std::vector<int32_t> key_next;
   std::vector<std::pair<uint32_t, uint32_t>> span_links;
-  std::unordered_map<uint64_t, int32_t> key_heads;
-  std::unordered_map<uint64_t, int32_t> span_heads;
+  detail::FlatMap<uint64_t> key_heads;   // key hash -> first node, as u32
+  detail::FlatMap<uint64_t> span_heads;  // span key hash -> last link, as u32
 };
 
 TreeStamp tree_stamp(const NodeList& nodes, uint64_t generation);

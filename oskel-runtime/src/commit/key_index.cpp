@@ -13,6 +13,17 @@ uint64_t key_hash(std::string_view text) {
   return std::hash<std::string_view>{}(text);
 }
 
+// The tables probe by the key's own bits spread once more.
+uint64_t probe_hash(uint64_t key) {
+  return key * detail::kHashMultiplier;
+}
+
+constexpr uint32_t kNoHead = 0xFFFFFFFF;
+
+uint32_t head_of(const detail::FlatMap<uint64_t>& heads, uint64_t key) {
+  return heads.find(key, probe_hash(key)).value_or(kNoHead);
+}
+
 // The whole query, then the text after each '/' from left to right.
 template <class F>
 void for_each_part(std::string_view query, F&& f) {
@@ -39,28 +50,27 @@ void rebuild_key_index(KeyIndex& index, const NodeList& nodes) {
     const auto i = static_cast<int32_t>(n);
     if (node.key) {
       const uint64_t h = key_hash(*node.key);
-      const auto [it, inserted] = index.key_heads.try_emplace(h, -1);
-      index.key_next[n] = it->second;
-      it->second = i;
+      index.key_next[n] = static_cast<int32_t>(head_of(index.key_heads, h));
+      index.key_heads.insert_or_assign(h, probe_hash(h), static_cast<uint32_t>(i));
     }
     if (!node.text) continue;
     for (const TextSpan& span : node.text->links) {
       if (!span.key) continue;
       const uint64_t h = key_hash(*span.key);
-      const auto [it, inserted] = index.span_heads.try_emplace(h, -1);
-      const int32_t head = it->second;
-      if (head != -1 && index.span_links[head].first == n) continue;
-      index.span_links.emplace_back(static_cast<uint32_t>(n), static_cast<uint32_t>(head));
-      it->second = static_cast<int32_t>(index.span_links.size() - 1);
+      const uint32_t head = head_of(index.span_heads, h);
+      if (head != kNoHead && index.span_links[head].first == n) continue;
+      index.span_links.emplace_back(static_cast<uint32_t>(n), head);
+      index.span_heads.insert_or_assign(h, probe_hash(h),
+                                        static_cast<uint32_t>(index.span_links.size() - 1));
     }
   }
 }
 
 std::optional<uint32_t> key_index_match_part(const KeyIndex& index, const NodeList& nodes,
                                              std::string_view query, std::string_view part) {
-  const auto it = index.key_heads.find(key_hash(part));
-  if (it == index.key_heads.end()) return std::nullopt;
-  for (int32_t i = it->second; i != -1; i = index.key_next[i]) {
+  const uint32_t head = head_of(index.key_heads, key_hash(part));
+  if (head == kNoHead) return std::nullopt;
+  for (auto i = static_cast<int32_t>(head); i != -1; i = index.key_next[i]) {
     const RetainedNode& node = nodes[i];
     if (key_path_matches(query, node.path, node.key)) return static_cast<uint32_t>(i);
   }
@@ -80,11 +90,9 @@ std::optional<uint32_t> key_index_lookup(const KeyIndex& index, const NodeList& 
 
 std::vector<uint32_t> key_index_find_path(const KeyIndex& index, std::string_view text) {
   std::vector<uint32_t> out;
-  if (index.span_heads.empty()) return out;
+  if (index.span_heads.size() == 0) return out;
   for_each_part(text, [&](std::string_view part) {
-    const auto it = index.span_heads.find(key_hash(part));
-    if (it == index.span_heads.end()) return;
-    for (uint32_t e = static_cast<uint32_t>(it->second); e != 0xFFFFFFFF;
+    for (uint32_t e = head_of(index.span_heads, key_hash(part)); e != kNoHead;
          e = index.span_links[e].second) {
       out.push_back(index.span_links[e].first);
     }

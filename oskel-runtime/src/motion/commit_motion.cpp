@@ -58,7 +58,10 @@ class PreviousIndex {
   std::optional<uint32_t> find(NodeId id) {
     if (m_cursor < m_previous.size() && m_previous[m_cursor].node_id == id) return m_cursor++;
     if (!m_built) {
-      for (uint32_t i = 0; i < m_previous.size(); ++i) m_map.emplace(m_previous[i].node_id, i);
+      // Of records sharing an id (siblings that repeat a key) the last in
+      // tree order is the counterpart.
+      for (uint32_t i = 0; i < m_previous.size(); ++i)
+        m_map.insert_or_assign(m_previous[i].node_id, i);
       m_built = true;
     }
     const auto it = m_map.find(id);
@@ -532,7 +535,10 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool stack_child = node.mode == LayoutMotionMode::row_content || list != nullptr;
   // A list that replaced every row and kept none in view.
   VirtualListState* replacing = list && list->rows_changed && !list->rows_overlap ? list : nullptr;
-  const bool layout_snap = instant || node.no_animation || requests.skip_motion || stack_child;
+  // A picture that took other proportions jumps to its new box.
+  const bool layout_snap = instant || node.no_animation || requests.skip_motion || stack_child ||
+                           std::ranges::find(runtime.tree.image_ratio_changed, id) !=
+                               runtime.tree.image_ratio_changed.end();
   const std::optional<uint32_t> scene_index = scene_node_index(world, id);
   const bool had_scene = scene_index.has_value();
   const bool exiting = had_scene && world.scene.nodes[*scene_index].phase == kExiting;
@@ -670,7 +676,8 @@ void node_motion(Pass& pass, uint32_t i) {
       }
       scene_set_node_frame(world, id, rect_of(rect), pair);
     }
-  } else {
+  } else if (!has_live_binding(node, LiveKind::frame)) {
+    // A frame a live value drives stays where the value put it.
     if (lands_elsewhere &&
         (start_spec_is_instant(pair.horizontal) || start_spec_is_instant(pair.vertical))) {
       pair = frame_transition_spring(motion.duration, motion.bounce);

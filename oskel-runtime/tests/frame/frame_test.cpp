@@ -897,6 +897,39 @@ TEST(Frame, LiveValuesReachTheSceneWithoutACommit) {
   EXPECT_FLOAT_EQ(opacity(), 1.0f);
 }
 
+// A frame a live value drives stays where the value put it when a commit
+// for something else lays the window out again.
+TEST(Frame, ACommitLeavesALiveFrameWhereItsValuePutIt) {
+  FrameFixture f;
+  const std::shared_ptr<LiveSignal> place = LiveSignal::make(LiveValue{{0, 0, 20, 20}});
+  int builds = 0;
+  f.view = [&](Cx&) {
+    ++builds;
+    return Element()
+        .key("root")
+        .fill()
+        .child(Element().key("card").size(20, 20).live(live_binding(LiveKind::frame, place)))
+        .child(text_element("build " + std::to_string(builds)).key("label"));
+  };
+  live_values_wake(f.window, [] {});
+  const auto frame = [&] {
+    const auto index = find_live_node_by_key(f.window, "card");
+    EXPECT_TRUE(index);
+    return scene_prop_current(f.window.motion, f.window.tree.nodes[*index].node_id, prop::kFrame)
+        .value_or(std::array<float, 4>{-1, -1, -1, -1});
+  };
+  f.queue_focus();
+  frame_tick(f.window, 0, 1.0 / 60);
+  std::thread([&] { live_set(*place, LiveValue{{50, 60, 20, 20}}); }).join();
+  frame_tick(f.window, 0, 1.0 / 60);
+  ASSERT_EQ(frame(), (std::array<float, 4>{50, 60, 20, 20}));
+  const int built = builds;
+  f.window.tree.dirty = 1;
+  for (int i = 0; i < 30; ++i) frame_tick(f.window, 0, 1.0 / 60);
+  EXPECT_GT(builds, built);
+  EXPECT_EQ(frame(), (std::array<float, 4>{50, 60, 20, 20}));
+}
+
 // The frame finds a live node where the last commit put it, however many
 // nodes are built before it; once the node is gone, the window lets go of
 // its signal.

@@ -106,6 +106,31 @@ TEST(CommitMotion, FramesAndOpacityAnimateWithTheNodeSpringAndSnapWhenAsked) {
   }
 }
 
+// A picture that took other proportions this frame jumps to its new box;
+// its neighbour moved by it springs there.
+TEST(CommitMotion, APictureOfNewProportionsJumpsToItsBox) {
+  CommitFixture f;
+  float width = 100;
+  f.commit([&](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .row()
+        .child(sized("picture", width, 40))
+        .child(sized("after", 40, 40));
+  });
+  const NodeId picture = f.node("root/picture").node_id;
+  const NodeId after = f.node("root/after").node_id;
+  width = 200;
+  f.window.tree.image_ratio_changed = {picture};
+  f.commit();
+  advance(f, 0.0);  // no time passes
+  EXPECT_EQ(frame_now(f, picture), (std::array<float, 4>{0, 0, 200, 40}));
+  EXPECT_EQ(frame_now(f, after)[0], 100);
+  advance(f, 1.0);
+  EXPECT_EQ(frame_now(f, after)[0], 200);
+}
+
 // An instant commit leaves running a fade that already shows the opacity
 // it asks for, and stops one that does not.
 TEST(CommitMotion, AnInstantCommitLeavesAMotionThatShowsItsValueAlready) {

@@ -197,7 +197,6 @@ TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& t, float s
   }
   const std::vector<uint32_t> b = grapheme_boundaries(t.text);
   const uint64_t m = b.size() - 1;
-  const auto cluster_blank = [&](uint64_t i) { return cluster_is_whitespace(t.text, b, i); };
   const auto cut_for = [&](uint64_t h) {
     uint64_t head = h, tail = 0;
     if (t.truncate_at() == TruncateAt::middle) {
@@ -207,8 +206,8 @@ TruncatedLayout truncate_text_to_width(TextCx& cx, const ElementText& t, float s
       head = 0;
       tail = h;
     }
-    while (head > 0 && cluster_blank(head - 1)) --head;
-    while (tail > 0 && cluster_blank(m - tail)) --tail;
+    while (head > 0 && cluster_is_whitespace(t.text, b, head - 1)) --head;
+    while (tail > 0 && cluster_is_whitespace(t.text, b, m - tail)) --tail;
     return std::pair<uint64_t, uint64_t>{b[head], b[m - tail]};
   };
   uint64_t lo = 0, hi = m;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "commit/element_path.h"
@@ -139,16 +140,14 @@ void unshare(Element& e) {
 // standard error.
 void warn(const std::string& key, const std::string& parent, const std::string& renamed,
           std::vector<std::string>* sink) {
+  if (!sink && !scratch().warned.insert(key).second) return;
+  std::string line = "oskel: duplicate key " + key + " under " + parent +
+                     "; give siblings unique keys; the later one is renamed " + renamed;
   if (sink) {
-    sink->push_back("oskel: duplicate key " + key + " under " + parent +
-                    "; give siblings unique keys; the later one is renamed " + renamed);
-    return;
+    sink->push_back(std::move(line));
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
-  if (!scratch().warned.insert(key).second) return;
-  std::fprintf(stderr,
-               "oskel: duplicate key %s under %s; give siblings unique keys; the later one is "
-               "renamed %s\n",
-               key.c_str(), parent.c_str(), renamed.c_str());
 }
 
 bool rename_duplicates(std::vector<Element>& children, const std::string& parent,

@@ -536,9 +536,10 @@ void node_motion(Pass& pass, uint32_t i) {
   // A list that replaced every row and kept none in view.
   VirtualListState* replacing = list && list->rows_changed && !list->rows_overlap ? list : nullptr;
   // A picture that took other proportions jumps to its new box.
-  const bool layout_snap = instant || node.no_animation || requests.skip_motion || stack_child ||
-                           std::ranges::find(runtime.tree.image_ratio_changed, id) !=
+  const bool new_proportions = std::ranges::find(runtime.tree.image_ratio_changed, id) !=
                                runtime.tree.image_ratio_changed.end();
+  const bool layout_snap =
+      instant || node.no_animation || requests.skip_motion || stack_child || new_proportions;
   const std::optional<uint32_t> scene_index = scene_node_index(world, id);
   const bool had_scene = scene_index.has_value();
   const bool exiting = had_scene && world.scene.nodes[*scene_index].phase == kExiting;
@@ -631,9 +632,7 @@ void node_motion(Pass& pass, uint32_t i) {
   // moves from where it was through its offset.
   // Row content that slides by itself moves down at once like the rows,
   // unless its picture just changed shape.
-  const bool slides_itself = node.mode == LayoutMotionMode::flagged_row_content &&
-                             std::ranges::find(runtime.tree.image_ratio_changed, id) ==
-                                 runtime.tree.image_ratio_changed.end();
+  const bool slides_itself = node.mode == LayoutMotionMode::flagged_row_content && !new_proportions;
   const bool slides =
       slides_itself || (!runtime.scroll.virtual_lists.empty() &&
                         (runtime.scroll.virtual_lists.contains(node.path) ||

@@ -10,12 +10,11 @@
 
 namespace oskel {
 
-namespace {
-
-// Handles are compared by the record they refer to, never by content.
 bool same_record(const std::weak_ptr<EditHistory>& a, const std::shared_ptr<EditHistory>& b) {
   return !a.owner_before(b) && !b.owner_before(a);
 }
+
+namespace {
 
 bool bound_field(const RetainedNode& node) {
   return !node.taken && node.edit_binding && node.edit_binding->accessor;

@@ -36,6 +36,10 @@ struct FieldHistory {
   uint32_t node = 0;  // its index in the node list it was read from
 };
 
+// Whether a retained handle refers to the record `b` holds: handles are
+// compared by the record, never by content.
+bool same_record(const std::weak_ptr<EditHistory>& a, const std::shared_ptr<EditHistory>& b);
+
 // True when the retained handle is still worth keeping: its history has a
 // holder, no field of `fields` uses it and no saved model holds it.
 bool retained_history_orphaned(std::span<const FieldHistory> fields, const SavedEditModels& saved,

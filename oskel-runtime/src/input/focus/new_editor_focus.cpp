@@ -44,7 +44,7 @@ std::optional<std::string> new_editor_focus(const WindowRuntimeCore& runtime, co
   const auto retained = [&](const FieldHistory& field) {
     const auto& list = runtime.focus.retained_histories;
     return field.history && std::any_of(list.begin(), list.end(), [&](const auto& handle) {
-             return !handle.owner_before(field.history) && !field.history.owner_before(handle);
+             return same_record(handle, field.history);
            });
   };
   const auto takes_focus = [&](const FieldHistory& field) {

@@ -4,6 +4,7 @@
 // resizing, closing, and an animating window that keeps presenting.
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,10 @@
 #include "x11_testkit/xvfb.h"
 #include "x11_window_test.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace oskel {
 namespace {
 
@@ -37,8 +42,34 @@ using test::ProbeWindow;
 
 class X11Windows : public test::X11WindowTest {};
 
+// While a test captures standard error to read it back, a sanitizer's report
+// of a crash would go into the capture and die with the process: it goes to
+// the standard error the test started with instead.
+class SanitizerReportsStayVisible {
+ public:
+  SanitizerReportsStayVisible() {
+#if defined(__SANITIZE_ADDRESS__)
+    m_fd = dup(STDERR_FILENO);
+    if (m_fd >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(m_fd)));
+#endif
+  }
+  ~SanitizerReportsStayVisible() {
+#if defined(__SANITIZE_ADDRESS__)
+    if (m_fd < 0) return;
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(STDERR_FILENO)));
+    close(m_fd);
+#endif
+  }
+  SanitizerReportsStayVisible(const SanitizerReportsStayVisible&) = delete;
+  SanitizerReportsStayVisible& operator=(const SanitizerReportsStayVisible&) = delete;
+
+ private:
+  [[maybe_unused]] int m_fd = -1;
+};
+
 TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
   ProbeWindow probe{.key = "probe", .title = "Probe", .size = {320, 240}};
+  const SanitizerReportsStayVisible reports;
   ::testing::internal::CaptureStderr();
   auto result = run({probe}, [&] {
     const uint32_t id = window_id("Probe");

@@ -296,7 +296,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   inherit_no_appear(runtime.motion, input.nodes);
   apply_row_motion(runtime, input.nodes, requests, instant, first);
   apply_commit_motion(runtime, {runtime.tree.nodes, input.nodes, input.reuse_runs, requests,
-                                instant, rates_handed, !first && motion_off_kept});
+                                instant, rates_handed, !first && motion_off_kept, masked_again});
   reset_masked_viewports(runtime, input.nodes, masked);
   summarize(runtime, input.nodes);
   rebase_scale_offsets(runtime, input.nodes);

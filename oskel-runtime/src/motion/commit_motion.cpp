@@ -240,6 +240,18 @@ std::vector<uint8_t> unseen_mask(const WindowRuntimeCore& runtime, const NodeLis
   return unseen;
 }
 
+// The text-flight offset of a flying node: how far the scaling of its
+// flight about a pivot shows it from its travel, and at what speed beyond
+// the velocity the flight began with. Zero for a node without one.
+ExtraOffset motion_track_opacity(const std::vector<TravelRecord>& records, const MotionWorld& world,
+                                 NodeId id) {
+  const auto record =
+      std::ranges::find_if(records, [&](const TravelRecord& r) { return r.node == id; });
+  if (record == records.end()) return {};
+  const auto [sx, sy, rx, ry] = travel_shift(world, *record);
+  return {sx, sy, rx - record->velocity[0], ry - record->velocity[1]};
+}
+
 // Flights whose destination has come to rest on its place, found before the
 // commit walks its nodes.
 std::vector<NodeId> land_flight_candidates(const WindowRuntimeCore& runtime) {
@@ -248,16 +260,12 @@ std::vector<NodeId> land_flight_candidates(const WindowRuntimeCore& runtime) {
   for (const PendingFlight& f : runtime.moves.flights) {
     auto travel = scene_travel_of(runtime.motion, f.node);
     if (!travel) continue;
-    const std::vector<TravelRecord>& records = runtime.moves.travel_records;
-    const auto record = std::find_if(records.begin(), records.end(),
-                                     [&](const TravelRecord& r) { return r.node == f.node; });
-    if (record != records.end()) {
-      const auto [sx, sy, rx, ry] = travel_shift(runtime.motion, *record);
-      travel->dx += sx;
-      travel->dy += sy;
-      travel->dvx += rx - record->velocity[0];
-      travel->dvy += ry - record->velocity[1];
-    }
+    const ExtraOffset text =
+        motion_track_opacity(runtime.moves.travel_records, runtime.motion, f.node);
+    travel->dx += text.dx;
+    travel->dy += text.dy;
+    travel->dvx += text.dvx;
+    travel->dvy += text.dvy;
     if (max_abs(travel->dx, travel->dy) <= t && max_abs(travel->dvx, travel->dvy) / 60.0f <= t) {
       landed.push_back(f.node);
     }
@@ -289,6 +297,8 @@ struct Pass {
   std::vector<uint8_t>& came_in;
   // Per parent: how far its content moved in the scene; sized on first use.
   std::vector<float> slides;
+  // Unchanged nodes may be passed over at all this commit.
+  bool fast_path = false;
 };
 
 void mark_moved(Pass& pass, uint32_t i) {
@@ -483,21 +493,38 @@ bool same_visuals(const RetainedNode& a, const RetainedNode& b) {
          same_extra_visuals(x.extras.get(), y.extras.get());
 }
 
+// Whether a node carries motion of its own the commit must look at: a
+// flight, a presence or opacity timing, or live values bound to it.
+bool carries_motion(const RetainedNode& node) {
+  const NodeRare& rare = node.rare_or_empty();
+  const ElementExtras* extras = node.appearance.extras.get();
+  return rare.flight_id || rare.flight_spring || rare.presence ||
+         (extras && extras->opacity_transition) || (node.live && !node.live->bindings.empty());
+}
+
 // The unchanged node: shown, nothing running, and the scene holds exactly
 // what the node asks for. Most nodes of a commit are; one look settles it.
+// Only before the pass has moved anything, since a moved parent or a slid
+// row carries its children along.
 bool at_rest_on(const Pass& pass, const RetainedNode& node, const RetainedNode* counterpart,
-                const SceneNode& held) {
+                const SceneNode& held, const VirtualListState* parent_list, bool new_proportions) {
+  if (!pass.fast_path || !pass.moved.empty() || !pass.slides.empty() || new_proportions)
+    return false;
   // A record memo reuse carried over stands for itself and has lost the
   // bytes that say what of it still moves.
   if (!counterpart || counterpart == &node || counterpart->prop89_active ||
       counterpart->prop94_returning || node.appearance.element_scale != 1.0f ||
-      !same_visuals(node, *counterpart)) {
+      !(counterpart->rect == node.rect) || !same_visuals(node, *counterpart)) {
     return false;
   }
-  if (!pass.moved.empty() || pass.in.requests.reset || node.rare_or_empty().flight_id ||
-      node.rare_or_empty().presence || !reveal_idle(pass.runtime, node.node_id, node.text.get())) {
-    return false;
-  }
+  const auto parent_id = [&](const RetainedNode& n, const NodeList& list) {
+    return n.parent && *n.parent < list.size() ? std::optional(list[*n.parent].node_id)
+                                               : std::nullopt;
+  };
+  if (parent_id(node, pass.in.next) != parent_id(*counterpart, pass.in.previous)) return false;
+  if (carries_motion(node) || carries_motion(*counterpart)) return false;
+  if (parent_list && parent_list->rows_changed && !parent_list->rows_overlap) return false;
+  if (!reveal_idle(pass.runtime, node.node_id, node.text.get())) return false;
   for (const PropId p : {prop::kFrame, prop::kOpacity, prop::kRadius, prop::kOffset}) {
     if (held.slots[p].present) return false;
   }
@@ -548,8 +575,9 @@ void node_motion(Pass& pass, uint32_t i) {
   const bool reordered =
       !runtime.moves.row_motion.stacks.empty() && row_reorder_offset(runtime, pass.in.next, i) != 0;
   if (had_scene) show_rows_by_content_shift(pass, node, *scene_index);
-  if (had_scene && !exiting && !reordered && !replacing &&
-      at_rest_on(pass, node, counterpart, world.scene.nodes[*scene_index])) {
+  if (had_scene && !exiting && !reordered &&
+      at_rest_on(pass, node, counterpart, world.scene.nodes[*scene_index], parent_state,
+                 new_proportions)) {
     return;
   }
 
@@ -639,18 +667,16 @@ void node_motion(Pass& pass, uint32_t i) {
                          (parent && runtime.scroll.virtual_lists.contains(parent->path))));
   float row_offset = 0;
   FrameTransition pair = frame_transition_instant();
+  // The node's transition record: the commit's presence override, else its motion spring.
+  const Transition record = requests.presence_override
+                                ? *requests.presence_override
+                                : presence_transition(motion.duration, motion.bounce);
   if (!unseen_snap && !frame_held && slides && !quiet && !requests.skip_motion) {
-    const Transition record = requests.presence_override
-                                  ? *requests.presence_override
-                                  : presence_transition(motion.duration, motion.bounce);
     pair.horizontal =
         node_frame_transition(record, node.quick_springs, requests.transition_override.has_value())
             .horizontal;
     if (!flight) row_offset = row_reorder_offset(runtime, pass.in.next, i);
   } else if (!unseen_snap && !layout_snap && !frame_held) {
-    const Transition record = requests.presence_override
-                                  ? *requests.presence_override
-                                  : presence_transition(motion.duration, motion.bounce);
     pair =
         node_frame_transition(record, node.quick_springs, requests.transition_override.has_value());
     if (rare.frame_springs) {
@@ -673,7 +699,8 @@ void node_motion(Pass& pass, uint32_t i) {
       if (start_spec_is_instant(pair.horizontal) || start_spec_is_instant(pair.vertical)) {
         pair = frame_transition_spring(motion.duration, motion.bounce);
       }
-      scene_set_node_frame(world, id, rect_of(rect), pair);
+      scene_set_node_frame(world, id, rect_of(rect), pair,
+                           motion_track_opacity(runtime.moves.travel_records, world, id));
     }
   } else if (!has_live_binding(node, LiveKind::frame)) {
     // A frame a live value drives stays where the value put it.
@@ -1253,12 +1280,17 @@ void word_reveal_update(WordReveal& reveal, std::string_view text, double now, f
   reveal.revealed = text.size();
 }
 
+bool fast_path_allowed(const WindowRuntimeCore& runtime, const CommitMotionInput& input) {
+  return input.motion_steady && !input.masked_again && !input.requests.reset &&
+         !runtime.motion.recorder;
+}
+
 void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput& input,
                        std::vector<ReusePair>& pairs) {
   pairs.clear();
   const MotionWorld& world = runtime.motion;
-  const bool fast = input.motion_steady && !input.requests.reset && !world.recorder;
-  if (!fast || input.reuse_runs.empty() || world.scene.nodes.empty()) return;
+  if (!fast_path_allowed(runtime, input) || input.reuse_runs.empty() || world.scene.nodes.empty())
+    return;
   const NodeList& next = input.next;
   const NodeList& previous = input.previous;
   // With tracks running, a node still moving has the commit take its motion up again.
@@ -1353,7 +1385,8 @@ void apply_commit_motion(WindowRuntimeCore& runtime, const CommitMotionInput& in
             {},
             PreviousIndex(input.previous),
             runtime.tree.commit_scratch.came_in,
-            {}};
+            {},
+            fast_path_allowed(runtime, input)};
   std::size_t next_pair = 0;
   for (uint32_t i = 0; i < input.next.size();) {
     while (next_pair < pairs.size() && pairs[next_pair].new_start < i) ++next_pair;

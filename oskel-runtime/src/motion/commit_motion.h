@@ -67,7 +67,14 @@ struct CommitMotionInput {
   bool rates_handed = false;
   // Not the window's first commit, and motion is as on or off as it was.
   bool motion_steady = false;
+  // A secret shown in clear is masked again: everything snaps.
+  bool masked_again = false;
 };
+
+// Whether the commit may pass over nodes that sit unchanged at rest: not the
+// first commit, motion as on or off as before, no secret masked again, no
+// replay of entrances asked for and nobody recording the scene's changes.
+bool fast_path_allowed(const WindowRuntimeCore& runtime, const CommitMotionInput& input);
 
 // The stretches of memo-reused nodes the motion pass can skip: each reused
 // range whose nodes all sit unchanged and at rest in the scene, less its

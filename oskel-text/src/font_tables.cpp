@@ -143,7 +143,10 @@ std::optional<FvarTable> read_fvar(std::span<const uint8_t> bytes, uint32_t inde
   bool sized = instance_size == 4 + 4 * axis_count || instance_size == 6 + 4 * axis_count;
   for (uint32_t i = 0; sized && i < instance_count; ++i) {
     uint64_t at = instances_at + uint64_t(instance_size) * i;
-    if (!fvar->has(at, instance_size)) break;
+    if (!fvar->has(at, instance_size)) {
+      table.instances_cut = true;
+      break;
+    }
     FontInstance inst;
     for (uint32_t k = 0; k < axis_count; ++k)
       inst.coordinates.push_back(*fvar->fixed(at + 4 + 4ull * k));
@@ -155,7 +158,8 @@ std::optional<FvarTable> read_fvar(std::span<const uint8_t> bytes, uint32_t inde
 std::vector<HiddenAxisSetting> hidden_axes_at_weight(std::span<const uint8_t> bytes, uint32_t index,
                                                      float w) {
   auto fvar = read_fvar(bytes, index);
-  if (!fvar) return {};
+  // Weights read from some of the instances would set the axes wrong.
+  if (!fvar || fvar->instances_cut) return {};
   const auto& axes = fvar->axes;
   auto wght = std::find_if(axes.begin(), axes.end(),
                            [](const FontAxis& a) { return a.tag == font_tag("wght"); });

@@ -55,6 +55,23 @@ TEST(FontTables, HiddenAxesFollowTheNamedInstances) {
   EXPECT_TRUE(hidden_axes_at_weight(read_font("tracked.ttf"), 0, 700).empty());
 }
 
+TEST(FontTables, AnFvarTableCutShortOfItsInstancesSetsNoHiddenAxis) {
+  std::vector<uint8_t> font = read_font("hidden-axes.ttf");
+  ASSERT_FALSE(hidden_axes_at_weight(font, 0, 1000).empty());
+  const auto u16 = [&](size_t at) { return uint32_t(font[at] << 8 | font[at + 1]); };
+  const auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  // The table directory's fvar record says the table ends one instance early.
+  for (uint32_t i = 0; i < u16(4); ++i) {
+    const size_t record = 12 + 16 * size_t{i};
+    if (u32(record) != font_tag("fvar")) continue;
+    const uint32_t fvar = u32(record + 8);
+    const uint32_t length = u32(record + 12) - u16(fvar + 14);
+    for (int b = 0; b < 4; ++b) font[record + 12 + b] = uint8_t(length >> (24 - 8 * b));
+  }
+  EXPECT_TRUE(hidden_axes_at_weight(font, 0, 1000).empty());
+  EXPECT_TRUE(hidden_axes_at_weight(font, 0, 550).empty());
+}
+
 TEST(FontTables, DamagedBytesNeverReadOutside) {
   // Random damage to real font files for a few seconds: every reader must
   // return (ASan watches the reads).

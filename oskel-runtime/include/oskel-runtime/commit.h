@@ -55,8 +55,15 @@ bool commit_same_view(const WindowRuntimeCore& runtime);
 Cx view_context_new(WindowRuntimeCore& runtime);
 Cx view_context_new_wide(WindowRuntimeCore& runtime);
 
+// What a view build does with the text layouts the last tree showed for
+// texts it edits: a build that settles layout reads lets them go before its
+// layout, so that the edited text is laid out alone and its old cached
+// layouts are dropped at the next upkeep.
+enum class EditedTextLayouts : uint8_t { keep, release };
+
 // The view build: runs the view, checks sibling keys, flattens and lays out.
-CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view);
+CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view,
+                               EditedTextLayouts edited = EditedTextLayouts::keep);
 
 // Hands a built input that will not be applied back to the runtime: its
 // layout store and buffers serve the next build.

@@ -140,7 +140,8 @@ namespace {
 
 // The view build, flattened against `previous`: the last commit's tree, or
 // in a later layout pass of the same commit the nodes of the pass before.
-CommitInput build_pass_input(WindowRuntimeCore& runtime, ViewRef view, NodeList& previous) {
+CommitInput build_pass_input(WindowRuntimeCore& runtime, ViewRef view, NodeList& previous,
+                             EditedTextLayouts edited = EditedTextLayouts::keep) {
   Cx cx =
       runtime.window.fit_to_content ? view_context_new_wide(runtime) : view_context_new(runtime);
   Element root = [&] {
@@ -195,6 +196,13 @@ CommitInput build_pass_input(WindowRuntimeCore& runtime, ViewRef view, NodeList&
   layout_store_free_unused(input.layout);
   release_replaced_long_text_layouts(previous, input.nodes, runtime.tree.id_to_index,
                                      input.reuse_runs);
+  if (edited == EditedTextLayouts::release) {
+    NodeIdMap built;
+    for (uint32_t i = 0; i < input.nodes.size(); ++i)
+      built.insert_or_assign(input.nodes[i].node_id, i);
+    release_edited_text_layouts(previous, input.nodes, built, runtime.text_layouts,
+                                input.reuse_runs);
+  }
 
   LayoutCx lcx = commit_layout_cx(runtime);
   run_layout(lcx, input.layout, flat.layout_index, input.nodes);
@@ -208,8 +216,8 @@ CommitInput build_pass_input(WindowRuntimeCore& runtime, ViewRef view, NodeList&
 
 }  // namespace
 
-CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view) {
-  return build_pass_input(runtime, view, runtime.tree.nodes);
+CommitInput build_commit_input(WindowRuntimeCore& runtime, ViewRef view, EditedTextLayouts edited) {
+  return build_pass_input(runtime, view, runtime.tree.nodes, edited);
 }
 
 void return_commit_input(WindowRuntimeCore& runtime, CommitInput input) {

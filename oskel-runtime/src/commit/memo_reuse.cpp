@@ -35,9 +35,11 @@ bool curves_match(const Rc<TransitionCurves>& stored, const Rc<TransitionCurves>
 }  // namespace
 
 bool memo_equal(const Element& element, const Element& snapshot) {
-  // A modal region, like a text box, is always built from its view.
+  // A modal region, like a text box, is always built from its view, and so
+  // is one with live values: their running state is the commit's to carry.
   const auto modal = [](const Element& e) { return e.props && e.props->modal(); };
-  return element.children.empty() && element.shared_children &&
+  return element.children.empty() && element.shared_children && element.live_bindings.empty() &&
+         snapshot.live_bindings.empty() &&
          &*element.shared_children ==
              (snapshot.shared_children ? &*snapshot.shared_children : nullptr) &&
          !element.edit_binding && !modal(element) && !modal(snapshot) &&

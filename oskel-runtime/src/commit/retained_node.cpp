@@ -44,6 +44,7 @@ RetainedNode copy_retained_node(const RetainedNode& n) {
   c.motion_rate = n.motion_rate;
   c.loop = n.loop;
   c.live = n.live;
+  c.growth_shrink_reference = n.growth_shrink_reference;
   c.quick_springs = n.quick_springs;
   c.no_animation = n.no_animation;
   c.grow_only = n.grow_only;

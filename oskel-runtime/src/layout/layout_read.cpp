@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commit/commit_text.h"
 #include "commit/element_path.h"
 #include "commit/ellipsis_remap.h"
 #include "oskel-runtime/commit.h"
@@ -182,10 +181,7 @@ CommitInput rebuild_commit_input(WindowRuntimeCore& runtime, CommitInput input, 
   commit_swap_nodes(runtime, std::move(input));
   runtime.scroll.reuse_rows = false;
   for (auto& [path, list] : runtime.scroll.virtual_lists) list.mounted_rows.clear();
-  CommitInput rebuilt = build_commit_input(runtime, view);
-  release_edited_text_layouts(runtime.tree.nodes, rebuilt.nodes, runtime.tree.id_to_index,
-                              runtime.text_layouts, rebuilt.reuse_runs);
-  return rebuilt;
+  return build_commit_input(runtime, view, EditedTextLayouts::release);
 }
 
 CommitInput settle_layout_reads(WindowRuntimeCore& runtime, CommitInput input, ViewRef view) {

@@ -494,12 +494,14 @@ bool same_visuals(const RetainedNode& a, const RetainedNode& b) {
 }
 
 // Whether a node carries motion of its own the commit must look at: a
-// flight, a presence or opacity timing, or live values bound to it.
+// flight, a drawn shape, a presence or opacity timing, or live values bound
+// to it.
 bool carries_motion(const RetainedNode& node) {
   const NodeRare& rare = node.rare_or_empty();
   const ElementExtras* extras = node.appearance.extras.get();
   return rare.flight_id || rare.flight_spring || rare.presence ||
-         (extras && extras->opacity_transition) || (node.live && !node.live->bindings.empty());
+         (extras && (extras->shape_content || extras->opacity_transition)) ||
+         (node.live && !node.live->bindings.empty());
 }
 
 // The unchanged node: shown, nothing running, and the scene holds exactly
@@ -1179,7 +1181,8 @@ bool scene_node_unchanged(const WindowRuntimeCore& runtime, const RetainedNode& 
     return false;
   }
   if (!index || world.scene.nodes[*index].phase != kShown) return false;
-  if (node.rare_or_empty().flight_id ||
+  const ElementExtras* extras = node.appearance.extras.get();
+  if (node.rare_or_empty().flight_id || (extras && extras->shape_content) ||
       std::ranges::any_of(runtime.moves.flights,
                           [&](const PendingFlight& f) { return f.node == node.node_id; })) {
     return false;
@@ -1348,7 +1351,7 @@ void build_reuse_pairs(const WindowRuntimeCore& runtime, const CommitMotionInput
       skip = 1;  // the root moves; what it carries does not
     } else if (!lists.empty() && n.parent) {
       const auto list = lists.find(next[*n.parent].path);
-      if (list != lists.end() && list->second.rows_changed) {
+      if (list != lists.end() && list->second.rows_changed && !list->second.rows_overlap) {
         if (!runtime.moves.flights.empty()) continue;
         skip = 1;
       }

@@ -13,6 +13,7 @@
 #include "oskel-motion/store.h"
 #include "oskel-runtime/frame.h"
 #include "oskel/edit_binding.h"
+#include "oskel/live_binding.h"
 #include "oskel/memo.h"
 
 namespace oskel {
@@ -215,7 +216,8 @@ TEST(MemoReuse, AppendingAChildDropsTheMark) {
 
 // What a view does to a region after its memo scope handed it back: a key
 // or an entrance wish keeps it reusable, with or without handlers of its
-// own; a modal mark or a new paste handler makes it built again.
+// own; a modal mark, a new paste handler or a live value makes it built
+// again.
 TEST(MemoReuse, WhatAViewAddsToAReturnedRegionDecidesItsReuse) {
   struct Case {
     const char* name;
@@ -225,8 +227,11 @@ TEST(MemoReuse, WhatAViewAddsToAReturnedRegionDecidesItsReuse) {
   };
   const PasteHandler first_paste(
       [](const StateAccess&, HandlerContext&, const PastedContent&) { return true; });
+  const std::shared_ptr<LiveSignal> level = LiveSignal::make(LiveValue{{0.5f, 0, 0, 0}});
   const std::vector<Case> cases{
       {"keyed", [](Element e) { return std::move(e).key("k"); }, true},
+      {"live opacity",
+       [&](Element e) { return std::move(e).live(live_binding(LiveKind::opacity, level)); }, false},
       {"no entrance", [](Element e) { return std::move(e).no_appear(true); }, true},
       {"no entrance, no handlers", [](Element e) { return std::move(e).no_appear(true); }, true,
        false},

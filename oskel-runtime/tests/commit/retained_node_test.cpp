@@ -66,6 +66,20 @@ const auto cards = [](Cx&) {
   return column;
 };
 
+// A copy stands for its record in every plain value the commit reads back.
+TEST(RetainedNodeStore, ACopyKeepsThePlainValues) {
+  RetainedNode a;
+  a.growth_shrink_reference = 120;
+  a.scale = 2;
+  a.no_appear = 1;
+  a.mode = LayoutMotionMode::row_content;
+  const RetainedNode b = copy_retained_node(a);
+  EXPECT_EQ(b.growth_shrink_reference, 120);
+  EXPECT_EQ(b.scale, 2);
+  EXPECT_EQ(b.no_appear, 1);
+  EXPECT_EQ(b.mode, LayoutMotionMode::row_content);
+}
+
 // A change to a node's rare record never reaches another holder of it.
 TEST(RetainedNodeStore, ChangingTheRareRecordLeavesItsOtherHoldersAlone) {
   RetainedNode a;

@@ -50,6 +50,9 @@ struct FontInstance {
 struct FvarTable {
   std::vector<FontAxis> axes;
   std::vector<FontInstance> instances;
+  // The table ends before its last named instance: the instances read are
+  // only some of the font's.
+  bool instances_cut = false;
 };
 
 std::optional<FvarTable> read_fvar(std::span<const uint8_t> file, uint32_t index);

@@ -18,9 +18,17 @@ struct MemoScope {
   uint64_t current_row = 0;  // the row being built; 0 outside rows
 };
 
+// Set once the thread's stack is destroyed; a plain byte has no destructor,
+// so it can still be read by what runs later in the thread's teardown.
+thread_local bool t_stack_gone = false;
+
 struct ScopeStack {
   std::vector<MemoScope> scopes;
   bool busy = false;
+  ScopeStack() = default;
+  ScopeStack(const ScopeStack&) = delete;
+  ScopeStack& operator=(const ScopeStack&) = delete;
+  ~ScopeStack() { t_stack_gone = true; }
 };
 
 thread_local ScopeStack t_stack;
@@ -29,6 +37,7 @@ thread_local ScopeStack t_stack;
 class StackUse {
  public:
   StackUse() {
+    if (t_stack_gone) misuse_stop("memo scope stack used after its thread tore it down");
     if (t_stack.busy) misuse_stop("memo scope stack used while already in use");
     t_stack.busy = true;
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -217,6 +218,25 @@ TEST(Memo, NamedShapesCompareBySizeOnly) {
 
 TEST(MemoDeathTest, EndWithoutScopeStops) {
   EXPECT_DEATH(memo_scope_end(), "oskel: memo scope");
+}
+
+// Something a thread tears down after its memo stack, and that still opens a
+// scope as it goes, stops the program instead of using freed memory.
+struct OpensAScopeWhenDestroyed {
+  ~OpensAScopeWhenDestroyed() { memo_scope_begin(CommitRecord{}, {}); }
+};
+
+TEST(MemoDeathTest, AScopeOpenedAfterTheThreadToreDownItsStackStops) {
+  EXPECT_DEATH(
+      {
+        std::thread([] {
+          // Made before the stack, so destroyed after it.
+          thread_local OpensAScopeWhenDestroyed late;
+          (void)&late;
+          memo_scope_abandon(memo_scope_begin(CommitRecord{}, {}));
+        }).join();
+      },
+      "oskel: memo scope stack used after its thread tore it down");
 }
 
 }  // namespace

@@ -169,8 +169,9 @@ ElementDescription ElementDescriptions::describe(uint32_t index) const {
   d.visible = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
   d.scroll = enclosing_scroll(runtime, index);
 
+  // The scene answers in rectangle form already.
   if (const auto frame = scene_prop_current(m_motion, node.node_id, prop::kFrame))
-    d.animated_rect = xywh(*frame);
+    d.animated_rect = *frame;
   else
     d.animated_rect = d.rect;
   const ElementExtras* extras = node.appearance.extras ? &*node.appearance.extras : nullptr;

@@ -73,6 +73,10 @@ TEST(ElementDescriptions, EveryShownNodeInListOrderWithItsTextsAndPlace) {
   EXPECT_EQ(go.label, "Go");
   EXPECT_EQ(go.tooltip, "Start");
   EXPECT_EQ(go.rect[2], 40);
+  // Where its motion has it: at rest, its own box.
+  EXPECT_EQ(go.animated_rect[2], 40);
+  EXPECT_EQ(go.animated_rect[3], 20);
+  EXPECT_GT(go.animated_rect[1], 0);
   EXPECT_TRUE(go.focusable);
   EXPECT_FALSE(go.focused);
   EXPECT_FALSE(go.inert);

@@ -40,8 +40,6 @@ using kiv::testkit::send_delete_window;
 using test::eventually;
 using test::ProbeWindow;
 
-class X11Windows : public test::X11WindowTest {};
-
 // While a test captures standard error to read it back, a sanitizer's report
 // of a crash would go into the capture and die with the process: it goes to
 // the standard error the test started with instead.
@@ -67,9 +65,13 @@ class SanitizerReportsStayVisible {
   [[maybe_unused]] int m_fd = -1;
 };
 
+class X11Windows : public test::X11WindowTest {
+ private:
+  const SanitizerReportsStayVisible m_reports;
+};
+
 TEST_F(X11Windows, ShowsWhatItRendersResizesAndClosesWithStatusZero) {
   ProbeWindow probe{.key = "probe", .title = "Probe", .size = {320, 240}};
-  const SanitizerReportsStayVisible reports;
   ::testing::internal::CaptureStderr();
   auto result = run({probe}, [&] {
     const uint32_t id = window_id("Probe");

@@ -60,8 +60,8 @@ std::pair<ViewportScroll*, bool> virtual_list_viewport(WindowRuntimeCore& runtim
     }
   }
   if (runtime.scroll.window_pin && kind == ScrollMode::pinned) return {scroll, true};
-  const bool pinned = scroll ? scroll->pinned_to_end : kind == ScrollMode::pinned;
-  return {scroll, pinned && kind == ScrollMode::pinned};
+  // A viewport that was sent to its end holds it, pinned by mode or not.
+  return {scroll, scroll ? scroll->pinned_to_end : kind == ScrollMode::pinned};
 }
 
 namespace {

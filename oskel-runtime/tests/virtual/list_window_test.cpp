@@ -92,5 +92,18 @@ TEST(ListWindow, TheWindowsPinShowsAPinnedListsEndWhateverItScrolled) {
   }
 }
 
+// A viewport that scrolls freely but was sent to its end (a request to show
+// the end sets its pin) builds its list's rows at the end, as a pinned one.
+TEST(ListWindow, AFreeViewportSentToItsEndBuildsTheRowsAtTheEnd) {
+  ListWindowFixture f;
+  ASSERT_EQ(f.state().first, 0u);
+  ViewportScroll& s = f.scroll();
+  s.pinned_to_end = true;
+  f.core().tree.dirty = 1;
+  f.frame();
+  EXPECT_EQ(f.state().last, kRows);
+  EXPECT_TRUE(live_node_by_path(f.core(), "root/view/list/r" + std::to_string(kRows - 1)));
+}
+
 }  // namespace
 }  // namespace oskel

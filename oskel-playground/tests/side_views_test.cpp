@@ -70,7 +70,7 @@ TEST(SideColumn, TitleButtonsAndHintForTheCurrentEntry) {
     // The number sits in the framework's shared key cap.
     const Element& cap = button->children.at(0);
     EXPECT_EQ(cap.key_text, "cap");
-    EXPECT_EQ(cap.kind, "cap");
+    EXPECT_EQ(cap.kind, "group");
     EXPECT_EQ(cap.background_color, palette[PlaygroundColour::selection_light]);
     const Element* name = &button->children.at(1);
     EXPECT_EQ(name->text->color,

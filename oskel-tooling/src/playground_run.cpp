@@ -547,6 +547,7 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     child.top_inset = 0;
     if (playground.reduce_motion) child.reduce_motion = 1;
     const bool stage_dark = playground_stage_dark(playground, window_dark);
+    child.appearance = stage_dark ? 1 : 0;
     const bool swap = stage_dark != context_dark;
     const std::uint8_t dirty = core.tree.dirty;
     const bool needs_frame = core.frame.needs_frame;
@@ -565,8 +566,10 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
       core.tree.dirty = dirty;
       core.frame.needs_frame = needs_frame;
     }
-    cx_merge(cx, std::move(child));
+    // The stage's motion settings are the window's for this commit: its
+    // context goes back last, so the controls' copy does not undo them.
     cx_merge(cx, std::move(controls));
+    cx_merge(cx, std::move(child));
     return playground_live_stage(playground, std::move(stage), {window_dark, context_dark}, width,
                                  height, cx);
   };

@@ -582,6 +582,36 @@ TEST_F(PlaygroundRun, TheAppearanceButtonSwitchesTheStage) {
   (void)pixel;
 }
 
+// The stage builds the window's view in the stage's own appearance, and
+// what the stage asks of motion is what the window's commit takes.
+TEST_F(PlaygroundRun, TheStageBuildsInItsOwnAppearanceAndMotion) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+    auto seen = std::make_shared<std::vector<WindowAppearance>>();
+    WindowSpec spec = card_window();
+    spec.make_frames = [seen] {
+      return make_runtime_frames<Card>(
+          "Inter", Card{}, [seen](Cx& cx, const Card& card, WindowAppearance appearance) {
+            seen->push_back(appearance);
+            return card_view(cx, card, appearance);
+          });
+    };
+    auto frames = spec.make_frames();
+    auto& runtime = dynamic_cast<RuntimeFramesBase&>(*frames);
+    auto state = playground_state_for(spec, std::string("Cards/blue"));
+    ASSERT_TRUE(state);
+    state->theme = StageTheme::light;
+    state->reduce_motion = reduced;
+    install_playground(runtime, std::move(*state), playground_scenes(spec));
+    runtime.set_appearance(WindowAppearance::dark);
+    frames->window_resized(1, 900, 560);
+    frames->frame_tick(0, 1.0 / 60);
+    ASSERT_FALSE(seen->empty());
+    EXPECT_EQ(seen->back(), WindowAppearance::light);
+    EXPECT_EQ(runtime.core().moves.motion_off, reduced ? 1 : 0);
+  }
+}
+
 TEST_F(PlaygroundRun, APlaygroundWindowIsItsOwnSize) {
   PanelWidths widths;
   EXPECT_EQ(playground_window_size({360, 600}, widths), (LogicalSize{826, 600}));

@@ -38,13 +38,11 @@ Element icon_button(Palette palette, std::string_view key, IconHandle icon, std:
       .on_press(std::move(on_press));
 }
 
-// Both the key and the kind say "cap": the key keeps a cap's identity
-// among its siblings across commits, the kind is what tools and tests look
-// a cap up by.
+// The key keeps a cap's identity among its siblings across commits, and is
+// what tools and tests look a cap up by.
 Element keycap(Palette palette, std::string_view shown) {
   return Element()
       .key("cap")
-      .kind_name("cap")
       .height(20)
       .min_width(22)
       .padding_x(6)

@@ -85,7 +85,7 @@ TEST(Controls, KeycapHoldsItsTextAtSizeTwelve) {
   auto p = palette();
   Element cap = keycap(p, "Esc");
   EXPECT_EQ(cap.key_text, "cap");
-  EXPECT_EQ(cap.kind, "cap");
+  EXPECT_EQ(cap.kind, "group");
   EXPECT_EQ(cap.style.min_width, 22);
   EXPECT_EQ(cap.children[0].text->style.font_size, 12);
   EXPECT_EQ(cap.children[0].text->style.weight, 500);

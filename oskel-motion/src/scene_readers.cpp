@@ -1,5 +1,7 @@
+#include <array>
 #include <cmath>
 
+#include "oskel-motion/color.h"
 #include "oskel-motion/scene.h"
 
 namespace oskel {
@@ -67,8 +69,11 @@ std::optional<Rgba> sample_color_track(const MotionWorld& world, NodeId id, Prop
     if (lanes.size() >= 4) return lanes_to_color_linear(lanes);
   }
   if (prop == prop::kFill) {
-    const Rgba& f = world.scene.nodes[*index].fill;
-    return Rgba{srgb_decode(f[0]), srgb_decode(f[1]), srgb_decode(f[2]), f[3]};
+    // Through the lanes a track would hold, so that a static fill reads as
+    // a running one would: alpha clamped, a transparent one all zero.
+    std::array<float, 4> lanes{};
+    color_to_lanes(world.scene.nodes[*index].fill, lanes);
+    return lanes_to_color_linear(lanes);
   }
   if (prop > 10 || prop == prop::kScroll) return std::nullopt;
   const auto value = scene_static_value(world, *index, prop);

@@ -519,6 +519,18 @@ TEST_F(SceneTest, ReadersFallBackToStaticValues) {
   settle();
   EXPECT_EQ(animated_color_or(world, 1, prop::kFillColor, fallback), fallback);
   EXPECT_NEAR((*sample_color_track(world, 1, prop::kFillColor))[2], 1.0f, 1e-4);
+  // Without a track the stored fill reads as its lanes would.
+  const struct {
+    Rgba fill;
+    Rgba read;
+  } fills[] = {{{1, 1, 1, 0.5f}, {1, 1, 1, 0.5f}},
+               {{1, 0.5f, 0, 0}, {0, 0, 0, 0}},
+               {{0, 0, 0, 2}, {0, 0, 0, 1}}};
+  for (const auto& c : fills) {
+    world.scene.nodes[*scene_node_index(world, 1)].fill = c.fill;
+    const Rgba read = *sample_color_track(world, 1, prop::kFill);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(read[k], c.read[k], 1e-4) << c.fill[3] << " " << k;
+  }
 
   set_scalar_prop(world, 1, prop::kScale, value_kind::kScale, false, std::nullopt, 2.0f, 1.0f, 0.3f,
                   0.0f);

@@ -310,7 +310,6 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
                     static_cast<uint32_t>(runtime.tree.nodes.size()), &input.memo_entries,
                     input.reuse_runs);
   record_reuse_spans(runtime.hub.interaction_recorder, input.reuse_runs);
-  note_playground_stage(runtime);
   input.moved_paths.clear();
   runtime.tree.memo.moved_buffer = std::move(input.moved_paths);
   input.reuse_runs.clear();
@@ -321,20 +320,22 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
 
   fit_to_content(runtime, requests, first);
   ++runtime.tree.tree_generation;
-  drop_gone_virtual_lists(runtime);
   sync_growth_rows(runtime, instant, requests.instant);
   repair_focus(runtime, old, old_live);
   // The viewports are measured on the tree just laid out.
   register_scroll_states(runtime, requests, masked);
   // Focus repair sees the live tree only; the leaving nodes follow it.
   append_leaving_nodes(runtime, old);
+  // A list that plays its exit keeps its rows' state until it is gone.
+  drop_gone_virtual_lists(runtime);
+  note_playground_stage(runtime);
   summarize_layers(runtime);
   if (rates_handed) {
     // Leaving nodes run at the rates of their new parents.
     rebase_node_times(runtime, runtime.tree.nodes, rates, true);
     note_rates_in_use(runtime, rates);
   }
-  sync_element_loops(runtime);
+  sync_element_loops(runtime, requests.reset);
   carry_live_bindings(runtime, old, requests.reset);
   live_values_update(runtime);
   runtime.tree.spare_nodes = take_reused_memo_nodes(std::move(old));
@@ -350,6 +351,8 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   text_layout_caches_trim(*runtime.text, runtime.text_layouts);
   runtime.tree.dirty = 0;
   runtime.tree.relayout = 0;
+  // The pictures' new proportions were this commit's to take up.
+  runtime.tree.image_ratio_changed.clear();
 }
 
 }  // namespace oskel

@@ -345,7 +345,6 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   CommitInput input = relaid      ? std::move(*relaid)
                       : remounted ? std::move(*remounted)
                                   : build_commit_input(runtime, view);
-  input = settle_layout_reads(runtime, std::move(input), view);
   // Rows are measured only by laying them out, and their heights can move a
   // list's window: lay out again while a list's rows miss its viewport.
   NodeList before;
@@ -363,35 +362,42 @@ void run_commit(WindowRuntimeCore& runtime, ViewRef view, WindowRequests& reques
   if (built && runtime.scroll.layout_pass == kLastLayoutPass)
     (void)virtual_rows_measure(runtime, input.nodes, runtime.scroll.window_pin);
   // A commit of several layout passes builds again against its own last
-  // pass, whose rows are the measured ones.
+  // pass, whose rows are the measured ones, and answers its reads from it.
+  const auto next_pass = [&](CommitInput pass, EditedTextLayouts edited) {
+    carry_into_next_pass(runtime, std::move(pass), before, false);
+    return build_pass_input(runtime, view, before, edited);
+  };
+  const auto settle = [&](CommitInput last) {
+    if (!carried) return settle_layout_reads(runtime, std::move(last), view);
+    return settle_layout_reads_by(runtime, std::move(last), [&](CommitInput pass) {
+      return next_pass(std::move(pass), EditedTextLayouts::release);
+    });
+  };
+  input = settle(std::move(input));
   const auto build_again = [&](CommitInput last) {
-    if (!carried)
-      return settle_layout_reads(runtime, rebuild_commit_input(runtime, std::move(last), view),
-                                 view);
-    const auto next_pass = [&](CommitInput pass) {
-      carry_into_next_pass(runtime, std::move(pass), before, false);
-      return build_pass_input(runtime, view, before);
-    };
-    return settle_layout_reads_by(runtime, next_pass(std::move(last)), next_pass);
+    if (!carried) return settle(rebuild_commit_input(runtime, std::move(last), view));
+    return settle(next_pass(std::move(last), EditedTextLayouts::keep));
   };
   // Fields the built tree no longer shows leave their histories to the
   // window before the apply lets them go.
   const std::vector<FieldHistory> fields_after = field_histories(runtime, input.nodes);
-  if (!fields_before.empty()) keep_edit_histories(runtime, fields_before, fields_after);
-  if (hand_focus_on(runtime, input.nodes, fields_before, fields_after)) {
-    if (built) {
-      input = build_again(std::move(input));
-    } else {
-      // Rows or a relayout alone build no view: the next frame shows it.
-      runtime.tree.dirty = 1;
-      runtime.frame.needs_frame = true;
-    }
-  }
+  if (!fields_before.empty())
+    keep_edit_histories(runtime, fields_before, fields_after, input.nodes);
+  // Where the focus went and where the caret now is show in this frame,
+  // also when rows or a relayout alone made the tree: the view is built
+  // then, against answers read off the tree as it stands.
+  bool answers_fresh = built;
+  const auto build_view_again = [&](CommitInput last) {
+    if (!std::exchange(answers_fresh, true)) refresh_layout_reads(runtime);
+    return build_again(std::move(last));
+  };
+  if (hand_focus_on(runtime, input.nodes, fields_before, fields_after))
+    input = build_view_again(std::move(input));
   // A view that asked where the caret is and built a tree that shows it
   // elsewhere is built once more, so that what follows the caret shows in
   // the same frame.
-  if (built && input.caret_check && find_caret(runtime, &input.nodes))
-    input = build_again(std::move(input));
+  if (input.caret_check && find_caret(runtime, &input.nodes))
+    input = build_view_again(std::move(input));
   runtime.scroll.layout_pass = 1;
   runtime.scroll.measure = outer_flags;
   apply_commit(runtime, std::move(input), requests);

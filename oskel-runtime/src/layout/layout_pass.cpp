@@ -288,11 +288,11 @@ void run_layout(LayoutCx& cx, LayoutStore& store, uint32_t root, NodeList& nodes
     if (node.text && node.text->secure && node.text->mask_pending)
       mask_secure_text(element_text_make_mut(node.text));
   }
-  {
-    PhaseTimer timer(CommitPhase::layout);
-    compute_store_layout(cx, store, root, nodes);
-    if (fit_aspect_boxes(store, nodes)) compute_store_layout(cx, store, root, nodes);
-  }
+  // The whole pass is layout time, its text shaping included: the budget
+  // line takes text out of it again.
+  PhaseTimer timer(CommitPhase::layout);
+  compute_store_layout(cx, store, root, nodes);
+  if (fit_aspect_boxes(store, nodes)) compute_store_layout(cx, store, root, nodes);
   write_back_layout(cx, store, nodes);
   if (fit_anchored(cx, store, nodes)) {
     compute_store_layout(cx, store, root, nodes);

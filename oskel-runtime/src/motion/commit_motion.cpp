@@ -17,6 +17,7 @@
 #include "oskel-motion/props.h"
 #include "oskel-motion/stop.h"
 #include "oskel-motion/trace.h"
+#include "oskel-runtime/exit_mask.h"
 #include "oskel-runtime/live_state.h"
 #include "paint/text_content_frame.h"
 #include "scroll/growth_rows.h"
@@ -1095,23 +1096,6 @@ void start_requested_flights(Pass& pass) {
   }
 }
 
-// One byte per node of `nodes`: 1 where it or an ancestor shows with an
-// opacity below 1/512, so that nobody sees it.
-void invisible_node_mask(const MotionWorld& world, const NodeList& nodes,
-                         std::vector<uint8_t>& mask) {
-  constexpr float kInvisibleOpacity = 1.0f / 512;
-  mask.assign(nodes.size(), 0);
-  for (uint32_t i = 0; i < nodes.size(); ++i) {
-    const RetainedNode& node = nodes[i];
-    if (node.parent && *node.parent < i && mask[*node.parent]) {
-      mask[i] = 1;
-      continue;
-    }
-    const auto shown = scene_prop_current(world, node.node_id, prop::kOpacity);
-    mask[i] = (shown ? (*shown)[0] : node.appearance.opacity) < kInvisibleOpacity ? 1 : 0;
-  }
-}
-
 // Nodes that left the tree: the scene plays their exit, or drops them at
 // once when the commit is instant (unless they are already exiting) or
 // nobody saw them.
@@ -1120,14 +1104,15 @@ void begin_exits(Pass& pass) {
   MotionWorld& world = pass.world;
   const NodeList& previous = pass.in.previous;
   const bool reset = pass.in.requests.reset;
-  std::vector<uint8_t>& hidden = runtime.tree.commit_scratch.mask_b;
-  hidden.clear();
+  // Read off the last paint, which drew the previous list: still the
+  // runtime's own while the commit's motion runs.
+  std::optional<std::vector<uint8_t>> hidden;
   for (uint32_t i = 0; i < previous.size(); ++i) {
     const RetainedNode& old = previous[i];
     if (old.taken || old.node_id == 0 || runtime.tree.id_to_index.contains(old.node_id)) continue;
     const auto index = scene_node_index(world, old.node_id);
     if (!index) continue;
-    if (hidden.empty()) invisible_node_mask(world, previous, hidden);
+    if (!hidden) hidden = motion_cull_mask(runtime);
     const bool was_exiting = world.scene.nodes[*index].phase == kExiting;
     const std::optional<NodeId> parent_id =
         old.parent && *old.parent < previous.size()
@@ -1149,7 +1134,7 @@ void begin_exits(Pass& pass) {
     }
     bool snap = pass.in.instant;
     if (parent_alive && pass.in.next[*alive].no_animation) snap = true;
-    if ((snap && !was_exiting) || hidden[i]) {
+    if ((snap && !was_exiting) || (i < hidden->size() && (*hidden)[i])) {
       scene_remove_subtree(world, *index);
       continue;
     }

@@ -28,7 +28,8 @@ void end_drift(WindowRuntimeCore& runtime, NodeId id) {
 
 }  // namespace
 
-void sync_element_loops(WindowRuntimeCore& runtime) {
+void sync_element_loops(WindowRuntimeCore& runtime, bool reset) {
+  const bool hold_sequences = reset || runtime.moves.motion_off;
   std::unordered_set<NodeId> asking;
   for (uint32_t i = 0; i < runtime.tree.live_node_count && i < runtime.tree.nodes.size(); ++i) {
     const RetainedNode& node = runtime.tree.nodes[i];
@@ -39,6 +40,8 @@ void sync_element_loops(WindowRuntimeCore& runtime) {
     const double now = node_motion_clock(runtime, node.node_id);
     loop_start(track->second, *node.loop, now);
     loop_set_active(track->second, true, now);
+    if (hold_sequences && std::holds_alternative<Sequence>(track->second.spec.variant))
+      track->second.finished = 1;
     if (drifted && !drifts(track->second)) end_drift(runtime, node.node_id);
   }
   // Leaving nodes keep their loop while they fade out.

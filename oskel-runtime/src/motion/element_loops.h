@@ -8,8 +8,9 @@ namespace oskel {
 
 // After a commit: starts tracks for nodes that newly ask for a loop, updates
 // those whose loop changed (an equal loop keeps running) and drops the
-// tracks of nodes that no longer ask.
-void sync_element_loops(WindowRuntimeCore& runtime);
+// tracks of nodes that no longer ask. A reset, or motion switched off,
+// holds sequences at their end.
+void sync_element_loops(WindowRuntimeCore& runtime, bool reset);
 
 // The factor a node's pulse, keyframes or sequence put on its opacity at the
 // frame's time (a sequence's value times its key's weight); 1 for a node

@@ -686,6 +686,72 @@ TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
             (std::array<float, 4>{-3, 75, 200, 30}));
 }
 
+// A commit that lays a list out again because its rows measured taller
+// than it guessed answers the view's reads from its last pass.
+TEST(LayoutReads, ACommitOfSeveralLayoutPassesAnswersFromItsLastPass) {
+  CommitFixture f;
+  auto view = [](Cx& cx) {
+    read_layout(cx, "list");
+    VirtualRowSource rows;
+    rows.count = 1000;
+    rows.key = [](size_t i) { return "n" + std::to_string(i); };
+    rows.build = [](size_t) { return Element().height(90).fill_width(); };
+    return Element().key("root").fill().column().child(
+        Element().key("view").width(300).height(400).column().scroll().child(
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtual_rows(30, std::move(rows))));
+  };
+  f.commit(view);
+  const NodeId list_view = f.node("root/view").node_id;
+  for (int jump = 0; jump < 3; ++jump) {
+    f.window.scroll.viewports[list_view].node = list_view;
+    f.window.scroll.viewports[list_view].y += 9000;
+    f.window.tree.dirty = 1;
+    f.builds = 0;
+    f.commit();
+    ASSERT_GT(f.builds, 1) << jump;  // more than one layout pass
+    const RetainedNode& list = f.node("root/view/list");
+    EXPECT_FLOAT_EQ(f.window.reads.read_answers.at("list").rect[3], list.rect[3]) << jump;
+  }
+}
+
+// An element anchored to a row of a scrolled list shows below the row
+// where the row shows, and a plain read says so as a window read does.
+TEST(LayoutReads, AnAnchoredElementReadsBesideItsTargetWhereTheTargetShows) {
+  CommitFixture f;
+  auto view = [](Cx&) {
+    Element list = Element().key("list").size(200, 100).column().scroll();
+    for (int i = 0; i < 10; ++i)
+      list = std::move(list).child(sized("row-" + std::to_string(i), 200, 30));
+    Element pop = Element().key("pop").size(50, 20).absolute(0, 0, std::nullopt, std::nullopt);
+    AnchorSpec spec;
+    spec.anchor_key = "row-2";
+    spec.gap = 4;
+    pop.extras = Rc<ElementExtras>::make(default_extras());
+    extras_make_mut(pop.extras).anchor = spec;
+    return Element().key("root").fill().child(std::move(list)).child(std::move(pop));
+  };
+  f.commit(view);
+  const NodeId list = f.node("root/list").node_id;
+  f.window.scroll.viewports[list].node = list;
+  f.window.scroll.viewports[list].y = 45;
+  f.commit([&](Cx& cx) {
+    read_layout(cx, "pop");
+    read_layout(cx, "\x01window:pop");
+    read_layout(cx, "\x01window:row-2");
+    return view(cx);
+  });
+  const auto& reads = f.window.reads.read_answers;
+  const std::array<float, 4> row = reads.at("\x01window:row-2").rect;
+  EXPECT_EQ(row, (std::array<float, 4>{0, 15, 200, 30}));
+  EXPECT_EQ(reads.at("\x01window:pop").rect, (std::array<float, 4>{8, 49, 50, 20}));
+  EXPECT_EQ(reads.at("pop").rect, reads.at("\x01window:pop").rect);
+}
+
 // A keyed link inside a text reads as the box around its shown text, moved
 // with the text node; inside a scrolled list its window read moves by the
 // list's offset.
@@ -1053,6 +1119,58 @@ TEST(ViewContext, WhatAViewPlacesAtTheCaretFollowsItInTheSameCommit) {
   builds = 0;
   run_commit(window.core, view, requests);
   EXPECT_EQ(builds, 1);
+  EXPECT_EQ(window.core.tree.dirty, 0);
+}
+
+// A commit that only lays the tree out again (the window narrowed) moves
+// the caret with its field: the view is built then, so that what it places
+// at the caret shows there in that frame.
+TEST(ViewContext, TheCaretFollowsInACommitThatOnlyLaysOutAgain) {
+  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                               Editor{}};
+  bind_app_state(window);
+  int builds = 0;
+  std::function<Element(Cx&)> view = [&](Cx& cx) {
+    ++builds;
+    const auto caret = caret_within(cx, "editor");
+    Element root = Element().key("root").fill().row();
+    root = std::move(root)
+               .child(Element().fill_width())
+               .child(Element().key("editor").child(
+                   text_box_element(window.app.field, TextStyle{})
+                       .key("field")
+                       .size(300, 40)
+                       .edits<Editor>([](Editor& s) -> EditModel& { return s.field; })));
+    if (caret)
+      root = std::move(root).child(Element().key("marker").size(4, 4).absolute(
+          (*caret)[0], (*caret)[1] + 50, std::nullopt, std::nullopt));
+    return root;
+  };
+  const auto marker_x = [&]() -> std::optional<float> {
+    for (const RetainedNode& n : window.core.tree.nodes)
+      if (n.key == "marker") return n.window_rect[0];
+    return std::nullopt;
+  };
+  WindowRequests requests;
+  run_commit(window.core, view, requests);
+  for (const RetainedNode& n : window.core.tree.nodes)
+    if (n.key == "field") focus_element(window.core, n.path);
+  window.core.tree.dirty = 1;
+  run_commit(window.core, view, requests);
+  ASSERT_TRUE(window.core.caret.record);
+  const float wide = window.core.caret.record->caret_bounds[0];
+
+  window.core.window.viewport_size = {600, 600};
+  window.core.tree.relayout = 1;
+  window.core.tree.may_skip_view = 1;
+  builds = 0;
+  run_commit(window.core, view, requests);
+  ASSERT_TRUE(window.core.caret.record);
+  const float narrow = window.core.caret.record->caret_bounds[0];
+  EXPECT_FLOAT_EQ(narrow, wide - 200);
+  EXPECT_EQ(builds, 1) << "the relayout builds nothing; the caret's move builds once";
+  ASSERT_TRUE(marker_x());
+  EXPECT_FLOAT_EQ(*marker_x(), narrow);
   EXPECT_EQ(window.core.tree.dirty, 0);
 }
 

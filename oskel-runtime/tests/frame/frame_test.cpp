@@ -458,14 +458,17 @@ TEST(Frame, APictureFilledAfterItsCommitGivesItsBoxItsProportions) {
   EXPECT_TRUE(f.window.frame.seen_reasons.has(CommitReason::relayout));
   EXPECT_EQ(f.node("root/plain").rect[3], 25);
   EXPECT_EQ(f.node("root/kept/pic").rect[3], 25);
-  // That frame's commit knew both pictures changed (its motion takes them up).
-  EXPECT_EQ(f.window.tree.image_ratio_changed,
-            (std::vector<NodeId>{f.node("root/plain").node_id, f.node("root/kept/pic").node_id}));
+  // That frame's commit took both pictures' new proportions up (its motion
+  // jumps them to their boxes) and let them go.
+  for (const char* path : {"root/plain", "root/kept/pic"}) {
+    const NodeId id = f.node(path).node_id;
+    EXPECT_EQ(*scene_prop_current(f.window.motion, id, prop::kFrame), f.node(path).rect) << path;
+  }
+  EXPECT_TRUE(f.window.tree.image_ratio_changed.empty());
   // Seen once, the new proportions ask for nothing more.
   const int built = f.views;
   frame_tick(f.window, 0, 1.0 / 60);
   EXPECT_EQ(f.views, built);
-  EXPECT_TRUE(f.window.tree.image_ratio_changed.empty());
 }
 
 TEST(Frame, DelayedFadeSleepsUntilItsStartWithoutLiveValues) {

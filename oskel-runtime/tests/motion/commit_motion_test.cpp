@@ -129,6 +129,13 @@ TEST(CommitMotion, APictureOfNewProportionsJumpsToItsBox) {
   EXPECT_EQ(frame_now(f, after)[0], 100);
   advance(f, 1.0);
   EXPECT_EQ(frame_now(f, after)[0], 200);
+  // The commit took the change up: the next resize of the box springs.
+  EXPECT_TRUE(f.window.tree.image_ratio_changed.empty());
+  width = 300;
+  f.window.tree.dirty = 1;
+  f.commit();
+  advance(f, 0.0);
+  EXPECT_EQ(frame_now(f, picture)[2], 200);
 }
 
 // An instant commit leaves running a fade that already shows the opacity
@@ -326,8 +333,10 @@ TEST(CommitMotion, AnElementsOwnFrameSpringsMoveItAcrossAndDownEachAtItsPace) {
   EXPECT_FLOAT_EQ(frame_now(f, box)[1], 100);
 }
 
+// Whether anybody saw a node is what the last paint drew: transparent,
+// inside a faded parent, or below the window's bottom edge.
 TEST(CommitMotion, ALeavingNodeNobodySeesGoesAtOnce) {
-  CommitFixture f;
+  CommitFixture f;  // 600 points tall
   bool shown = true;
   f.commit([&](Cx&) {
     Element root = Element().key("root").fill().column();
@@ -336,19 +345,24 @@ TEST(CommitMotion, ALeavingNodeNobodySeesGoesAtOnce) {
                  .child(sized("seen", 10, 10))
                  .child(sized("clear", 10, 10).opacity(0))
                  .child(Element().key("faded").size(10, 10).opacity(0.001f).child(
-                     sized("inside", 10, 10)));
+                     sized("inside", 10, 10)))
+                 .child(sized("spacer", 10, 700))
+                 .child(sized("below", 10, 10));
     }
     return root;
   });
+  build_paint(f.window);
   const NodeId seen = f.node("root/seen").node_id;
   const NodeId clear = f.node("root/clear").node_id;
   const NodeId inside = f.node("root/faded/inside").node_id;
+  const NodeId below = f.node("root/below").node_id;
   shown = false;
   f.window.tree.dirty = 1;
   f.commit();
   EXPECT_EQ(scene_presence_state(f.window.motion, seen).phase, kExiting);
   EXPECT_FALSE(scene_node_index(f.window.motion, clear));
   EXPECT_FALSE(scene_node_index(f.window.motion, inside));
+  EXPECT_FALSE(scene_node_index(f.window.motion, below));
 }
 
 // However a text came to have no layout, it leaves laid out in the box it

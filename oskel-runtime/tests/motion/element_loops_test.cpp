@@ -87,6 +87,29 @@ TEST(ElementLoops, AnEqualLoopKeepsRunningAndADroppedOneStops) {
   EXPECT_EQ(factor_at(f, 1.5), 1.0f);
 }
 
+// A reset, or motion switched off, holds a sequence at its end.
+TEST(ElementLoops, AResetOrMotionOffHoldsASequenceAtItsEnd) {
+  Sequence once;
+  once.keys = {{easing_linear(), 0.0, 0.2f, 1.0f}, {easing_linear(), 1.0, 0.6f, 1.0f}};
+  for (const bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "reset" : "motion off");
+    CommitFixture f;
+    const auto view = [&](Cx& cx) {
+      if (!reset && f.builds > 1) cx.reduce_motion = 1;
+      return Element().key("root").fill().child(
+          Element().key("dot").size(6, 6).loop(LoopSpec{once, 2.0, 0.0}));
+    };
+    f.commit(view);
+    EXPECT_NEAR(factor_at(f, 0.0), 0.2f, 1e-3);
+    f.window.tree.dirty = 1;
+    f.requests.reset = reset;
+    f.commit();
+    // Shown with motion on, the sequence stays where it was put.
+    f.window.motion.scene.reduced_motion = false;
+    EXPECT_NEAR(factor_at(f, 0.0), 0.6f, 1e-3);
+  }
+}
+
 TEST(ElementLoops, UnderReducedMotionAPulseRestsAtItsFirstValue) {
   CommitFixture f;
   f.commit([](Cx&) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "hub_fixture.h"
+#include "oskel-motion/scene.h"
 #include "oskel-runtime/focus_order.h"
 #include "oskel-runtime/frame.h"
 #include "oskel-runtime/scroll_lookup.h"
@@ -22,6 +23,7 @@ constexpr float kViewport = 400;
 
 struct ListWindowFixture : HubFixture {
   bool pinned_viewport = false;
+  bool shown = true;
   int views = 0;
 
   explicit ListWindowFixture(bool pinned = false) : pinned_viewport(pinned) {
@@ -31,6 +33,7 @@ struct ListWindowFixture : HubFixture {
   }
   Element view() {
     ++views;
+    if (!shown) return Element().key("root").fill();
     VirtualRowSource source;
     source.count = kRows;
     source.key = [](size_t i) { return "r" + std::to_string(i); };
@@ -54,6 +57,26 @@ struct ListWindowFixture : HubFixture {
   }
   VirtualListState& state() { return core().scroll.virtual_lists.at("root/view/list"); }
 };
+
+// A list that leaves plays its exit with its rows as they were: its state
+// goes with the list, once the exit is over.
+TEST(ListWindow, AListPlayingItsExitKeepsItsStateUntilItIsGone) {
+  ListWindowFixture f;
+  const NodeId view = f.core().tree.nodes[*find_live_node_by_key(f.core(), "view")].node_id;
+  const NodeId list = f.core().tree.nodes[*find_live_node_by_key(f.core(), "list")].node_id;
+  f.shown = false;
+  f.core().tree.dirty = 1;
+  f.frame();
+  // The viewport leaves; its list goes with it.
+  ASSERT_EQ(scene_presence_state(f.core().motion, view).phase, kExiting);
+  ASSERT_TRUE(scene_node_index(f.core().motion, list));
+  EXPECT_TRUE(f.core().scroll.virtual_lists.contains("root/view/list"));
+  for (int i = 0; i < 240 && scene_node_index(f.core().motion, list); ++i) f.frame();
+  ASSERT_FALSE(scene_node_index(f.core().motion, list));
+  f.core().tree.dirty = 1;
+  f.frame();
+  EXPECT_FALSE(f.core().scroll.virtual_lists.contains("root/view/list"));
+}
 
 TEST(ListWindow, ThroughTheFrameAJumpSettlesOnTheWindowAViewBuildChooses) {
   ListWindowFixture f;

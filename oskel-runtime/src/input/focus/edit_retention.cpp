@@ -140,7 +140,7 @@ std::vector<FieldHistory> carried_field_histories(WindowRuntimeCore& runtime) {
 }
 
 void keep_edit_histories(WindowRuntimeCore& runtime, std::span<const FieldHistory> before,
-                         std::span<const FieldHistory> after) {
+                         std::span<const FieldHistory> after, const NodeList& built) {
   std::vector<std::weak_ptr<EditHistory>>& retained = runtime.focus.retained_histories;
   std::optional<std::vector<FieldHistory>> carried;
   const auto is_carried = [&](const std::shared_ptr<EditHistory>& history) {
@@ -151,9 +151,11 @@ void keep_edit_histories(WindowRuntimeCore& runtime, std::span<const FieldHistor
   for (const FieldHistory& gone : before) {
     if (!gone.keep_history || !gone.history) continue;
     const bool shown = std::any_of(after.begin(), after.end(), [&](const FieldHistory& f) {
-      return f.path == gone.path || f.history == gone.history;
+      return f.history == gone.history;
     });
-    if (shown) continue;
+    if (shown || std::any_of(built.begin(), built.end(),
+                             [&](const RetainedNode& n) { return n.path == gone.path; }))
+      continue;
     const bool held = std::any_of(retained.begin(), retained.end(),
                                   [&](const auto& h) { return same_record(h, gone.history); });
     if (!held && !is_carried(gone.history)) retained.emplace_back(gone.history);

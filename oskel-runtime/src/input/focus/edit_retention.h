@@ -67,11 +67,12 @@ std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime, const Node
 std::vector<FieldHistory> carried_field_histories(WindowRuntimeCore& runtime);
 
 // Before a built tree replaces the shown one: the history of every field
-// of `before` whose model keeps its history and that no field of `after`
-// shows (by path or by history) goes to the window's retained list, unless
-// the list or a field a virtual list carries holds it already.
+// of `before` whose model keeps its history, whose place no node of
+// `built` takes and that no field of `after` shows by its history goes to
+// the window's retained list, unless the list or a field a virtual list
+// carries holds it already.
 void keep_edit_histories(WindowRuntimeCore& runtime, std::span<const FieldHistory> before,
-                         std::span<const FieldHistory> after);
+                         std::span<const FieldHistory> after, const NodeList& built);
 
 // The saved state of a field that left the tree, or none when there is
 // nothing worth keeping: a secure field, or one that neither held the

@@ -106,6 +106,7 @@ struct Notes {
   bool shown = true;
   bool tag_shown = false;
   bool title_keeps_history = false;
+  bool plain_title = false;  // a plain element stands where the field was
 };
 
 // A window whose title field the view shows or leaves out.
@@ -120,6 +121,8 @@ struct RetentionWindow {
                           .edits<Notes>([](Notes& n) -> EditModel& { return n.title; });
       if (window.app.title_keeps_history) title = std::move(title).keep_history();
       root = std::move(root).child(std::move(title));
+    } else if (window.app.plain_title) {
+      root = std::move(root).child(Element().key("title").size(200, 30));
     }
     if (window.app.tag_shown) {
       root = std::move(root).child(text_box_element(window.app.tag, TextStyle{})
@@ -329,6 +332,17 @@ TEST(EditRetention, AFieldThatLeavesKeepsItsHistoryUntilItIsShownAgainOrReleased
   w.window.app.title.history.reset();
   w.commit();
   EXPECT_TRUE(w.focus().retained_histories.empty()) << "nobody holds it any more";
+
+  // What takes the field's place in the tree, a field or not, is where the
+  // history goes on: nothing is left behind.
+  w.window.app.title.history = history();
+  w.window.app.shown = true;
+  w.commit();
+  w.blur();
+  w.window.app.shown = false;
+  w.window.app.plain_title = true;
+  w.commit();
+  EXPECT_TRUE(w.focus().retained_histories.empty()) << "its place is taken";
 }
 
 // Only a model that keeps its history leaves it behind when its field goes:

@@ -482,6 +482,9 @@ void playground_frame_step(PlaygroundRunState& run, RuntimeFramesBase& frames) {
 // The frame ticks a story on the stage and queues the keys it types.
 void install_stage_record(const std::shared_ptr<PlaygroundRunState>& run, WindowRuntimeCore& core) {
   core.tooling.playground_stage = std::make_unique<PlaygroundStage>();
+  // The stage's pointer handlers find the playground beside the window's
+  // state, while there is a stage.
+  core.hub.secondary_state = state_ref(run->state);
   PlaygroundStage& stage = *core.tooling.playground_stage;
   stage.slot.wants_ticks = [run] { return run->stories.live(run->state.current) != nullptr; };
   stage.slot.tick = [run, &stage](WindowRequests& requests, double time) {
@@ -513,8 +516,6 @@ PlaygroundLeaveNotice install_playground(RuntimeFramesBase& frames, PlaygroundSt
     playground_open_entry(*run, frames, run->state.current);
   }
   note_stage_route(run->state, core);
-  // The stage's pointer handlers find the playground beside the window's state.
-  core.hub.secondary_state = state_ref(run->state);
   if (!stage_when_opened || run->state.open) install_stage_record(run, core);
   core.tooling.playground_outbox.emplace();
   core.frame.view = [own, run, &core, &frames](Cx& cx) {

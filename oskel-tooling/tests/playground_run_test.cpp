@@ -612,6 +612,22 @@ TEST_F(PlaygroundRun, TheStageBuildsInItsOwnAppearanceAndMotion) {
   }
 }
 
+// A playground installed closed leaves the window's handlers to the
+// window's state alone until it opens.
+TEST_F(PlaygroundRun, TheStagesStateIsOnlyThereOnceTheStageIs) {
+  WindowSpec spec = card_window();
+  auto frames = spec.make_frames();
+  auto& runtime = dynamic_cast<RuntimeFramesBase&>(*frames);
+  auto state = playground_state_for(spec, std::string("Cards/blue"));
+  ASSERT_TRUE(state);
+  state->open = false;
+  install_playground(runtime, std::move(*state), playground_scenes(spec), true);
+  frames->window_resized(1, 900, 560);
+  frames->frame_tick(0, 1.0 / 60);
+  EXPECT_FALSE(runtime.core().hub.secondary_state);
+  EXPECT_FALSE(runtime.core().tooling.playground_stage);
+}
+
 TEST_F(PlaygroundRun, APlaygroundWindowIsItsOwnSize) {
   PanelWidths widths;
   EXPECT_EQ(playground_window_size({360, 600}, widths), (LogicalSize{826, 600}));

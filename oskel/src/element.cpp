@@ -126,8 +126,8 @@ Element&& Element::tooltip_with_shortcut(std::string_view l, std::string_view sh
   return std::move(*this);
 }
 
-Element&& Element::kind_name(std::string_view n) && {
-  kind = n;
+Element&& Element::kind_name(StaticText n) && {
+  kind = n.text;
   return std::move(*this);
 }
 

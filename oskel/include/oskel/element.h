@@ -80,6 +80,14 @@ struct InheritableTexts {
 
 struct SharedChildren;
 
+// A text the program itself spells out: an element's kind is kept as a view
+// of it, so only a literal (which lives as long as the program) will do.
+struct StaticText {
+  std::string_view text;
+  consteval StaticText(const char* literal)  // NOLINT(google-explicit-constructor): a literal
+      : text(literal) {}
+};
+
 struct Element {
   std::vector<LiveBinding> live_bindings;
   std::vector<Element> children;
@@ -146,7 +154,7 @@ struct Element {
   Element&& label(std::string_view text) &&;
   Element&& tooltip(std::string_view text) &&;
   Element&& tooltip_with_shortcut(std::string_view label, std::string_view shortcut) &&;
-  Element&& kind_name(std::string_view name) &&;
+  Element&& kind_name(StaticText name) &&;
   // Texts the element's subtree inherits (each may be left out).
   Element&& inheritable(std::optional<std::string> first, std::optional<std::string> second) &&;
   Element&& name(std::string_view name) &&;  // shared by a group of elements (callbacks)

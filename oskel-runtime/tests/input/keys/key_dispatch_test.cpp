@@ -876,7 +876,7 @@ TEST(KeyDispatch, EnterPressesTheDefaultButtonUnlessTheFocusOwnsTheArrows) {
 TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
   using Keys = std::vector<std::string>;
   struct Case {
-    const char* kind;
+    StaticText kind;
     Keys stops, stops_focused;
     KeyKind arrow;
   };
@@ -887,7 +887,7 @@ TEST(FocusOrder, GroupsGiveOneStopAndHiddenContainersNone) {
       {"group", {"before", "m2"}, {"before", "m3"}, KeyKind::right},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(c.kind.text);
     KeyFixture f;
     auto member = [](const char* k, bool is_default = false) {
       return Element().key(k).size(20, 20).focusable().focus_option(is_default);

@@ -654,6 +654,14 @@ TEST(LayoutReads, AnswersWithinHalfAPointKeepWhatWasPublished) {
   EXPECT_EQ(f.window.reads.read_answers.at("box").rect[0], 0);
 }
 
+// Scrolls the viewport at `path` as if the user had.
+void scroll_viewport(CommitFixture& f, std::string_view path, double x, double y) {
+  const NodeId viewport = f.node(path).node_id;
+  f.window.scroll.viewports[viewport].node = viewport;
+  f.window.scroll.viewports[viewport].x = x;
+  f.window.scroll.viewports[viewport].y = y;
+}
+
 TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
   CommitFixture f;
   auto view = [](Cx&) {
@@ -666,10 +674,7 @@ TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
     return Element().key("root").child(std::move(list));
   };
   f.commit(view);
-  const NodeId list = f.node("root/list").node_id;
-  f.window.scroll.viewports[list].node = list;
-  f.window.scroll.viewports[list].y = 45;
-  f.window.scroll.viewports[list].x = 3;
+  scroll_viewport(f, "root/list", 3, 45);
   f.commit([&](Cx& cx) {
     read_layout(cx, "\x01window:row-4");
     read_layout(cx, "row-4");
@@ -736,9 +741,7 @@ TEST(LayoutReads, AnAnchoredElementReadsBesideItsTargetWhereTheTargetShows) {
     return Element().key("root").fill().child(std::move(list)).child(std::move(pop));
   };
   f.commit(view);
-  const NodeId list = f.node("root/list").node_id;
-  f.window.scroll.viewports[list].node = list;
-  f.window.scroll.viewports[list].y = 45;
+  scroll_viewport(f, "root/list", 0, 45);
   f.commit([&](Cx& cx) {
     read_layout(cx, "pop");
     read_layout(cx, "\x01window:pop");
@@ -771,9 +774,7 @@ TEST(LayoutReads, AKeyedSpanInsideATextReadsWhereItsTextShows) {
                                            .child(Element().size(300, 400)));
   };
   f.commit(view);
-  const NodeId list = f.node("root/list").node_id;
-  f.window.scroll.viewports[list].node = list;
-  f.window.scroll.viewports[list].y = 25;
+  scroll_viewport(f, "root/list", 0, 25);
   f.commit([&](Cx& cx) {
     read_layout(cx, "manual");
     read_layout(cx, "\x01window:manual");
@@ -987,6 +988,26 @@ struct Editor {
   EditModel field = edit_model_from_str("hello");
 };
 
+// The editor's field, 300 by 40 points.
+Element editor_field(WindowRuntime<Editor>& window) {
+  return text_box_element(window.app.field, TextStyle{})
+      .key("field")
+      .size(300, 40)
+      .edits<Editor>([](Editor& s) -> EditModel& { return s.field; });
+}
+
+// What a view places at the caret it read: a mark 50 points below it.
+Element caret_marker(const std::array<float, 4>& caret) {
+  return Element().key("marker").size(4, 4).absolute(caret[0], caret[1] + 50, std::nullopt,
+                                                     std::nullopt);
+}
+
+std::optional<std::array<float, 2>> marker_place(const WindowRuntimeCore& core) {
+  for (const RetainedNode& n : core.tree.nodes)
+    if (n.key == "marker") return std::array<float, 2>{n.window_rect[0], n.window_rect[1]};
+  return std::nullopt;
+}
+
 // A memoised region beside an editor asked where the caret is when it was
 // built; a build that reuses it still counts as asking, so a moved caret
 // builds the view again.
@@ -1001,11 +1022,7 @@ TEST(ViewContext, AMemoReusedEditorRegionStillRebuildsItsCaret) {
       (void)caret_within(cx, "editor");
       return Element().key("bubble").size(10, 10);
     });
-    Element editor = Element().key("editor").child(
-        text_box_element(window.app.field, TextStyle{})
-            .key("field")
-            .size(300, 40)
-            .edits<Editor>([](Editor& s) -> EditModel& { return s.field; }));
+    Element editor = Element().key("editor").child(editor_field(window));
     return Element().key("root").child(std::move(editor)).child(std::move(region));
   };
   WindowRequests requests;
@@ -1041,11 +1058,7 @@ TEST(ViewContext, AFocusHandedToASuccessorShowsInTheCommitThatMovedIt) {
     if (!editing)
       return std::move(root).child(
           Element().key("row").size(40, 20).focusable().focus_successor("editor"));
-    return std::move(root).child(Element().key("editor").child(
-        text_box_element(window.app.field, TextStyle{})
-            .key("field")
-            .size(300, 40)
-            .edits<Editor>([](Editor& s) -> EditModel& { return s.field; })));
+    return std::move(root).child(Element().key("editor").child(editor_field(window)));
   };
   WindowRequests requests;
   run_commit(window.core, view, requests);
@@ -1069,11 +1082,7 @@ TEST(ViewContext, WhatAViewPlacesAtTheCaretFollowsItInTheSameCommit) {
   std::function<Element(Cx&)> view = [&](Cx& cx) {
     ++builds;
     const auto caret = caret_within(cx, "editor");
-    Element editor = Element().key("editor").child(
-        text_box_element(window.app.field, TextStyle{})
-            .key("field")
-            .size(300, 40)
-            .edits<Editor>([](Editor& s) -> EditModel& { return s.field; }));
+    Element editor = Element().key("editor").child(editor_field(window));
     Element pane =
         Element().key("pane").height(200).scroll().child(Element()
                                                              .column()
@@ -1081,16 +1090,10 @@ TEST(ViewContext, WhatAViewPlacesAtTheCaretFollowsItInTheSameCommit) {
                                                              .child(std::move(editor))
                                                              .child(Element().height(300)));
     Element root = Element().key("root").fill().child(std::move(pane));
-    if (caret)
-      root = std::move(root).child(Element().key("marker").size(4, 4).absolute(
-          (*caret)[0], (*caret)[1] + 50, std::nullopt, std::nullopt));
+    if (caret) root = std::move(root).child(caret_marker(*caret));
     return root;
   };
-  const auto marker = [&]() -> std::optional<std::array<float, 2>> {
-    for (const RetainedNode& n : window.core.tree.nodes)
-      if (n.key == "marker") return std::array<float, 2>{n.window_rect[0], n.window_rect[1]};
-    return std::nullopt;
-  };
+  const auto marker = [&] { return marker_place(window.core); };
   WindowRequests requests;
   run_commit(window.core, view, requests);
   for (uint32_t i = 0; i < window.core.tree.nodes.size(); ++i) {
@@ -1136,20 +1139,9 @@ TEST(ViewContext, TheCaretFollowsInACommitThatOnlyLaysOutAgain) {
     Element root = Element().key("root").fill().row();
     root = std::move(root)
                .child(Element().fill_width())
-               .child(Element().key("editor").child(
-                   text_box_element(window.app.field, TextStyle{})
-                       .key("field")
-                       .size(300, 40)
-                       .edits<Editor>([](Editor& s) -> EditModel& { return s.field; })));
-    if (caret)
-      root = std::move(root).child(Element().key("marker").size(4, 4).absolute(
-          (*caret)[0], (*caret)[1] + 50, std::nullopt, std::nullopt));
+               .child(Element().key("editor").child(editor_field(window)));
+    if (caret) root = std::move(root).child(caret_marker(*caret));
     return root;
-  };
-  const auto marker_x = [&]() -> std::optional<float> {
-    for (const RetainedNode& n : window.core.tree.nodes)
-      if (n.key == "marker") return n.window_rect[0];
-    return std::nullopt;
   };
   WindowRequests requests;
   run_commit(window.core, view, requests);
@@ -1169,8 +1161,8 @@ TEST(ViewContext, TheCaretFollowsInACommitThatOnlyLaysOutAgain) {
   const float narrow = window.core.caret.record->caret_bounds[0];
   EXPECT_FLOAT_EQ(narrow, wide - 200);
   EXPECT_EQ(builds, 1) << "the relayout builds nothing; the caret's move builds once";
-  ASSERT_TRUE(marker_x());
-  EXPECT_FLOAT_EQ(*marker_x(), narrow);
+  ASSERT_TRUE(marker_place(window.core));
+  EXPECT_FLOAT_EQ((*marker_place(window.core))[0], narrow);
   EXPECT_EQ(window.core.tree.dirty, 0);
 }
 
@@ -1193,11 +1185,7 @@ TEST(ViewContext, TheCaretFollowsInACommitOfSeveralLayoutPasses) {
                        .key("root")
                        .fill()
                        .column()
-                       .child(Element().key("editor").child(
-                           text_box_element(window.app.field, TextStyle{})
-                               .key("field")
-                               .size(300, 40)
-                               .edits<Editor>([](Editor& s) -> EditModel& { return s.field; })))
+                       .child(Element().key("editor").child(editor_field(window)))
                        .child(Element().key("view").width(300).height(400).column().scroll().child(
                            Element()
                                .key("list")
@@ -1205,16 +1193,10 @@ TEST(ViewContext, TheCaretFollowsInACommitOfSeveralLayoutPasses) {
                                .fill_width()
                                .growth(GrowthSpec{})
                                .virtual_rows(30, std::move(rows))));
-    if (caret)
-      root = std::move(root).child(Element().key("marker").size(4, 4).absolute(
-          (*caret)[0], (*caret)[1] + 50, std::nullopt, std::nullopt));
+    if (caret) root = std::move(root).child(caret_marker(*caret));
     return root;
   };
-  const auto marker = [&]() -> std::optional<std::array<float, 2>> {
-    for (const RetainedNode& n : window.core.tree.nodes)
-      if (n.key == "marker") return std::array<float, 2>{n.window_rect[0], n.window_rect[1]};
-    return std::nullopt;
-  };
+  const auto marker = [&] { return marker_place(window.core); };
   WindowRequests requests;
   run_commit(window.core, view, requests);
   for (const RetainedNode& n : window.core.tree.nodes)

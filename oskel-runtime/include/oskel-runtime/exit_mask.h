@@ -33,6 +33,11 @@ void mark_attached_nodes(const WindowRuntimeCore& runtime, std::vector<uint8_t>&
 // (drawn at an opacity below 1/512, or neither it nor a descendant reached
 // the window), else 0. Empty when the paint is older than the list.
 std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime);
+void motion_cull_mask_into(const WindowRuntimeCore& runtime, std::vector<uint8_t>& mask);
+
+// The same mask for the list a commit is replacing, made once in the
+// commit and shared by its passes; asked only before the new list goes in.
+const std::vector<uint8_t>& commit_hidden_mask(WindowRuntimeCore& runtime);
 
 // Leaving nodes nobody can see finish their exit at once: an exiting node
 // masked above, and not the landing place of a pending flight, leaves the

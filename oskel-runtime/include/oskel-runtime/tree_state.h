@@ -41,6 +41,10 @@ struct CommitScratch {
   std::vector<float> rates;            // the motion rate of every node, as handed to the store
   std::vector<ReusePair> reuse_pairs;  // in new-list order, without overlaps
   std::vector<uint8_t> relayout_mask;  // per node of a relayout, 1 = counts as changed
+  // The last paint's cull mask of the list a commit replaces, made at the
+  // commit's first question (see commit_hidden_mask).
+  std::vector<uint8_t> hidden;
+  bool hidden_made = false;
 };
 
 // Where the last commit left a memoised subtree in its node list.

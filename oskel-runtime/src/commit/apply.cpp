@@ -278,6 +278,7 @@ void apply_commit(WindowRuntimeCore& runtime, CommitInput input, const WindowReq
   drop_reset_rows(runtime, runtime.tree.commit_scratch.mask_b);
   const bool first = runtime.tree.commit_serial == 0;
   runtime.tree.commit_serial_copy = ++runtime.tree.commit_serial;
+  runtime.tree.commit_scratch.hidden_made = false;
   if (requests.instant && !first) runtime.tree.commit_why.add(CommitReason::instant);
   std::vector<uint8_t>& masked = runtime.tree.commit_scratch.mask_a;
   const bool masked_again = mark_masked_again(runtime.tree.secrets_in_clear,

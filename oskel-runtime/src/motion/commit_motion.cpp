@@ -1106,13 +1106,13 @@ void begin_exits(Pass& pass) {
   const bool reset = pass.in.requests.reset;
   // Read off the last paint, which drew the previous list: still the
   // runtime's own while the commit's motion runs.
-  std::optional<std::vector<uint8_t>> hidden;
+  const std::vector<uint8_t>* hidden = nullptr;
   for (uint32_t i = 0; i < previous.size(); ++i) {
     const RetainedNode& old = previous[i];
     if (old.taken || old.node_id == 0 || runtime.tree.id_to_index.contains(old.node_id)) continue;
     const auto index = scene_node_index(world, old.node_id);
     if (!index) continue;
-    if (!hidden) hidden = motion_cull_mask(runtime);
+    if (!hidden) hidden = &commit_hidden_mask(runtime);
     const bool was_exiting = world.scene.nodes[*index].phase == kExiting;
     const std::optional<NodeId> parent_id =
         old.parent && *old.parent < previous.size()

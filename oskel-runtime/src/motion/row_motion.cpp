@@ -132,9 +132,6 @@ struct StackTurn {
   bool paint_valid;    // the last paint's records index the previous list
   bool previous_filled = false;
   std::vector<std::optional<uint32_t>> reveal_viewports;
-  // The previous nodes nobody could see in the last paint; made on the
-  // first question.
-  std::optional<std::vector<uint8_t>> hidden;
 };
 
 // Where node `id` stood in the list the last paint was built from. The
@@ -163,10 +160,10 @@ std::optional<uint32_t> painted_previous(StackTurn& turn, NodeId id) {
 // paint: drawn nearly transparent, or neither it nor anything in it reached
 // the window. Without paint records of that list nothing is hidden.
 bool hidden_last_frame(StackTurn& turn, NodeId id) {
-  if (!turn.hidden) turn.hidden = motion_cull_mask(turn.runtime);
-  if (turn.hidden->empty()) return false;
+  const std::vector<uint8_t>& hidden = commit_hidden_mask(turn.runtime);
+  if (hidden.empty()) return false;
   const auto at = previous_of(turn, id);
-  return at && *at < turn.hidden->size() && (*turn.hidden)[*at] != 0;
+  return at && *at < hidden.size() && hidden[*at] != 0;
 }
 
 // Whether the last paint drew removed row `id` wholly above the top of the
@@ -719,8 +716,7 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                  runtime.scroll.row_stamp,
                  paint_records_valid(runtime),
                  false,
-                 {},
-                 std::nullopt};
+                 {}};
   if (!requests.reveals.empty()) resolve_reveal_viewports(next, requests, turn.reveal_viewports);
   std::unordered_set<NodeId> live;
   if (!runtime.scroll.virtual_lists.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "motion/fold_hold.h"
@@ -143,17 +144,29 @@ bool awaits_flight(const WindowRuntimeCore& runtime, NodeId id) {
 
 }  // namespace
 
-std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime) {
+void motion_cull_mask_into(const WindowRuntimeCore& runtime, std::vector<uint8_t>& mask) {
   constexpr float kUnseen = 1.0f / 512;
   const PaintFrame& paint = runtime.paint;
   const size_t n = runtime.tree.nodes.size();
-  if (!paint_matches_list(runtime)) return {};
+  mask.clear();
+  if (!paint_matches_list(runtime)) return;
   const std::vector<uint8_t> shown = shown_with_descendants(runtime);
-  std::vector<uint8_t> mask(n, 0);
+  mask.resize(n, 0);
   for (size_t i = 0; i < n; ++i) {
     mask[i] = !(paint.states[i].seen_opacity >= kUnseen) || shown[i] == 0 ? 1 : 0;
   }
+}
+
+std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime) {
+  std::vector<uint8_t> mask;
+  motion_cull_mask_into(runtime, mask);
   return mask;
+}
+
+const std::vector<uint8_t>& commit_hidden_mask(WindowRuntimeCore& runtime) {
+  CommitScratch& scratch = runtime.tree.commit_scratch;
+  if (!std::exchange(scratch.hidden_made, true)) motion_cull_mask_into(runtime, scratch.hidden);
+  return scratch.hidden;
 }
 
 bool finish_unseen_exits(WindowRuntimeCore& runtime) {

@@ -331,7 +331,8 @@ std::optional<TextLayout> layout_by_pieces(TextSystem& ts, const TextLayoutReque
                                            const std::vector<uint16_t>& kinds,
                                            const std::vector<PillSpan>& pills,
                                            const std::vector<SpanStyle>& span_styles) {
-  if (!r.use_cache || !pills.empty() || r.text.size() < kPieceTextMin) return std::nullopt;
+  if (!r.use_cache || r.whole || !pills.empty() || r.text.size() < kPieceTextMin)
+    return std::nullopt;
   if (keys.has_line_kinds && other_hard_breaks(r.text)) return std::nullopt;
   const uint64_t inputs = join_inputs_key(r);
   std::optional<uint64_t> before_key;
@@ -558,6 +559,7 @@ TextLayout transient_text_layout(TextSystem& ts, std::string_view text, const Te
   req.text = text;
   req.style = style;
   req.scale = scale;
+  req.whole = true;
   TextLayout layout = cached_text_layout(ts, req);
   if (!cached) {
     ts.layout_cache.erase(k);
@@ -584,6 +586,7 @@ Rc<SharedSourceLayout> shared_source_layout(TextSystem& ts, std::string_view sou
   req.text = source;
   req.style = style;
   req.scale = scale;
+  req.whole = true;
   TextLayout layout = cached_text_layout(ts, req);
 
   SharedSourceLayout out;

@@ -150,9 +150,19 @@ std::optional<float> parse_svg_number(SvgPathReader& r) {
   if (!number.empty() && number[0] == '+') number.erase(0, 1);
   float value = 0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec == std::errc::result_out_of_range)
-    value = number[0] == '-' ? -INFINITY : INFINITY;
-  else if (ec != std::errc() || end != number.data() + number.size())
+  if (ec == std::errc::result_out_of_range) {
+    // Out of range either way: too large reads as infinite, too small to
+    // hold as zero. Beyond even a double's range only the exponent's sign
+    // tells which.
+    double wide = 0;
+    const auto [wide_end, wide_ec] =
+        std::from_chars(number.data(), number.data() + number.size(), wide);
+    const size_t e = number.find_first_of("eE");
+    const bool tiny = wide_ec == std::errc() ? std::fabs(wide) < 1
+                                             : e != std::string::npos && number[e + 1] == '-';
+    const bool negative = number[0] == '-';
+    value = tiny ? (negative ? -0.0f : 0.0f) : (negative ? -INFINITY : INFINITY);
+  } else if (ec != std::errc() || end != number.data() + number.size())
     return std::nullopt;
   r.pos = i;
   skip_separator(r);

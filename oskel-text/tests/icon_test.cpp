@@ -43,6 +43,17 @@ TEST(SvgPath, NumbersAndSeparators) {
   EXPECT_EQ(parse_svg_number(r), 3.0f);
   EXPECT_EQ(parse_svg_number(r), 0.5f);  // no digit after "e": not an exponent
   EXPECT_FALSE(parse_svg_number(r));     // "e" is no number
+  // Beyond a float's range: too large is infinite, too small is zero.
+  SvgPathReader far{"1e50 -1e50 1e-50 -1e-50 1e-400 1e400", 0};
+  EXPECT_EQ(parse_svg_number(far), INFINITY);
+  EXPECT_EQ(parse_svg_number(far), -INFINITY);
+  EXPECT_EQ(parse_svg_number(far), 0.0f);
+  const std::optional<float> negative_tiny = parse_svg_number(far);
+  ASSERT_TRUE(negative_tiny);
+  EXPECT_EQ(*negative_tiny, 0.0f);
+  EXPECT_TRUE(std::signbit(*negative_tiny));
+  EXPECT_EQ(parse_svg_number(far), 0.0f);
+  EXPECT_EQ(parse_svg_number(far), INFINITY);
 }
 
 TEST(SvgPath, CommandsRepeatAndReadingStopsAtBadInput) {

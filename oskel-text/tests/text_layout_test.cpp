@@ -11,6 +11,7 @@
 #include "oskel-text/styled_layout.h"
 #include "oskel-text/text_layout_time.h"
 #include "oskel-text/text_measure.h"
+#include "oskel-text/text_pieces.h"
 #include "oskel-text/text_transform.h"
 #include "oskel-text/unicode_scan.h"
 
@@ -313,6 +314,13 @@ TEST_F(TextLayoutTest, PrivateAndTransientLayoutsLeaveNoEntries) {
   TextLayout t = transient_text_layout(*ts, "12:03", TextStyle{}, 1);
   EXPECT_GT(t->width, 0);
   EXPECT_EQ(ts->layout_cache.size(), entries);
+  // A text long enough to be laid out by pieces leaves none of them behind.
+  std::string long_text;
+  while (long_text.size() < kPieceTextMin + 100) long_text += "a live value line\n";
+  TextLayout lt = transient_text_layout(*ts, long_text, TextStyle{}, 1);
+  EXPECT_EQ(lt->text_length, long_text.size());
+  EXPECT_EQ(ts->layout_cache.size(), entries);
+  EXPECT_TRUE(ts->last_joined.empty());
 }
 
 TEST_F(TextLayoutTest, SharedSourceSegmentsMeasureInsideTheWholeLine) {

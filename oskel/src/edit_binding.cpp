@@ -256,15 +256,15 @@ void element_pill_spans(Element& e) {
     PillSpan pill;
     pill.start = shown.start;
     pill.end = shown.end;
-    if (b.pill_look) {
-      PillLook look = b.pill_look(mark.text, shown.start, shown.end);
-      pill.handle = look.handle;
-      pill.value = look.value;
-      std::memcpy(pill.measure, look.values, sizeof pill.measure);
-      pill.has_color = look.color.has_value();
-      pill.color = look.color.value_or(kTransparent);
-      if (!pill.handle && b.pill_handle) pill.handle = b.pill_handle(mark.text, look.measure);
-    }
+    // Without a look callback a pill still takes the handle the second one
+    // gives, measured as zero.
+    const PillLook look = b.pill_look ? b.pill_look(mark.text, shown.start, shown.end) : PillLook{};
+    pill.handle = look.handle;
+    pill.value = look.value;
+    std::memcpy(pill.measure, look.values, sizeof pill.measure);
+    pill.has_color = look.color.has_value();
+    pill.color = look.color.value_or(kTransparent);
+    if (!pill.handle && b.pill_handle) pill.handle = b.pill_handle(mark.text, look.measure);
     t.pills.push_back(pill);
   }
 }

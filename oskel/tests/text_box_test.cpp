@@ -186,6 +186,14 @@ TEST(TextBox, PillsKeepOnlyThoseWhoseLengthSurvives) {
   ASSERT_EQ(box.text->pills.size(), 1u);
   EXPECT_EQ(box.text->pills[0].start, 3u);
   EXPECT_EQ(box.text->pills[0].handle, 103u);
+  // With only the handle callback, a pill still gets its handle.
+  const Element handle_only =
+      with_pill_callbacks(text_box_element(m, TextStyle{}), PillLookFn(),
+                          PillHandleFn([](std::string_view target, float measure) {
+                            return uint64_t(target.size() * 10 + static_cast<size_t>(measure));
+                          }));
+  ASSERT_EQ(handle_only.text->pills.size(), 1u);
+  EXPECT_EQ(handle_only.text->pills[0].handle, 30u);
   // The pill's colour becomes a run over it.
   bool coloured = false;
   for (const StyleRun& r : box.text->runs)

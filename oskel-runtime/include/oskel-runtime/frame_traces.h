@@ -8,13 +8,14 @@
 //   trace_line(*cx.requests, "saved " + path);
 //   trace_value(*cx.requests, "sidebar.width", "position", width);
 
+#include <initializer_list>
 #include <string>
 
+#include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/window_requests.h"
 
 namespace oskel {
 
-struct InputTrace;
 struct WindowRuntimeCore;
 
 void trace_line(WindowRequests& requests, std::string line);
@@ -31,5 +32,13 @@ void frame_trace_value(InputTrace& trace, TraceValue value);
 // the trace sink and the motion recorder's channels, each only while that
 // one is on. The sink keeps this frame's values alone.
 void apply_frame_traces(WindowRuntimeCore& runtime, WindowRequests& requests);
+
+// A short event of the window runtime itself ("popup-menu:open"): it goes to
+// the trace log and the tooling's events like an input line and, while the
+// motion recorder is installed, into the next scene record's events too, so
+// a recorded run shows when a menu or dialog came up. The line is built from
+// `pattern` as format_trace_line does, and only when one of them reads it.
+void runtime_note(WindowRuntimeCore& runtime, std::string_view pattern,
+                  std::initializer_list<TraceArg> args = {});
 
 }  // namespace oskel

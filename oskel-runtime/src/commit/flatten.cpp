@@ -22,8 +22,9 @@ namespace {
 constexpr std::string_view kLiveTextMessage =
     "live_text requires plain single-line text; use truncate_fade for overflow";
 
+// A text box's record keeps its path: its edit model is the binding it holds.
 bool can_take_over(const RetainedNode& previous, std::string_view path) {
-  return !previous.taken && previous.path == path && !previous.edit &&
+  return !previous.taken && previous.path == path && !previous.edit && !previous.edit_binding &&
          (!previous.callbacks || !previous.callbacks->name);
 }
 

@@ -65,6 +65,7 @@ void freeze_bound_field(WindowRuntimeCore& runtime, RetainedNode& node) {
   auto frozen = std::make_shared<EditBinding>(*node.edit_binding);
   node.edit_binding.reset();
   frozen->accessor = {};
+  frozen->keep_history = false;
   frozen->on_submit = {};
   frozen->on_change = {};
   frozen->on_key = {};

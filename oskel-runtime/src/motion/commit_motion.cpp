@@ -432,14 +432,13 @@ bool parent_moved(const Pass& pass, const RetainedNode& node) {
 }
 
 // A flight that came to rest on its place is over: the node goes back into
-// tree order. When its layout moved meanwhile, the travel ends where the
-// node shows, and the frame step below moves it on to its new place with
-// the node's own transition, so it does not jump there in one frame.
-bool land_flights(Pass& pass, const RetainedNode& node) {
+// tree order. One whose place moved meanwhile flies on to the new place
+// (the frame step below retargets it) rather than jumping there.
+bool land_flights(Pass& pass, const RetainedNode& node, const PendingFlight& flight) {
   const NodeId id = node.node_id;
   if (node.remounted) return false;  // a scroll-only commit lands nothing
   if (std::find(pass.landed.begin(), pass.landed.end(), id) == pass.landed.end()) return false;
-  if (!find_flight(pass.runtime.moves.flights, id)) return false;
+  if (!(flight.rect == node.scene_rect) || parent_moved(pass, node)) return false;
   MotionState& moves = pass.runtime.moves;
   drop_flights_of(moves.flights, id);
   drop_travel_records_without_flight(moves);
@@ -643,16 +642,7 @@ void node_motion(Pass& pass, uint32_t i) {
   }
 
   PendingFlight* flight = quiet ? nullptr : find_flight(runtime.moves.flights, id);
-  // A flight that lands where its layout no longer is moves on to the new
-  // place as a flight would: never in one frame.
-  bool lands_elsewhere = false;
-  if (flight && had_scene && !exiting) {
-    const bool moved_on = !(flight->rect == node.scene_rect) || parent_moved(pass, node);
-    if (land_flights(pass, node)) {
-      flight = nullptr;
-      lands_elsewhere = moved_on;
-    }
-  }
+  if (flight && had_scene && !exiting && land_flights(pass, node, *flight)) flight = nullptr;
 
   // Frame. A settling commit moves on only the frames that are moving.
   const bool unseen_snap = unseen && !has_flight_id && !flight;
@@ -707,10 +697,6 @@ void node_motion(Pass& pass, uint32_t i) {
     }
   } else if (!has_live_binding(node, LiveKind::frame)) {
     // A frame a live value drives stays where the value put it.
-    if (lands_elsewhere &&
-        (start_spec_is_instant(pair.horizontal) || start_spec_is_instant(pair.vertical))) {
-      pair = frame_transition_spring(motion.duration, motion.bounce);
-    }
     const auto current = scene_prop_current(world, id, prop::kFrame);
     const bool animates_x = !start_spec_is_instant(pair.horizontal);
     const bool animates_y = !start_spec_is_instant(pair.vertical);

@@ -17,8 +17,9 @@ void rebase_node_times(WindowRuntimeCore& runtime, const NodeList& nodes, std::v
   MotionWorld& world = runtime.motion;
   for (std::size_t i = rates.size(); i < nodes.size(); ++i) {
     const RetainedNode& node = nodes[i];
-    // A leaving node's element is gone, and its own rate with it.
-    float rate = only_known ? 1.0f : node.motion_rate;
+    // A leaving node's record keeps its element's rate: its exit runs on the
+    // clock it ran on while shown.
+    float rate = node.motion_rate;
     if (node.parent && *node.parent < i) rate *= rates[*node.parent];
     rates.push_back(rate);
     if (only_known && !scene_node_index(world, node.node_id)) continue;

@@ -323,8 +323,13 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   const bool motion_off = runtime.moves.motion_off != 0;
   const bool no_anim = turn.instant || stack.no_animation;
 
+  // A reveal still under way into the list counts as long as it is pending,
+  // like a scroll by offset asked for in this commit.
+  const WindowScroll& window_scroll = runtime.scroll;
   const bool request_hit =
-      std::any_of(runtime.scroll.requests.begin(), runtime.scroll.requests.end(),
+      std::any_of(window_scroll.key_requests.begin(), window_scroll.key_requests.end(),
+                  [&](const ScrollToKeyRequest& r) { return r.viewport == list.viewport_path; }) ||
+      std::any_of(window_scroll.requests.begin(), window_scroll.requests.end(),
                   [&](const ScrollRequest& r) { return r.viewport == list.viewport_path; });
   const bool reveal_hit = std::any_of(turn.reveal_viewports.begin(), turn.reveal_viewports.end(),
                                       [&](const std::optional<uint32_t>& at) {

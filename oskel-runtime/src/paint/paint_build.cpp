@@ -399,8 +399,8 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
       origin, runtime.window.device_scale, opacity, paint.encode_srgb, clip, colour, at.zoom};
   const size_t unscaled = records.size();
   paint_edit_selection(paint.list, runtime, index, selection);
-  // Boxes under the glyphs: decorations, run backgrounds and underlines,
-  // strikethrough bars.
+  // Boxes under the glyphs, each over those before it: pills, run
+  // backgrounds and underlines, decorations, strikethrough bars.
   paint.boxes.clear();
   paint.inline_icons.clear();
   // A cut text is laid out without the room pills take, so it shows none.
@@ -409,13 +409,13 @@ void paint_text(WindowRuntimeCore& runtime, uint32_t index, const ContentPaintCo
     paint_span_pills(layout, pills, origin, text.color, paint.boxes, text.style.font_size, scale,
                      paint.inline_icons);
   }
+  paint_run_backgrounds_and_underlines(
+      layout, runs, cut ? ellipsis_remap_spans(cut_a, cut_b, text.border_spans) : text.border_spans,
+      scale, origin, paint.boxes);
   const uint32_t shown = layout.text_length;
   paint_text_decorations(
       layout, cut ? ellipsis_remap_styles(cut_a, cut_b, text.decorations) : text.decorations, shown,
       origin, scale, paint.boxes);
-  paint_run_backgrounds_and_underlines(
-      layout, runs, cut ? ellipsis_remap_spans(cut_a, cut_b, text.border_spans) : text.border_spans,
-      scale, origin, paint.boxes);
   link_override_boxes(overrides, paint.link_pieces, scale, paint.boxes);
   const std::vector<StrikeSpan> strikes =
       cut ? ellipsis_remap_ranges(cut_a, cut_b, text.strike_spans) : text.strike_spans;

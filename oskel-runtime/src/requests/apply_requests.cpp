@@ -4,6 +4,7 @@
 
 #include "input/pointer/element_queries.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/frame_traces.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-text/text_layout_cache.h"
@@ -32,14 +33,13 @@ void apply_file_dialogs(WindowRuntimeCore& runtime, WindowRequests& requests) {
     const uint64_t id = ++hub.next_dialog_id;
     hub.dialog_callbacks.emplace_back(id, std::move(call.callback));
     if (hub.overlay) {
-      trace_input_line(hub.trace, "file-dialog:overlay");
+      runtime_note(runtime, "file-dialog:overlay");
       refuse_dialog(runtime, id, "overlays cannot open file dialogs");
     } else if (hub.pending_dialog) {
-      trace_input_line(hub.trace, "file-dialog:busy");
+      runtime_note(runtime, "file-dialog:busy");
       refuse_dialog(runtime, id, "a file dialog is already open");
     } else {
-      trace_input_format(hub.trace, "file-dialog:open:{}",
-                         file_dialog_trace_name(call.request.kind));
+      runtime_note(runtime, "file-dialog:open:{}", {file_dialog_trace_name(call.request.kind)});
       call.request.id = id;
       call.request.started = false;
       hub.pending_dialog = std::move(call.request);

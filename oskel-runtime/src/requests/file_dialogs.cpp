@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "oskel-runtime/apply_requests.h"
+#include "oskel-runtime/frame_traces.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/pending_result.h"
 
@@ -53,7 +54,7 @@ bool file_dialog_result(WindowRuntimeCore& runtime, uint64_t id, const FileDialo
   const char* word = result.outcome == FileDialogOutcome::failed      ? "error"
                      : result.outcome == FileDialogOutcome::cancelled ? "cancel"
                                                                       : "path";
-  trace_input_format(runtime.hub.trace, "file-dialog:answer:{}", word);
+  runtime_note(runtime, "file-dialog:answer:{}", {word});
   WindowRequests requests = window_requests_new(runtime);
   const StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
   if (callback) callback(access, result, requests);

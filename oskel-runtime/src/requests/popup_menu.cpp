@@ -5,6 +5,7 @@
 
 #include "oskel-runtime/apply_requests.h"
 #include "oskel-runtime/exit_mask.h"
+#include "oskel-runtime/frame_traces.h"
 #include "oskel-runtime/input_trace.h"
 #include "oskel-runtime/pointer_routing.h"
 #include "oskel-runtime/window_runtime.h"
@@ -77,9 +78,9 @@ void answer_front(WindowRuntimeCore& runtime, std::optional<std::string> id) {
   queue.requests.pop_front();
   queue.popup_open = false;
   if (id)
-    trace_input_format(runtime.hub.trace, "popup-menu:pick:{}", *id);
+    runtime_note(runtime, "popup-menu:pick:{}", {*id});
   else
-    trace_input_line(runtime.hub.trace, "popup-menu:cancel");
+    runtime_note(runtime, "popup-menu:cancel");
   if (!request.callback) return;
   WindowRequests requests = window_requests_new(runtime);
   const StateAccess access{runtime.hub.app_state, runtime.hub.secondary_state, {}, nullptr};
@@ -140,7 +141,7 @@ std::optional<PopupPlacement> open_popup_menu(WindowRuntimeCore& runtime) {
   placement.x *= runtime.window.content_zoom;
   placement.y *= runtime.window.content_zoom;
   placement.min_width *= runtime.window.content_zoom;
-  trace_input_line(runtime.hub.trace, "popup-menu:open");
+  runtime_note(runtime, "popup-menu:open");
   // The menu takes the pointer: a press or drag it cut short must not
   // linger in the window.
   const PointerState& p = runtime.pointer;

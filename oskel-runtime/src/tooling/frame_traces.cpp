@@ -39,4 +39,13 @@ void apply_frame_traces(WindowRuntimeCore& runtime, WindowRequests& requests) {
   }
 }
 
+void runtime_note(WindowRuntimeCore& runtime, std::string_view pattern,
+                  std::initializer_list<TraceArg> args) {
+  std::optional<MotionRecorder>& recorder = runtime.motion.recorder;
+  if (!runtime.hub.trace.active() && !recorder) return;
+  std::string line = format_trace_line(pattern, args);
+  trace_input_line(runtime.hub.trace, line);
+  if (recorder) recorder->notes.push_back(std::move(line));
+}
+
 }  // namespace oskel

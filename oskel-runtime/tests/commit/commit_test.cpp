@@ -122,6 +122,17 @@ TEST(Commit, SameTreeTwiceKeepsEveryNodeIdAndMovesThePaths) {
   const char* const text = f.window.tree.nodes[0].path.data();
   f.commit();
   EXPECT_EQ(f.window.tree.nodes[0].path.data(), text);
+  // A text box's record keeps its path, for what looks its field up in the
+  // tree it leaves; its id is kept all the same.
+  const EditModel model = edit_model_from_str("typed");
+  f.commit([&](Cx&) {
+    return text_box_element(model, TextStyle{}).key("a-field-key-long-enough-for-the-heap");
+  });
+  const char* const field_text = f.window.tree.nodes[0].path.data();
+  const NodeId field = f.window.tree.nodes[0].node_id;
+  f.commit();
+  EXPECT_NE(f.window.tree.nodes[0].path.data(), field_text);
+  EXPECT_EQ(f.window.tree.nodes[0].node_id, field);
 }
 
 TEST(Commit, KeyedSiblingsKeepTheirIdsWhenANewOneComesFirst) {

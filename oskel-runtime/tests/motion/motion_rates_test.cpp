@@ -105,15 +105,15 @@ TEST(MotionRates, WindowsWhoseRatesAreAllOneHandNothingOver) {
   EXPECT_TRUE(f.window.tree.commit_scratch.rates.empty());
 }
 
-// A node that leaves keeps exiting on its own clock.
-// A leaving node runs at the rate of the nodes it now hangs under: its
-// element's own rate went with the element.
-TEST(MotionRates, ALeavingNodeExitsAtTheRateOfWhereItHangs) {
+// A node that leaves keeps exiting on the clock it ran on while shown: its
+// own rate under the rate of where it hangs.
+TEST(MotionRates, ALeavingNodeExitsOnItsOwnClock) {
   const struct {
     const char* name;
     float root_rate, own_rate, leaving_rate;
-  } cases[] = {{"a slow node under a root at one", 1.0f, 0.25f, 1.0f},
-               {"a node under a slow root", 0.25f, 1.0f, 0.25f}};
+  } cases[] = {{"a slow node under a root at one", 1.0f, 0.25f, 0.25f},
+               {"a node under a slow root", 0.25f, 1.0f, 0.25f},
+               {"a fast node under a slow root", 0.25f, 2.0f, 0.5f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CommitFixture f;

@@ -384,6 +384,34 @@ TEST(RowMotion, ARevealIntoAScrolledListLetsKnownRowsSpringWhileNewOnesShowAtOnc
   }
 }
 
+// A reveal into the list still under way in a later commit keeps a row
+// that is moving on its spring; without one the anchor makes it jump.
+TEST(RowMotion, ARevealStillUnderWayKeepsAMovingRowOnItsSpring) {
+  for (const bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "reveal pending" : "no reveal");
+    RowsFixture f;
+    f.pinned = false;
+    f.refresh();
+    for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
+      if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
+    }
+    f.heights["a"] = 80;
+    f.core().requests.reveals.push_back({"b", std::nullopt, false, false});
+    f.refresh();
+    ASSERT_TRUE(row_motion_moving(f.row("a")));
+    f.core().scroll.key_requests.clear();
+    if (pending) f.core().scroll.key_requests = {{"root/view", "root/view/list/b", "list"}};
+    f.heights["a"] = 120;
+    f.refresh();
+    if (pending) {
+      EXPECT_LT(f.row("a").track.value, 120);
+      EXPECT_TRUE(row_motion_moving(f.row("a")));
+    } else {
+      EXPECT_EQ(f.row("a").track.value, 120);
+    }
+  }
+}
+
 TEST(RowMotion, StickyContentOfTheViewportTakesTheAnchorsPlace) {
   RowsFixture f;
   f.pinned = false;

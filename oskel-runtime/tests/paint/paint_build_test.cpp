@@ -343,6 +343,32 @@ TEST(PaintBuild, GlyphsTakeTheirRunColour) {
   EXPECT_EQ(f.window.text->luminance_levels, (std::vector<uint8_t>{4, 1}));
 }
 
+// Under a text, a decoration box lies over the run background it shares
+// its letters with, and a strikethrough bar over both.
+TEST(PaintBuild, BoxesUnderATextGoRunBackgroundsThenDecorationsThenStrikes) {
+  CommitFixture f;
+  StyleRun marked;
+  marked.background = Color{0, 0, 1, 1};
+  marked.start = 0;
+  marked.end = 5;
+  f.commit([&](Cx&) {
+    Element t = text_element("HI HI").key("t").color(kWhite).style_runs({marked});
+    ElementText& text = make_mut(t.text);
+    text.decorations.push_back({false, {}, 0, Color{1, 0, 0, 1}, 0, 2, 0});
+    text.strike_spans.push_back({0, 5, std::nullopt});
+    return Element().key("root").fill().child(std::move(t));
+  });
+  build_paint(f.window);
+  std::vector<std::string> boxes;
+  for (const Instance& i : f.window.paint.list.instances) {
+    if (i.kind() == InstanceKind::glyph) continue;
+    boxes.push_back(i.fill == Vec4{0, 0, 1, 1}   ? "background"
+                    : i.fill == Vec4{1, 0, 0, 1} ? "decoration"
+                                                 : "strike");
+  }
+  EXPECT_EQ(boxes, (std::vector<std::string>{"background", "decoration", "strike"}));
+}
+
 // Plain text is drawn from glyphs prepared once and replayed; selectable
 // text is walked afresh each frame and leaves nothing prepared.
 TEST(PaintBuild, PlainTextReplaysItsPreparedGlyphs) {

@@ -60,6 +60,23 @@ TEST(PopupMenu, AnswersPickEnabledItemsAnywhereInTheMenu) {
   EXPECT_EQ(f.core().hub.popups.requests.size(), 1u);
 }
 
+// A recorded run shows when a menu came up and how it ended, even with the
+// trace log off: the notes go into the next scene record's events.
+TEST(PopupMenu, OpeningAndAnsweringAreNotedForTheMotionRecorder) {
+  PopupFixture f;
+  motion_install_recorder(f.core().motion, MotionRecorder{});
+  f.queue({{item("copy")}, {}});
+  f.queue({{item("second")}, {}});
+  ASSERT_TRUE(open_popup_menu(f.core()));
+  EXPECT_EQ(deliver_popup_result(f.core(), "copy"), std::nullopt);
+  ASSERT_TRUE(open_popup_menu(f.core()));
+  EXPECT_EQ(deliver_popup_result(f.core(), std::nullopt), std::nullopt);
+  EXPECT_EQ(f.core().motion.recorder->notes,
+            (std::vector<std::string>{"popup-menu:open", "popup-menu:pick:copy", "popup-menu:open",
+                                      "popup-menu:cancel"}));
+  EXPECT_TRUE(f.core().hub.trace.trace_log.empty());
+}
+
 TEST(PopupMenu, BadMenusAndAnchorsAreReportedAndCancelled) {
   PopupFixture f;
   f.commit([](Cx&) { return Element().child(Element().key("there").size(20, 10)); });

@@ -34,6 +34,10 @@ struct TextLayoutRequest {
   uint8_t alignment = 0;
   uint8_t layout_mode = 0;
   bool use_cache = true;
+  // Laid out in one piece however long: a transient layout leaves no pieces
+  // of itself in the caches, and a shared source is shaped across all its
+  // segments.
+  bool whole = false;
   // A long text shown in part: only what this names is shaped, the rest is
   // estimated (none: everything is shaped).
   const PieceFocus* focus = nullptr;

@@ -79,11 +79,14 @@ StartSpec instant_spec() {
   return StartSpec{};
 }
 
+// Field by field, a NaN equal to a NaN: a spec is always the same as itself,
+// so every lane is started with some spec.
 bool same_spec(const StartSpec& a, const StartSpec& b) {
-  return a.velocity_mode == b.velocity_mode && a.velocity == b.velocity &&
-         a.transition.kind == b.transition.kind && a.transition.p0 == b.transition.p0 &&
-         a.transition.p1 == b.transition.p1 && a.transition.easing == b.transition.easing &&
-         a.token == b.token && a.delay == b.delay && a.retarget_mode == b.retarget_mode;
+  const auto same = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+  return a.velocity_mode == b.velocity_mode && same(a.velocity, b.velocity) &&
+         a.transition.kind == b.transition.kind && same(a.transition.p0, b.transition.p0) &&
+         same(a.transition.p1, b.transition.p1) && a.transition.easing == b.transition.easing &&
+         a.token == b.token && same(a.delay, b.delay) && a.retarget_mode == b.retarget_mode;
 }
 
 }  // namespace

@@ -304,6 +304,24 @@ TEST_F(SceneTest, EdgeSpecsLetTheLeadingEdgeLead) {
   EXPECT_GT(c->rect[2], 40.0f);  // the right edge ran ahead: the node stretched
 }
 
+// A spec holding a NaN is still the same as itself: every edge it drives moves.
+TEST_F(SceneTest, AnEdgeSpecHoldingANaNStillMovesItsEdges) {
+  scene_insert(world, 1, input({0, 0, 40, 20}), false, 0);
+  frame();
+  FrameTransition t = frame_transition_spring(0.3f, 0.0f);
+  StartSpec odd;
+  odd.transition = transition_spring(0.3f, 0.0f);
+  odd.velocity = NAN;  // read only when the velocity is given, which it is not
+  t.leading = odd;
+  scene_set_node_frame(world, 1, {100, 0, 40, 20}, t);
+  for (int i = 0; i < 6; ++i) frame();
+  const ComposedNode* c = composed(1);
+  EXPECT_GT(c->rect[0], 0.0f);
+  EXPECT_LT(c->rect[0], 100.0f);
+  settle();
+  EXPECT_EQ(composed(1)->rect, (std::array<float, 4>{100, 0, 40, 20}));
+}
+
 TEST_F(SceneTest, WideningAParentMovesTrailingChildrenAtOnce) {
   scene_insert(world, 1, input({0, 0, 200, 50}), false, 0);
   scene_insert(world, 2, input({150, 0, 40, 20}, 1), false, 0);

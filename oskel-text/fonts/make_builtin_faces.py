@@ -3,10 +3,13 @@
 (500) and SemiBold (600), as static TrueType files without variation axes.
 
 They are instances of the variable roman face that Debian packages
-(fonts-inter-variable). Debian's static faces (fonts-inter, the same Inter
-release) have CFF outlines, which the glyph path draws without its hinting
-warp; instances keep the TrueType `glyf` outlines, so built-in text stays
-hinted.
+(fonts-inter-variable, 4.0 beta 7, whose name table reads "Version 3.019"):
+2816 units per em and no TrueType instructions, so widths and line heights
+are this release's, not those of the static Inter 4.001 faces (2048 units
+per em, hinted), which Debian 12 does not package. Debian's static faces of
+this release (fonts-inter) have CFF outlines, which the glyph path draws
+without its own hinting warp; instances keep the TrueType `glyf` outlines,
+which the warp takes.
 
 usage: make_builtin_faces.py VARIABLE_FONT OUTPUT_REGULAR OUTPUT_MEDIUM OUTPUT_SEMIBOLD
 """

@@ -43,6 +43,7 @@ void read_style(FontFace& f) {
   if (auto os2 = sfnt_table(file, *offset, font_tag("OS/2"))) {
     if (auto w = os2->u16(4); w && *w >= 1 && *w <= 1000) f.weight_min = f.weight_max = float(*w);
     if (auto sel = os2->u16(62)) f.italic = (*sel & 0x0201) != 0;
+    if (auto width = os2->u16(6); width && *width >= 1 && *width <= 9) f.width_class = *width;
   } else if (auto head = sfnt_table(file, *offset, font_tag("head"))) {
     if (auto mac = head->u16(44)) {
       f.italic = (*mac & 2) != 0;
@@ -214,12 +215,23 @@ std::optional<FontMatch> FontCollection::match_in_family(uint32_t family, bool i
   if (family >= m_families.size()) return std::nullopt;
   const auto& faces = m_families[family].faces;
   if (faces.empty()) return std::nullopt;
-  // Style first: faces of the wanted style when the family has any.
-  bool have_style = std::any_of(faces.begin(), faces.end(),
-                                [&](const FontFace* f) { return f->italic == italic; });
+  // Width first, asked for normal: a family's condensed faces (which name
+  // tables often file under the plain family) stand in only when it has
+  // nothing nearer; narrower goes before wider, as in CSS.
+  const auto width_rank = [](const FontFace* f) {
+    return f->width_class <= 5 ? 5 - f->width_class : f->width_class;
+  };
+  const int width = width_rank(*std::min_element(
+      faces.begin(), faces.end(),
+      [&](const FontFace* a, const FontFace* b) { return width_rank(a) < width_rank(b); }));
+  // Then style: faces of the wanted style when the family has any.
+  bool have_style = std::any_of(faces.begin(), faces.end(), [&](const FontFace* f) {
+    return width_rank(f) == width && f->italic == italic;
+  });
   FontMatch best;
   float best_rank = INFINITY;
   for (const FontFace* f : faces) {
+    if (width_rank(f) != width) continue;
     if (have_style && f->italic != italic) continue;
     float chosen = weight;
     float rank = weight_rank(*f, weight, &chosen);

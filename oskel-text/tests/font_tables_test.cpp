@@ -72,6 +72,28 @@ TEST(FontTables, AnFvarTableCutShortOfItsInstancesSetsNoHiddenAxis) {
   EXPECT_TRUE(hidden_axes_at_weight(font, 0, 550).empty());
 }
 
+// A family's condensed face, filed under the family's own name as name
+// tables often do, is not what a plain query gets while a normal one is
+// there, whichever came first.
+TEST(FontTables, AFamilyAnswersWithItsNormalWidthBeforeACondensedFace) {
+  std::vector<uint8_t> condensed = read_font("hint.ttf");
+  ASSERT_GE(condensed.size(), 304u);
+  // usWidthClass, six bytes into the OS/2 table (at 296 in this file).
+  ASSERT_EQ(std::string(condensed.begin() + 12, condensed.begin() + 16), "OS/2");
+  condensed[296 + 6] = 0;
+  condensed[296 + 7] = 3;
+  FontCollection fc;
+  const std::vector<uint32_t> families =
+      fc.register_blob(std::make_shared<FontBlob>(std::move(condensed), 1));
+  ASSERT_EQ(families.size(), 1u);
+  EXPECT_EQ(fc.match_in_family(families[0], false, 400)->face->width_class, 3);  // all it has
+  (void)fc.register_blob(std::make_shared<FontBlob>(read_font("hint.ttf"), 2));
+  const std::optional<FontMatch> match = fc.match_in_family(families[0], false, 400);
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->face->width_class, 5);
+  EXPECT_EQ(match->face->blob()->id(), 2u);
+}
+
 TEST(FontTables, DamagedBytesNeverReadOutside) {
   // Random damage to real font files for a few seconds: every reader must
   // return (ASan watches the reads).

@@ -393,7 +393,8 @@ void set_element_display_text(ElementText& text, std::string shown) {
 }
 
 float text_box_width(const RetainedNode& node) {
-  return std::max(node.rect[2] - node.insets[0] - node.insets[2], 0.0f);
+  const float width = node.rect[2] - node.insets[0] - node.insets[2];
+  return width > 0 ? width : 0.0f;  // a NaN box lays its text out at 0 too
 }
 
 void relayout_text_in_box(TextCx& cx, RetainedNode& node, float scale) {

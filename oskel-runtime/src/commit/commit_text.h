@@ -62,7 +62,7 @@ void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scal
 void layout_element_text(TextCx& cx, RetainedNode& node, float width, float scale);
 
 // The width in points a text node's layout has inside its box: its
-// rectangle less its insets, never below 0.
+// rectangle less its insets, never below 0 (nor NaN).
 float text_box_width(const RetainedNode& node);
 
 // Lays a node's text out again, at once, in the box the last layout gave it:

@@ -7,6 +7,7 @@
 #include "commit/flatten.h"
 #include "layout/layout_adapter.h"
 #include "motion/scalar_props.h"
+#include "oskel-motion/stop.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/scroll_state.h"
 #include "scroll/sticky.h"
@@ -31,6 +32,14 @@ std::array<float, 4> shown_rect(const std::unordered_map<NodeId, ViewportScroll>
                    : nodes[index].window_rect;
 }
 
+// A node's record in the store. An index the store does not hold is a fault
+// of the commit that built the list: it stops here rather than read past it.
+const LayoutNode& store_node(const LayoutStore& store, const RetainedNode& node) {
+  if (node.layout_index >= store.nodes.size())
+    misuse_stop("layout pass: a node's layout index lies outside the layout store");
+  return store.nodes[node.layout_index];
+}
+
 void invalidate(LayoutStore& store, NodeList& nodes, uint32_t k, LayoutStyle style) {
   layout_store_set_style(store, nodes[k].layout_index, std::move(style));
   layout_store_mark_dirty_with_ancestors(store, nodes, k);
@@ -43,7 +52,7 @@ bool fit_aspect_boxes(LayoutStore& store, NodeList& nodes) {
   for (uint32_t k = 0; k < nodes.size(); ++k) {
     const NodeRare& rare = nodes[k].rare_or_empty();
     if (!rare.aspect_box) continue;
-    const fx::Layout& l = store.nodes[nodes[k].layout_index].layout;
+    const fx::Layout& l = store_node(store, nodes[k]).layout;
     invalidate(store, nodes, k, aspect_box_style(*rare.aspect_box, l.width, l.height));
     any = true;
   }
@@ -84,7 +93,7 @@ bool fit_anchored(const LayoutCx& cx, LayoutStore& store, NodeList& nodes) {
                          : std::isnan(after) ? before
                                              : std::max(before, after);
     const float limit = std::max(std::floor(larger - 0.5f), 0.0f) / s;
-    LayoutStyle style = store.nodes[nodes[k].layout_index].style;
+    LayoutStyle style = store_node(store, nodes[k]).style;
     layout_set_size(style, vertical ? kMaxHeight : kMaxWidth, limit);
     invalidate(store, nodes, k, std::move(style));
     any = true;
@@ -238,7 +247,7 @@ void write_back_layout(LayoutCx& cx, const LayoutStore& store, NodeList& nodes) 
       }
     }
     cx.id_to_index->insert_or_assign(node.node_id, b);
-    const fx::Layout& l = store.nodes[node.layout_index].layout;
+    const fx::Layout& l = store_node(store, node).layout;
     node.rect = {l.x, l.y, l.width, l.height};
     node.insets = {l.inset_left, l.inset_top, l.inset_right, l.inset_bottom};
     float ox = 0, oy = 0;

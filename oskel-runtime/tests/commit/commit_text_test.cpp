@@ -93,6 +93,11 @@ TEST(CommitText, ATextChangedBetweenCommitsIsLaidOutInItsBoxLessItsInsets) {
   node.insets = {30, 0, 30, 0};
   relayout_text_in_box(f.cx, node, 1);
   EXPECT_EQ(node.text_layout_width, 0);
+  // Nor does a box whose width is not a number.
+  node.insets = {};
+  node.rect[2] = NAN;
+  relayout_text_in_box(f.cx, node, 1);
+  EXPECT_EQ(node.text_layout_width, 0);
 }
 
 TEST(CommitText, LineLimitEndsTheLastLineWithAnEllipsis) {

@@ -67,6 +67,8 @@ class FontFace {
   std::string family_name;
   float weight_min = 400, weight_max = 400;  // a range for a variable weight axis
   bool italic = false;
+  // OS/2's usWidthClass: 1 ultra-condensed … 5 normal … 9 ultra-expanded.
+  uint16_t width_class = 5;
   bool has_weight_axis = false;
   FaceMetrics metrics;
   uint32_t family = 0;

@@ -95,6 +95,13 @@ struct RowsFixture : HubFixture {
     core().tree.dirty = 1;
     frame();
   }
+  // The user scrolled the viewport: it is not pinned to its end and keeps a
+  // scroll state, whose anchor holds the rows in view.
+  void scroll_by_hand() {
+    pinned = false;
+    refresh();
+    (void)scroll();
+  }
   void frame(double dt = 1.0 / 60) { frame_tick(core(), 0, dt); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
@@ -343,13 +350,9 @@ TEST(RowMotion, ARemovedRowNobodySawGoesAtOnce) {
 
 TEST(RowMotion, RowsOfAScrolledUnpinnedListJumpButStillSlideWhenReordered) {
   RowsFixture f;
-  f.pinned = false;
-  f.refresh();
-  // A viewport the user scrolled keeps a scroll state; its anchor holds
-  // the rows in view, so extents jump.
-  for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
-    if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
-  }
+  // The anchor of a viewport scrolled by hand holds the rows in view, so
+  // extents jump.
+  f.scroll_by_hand();
   f.keys = {"a", "n", "b", "c"};
   f.refresh();
   EXPECT_EQ(f.row("n").track.value, 40);
@@ -362,11 +365,7 @@ TEST(RowMotion, RowsOfAScrolledUnpinnedListJumpButStillSlideWhenReordered) {
 TEST(RowMotion, ARevealIntoAScrolledListLetsKnownRowsSpringWhileNewOnesShowAtOnce) {
   for (const bool reveal : {false, true}) {
     RowsFixture f;
-    f.pinned = false;
-    f.refresh();
-    for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
-      if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
-    }
+    f.scroll_by_hand();
     f.heights["a"] = 80;
     f.keys = {"a", "n", "b", "c"};
     if (reveal) f.core().requests.reveals.push_back({"b", std::nullopt, false, false});
@@ -390,11 +389,7 @@ TEST(RowMotion, ARevealStillUnderWayKeepsAMovingRowOnItsSpring) {
   for (const bool pending : {false, true}) {
     SCOPED_TRACE(pending ? "reveal pending" : "no reveal");
     RowsFixture f;
-    f.pinned = false;
-    f.refresh();
-    for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
-      if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
-    }
+    f.scroll_by_hand();
     f.heights["a"] = 80;
     f.core().requests.reveals.push_back({"b", std::nullopt, false, false});
     f.refresh();
@@ -414,11 +409,7 @@ TEST(RowMotion, ARevealStillUnderWayKeepsAMovingRowOnItsSpring) {
 
 TEST(RowMotion, StickyContentOfTheViewportTakesTheAnchorsPlace) {
   RowsFixture f;
-  f.pinned = false;
-  f.refresh();
-  for (uint32_t i = 0; i < f.core().tree.nodes.size(); ++i) {
-    if (f.core().tree.nodes[i].path == "root/view") viewport_scroll_entry(f.core(), i);
-  }
+  f.scroll_by_hand();
   f.core().scroll.sticky.add(StickyEntry{"root/view/list/c", "root/view", {}, {}, 0});
   f.heights["a"] = 80;
   f.core().tree.dirty = 1;

@@ -323,6 +323,16 @@ TEST_F(TextLayoutTest, PrivateAndTransientLayoutsLeaveNoEntries) {
   EXPECT_TRUE(ts->last_joined.empty());
 }
 
+// A shared source is shaped across all its segments, however long: it is
+// never laid out by pieces, some of which would only be estimated.
+TEST_F(TextLayoutTest, ALongSharedSourceIsShapedWhole) {
+  auto source = std::make_shared<std::string>();
+  while (source->size() < kPieceTextMin + 100) *source += "a shared source line\n";
+  const auto shared = shared_source_layout(*ts, *source, 7, TextStyle{}, 1);
+  EXPECT_EQ(shared->layout->text_length, source->size());
+  EXPECT_TRUE(ts->last_joined.empty());
+}
+
 TEST_F(TextLayoutTest, SharedSourceSegmentsMeasureInsideTheWholeLine) {
   auto source = std::make_shared<const std::string>("ab cd");
   auto shared = shared_source_layout(*ts, *source, 99, TextStyle{}, 1);

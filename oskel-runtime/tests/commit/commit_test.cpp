@@ -702,24 +702,30 @@ TEST(LayoutReads, WindowReadsInsideAScrolledListMoveByItsOffset) {
             (std::array<float, 4>{-3, 75, 200, 30}));
 }
 
+// A 400 point viewport "view" over a list "list" of 1000 rows that it
+// guesses at 30 points and that are 90 tall: a jump down it realises rows
+// taller than guessed, so the commit lays the list out again.
+Element list_taller_than_guessed() {
+  VirtualRowSource rows;
+  rows.count = 1000;
+  rows.key = [](size_t i) { return "n" + std::to_string(i); };
+  rows.build = [](size_t) { return Element().height(90).fill_width(); };
+  return Element().key("view").width(300).height(400).column().scroll().child(
+      Element()
+          .key("list")
+          .column()
+          .fill_width()
+          .growth(GrowthSpec{})
+          .virtual_rows(30, std::move(rows)));
+}
+
 // A commit that lays a list out again because its rows measured taller
 // than it guessed answers the view's reads from its last pass.
 TEST(LayoutReads, ACommitOfSeveralLayoutPassesAnswersFromItsLastPass) {
   CommitFixture f;
   auto view = [](Cx& cx) {
     read_layout(cx, "list");
-    VirtualRowSource rows;
-    rows.count = 1000;
-    rows.key = [](size_t i) { return "n" + std::to_string(i); };
-    rows.build = [](size_t) { return Element().height(90).fill_width(); };
-    return Element().key("root").fill().column().child(
-        Element().key("view").width(300).height(400).column().scroll().child(
-            Element()
-                .key("list")
-                .column()
-                .fill_width()
-                .growth(GrowthSpec{})
-                .virtual_rows(30, std::move(rows))));
+    return Element().key("root").fill().column().child(list_taller_than_guessed());
   };
   f.commit(view);
   const NodeId list_view = f.node("root/view").node_id;
@@ -999,6 +1005,21 @@ struct Editor {
   EditModel field = edit_model_from_str("hello");
 };
 
+// An 800 by 600 window whose state is an Editor, bound for its handlers.
+struct EditorWindow : WindowRuntime<Editor> {
+  EditorWindow()
+      : WindowRuntime<Editor>{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
+                              Editor{}} {
+    bind_app_state(*this);
+  }
+};
+
+// Focuses the editor's field wherever the view put it.
+void focus_field(WindowRuntimeCore& core) {
+  for (const RetainedNode& n : core.tree.nodes)
+    if (n.key == "field") focus_element(core, n.path);
+}
+
 // The editor's field, 300 by 40 points.
 Element editor_field(WindowRuntime<Editor>& window) {
   return text_box_element(window.app.field, TextStyle{})
@@ -1023,9 +1044,7 @@ std::optional<std::array<float, 2>> marker_place(const WindowRuntimeCore& core) 
 // built; a build that reuses it still counts as asking, so a moved caret
 // builds the view again.
 TEST(ViewContext, AMemoReusedEditorRegionStillRebuildsItsCaret) {
-  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
-                               Editor{}};
-  bind_app_state(window);
+  EditorWindow window;
   int region_builds = 0;
   std::function<Element(Cx&)> view = [&](Cx& cx) {
     Element region = memo("bubble", 0, [&] {
@@ -1039,10 +1058,7 @@ TEST(ViewContext, AMemoReusedEditorRegionStillRebuildsItsCaret) {
   WindowRequests requests;
   run_commit(window.core, view, requests);
   ASSERT_EQ(region_builds, 1);
-  for (uint32_t i = 0; i < window.core.tree.nodes.size(); ++i) {
-    if (window.core.tree.nodes[i].key == "field")
-      focus_element(window.core, window.core.tree.nodes[i].path);
-  }
+  focus_field(window.core);
   window.app.field.caret = window.app.field.anchor = 0;
   run_commit(window.core, view, requests);
   window.app.field.caret = window.app.field.anchor = 5;
@@ -1058,9 +1074,7 @@ TEST(ViewContext, AMemoReusedEditorRegionStillRebuildsItsCaret) {
 // as successor, and the view built in that same commit already sees the
 // field focused.
 TEST(ViewContext, AFocusHandedToASuccessorShowsInTheCommitThatMovedIt) {
-  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
-                               Editor{}};
-  bind_app_state(window);
+  EditorWindow window;
   bool editing = false;
   std::optional<std::string> seen;
   std::function<Element(Cx&)> view = [&](Cx& cx) {
@@ -1086,9 +1100,7 @@ TEST(ViewContext, AFocusHandedToASuccessorShowsInTheCommitThatMovedIt) {
 // commit that moved it: the view is built once more there, not a frame
 // later, and once only, also for a field in a scrolled pane.
 TEST(ViewContext, WhatAViewPlacesAtTheCaretFollowsItInTheSameCommit) {
-  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
-                               Editor{}};
-  bind_app_state(window);
+  EditorWindow window;
   int builds = 0;
   std::function<Element(Cx&)> view = [&](Cx& cx) {
     ++builds;
@@ -1107,10 +1119,7 @@ TEST(ViewContext, WhatAViewPlacesAtTheCaretFollowsItInTheSameCommit) {
   const auto marker = [&] { return marker_place(window.core); };
   WindowRequests requests;
   run_commit(window.core, view, requests);
-  for (uint32_t i = 0; i < window.core.tree.nodes.size(); ++i) {
-    const RetainedNode& n = window.core.tree.nodes[i];
-    if (n.key == "field") focus_element(window.core, n.path);
-  }
+  focus_field(window.core);
   const auto pane = find_live_node_by_key(window.core, "pane");
   ASSERT_TRUE(pane);
   viewport_scroll_entry(window.core, *pane).y = 30;
@@ -1140,9 +1149,7 @@ TEST(ViewContext, WhatAViewPlacesAtTheCaretFollowsItInTheSameCommit) {
 // the caret with its field: the view is built then, so that what it places
 // at the caret shows there in that frame.
 TEST(ViewContext, TheCaretFollowsInACommitThatOnlyLaysOutAgain) {
-  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
-                               Editor{}};
-  bind_app_state(window);
+  EditorWindow window;
   int builds = 0;
   std::function<Element(Cx&)> view = [&](Cx& cx) {
     ++builds;
@@ -1156,8 +1163,7 @@ TEST(ViewContext, TheCaretFollowsInACommitThatOnlyLaysOutAgain) {
   };
   WindowRequests requests;
   run_commit(window.core, view, requests);
-  for (const RetainedNode& n : window.core.tree.nodes)
-    if (n.key == "field") focus_element(window.core, n.path);
+  focus_field(window.core);
   window.core.tree.dirty = 1;
   run_commit(window.core, view, requests);
   ASSERT_TRUE(window.core.caret.record);
@@ -1181,37 +1187,24 @@ TEST(ViewContext, TheCaretFollowsInACommitThatOnlyLaysOutAgain) {
 // list realises after a jump turn out taller than it guessed: the marker
 // still follows the caret in that commit.
 TEST(ViewContext, TheCaretFollowsInACommitOfSeveralLayoutPasses) {
-  WindowRuntime<Editor> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
-                               Editor{}};
-  bind_app_state(window);
+  EditorWindow window;
   int builds = 0;
   std::function<Element(Cx&)> view = [&](Cx& cx) {
     ++builds;
     const auto caret = caret_within(cx, "editor");
-    VirtualRowSource rows;
-    rows.count = 1000;
-    rows.key = [](size_t i) { return "n" + std::to_string(i); };
-    rows.build = [](size_t) { return Element().height(90).fill_width(); };
     Element root = Element()
                        .key("root")
                        .fill()
                        .column()
                        .child(Element().key("editor").child(editor_field(window)))
-                       .child(Element().key("view").width(300).height(400).column().scroll().child(
-                           Element()
-                               .key("list")
-                               .column()
-                               .fill_width()
-                               .growth(GrowthSpec{})
-                               .virtual_rows(30, std::move(rows))));
+                       .child(list_taller_than_guessed());
     if (caret) root = std::move(root).child(caret_marker(*caret));
     return root;
   };
   const auto marker = [&] { return marker_place(window.core); };
   WindowRequests requests;
   run_commit(window.core, view, requests);
-  for (const RetainedNode& n : window.core.tree.nodes)
-    if (n.key == "field") focus_element(window.core, n.path);
+  focus_field(window.core);
   const auto list_view = find_live_node_by_key(window.core, "view");
   ASSERT_TRUE(list_view);
   for (const size_t caret : {size_t{0}, size_t{5}, size_t{2}}) {

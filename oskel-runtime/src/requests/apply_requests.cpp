@@ -6,6 +6,7 @@
 #include "oskel-runtime/focus.h"
 #include "oskel-runtime/frame_traces.h"
 #include "oskel-runtime/input_trace.h"
+#include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/window_runtime.h"
 #include "oskel-text/text_layout_cache.h"
 #include "oskel-text/text_system.h"
@@ -74,10 +75,11 @@ void set_url_opener(WindowRuntimeCore& runtime, UrlOpener opener) {
 
 bool sync_text_settings(WindowRuntimeCore& runtime) {
   if (!runtime.text || !sync_text_defaults(*runtime.text)) return false;
-  // Every measure and shaped layout was made with the old fonts.
+  // Every measure and shaped layout was made with the old fonts, the ones
+  // the nodes carry too: a memo would hand them on wherever a width stays.
   clear_window_text_caches(runtime.text_layouts);
   clear_frame_image_maps(runtime);
-  layout_store_clear_dirty(runtime.layout);
+  forget_text_layouts(runtime.tree.nodes, runtime.layout);
   runtime.tree.dirty = 1;
   runtime.tree.relayout = 1;
   return true;

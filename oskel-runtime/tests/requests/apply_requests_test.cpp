@@ -275,29 +275,37 @@ TEST(ApplyRequests, AFontConfigurationReachesEveryWindowOfTheThread) {
 }
 
 // A memoised region is carried over by the view build with its texts as
-// they were shaped: after a font change they are shaped again too.
+// they were shaped: after a font change they are shaped again too, also a
+// wrapped text whose box keeps its width.
 TEST(ApplyRequests, AFontChangeShapesAgainTheTextsAMemoCarries) {
-  std::thread([] {
-    HubFixture f;
-    const std::function<Element(Cx&)> view = [](Cx&) {
-      return Element().key("root").fill().child(
-          memo("label", 1, [] { return text_element("Hello").key("t"); }));
-    };
-    const auto shaped = [&f]() -> TextLayout {
-      const auto at = live_node_by_path(f.core(), "root/t");
-      return at ? f.core().tree.nodes[*at].text_layout : TextLayout{};
-    };
-    f.commit(view);
-    const TextLayout before = shaped();  // held, so its address stays its own
-    ASSERT_TRUE(before);
-    f.commit(view);
-    ASSERT_EQ(&*shaped(), &*before) << "carried over unchanged";
-    set_text_defaults("DejaVu Sans", "DejaVu Sans Mono");
-    ASSERT_TRUE(sync_text_settings(f.core()));
-    f.commit(view);
-    ASSERT_TRUE(shaped());
-    EXPECT_NE(&*shaped(), &*before);
-  }).join();
+  for (const bool fixed_width : {false, true}) {
+    std::thread([fixed_width] {
+      // The trace belongs to the thread that fails.
+      SCOPED_TRACE(fixed_width ? "a wrapped text in a fixed width" : "a text as wide as it is");
+      HubFixture f;
+      const std::function<Element(Cx&)> view = [fixed_width](Cx&) {
+        return Element().key("root").fill().child(memo("label", 1, [fixed_width] {
+          return fixed_width
+                     ? text_element("Hello there, a line long enough to wrap").width(60).key("t")
+                     : text_element("Hello").key("t");
+        }));
+      };
+      const auto shaped = [&f]() -> TextLayout {
+        const auto at = live_node_by_path(f.core(), "root/t");
+        return at ? f.core().tree.nodes[*at].text_layout : TextLayout{};
+      };
+      f.commit(view);
+      const TextLayout before = shaped();  // held, so its address stays its own
+      ASSERT_TRUE(before);
+      f.commit(view);
+      ASSERT_EQ(&*shaped(), &*before) << "carried over unchanged";
+      set_text_defaults("DejaVu Sans", "DejaVu Sans Mono");
+      ASSERT_TRUE(sync_text_settings(f.core()));
+      f.commit(view);
+      ASSERT_TRUE(shaped());
+      EXPECT_NE(&*shaped(), &*before);
+    }).join();
+  }
 }
 
 TEST(ApplyRequests, TheGlyphModeReachesTheWindowsText) {

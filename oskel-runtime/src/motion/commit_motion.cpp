@@ -398,18 +398,11 @@ void show_rows_by_content_shift(Pass& pass, const RetainedNode& node, uint32_t s
   scene_set_child_shift(pass.world, scene_index, list->second.content_shift);
 }
 
-// Whether previous node `k` showed to nobody: it or an ancestor below 1/512
-// opacity.
-bool hidden_before(const Pass& pass, uint32_t k) {
-  constexpr float kInvisibleOpacity = 1.0f / 512;
-  const NodeList& previous = pass.in.previous;
-  for (std::optional<uint32_t> at = k; at && *at < previous.size(); at = previous[*at].parent) {
-    const RetainedNode& node = previous[*at];
-    const auto shown = scene_prop_current(pass.world, node.node_id, prop::kOpacity);
-    if ((shown ? (*shown)[0] : node.appearance.opacity) < kInvisibleOpacity) return true;
-    if (node.parent && *node.parent >= *at) break;
-  }
-  return false;
+// Whether previous node `k` showed to nobody: it or an ancestor drawn below
+// 1/512 opacity, or nothing of it reached the window in the last paint.
+bool hidden_before(Pass& pass, uint32_t k) {
+  const std::vector<uint8_t>& hidden = commit_hidden_mask(pass.runtime);
+  return k < hidden.size() && hidden[k] != 0;
 }
 
 // A row nobody saw while its list replaced every row is faded out to enter
@@ -800,6 +793,14 @@ void node_motion(Pass& pass, uint32_t i) {
   }
 }
 
+// Paint states are held by list position: they describe the previous list
+// only when no commit came between its paint and this one.
+bool paint_shows_previous(const Pass& pass) {
+  const PaintFrame& paint = pass.runtime.paint;
+  return paint.painted_generation == pass.runtime.tree.tree_generation &&
+         paint.states.size() == pass.in.previous.size();
+}
+
 // The scene knows layout places only: a source inside scrolled viewports was
 // painted away from its place by their scrolling, and the destination will
 // be by that of its own. A row of a moving stack, or a stuck node, was
@@ -809,7 +810,7 @@ std::array<float, 2> flight_scroll_offset(Pass& pass, uint32_t source_index,
                                           const RetainedNode& destination) {
   const RetainedNode& source = pass.in.previous[source_index];
   const std::vector<NodePaintState>& states = pass.runtime.paint.states;
-  if (states.size() != pass.in.previous.size()) return {0, 0};
+  if (!paint_shows_previous(pass)) return {0, 0};
   const float scale = pass.runtime.window.device_scale;
   const auto shift = [&](std::optional<uint32_t> index) {
     if (!index || *index >= states.size()) return std::array<float, 2>{0, 0};
@@ -923,7 +924,8 @@ void start_flights(Pass& pass) {
     const auto source_text = first_text_node(pass.in.previous, *old);
     const auto target_text = first_text_node(pass.in.next, found->second.index);
     if (source_text && target_text) {
-      const bool painted = runtime.paint.text_ranges.size() == pass.in.previous.size();
+      const bool painted =
+          paint_shows_previous(pass) && runtime.paint.text_ranges.size() == pass.in.previous.size();
       begin_text_flight(runtime, {target,
                                   pass.in.next[*target_text].path,
                                   pass.in.previous[*source_text].path,

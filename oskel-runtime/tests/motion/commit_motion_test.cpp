@@ -1140,6 +1140,44 @@ TEST(CommitMotion, AMatchedIdLeavingAScrolledViewportFliesFromWhereItWasPainted)
   EXPECT_EQ(travel->dy, a_top - 100.0f - f.node("root/b").window_rect[1]);
 }
 
+// Paint states are held by list position. A commit between the paint and
+// the flight moved the nodes about, so the last paint's states say nothing
+// of the source: it flies from where the scene still shows it, not from
+// under the scrolling of whatever node held its parent's position.
+TEST(CommitMotion, AFlightReadsNoScrollingFromAPaintOfAnotherList) {
+  CommitFixture f;
+  int step = 0;
+  f.commit([&](Cx&) {
+    Element outer = Element()
+                        .key("outer")
+                        .size(300, 300)
+                        .column()
+                        .scroll()
+                        .child(sized("above", 300, 200))
+                        .child(sized("below", 300, 600));
+    Element box = Element().key("box").size(300, 20);
+    if (step < 2) box = std::move(box).child(sized("a", 10, 10).matched_id("card"));
+    Element root = Element().key("root").fill().column();
+    root = step == 0 ? std::move(root).child(std::move(outer)).child(std::move(box))
+                     : std::move(root).child(std::move(box)).child(std::move(outer));
+    if (step == 2) root = std::move(root).child(sized("b", 10, 10).matched_id("card"));
+    return root;
+  });
+  const NodeId outer = f.node("root/outer").node_id;
+  f.window.scroll.viewports[outer].node = outer;
+  f.window.scroll.viewports[outer].y = 100;
+  build_paint(f.window);  // the viewport, scrolled, is the root's first child
+  const float a_top = f.node("root/box/a").window_rect[1];
+  step = 1;
+  f.commit();
+  ASSERT_EQ(*f.node("root/box/a").parent, 1u);  // where the painted viewport stood
+  step = 2;
+  f.commit();
+  const auto travel = scene_travel_of(f.window.motion, f.node("root/b").node_id);
+  ASSERT_TRUE(travel);
+  EXPECT_EQ(travel->dy, a_top - f.node("root/b").window_rect[1]);
+}
+
 // A node stuck to its viewport's top flies from where it stuck, not from
 // where the scrolling alone would have put it.
 TEST(CommitMotion, AStuckNodeFliesFromWhereItStuck) {

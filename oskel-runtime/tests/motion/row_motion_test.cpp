@@ -245,7 +245,7 @@ TEST(RowMotion, RowsThatOnlyEnterTheRealisedWindowShowAtTheirExtent) {
 
 TEST(RowMotion, AHiddenRowOfAListThatReplacedEveryRowFadesOutToEnterAgain) {
   // Every row the viewport shows is replaced; "e" and "f" stay below it,
-  // and nobody sees "e".
+  // where nobody sees them: "f" is beyond the viewport, "e" faded out too.
   RowsFixture f;
   f.pinned = false;
   f.view_height = 100;
@@ -265,9 +265,9 @@ TEST(RowMotion, AHiddenRowOfAListThatReplacedEveryRowFadesOutToEnterAgain) {
   const VirtualListState& list = f.core().scroll.virtual_lists.at("root/view/list");
   ASSERT_TRUE(list.rows_changed);
   ASSERT_FALSE(list.rows_overlap);
-  EXPECT_EQ(list.hidden_keys, (std::unordered_set<std::string>{"e"}));
+  EXPECT_EQ(list.hidden_keys, (std::unordered_set<std::string>{"e", "f"}));
   EXPECT_EQ(phase("e"), kEntering);
-  EXPECT_EQ(phase("f"), kShown);
+  EXPECT_EQ(phase("f"), kEntering);
 }
 
 TEST(RowMotion, ARemovedRowFoldsAwayInPlaceAndIsDroppedOnceFolded) {

@@ -357,4 +357,8 @@ void finish_motion_trace(MotionTraceWriter& writer) {
   std::fprintf(stderr, "%s\n", present_summary_line(lines).c_str());
 }
 
+void end_retarget_counting(WindowRuntimeCore& runtime) {
+  runtime.motion.store.retarget_stats.reset();
+}
+
 }  // namespace oskel

@@ -127,7 +127,10 @@ void run_frames(const ToolingOptions& options, const RunScript& script, const Ru
   if (steps.frames_ended) steps.frames_ended();
   // The frames count once the GPU has drawn them.
   target.device->poll(true);
-  if (trace) finish_motion_trace(*trace);
+  if (trace) {
+    finish_motion_trace(*trace);
+    end_retarget_counting(steps.traced->core());
+  }
   // The stream closes with this loop; later frames of the window write none.
   if (scene_record && steps.traced->core().motion.recorder)
     steps.traced->core().motion.recorder->output = nullptr;

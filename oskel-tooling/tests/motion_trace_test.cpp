@@ -408,6 +408,33 @@ TEST_F(MotionTraceTest, TheTracksAFrameSampledAreListedByElement) {
             (std::vector<std::string>{"t", "n", "retarget", "quality", "tk", "e"}));
 }
 
+// The store counts retargets while the trace takes them, and stops once
+// the trace has ended.
+TEST_F(MotionTraceTest, RetargetsAreCountedOnlyWhileTheTraceRuns) {
+  TracedFrames<Panel> t(make_runtime_frames<Panel>("Inter", Panel{}, &panel_view),
+                        (folder.path() / "t.jsonl").string());
+  const MotionStore& store = t.frames->core().motion.store;
+  // The box's frame spring is sent elsewhere while it is still on its way.
+  const auto turn_around = [&](float inset) {
+    t.frames->state().inset = inset;
+    t.frames->mark_dirty();
+    t.frames->frame_tick(0, 1.0 / 60);
+  };
+  t.frame();
+  t.frames->state().inset = 30;
+  t.frames->mark_dirty();
+  t.frame();
+  turn_around(10);
+  ASSERT_TRUE(store.retarget_stats);
+  EXPECT_GT(store.retarget_stats->count, 0u);
+  write_motion_trace(*t.writer, *t.frames, FrameHints{}, t.ms, 1);
+  t.finish();
+  end_retarget_counting(t.frames->core());
+  EXPECT_FALSE(store.retarget_stats);
+  turn_around(30);
+  EXPECT_FALSE(store.retarget_stats);
+}
+
 // Painted through a cached layer: a frame that redraws the layer is drawn
 // in full, one that keeps its picture is not.
 Element cached_view(Cx&, const Panel& panel, WindowAppearance) {

@@ -147,6 +147,8 @@ struct MotionStore {
   double clock = 0;
   float scale = 2.0f;
   bool reduced_motion = false;
+  // Present while a trace takes them; the trace switches them off when it
+  // ends, so starts outside a trace measure nothing.
   std::optional<RetargetStats> retarget_stats;
 };
 

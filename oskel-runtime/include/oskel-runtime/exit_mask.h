@@ -35,6 +35,11 @@ void mark_attached_nodes(const WindowRuntimeCore& runtime, std::vector<uint8_t>&
 std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime);
 void motion_cull_mask_into(const WindowRuntimeCore& runtime, std::vector<uint8_t>& mask);
 
+// The same mask, made at most once from one build's arrays and shared by
+// the passes that ask before and after the build: the next build, or a
+// new list, makes it stale.
+const std::vector<uint8_t>& frame_cull_mask(WindowRuntimeCore& runtime);
+
 // The same mask for the list a commit is replacing, made once in the
 // commit and shared by its passes; asked only before the new list goes in.
 const std::vector<uint8_t>& commit_hidden_mask(WindowRuntimeCore& runtime);

@@ -79,6 +79,13 @@ struct ExitCache {
   std::vector<uint8_t> exiting;
 };
 
+// The cull mask of the last build's per-node arrays, made on first need:
+// it holds until the next build rewrites them or the list changes.
+struct CullMaskCache {
+  std::optional<uint64_t> generation;  // the tree generation it was made for
+  std::vector<uint8_t> unseen;
+};
+
 // The selected bytes [start, end) of node `node` (an index of the list).
 struct SelectedRange {
   uint32_t node = 0;
@@ -137,6 +144,7 @@ struct PaintFrame {
   std::vector<Turn> turns;  // the turned nodes of this paint, in paint order
   PixelSnapState snap;
   ExitCache exit_cache;
+  CullMaskCache cull_mask;
   // Cache layers: the window's stored pictures, this frame's decisions and
   // what they came to.
   LayerCache layer_cache;

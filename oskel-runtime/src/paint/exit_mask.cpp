@@ -163,6 +163,15 @@ std::vector<uint8_t> motion_cull_mask(const WindowRuntimeCore& runtime) {
   return mask;
 }
 
+const std::vector<uint8_t>& frame_cull_mask(WindowRuntimeCore& runtime) {
+  CullMaskCache& cache = runtime.paint.cull_mask;
+  if (cache.generation != runtime.tree.tree_generation) {
+    motion_cull_mask_into(runtime, cache.unseen);
+    cache.generation = runtime.tree.tree_generation;
+  }
+  return cache.unseen;
+}
+
 const std::vector<uint8_t>& commit_hidden_mask(WindowRuntimeCore& runtime) {
   CommitScratch& scratch = runtime.tree.commit_scratch;
   if (!std::exchange(scratch.hidden_made, true)) motion_cull_mask_into(runtime, scratch.hidden);
@@ -171,7 +180,7 @@ const std::vector<uint8_t>& commit_hidden_mask(WindowRuntimeCore& runtime) {
 
 bool finish_unseen_exits(WindowRuntimeCore& runtime) {
   MotionWorld& world = runtime.motion;
-  std::optional<std::vector<uint8_t>> mask;  // made once, when a leaving node needs it
+  const std::vector<uint8_t>* mask = nullptr;  // asked for when a leaving node needs it
   bool removed = false;
   for (uint32_t i = 0; i < runtime.tree.nodes.size(); ++i) {
     const NodeId id = runtime.tree.nodes[i].node_id;
@@ -180,7 +189,7 @@ bool finish_unseen_exits(WindowRuntimeCore& runtime) {
     if (awaits_flight(runtime, id)) continue;
     // A row folding away keeps its place in the fold until its exit ends.
     if (fold_hold_lists(runtime.moves.row_motion.fold_holds, id)) continue;
-    if (!mask) mask = motion_cull_mask(runtime);
+    if (!mask) mask = &frame_cull_mask(runtime);
     if (i >= mask->size() || !(*mask)[i]) continue;
     if (const auto index = scene_node_index(world, id)) {
       scene_remove_subtree(world, *index);

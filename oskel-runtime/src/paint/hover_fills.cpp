@@ -197,10 +197,10 @@ bool update_press_motion(WindowRuntimeCore& runtime, uint32_t i, bool pressed) {
 // Heads one node's hover level for its state's target, at once where
 // nobody sees it.
 void apply_hover_state(WindowRuntimeCore& runtime, const HoverMotionState& state,
-                       std::optional<std::vector<uint8_t>>& unseen) {
+                       const std::vector<uint8_t>*& unseen) {
   MotionWorld& world = runtime.motion;
   const float target = state.active ? 1.0f : 0.0f;
-  if (!unseen) unseen = motion_cull_mask(runtime);
+  if (!unseen) unseen = &frame_cull_mask(runtime);
   if (state.index < unseen->size() && (*unseen)[state.index]) {
     scene_set_scalar_now(world, state.node_id, prop::kHoverLevel, value_kind::kOpacity, target);
     return;
@@ -261,8 +261,8 @@ bool update_hover_motion(WindowRuntimeCore& runtime, HoverMotionMode mode) {
     const std::optional<HoverCandidates> candidates = hover_candidates(runtime);
     frozen = hover_frozen_by_motion(runtime, target, candidates ? &*candidates : nullptr, &buffer);
   }
-  // Made on first need only: a steady frame changes no level.
-  std::optional<std::vector<uint8_t>> unseen;
+  // Asked for on first need only: a steady frame changes no level.
+  const std::vector<uint8_t>* unseen = nullptr;
   for (const HoverMotionState& state : buffer) {
     // While hover is frozen by motion only disabled elements let go.
     if (frozen && !state.leaving_disabled) continue;

@@ -647,6 +647,8 @@ void paint_node_content(WindowRuntimeCore& runtime, uint32_t index,
 bool build_paint(WindowRuntimeCore& runtime) {
   PhaseTimer timer(CommitPhase::paint);
   PaintFrame& paint = runtime.paint;
+  // The build rewrites what the cull mask is made of.
+  paint.cull_mask.generation.reset();
   const NodeList& nodes = runtime.tree.nodes;
   scene_refresh(runtime.motion);
   const MotionWorld& world = runtime.motion;

@@ -996,6 +996,36 @@ TEST(ExitMask, UnseenExitsFinishAtOnce) {
   EXPECT_FALSE(finish_unseen_exits(f.window));
 }
 
+// The mask the passes of a frame share is the one of the build they read:
+// a later build, or a new list, is not answered from an older mask.
+TEST(ExitMask, TheSharedMaskFollowsTheBuildAndTheList) {
+  CommitFixture f(100, 100);
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(Element().size(1, 50))
+        .child(Element().key("low").size(10, 10));
+  });
+  build_paint(f.window);
+  const uint32_t low = *f.window.tree.id_to_index.find(f.node("root/low").node_id);
+  ASSERT_EQ(frame_cull_mask(f.window).size(), f.window.tree.nodes.size());
+  EXPECT_EQ(frame_cull_mask(f.window)[low], 0);
+  // The window shrinks above the node: the next build no longer reaches it.
+  f.window.window.viewport_size = {100, 20};
+  build_paint(f.window);
+  ASSERT_EQ(frame_cull_mask(f.window).size(), f.window.tree.nodes.size());
+  EXPECT_EQ(frame_cull_mask(f.window)[low], 1);
+  EXPECT_EQ(frame_cull_mask(f.window), motion_cull_mask(f.window));
+  // A list nothing has painted yet masks nothing.
+  const uint64_t painted = f.window.tree.tree_generation;
+  f.window.tree.dirty = 1;
+  f.commit();
+  ASSERT_NE(f.window.tree.tree_generation, painted);
+  EXPECT_TRUE(frame_cull_mask(f.window).empty());
+}
+
 // A modal dialog takes the input: what comes before it in the tree only
 // through a parent that may, or an anchor naming a node that may.
 TEST(ExitMask, AModalRootLimitsInputToItsReach) {

@@ -88,4 +88,8 @@ bool frame_drawn_in_full(const WindowRuntimeCore& runtime);
 // standard error.
 void finish_motion_trace(MotionTraceWriter& writer);
 
+// The window's trace has ended: its motion store stops gathering retarget
+// statistics, which only a running trace takes.
+void end_retarget_counting(WindowRuntimeCore& runtime);
+
 }  // namespace oskel

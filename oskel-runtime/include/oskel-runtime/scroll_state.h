@@ -262,6 +262,11 @@ struct WindowScroll {
   // Paths of the virtual rows this commit's layout pass took out of their
   // list's window: their apply lets them go without an exit.
   std::unordered_set<std::string> reset_keys;
+  // The focused fields of every list's rows outside its window: the field
+  // keeps focus and its unfinished composition while its row is away.
+  // Emptied as a remount or a view build's walk of the lists begins, and
+  // filled again from the focused rows it builds.
+  CarriedEdits carried_edits;
   // The commit only fills virtual lists after scrolling (the view's state is
   // unchanged): rows realised last time are taken again, not built.
   bool reuse_rows = false;

@@ -10,6 +10,7 @@
 // less the list's top inside the viewport's content.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "oskel-runtime/path_id_map.h"
 #include "oskel-runtime/virtual_row_text.h"
 #include "oskel/element.h"
 #include "oskel/virtual_stack.h"
@@ -27,6 +29,13 @@ namespace oskel {
 struct WindowRuntimeCore;
 struct WindowRequests;
 struct EditBinding;
+
+// The window's focused text fields whose rows are outside their list's
+// window, by the path the field has when shown: focus and typing reach a
+// field through its copy here while no node stands for it. A later copy of
+// a path replaces the earlier one.
+using CarriedEdits =
+    std::unordered_map<std::string, std::shared_ptr<const EditBinding>, PathHash, std::equal_to<>>;
 
 struct VirtualRowEntry {
   bool measured = false;
@@ -94,10 +103,6 @@ struct VirtualListState {
   // The list lies in a subtree that takes no interaction (a disabled
   // element): its rows take no part in selection, unrealised ones included.
   bool selection_skip = false;
-  // The focused text fields of a row outside the window, by path: the
-  // field keeps focus and its unfinished composition while its row is
-  // unrealised. Filled again by every commit's walk.
-  std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried_edits;
   // The row holding the window's focus, as the last commit found it: a row
   // key may itself hold a "/", so the focused path alone cannot name it.
   std::optional<std::string> focused_row_key;

@@ -44,10 +44,11 @@ void append_row_texts(const Element& row, const std::string& list_path, const st
                       std::vector<VirtualRowText>& out);
 
 // The same, and one handler record per element with a copy handler that is
-// not disabled, parent before children.
+// not disabled, parent before children. A row that lies in a disabled
+// element (`inert`) gives none of either.
 void append_row_records(const Element& row, const std::string& list_path,
                         const std::string& row_key, uint64_t row_index,
-                        const std::optional<std::string>& root_path,
+                        const std::optional<std::string>& root_path, bool inert,
                         std::vector<VirtualRowText>& texts,
                         std::vector<VirtualRowHandler>& handlers);
 

@@ -163,8 +163,8 @@ void sort_plans(std::vector<RemountPlan>& plans) {
 bool build_rows(WindowRuntimeCore& runtime, RemountPlan& plan, Rounds& rounds) {
   VirtualListState& state = *plan.state;
   const VirtualRowSource& source = *state.row_source;
-  carry_focused_row(&source, {}, *plan.path, state, focused_row_key(runtime, *plan.path, state),
-                    commit_warning_sink(runtime));
+  carry_rows_outside(state, *plan.path, {}, focused_row_key(runtime, *plan.path, state),
+                     runtime.scroll.carried_edits, commit_warning_sink(runtime));
   std::unordered_map<std::string, MountedRow> previous = std::move(state.mounted_rows);
   state.mounted_rows.clear();
   FirstRound& first = rounds.first[*plan.path];
@@ -203,7 +203,7 @@ bool build_rows(WindowRuntimeCore& runtime, RemountPlan& plan, Rounds& rounds) {
       if (!plan.rows[i]) first.moved.insert(state.keys[state.first + i]);
     }
   }
-  park_and_keep_rows(state, *plan.path, {});
+  park_rows(state, {});
   return true;
 }
 
@@ -382,6 +382,7 @@ void give_back(WindowRuntimeCore& runtime, CommitInput input) {
 
 RemountResult remount_round(WindowRuntimeCore& runtime, Rounds& rounds) {
   runtime.scroll.reset_keys.clear();
+  runtime.scroll.carried_edits.clear();
   const uint32_t n = live_count(runtime);
   std::unordered_set<uint64_t> kept_rows;
   std::vector<RemountPlan> plans;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commit/element_path.h"
+#include "commit/sibling_keys.h"
 #include "oskel/edit_binding.h"
 #include "oskel/element.h"
 #include "oskel/virtual_stack.h"
@@ -40,7 +41,8 @@ void texts_of_row(const VirtualListState& state, const std::string& list_path, s
 void records_of_row(const VirtualListState& state, const std::string& list_path, size_t index,
                     std::vector<VirtualRowText>& texts, std::vector<VirtualRowHandler>& handlers) {
   with_row(state, list_path, index, [&](const Element& row) {
-    append_row_records(row, list_path, state.keys[index], index, state.root_path, texts, handlers);
+    append_row_records(row, list_path, state.keys[index], index, state.root_path, false, texts,
+                       handlers);
   });
 }
 
@@ -72,31 +74,74 @@ void virtual_list_keep_row(WindowRuntimeCore& runtime, const std::string& list_p
     state.kept_row_keys.push_back(key);
 }
 
-void park_and_keep_rows(VirtualListState& state, const std::string& list_path,
-                        std::vector<Element>&& children) {
-  state.parked_rows = std::move(children);
-  state.parked_window = {state.first, state.last};
-  if (state.kept_row_keys.empty()) {
-    state.kept_row_texts.clear();
-    state.kept_row_handlers.clear();
-    return;
-  }
-  std::vector<VirtualRowText> texts;
-  std::vector<VirtualRowHandler> handlers;
+namespace {
+
+// The rows of the list the commit keeps outside its window, in the order
+// they were kept.
+std::vector<size_t> kept_outside(const VirtualListState& state) {
+  std::vector<size_t> rows;
   for (const std::string& key : state.kept_row_keys) {
     const auto row = state.row_map.find(key);
     if (row == state.row_map.end()) continue;
     const size_t index = row->second.index;
-    if (state.first <= index && index < state.last) continue;
-    records_of_row(state, list_path, index, texts, handlers);
+    if (index < state.first || index >= state.last) rows.push_back(index);
+  }
+  return rows;
+}
+
+}  // namespace
+
+void carry_rows_outside(VirtualListState& state, const std::string& list_path,
+                        std::span<Element> children, const std::optional<std::string>& focused_key,
+                        CarriedEdits& carried, std::vector<std::string>* warnings) {
+  const VirtualRowSource* source = state.row_source.get();
+  std::optional<size_t> focused;
+  if (focused_key) {
+    const auto row = state.row_map.find(*focused_key);
+    if (row != state.row_map.end() &&
+        (row->second.index < state.first || row->second.index >= state.last))
+      focused = row->second.index;
+  }
+  const std::vector<size_t> kept = kept_outside(state);
+  std::vector<VirtualRowText> texts;
+  std::vector<VirtualRowHandler> handlers;
+  const auto keep = [&](const Element& row, size_t index) {
+    append_row_records(row, list_path, state.keys[index], index, state.root_path,
+                       state.selection_skip, texts, handlers);
+  };
+  // A row is built once, however many reasons there are to keep it.
+  const auto row_at = [&](size_t index, auto use) {
+    if (source) {
+      use(static_cast<const Element&>(
+          build_virtual_row(*source, state, list_path, index, warnings)));
+    } else if (index < children.size()) {
+      use(static_cast<const Element&>(children[index]));
+    }
+  };
+  if (focused) {
+    if (!source && *focused < children.size()) {
+      // Named as the flatten will name its fields, later duplicates renamed.
+      check_sibling_keys(children[*focused], list_path, *focused, warnings);
+    }
+    row_at(*focused, [&](const Element& row) {
+      remount_input_element(row, list_path, *focused, state.selection_skip, carried);
+      if (std::ranges::find(kept, *focused) != kept.end()) keep(row, *focused);
+    });
+  }
+  for (const size_t index : kept) {
+    if (index != focused) row_at(index, [&](const Element& row) { keep(row, index); });
   }
   state.kept_row_texts = std::move(texts);
   state.kept_row_handlers = std::move(handlers);
 }
 
-void remount_input_element(
-    const Element& element, std::string_view parent_path, uint64_t index, bool inert,
-    std::unordered_map<std::string, std::shared_ptr<const EditBinding>>& carried) {
+void park_rows(VirtualListState& state, std::vector<Element>&& children) {
+  state.parked_rows = std::move(children);
+  state.parked_window = {state.first, state.last};
+}
+
+void remount_input_element(const Element& element, std::string_view parent_path, uint64_t index,
+                           bool inert, CarriedEdits& carried) {
   if (!has_focused_edit(element)) return;
   // Built like the paths flatten gives, so the carried field is found
   // under the very path focus names.

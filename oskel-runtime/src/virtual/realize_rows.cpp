@@ -63,8 +63,8 @@ void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std:
                           VirtualListState& state, bool reuse, bool repeat_pass) {
   const VirtualRowSource* builder = state.row_source.get();
   std::vector<std::string>* warnings = commit_warning_sink(runtime);
-  carry_focused_row(builder, stack.children, path, state, focused_row_key(runtime, path, state),
-                    warnings);
+  carry_rows_outside(state, path, stack.children, focused_row_key(runtime, path, state),
+                     runtime.scroll.carried_edits, warnings);
   std::vector<Element> rows;
   rows.reserve(state.last - state.first);
   if (builder) {
@@ -79,7 +79,7 @@ void realize_virtual_rows(WindowRuntimeCore& runtime, Element& stack, const std:
     if (!repeat_pass) note_marked_row(stack, state);
     for (size_t i = state.first; i < state.last; ++i) rows.push_back(std::move(stack.children[i]));
   }
-  park_and_keep_rows(state, path, std::move(stack.children));
+  park_rows(state, std::move(stack.children));
   stack.children = std::move(rows);
 }
 

@@ -2,8 +2,9 @@
 // Once a virtual stack's window [first, last) is chosen, its children become
 // exactly the rows of that window, in row order: a stack with a row builder
 // builds them now, one call per row; a stack of static children parks the
-// others in the list's state. A focused row outside the window is built (or
-// taken from the children) only to carry its text fields to the next commit.
+// others in the list's state. The focused and kept rows outside the window
+// are built (or taken from the children) only to carry their text fields and
+// texts to the next commit.
 
 #include <cstddef>
 #include <cstdint>

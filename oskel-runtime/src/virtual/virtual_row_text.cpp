@@ -84,9 +84,10 @@ void append_row_texts(const Element& row, const std::string& list_path, const st
 
 void append_row_records(const Element& row, const std::string& list_path,
                         const std::string& row_key, uint64_t row_index,
-                        const std::optional<std::string>& root_path,
+                        const std::optional<std::string>& root_path, bool inert,
                         std::vector<VirtualRowText>& texts,
                         std::vector<VirtualRowHandler>& handlers) {
+  if (inert) return;
   RowWalk w{list_path, row_key, row_index, texts, &handlers};
   walk(w, row, std::string(), child_path(list_path, row_key, 0), root_path);
 }

@@ -7,13 +7,11 @@
 
 #include "commit/element_path.h"
 #include "commit/node_lookup.h"
-#include "commit/sibling_keys.h"
 #include "oskel-motion/stop.h"
 #include "oskel-runtime/scroll_motion.h"
 #include "oskel-runtime/virtual_list.h"
 #include "oskel/virtual_stack.h"
 #include "scroll/growth_rows.h"
-#include "virtual/kept_rows.h"
 #include "virtual/measure_heights.h"
 #include "virtual/realize_rows.h"
 #include "virtual/virtual_row_keys.h"
@@ -136,25 +134,6 @@ void record_focused_rows(WindowRuntimeCore& runtime) {
 
 std::vector<std::string>* commit_warning_sink(WindowRuntimeCore& runtime) {
   return runtime.tree.commit_warnings ? &*runtime.tree.commit_warnings : nullptr;
-}
-
-void carry_focused_row(const VirtualRowSource* source, std::span<Element> children,
-                       const std::string& path, VirtualListState& state,
-                       const std::optional<std::string>& key, std::vector<std::string>* warnings) {
-  state.carried_edits.clear();
-  if (!key) return;
-  const auto row = state.row_map.find(*key);
-  if (row == state.row_map.end()) return;
-  const size_t index = row->second.index;
-  if (state.first <= index && index < state.last) return;
-  if (source) {
-    remount_input_element(build_virtual_row(*source, state, path, index, warnings), path, index,
-                          state.selection_skip, state.carried_edits);
-  } else if (index < children.size()) {
-    // Named as the flatten will name its fields, later duplicates renamed.
-    check_sibling_keys(children[index], path, index, warnings);
-    remount_input_element(children[index], path, index, state.selection_skip, state.carried_edits);
-  }
 }
 
 namespace {
@@ -452,6 +431,7 @@ MeasureFlags commit_measure_flags(const WindowRuntimeCore& runtime, bool reset) 
 
 void prepare_virtual_stacks(WindowRuntimeCore& runtime, Element& root) {
   runtime.scroll.reset_keys.clear();
+  runtime.scroll.carried_edits.clear();
   if (!any_flagged(root)) return;
   const MeasureFlags& flags = runtime.scroll.measure;
   Walk walk{runtime,

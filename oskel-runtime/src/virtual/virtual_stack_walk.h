@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -114,12 +113,6 @@ struct WindowChoice {
 float place_list_window(WindowRuntimeCore& runtime, VirtualListState& state,
                         const std::string& path, ViewportScroll* scroll, bool pinned,
                         std::optional<VirtualAnchor> anchor, float s, WindowChoice choice);
-
-// A focused row the window left behind is built (or taken from the
-// children) only to carry its focused fields; it is never shown.
-void carry_focused_row(const VirtualRowSource* source, std::span<Element> children,
-                       const std::string& path, VirtualListState& state,
-                       const std::optional<std::string>& key, std::vector<std::string>* warnings);
 
 // Where the commit's warnings go: its list when tooling keeps one, else
 // none (standard error).

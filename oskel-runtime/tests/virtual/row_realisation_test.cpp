@@ -17,6 +17,7 @@
 #include "oskel-runtime/wheel_routing.h"
 #include "oskel/constructors.h"
 #include "oskel/edit_binding.h"
+#include "virtual/kept_rows.h"
 
 namespace oskel {
 namespace {
@@ -32,6 +33,9 @@ struct RowsFixture {
   WindowRuntime<Fields> window{window_runtime_core_make({}, "Inter", "Inter", 800, 600, 1),
                                Fields{}};
   bool builder = false;
+  bool disabled = false;                            // the list lies in a disabled element
+  size_t first_row = 0;                             // the rows before it are gone from the list
+  std::vector<int> builds = std::vector<int>(100);  // by row
   explicit RowsFixture(bool b) : builder(b) { bind_app_state(window); }
   WindowRuntimeCore& core() { return window.core; }
 
@@ -46,35 +50,53 @@ struct RowsFixture {
         .key("other")
         .height(40)
         .fill_width()
-        .child(text_element_from_string("label").key("field"))
+        .child(text_element_from_string("label").key("field").selectable())
         .child(std::move(field));
   }
   Element view() {
     Element list = Element().key("list").column().fill_width().growth(GrowthSpec{});
     if (builder) {
       VirtualRowSource source;
-      source.count = 100;
-      source.key = [](size_t i) { return "r" + std::to_string(i); };
-      source.build = [this](size_t i) { return row(i); };
+      source.count = 100 - first_row;
+      source.key = [this](size_t i) { return "r" + std::to_string(first_row + i); };
+      source.build = [this](size_t i) {
+        ++builds[first_row + i];
+        return row(first_row + i);
+      };
+      source.version = first_row + 1;
       list = std::move(list).virtual_rows(40, std::move(source));
     } else {
       list = std::move(list).virtualize(40);
-      for (size_t i = 0; i < 100; ++i)
+      for (size_t i = first_row; i < 100; ++i)
         list = std::move(list).child(row(i).key("r" + std::to_string(i)));
     }
-    return Element().key("root").fill().child(
+    return Element().key("root").fill().disabled(disabled).child(
         Element().key("view").width(300).height(400).column().scroll().child(std::move(list)));
   }
-  void commit() {
+  // `scroll_only`: the commit a frame makes after scrolling alone, which
+  // remounts the rows of a list with a row builder.
+  void commit(bool scroll_only = false) {
     std::function<Element(Cx&)> v = [this](Cx&) { return view(); };
     WindowRequests requests;
+    core().scroll.reuse_rows = scroll_only;
     run_commit(core(), v, requests);
+    core().scroll.reuse_rows = false;
   }
-  void scroll_to(double y) {
+  void scroll_to(double y, bool scroll_only = false) {
     ViewportScroll& s = viewport_scroll_entry(core(), *find_live_node_by_key(core(), "view"));
     s.y = y;
-    commit();
+    commit(scroll_only);
   }
+  // Focuses row 2's field and scrolls it out of the window.
+  void focus_row_2_and_leave() {
+    commit();
+    focus_element(core(), kRow2Field);
+    commit();
+    ASSERT_TRUE(window.app.models[2].focused);
+    scroll_to(3000);
+    ASSERT_FALSE(live_node_by_path(core(), kRow2Field));
+  }
+  static constexpr const char* kRow2Field = "root/view/list/r2/field#dup1";
   VirtualListState& state() { return core().scroll.virtual_lists.at("root/view/list"); }
   // The keys of the live row nodes, in node order.
   std::vector<std::string> shown_rows() {
@@ -131,7 +153,81 @@ TEST(RowRealisation, AFocusedFieldOfARowLeftBehindIsCarriedUnderItsRenamedPath) 
     EXPECT_EQ(f.core().focus.focused_path, path);
     EXPECT_TRUE(f.window.app.models[2].focused);
     EXPECT_NE(detached_text_field(f.core(), path), nullptr);
-    EXPECT_FALSE(f.state().carried_edits.contains("root/view/list/r2/field"));
+    EXPECT_FALSE(f.core().scroll.carried_edits.contains("root/view/list/r2/field"));
+  }
+}
+
+TEST(RowRealisation, AFocusedRowThatIsAlsoKeptIsBuiltOnceAPass) {
+  for (const bool scroll_only : {false, true}) {
+    SCOPED_TRACE(scroll_only ? "remount" : "view build");
+    RowsFixture f(true);
+    f.focus_row_2_and_leave();
+    // Row 5 is kept alone, row 2 is kept and holds the focus.
+    f.state().kept_row_keys = {"r2", "r5"};
+    std::ranges::fill(f.builds, 0);
+    f.scroll_to(3040, scroll_only);
+    EXPECT_GE(f.builds[5], 1);
+    EXPECT_EQ(f.builds[2], f.builds[5]);
+    EXPECT_EQ(f.core().focus.focused_path, RowsFixture::kRow2Field);
+    EXPECT_NE(detached_text_field(f.core(), RowsFixture::kRow2Field), nullptr);
+  }
+}
+
+TEST(RowRealisation, KeptRowsAreBuiltEvenUnderADisabledElementWhereTheyGiveNoTexts) {
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled ? "disabled" : "enabled");
+    RowsFixture f(true);
+    f.disabled = disabled;
+    f.commit();
+    f.scroll_to(3000);
+    f.state().kept_row_keys = {"r5"};
+    std::ranges::fill(f.builds, 0);
+    f.scroll_to(3040);
+    EXPECT_GE(f.builds[5], 1);
+
+    f.state().kept_row_keys = {"r5"};
+    CarriedEdits carried;
+    carry_rows_outside(f.state(), "root/view/list", {}, std::nullopt, carried, nullptr);
+    std::vector<std::string> texts;
+    for (const VirtualRowText& r : f.state().kept_row_texts) texts.push_back(r.shown());
+    EXPECT_EQ(texts, disabled ? std::vector<std::string>{} : std::vector<std::string>{"label"});
+  }
+}
+
+TEST(RowRealisation, TheWindowsCarriedFieldsAreRefilledByEveryRemountAndViewBuild) {
+  for (const bool builder : {false, true}) {
+    for (const bool scroll_only : {false, true}) {
+      if (scroll_only && !builder) continue;  // child rows are never remounted
+      SCOPED_TRACE(std::string(builder ? "row builder" : "static rows") +
+                   (scroll_only ? ", remount" : ", view build"));
+      RowsFixture f(builder);
+      f.focus_row_2_and_leave();
+      CarriedEdits& carried = f.core().scroll.carried_edits;
+      ASSERT_EQ(carried.size(), 1u);
+      ASSERT_TRUE(carried.contains(RowsFixture::kRow2Field));
+      // A field an earlier commit carried that no row holds any more.
+      const std::string stale = "root/view/list/r9/field#dup1";
+      carried.emplace(stale, carried.at(RowsFixture::kRow2Field));
+
+      f.scroll_to(3040, scroll_only);
+      EXPECT_FALSE(carried.contains(stale));
+      EXPECT_TRUE(carried.contains(RowsFixture::kRow2Field));
+      EXPECT_EQ(detached_text_field(f.core(), stale), nullptr);
+      EXPECT_NE(detached_text_field(f.core(), RowsFixture::kRow2Field), nullptr);
+    }
+  }
+}
+
+TEST(RowRealisation, AFocusedFieldWhoseRowLeftTheListIsNoLongerCarried) {
+  for (const bool builder : {false, true}) {
+    SCOPED_TRACE(builder ? "row builder" : "static rows");
+    RowsFixture f(builder);
+    f.focus_row_2_and_leave();
+    ASSERT_NE(detached_text_field(f.core(), RowsFixture::kRow2Field), nullptr);
+    f.first_row = 3;
+    f.commit();
+    EXPECT_FALSE(f.core().scroll.carried_edits.contains(RowsFixture::kRow2Field));
+    EXPECT_EQ(detached_text_field(f.core(), RowsFixture::kRow2Field), nullptr);
   }
 }
 

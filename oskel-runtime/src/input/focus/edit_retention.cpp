@@ -124,10 +124,8 @@ std::vector<FieldHistory> field_histories(WindowRuntimeCore& runtime, const Node
 
 std::vector<FieldHistory> carried_field_histories(WindowRuntimeCore& runtime) {
   std::map<std::string_view, const std::shared_ptr<const EditBinding>*> by_path;
-  for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
-    for (const auto& [field_path, binding] : list.carried_edits)
-      if (binding && binding->accessor) by_path.emplace(field_path, &binding);
-  }
+  for (const auto& [field_path, binding] : runtime.scroll.carried_edits)
+    if (binding && binding->accessor) by_path.emplace(field_path, &binding);
   std::vector<FieldHistory> fields;
   if (by_path.empty() || !runtime.hub.app_state) return fields;
   FieldAccess reach(runtime);

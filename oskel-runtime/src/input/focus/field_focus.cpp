@@ -118,11 +118,9 @@ const EditBinding* detached_text_field(const WindowRuntimeCore& runtime, std::st
 void collect_detached_text_fields(WindowRuntimeCore& runtime) {
   auto& fields = runtime.focus.detached_text_fields;
   fields.clear();
-  for (const auto& [list_path, list] : runtime.scroll.virtual_lists) {
-    for (const auto& [field_path, binding] : list.carried_edits) {
-      // A row shown again is its own field.
-      if (binding && !live_node_by_path(runtime, field_path)) fields[field_path] = binding;
-    }
+  for (const auto& [field_path, binding] : runtime.scroll.carried_edits) {
+    // A row shown again is its own field.
+    if (binding && !live_node_by_path(runtime, field_path)) fields[field_path] = binding;
   }
 }
 

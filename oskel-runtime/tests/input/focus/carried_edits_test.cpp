@@ -259,7 +259,7 @@ TEST(CarriedEdits, PathsFollowTheTreeAndALaterCopyReplacesTheEarlier) {
   Element row = Element().key("r");
   for (int i = 0; i < 3; ++i) row = std::move(row).child(Element().height(4));
   row = std::move(row).child(text_box_element(model, TextStyle{}).edits<Notes>(accessor));
-  std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried;
+  CarriedEdits carried;
   remount_input_element(row, "list", 0, false, carried);
   remount_input_element(row, "", 0, false, carried);
   EXPECT_EQ(carried.size(), 2u);
@@ -293,7 +293,7 @@ TEST(CarriedEdits, ACopyFromADisabledPlaceLosesItsFocus) {
   for (const Case c : {Case{"plain", false, false, true}, Case{"disabled", true, false, false},
                        Case{"skipped list", false, true, false}}) {
     SCOPED_TRACE(c.name);
-    std::unordered_map<std::string, std::shared_ptr<const EditBinding>> carried;
+    CarriedEdits carried;
     remount_input_element(row(c.disabled), "list", 0, c.inherited, carried);
     ASSERT_TRUE(carried.contains("list/r/box/field"));
     EXPECT_EQ(carried.at("list/r/box/field")->snapshot.focused, c.focused);

@@ -121,11 +121,11 @@ TextLayout full_build(TextSystem& ts, const TextLayoutRequest& r, const std::vec
   in.monospace_features = monospace_features(features.features);
   in.features = features.features;
   in.use_feature_list = features.removed_trak;
-  in.hidden_axes = spacing.hidden_axes;
+  in.hidden_axes = std::move(spacing.hidden_axes);
   in.layout_mode = r.layout_mode;
   in.runs = runs;
   in.monospace_families = std::move(mono_families);
-  in.run_hidden_axes = spacing.run_hidden_axes;
+  in.run_hidden_axes = std::move(spacing.run_hidden_axes);
   in.fallback_ranges = std::move(fallback_ranges);
   in.fallback_stacks = std::move(fallback_stacks);
   in.pills = pills;

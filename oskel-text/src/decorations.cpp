@@ -156,9 +156,10 @@ bool same_border(const DecorationBox& a, const DecorationBox& b) {
   return !a.has_border || (a.border_color == b.border_color && a.border_width == b.border_width);
 }
 
-void add_background(const Layout& layout, const LineItem& item, const StyleRun& run,
-                    const std::vector<BorderSpan>& spans, const BackgroundContext& cx,
-                    std::vector<DecorationBox>& out, std::optional<size_t>& cursor) {
+void add_background(const Layout& layout, const Line& line, const LineItem& item,
+                    const StyleRun& run, const std::vector<BorderSpan>& spans,
+                    const BackgroundContext& cx, std::vector<DecorationBox>& out,
+                    std::optional<size_t>& cursor) {
   const GlyphRun& glyphs = layout.runs[item.index];
   DecorationBox box;
   border_for(run, spans, cx.scale, box);
@@ -167,7 +168,8 @@ void add_background(const Layout& layout, const LineItem& item, const StyleRun& 
   const float xs = item.x + cx.origin[0];
   const float top = std::round(cx.baseline - 1.35f * c);
   const float bottom = std::round(cx.baseline + 0.55f * c);
-  const float left = std::round(xs - pad), right = std::round(xs + item.advance + pad);
+  const float w = item_line_advance(layout, line, item);
+  const float left = std::round(xs - pad), right = std::round(xs + w + pad);
   const uint32_t end = std::min(item_text_range(layout, item).second, run.end);
   const uint32_t last = end == 0 ? 0 : end - 1;
   box.first_byte = std::max(item_text_range(layout, item).first, run.start);
@@ -197,9 +199,9 @@ void add_background(const Layout& layout, const LineItem& item, const StyleRun& 
   cursor = out.size() - 1;
 }
 
-void add_underline(const LineItem& item, uint32_t first_byte, const Color& colour, float line_end,
-                   const BackgroundContext& cx, std::vector<DecorationBox>& out) {
-  const float x0 = item.x, x1 = item.x + item.advance;
+void add_underline(const LineItem& item, float w, uint32_t first_byte, const Color& colour,
+                   float line_end, const BackgroundContext& cx, std::vector<DecorationBox>& out) {
+  const float x0 = item.x, x1 = item.x + w;
   // A bar that ends its line reaches the last glyph's pixel column.
   const float r = x1 >= line_end ? std::ceil(x1 - 0.001f) : std::round(x1);
   DecorationBox bar;
@@ -231,7 +233,7 @@ void paint_run_backgrounds_and_underlines(const Layout& layout, const std::vecto
     for (const LineItem& item : line.items) {
       if (item.is_box) continue;
       has_items = true;
-      line_end = std::max(line_end, item.x + item.advance);
+      line_end = std::max(line_end, item.x + item_line_advance(layout, line, item));
     }
     line_end = has_items ? line_end - 0.01f : -0.01f;
     for (const LineItem& item : line.items) {
@@ -239,10 +241,11 @@ void paint_run_backgrounds_and_underlines(const Layout& layout, const std::vecto
       const uint16_t k = layout.runs[item.index].brush;
       if (k == 0 || size_t(k - 1) >= runs.size()) continue;
       const StyleRun& run = runs[k - 1];
-      if (run.background) add_background(layout, item, run, border_spans, cx, out, cursor);
+      if (run.background) add_background(layout, line, item, run, border_spans, cx, out, cursor);
       if (run.underline && run.underline->a > 0)
-        add_underline(item, std::max(item_text_range(layout, item).first, run.start),
-                      *run.underline, line_end, cx, out);
+        add_underline(item, item_line_advance(layout, line, item),
+                      std::max(item_text_range(layout, item).first, run.start), *run.underline,
+                      line_end, cx, out);
     }
   }
 }

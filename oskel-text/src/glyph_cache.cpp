@@ -98,13 +98,16 @@ GlyphDrawResult emit_glyph(TextSystem& ts, const GlyphFont& font, std::span<cons
                            uint32_t glyph_id, float scale, std::array<float, 2> pos, uint32_t tag,
                            std::vector<GlyphQuad>& quads) {
   const float px = scale * font.size;
-  const SubpixelPosition at = quantize_glyph_position(px, pos[0], pos[1], ts.paint_offset);
+  GlyphDrawResult result;
+  const std::optional<SubpixelPosition> placed_at =
+      quantize_glyph_position(px, pos[0], pos[1], ts.paint_offset);
+  if (!placed_at) return result;
+  const SubpixelPosition& at = *placed_at;
   const double embolden = embolden_amount(ts, px, font.style_index);
   const GlyphKey key{
       font.blob_id,        font.font_index, glyph_id, std::bit_cast<uint32_t>(px),
       font.variation_hash, at.sub_x,        at.sub_y, std::bit_cast<uint32_t>(float(embolden)),
       glyph_options(ts),   font.slant};
-  GlyphDrawResult result;
   result.sub_x = at.sub_x;
   result.sub_y = at.sub_y;
 

@@ -318,7 +318,7 @@ RunSpacing run_spacing_and_axes(TextSystem& ts, const TextStyle& style,
   };
   RunSpacing out;
   out.letter_spacing = spacing(style.family, style.italic, style.weight, style.font_size);
-  out.hidden_axes = *hidden_axes_for(ts, style.family, style.italic, style.weight);
+  out.hidden_axes = hidden_axes_for(ts, style.family, style.italic, style.weight);
   for (const StyleRun& r : runs) {
     FamilySelector family = r.monospace ? monospace_selector() : style.family;
     uint8_t italic = (style.italic || r.italic) ? 1 : 0;
@@ -330,7 +330,7 @@ RunSpacing run_spacing_and_axes(TextSystem& ts, const TextStyle& style,
       t.differs = t.value == out.letter_spacing ? 0 : 1;
     }
     out.run_tracking.push_back(t);
-    out.run_hidden_axes.push_back(*hidden_axes_for(ts, family, italic, weight));
+    out.run_hidden_axes.push_back(hidden_axes_for(ts, family, italic, weight));
   }
   return out;
 }

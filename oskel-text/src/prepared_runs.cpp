@@ -163,11 +163,12 @@ void draw_line(TextSystem& ts, PreparedRun& entry, size_t index, std::array<floa
     }
     const float x = glyph_device_x(origin[0], memo.x, memo.x_offset, scale);
     const float y = row + memo.y_offset * scale;
-    const SubpixelPosition at = grid.place(x, y);
-    memo.gx = int32_t(at.gx);
-    memo.gy = int32_t(at.gy);
+    const std::optional<SubpixelPosition> at = grid.place(x, y);
+    if (!at) continue;
+    memo.gx = int32_t(at->gx);
+    memo.gy = int32_t(at->gy);
     if (memo.state != GlyphMemoState::unknown &&
-        memo.subpixel == subpixel_word(at.sub_x, at.sub_y)) {
+        memo.subpixel == subpixel_word(at->sub_x, at->sub_y)) {
       if (memo.state == GlyphMemoState::placed) {
         atlas.mark_used(memo.placement.page, memo.placement.width, memo.placement.height);
         append_memo_quad(memo, font.font.style_index, quads);

@@ -12,10 +12,25 @@ namespace {
 
 using K = RangedBuilder::Kind;
 
+const std::vector<HiddenAxisSetting>& settings_of(const SharedHiddenAxes& axes) {
+  static const std::vector<HiddenAxisSetting> none;
+  return axes ? *axes : none;
+}
+
 std::vector<VariationSetting> as_variations(const std::vector<HiddenAxisSetting>& axes) {
   std::vector<VariationSetting> out;
   for (const HiddenAxisSetting& a : axes) out.push_back({a.tag, a.value});
   return out;
+}
+
+// Compared by value, not by list: a value that is not a number differs even
+// from itself.
+bool same_settings(const std::vector<HiddenAxisSetting>& a,
+                   const std::vector<HiddenAxisSetting>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (a[k].tag != b[k].tag || !(a[k].value == b[k].value)) return false;
+  return true;
 }
 
 bool nonzero(float v) {
@@ -52,8 +67,9 @@ Layout build_styled_layout(const StyledLayoutInput& in, LayoutContext& lcx, Font
   } else if (!style.feature_text.empty()) {
     b.push_default(RangedBuilder::features(parse_features(style.feature_text).features));
   }
+  const std::vector<HiddenAxisSetting>& base_axes = settings_of(in.hidden_axes);
   std::vector<VariationSetting> base_vars = merge_missing_settings(
-      variation_settings_for_size(style, style.font_size), as_variations(in.hidden_axes));
+      variation_settings_for_size(style, style.font_size), as_variations(base_axes));
   if (!base_vars.empty()) b.push_default(RangedBuilder::variations(base_vars));
   float line_height = style.line_height > 0 ? style.line_height : 1.25f * style.font_size;
   b.push_default(RangedBuilder::value(K::LineHeightAbsolute, line_height));
@@ -79,12 +95,9 @@ Layout build_styled_layout(const StyledLayoutInput& in, LayoutContext& lcx, Font
       b.push(RangedBuilder::value(K::Size, *r.size), a, e);
       b.push(RangedBuilder::value(K::LineHeightRelative, line_height / style.font_size), a, e);
     }
-    const auto& axes = in.run_hidden_axes[i];
-    bool axes_differ = axes.size() != in.hidden_axes.size();
-    for (size_t k = 0; !axes_differ && k < axes.size(); ++k)
-      axes_differ =
-          axes[k].tag != in.hidden_axes[k].tag || !(axes[k].value == in.hidden_axes[k].value);
-    if ((r.size && style.optical_size_mode == OpticalSizeMode::Auto) || axes_differ) {
+    const std::vector<HiddenAxisSetting>& axes = settings_of(in.run_hidden_axes[i]);
+    if ((r.size && style.optical_size_mode == OpticalSizeMode::Auto) ||
+        !same_settings(axes, base_axes)) {
       float size = r.size.value_or(style.font_size);
       b.push(RangedBuilder::variations(merge_missing_settings(
                  variation_settings_for_size(style, size), as_variations(axes))),

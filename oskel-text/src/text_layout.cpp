@@ -762,14 +762,18 @@ void align_layout(Layout& layout, uint8_t alignment) {
     float x = m.offset + m.align_offset;
     for (LineItem& item : line.items) {
       item.x = x;
-      x += item.advance;
-      if (!item.is_box && line.justify_extra != 0) {
-        const GlyphRun& run = layout.runs[item.index];
-        for (uint32_t c = item.cluster_start; c < item.cluster_end; ++c)
-          if (run.clusters[c].whitespace == Whitespace::Space) x += line.justify_extra;
-      }
+      x += item_line_advance(layout, line, item);
     }
   }
+}
+
+float item_line_advance(const Layout& layout, const Line& line, const LineItem& item) {
+  float advance = item.advance;
+  if (item.is_box || line.justify_extra == 0) return advance;
+  const GlyphRun& run = layout.runs[item.index];
+  for (uint32_t c = item.cluster_start; c < item.cluster_end; ++c)
+    if (run.clusters[c].whitespace == Whitespace::Space) advance += line.justify_extra;
+  return advance;
 }
 
 }  // namespace oskel

@@ -318,8 +318,8 @@ static FontQueryKey query_key(const FamilySelector& selector, uint8_t italic, fl
   return k;
 }
 
-std::shared_ptr<const std::vector<HiddenAxisSetting>> hidden_axes_for(
-    TextSystem& ts, const FamilySelector& selector, uint8_t italic, float weight) {
+SharedHiddenAxes hidden_axes_for(TextSystem& ts, const FamilySelector& selector, uint8_t italic,
+                                 float weight) {
   FontQueryKey key = query_key(selector, italic, weight);
   auto it = ts.hidden_axes_cache.find(key);
   if (it != ts.hidden_axes_cache.end()) return it->second;

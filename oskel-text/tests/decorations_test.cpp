@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "oskel-text/cached_layout.h"
 #include "oskel-text/decorations.h"
 
 namespace oskel {
@@ -235,6 +236,46 @@ TEST(RunBackgrounds, UnderlineBarsBelowTheBaseline) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].width, 21);  // ceil(20.6 − 0.001): the run ends its line
   EXPECT_EQ(boxes[0].height, 1);  // max(scale, 1)
+}
+
+// A justified line's spaces are wider than shaped: a background or an
+// underline over the line's words reaches the right margin, as its glyphs do.
+TEST(RunBackgrounds, BoxesOnAJustifiedLineSpanItsFullWidth) {
+  auto ts = text_system_new({}, "Inter", "Inter");
+  const std::string text = "one two three four five six";
+  TextLayoutRequest r;
+  r.text = text;
+  const float width = std::floor(cached_text_layout(*ts, r)->width * 0.6f);
+  r.width = width;
+  r.alignment = uint8_t(TextAlignment::Justified);
+  const TextLayout justified = cached_text_layout(*ts, r);
+  ASSERT_EQ(justified->lines.size(), 2u);
+  const Line& first = justified->lines[0];
+  ASSERT_GT(first.justify_extra, 1);
+  // The words of the first line, without the space it breaks after.
+  const uint32_t words_end = first.text_end - 1;
+  ASSERT_EQ(text[words_end], ' ');
+  StyleRun marked;
+  marked.start = 0;
+  marked.end = words_end;
+  marked.background = kRed;
+  marked.underline = kBlue;
+  const std::vector<StyleRun> runs{marked};
+  r.runs = &runs;
+  const TextLayout l = cached_text_layout(*ts, r);
+  ASSERT_EQ(l->lines.size(), 2u);
+  ASSERT_GT(l->lines[0].justify_extra, 1);
+  std::vector<DecorationBox> boxes;
+  paint_run_backgrounds_and_underlines(*l, runs, {}, 1, {0, 0}, boxes);
+  ASSERT_EQ(boxes.size(), 2u);  // one background, one bar
+  const DecorationBox& background = boxes[0];
+  const DecorationBox& bar = boxes[1];
+  EXPECT_EQ(background.fill, kRed);
+  EXPECT_EQ(background.x, 0);
+  EXPECT_NEAR(background.x + background.width, width, 1);
+  EXPECT_EQ(bar.fill, kBlue);
+  EXPECT_EQ(bar.x, 0);
+  EXPECT_NEAR(bar.x + bar.width, width, 1);
 }
 
 }  // namespace

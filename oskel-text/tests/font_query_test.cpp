@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "oskel-text/cached_layout.h"
+#include "oskel-text/font_tables.h"
 #include "oskel-text/layout_build.h"
 #include "oskel-text/sfnt.h"
 
@@ -36,6 +37,47 @@ TEST(FontQuery, HiddenAxesAreReadOncePerKey) {
   TextLayout l = cached_text_layout(*ts, r);
   ASSERT_FALSE(l->runs.empty());
   EXPECT_FALSE(l->runs[0].coords.empty());
+}
+
+// A layout is given the text system's own lists, one per font asked for,
+// and a run whose weight moves the hidden axis gets its own coordinates.
+TEST(FontQuery, LayoutsShareTheCachedHiddenAxes) {
+  std::vector<uint8_t> font = read_font("hidden-axes.ttf");
+  auto ts = text_system_new({font}, "Hidden Axis Fixture", "Hidden Axis Fixture");
+  TextStyle style;
+  style.weight = 550;
+  StyleRun bold;
+  bold.start = 3;
+  bold.end = 6;
+  bold.weight = 700;
+  StyleRun same;
+  same.start = 0;
+  same.end = 1;
+  const std::vector<StyleRun> runs{same, bold};
+  const RunSpacing spacing = run_spacing_and_axes(*ts, style, runs, 1, std::nullopt, true);
+  EXPECT_EQ(spacing.hidden_axes, hidden_axes_for(*ts, {}, 0, 550));
+  ASSERT_EQ(spacing.run_hidden_axes.size(), 2u);
+  EXPECT_EQ(spacing.run_hidden_axes[0], spacing.hidden_axes);
+  EXPECT_EQ(spacing.run_hidden_axes[1], hidden_axes_for(*ts, {}, 0, 700));
+  ASSERT_EQ(spacing.run_hidden_axes[1]->size(), 1u);
+  EXPECT_FLOAT_EQ((*spacing.run_hidden_axes[1])[0].value, 12);
+
+  TextLayoutRequest r;
+  r.text = "abcabc";  // the fixture draws only these letters
+  r.style = style;
+  r.runs = &runs;
+  TextLayout l = cached_text_layout(*ts, r);
+  const auto fvar = read_fvar(font, 0);
+  ASSERT_TRUE(fvar);
+  size_t hidden = 0;
+  while (hidden < fvar->axes.size() && !fvar->axes[hidden].hidden) ++hidden;
+  ASSERT_LT(hidden, fvar->axes.size());
+  std::vector<int16_t> base, heavy;
+  for (const GlyphRun& run : l->runs) (run.text_start >= 3 ? heavy : base) = run.coords;
+  ASSERT_GT(base.size(), hidden);
+  ASSERT_GT(heavy.size(), hidden);
+  EXPECT_GT(base[hidden], 0);              // 6
+  EXPECT_GT(heavy[hidden], base[hidden]);  // 12
 }
 
 TEST(FontQuery, TrackedFontSpacesItsLetters) {

@@ -34,28 +34,40 @@ TEST(SubpixelPosition, StepsPerPixelSize) {
   for (const auto& [px, expected] : cases) {
     std::set<int> seen;
     for (int i = 0; i < 400; ++i)
-      seen.insert(quantize_glyph_position(px, 3 + i / 400.0f, 0, {0, 0}).sub_x);
+      seen.insert(quantize_glyph_position(px, 3 + i / 400.0f, 0, {0, 0})->sub_x);
     EXPECT_EQ(seen, expected) << px;
   }
 }
 
 TEST(SubpixelPosition, FloorsToTheStepBelowAndAddsThePaintOffset) {
-  auto at = quantize_glyph_position(14, 10.99f, 7.4f, {0, 0});
+  auto at = *quantize_glyph_position(14, 10.99f, 7.4f, {0, 0});
   EXPECT_EQ(at.gx, 10);
   EXPECT_EQ(at.sub_x, 40);
   EXPECT_EQ(at.gy, 7);
   EXPECT_EQ(at.sub_y, 0);
-  at = quantize_glyph_position(40, 10.0f, 7.0f, {0.25f, 0.5f});
+  at = *quantize_glyph_position(40, 10.0f, 7.0f, {0.25f, 0.5f});
   EXPECT_EQ(at.gx, 10);
   EXPECT_EQ(at.sub_x, 15);
   EXPECT_EQ(at.sub_y, 2);
-  at = quantize_glyph_position(14, 10.99f, 0, {0.75f, 0});  // 40 + 45 sixtieths carry
+  at = *quantize_glyph_position(14, 10.99f, 0, {0.75f, 0});  // 40 + 45 sixtieths carry
   EXPECT_EQ(at.gx, 11);
   EXPECT_EQ(at.sub_x, 25);
-  at = quantize_glyph_position(14, -0.2f, -0.6f, {0, 0});
+  at = *quantize_glyph_position(14, -0.2f, -0.6f, {0, 0});
   EXPECT_EQ(at.gx, -1);
   EXPECT_EQ(at.sub_x, 40);
   EXPECT_EQ(at.gy, -1);
+}
+
+TEST(SubpixelPosition, OnlyPensWithinTheFarthestPixelArePlaced) {
+  const auto far = quantize_glyph_position(40, kFarthestPen, -kFarthestPen, {0, 0});
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->gx, int64_t(1) << 29);
+  EXPECT_EQ(far->gy, -(int64_t(1) << 29));
+  const float beyond = std::nextafter(kFarthestPen, INFINITY);
+  EXPECT_FALSE(quantize_glyph_position(40, beyond, 0, {0, 0}));
+  EXPECT_FALSE(quantize_glyph_position(40, 0, -beyond, {0, 0}));
+  EXPECT_FALSE(quantize_glyph_position(40, 0, 0, {beyond, 0}));
+  EXPECT_FALSE(quantize_glyph_position(40, std::nanf(""), 0, {0, 0}));
 }
 
 TEST_F(GlyphEmitTest, LatinGlyphIsPlacedOnceAndThenDrawnFromTheCache) {
@@ -175,6 +187,30 @@ TEST_F(GlyphEmitTest, DataThatIsNoFontIsSkippedEveryTime) {
   font.data = inter->blob;
   font.font_index = 1;  // a single font has only face 0
   EXPECT_EQ(emit_glyph(*ts, font, {}, 3, 1.0f, {0, 0}, 0, quads).status, GlyphStatus::no_mask);
+}
+
+// A pen that is not a number, infinite or far beyond any screen has no
+// pixel to round to: the glyph is skipped, and nothing about it is kept.
+TEST_F(GlyphEmitTest, PenWithoutAPixelDrawsNothing) {
+  const GlyphFont font = inter->at(13);
+  const uint32_t o = inter->glyph('o');
+  const float nan = std::nanf(""), inf = INFINITY;
+  const std::vector<std::pair<std::array<float, 2>, std::array<float, 2>>> cases{
+      {{nan, 5}, {0, 0}},  {{5, nan}, {0, 0}},   {{inf, 5}, {0, 0}},
+      {{5, -inf}, {0, 0}}, {{1e30f, 5}, {0, 0}}, {{5, -1e30f}, {0, 0}},
+      {{5, 5}, {nan, 0}},  {{5, 5}, {0, inf}},   {{5, 5}, {-1e30f, 0}}};
+  for (const auto& [pen, offset] : cases) {
+    ts->paint_offset = offset;
+    const auto r = emit_glyph(*ts, font, {}, o, 1.0f, pen, 0, quads);
+    EXPECT_EQ(r.status, GlyphStatus::no_mask) << pen[0] << ", " << pen[1] << " + " << offset[0];
+    EXPECT_EQ(r.sub_x, 0);
+    EXPECT_EQ(r.sub_y, 0);
+  }
+  EXPECT_TRUE(quads.empty());
+  EXPECT_TRUE(ts->glyph_atlas.glyph_map.empty());
+  EXPECT_EQ(ts->glyph_atlas.allocations, 0u);
+  ts->paint_offset = {0, 0};
+  EXPECT_EQ(emit_glyph(*ts, font, {}, o, 1.0f, {5, 5}, 0, quads).status, GlyphStatus::drawn);
 }
 
 // Fonts from the user's folders are untrusted: cut and damaged copies must

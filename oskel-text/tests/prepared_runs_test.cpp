@@ -70,6 +70,23 @@ TEST_F(PreparedRunsTest, ReplayDrawsTheSameQuadsWithoutNewPlacements) {
   EXPECT_EQ(ts->glyph_atlas.allocations, allocations);
 }
 
+// A layout placed where no pixel is (an origin that is not a number, or far
+// off every screen) draws nothing, and drawing it where it belongs afterwards
+// is not disturbed by the attempt.
+TEST_F(PreparedRunsTest, AnOriginWithoutAPixelDrawsNothing) {
+  const auto expected = draw(lay("Nowhere to draw"), {10, 20});
+  ts = text_system_new({}, "Inter", "Inter");  // nothing placed yet
+  const TextLayout layout = lay("Nowhere to draw");
+  for (std::array<float, 2> origin :
+       {std::array<float, 2>{std::nanf(""), 20}, {10, -INFINITY}, {-3e20f, 20}}) {
+    EXPECT_TRUE(draw(layout, origin).empty()) << origin[0] << ", " << origin[1];
+    std::vector<GlyphQuad> uncached;
+    emit_layout_glyphs(*ts, *layout, origin, false, uncached, 1, -INFINITY, INFINITY);
+    EXPECT_TRUE(uncached.empty()) << origin[0] << ", " << origin[1];
+  }
+  EXPECT_TRUE(same_quads(draw(layout, {10, 20}), expected));
+}
+
 TEST_F(PreparedRunsTest, FractionalScrollReEmitsOnlyChangedPositions) {
   TextLayout layout = lay("Scrolling by a fraction");
   draw(layout, {10, 20});

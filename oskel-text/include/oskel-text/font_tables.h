@@ -62,6 +62,9 @@ struct HiddenAxisSetting {
   float value = 0;  // user units
   bool operator==(const HiddenAxisSetting&) const = default;
 };
+// The settings of one font query, kept once by the text system and shared by
+// every layout that asks for that font; null reads as no settings.
+using SharedHiddenAxes = std::shared_ptr<const std::vector<HiddenAxisSetting>>;
 
 // The values the named instances give the font's hidden axes at `weight`,
 // interpolated between instances; axes left at their defaults are omitted.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -99,19 +100,35 @@ struct SubpixelPosition {
 // Horizontal subpixel steps at a pixel size: 5 up to about 8 px, 1 from 33 px.
 uint32_t subpixel_steps(float px);
 
+// Pen positions and paint offsets are in device pixels; beyond this distance
+// from the origin nothing is on any screen, and the whole-pixel arithmetic
+// below stays exact.
+inline constexpr float kFarthestPen = 1 << 29;
+
+inline bool pen_has_pixel(float v) {
+  return std::abs(v) <= kFarthestPen;  // false for NaN too
+}
+
 // The subpixel grid of one pixel size and paint offset; `place` quantises a
 // pen position on it. Built once per run, so replaying glyphs stays cheap.
+// A pen or paint offset that is not a number, infinite or beyond the farthest
+// pen has no pixel: `place` gives nothing.
 struct SubpixelGrid {
   float steps = 5;
+  bool usable = true;    // the paint offset has a pixel
   int64_t offset_x = 0;  // sixtieths added by the paint offset
   int64_t offset_y = 0;  // quarters added by the paint offset
 
   SubpixelGrid(float px, std::array<float, 2> paint_offset)
       : steps(float(subpixel_steps(px))),
-        offset_x(int64_t(std::round(paint_offset[0] * 4.0f)) * 15),
-        offset_y(int64_t(std::round(paint_offset[1] * 4.0f))) {}
+        usable(pen_has_pixel(paint_offset[0]) && pen_has_pixel(paint_offset[1])) {
+    if (!usable) return;
+    offset_x = int64_t(std::round(paint_offset[0] * 4.0f)) * 15;
+    offset_y = int64_t(std::round(paint_offset[1] * 4.0f));
+  }
 
-  SubpixelPosition place(float pen_x, float pen_y) const {
+  std::optional<SubpixelPosition> place(float pen_x, float pen_y) const {
+    if (!usable || !pen_has_pixel(pen_x) || !pen_has_pixel(pen_y)) return std::nullopt;
     const float x1 = std::round(pen_x * 256.0f) / 256.0f;
     const float q = std::floor(x1 * steps) / steps;
     float whole = std::floor(q);
@@ -132,8 +149,8 @@ struct SubpixelGrid {
   }
 };
 
-inline SubpixelPosition quantize_glyph_position(float px, float pen_x, float pen_y,
-                                                std::array<float, 2> paint_offset) {
+inline std::optional<SubpixelPosition> quantize_glyph_position(float px, float pen_x, float pen_y,
+                                                               std::array<float, 2> paint_offset) {
   return SubpixelGrid(px, paint_offset).place(pen_x, pen_y);
 }
 
@@ -141,7 +158,8 @@ inline SubpixelPosition quantize_glyph_position(float px, float pen_x, float pen
 uint8_t glyph_options(const TextSystem& ts);
 
 // Draws one glyph at pen position `pos` (device pixels; baseline origin) and
-// appends its quad. `scale` multiplies the font's size.
+// appends its quad. `scale` multiplies the font's size. A pen without a pixel
+// skips the glyph.
 GlyphDrawResult emit_glyph(TextSystem& ts, const GlyphFont& font, std::span<const int16_t> coords,
                            uint32_t glyph_id, float scale, std::array<float, 2> pos, uint32_t tag,
                            std::vector<GlyphQuad>& quads);

@@ -56,8 +56,8 @@ build_fallback_stacks(TextSystem& ts, const std::vector<FallbackSegment>& segmen
 struct RunSpacing {
   float letter_spacing = 0;
   std::vector<RunTracking> run_tracking;
-  std::vector<HiddenAxisSetting> hidden_axes;
-  std::vector<std::vector<HiddenAxisSetting>> run_hidden_axes;
+  SharedHiddenAxes hidden_axes;
+  std::vector<SharedHiddenAxes> run_hidden_axes;
 };
 RunSpacing run_spacing_and_axes(TextSystem& ts, const TextStyle& style,
                                 const std::vector<StyleRun>& runs, float scale,

@@ -59,11 +59,11 @@ struct StyledLayoutInput {
   std::vector<FeatureSetting> monospace_features;
   std::vector<FeatureSetting> features;
   bool use_feature_list = false;
-  std::vector<HiddenAxisSetting> hidden_axes;
+  SharedHiddenAxes hidden_axes;
   uint8_t layout_mode = 0;
   std::vector<StyleRun> runs;
   FamilyList monospace_families;
-  std::vector<std::vector<HiddenAxisSetting>> run_hidden_axes;
+  std::vector<SharedHiddenAxes> run_hidden_axes;
   std::vector<FallbackRange> fallback_ranges;
   std::array<std::optional<FamilyList>, 4> fallback_stacks;
   std::vector<PillExtent> pills;

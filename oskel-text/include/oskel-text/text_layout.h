@@ -280,6 +280,9 @@ class LineBreaker {
 void break_all_lines(Layout& layout, std::optional<float> max_advance);
 // Places each line's items for an alignment code.
 void align_layout(Layout& layout, uint8_t alignment);
+// The room an item takes on its line: its shaped advance, and on a justified
+// line the extra room of each of its spaces.
+float item_line_advance(const Layout& layout, const Line& line, const LineItem& item);
 
 // Calls fn(run, glyph, x, y) for every glyph of a line in visual order, with
 // x, y the glyph origin in layout pixels (baseline at y).

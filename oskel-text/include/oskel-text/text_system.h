@@ -120,9 +120,7 @@ struct TextSystem {
   uint64_t defaults_generation = 0;
   bool mentions_ui_monospace = false;
 
-  std::unordered_map<FontQueryKey, std::shared_ptr<const std::vector<HiddenAxisSetting>>,
-                     FontQueryKeyHash>
-      hidden_axes_cache;
+  std::unordered_map<FontQueryKey, SharedHiddenAxes, FontQueryKeyHash> hidden_axes_cache;
   std::unordered_map<FontQueryKey, std::optional<Rc<TrackingCurve>>, FontQueryKeyHash>
       tracking_cache;
   // Per (font data identity, index in its file); absent when the font has no
@@ -226,8 +224,8 @@ std::vector<std::string> find_symbol_families(TextSystem& ts,
 // Font query and its two caches.
 std::optional<FontMatch> query_font(TextSystem& ts, const FamilySelector& selector, uint8_t italic,
                                     float weight);
-std::shared_ptr<const std::vector<HiddenAxisSetting>> hidden_axes_for(
-    TextSystem& ts, const FamilySelector& selector, uint8_t italic, float weight);
+SharedHiddenAxes hidden_axes_for(TextSystem& ts, const FamilySelector& selector, uint8_t italic,
+                                 float weight);
 std::optional<Rc<TrackingCurve>> tracking_curve_for(TextSystem& ts, const FamilySelector& selector,
                                                     uint8_t italic, float weight);
 std::optional<Rc<TrackingCurve>> font_tracking_curve(TextSystem& ts, const FontFace& face);

@@ -8,7 +8,10 @@
 // - an unchanged commit under 0.3 ms once memo reuse skips unchanged views;
 // - a cold commit of 1,000 nodes under 3 ms;
 // - rebuilding the key index of a committed tree allocates nothing
-//   (counter allocations_per_rebuild).
+//   (counter allocations_per_rebuild);
+// - a steady-state commit of a scrolled virtual list allocates no more
+//   outside the view and its rows' builds than one of the cards does
+//   (counter allocs_outside_view of BM_SteadyStateListCommitAllocations).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "oskel-runtime/layout_pass.h"
 #include "oskel/constructors.h"
 #include "oskel/memo.h"
+#include "oskel/virtual_stack.h"
 
 namespace {
 
@@ -150,6 +154,57 @@ void BM_SteadyStateCommitAllocations(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SteadyStateCommitAllocations)->Unit(benchmark::kMillisecond);
+
+// A 600 point viewport over a list of 500 rows, 40 tall, that has just
+// scrolled into its middle: every commit realises the same rows again.
+struct ListView {
+  uint64_t own_allocations = 0;  // the view's and its rows' builds
+  Element operator()(Cx&) {
+    const uint64_t start = kiv::bench::allocation_count();
+    VirtualRowSource source;
+    source.count = 500;
+    source.version = 1;
+    source.key = [](size_t i) { return "row-" + std::to_string(i); };
+    source.build = [this](size_t i) {
+      const uint64_t row_start = kiv::bench::allocation_count();
+      Element row = Element().height(40).fill_width().child(
+          text_element("Row " + std::to_string(i)).key("label"));
+      own_allocations += kiv::bench::allocation_count() - row_start;
+      return row;
+    };
+    Element root = Element().key("root").fill().column().child(
+        Element().key("view").fill().column().scroll().child(
+            Element()
+                .key("list")
+                .column()
+                .fill_width()
+                .growth(GrowthSpec{})
+                .virtual_rows(40, std::move(source))));
+    own_allocations += kiv::bench::allocation_count() - start;
+    return root;
+  }
+};
+
+void BM_SteadyStateListCommitAllocations(benchmark::State& state) {
+  WindowRuntimeCore w = make_window();
+  ListView view;
+  WindowRequests requests;
+  run_commit(w, view, requests);
+  for (RetainedNode& node : w.tree.nodes) {
+    if (node.path == "root/view") w.scroll.viewports[node.node_id].y = 8000;
+  }
+  for (int i = 0; i < 3; ++i) run_commit(w, view, requests);
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    const uint64_t before = kiv::bench::allocation_count() - view.own_allocations;
+    run_commit(w, view, requests);
+    allocations += kiv::bench::allocation_count() - view.own_allocations - before;
+  }
+  state.counters["nodes"] = static_cast<double>(w.tree.nodes.size());
+  state.counters["allocs_outside_view"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteadyStateListCommitAllocations)->Unit(benchmark::kMillisecond);
 
 void BM_KeyIndexRebuild(benchmark::State& state) {
   WindowRuntimeCore w = make_window();

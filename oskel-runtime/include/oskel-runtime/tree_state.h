@@ -30,6 +30,24 @@ struct ReusePair {
   uint64_t length = 0;
 };
 
+// What the row pass of virtual stacks works in, one stack at a time (`live`
+// for the whole pass). `order` is the buffer the next merged row order is
+// built in: the order a stack had before becomes the buffer for the next.
+struct RowPassScratch {
+  std::vector<uint32_t> rows;  // the stack's row indices in the new list
+  NodeIdMap row_positions;     // row id -> position among `rows`
+  std::vector<NodeId> order;   // the merged order being built
+  NodeIdMap in_order;          // ids already in `order`
+  std::vector<std::pair<NodeId, float>> folds;
+  std::vector<std::pair<uint32_t, uint8_t>> growing;
+  std::vector<std::pair<uint32_t, NodeId>> stayed;  // (old position, id) in merged order
+  std::vector<std::pair<uint32_t, NodeId>> by_old;  // the same sorted by old position
+  std::vector<float> old_tops;                      // per entry of `by_old`
+  NodeIdMap old_positions;                          // id -> position in the old order
+  NodeIdMap live;                                   // the stacks of the new list
+  std::vector<std::optional<uint32_t>> reveal_viewports;
+};
+
 // The commit's temporary buffers, kept between commits so that a steady-state
 // commit allocates nothing for them.
 struct CommitScratch {
@@ -45,6 +63,10 @@ struct CommitScratch {
   // commit's first question (see commit_hidden_mask).
   std::vector<uint8_t> hidden;
   bool hidden_made = false;
+  RowPassScratch row_pass;
+  // The index the reads of a built tree that is not yet the window's go
+  // through: the window's own stays valid for the tree it was built for.
+  KeyIndex built_tree_index;
 };
 
 // Where the last commit left a memoised subtree in its node list.

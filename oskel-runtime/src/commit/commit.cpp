@@ -181,6 +181,12 @@ CommitInput build_pass_input(WindowRuntimeCore& runtime, ViewRef view, NodeList&
   fc.moved_paths = &input.moved_paths;
   fc.previous = &previous;
   fc.memo_table = &runtime.tree.memo.table;
+  // The window's id map indexes `previous`: the last commit left it for its
+  // tree, and each layout pass rebuilt it for that pass's nodes, which the
+  // next pass flattens against, so a node out of order in a later pass takes
+  // its path over from the pass before. A build again after a discarded one
+  // finds it indexing the discarded nodes: the id check refuses those
+  // entries, and such a node copies its path.
   fc.id_to_previous = &runtime.tree.id_to_index;
   fc.path_ids = &runtime.tree.path_ids;
   fc.id_counter = &runtime.tree.id_counter;

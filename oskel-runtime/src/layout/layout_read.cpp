@@ -76,10 +76,14 @@ bool layout_read_changed(const KeyedEntry& entry, const LayoutAnswer& old,
   return false;
 }
 
-std::optional<std::pair<uint32_t, std::array<float, 4>>> layout_node_links(
-    const WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index, std::string_view key) {
-  if (use_index) {
-    for (const uint32_t i : key_index_find_path(runtime.tree.key_index, key)) {
+namespace {
+
+// `index`: one built for `nodes`, else none (a scan).
+std::optional<std::pair<uint32_t, std::array<float, 4>>> node_links_in(
+    const WindowRuntimeCore& runtime, const NodeList& nodes, const KeyIndex* index,
+    std::string_view key) {
+  if (index) {
+    for (const uint32_t i : key_index_find_path(*index, key)) {
       if (i >= nodes.size()) continue;
       if (auto found = span_in_node(runtime, nodes, i, key)) return found;
     }
@@ -89,6 +93,13 @@ std::optional<std::pair<uint32_t, std::array<float, 4>>> layout_node_links(
     if (auto found = span_in_node(runtime, nodes, i, key)) return found;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::pair<uint32_t, std::array<float, 4>>> layout_node_links(
+    const WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index, std::string_view key) {
+  return node_links_in(runtime, nodes, use_index ? &runtime.tree.key_index : nullptr, key);
 }
 
 std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const NodeList& nodes,
@@ -112,25 +123,34 @@ std::array<float, 4> node_view_rect(const WindowRuntimeCore& runtime, const Node
   return r;
 }
 
-LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
-                            std::string_view key) {
+namespace {
+
+LayoutAnswer read_node_rect_in(WindowRuntimeCore& runtime, const NodeList& nodes,
+                               const KeyIndex* index, std::string_view key) {
   // The selection is read from the tree the window shows.
   if (key == kSelectionReadKey) return selection_read_answer(runtime);
   const bool window_coords = key.starts_with(kWindowPrefix);
   if (window_coords) key.remove_prefix(kWindowPrefix.size());
-  const auto found = use_index ? key_index_lookup(runtime.tree.key_index, nodes, key)
-                               : find_node_by_key_path(nodes, key);
+  const auto found =
+      index ? key_index_lookup(*index, nodes, key) : find_node_by_key_path(nodes, key);
   if (found) return LayoutAnswer{true, node_view_rect(runtime, nodes, *found, window_coords)};
   // A span inside a text: where its text shows, moved with the text node.
-  const auto span = layout_node_links(runtime, nodes, use_index, key);
+  const auto span = node_links_in(runtime, nodes, index, key);
   if (!span) return {};
-  const auto& [index, box] = *span;
-  std::array<float, 4> r = node_view_rect(runtime, nodes, index, window_coords);
-  r[0] += box[0] - nodes[index].window_rect[0];
-  r[1] += box[1] - nodes[index].window_rect[1];
+  const auto& [holder, box] = *span;
+  std::array<float, 4> r = node_view_rect(runtime, nodes, holder, window_coords);
+  r[0] += box[0] - nodes[holder].window_rect[0];
+  r[1] += box[1] - nodes[holder].window_rect[1];
   r[2] = box[2] - box[0];
   r[3] = box[3] - box[1];
   return LayoutAnswer{true, r};
+}
+
+}  // namespace
+
+LayoutAnswer read_node_rect(WindowRuntimeCore& runtime, const NodeList& nodes, bool use_index,
+                            std::string_view key) {
+  return read_node_rect_in(runtime, nodes, use_index ? &runtime.tree.key_index : nullptr, key);
 }
 
 void refresh_layout_reads(WindowRuntimeCore& runtime) {
@@ -148,20 +168,24 @@ namespace {
 // The resolve of the settle loop: with `final` the fresh answers are
 // published even when none changed.
 bool resolve_reads(WindowRuntimeCore& runtime, const CommitInput& input, bool final) {
-  const bool use_index = input.keyed_entries.size() > 8;
-  if (use_index) rebuild_key_index(runtime.tree.key_index, input.nodes);
+  // The built tree is not yet the window's: many reads of it go through an
+  // index of its own, few scan it.
+  const KeyIndex* index = nullptr;
+  if (input.keyed_entries.size() > 8) {
+    KeyIndex& built = runtime.tree.commit_scratch.built_tree_index;
+    rebuild_key_index(built, input.nodes);
+    index = &built;
+  }
   thread_local std::vector<LayoutAnswer> fresh;
   fresh.clear();
   bool changed = false;
   for (const KeyedEntry& entry : input.keyed_entries) {
-    fresh.push_back(read_node_rect(runtime, input.nodes, use_index, entry.key));
+    fresh.push_back(read_node_rect_in(runtime, input.nodes, index, entry.key));
     if (changed) continue;
     const auto it = runtime.reads.read_answers.find(entry.key);
     changed = it == runtime.reads.read_answers.end() ||
               layout_read_changed(entry, it->second, fresh.back());
   }
-  // The index was built for a list that is not yet the window's.
-  if (use_index) runtime.tree.key_index.built_for = {};
   // Unchanged answers stay as published, so that drifts below half a point
   // add up against what the view saw instead of creeping past unnoticed.
   if (!changed && !final) return false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 #include "commit/element_path.h"
 #include "motion/fold_hold.h"
@@ -130,8 +129,8 @@ struct StackTurn {
   float override_duration;
   uint64_t row_stamp;  // the stamp rows new to a list take in this commit
   bool paint_valid;    // the last paint's records index the previous list
+  RowPassScratch& scratch;
   bool previous_filled = false;
-  std::vector<std::optional<uint32_t>> reveal_viewports;
 };
 
 // Where node `id` stood in the list the last paint was built from. The
@@ -331,7 +330,8 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
                   [&](const ScrollToKeyRequest& r) { return r.viewport == list.viewport_path; }) ||
       std::any_of(window_scroll.requests.begin(), window_scroll.requests.end(),
                   [&](const ScrollRequest& r) { return r.viewport == list.viewport_path; });
-  const bool reveal_hit = std::any_of(turn.reveal_viewports.begin(), turn.reveal_viewports.end(),
+  const std::vector<std::optional<uint32_t>>& reveal_viewports = turn.scratch.reveal_viewports;
+  const bool reveal_hit = std::any_of(reveal_viewports.begin(), reveal_viewports.end(),
                                       [&](const std::optional<uint32_t>& at) {
                                         return at && next[*at].path == list.viewport_path;
                                       });
@@ -348,43 +348,53 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   bool anchor_mode = unpinned && !reveal_hit;
   const bool target_mode = unpinned && reveal_hit;
 
-  std::vector<uint32_t> rows;
-  std::unordered_set<NodeId> current;
+  // The stack's rows, by position: the row positions double as the set of
+  // current rows.
+  RowPassScratch& scratch = turn.scratch;
+  std::vector<uint32_t>& rows = scratch.rows;
+  NodeIdMap& current = scratch.row_positions;
+  rows.clear();
+  current.clear();
   for (uint32_t c = v + 1; c < next.size(); ++c) {
     const auto parent = next[c].parent;
     if (!parent || *parent < v) break;
     if (*parent != v) continue;
+    current.insert_or_assign(next[c].node_id, static_cast<uint32_t>(rows.size()));
     rows.push_back(c);
-    current.insert(next[c].node_id);
   }
 
+  // The state's map entry goes back as it came out, so that its storage is
+  // kept too.
   StackMotion state;
   bool animate = false;
-  if (auto old = motion.stacks.extract(stack.node_id)) {
-    state = std::move(old.mapped());
+  auto entry = motion.stacks.extract(stack.node_id);
+  if (entry) {
+    state = std::move(entry.mapped());
     animate = !reset;
   }
   const bool fresh = !animate;
 
   // Merge: current rows in their new order, removed rows that still show
-  // next to the rows they were next to.
+  // next to the rows they were next to. The order is built in the buffer
+  // the stack's order before last left behind.
   const bool drop_all = (list.rows_changed && !list.rows_overlap) || fresh || no_anim;
-  const std::vector<NodeId> previous_order = std::move(state.order);
-  std::vector<NodeId> merged;
-  merged.reserve(rows.size() + previous_order.size());
-  std::unordered_set<NodeId> in_merged;
+  std::vector<NodeId> previous_order = std::move(state.order);
+  std::vector<NodeId> merged = std::move(scratch.order);
+  merged.clear();
+  NodeIdMap& in_merged = scratch.in_order;
+  in_merged.clear();
+  const auto add_merged = [&](NodeId id) {
+    if (in_merged.contains(id)) return;
+    in_merged.insert_or_assign(id, 0);
+    merged.push_back(id);
+  };
   size_t cursor = 0;
   const auto append_until = [&](size_t end) {
-    for (; cursor < end; ++cursor) {
-      const NodeId id = next[rows[cursor]].node_id;
-      if (in_merged.insert(id).second) merged.push_back(id);
-    }
+    for (; cursor < end; ++cursor) add_merged(next[rows[cursor]].node_id);
   };
-  std::unordered_map<NodeId, size_t> new_position;
-  for (size_t i = 0; i < rows.size(); ++i) new_position.emplace(next[rows[i]].node_id, i);
   for (const NodeId id : previous_order) {
-    if (const auto at = new_position.find(id); at != new_position.end()) {
-      if (at->second >= cursor) append_until(at->second + 1);
+    if (const auto at = current.find(id)) {
+      if (*at >= cursor) append_until(size_t{*at} + 1);
       continue;
     }
     // A removed row folds away where it was, unless nobody saw it (a row
@@ -411,7 +421,7 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
         scalar_spring_retarget(row->second.track, 0);
         add_fold_hold(motion.fold_holds, id, stack.node_id, row->second.fold_start, turn.now);
       }
-      if (in_merged.insert(id).second) merged.push_back(id);
+      add_merged(id);
     } else {
       if (row != motion.rows.end()) motion.rows.erase(row);
       runtime.scroll.fold_anchors.erase(id);
@@ -462,9 +472,11 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   // Rows whose fold hides content above the viewport (id, the drop their
   // visible limit caused), the extent their folds gave up at once, and rows
   // that grow while on an approach line (index, their fold_on).
-  std::vector<std::pair<NodeId, float>> folds;
+  std::vector<std::pair<NodeId, float>>& folds = scratch.folds;
+  folds.clear();
   float fold_total = 0;
-  std::vector<std::pair<uint32_t, uint8_t>> growing;
+  std::vector<std::pair<uint32_t, uint8_t>>& growing = scratch.growing;
+  growing.clear();
   for (const uint32_t r : rows) {
     const RetainedNode& node = next[r];
     const NodeId id = node.node_id;
@@ -642,33 +654,47 @@ void stack_pass(StackTurn& turn, uint32_t v, const VirtualListState& list) {
   // the extents it and the rows around it show.
   state.reorder_offsets.clear();
   if (!(motion_off || fresh || no_anim || turn.requests.skip_motion) && previous_order != merged) {
-    std::unordered_map<NodeId, size_t> old_position;
-    for (size_t i = 0; i < previous_order.size(); ++i) old_position.emplace(previous_order[i], i);
-    std::vector<std::pair<size_t, NodeId>> stayed;
+    NodeIdMap& old_position = scratch.old_positions;
+    old_position.clear();
+    for (size_t i = 0; i < previous_order.size(); ++i)
+      old_position.insert_or_assign(previous_order[i], static_cast<uint32_t>(i));
+    std::vector<std::pair<uint32_t, NodeId>>& stayed = scratch.stayed;
+    stayed.clear();
     for (const NodeId id : merged) {
       const auto old = old_position.find(id);
-      if (old != old_position.end() && motion.rows.contains(id))
-        stayed.push_back({old->second, id});
+      if (old && motion.rows.contains(id)) stayed.emplace_back(*old, id);
     }
-    std::vector<std::pair<size_t, NodeId>> by_old = stayed;
+    std::vector<std::pair<uint32_t, NodeId>>& by_old = scratch.by_old;
+    by_old.assign(stayed.begin(), stayed.end());
     std::sort(by_old.begin(), by_old.end());
-    std::unordered_map<NodeId, float> old_y;
+    // Each stayed row's old top, found through its old position.
+    std::vector<float>& old_y = scratch.old_tops;
+    old_y.clear();
+    old_position.clear();
     float y = 0;
     for (const auto& [position, id] : by_old) {
-      old_y[id] = y;
+      old_position.insert_or_assign(id, static_cast<uint32_t>(old_y.size()));
+      old_y.push_back(y);
       y += motion.rows.at(id).track.value + state.gap;
     }
     y = 0;
     for (const auto& [position, id] : stayed) {
-      const auto old = old_y.find(id);
-      if (old == old_y.end()) misuse_stop("no entry found for key");
-      const float d = old->second - y;
+      const auto old = old_position.find(id);
+      if (!old) misuse_stop("no entry found for key");
+      const float d = old_y[*old] - y;
       if (std::fabs(d) > 1.0f / 64.0f) state.reorder_offsets[id] = d;
       y += motion.rows.at(id).track.value + state.gap;
     }
   }
   state.order = std::move(merged);
-  motion.stacks.insert_or_assign(stack.node_id, std::move(state));
+  previous_order.clear();
+  scratch.order = std::move(previous_order);
+  if (entry) {
+    entry.mapped() = std::move(state);
+    motion.stacks.insert(std::move(entry));
+  } else {
+    motion.stacks.insert_or_assign(stack.node_id, std::move(state));
+  }
 }
 
 // Where each row of a moving stack paints: rows follow one another by the
@@ -711,6 +737,7 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                       const WindowRequests& requests, bool instant, bool first) {
   RowMotionState& motion = runtime.moves.row_motion;
   if (runtime.scroll.virtual_lists.empty() && motion.stacks.empty() && motion.rows.empty()) return;
+  RowPassScratch& scratch = runtime.tree.commit_scratch.row_pass;
   StackTurn turn{runtime,
                  next,
                  requests,
@@ -720,15 +747,17 @@ void apply_row_motion(WindowRuntimeCore& runtime, const NodeList& next,
                  requests.transition_override ? requests.transition_override->first : 0.0f,
                  runtime.scroll.row_stamp,
                  paint_records_valid(runtime),
-                 false,
-                 {}};
-  if (!requests.reveals.empty()) resolve_reveal_viewports(next, requests, turn.reveal_viewports);
-  std::unordered_set<NodeId> live;
+                 scratch,
+                 false};
+  scratch.reveal_viewports.clear();
+  if (!requests.reveals.empty()) resolve_reveal_viewports(next, requests, scratch.reveal_viewports);
+  NodeIdMap& live = scratch.live;
+  live.clear();
   if (!runtime.scroll.virtual_lists.empty()) {
     for (uint32_t v = 0; v < next.size(); ++v) {
       const auto list = runtime.scroll.virtual_lists.find(next[v].path);
       if (list == runtime.scroll.virtual_lists.end()) continue;
-      live.insert(next[v].node_id);
+      live.insert_or_assign(next[v].node_id, v);
       stack_pass(turn, v, list->second);
     }
   }

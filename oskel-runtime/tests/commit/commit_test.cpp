@@ -12,6 +12,7 @@
 #include "oskel-motion/scene.h"
 #include "oskel-runtime/commit_budget.h"
 #include "oskel-runtime/focus.h"
+#include "oskel-runtime/key_index.h"
 #include "oskel-runtime/layout_pass.h"
 #include "oskel-runtime/layout_read.h"
 #include "oskel-runtime/scroll_lookup.h"
@@ -739,6 +740,55 @@ TEST(LayoutReads, ACommitOfSeveralLayoutPassesAnswersFromItsLastPass) {
     const RetainedNode& list = f.node("root/view/list");
     EXPECT_FLOAT_EQ(f.window.reads.read_answers.at("list").rect[3], list.rect[3]) << jump;
   }
+}
+
+// A jump down a list whose rows turn out taller than it guessed lays it out
+// again: what follows the list takes its path text over from the pass
+// before, which had taken it from the last commit.
+TEST(Commit, ALaterLayoutPassTakesItsPathsOverFromThePassBefore) {
+  CommitFixture f;
+  f.commit([](Cx&) {
+    return Element()
+        .key("root")
+        .fill()
+        .column()
+        .child(list_taller_than_guessed())
+        .child(Element().key("a-footer-below-the-list").size(10, 10));
+  });
+  const NodeId list_view = f.node("root/view").node_id;
+  const char* const text = f.node("root/a-footer-below-the-list").path.data();
+  f.window.scroll.viewports[list_view].node = list_view;
+  f.window.scroll.viewports[list_view].y += 9000;
+  f.window.tree.dirty = 1;
+  f.builds = 0;
+  f.commit();
+  ASSERT_GT(f.builds, 1);  // more than one layout pass
+  EXPECT_EQ(f.node("root/a-footer-below-the-list").path.data(), text);
+}
+
+// The many reads of a built tree go through an index of that tree: the
+// window's own index stays valid for the tree it was built for.
+TEST(LayoutReads, ManyReadsOfABuiltTreeLeaveTheWindowsIndexToItsOwnTree) {
+  CommitFixture f;
+  f.commit([](Cx& cx) {
+    Element root = Element().key("root").column();
+    for (int i = 0; i < 10; ++i) {
+      const std::string key = "box-" + std::to_string(i);
+      read_layout(cx, key);
+      root = std::move(root).child(Element().key(key).size(10, 10 + static_cast<float>(i)));
+    }
+    return root;
+  });
+  KeyIndex& own = f.window.tree.key_index;
+  const TreeStamp stamp = tree_stamp(f.window.tree.nodes, f.window.tree.tree_generation);
+  ASSERT_TRUE(key_index_prepare(own, f.window.tree.nodes, f.window.tree.tree_generation, 10));
+  CommitInput built = build_commit_input(f.window, f.view);
+  ASSERT_GT(built.keyed_entries.size(), 8u);
+  (void)resolve_layout_reads(f.window, built);
+  EXPECT_TRUE(own.built_for == stamp);
+  EXPECT_EQ(key_index_lookup(own, f.window.tree.nodes, "box-3"), 4u);
+  EXPECT_FLOAT_EQ(f.window.reads.read_answers.at("box-3").rect[3], 13);
+  commit_swap_nodes(f.window, std::move(built));
 }
 
 // An element anchored to a row of a scrolled list shows below the row

@@ -161,6 +161,26 @@ TEST(RowMotion, AStackSeenTheFirstTimeShowsItsRowsAtTheirExtents) {
   EXPECT_FALSE(f.stack().moving);
 }
 
+// A commit builds its merged row order in the buffer the order before last
+// left behind, and the row pass's lists keep their storage: a steady commit
+// allocates none of them again.
+TEST(RowMotion, EachCommitBuildsItsRowOrderInTheBufferTheOneBeforeLeft) {
+  RowsFixture f;
+  f.refresh();
+  const NodeId* const first = f.stack().order.data();
+  const uint32_t* const rows = f.core().tree.commit_scratch.row_pass.rows.data();
+  f.refresh();
+  const NodeId* const second = f.stack().order.data();
+  EXPECT_NE(second, first);
+  f.refresh();
+  EXPECT_EQ(f.stack().order.data(), first);
+  f.refresh();
+  EXPECT_EQ(f.stack().order.data(), second);
+  EXPECT_EQ(f.core().tree.commit_scratch.row_pass.rows.data(), rows);
+  EXPECT_EQ(f.stack().order.size(), 3u);
+  EXPECT_TRUE(f.stack().reorder_offsets.empty());
+}
+
 TEST(RowMotion, SwappedRowsSlideFromTheirOldPlaces) {
   RowsFixture f;
   f.keys = {"b", "a", "c"};

@@ -81,9 +81,10 @@ Rgba lanes_to_color(std::span<const float> lanes) {
 
 Rgba lanes_to_color_linear(std::span<const float> lanes) {
   require_four(lanes.size());
-  const float alpha = std::clamp(lanes[3], 0.0f, 1.0f);
-  if (alpha <= 1e-6f) return {0, 0, 0, 0};
-  return linear_from_oklab(lanes[0] / alpha, lanes[1] / alpha, lanes[2] / alpha, alpha);
+  const float alpha = lanes[3];
+  if (!(alpha > 1e-6f)) return {0, 0, 0, 0};
+  return linear_from_oklab(lanes[0] / alpha, lanes[1] / alpha, lanes[2] / alpha,
+                           std::min(alpha, 1.0f));
 }
 
 }  // namespace oskel

@@ -151,6 +151,15 @@ TEST(Color, LanesArePremultipliedOklab) {
   EXPECT_EQ(lanes_to_color(faint), (Rgba{0, 0, 0, 0}));
   color_to_lanes({0.5f, 0.5f, 0.5f, 2.0f}, lanes);
   EXPECT_EQ(lanes_to_color(lanes)[3], 1.0f);
+  // A spring that overshoots past opaque carries its colour lanes up with its
+  // alpha: divided by the lane itself, the colour stays what it is.
+  color_to_lanes_linear({0.2f, 0.6f, 0.9f, 1.0f}, lanes);
+  for (float& lane : lanes) lane *= 1.2f;
+  const Rgba overshot = lanes_to_color_linear(lanes);
+  EXPECT_NEAR(overshot[0], 0.2f, 1e-4);
+  EXPECT_NEAR(overshot[1], 0.6f, 1e-4);
+  EXPECT_NEAR(overshot[2], 0.9f, 1e-4);
+  EXPECT_EQ(overshot[3], 1.0f);
   float three[3];
   EXPECT_DEATH(color_to_lanes({0, 0, 0, 1}, three), "index out of range");
 }

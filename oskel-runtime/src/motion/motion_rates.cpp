@@ -1,10 +1,21 @@
 #include "motion/motion_rates.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "oskel-motion/loop.h"
 
 namespace oskel {
+namespace {
+
+// As the store takes a rate: clamped before it multiplies down the subtree,
+// so two negative rates never make a running one.
+float clamped_rate(float rate) {
+  if (!std::isfinite(rate)) return 1.0f;
+  return rate > 0.0f ? rate : 0.0f;
+}
+
+}  // namespace
 
 bool motion_rates_wanted(const WindowRuntimeCore& runtime, const NodeList& nodes) {
   return runtime.moves.rates_in_use != 0 ||
@@ -19,8 +30,8 @@ void rebase_node_times(WindowRuntimeCore& runtime, const NodeList& nodes, std::v
     const RetainedNode& node = nodes[i];
     // A leaving node's record keeps its element's rate: its exit runs on the
     // clock it ran on while shown.
-    float rate = node.motion_rate;
-    if (node.parent && *node.parent < i) rate *= rates[*node.parent];
+    float rate = clamped_rate(node.motion_rate);
+    if (node.parent && *node.parent < i) rate = clamped_rate(rate * rates[*node.parent]);
     rates.push_back(rate);
     if (only_known && !scene_node_index(world, node.node_id)) continue;
 

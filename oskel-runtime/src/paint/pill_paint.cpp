@@ -37,7 +37,7 @@ Glyphs glyphs_over(const Layout& layout, const Line& line, uint32_t start, uint3
     }
     if (lo >= end || hi <= start) continue;
     g.x0 = std::min(g.x0, item.x);
-    g.x1 = std::max(g.x1, item.x + item.advance);
+    g.x1 = std::max(g.x1, item.x + item_line_advance(layout, line, item));
     g.ascent = std::max(g.ascent, run.ascent);
     g.descent = std::max(g.descent, std::abs(run.descent));
   }

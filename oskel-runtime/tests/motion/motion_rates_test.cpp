@@ -49,20 +49,26 @@ TEST(MotionRates, AHalfSpeedNodeTakesTwiceAsLongAndItsChildrenFollowIt) {
   EXPECT_EQ(width_now(f, "root/slow"), 200.0f);
 }
 
+// Each rate is clamped before it multiplies down the subtree: a child that
+// asks for a negative rate under a paused parent stays paused.
 TEST(MotionRates, TheStoreClampsWhatARateAsksFor) {
   struct Case {
     float rate;
     float group_rate;
+    float child_rate;  // the rate of a child that asks for the same
   };
-  for (const Case c :
-       {Case{std::nanf(""), 1.0f}, Case{-3.0f, 0.0f}, Case{0.0f, 0.0f}, Case{2.0f, 2.0f}}) {
+  const float nan = std::nanf("");
+  for (const Case c : {Case{nan, 1.0f, 1.0f}, Case{-3.0f, 0.0f, 0.0f}, Case{-1.0f, 0.0f, 0.0f},
+                       Case{0.0f, 0.0f, 0.0f}, Case{2.0f, 2.0f, 4.0f}}) {
+    SCOPED_TRACE(c.rate);
     CommitFixture f;
     f.commit([&](Cx&) { return Element().key("root").fill().child(sized("a", 10, 10)); });
     f.commit([&](Cx&) {
-      return Element().key("root").fill().child(sized("a", 10, 10).motion_rate(c.rate));
+      return Element().key("root").fill().child(
+          sized("a", 10, 10).motion_rate(c.rate).child(sized("b", 5, 5).motion_rate(c.rate)));
     });
-    EXPECT_EQ(motion_group_rate(f.window.motion.store, f.node("root/a").node_id), c.group_rate)
-        << c.rate;
+    EXPECT_EQ(motion_group_rate(f.window.motion.store, f.node("root/a").node_id), c.group_rate);
+    EXPECT_EQ(motion_group_rate(f.window.motion.store, f.node("root/a/b").node_id), c.child_rate);
   }
 }
 

@@ -774,19 +774,21 @@ void node_motion(Pass& pass, uint32_t i) {
   scalars.late_snap = late_snap;
   sync_blur(world, node, scalars);
 
-  // Fill: linear colours; a new node paints its own fill without a track.
+  // Fill: linear colours, from the counterpart's when there is one, also for
+  // a node whose scene node went (a row reset, say) and is made again; a new
+  // node paints its own fill without a track.
   const std::optional<Rgba> before =
       counterpart ? std::optional<Rgba>(linear(counterpart->appearance.fill)) : std::nullopt;
   if (!has_live_binding(node, LiveKind::fill_color))
-    transition_node_color(world, id, prop::kFillColor, had_scene ? before : std::nullopt,
-                          linear(node.appearance.fill), late_snap, color.duration, color.bounce);
+    transition_node_color(world, id, prop::kFillColor, before, linear(node.appearance.fill),
+                          late_snap, color.duration, color.bounce);
   NodeColorMotion colors;
   colors.snap = late_snap;
   colors.had_scene = had_scene;
   colors.color = color;
   colors.half_color_duration = half_color;
   colors.motion = motion;
-  sync_node_colors(world, node, had_scene ? counterpart : nullptr, colors);
+  sync_node_colors(world, node, counterpart, colors);
 
   if (node.text && node.text->word_reveal_duration >= 0) {
     node_word_reveal(pass, node, had_scene, late_snap);

@@ -528,6 +528,24 @@ TEST(CommitMotion, AChangedFillStartsAtTheOldLinearColourAndANewNodeGetsNoTrack)
   EXPECT_NEAR((*grey)[0], srgb_decode(0.5f), 1e-3f);
 }
 
+// A node whose scene node went while its record stayed (a row reset, say)
+// is made again in the scene: its new fill still starts from the old one.
+TEST(CommitMotion, ANodeMadeAgainInTheSceneStartsItsFillFromItsOldOne) {
+  CommitFixture f;
+  Color fill = kRed;
+  f.commit(
+      [&](Cx&) { return Element().key("root").fill().child(sized("a", 10, 10).background(fill)); });
+  const NodeId a = f.node("root/a").node_id;
+  scene_remove_subtree(f.window.motion, *scene_node_index(f.window.motion, a));
+  fill = kBlue;
+  f.commit();
+  ASSERT_TRUE(scene_node_index(f.window.motion, a));
+  const auto start = sample_color_track(f.window.motion, a, prop::kFillColor);
+  ASSERT_TRUE(start);
+  EXPECT_NEAR((*start)[0], 1.0f, 1e-4f);
+  EXPECT_NEAR((*start)[2], 0.0f, 1e-4f);
+}
+
 // The paint build shows the animated fill; once settled it paints exactly
 // what a node that always had that fill paints.
 TEST(CommitMotion, APaintedFillPassesBetweenColoursAndEndsWhereAStaticOneIs) {

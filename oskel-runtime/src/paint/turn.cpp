@@ -14,15 +14,22 @@ bool is_unbounded(const Vec4& clip) {
          clip.w == kUnboundedClip.w;
 }
 
-// The bounding box of a clip's four corners mapped through a turn.
+// The bounding box of a clip's four corners mapped through a turn. An axis
+// on which a corner maps to no number has no bounds: both its values are
+// not a number, so the cut below keeps the turn's own.
 Vec4 mapped_box(const Turn& t, const Vec4& clip) {
   if (is_unbounded(clip)) return kUnboundedClip;
   Vec4 out{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  bool nan_x = false, nan_y = false;
   for (const auto& [x, y] :
        {std::pair{clip.x, clip.y}, {clip.z, clip.y}, {clip.x, clip.w}, {clip.z, clip.w}}) {
     const auto [mx, my] = t.map(x, y);
+    nan_x = nan_x || std::isnan(mx);
+    nan_y = nan_y || std::isnan(my);
     out = {std::fmin(out.x, mx), std::fmin(out.y, my), std::fmax(out.z, mx), std::fmax(out.w, my)};
   }
+  if (nan_x) out.x = out.z = NAN;
+  if (nan_y) out.y = out.w = NAN;
   return out;
 }
 

@@ -41,6 +41,11 @@ TEST(Turn, QuarterTurnMapsTheClipAboutThePivotAndCutsByTheTurnsClip) {
   // An unbounded recorded clip answers the turn's clip exactly.
   states[1].clip = kUnboundedClip;
   EXPECT_EQ(node_turn_clip(1, states, turns), (Vec4{-10, -10, 200, 60}));
+  // A recorded clip that is not a number cuts nothing: the turn's clip holds.
+  for (const Vec4& clip : {Vec4{NAN, NAN, NAN, NAN}, Vec4{0, 0, NAN, 50}}) {
+    states[1].clip = clip;
+    EXPECT_EQ(node_turn_clip(1, states, turns), (Vec4{-10, -10, 200, 60}));
+  }
 }
 
 TEST(Turn, NestedTurnsComposeAndKeepTheirOwnAngle) {
